@@ -1,0 +1,37 @@
+# Helpers shared by the folder CMakeLists files.
+
+# tessaly_library(<folder> [DEPS <targets...>])
+# Builds src/<folder>/*.cpp (except main.cpp) into the static library
+# tessaly_<folder>, with src/ on the include path so that headers are
+# included as "<folder>/<file>.h".
+function(tessaly_library folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  add_library(tessaly_${folder} STATIC ${sources})
+  target_include_directories(tessaly_${folder} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(tessaly_${folder} PUBLIC ${ARG_DEPS} Threads::Threads)
+endfunction()
+
+# tessaly_tests(<folder> [LIBS <targets...>])
+# Builds tests/<folder>/*.cpp into one GoogleTest program whose tests are
+# registered with CTest under the label <folder>.
+function(tessaly_tests folder)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+  add_executable(test_${folder} ${sources})
+  target_include_directories(test_${folder} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(test_${folder} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(test_${folder}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS ${folder} ENVIRONMENT "TESSALY_NET=loopback;TESSALY_VIDEO=headless")
+endfunction()
+
+# tessaly_program(<target> <sources...>)
+# The two programs land side by side in <build>/bin, so that the main program
+# finds the updater beside its own executable.
+function(tessaly_program target)
+  add_executable(${target} ${ARGN})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endfunction()

@@ -1,0 +1,18 @@
+// The folders the programs work in, as system (GBK) paths without a
+// trailing separator.
+#pragma once
+
+#include <string>
+
+// The program folder: the current directory, where configuration files,
+// assets and workspaces live.
+std::string ProgramDir();
+
+// The folder of the running executable (where the updater lies beside the
+// main program).
+std::string ExecutableDir();
+
+// The private root of scratch folders: $XDG_RUNTIME_DIR, else
+// /tmp/tessaly-<uid>, created with mode 0700. Empty when it exists but is not
+// a folder owned by this user and closed to others (someone else's trap).
+std::string PrivateTempRoot();

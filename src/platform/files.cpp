@@ -1,0 +1,122 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/gbk.h"
+
+std::string OsPath(std::string_view path) {
+  std::string slashed;
+  slashed.reserve(path.size());
+  for (size_t i = 0; i < path.size();) {
+    size_t n = GbkCharLength(path, i);
+    if (n == 1 && path[i] == '\\') slashed.push_back('/');
+    else slashed.append(path.substr(i, n));
+    i += n;
+  }
+  for (unsigned char c : slashed)
+    if (c >= 0x80) return GbkToUtf8(slashed);
+  return slashed;
+}
+
+FILE* OpenFile(std::string_view path, const char* mode) {
+  std::string m(mode);
+  m.push_back('e');  // glibc: O_CLOEXEC
+  return std::fopen(OsPath(path).c_str(), m.c_str());
+}
+
+int OpenFd(std::string_view path, int flags, int mode) {
+  int fd;
+  std::string os = OsPath(path);
+  do {
+    fd = ::open(os.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+bool MakeDirs(std::string_view path) {
+  std::string os = OsPath(path);
+  while (os.size() > 1 && os.back() == '/') os.pop_back();
+  if (os.empty()) return false;
+  for (size_t i = 1; i <= os.size(); ++i) {
+    if (i < os.size() && os[i] != '/') continue;
+    std::string level = os.substr(0, i);
+    if (::mkdir(level.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st;
+  return ::stat(os.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool PathExists(std::string_view path) {
+  return ::access(OsPath(path).c_str(), F_OK) == 0;
+}
+
+bool IsDirectory(std::string_view path) {
+  struct stat st;
+  return ::stat(OsPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int64_t FileLength(std::string_view path) {
+  struct stat st;
+  if (::stat(OsPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+bool RenameNoReplace(std::string_view from, std::string_view to) {
+  return ::renameat2(AT_FDCWD, OsPath(from).c_str(), AT_FDCWD, OsPath(to).c_str(),
+                     RENAME_NOREPLACE) == 0;
+}
+
+static bool WriteAll(int fd, const uint8_t* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+bool ReplaceFileContents(std::string_view path, const void* data, size_t size) {
+  std::string os = OsPath(path);
+  mode_t mode = 0644;
+  struct stat st;
+  if (::stat(os.c_str(), &st) == 0) mode = st.st_mode & 07777;
+
+  std::string tmp = os + ".XXXXXX";
+  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size) && ::fchmod(fd, mode) == 0 &&
+            ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok && ::rename(tmp.c_str(), os.c_str()) == 0) return true;
+  ::unlink(tmp.c_str());
+  return false;
+}
+
+bool ReadWholeFile(std::string_view path, std::string* out, size_t maxBytes) {
+  int fd = OpenFd(path, O_RDONLY);
+  if (fd < 0) return false;
+  out->clear();
+  char buf[65536];
+  bool ok = true;
+  for (;;) {
+    ssize_t r = ::read(fd, buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) { ok = false; break; }
+    if (r == 0) break;
+    if (out->size() + static_cast<size_t>(r) > maxBytes) { ok = false; break; }
+    out->append(buf, static_cast<size_t>(r));
+  }
+  ::close(fd);
+  return ok;
+}
+
+bool RemoveFile(std::string_view path) { return ::unlink(OsPath(path).c_str()) == 0; }

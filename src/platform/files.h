@@ -1,0 +1,42 @@
+// Files and folders. Every path handed in is a system path in GBK, with '\'
+// or '/' as separator; it becomes a UTF-8 '/' path only at the OS call.
+// Every file opened here is close-on-exec.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+// The OS form of a system path: '\' becomes '/' (only where it is a whole
+// character, never a GBK trail byte), and the GBK bytes become UTF-8.
+std::string OsPath(std::string_view path);
+
+// fopen with the C modes ("rb", "rb+", "wb+" ...), close-on-exec.
+FILE* OpenFile(std::string_view path, const char* mode);
+
+// open(2) with O_CLOEXEC added.
+int OpenFd(std::string_view path, int flags, int mode = 0644);
+
+// Creates every missing level of a folder path. True when the folder exists
+// afterwards.
+bool MakeDirs(std::string_view path);
+
+bool PathExists(std::string_view path);
+bool IsDirectory(std::string_view path);
+
+// Length in bytes of a regular file, -1 when it cannot be read.
+int64_t FileLength(std::string_view path);
+
+// Moves a file; fails (false) when the target exists, never replacing it.
+bool RenameNoReplace(std::string_view from, std::string_view to);
+
+// Replaces a file's whole content so that a crash leaves either the old or
+// the new file: writes a temporary file in the same folder, flushes it, and
+// renames it over. Keeps the old file's mode when there is one.
+bool ReplaceFileContents(std::string_view path, const void* data, size_t size);
+
+// Reads a whole file (at most maxBytes). False when missing or too long.
+bool ReadWholeFile(std::string_view path, std::string* out, size_t maxBytes = 64u << 20);
+
+bool RemoveFile(std::string_view path);

@@ -1,0 +1,5 @@
+#include "platform/threads.h"
+
+#include <thread>
+
+void StartDetachedThread(std::function<void()> body) { std::thread(std::move(body)).detach(); }

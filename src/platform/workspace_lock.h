@@ -1,0 +1,26 @@
+// The in-use mark of an open workspace: an exclusive flock on its folder,
+// held for as long as the workspace is open. Another instance (or another
+// opener in this one) sees the workspace as in use.
+#pragma once
+
+#include <string_view>
+
+class WorkspaceLock {
+ public:
+  WorkspaceLock() = default;
+  WorkspaceLock(const WorkspaceLock&) = delete;
+  WorkspaceLock& operator=(const WorkspaceLock&) = delete;
+  ~WorkspaceLock() { Release(); }
+
+  // Takes the lock without waiting. False when the folder is missing or
+  // someone else holds it.
+  bool Acquire(std::string_view folder);
+  void Release();
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// True when some holder has the folder's lock. A missing folder is not in use.
+bool IsWorkspaceInUse(std::string_view folder);

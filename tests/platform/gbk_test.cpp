@@ -1,0 +1,42 @@
+#include "platform/gbk.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+// Literals are compiled to GBK, so "中文" here is four GBK bytes.
+TEST(Gbk, RoundTripsThroughUtf8) {
+  std::string gbk = "新建白板 abc";
+  ASSERT_EQ(gbk.size(), 12u);
+  std::string utf8 = GbkToUtf8(gbk);
+  EXPECT_EQ(utf8, "\xE6\x96\xB0\xE5\xBB\xBA\xE7\x99\xBD\xE6\x9D\xBF abc");
+  EXPECT_EQ(Utf8ToGbk(utf8), gbk);
+}
+
+TEST(Gbk, CharactersWithoutGbkFormBecomeQuestionMarks) {
+  // U+1F600 (an emoji) has no GBK form; invalid UTF-8 neither.
+  EXPECT_EQ(Utf8ToGbk("a\xF0\x9F\x98\x80" "b"), "a?b");
+  EXPECT_EQ(Utf8ToGbk("a\xC3" "b"), "a?b");
+}
+
+TEST(Gbk, CutNeverSplitsACharacter) {
+  std::string text = "ab中文";  // a b [D6 D0] [CE C4]
+  EXPECT_EQ(GbkCutLength(text, 2), 2u);
+  EXPECT_EQ(GbkCutLength(text, 3), 2u);  // would split 中
+  EXPECT_EQ(GbkCutLength(text, 4), 4u);
+  EXPECT_EQ(GbkCutLength(text, 5), 4u);
+  EXPECT_EQ(GbkCutLength(text, 100), 6u);
+  EXPECT_EQ(GbkPreviousCharStart(text, 6), 4u);
+  EXPECT_EQ(GbkPreviousCharStart(text, 4), 2u);
+  EXPECT_EQ(GbkPreviousCharStart(text, 2), 1u);
+}
+
+TEST(Gbk, CopyToFieldTerminatesAndZeroesTheRest) {
+  char field[6];
+  std::memset(field, 'x', sizeof field);
+  GbkCopyToField(field, sizeof field, "ab中文");
+  EXPECT_EQ(std::string(field), "ab中");
+  EXPECT_EQ(field[4], 0);
+  EXPECT_EQ(field[5], 0);
+  EXPECT_EQ(FieldText("abc", 2), "ab");  // unterminated field stops at its end
+}
