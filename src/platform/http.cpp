@@ -1,0 +1,89 @@
+#include "platform/http.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <mutex>
+
+#include "platform/net.h"
+
+namespace {
+
+curl_socket_t OpenGuardedSocket(void*, curlsocktype, curl_sockaddr* address) {
+  if (address->family != AF_INET) return CURL_SOCKET_BAD;  // IPv4 only, like the guard
+  auto* in = reinterpret_cast<sockaddr_in*>(&address->addr);
+  if (!NetAddressAllowed(ntohl(in->sin_addr.s_addr))) return CURL_SOCKET_BAD;
+  return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+struct Sink {
+  std::string* body;
+  size_t maxBytes;
+  bool overflow = false;
+};
+
+size_t WriteBody(char* data, size_t size, size_t count, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  size_t n = size * count;
+  if (sink->body->size() + n > sink->maxBytes) {
+    sink->overflow = true;
+    return 0;  // makes libcurl stop with a write error
+  }
+  sink->body->append(data, n);
+  return n;
+}
+
+}  // namespace
+
+void HttpGlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+void ApplyNetPolicy(CURL* curl) {
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_IPRESOLVE, CURL_IPRESOLVE_V4);
+  curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, OpenGuardedSocket);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+}
+
+HttpResponse HttpGet(const std::string& url, const HttpGetOptions& options) {
+  HttpGlobalInit();
+  HttpResponse response;
+  CURL* curl = curl_easy_init();
+  if (!curl) {
+    response.error = "no curl handle";
+    return response;
+  }
+  Sink sink{&response.body, options.maxBytes};
+  ApplyNetPolicy(curl);
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(options.maxRedirects));
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(options.connectTimeoutSec));
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.lowSpeedTimeSec));
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+
+  CURLcode rc = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_cleanup(curl);
+
+  response.status = static_cast<int>(status);
+  if (sink.overflow) {
+    response.error = "body larger than the limit";
+    response.body.clear();
+  } else if (rc != CURLE_OK) {
+    response.error = curl_easy_strerror(rc);
+  } else if (status < 200 || status > 299) {
+    response.error = "HTTP status " + std::to_string(status);
+  } else {
+    response.ok = true;
+  }
+  return response;
+}

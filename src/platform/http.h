@@ -1,0 +1,33 @@
+// HTTP over libcurl: page titles, assets and the updater's address pages.
+// Only http and https are spoken, redirects included; every connection goes
+// through the loopback guard of net.h.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <cstddef>
+#include <string>
+
+// Once, at start-up, before any thread uses libcurl. Safe to call again.
+void HttpGlobalInit();
+
+struct HttpGetOptions {
+  size_t maxBytes = 4u << 20;     // a longer body fails the request
+  int connectTimeoutSec = 10;
+  int lowSpeedTimeSec = 20;       // fails when under 1 byte/s for this long
+  int maxRedirects = 5;
+};
+
+struct HttpResponse {
+  bool ok = false;      // transfer completed and the status is 2xx
+  int status = 0;       // HTTP status, 0 when none arrived
+  std::string body;
+  std::string error;    // why it failed, for diagnostics
+};
+
+HttpResponse HttpGet(const std::string& url, const HttpGetOptions& options = {});
+
+// The settings every easy handle of the program gets, whatever it does:
+// http/https only (also on redirects), close-on-exec sockets, the loopback
+// guard. The chat client applies it to its own handles too.
+void ApplyNetPolicy(CURL* curl);

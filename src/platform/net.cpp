@@ -1,0 +1,174 @@
+#include "platform/net.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool LoopbackOnly() {
+  const char* v = std::getenv("TESSALY_NET");
+  return v && std::strcmp(v, "loopback") == 0;
+}
+
+bool IsLoopback(uint32_t ipv4) { return (ipv4 >> 24) == 127; }
+
+sockaddr_in MakeAddress(uint32_t ipv4, uint16_t port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(ipv4);
+  return a;
+}
+
+int NewTcpSocket() { return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
+
+}  // namespace
+
+bool NetAddressAllowed(uint32_t ipv4) { return !LoopbackOnly() || IsLoopback(ipv4); }
+
+bool ParseIpv4(const char* text, uint32_t* ipv4) {
+  in_addr a{};
+  if (!text || ::inet_pton(AF_INET, text, &a) != 1) return false;
+  *ipv4 = ntohl(a.s_addr);
+  return true;
+}
+
+std::string FormatIpv4(uint32_t ipv4) {
+  in_addr a{};
+  a.s_addr = htonl(ipv4);
+  char buf[INET_ADDRSTRLEN];
+  return ::inet_ntop(AF_INET, &a, buf, sizeof buf) ? std::string(buf) : std::string();
+}
+
+uint32_t OwnIpv4Address() {
+  if (LoopbackOnly()) return kLoopbackAddress;
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) return kLoopbackAddress;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  addrinfo* list = nullptr;
+  if (::getaddrinfo(host, nullptr, &hints, &list) != 0 || !list) return kLoopbackAddress;
+  uint32_t ip = ntohl(reinterpret_cast<sockaddr_in*>(list->ai_addr)->sin_addr.s_addr);
+  ::freeaddrinfo(list);
+  return ip;
+}
+
+uint32_t DefaultBindAddress() { return LoopbackOnly() ? kLoopbackAddress : INADDR_ANY; }
+
+int TcpConnect(uint32_t ipv4, uint16_t port, int timeoutMs) {
+  if (!NetAddressAllowed(ipv4)) {
+    errno = EACCES;
+    return -1;
+  }
+  int fd = NewTcpSocket();
+  if (fd < 0) return -1;
+  sockaddr_in a = MakeAddress(ipv4, port);
+  if (timeoutMs <= 0) {
+    int r;
+    do {
+      r = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    } while (r != 0 && errno == EINTR);
+    if (r == 0) return fd;
+    ::close(fd);
+    return -1;
+  }
+  // Non-blocking connect bounded by the time-out, then back to blocking.
+  int flags = ::fcntl(fd, F_GETFL);
+  ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  int r = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  if (r != 0 && (errno == EINPROGRESS || errno == EINTR)) {
+    pollfd p{fd, POLLOUT, 0};
+    int n;
+    do {
+      n = ::poll(&p, 1, timeoutMs);
+    } while (n < 0 && errno == EINTR);
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (n == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0) r = 0;
+  }
+  if (r != 0) {
+    ::close(fd);
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, flags);
+  return fd;
+}
+
+int TcpListen(uint32_t ipv4, uint16_t port, int backlog) {
+  if (!NetAddressAllowed(ipv4)) {
+    errno = EACCES;
+    return -1;
+  }
+  int fd = NewTcpSocket();
+  if (fd < 0) return -1;
+  int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in a = MakeAddress(ipv4, port);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, backlog) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+uint16_t LocalPort(int fd) {
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) return 0;
+  return ntohs(a.sin_port);
+}
+
+int TcpAccept(int listenFd, uint32_t* peerIpv4, uint16_t* peerPort) {
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  int fd;
+  do {
+    fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&a), &len, SOCK_CLOEXEC);
+  } while (fd < 0 && (errno == EINTR || errno == ECONNABORTED));
+  if (fd < 0) return -1;
+  if (peerIpv4) *peerIpv4 = ntohl(a.sin_addr.s_addr);
+  if (peerPort) *peerPort = ntohs(a.sin_port);
+  return fd;
+}
+
+int64_t SocketSend(int fd, const void* data, size_t size) {
+  ssize_t n;
+  do {
+    n = ::send(fd, data, size, MSG_NOSIGNAL);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+int64_t SocketRecv(int fd, void* data, size_t size) {
+  ssize_t n;
+  do {
+    n = ::recv(fd, data, size, 0);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+bool SetSocketRecvTimeout(int fd, int timeoutMs) {
+  timeval tv{};
+  tv.tv_sec = timeoutMs / 1000;
+  tv.tv_usec = (timeoutMs % 1000) * 1000;
+  return ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0;
+}
+
+void ShutdownSocket(int fd) {
+  if (fd < 0) return;
+  ::shutdown(fd, SHUT_RDWR);
+  ::close(fd);
+}
+
+void CloseSocket(int fd) {
+  if (fd >= 0) ::close(fd);
+}

@@ -1,0 +1,131 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/dirs.h"
+#include "platform/gbk.h"
+#include "platform/workspace_lock.h"
+#include "platform/process.h"
+
+namespace {
+
+class TempFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tessaly-files-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  static std::string Read(const std::string& path) {
+    std::string s;
+    EXPECT_TRUE(ReadWholeFile(path, &s));
+    return s;
+  }
+  static void Write(const std::string& path, const std::string& text) {
+    ASSERT_TRUE(ReplaceFileContents(path, text.data(), text.size()));
+  }
+  std::string dir_;
+};
+
+TEST(OsPath, TurnsSeparatorsButNotGbkTrailBytes) {
+  // 表 is B1 ED; 尝 is B3 A2; 邓 is B5 CB; 乗 in GBK is 81 5C: its trail byte is '\'.
+  std::string withTrail = std::string("a\\") + "\x81\x5C" + "\\b";
+  std::string os = OsPath(withTrail);
+  EXPECT_EQ(os.substr(0, 2), "a/");
+  EXPECT_EQ(os.substr(os.size() - 2), "/b");
+  EXPECT_EQ(Utf8ToGbk(os), std::string("a/") + "\x81\x5C" + "/b");
+  EXPECT_EQ(OsPath("工作区\\帧"), "\xE5\xB7\xA5\xE4\xBD\x9C\xE5\x8C\xBA/\xE5\xB8\xA7");
+}
+
+TEST_F(TempFolder, MakeDirsCreatesEveryLevelAndGbkNames) {
+  std::string deep = dir_ + "\\一\\b\\二";
+  EXPECT_TRUE(MakeDirs(deep));
+  EXPECT_TRUE(IsDirectory(deep));
+  EXPECT_TRUE(MakeDirs(deep + "\\"));  // existing, trailing separator
+  struct stat st;
+  EXPECT_EQ(::stat((dir_ + "/\xE4\xB8\x80/b").c_str(), &st), 0);  // named in UTF-8 on disk
+  Write(Path("plain"), "x");
+  EXPECT_FALSE(MakeDirs(Path("plain") + "/sub"));  // a file stands in the way
+}
+
+TEST_F(TempFolder, RenameWithoutReplaceKeepsTheExistingFile) {
+  Write(Path("a"), "first");
+  Write(Path("b"), "second");
+  EXPECT_FALSE(RenameNoReplace(Path("a"), Path("b")));
+  EXPECT_EQ(Read(Path("b")), "second");
+  EXPECT_TRUE(RenameNoReplace(Path("a"), Path("c")));
+  EXPECT_FALSE(PathExists(Path("a")));
+  EXPECT_EQ(Read(Path("c")), "first");
+}
+
+TEST_F(TempFolder, ReplaceKeepsModeAndLeavesNoTemporaryFile) {
+  Write(Path("f"), "old");
+  ASSERT_EQ(::chmod(Path("f").c_str(), 0600), 0);
+  Write(Path("f"), "new content");
+  EXPECT_EQ(Read(Path("f")), "new content");
+  EXPECT_EQ(FileLength(Path("f")), 11);
+  struct stat st;
+  ASSERT_EQ(::stat(Path("f").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(std::system(("test $(ls -A '" + dir_ + "' | wc -l) -eq 1").c_str()), 0);
+  EXPECT_EQ(FileLength(Path("missing")), -1);
+}
+
+TEST_F(TempFolder, WorkspaceLockRefusesASecondHolderHereAndInAnotherProcess) {
+  std::string ws = Path("ws");
+  ASSERT_TRUE(MakeDirs(ws));
+  EXPECT_FALSE(IsWorkspaceInUse(ws));
+  {
+    WorkspaceLock lock;
+    ASSERT_TRUE(lock.Acquire(ws));
+    EXPECT_TRUE(IsWorkspaceInUse(ws));
+    WorkspaceLock second;
+    EXPECT_FALSE(second.Acquire(ws));
+    // flock(1) -n exits 1 when it cannot take the lock at once.
+    pid_t pid = SpawnProcess("/usr/bin/flock", {"-n", ws, "true"});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitProcess(pid), 1);
+  }
+  EXPECT_FALSE(IsWorkspaceInUse(ws));
+  pid_t pid = SpawnProcess("/usr/bin/flock", {"-n", ws, "true"});
+  EXPECT_EQ(WaitProcess(pid), 0);
+  EXPECT_FALSE(IsWorkspaceInUse(Path("nothing-here")));
+}
+
+TEST_F(TempFolder, SpawnRunsInTheGivenFolderAndReturnsTheExitCode) {
+  pid_t pid = SpawnProcess("/bin/sh", {"-c", "printf '%s' \"$1\" > out; exit 7", "sh", "a b;$(x)"},
+                           dir_);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitProcess(pid), 7);
+  EXPECT_EQ(Read(Path("out")), "a b;$(x)");  // one argument, untouched by any shell
+  EXPECT_EQ(SpawnProcess(Path("no-such-program"), {}), -1);
+}
+
+TEST_F(TempFolder, PrivateTempRootIsClosedToOthers) {
+  const char* saved = std::getenv("XDG_RUNTIME_DIR");
+  std::string keep = saved ? saved : "";
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);  // open to others: not taken
+  std::string root = PrivateTempRoot();
+  EXPECT_NE(root, dir_);
+  struct stat st;
+  ASSERT_EQ(::lstat(root.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, ::getuid());
+  EXPECT_EQ(st.st_mode & 077, 0u);
+  ASSERT_EQ(::chmod(dir_.c_str(), 0700), 0);
+  EXPECT_EQ(PrivateTempRoot(), dir_);
+  if (saved) ::setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
+  else ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+}  // namespace

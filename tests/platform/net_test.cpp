@@ -1,0 +1,142 @@
+#include "platform/net.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+#include <thread>
+
+#include "platform/http.h"
+
+namespace {
+
+uint32_t Ip(const char* dotted) {
+  uint32_t ip = 0;
+  EXPECT_TRUE(ParseIpv4(dotted, &ip));
+  return ip;
+}
+
+TEST(Net, LoopbackGuardRefusesOutsideAddressesAndAllowsTheLoopbackRange) {
+  ASSERT_STREQ(std::getenv("TESSALY_NET"), "loopback");
+  EXPECT_FALSE(NetAddressAllowed(Ip("10.0.0.1")));
+  EXPECT_TRUE(NetAddressAllowed(Ip("127.0.0.2")));
+  errno = 0;
+  EXPECT_EQ(TcpConnect(Ip("10.0.0.1"), 9917, 100), -1);
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(TcpListen(0, 0, 1), -1);  // any address reaches beyond loopback
+  EXPECT_EQ(DefaultBindAddress(), kLoopbackAddress);
+  EXPECT_EQ(OwnIpv4Address(), kLoopbackAddress);
+}
+
+TEST(Net, ConnectsAcceptsAndMovesBytesOn127_0_0_2) {
+  int server = TcpListen(Ip("127.0.0.2"), 0, 4);
+  ASSERT_GE(server, 0);
+  uint16_t port = LocalPort(server);
+  std::thread peer([&] {
+    uint32_t from = 0;
+    int c = TcpAccept(server, &from, nullptr);
+    ASSERT_GE(c, 0);
+    EXPECT_EQ(FormatIpv4(from).substr(0, 4), "127.");
+    char buf[5] = {};
+    EXPECT_EQ(SocketRecv(c, buf, 4), 4);
+    EXPECT_EQ(SocketSend(c, buf, 4), 4);
+    CloseSocket(c);
+  });
+  int c = TcpConnect(Ip("127.0.0.2"), port, 1000);
+  ASSERT_GE(c, 0);
+  EXPECT_EQ(SocketSend(c, "ping", 4), 4);
+  char back[5] = {};
+  EXPECT_EQ(SocketRecv(c, back, 4), 4);
+  EXPECT_STREQ(back, "ping");
+  EXPECT_EQ(SocketRecv(c, back, 4), 0);  // peer closed
+  peer.join();
+  // Sending into a closed connection fails instead of killing the process.
+  int64_t r = 0;
+  for (int i = 0; i < 20 && r >= 0; ++i) r = SocketSend(c, "x", 1);
+  EXPECT_EQ(r, -1);
+  CloseSocket(c);
+  CloseSocket(server);
+}
+
+// A one-shot loopback HTTP server: answers each connection with the next
+// canned response.
+class CannedServer {
+ public:
+  explicit CannedServer(std::vector<std::string> responses) : responses_(std::move(responses)) {
+    fd_ = TcpListen(kLoopbackAddress, 0, 8);
+    port_ = LocalPort(fd_);
+    thread_ = std::thread([this] {
+      for (const auto& response : responses_) {
+        int c = TcpAccept(fd_, nullptr, nullptr);
+        if (c < 0) return;
+        std::string request;
+        char buf[1024];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+          int64_t n = SocketRecv(c, buf, sizeof buf);
+          if (n <= 0) break;
+          request.append(buf, static_cast<size_t>(n));
+        }
+        SocketSend(c, response.data(), response.size());
+        CloseSocket(c);
+      }
+    });
+  }
+  ~CannedServer() {
+    ShutdownSocket(fd_);
+    thread_.join();
+  }
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+
+ private:
+  std::vector<std::string> responses_;
+  int fd_ = -1;
+  uint16_t port_ = 0;
+  std::thread thread_;
+};
+
+std::string Response(int status, const std::string& body, const std::string& extra = "") {
+  return "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " +
+         std::to_string(body.size()) + "\r\nConnection: close\r\n" + extra + "\r\n" + body;
+}
+
+TEST(Http, GetsABodyAndReportsStatusAndLimits) {
+  CannedServer server({Response(200, "<title>hi</title>"), Response(404, "gone"),
+                       Response(200, std::string(2000, 'x')),
+                       Response(302, "", "Location: /next\r\n"), Response(200, "moved"),
+                       Response(302, "", "Location: file:///etc/passwd\r\n")});
+  HttpResponse ok = HttpGet(server.Url("/a"));
+  EXPECT_TRUE(ok.ok);
+  EXPECT_EQ(ok.status, 200);
+  EXPECT_EQ(ok.body, "<title>hi</title>");
+
+  HttpResponse missing = HttpGet(server.Url("/b"));
+  EXPECT_FALSE(missing.ok);
+  EXPECT_EQ(missing.status, 404);
+
+  HttpGetOptions small;
+  small.maxBytes = 1000;
+  HttpResponse big = HttpGet(server.Url("/c"), small);
+  EXPECT_FALSE(big.ok);
+  EXPECT_TRUE(big.body.empty());
+
+  HttpResponse redirected = HttpGet(server.Url("/d"));
+  EXPECT_TRUE(redirected.ok);
+  EXPECT_EQ(redirected.body, "moved");
+
+  HttpResponse toFile = HttpGet(server.Url("/e"));
+  EXPECT_FALSE(toFile.ok);
+  EXPECT_EQ(toFile.body.find("root:"), std::string::npos);
+}
+
+TEST(Http, RefusesOtherSchemesAndAddressesOutsideTheGuard) {
+  EXPECT_FALSE(HttpGet("file:///etc/passwd").ok);
+  EXPECT_FALSE(HttpGet("ftp://127.0.0.1/x").ok);
+  HttpGetOptions quick;
+  quick.connectTimeoutSec = 2;
+  EXPECT_FALSE(HttpGet("http://10.0.0.1/", quick).ok);
+}
+
+}  // namespace
