@@ -18,20 +18,21 @@ endfunction()
 
 # tessaly_tests(<folder> [LIBS <targets...>])
 # Builds tests/<folder>/*.cpp into one GoogleTest program whose tests are
-# registered with CTest under the label <folder>.
+# registered with CTest under the label <folder>. Their main (tests/test_main.cpp)
+# keeps them on the loopback network and without a window.
 function(tessaly_tests folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(NOT sources)
     return()
   endif()
-  add_executable(test_${folder} ${sources})
+  add_executable(test_${folder} ${sources} ${CMAKE_SOURCE_DIR}/tests/test_main.cpp)
   target_include_directories(test_${folder} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(test_${folder} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(test_${folder} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   gtest_discover_tests(test_${folder}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS ${folder} ENVIRONMENT "TESSALY_NET=loopback;TESSALY_VIDEO=headless")
+    PROPERTIES LABELS ${folder})
 endfunction()
 
 # tessaly_program(<target> <sources...>)

@@ -1,16 +1,32 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
+
+#include "platform/clock.h"
 
 #include "platform/files.h"
 
 extern char** environ;
 
-pid_t SpawnProcess(const std::string& program, const std::vector<std::string>& args,
-                   const std::string& workDir) {
+namespace {
+
+// The child's stdin/stdout: a pipe end to dup onto it, or /dev/null (-1).
+struct ChildStreams {
+  int stdinFd = -1;
+  int stdoutFd = -1;
+  bool redirect = false;
+};
+
+pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
+            const std::string& workDir, const ChildStreams& streams) {
   std::string path = OsPath(program);
   std::vector<std::string> osArgs;
   osArgs.reserve(args.size() + 1);
@@ -24,10 +40,33 @@ pid_t SpawnProcess(const std::string& program, const std::vector<std::string>& a
   posix_spawn_file_actions_init(&actions);
   std::string dir = workDir.empty() ? std::string() : OsPath(workDir);
   if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  if (streams.redirect) {
+    if (streams.stdinFd >= 0) posix_spawn_file_actions_adddup2(&actions, streams.stdinFd, 0);
+    else posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (streams.stdoutFd >= 0) posix_spawn_file_actions_adddup2(&actions, streams.stdoutFd, 1);
+    else posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  }
+  // The child starts with default signal handling even where we ignore
+  // SIGPIPE, since ignored signals would otherwise stay ignored across exec.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = -1;
-  int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   return rc == 0 ? pid : -1;
+}
+
+}  // namespace
+
+pid_t SpawnProcess(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& workDir) {
+  return Spawn(program, args, workDir, ChildStreams{});
 }
 
 int WaitProcess(pid_t pid) {
@@ -40,4 +79,80 @@ int WaitProcess(pid_t pid) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
+}
+
+int RunProcess(const std::string& program, const std::vector<std::string>& args,
+               const std::string* stdinData, std::string* stdoutData, int timeoutMs,
+               size_t maxOutput) {
+  // A child that exits before reading all its input must not take us down.
+  static std::once_flag ignorePipeSignal;
+  std::call_once(ignorePipeSignal, [] { ::signal(SIGPIPE, SIG_IGN); });
+  int in[2] = {-1, -1}, out[2] = {-1, -1};
+  if (stdinData && ::pipe2(in, O_CLOEXEC) != 0) return -1;
+  if (stdoutData && ::pipe2(out, O_CLOEXEC) != 0) {
+    if (in[0] >= 0) ::close(in[0]), ::close(in[1]);
+    return -1;
+  }
+  ChildStreams streams{in[0], out[1], true};
+  pid_t pid = Spawn(program, args, {}, streams);
+  if (in[0] >= 0) ::close(in[0]);
+  if (out[1] >= 0) ::close(out[1]);
+  if (pid < 0) {
+    if (in[1] >= 0) ::close(in[1]);
+    if (out[0] >= 0) ::close(out[0]);
+    return -1;
+  }
+  if (stdoutData) stdoutData->clear();
+
+  // Feed stdin and drain stdout together, so that neither pipe can fill up
+  // and stall the child.
+  size_t written = 0;
+  if (in[1] >= 0 && stdinData->empty()) ::close(in[1]), in[1] = -1;
+  if (in[1] >= 0) ::fcntl(in[1], F_SETFL, O_NONBLOCK);
+  uint32_t start = GetTickCount();
+  bool timedOut = false;
+  while (in[1] >= 0 || out[0] >= 0) {
+    pollfd fds[2];
+    int n = 0;
+    if (in[1] >= 0) fds[n++] = {in[1], POLLOUT, 0};
+    if (out[0] >= 0) fds[n++] = {out[0], POLLIN, 0};
+    int wait = -1;
+    if (timeoutMs > 0) {
+      uint32_t spent = GetTickCount() - start;
+      if (spent >= static_cast<uint32_t>(timeoutMs)) {
+        timedOut = true;
+        break;
+      }
+      wait = timeoutMs - static_cast<int>(spent);
+    }
+    int r = ::poll(fds, static_cast<nfds_t>(n), wait);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) break;
+    for (int i = 0; i < n; ++i) {
+      if (!fds[i].revents) continue;
+      if (fds[i].fd == in[1]) {
+        ssize_t w = ::write(in[1], stdinData->data() + written, stdinData->size() - written);
+        if (w > 0) written += static_cast<size_t>(w);
+        if ((w < 0 && errno != EAGAIN && errno != EINTR) || written == stdinData->size()) {
+          ::close(in[1]);
+          in[1] = -1;
+        }
+      } else {
+        char buf[65536];
+        ssize_t got = ::read(out[0], buf, sizeof buf);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got <= 0 || stdoutData->size() + static_cast<size_t>(got) > maxOutput) {
+          ::close(out[0]);
+          out[0] = -1;
+        } else {
+          stdoutData->append(buf, static_cast<size_t>(got));
+        }
+      }
+    }
+  }
+  if (in[1] >= 0) ::close(in[1]);
+  if (out[0] >= 0) ::close(out[0]);
+  if (timedOut) ::kill(pid, SIGKILL);
+  int code = WaitProcess(pid);
+  return timedOut ? -1 : code;
 }

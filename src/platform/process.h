@@ -16,3 +16,12 @@ pid_t SpawnProcess(const std::string& program, const std::vector<std::string>& a
 // Waits for the child to end: its exit code, 128 + signal when a signal ended
 // it, -1 when it cannot be waited for.
 int WaitProcess(pid_t pid);
+
+// Runs a program to its end, feeding it stdinData (when not null) and
+// collecting its standard output (when stdoutData is not null; at most
+// maxOutput bytes). A program still running after timeoutMs (> 0) is killed.
+// Returns the exit code as WaitProcess does, -1 when it could not start or
+// timed out.
+int RunProcess(const std::string& program, const std::vector<std::string>& args,
+               const std::string* stdinData, std::string* stdoutData, int timeoutMs = 0,
+               size_t maxOutput = 64u << 20);

@@ -1,0 +1,167 @@
+#include "platform/input.h"
+
+#include <bitset>
+#include <deque>
+#include <mutex>
+
+namespace {
+
+// Bounded so that a program that stops reading cannot grow without limit.
+constexpr size_t kQueueCap = 4096;
+
+struct InputState {
+  std::mutex lock;
+  std::deque<key_msg> keys;
+  std::deque<mouse_msg> mice;
+  std::bitset<256> held;
+  uint32_t buttons = 0;
+  int x = 0, y = 0;
+  bool focused = true;
+};
+
+InputState& State() {
+  static InputState s;
+  return s;
+}
+
+template <typename T>
+void Push(std::deque<T>& q, const T& m) {
+  if (q.size() < kQueueCap) q.push_back(m);
+}
+
+}  // namespace
+
+bool kbmsg() {
+  auto& s = State();
+  std::lock_guard g(s.lock);
+  return !s.keys.empty();
+}
+
+key_msg getkey() {
+  auto& s = State();
+  std::lock_guard g(s.lock);
+  if (s.keys.empty()) return {};
+  key_msg m = s.keys.front();
+  s.keys.pop_front();
+  return m;
+}
+
+bool mousemsg() {
+  auto& s = State();
+  std::lock_guard g(s.lock);
+  return !s.mice.empty();
+}
+
+mouse_msg getmouse() {
+  auto& s = State();
+  std::lock_guard g(s.lock);
+  if (s.mice.empty()) return {};
+  mouse_msg m = s.mice.front();
+  s.mice.pop_front();
+  return m;
+}
+
+void mousepos(int* x, int* y) {
+  auto& s = State();
+  std::lock_guard g(s.lock);
+  if (x) *x = s.x;
+  if (y) *y = s.y;
+}
+
+int keystate(int virtualKey) {
+  auto& s = State();
+  std::lock_guard g(s.lock);
+  if (virtualKey < 0 || virtualKey > 255 || !s.focused) return 0;
+  return s.held[static_cast<size_t>(virtualKey)] ? 1 : 0;
+}
+
+int16_t GetAsyncKeyState(int virtualKey) {
+  return keystate(virtualKey) ? static_cast<int16_t>(0x8000) : 0;
+}
+
+namespace input {
+
+void KeyDown(int virtualKey) {
+  auto& s = State();
+  std::lock_guard g(s.lock);
+  if (virtualKey >= 0 && virtualKey < 256) s.held[static_cast<size_t>(virtualKey)] = true;
+  Push(s.keys, key_msg{virtualKey, key_msg_down});
+}
+
+void KeyUp(int virtualKey) {
+  auto& s = State();
+  std::lock_guard g(s.lock);
+  if (virtualKey >= 0 && virtualKey < 256) s.held[static_cast<size_t>(virtualKey)] = false;
+  Push(s.keys, key_msg{virtualKey, key_msg_up});
+}
+
+void Char(uint8_t byte) {
+  auto& s = State();
+  std::lock_guard g(s.lock);
+  Push(s.keys, key_msg{byte, key_msg_char});
+}
+
+void Text(std::string_view gbk) {
+  auto& s = State();
+  std::lock_guard g(s.lock);
+  // Both bytes of a character go in together or not at all.
+  if (s.keys.size() + gbk.size() > kQueueCap) return;
+  for (char c : gbk) s.keys.push_back(key_msg{static_cast<uint8_t>(c), key_msg_char});
+}
+
+void MouseMove(int x, int y) {
+  auto& s = State();
+  std::lock_guard g(s.lock);
+  s.x = x;
+  s.y = y;
+  Push(s.mice, mouse_msg{x, y, mouse_msg_move, s.buttons, 0});
+}
+
+void MouseButton(int x, int y, uint32_t button, bool down) {
+  auto& s = State();
+  std::lock_guard g(s.lock);
+  s.x = x;
+  s.y = y;
+  if (down) s.buttons |= button;
+  else s.buttons &= ~button;
+  Push(s.mice, mouse_msg{x, y, down ? mouse_msg_down : mouse_msg_up, button, 0});
+}
+
+void MouseWheel(int x, int y, int delta) {
+  auto& s = State();
+  std::lock_guard g(s.lock);
+  s.x = x;
+  s.y = y;
+  Push(s.mice, mouse_msg{x, y, mouse_msg_wheel, s.buttons, delta});
+}
+
+void SetFocus(bool focused) {
+  auto& s = State();
+  std::lock_guard g(s.lock);
+  s.focused = focused;
+  if (!focused) s.held.reset();  // keys released elsewhere never reach us
+}
+
+bool HasFocus() {
+  auto& s = State();
+  std::lock_guard g(s.lock);
+  return s.focused;
+}
+
+bool AnyButtonHeld() {
+  auto& s = State();
+  std::lock_guard g(s.lock);
+  return s.buttons != 0;
+}
+
+void Reset() {
+  auto& s = State();
+  std::lock_guard g(s.lock);
+  s.keys.clear();
+  s.mice.clear();
+  s.held.reset();
+  s.buttons = 0;
+  s.focused = true;
+}
+
+}  // namespace input

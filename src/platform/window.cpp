@@ -1,0 +1,166 @@
+#include "platform/window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "platform/input.h"
+#include "platform/video_mode.h"
+#include "platform/window_backend.h"
+
+namespace {
+
+// All window calls come from the main thread; the lock only keeps a stray
+// call from another thread from tearing the state.
+struct WindowState {
+  std::recursive_mutex lock;
+  std::unique_ptr<WindowBackend> backend;
+  int initX = 0, initY = 0;
+  WindowHandle handle = 0;
+  WindowHandle nextHandle = 1;
+  std::string caption;
+  FramePixels (*frameSource)() = nullptr;
+  double nextFrameMs = 0;  // when the next frame is due, on the backend clock
+};
+
+WindowState& W() {
+  static WindowState s;
+  return s;
+}
+
+WindowBackend& Backend() {
+  auto& w = W();
+  if (!w.backend) w.backend = HeadlessVideo() ? MakeHeadlessWindowBackend() : MakeSdlWindowBackend();
+  return *w.backend;
+}
+
+bool IsCurrent(WindowHandle h) { return h != 0 && h == W().handle; }
+
+}  // namespace
+
+void setinitmode(int, int x, int y) {
+  std::lock_guard g(W().lock);
+  W().initX = x;
+  W().initY = y;
+}
+
+void initgraph(int width, int height, int) {
+  auto& w = W();
+  std::lock_guard g(w.lock);
+  Backend().Destroy();
+  input::Reset();
+  if (Backend().Create(w.initX, w.initY, std::max(width, 1), std::max(height, 1), w.caption))
+    w.handle = w.nextHandle++;
+  else
+    w.handle = 0;
+  w.nextFrameMs = Backend().NowMs();
+}
+
+void closegraph() {
+  auto& w = W();
+  std::lock_guard g(w.lock);
+  Backend().Destroy();
+  w.handle = 0;
+}
+
+WindowHandle getHWnd() {
+  std::lock_guard g(W().lock);
+  return W().handle;
+}
+
+bool is_run() {
+  std::lock_guard g(W().lock);
+  return W().handle != 0 && Backend().IsOpen();
+}
+
+void setcaption(const char* gbkCaption) {
+  auto& w = W();
+  std::lock_guard g(w.lock);
+  w.caption = gbkCaption ? gbkCaption : "";
+  if (w.handle) Backend().SetCaption(w.caption);
+}
+
+void SetWindowFrameSource(FramePixels (*source)()) {
+  std::lock_guard g(W().lock);
+  W().frameSource = source;
+}
+
+void delay_fps(double fps) {
+  auto& w = W();
+  std::lock_guard g(w.lock);
+  if (!std::isfinite(fps)) fps = 30;
+  fps = std::clamp(fps, 6.0, 240.0);
+  if (w.handle && w.frameSource) {
+    FramePixels frame = w.frameSource();
+    if (frame.pixels) Backend().Present(frame);
+  }
+  Backend().PumpEvents();
+
+  // Each frame is due one period after the last one; a loop that fell behind
+  // by more than a frame starts counting again from now instead of racing.
+  double now = Backend().NowMs();
+  w.nextFrameMs += 1000.0 / fps;
+  if (w.nextFrameMs < now - 1000.0 / fps) w.nextFrameMs = now;
+  Backend().WaitUntil(static_cast<uint32_t>(static_cast<uint64_t>(w.nextFrameMs)));
+  Backend().PumpEvents();
+}
+
+uint32_t FrameClock() {
+  std::lock_guard g(W().lock);
+  return Backend().NowMs();
+}
+
+void movewindow(int x, int y, bool) {
+  std::lock_guard g(W().lock);
+  if (W().handle) Backend().Move(x, y);
+}
+
+void ShowWindow(WindowHandle window, int command) {
+  std::lock_guard g(W().lock);
+  if (!IsCurrent(window)) return;
+  if (command == SW_SHOWMINIMIZED) Backend().Minimize();
+  else if (command == SW_MAXIMIZE) Backend().Maximize();
+  else if (command == SW_RESTORE) Backend().Restore();
+}
+
+bool SetWindowPos(WindowHandle window, int x, int y) {
+  std::lock_guard g(W().lock);
+  if (!IsCurrent(window)) return false;
+  Backend().Move(x, y);
+  return true;
+}
+
+void GetWindowPosition(int* x, int* y) {
+  std::lock_guard g(W().lock);
+  Backend().Position(x, y);
+}
+
+void SwitchToThisWindow(WindowHandle window) {
+  std::lock_guard g(W().lock);
+  if (IsCurrent(window)) Backend().Activate();
+}
+
+WindowHandle GetForegroundWindow() {
+  std::lock_guard g(W().lock);
+  return W().handle && Backend().IsForeground() ? W().handle : 0;
+}
+
+bool IsIconic(WindowHandle window) {
+  std::lock_guard g(W().lock);
+  return IsCurrent(window) && Backend().IsMinimized();
+}
+
+bool IsZoomed(WindowHandle window) {
+  std::lock_guard g(W().lock);
+  return IsCurrent(window) && Backend().IsMaximized();
+}
+
+ScreenRect GetWorkArea() {
+  std::lock_guard g(W().lock);
+  return Backend().WorkArea();
+}
+
+void GetScreenSize(int* width, int* height) {
+  std::lock_guard g(W().lock);
+  Backend().ScreenSize(width, height);
+}

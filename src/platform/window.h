@@ -1,0 +1,78 @@
+// The program's one top-level window, in the shape its code was written
+// for: setinitmode/initgraph create (or re-create) it, delay_fps shows the
+// composed frame and paces the loop, and a few window-management calls stand
+// in for the desktop's (position, minimise, maximise, foreground).
+//
+// Two backends, chosen once per process (video_mode.h): SDL2, or headless,
+// which has no window, keeps the same state in memory and paces frames by a
+// virtual clock without sleeping.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum InitFlag : int { INIT_NOBORDER = 0x1, INIT_RENDERMANUAL = 0x8, INIT_NOFORCEEXIT = 0x10 };
+
+// Opaque handle of the current window: non-zero while one exists, and new
+// for every window generation.
+using WindowHandle = uintptr_t;
+
+struct ScreenRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The pixels the window shows: straight 0xAARRGGBB, alpha ignored.
+struct FramePixels {
+  const uint32_t* pixels = nullptr;
+  int width = 0, height = 0;
+  int pitch = 0;  // pixels per row
+};
+
+// ---- creation ----
+void setinitmode(int flags, int x, int y);  // position of the next initgraph
+void initgraph(int width, int height, int flags);
+void closegraph();
+WindowHandle getHWnd();
+bool is_run();                               // false once the window was closed
+void setcaption(const char* gbkCaption);
+
+// ---- frames ----
+// Sets what delay_fps shows (the window image of the canvas).
+void SetWindowFrameSource(FramePixels (*source)());
+// Shows the frame, reads the desktop's events into the input queues and
+// waits until the next frame is due at fps frames per second (6..240).
+void delay_fps(double fps);
+// Milliseconds of the clock delay_fps paces by (virtual when headless).
+uint32_t FrameClock();
+
+// ---- placement and state ----
+void movewindow(int x, int y, bool redraw = true);
+enum ShowCommand : int { SW_SHOWMINIMIZED = 2, SW_MAXIMIZE = 3, SW_RESTORE = 9 };
+void ShowWindow(WindowHandle window, int command);
+bool SetWindowPos(WindowHandle window, int x, int y);  // keeps the size
+void GetWindowPosition(int* x, int* y);
+void SwitchToThisWindow(WindowHandle window);
+WindowHandle GetForegroundWindow();  // our handle while we have the focus, else 0
+bool IsIconic(WindowHandle window);
+bool IsZoomed(WindowHandle window);
+ScreenRect GetWorkArea();                // usable desktop bounds
+void GetScreenSize(int* width, int* height);
+
+namespace headless_window {
+// Headless mode only: what the window would show and how it stands.
+struct State {
+  bool open = false;
+  int x = 0, y = 0, width = 0, height = 0;
+  std::string caption;  // GBK
+  bool minimized = false, maximized = false, foreground = true;
+  uint32_t framesShown = 0;
+  uint32_t clockMs = 0;
+};
+State Get();
+// The last frame shown (width * height pixels, row by row).
+std::vector<uint32_t> LastFrame();
+void SetScreen(int width, int height, ScreenRect workArea);
+void SetForeground(bool foreground);
+void CloseByUser();  // as if the user closed the window
+}  // namespace headless_window

@@ -1,0 +1,35 @@
+// The seam between the window calls of window.h and the desktop (or its
+// headless stand-in). Used by window.cpp only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/window.h"
+
+class WindowBackend {
+ public:
+  virtual ~WindowBackend() = default;
+  virtual bool Create(int x, int y, int width, int height, const std::string& gbkCaption) = 0;
+  virtual void Destroy() = 0;
+  virtual bool IsOpen() = 0;
+  virtual void SetCaption(const std::string& gbkCaption) = 0;
+  virtual void Present(const FramePixels& frame) = 0;
+  virtual void PumpEvents() = 0;  // into the input queues
+  virtual void Move(int x, int y) = 0;
+  virtual void Position(int* x, int* y) = 0;
+  virtual void Minimize() = 0;
+  virtual void Maximize() = 0;
+  virtual void Restore() = 0;
+  virtual void Activate() = 0;
+  virtual bool IsForeground() = 0;
+  virtual bool IsMinimized() = 0;
+  virtual bool IsMaximized() = 0;
+  virtual ScreenRect WorkArea() = 0;
+  virtual void ScreenSize(int* width, int* height) = 0;
+  virtual uint32_t NowMs() = 0;
+  virtual void WaitUntil(uint32_t ms) = 0;
+};
+
+std::unique_ptr<WindowBackend> MakeSdlWindowBackend();
+std::unique_ptr<WindowBackend> MakeHeadlessWindowBackend();

@@ -1,0 +1,156 @@
+// The headless window: no desktop at all. It keeps what a window would have
+// (place, size, caption, state, the last frame) and paces frames by a
+// virtual clock that only delay_fps advances.
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/window_backend.h"
+
+namespace {
+
+struct Shared {
+  std::mutex lock;
+  headless_window::State state;
+  std::vector<uint32_t> lastFrame;
+  int screenW = 1920, screenH = 1080;
+  ScreenRect workArea{0, 0, 1920, 1040};
+  bool closedByUser = false;
+};
+
+Shared& S() {
+  static Shared s;
+  return s;
+}
+
+class HeadlessWindow final : public WindowBackend {
+ public:
+  bool Create(int x, int y, int width, int height, const std::string& caption) override {
+    std::lock_guard g(S().lock);
+    auto& st = S().state;
+    st.open = true;
+    st.x = x;
+    st.y = y;
+    st.width = width;
+    st.height = height;
+    st.caption = caption;
+    st.minimized = st.maximized = false;
+    st.foreground = true;
+    S().closedByUser = false;
+    return true;
+  }
+  void Destroy() override {
+    std::lock_guard g(S().lock);
+    S().state.open = false;
+  }
+  bool IsOpen() override {
+    std::lock_guard g(S().lock);
+    return S().state.open && !S().closedByUser;
+  }
+  void SetCaption(const std::string& caption) override {
+    std::lock_guard g(S().lock);
+    S().state.caption = caption;
+  }
+  void Present(const FramePixels& f) override {
+    std::lock_guard g(S().lock);
+    auto& out = S().lastFrame;
+    out.resize(static_cast<size_t>(f.width) * static_cast<size_t>(f.height));
+    for (int y = 0; y < f.height; ++y)
+      std::copy_n(f.pixels + static_cast<size_t>(y) * static_cast<size_t>(f.pitch), f.width,
+                  out.begin() + static_cast<ptrdiff_t>(y) * f.width);
+    S().state.framesShown++;
+  }
+  void PumpEvents() override {}  // tests feed the input queues directly
+  void Move(int x, int y) override {
+    std::lock_guard g(S().lock);
+    S().state.x = x;
+    S().state.y = y;
+  }
+  void Position(int* x, int* y) override {
+    std::lock_guard g(S().lock);
+    if (x) *x = S().state.x;
+    if (y) *y = S().state.y;
+  }
+  void Minimize() override { Set(&headless_window::State::minimized, true); }
+  void Maximize() override {
+    std::lock_guard g(S().lock);
+    S().state.maximized = true;
+    S().state.minimized = false;
+  }
+  void Restore() override {
+    std::lock_guard g(S().lock);
+    S().state.maximized = S().state.minimized = false;
+  }
+  void Activate() override { Set(&headless_window::State::foreground, true); }
+  bool IsForeground() override { return Get(&headless_window::State::foreground); }
+  bool IsMinimized() override { return Get(&headless_window::State::minimized); }
+  bool IsMaximized() override { return Get(&headless_window::State::maximized); }
+  ScreenRect WorkArea() override {
+    std::lock_guard g(S().lock);
+    return S().workArea;
+  }
+  void ScreenSize(int* w, int* h) override {
+    std::lock_guard g(S().lock);
+    if (w) *w = S().screenW;
+    if (h) *h = S().screenH;
+  }
+  uint32_t NowMs() override {
+    std::lock_guard g(S().lock);
+    return S().state.clockMs;
+  }
+  void WaitUntil(uint32_t ms) override {
+    std::lock_guard g(S().lock);
+    if (static_cast<int32_t>(ms - S().state.clockMs) > 0) S().state.clockMs = ms;
+  }
+
+ private:
+  static void Set(bool headless_window::State::*field, bool v) {
+    std::lock_guard g(S().lock);
+    S().state.*field = v;
+  }
+  static bool Get(bool headless_window::State::*field) {
+    std::lock_guard g(S().lock);
+    return S().state.*field;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<WindowBackend> MakeHeadlessWindowBackend() {
+  return std::make_unique<HeadlessWindow>();
+}
+
+namespace headless_window {
+
+State Get() {
+  std::lock_guard g(S().lock);
+  return S().state;
+}
+
+std::vector<uint32_t> LastFrame() {
+  std::lock_guard g(S().lock);
+  return S().lastFrame;
+}
+
+void SetScreen(int width, int height, ScreenRect workArea) {
+  std::lock_guard g(S().lock);
+  S().screenW = width;
+  S().screenH = height;
+  S().workArea = workArea;
+}
+
+void SetForeground(bool foreground) {
+  {
+    std::lock_guard g(S().lock);
+    S().state.foreground = foreground;
+  }
+  input::SetFocus(foreground);
+}
+
+void CloseByUser() {
+  std::lock_guard g(S().lock);
+  S().closedByUser = true;
+}
+
+}  // namespace headless_window

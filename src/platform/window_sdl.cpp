@@ -1,0 +1,244 @@
+// The desktop window on SDL2: borderless, drawn by us one whole frame at a
+// time. Closing it does not end the process; the program sees is_run()
+// turn false and decides.
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+
+#include "platform/gbk.h"
+#include "platform/input.h"
+#include "platform/window_backend.h"
+
+namespace {
+
+int VirtualKeyOf(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
+  if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
+  if (k >= SDLK_F1 && k <= SDLK_F12) return VK_F1 + (k - SDLK_F1);
+  switch (k) {
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_END: return VK_END;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_DELETE: return VK_DELETE;
+    default: return 0;
+  }
+}
+
+// The control characters a key produces besides its key message, the way
+// the desktop's own text translation does (Ctrl+letter gives 1..26).
+int ControlCharOf(int vk, bool ctrl) {
+  if (ctrl && vk >= 'A' && vk <= 'Z') return vk - 'A' + 1;
+  switch (vk) {
+    case VK_BACK: return 8;
+    case VK_TAB: return 9;
+    case VK_RETURN: return 13;
+    case VK_ESCAPE: return 27;
+    default: return 0;
+  }
+}
+
+uint32_t ButtonFlag(uint8_t sdlButton) {
+  if (sdlButton == SDL_BUTTON_LEFT) return mouse_flag_left;
+  if (sdlButton == SDL_BUTTON_RIGHT) return mouse_flag_right;
+  return 0;
+}
+
+class SdlWindow final : public WindowBackend {
+ public:
+  ~SdlWindow() override { Destroy(); }
+
+  bool Create(int x, int y, int width, int height, const std::string& caption) override {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+      SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+      SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+      if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "window: %s\n", SDL_GetError());
+        return false;
+      }
+    }
+    window_ = SDL_CreateWindow(GbkToUtf8(caption).c_str(), x, y, width, height,
+                               SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+    if (!window_) {
+      std::fprintf(stderr, "window: %s\n", SDL_GetError());
+      return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    width_ = width;
+    height_ = height;
+    closed_ = false;
+    SDL_StartTextInput();
+    return renderer_ != nullptr;
+  }
+
+  void Destroy() override {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    textureW_ = textureH_ = 0;
+  }
+
+  bool IsOpen() override { return window_ && !closed_; }
+
+  void SetCaption(const std::string& caption) override {
+    if (window_) SDL_SetWindowTitle(window_, GbkToUtf8(caption).c_str());
+  }
+
+  void Present(const FramePixels& f) override {
+    if (!renderer_) return;
+    if (!texture_ || textureW_ != f.width || textureH_ != f.height) {
+      if (texture_) SDL_DestroyTexture(texture_);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                   SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
+      textureW_ = f.width;
+      textureH_ = f.height;
+      if (!texture_) return;
+      SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    }
+    SDL_UpdateTexture(texture_, nullptr, f.pixels, f.pitch * 4);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+
+  void PumpEvents() override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Handle(e);
+  }
+
+  void Move(int x, int y) override {
+    if (window_) SDL_SetWindowPosition(window_, x, y);
+  }
+  void Position(int* x, int* y) override {
+    int px = 0, py = 0;
+    if (window_) SDL_GetWindowPosition(window_, &px, &py);
+    if (x) *x = px;
+    if (y) *y = py;
+  }
+  void Minimize() override {
+    if (window_) SDL_MinimizeWindow(window_);
+  }
+  void Maximize() override {
+    if (window_) SDL_MaximizeWindow(window_);
+  }
+  void Restore() override {
+    if (window_) SDL_RestoreWindow(window_);
+  }
+  void Activate() override {
+    if (window_) SDL_RaiseWindow(window_);
+  }
+  bool IsForeground() override { return HasFlag(SDL_WINDOW_INPUT_FOCUS); }
+  bool IsMinimized() override { return HasFlag(SDL_WINDOW_MINIMIZED); }
+  bool IsMaximized() override { return HasFlag(SDL_WINDOW_MAXIMIZED); }
+
+  ScreenRect WorkArea() override {
+    EnsureVideo();
+    SDL_Rect r{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(DisplayIndex(), &r) != 0) SDL_GetDisplayBounds(0, &r);
+    return ScreenRect{r.x, r.y, r.x + r.w, r.y + r.h};
+  }
+  void ScreenSize(int* w, int* h) override {
+    EnsureVideo();
+    SDL_Rect r{0, 0, 0, 0};
+    SDL_GetDisplayBounds(DisplayIndex(), &r);
+    if (w) *w = r.w;
+    if (h) *h = r.h;
+  }
+
+  uint32_t NowMs() override { return static_cast<uint32_t>(SDL_GetTicks64()); }
+  void WaitUntil(uint32_t ms) override {
+    int32_t left = static_cast<int32_t>(ms - NowMs());
+    if (left > 0) SDL_Delay(static_cast<uint32_t>(left));
+  }
+
+ private:
+  bool HasFlag(uint32_t flag) { return window_ && (SDL_GetWindowFlags(window_) & flag); }
+  int DisplayIndex() {
+    int i = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    return i < 0 ? 0 : i;
+  }
+  static void EnsureVideo() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) SDL_Init(SDL_INIT_VIDEO);
+  }
+
+  void Handle(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT:
+        closed_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) input::SetFocus(true);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input::SetFocus(false);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        int vk = VirtualKeyOf(e.key.keysym.sym);
+        if (!vk) break;
+        if (e.type == SDL_KEYUP) {
+          input::KeyUp(vk);
+          break;
+        }
+        input::KeyDown(vk);
+        bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+        if (int c = ControlCharOf(vk, ctrl)) input::Char(static_cast<uint8_t>(c));
+        break;
+      }
+      case SDL_TEXTINPUT:
+        // Typed text and input-method results, one char message per GBK byte.
+        input::Text(Utf8ToGbk(e.text.text));
+        break;
+      case SDL_MOUSEMOTION:
+        input::MouseMove(e.motion.x, e.motion.y);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        uint32_t flag = ButtonFlag(e.button.button);
+        if (!flag) break;
+        bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        input::MouseButton(e.button.x, e.button.y, flag, down);
+        // Keep getting the mouse while a button is held outside the window.
+        SDL_CaptureMouse(input::AnyButtonHeld() ? SDL_TRUE : SDL_FALSE);
+        break;
+      }
+      case SDL_MOUSEWHEEL: {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        int notches = e.wheel.y;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+        if (notches) input::MouseWheel(x, y, notches * 120);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int width_ = 0, height_ = 0;
+  int textureW_ = 0, textureH_ = 0;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowBackend> MakeSdlWindowBackend() { return std::make_unique<SdlWindow>(); }

@@ -1,0 +1,137 @@
+// The real window on a virtual X server: a frame we draw shows on the
+// screen pixel for pixel, and keys and clicks typed into the server arrive
+// as the program's messages. Skipped where Xvfb is not installed.
+#include <gtest/gtest.h>
+// After gtest: the X headers define macros (None, Bool) that gtest's own names collide with.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/process.h"
+#include "platform/window.h"
+
+// Leaks inside the X and SDL libraries are theirs, not ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libX11\nleak:libSDL2\nleak:libxcb\nleak:libdbus\nleak:libGLX\nleak:libLLVM\n"
+         "leak:dri\n";
+}
+
+namespace {
+
+constexpr int kW = 200, kH = 100;
+std::vector<uint32_t> g_pattern(kW* kH);
+
+FramePixels Pattern() { return FramePixels{g_pattern.data(), kW, kH, kW}; }
+
+class VirtualScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+    for (int n = 90; n < 140 && pid_ <= 0; ++n) {
+      std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+      if (::access(lock.c_str(), F_OK) == 0) continue;
+      display_ = ":" + std::to_string(n);
+      pid_ = SpawnProcess("/usr/bin/Xvfb", {display_, "-screen", "0", "640x480x24", "-nolisten",
+                                            "tcp"});
+    }
+    ASSERT_GT(pid_, 0);
+    std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
+    for (int i = 0; i < 100 && ::access(socket.c_str(), F_OK) != 0; ++i) ::usleep(50000);
+    ::setenv("DISPLAY", display_.c_str(), 1);
+    for (int i = 0; i < 50 && !x_; ++i) {
+      x_ = XOpenDisplay(display_.c_str());
+      if (!x_) ::usleep(100000);
+    }
+    ASSERT_NE(x_, nullptr);
+  }
+  void TearDown() override {
+    closegraph();
+    if (x_) XCloseDisplay(x_);
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      WaitProcess(pid_);
+    }
+  }
+
+  uint32_t ScreenPixel(int x, int y) {
+    XImage* img = XGetImage(x_, DefaultRootWindow(x_), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return 0;
+    uint32_t p = static_cast<uint32_t>(XGetPixel(img, 0, 0)) & 0xFFFFFF;
+    XDestroyImage(img);
+    return p;
+  }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) delay_fps(60);
+  }
+
+  std::string display_;
+  pid_t pid_ = -1;
+  Display* x_ = nullptr;
+};
+
+TEST_F(VirtualScreen, ShowsTheFrameAndDeliversKeysAndClicks) {
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      g_pattern[static_cast<size_t>(y * kW + x)] = x < kW / 2 ? 0xFFFF0000 : 0xFF0000FF;
+  g_pattern[static_cast<size_t>(50 * kW + 150)] = 0xFF00FF00;
+
+  setinitmode(INIT_NOBORDER | INIT_RENDERMANUAL | INIT_NOFORCEEXIT, 40, 30);
+  initgraph(kW, kH, 25);
+  ASSERT_NE(getHWnd(), 0u);
+  setcaption("起始页");
+  SetWindowFrameSource(Pattern);
+  Frames(10);
+  XSync(x_, False);
+
+  int wx = 0, wy = 0;
+  GetWindowPosition(&wx, &wy);
+  EXPECT_EQ(ScreenPixel(wx + 10, wy + 10), 0xFF0000u);
+  EXPECT_EQ(ScreenPixel(wx + 190, wy + 90), 0x0000FFu);
+  EXPECT_EQ(ScreenPixel(wx + 150, wy + 50), 0x00FF00u);
+
+  // Without a window manager the keyboard follows the pointer.
+  XTestFakeMotionEvent(x_, 0, wx + 20, wy + 30, CurrentTime);
+  XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+  XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+  KeyCode a = XKeysymToKeycode(x_, XK_a);
+  XTestFakeKeyEvent(x_, a, True, CurrentTime);
+  XTestFakeKeyEvent(x_, a, False, CurrentTime);
+  XSync(x_, False);
+  bool sawDown = false, sawUp = false, sawKey = false, sawChar = false;
+  for (int i = 0; i < 60 && !(sawUp && sawChar); ++i) {
+    Frames(1);
+    while (mousemsg()) {
+      mouse_msg m = getmouse();
+      if (m.is_down() && m.is_left() && m.x == 20 && m.y == 30) sawDown = true;
+      if (m.is_up() && m.is_left()) sawUp = true;
+    }
+    while (kbmsg()) {
+      key_msg k = getkey();
+      if (k.msg == key_msg_down && k.key == 'A') sawKey = true;
+      if (k.msg == key_msg_char && k.key == 'a') sawChar = true;
+    }
+  }
+  EXPECT_TRUE(sawDown);
+  EXPECT_TRUE(sawUp);
+  EXPECT_TRUE(sawKey);
+  EXPECT_TRUE(sawChar);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::setenv("TESSALY_NET", "loopback", 1);
+  ::unsetenv("TESSALY_VIDEO");  // this one test wants the real window
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
