@@ -1,0 +1,77 @@
+#include "collab/socket_transfer.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+#include <vector>
+
+#include "platform/net.h"
+
+namespace {
+
+std::vector<uint8_t> Pattern(size_t n) {
+  std::vector<uint8_t> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(i * 131 + i / 256);
+  return v;
+}
+
+class SocketPair : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds_), 0);
+    int small = 1024;  // the kernel then moves a few bytes per call
+    ::setsockopt(fds_[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    ::setsockopt(fds_[1], SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  }
+  void TearDown() override {
+    CloseSocket(fds_[0]);
+    CloseSocket(fds_[1]);
+  }
+  int fds_[2] = {-1, -1};
+};
+
+TEST_F(SocketPair, MovesWholeBuffersAcrossPieceBoundaries) {
+  for (size_t size : {size_t{0}, size_t{1}, size_t{8192}, size_t{8193}, size_t{16384},
+                      size_t{263104}}) {
+    std::vector<uint8_t> sent = Pattern(size);
+    std::vector<uint8_t> got(size, 0);
+    // The reader takes 7 bytes per call so that every piece needs many calls.
+    std::thread reader([&] {
+      size_t done = 0;
+      while (done < size) {
+        int64_t n = SocketRecv(fds_[1], got.data() + done, std::min<size_t>(7, size - done));
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+      }
+    });
+    EXPECT_EQ(SendAll(fds_[0], sent.data(), static_cast<int32_t>(size)), 0);
+    reader.join();
+    EXPECT_EQ(got, sent) << size;
+
+    std::thread writer([&] {
+      for (size_t done = 0; done < size; done += 5)
+        SocketSend(fds_[0], sent.data() + done, std::min<size_t>(5, size - done));
+    });
+    std::fill(got.begin(), got.end(), 0);
+    EXPECT_EQ(RecvAll(fds_[1], got.data(), static_cast<int32_t>(size)), 0);
+    writer.join();
+    EXPECT_EQ(got, sent) << size;
+  }
+}
+
+TEST_F(SocketPair, FailsOnEarlyCloseBadSocketAndNegativeLength) {
+  uint8_t buf[100];
+  ASSERT_EQ(SocketSend(fds_[0], "abc", 3), 3);
+  ::shutdown(fds_[0], SHUT_WR);
+  EXPECT_EQ(RecvAll(fds_[1], buf, 10), -1);  // only 3 of 10 bytes came
+
+  EXPECT_EQ(SendAll(0, buf, 10), -1);
+  EXPECT_EQ(RecvAll(0, buf, 10), -1);
+  EXPECT_EQ(SendAll(fds_[1], buf, -1), -1);
+  EXPECT_EQ(RecvAll(fds_[1], buf, -1), -1);
+  EXPECT_EQ(RecvAll(0, buf, 0), -1);  // socket 0 fails before the length counts
+}
+
+}  // namespace
