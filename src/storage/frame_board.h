@@ -1,0 +1,170 @@
+// Frames and boards: "root.frame" (the frame list), one header per frame
+// (its board keys) and one ".frame" file per board (its case keys), held in
+// memory in g_frameRoot and g_frameTable while the workspace is open.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "storage/capacities.h"
+#include "storage/node_ref.h"
+#include "storage/object_key.h"
+#include "storage/store_file.h"
+
+inline constexpr uint32_t kFrameRootSize = 4804;
+inline constexpr uint32_t kFrameHeaderSize = 1604;
+inline constexpr uint32_t kBoardRecordSize = 24864;
+inline constexpr size_t kFrameNameMax = 20;  // bytes of text in a frame name
+
+#pragma pack(push, 1)
+
+struct FrameRoot {
+  uint32_t frameCount;                 // 0: at most 20
+  char names[kFrameNames][32];         // 4: GBK, unique, at most 20 bytes
+  uint8_t unused644[2560];
+  ObjectKey headerKeys[kFrameNames];   // 3204: key of each frame's header file (kind 1)
+  uint8_t unused3524[1280];
+};
+static_assert(offsetof(FrameRoot, frameCount) == 0);
+static_assert(offsetof(FrameRoot, names) == 4);
+static_assert(offsetof(FrameRoot, headerKeys) == 3204);
+static_assert(sizeof(FrameRoot) == kFrameRootSize);
+
+struct FrameHeader {
+  uint32_t boardCount;                 // 0: board slots in use, at most 80 (room for 100)
+  ObjectKey boardKeys[kBoardSlots];    // 4: kind 0x7FF1; exactly 0x8000 = deleted slot
+};
+static_assert(offsetof(FrameHeader, boardCount) == 0);
+static_assert(offsetof(FrameHeader, boardKeys) == 4);
+static_assert(sizeof(FrameHeader) == kFrameHeaderSize);
+
+struct BoardRecord {
+  uint32_t recordSize;                 // 0: 24864
+  uint8_t unused4;
+  uint8_t zero5;                       // 5: 0
+  uint8_t unused6[14];
+  int32_t viewX;                       // 20: view origin when the board was last left
+  uint8_t unused24[4];
+  int32_t viewY;                       // 28
+  uint8_t unused32[248];
+  int32_t nodeHeaderA;                 // 280: -1
+  int32_t nodeHeaderB;                 // 284: -1
+  uint8_t unused288[8];
+  ObjectKey ownKey;                    // 296: kind 0x7FF1
+  ObjectKey modifiedStamp;             // 312
+  char name[32];                       // 328: GBK, NUL-terminated
+  uint8_t unused360[22740];
+  uint32_t caseCount;                  // 23100: at most 110
+  ObjectKey caseKeys[kCaseSlots];      // 23104: slot order; bytes 6..7 the order number 1..n
+};
+static_assert(offsetof(BoardRecord, recordSize) == 0);
+static_assert(offsetof(BoardRecord, zero5) == 5);
+static_assert(offsetof(BoardRecord, viewX) == 20);
+static_assert(offsetof(BoardRecord, viewY) == 28);
+static_assert(offsetof(BoardRecord, nodeHeaderA) == 280);
+static_assert(offsetof(BoardRecord, nodeHeaderB) == 284);
+static_assert(offsetof(BoardRecord, ownKey) == 296);
+static_assert(offsetof(BoardRecord, modifiedStamp) == 312);
+static_assert(offsetof(BoardRecord, name) == 328);
+static_assert(offsetof(BoardRecord, caseCount) == 23100);
+static_assert(offsetof(BoardRecord, caseKeys) == 23104);
+static_assert(sizeof(BoardRecord) == kBoardRecordSize);
+
+#pragma pack(pop)
+
+inline constexpr int64_t kBoardCaseCountOffset = 23100;
+inline constexpr int64_t kBoardCaseKeysOffset = 23104;
+inline constexpr int64_t kBoardNameOffset = 328;
+
+// The frame list and the streams kept open for update while the workspace
+// is open. Set by CreateFrameRoot / OpenFrameRoot (the loader) and AddFrame.
+struct FrameRootState {
+  FrameRoot image;
+  FileHandle rootStream;                      // "root.frame"
+  FileHandle headerStreams[kFrameSlots];      // one per frame header
+};
+
+// One frame in memory: its header image and its loaded board records (none
+// for a deleted or missing slot). Board files are opened and closed per
+// operation, so no board stream is kept.
+struct FrameSlot {
+  FrameHeader header;
+  std::unique_ptr<BoardRecord> boards[kBoardSlots];
+};
+
+extern FrameRootState g_frameRoot;
+extern FrameSlot g_frameTable[kFrameSlots];
+
+// The loaded board record at (frame, board); null when out of range or not
+// loaded.
+BoardRecord* GetBoardRecord(int frame, int board);
+
+// The path of a board's ".frame" file from its frame header's key.
+bool BoardFilePath(int frame, int board, std::string* out);
+
+// Counts and names from a file cut to what the records hold.
+void SanitiseFrameRoot(FrameRoot* root);
+void SanitiseFrameHeader(FrameHeader* header);
+void SanitiseBoardRecord(BoardRecord* board);
+
+// Empties g_frameRoot (closing its streams) and g_frameTable.
+void ClearFrameTables();
+
+// Creates "0\frame\" and a "root.frame" with no frames, keeping its stream
+// (a new workspace). 0, or -1 when the file cannot be created.
+int CreateFrameRoot();
+// Opens "root.frame" for update, keeps the stream and reads it. 0, or -1.
+int OpenFrameRoot();
+// Opens frame i's header for update, keeps the stream and reads it into
+// frame slot i. 0, or -1 for a bad index, -2 when it cannot be opened.
+int OpenFrameHeader(int frame);
+// Reads board slot j of frame i from its ".frame" file into a new record.
+// 0, or -1 for a bad index, -3 when the file cannot be opened.
+int LoadBoardRecordFile(int frame, int board);
+
+// Index of the frame named exactly so, or -1.
+int FindFrameByName(const char* name);
+
+// New frame index; -1 when 20 frames exist, -2 when the name is missing,
+// empty or longer than 20 bytes, -3 when a frame of that name exists, -4
+// when "root.frame" is not open.
+int AddFrame(const char* name);
+
+// Fills a new board record: zero, size, -1 pair, own key and stamp := key,
+// name cut to its field. 0, or -1 when an argument is missing.
+int InitBoardRecord(BoardRecord* record, const char* name, const ObjectKey* key);
+
+// Creates a board in slot `slot` of `frame`, or with -1 in the first deleted
+// slot or a new one. Result {status, frame, slot, 0}: status 0; -1 bad frame,
+// key or name, or the frame header is not open; -3 slot -1 and the frame
+// already holds g_maxBoardsPerFrame slots; -4 a given slot outside
+// 0..g_maxBoardsPerFrame-1; -5 the ".frame" file could not be created
+// (nothing else changed). The key gets a new serial (written back).
+NodeRef CreateBoard(const char* name, ObjectKey* key, int slot, int frame);
+
+// Writes a new name (cut to 31 bytes on a character boundary) into the
+// board's file and saves the board. 0; -1 kind not 0 or no such board; the
+// SaveBoardRecord code when the save fails.
+int RenameBoard(const char* name, const NodeRef& board);
+
+// Marks a board slot deleted. 0; -2 board 0 of frame 0 when frame 0 has
+// exactly one slot; -1 when the frame has no slots; -3 a board outside the
+// frame's slots or a bad frame.
+int DeleteBoard(const NodeRef& board);
+
+// Restamps the board and rewrites its ".frame" file. 0; -1 kind not 0 or no
+// such board; -2 the frame has no slots; -3 the file could not be written.
+int SaveBoardRecord(const NodeRef& board);
+
+// Re-reads the records and bodies of a board's cases from their files, in
+// place: a record already loaded keeps its address, so readers never hold a
+// freed record. A case whose files cannot be opened keeps what it had.
+// 0, or -1 when the kind is not 0 or there is no such board.
+int ReloadBoardCases(const NodeRef& board);
+
+// 0 when the order numbers are a permutation of 1..n; -1 when they were
+// renumbered 1..n in slot order and the board saved; -2 for a kind other
+// than 0 or no such board.
+int NormaliseCaseOrder(const NodeRef& board);

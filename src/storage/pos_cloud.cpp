@@ -1,0 +1,112 @@
+#include "storage/pos_cloud.h"
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "storage/case_grid.h"
+#include "storage/problem_store.h"
+#include "storage/store_file.h"
+
+namespace {
+
+std::mt19937& CloudRandom() {
+  thread_local std::mt19937 engine{std::random_device{}()};
+  return engine;
+}
+
+float Sign(std::mt19937& g) { return (g() & 1u) ? 1.0f : -1.0f; }
+
+// One coordinate: the draws come as sign s, value r, then the offset's sign.
+float Coordinate(std::mt19937& g, float offset, float spread) {
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  float s = Sign(g);
+  float r = unit(g);
+  float o = Sign(g);
+  return 10.0f + o * offset + s * r * spread;
+}
+
+std::string CaseCloudPath(const ObjectKey& k) {
+  return FormatText("%s1\\case\\%04u\\%02u\\%02u\\%02u_%02u_%02u_%08X.pos", g_workspaceRoot.c_str(),
+                    k.year, k.month, k.day, k.hour, k.minute, k.second, k.serial);
+}
+
+std::string ProblemCloudPath(const ObjectKey& k) {
+  return FormatText("%s0\\problem\\%04u_%02u_%02u_%02u_%02u_%02u_%08X.pos", g_workspaceRoot.c_str(),
+                    k.year, k.month, k.day, k.hour, k.minute, k.second, k.serial);
+}
+
+// Reads block `block` of a cloud file into out; out is untouched on failure.
+bool ReadBlock(const std::string& path, int block, PosCloud* out) {
+  FileHandle f(OpenFile(path, "rb+"));
+  if (!f) return false;
+  PosCloud read;
+  if (!ReadAtOffset(f.get(), static_cast<int64_t>(block) * kPosCloudSize, &read, kPosCloudSize))
+    return false;
+  read.count = CapAt(read.count, kPosCloudPoints);
+  *out = read;
+  return true;
+}
+
+}  // namespace
+
+void GeneratePosCloud(PosCloud* out) {
+  std::mt19937& g = CloudRandom();
+  out->count = kPosCloudPoints;
+  out->points[0] = {10.0f, 10.0f, 10.0f};
+  for (uint32_t i = 1; i < kPosCloudPoints; ++i) {
+    float x = Coordinate(g, 105.0f, 90.0f);
+    float y = Coordinate(g, 115.0f, 80.0f);
+    float z = Coordinate(g, 125.0f, 70.0f);
+    out->points[i] = {x, y, z};
+  }
+}
+
+void LoadPosCloud(PosCloud* out, const NodeRef& object) {
+  if (!out) return;
+  if (object.kind == NODE_CASE) {
+    const CaseRecord* record = GetCaseRecord(object);
+    if (!record) return;
+    std::string path = CaseCloudPath(record->ownKey);
+    if (!PathExists(path)) {
+      GeneratePosCloud(out);
+      CreateFileWith(path, out, kPosCloudSize, true);
+    }
+    ReadBlock(path, 0, out);
+    return;
+  }
+  if (object.kind != NODE_PROBLEM && object.kind != NODE_PROBLEM_ELEMENT) return;
+  const ProblemRecord* problem = GetProblemRecord(object.frame);
+  if (!problem) return;
+  int block = 0;
+  if (object.kind == NODE_PROBLEM_ELEMENT) {
+    if (object.board < 0 || object.board >= kProblemElements) return;
+    block = object.board + 1;
+  }
+  std::string path = ProblemCloudPath(problem->ownKey);
+  if (PathExists(path)) {
+    ReadBlock(path, block, out);
+    return;
+  }
+  std::vector<PosCloud> blocks(kProblemCloudBlocks);
+  for (PosCloud& b : blocks) GeneratePosCloud(&b);
+  CreateFileWith(path, blocks.data(), blocks.size() * sizeof(PosCloud), true);
+  *out = blocks[static_cast<size_t>(block)];
+}
+
+void DeletePosCloud(const NodeRef& object) {
+  std::string path;
+  if (object.kind == NODE_CASE) {
+    const CaseRecord* record = GetCaseRecord(object);
+    if (!record) return;
+    path = CaseCloudPath(record->ownKey);
+  } else if (object.kind == NODE_PROBLEM) {
+    const ProblemRecord* problem = GetProblemRecord(object.frame);
+    if (!problem) return;
+    path = ProblemCloudPath(problem->ownKey);
+  } else {
+    return;
+  }
+  if (PathExists(path)) RemoveFile(path);
+}

@@ -1,0 +1,177 @@
+#include "storage/problem_store.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/gbk.h"
+#include "storage/random.h"
+
+ProblemTable g_problemTable;
+
+namespace {
+
+std::string ProblemFolder() { return g_workspaceRoot + "0\\problem\\"; }
+std::string ProblemRootPath() { return ProblemFolder() + "root.problem"; }
+
+int ProblemLimit() { return ClampTo<int32_t>(g_maxProblems, 0, kProblemSlots); }
+
+bool IsProblem(int index) {
+  return index >= 0 && static_cast<uint32_t>(index) < g_problemTable.root.count &&
+         index < kProblemSlots && g_problemTable.records[index];
+}
+
+void RewriteRoot() {
+  WriteAtOffset(g_problemTable.rootStream.get(), 0, &g_problemTable.root, kProblemRootSize);
+}
+
+}  // namespace
+
+ProblemRecord* GetProblemRecord(int index) {
+  if (index < 0 || index >= kProblemSlots) return nullptr;
+  return g_problemTable.records[index].get();
+}
+
+void ClearProblemTable() {
+  std::memset(&g_problemTable.root, 0, sizeof g_problemTable.root);
+  g_problemTable.rootStream.reset();
+  for (auto& record : g_problemTable.records) record.reset();
+}
+
+void SanitiseProblemRecord(ProblemRecord* record) {
+  record->name[sizeof record->name - 1] = '\0';
+  for (auto& element : record->elements) {
+    element.name[sizeof element.name - 1] = '\0';
+    element.nodeCount = ClampTo<int32_t>(element.nodeCount, 0, kElementNodes);
+  }
+}
+
+bool ProblemFilePath(const ObjectKey& key, std::string* out) {
+  return ObjectKeyToPath(KIND_PROBLEM, out, &key, 0) == kPathBuilt;
+}
+
+int FindProblemByName(const char* name) {
+  if (!name) return -1;
+  uint32_t n = CapAt<uint32_t>(g_problemTable.root.count, kProblemSlots);
+  for (uint32_t i = 0; i < n; ++i) {
+    const ProblemRecord* record = g_problemTable.records[i].get();
+    if (record && FieldText(record->name, sizeof record->name) == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int CreateProblem(const char* name) {
+  ProblemRoot& root = g_problemTable.root;
+  if (root.count >= static_cast<uint32_t>(ProblemLimit())) return -1;
+  if (!name || std::strlen(name) > kProblemNameMax) return -2;
+  if (FindProblemByName(name) >= 0) return -3;
+  if (!g_problemTable.rootStream) return -4;
+
+  uint32_t n = root.count;
+  root.count = n + 1;
+  ObjectKey& key = root.keys[n];
+  MakeObjectKey(KIND_PROBLEM, &key);
+  key.serial = NextSerial();
+
+  auto record = std::make_unique<ProblemRecord>();
+  std::memset(record.get(), 0, sizeof *record);
+  std::memcpy(record->name, name, std::strlen(name));
+  for (int e = 0; e < kProblemElements; ++e) {
+    std::string element = e < 5 ? FormatText("要素%d", e + 1) : std::string("---");
+    GbkCopyToField(record->elements[e].name, sizeof record->elements[e].name, element);
+  }
+  record->zero40 = 0;
+  record->floating = 0;
+  record->labelX = kLabelNotPlaced;
+  record->labelY = kLabelNotPlaced;
+  record->ownKey = key;
+
+  std::string path;
+  ProblemFilePath(key, &path);
+  CreateFileWith(path, record.get(), kProblemRecordSize, false);
+  RewriteRoot();
+  g_problemTable.records[n] = std::move(record);
+  return static_cast<int>(n);
+}
+
+int DeleteProblem(int index) {
+  ProblemRoot& root = g_problemTable.root;
+  if (root.count == 0) return -1;
+  if (!IsProblem(index)) return -2;
+  std::string path;
+  ProblemFilePath(root.keys[index], &path);
+
+  uint32_t count = CapAt<uint32_t>(root.count, kProblemSlots) - 1;
+  root.count = count;
+  for (uint32_t i = static_cast<uint32_t>(index); i < count; ++i) {
+    root.keys[i] = root.keys[i + 1];
+    g_problemTable.records[i] = std::move(g_problemTable.records[i + 1]);
+  }
+  std::memset(&root.keys[count], 0, sizeof root.keys[count]);
+  g_problemTable.records[count].reset();
+
+  RewriteRoot();
+  RemoveFile(path);
+  return 0;
+}
+
+int SaveProblemHead(int index) {
+  if (!IsProblem(index)) return -1;
+  std::string path;
+  ProblemFilePath(g_problemTable.root.keys[index], &path);
+  return UpdateFileAt(path, 0, g_problemTable.records[index].get(), kProblemHeadSize) ? 0 : -3;
+}
+
+int SaveProblemElement(int index, int element) {
+  if (!IsProblem(index)) return -1;
+  if (element < 0 || element >= kProblemElements) return -2;
+  std::string path;
+  ProblemFilePath(g_problemTable.root.keys[index], &path);
+  const ProblemElement& block = g_problemTable.records[index]->elements[element];
+  return UpdateFileAt(path, kProblemElementsOffset + kProblemElementSize * static_cast<int64_t>(element),
+                      &block, kProblemElementSize)
+             ? 0
+             : -3;
+}
+
+int SetProblemName(int index, const char* name) {
+  if (!IsProblem(index) || !name) return -1;
+  ProblemRecord* record = g_problemTable.records[index].get();
+  GbkCopyToField(record->name, kProblemNameMax + 1, name);
+  std::memset(record->name + kProblemNameMax + 1, 0, sizeof record->name - kProblemNameMax - 1);
+  return 0;
+}
+
+int SetProblemElementName(int index, int element, const char* name) {
+  if (!IsProblem(index) || !name || element < 0 || element >= kProblemElements) return -1;
+  ProblemElement& block = g_problemTable.records[index]->elements[element];
+  GbkCopyToField(block.name, sizeof block.name, name);
+  return 0;
+}
+
+int LoadProblems() {
+  std::string folder = ProblemFolder();
+  std::string rootPath = ProblemRootPath();
+  if (IsDirectory(folder) && PathExists(rootPath)) {
+    ClearProblemTable();
+    g_problemTable.rootStream = OpenKeptFile(rootPath, &g_problemTable.root, kProblemRootSize);
+    if (!g_problemTable.rootStream) return -1;
+    ProblemRoot& root = g_problemTable.root;
+    root.count = CapAt<uint32_t>(root.count, kProblemSlots);
+    for (uint32_t i = 0; i < root.count; ++i) {
+      std::string path;
+      ProblemFilePath(root.keys[i], &path);
+      auto record = std::make_unique<ProblemRecord>();
+      if (!ReadFileStart(path, record.get(), kProblemRecordSize)) return -2;
+      SanitiseProblemRecord(record.get());
+      g_problemTable.records[i] = std::move(record);
+    }
+    return 0;
+  }
+  ClearProblemTable();
+  MakeDirs(g_workspaceRoot + "0");
+  MakeDirs(folder);
+  g_problemTable.rootStream = CreateKeptFile(rootPath, &g_problemTable.root, kProblemRootSize);
+  CreateProblem("第一个问题");
+  return 1;
+}

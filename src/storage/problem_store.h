@@ -1,0 +1,110 @@
+// Problems: "root.problem" lists their keys; each problem is one
+// ".problem" file with ten element blocks naming the cases that belong to
+// it. Held in g_problemTable while the workspace is open.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "storage/capacities.h"
+#include "storage/node_ref.h"
+#include "storage/object_key.h"
+#include "storage/store_file.h"
+
+inline constexpr uint32_t kProblemRootSize = 4096;
+inline constexpr uint32_t kProblemRecordSize = 36480;
+inline constexpr uint32_t kProblemElementSize = 3244;
+inline constexpr size_t kProblemNameMax = 32;  // bytes of text in a problem or sentry name
+inline constexpr int32_t kLabelNotPlaced = -9999;
+
+#pragma pack(push, 1)
+
+struct ProblemRoot {
+  uint32_t count;                   // 0: at most g_maxProblems
+  ObjectKey keys[kRootKeySlots];    // 4: kind 0x7FF3, in list order
+  uint8_t unused4084[12];
+};
+static_assert(offsetof(ProblemRoot, keys) == 4);
+static_assert(sizeof(ProblemRoot) == kProblemRootSize);
+
+struct ProblemElement {
+  char name[40];                     // 0: GBK
+  int32_t nodeCount;                 // 40: at most 100
+  ObjectKey nodeKeys[kElementNodes]; // 44
+  NodeRef nodeRefs[kElementNodes];   // 1644
+};
+static_assert(offsetof(ProblemElement, nodeCount) == 40);
+static_assert(offsetof(ProblemElement, nodeKeys) == 44);
+static_assert(offsetof(ProblemElement, nodeRefs) == 1644);
+static_assert(sizeof(ProblemElement) == kProblemElementSize);
+
+struct ProblemRecord {
+  char name[40];                     // 0: GBK, at most 32 bytes, unique
+  uint8_t zero40;                    // 40
+  uint8_t floating;                  // 41: 1 = the label is shown on the window
+  int32_t labelX;                    // 42: window pixels, -9999 = not placed
+  int32_t labelY;                    // 46
+  ObjectKey ownKey;                  // 50: kind 0x7FF3
+  uint8_t unused66[3974];
+  ProblemElement elements[kProblemElements];  // 4040
+};
+static_assert(offsetof(ProblemRecord, zero40) == 40);
+static_assert(offsetof(ProblemRecord, floating) == 41);
+static_assert(offsetof(ProblemRecord, labelX) == 42);
+static_assert(offsetof(ProblemRecord, labelY) == 46);
+static_assert(offsetof(ProblemRecord, ownKey) == 50);
+static_assert(offsetof(ProblemRecord, elements) == 4040);
+static_assert(sizeof(ProblemRecord) == kProblemRecordSize);
+
+#pragma pack(pop)
+
+inline constexpr int64_t kProblemHeadSize = 66;
+inline constexpr int64_t kProblemElementsOffset = 4040;
+
+struct ProblemTable {
+  ProblemRoot root;
+  FileHandle rootStream;  // "root.problem", open for update
+  std::unique_ptr<ProblemRecord> records[kProblemSlots];
+};
+
+extern ProblemTable g_problemTable;
+
+// The loaded problem at index, or null.
+ProblemRecord* GetProblemRecord(int index);
+
+// Empties the table and closes the root stream.
+void ClearProblemTable();
+
+// Cuts counts to their capacities and terminates the names.
+void SanitiseProblemRecord(ProblemRecord* record);
+
+// The ".problem" file of a key.
+bool ProblemFilePath(const ObjectKey& key, std::string* out);
+
+// Index of the problem named exactly so, or -1.
+int FindProblemByName(const char* name);
+
+// New index; -1 when g_maxProblems problems exist, -2 when the name is
+// missing or longer than 32 bytes, -3 when the name exists, -4 when
+// "root.problem" is not open.
+int CreateProblem(const char* name);
+
+// 0; -1 when there are no problems; -2 when the index is not a problem.
+int DeleteProblem(int index);
+
+// Rewrite the first 66 bytes (name, flags, label position, key) or element
+// block e. 0, or -1 for a bad index, -2 for a bad element, -3 when the
+// file could not be written.
+int SaveProblemHead(int index);
+int SaveProblemElement(int index, int element);
+
+// Name setters for the rename box and peers' changes: the text is cut on a
+// character boundary to what the field holds (32 bytes for a problem, 39 for
+// an element). 0, or -1 for a bad index or a missing name. They do not save.
+int SetProblemName(int index, const char* name);
+int SetProblemElementName(int index, int element, const char* name);
+
+// 0 loaded; 1 created (with the problem "第一个问题"); -1 "root.problem"
+// cannot be opened; -2 a problem file cannot be opened.
+int LoadProblems();

@@ -1,0 +1,164 @@
+#include "storage/recent_workspaces.h"
+
+#include <cstring>
+#include <memory>
+
+#include "platform/files.h"
+#include "platform/gbk.h"
+#include "platform/workspace_lock.h"
+#include "storage/scrambled_file.h"
+
+RecentList g_recentList;
+std::string g_recentListPath;
+
+namespace {
+
+// What the refresh needs of the workspace header: its size and where its
+// view-lock password lies.
+constexpr size_t kWorkspaceHeaderSize = 2068;
+constexpr size_t kHeaderPasswordOffset = 246;
+constexpr size_t kHeaderPasswordSize = 32;
+
+constexpr size_t kExtensionLength = 4;  // ".tqs"
+
+// The workspace folder beside a header file: the path up to its last ".".
+// ('.' is never the second byte of a GBK character.)
+std::string_view WorkspaceFolderOf(std::string_view headerPath) {
+  size_t dot = headerPath.rfind('.');
+  return dot == std::string_view::npos ? headerPath : headerPath.substr(0, dot);
+}
+
+int ClampedCount() {
+  int32_t count = g_recentList.count;
+  return count < 0 ? 0 : count > kRecentEntryCount ? kRecentEntryCount : count;
+}
+
+void ClearEntryNames(RecentEntry* entry) {
+  std::memset(entry->displayName, 0, sizeof entry->displayName);
+  std::memset(entry->path, 0, sizeof entry->path);
+}
+
+}  // namespace
+
+bool IsRecentEntryEmpty(const RecentEntry& entry) {
+  return entry.displayName[0] == '\0' || entry.path[0] == '\0';
+}
+
+int LoadRecentList() {
+  if (!PathExists(g_recentListPath)) {
+    std::memset(&g_recentList, 0, sizeof g_recentList);
+    if (SaveRecentList() != 0) return -1;
+  }
+  auto list = std::make_unique<RecentList>();  // 43 KB: not on the stack
+  if (ReadScrambledFile(g_recentListPath, list.get(), sizeof *list) != kScrambledFileOk) {
+    std::memset(&g_recentList, 0, sizeof g_recentList);
+    return -1;
+  }
+  int32_t count = list->count;
+  list->count = count < 0 ? 0 : count > kRecentEntryCount ? kRecentEntryCount : count;
+  for (RecentEntry& e : list->entries) {
+    e.displayName[sizeof e.displayName - 1] = '\0';
+    e.path[sizeof e.path - 1] = '\0';
+  }
+  g_recentList = *list;
+  return 0;
+}
+
+int SaveRecentList() {
+  return WriteScrambledFile(g_recentListPath, &g_recentList, sizeof g_recentList) ? 0 : -1;
+}
+
+int AddRecentEntry(std::string_view fileName, std::string_view path) {
+  if (path.empty() || path.size() >= sizeof(RecentEntry::path)) return -1;
+  if (fileName.size() <= kExtensionLength) return -1;
+  std::string_view stem =
+      fileName.substr(0, GbkCutLength(fileName, fileName.size() - kExtensionLength));
+  if (stem.empty()) return -1;
+
+  int slot;
+  if (g_recentList.count >= kRecentEntryCount) {
+    slot = kRecentEntryCount - 1;
+    g_recentList.count = kRecentEntryCount;
+  } else {
+    slot = ClampedCount();
+    g_recentList.count = slot + 1;
+  }
+  RecentEntry& entry = g_recentList.entries[slot];
+  GbkCopyToField(entry.displayName, sizeof entry.displayName, stem);
+  std::memset(entry.path, 0, sizeof entry.path);
+  std::memcpy(entry.path, path.data(), path.size());
+  return slot;
+}
+
+int FindRecentEntry(std::string_view path) {
+  int count = ClampedCount();
+  for (int i = 0; i < count; ++i) {
+    const RecentEntry& e = g_recentList.entries[i];
+    if (FieldText(e.path, sizeof e.path) == path) return i;
+  }
+  return -1;
+}
+
+int MoveRecentEntryToFront(int slot) {
+  int count = ClampedCount();
+  if (slot <= 0 || slot >= count || count < 2) return 0;
+
+  auto moved = std::make_unique<RecentList>();  // zeroed
+  moved->entries[0] = g_recentList.entries[slot];
+  ClearEntryNames(&g_recentList.entries[slot]);
+  int filled = 1;
+  for (int i = 0; i < kRecentEntryCount && filled < kRecentEntryCount; ++i)
+    if (!IsRecentEntryEmpty(g_recentList.entries[i]))
+      moved->entries[filled++] = g_recentList.entries[i];
+  moved->count = g_recentList.count;
+  g_recentList = *moved;
+  return SaveRecentList();
+}
+
+int DropMissingRecentEntries() {
+  int count = ClampedCount();
+  if (count <= 0) return 0;
+  bool cleared = false;
+  for (int i = 0; i < count; ++i) {
+    RecentEntry& e = g_recentList.entries[i];
+    if (!PathExists(FieldText(e.path, sizeof e.path))) {
+      ClearEntryNames(&e);
+      cleared = true;
+    }
+  }
+  if (!cleared) return 0;
+
+  auto kept = std::make_unique<RecentList>();  // zeroed
+  int n = 0;
+  for (const RecentEntry& e : g_recentList.entries)
+    if (!IsRecentEntryEmpty(e) && n < kRecentEntryCount) kept->entries[n++] = e;
+  kept->count = n;
+  g_recentList = *kept;
+  return SaveRecentList();
+}
+
+int RefreshRecentFlags() {
+  int result = 0;
+  int count = ClampedCount();
+  for (int i = 0; i < count; ++i) {
+    RecentEntry& e = g_recentList.entries[i];
+    std::string_view path = FieldText(e.path, sizeof e.path);
+    // An open workspace holds the lock on its folder (the system's own test,
+    // renaming the open header onto itself, does not fail here).
+    e.inUse = IsWorkspaceInUse(WorkspaceFolderOf(path)) ? 1 : 0;
+
+    uint8_t header[kWorkspaceHeaderSize];
+    if (ReadScrambledFile(path, header, sizeof header) != kScrambledFileOk) {
+      // Unknown: shown as unlocked, and the other entries still get fresh flags.
+      e.passwordSet = 0;
+      result = -1;
+      continue;
+    }
+    e.passwordSet = FieldText(reinterpret_cast<const char*>(header + kHeaderPasswordOffset),
+                              kHeaderPasswordSize)
+                            .empty()
+                        ? 0
+                        : 1;
+  }
+  return result;
+}

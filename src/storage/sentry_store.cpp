@@ -1,0 +1,180 @@
+#include "storage/sentry_store.h"
+
+#include <cstring>
+
+#include "platform/files.h"
+#include "platform/gbk.h"
+#include "storage/date_shift.h"
+#include "storage/random.h"
+
+SentryTable g_sentryTable;
+SentryWindow g_sentryWindow;
+
+namespace {
+
+std::string SentryFolder() { return g_workspaceRoot + "0\\sentry\\"; }
+std::string SentryRootPath() { return SentryFolder() + "root.sentry"; }
+
+int SentryLimit() { return ClampTo<int32_t>(g_maxSentries, 0, kSentrySlots); }
+
+bool IsSentry(int index) {
+  return index >= 0 && index < kSentrySlots &&
+         static_cast<uint32_t>(index) < g_sentryTable.root.count;
+}
+
+void RewriteRoot() {
+  WriteAtOffset(g_sentryTable.rootStream.get(), 0, &g_sentryTable.root, kSentryRootSize);
+}
+
+}  // namespace
+
+SentryRecord* GetSentryRecord(int index) {
+  return IsSentry(index) ? &g_sentryTable.records[index] : nullptr;
+}
+
+void ClearSentryTable() {
+  std::memset(&g_sentryTable.root, 0, sizeof g_sentryTable.root);
+  g_sentryTable.rootStream.reset();
+  std::memset(g_sentryTable.records, 0, sizeof g_sentryTable.records);
+}
+
+void SanitiseSentryRecord(SentryRecord* record) {
+  record->name[sizeof record->name - 1] = '\0';
+  record->watchCount = ClampTo<int32_t>(record->watchCount, 0, kSentryWatch);
+}
+
+std::string SentryFilePath(const ObjectKey& k) {
+  return FormatText("%s%04u_%02u_%02u_%02u_%02u_%02u_%08X.sentry", SentryFolder().c_str(), k.year,
+                    k.month, k.day, k.hour, k.minute, k.second, k.serial);
+}
+
+int FindSentryByName(const char* name) {
+  if (!name) return -1;
+  uint32_t n = CapAt<uint32_t>(g_sentryTable.root.count, kSentrySlots);
+  for (uint32_t i = 0; i < n; ++i) {
+    const SentryRecord& record = g_sentryTable.records[i];
+    if (FieldText(record.name, sizeof record.name) == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int CreateSentry(const char* name, const ObjectKey& stamp) {
+  SentryRoot& root = g_sentryTable.root;
+  if (root.count >= static_cast<uint32_t>(SentryLimit())) return -1;
+  if (!name || std::strlen(name) > kProblemNameMax) return -2;
+  if (FindSentryByName(name) >= 0) return -3;
+  if (!g_sentryTable.rootStream) return -4;
+
+  uint32_t n = root.count;
+  root.count = n + 1;
+  ObjectKey& key = root.keys[n];
+  MakeObjectKey(KIND_SENTRY, &key);
+  key.serial = NextSerial();
+
+  SentryRecord& record = g_sentryTable.records[n];
+  std::memset(&record, 0, sizeof record);
+  std::memcpy(record.name, name, std::strlen(name));
+  record.zero40 = 0;
+  record.x = kLabelNotPlaced;
+  record.y = kLabelNotPlaced;
+  record.date = stamp;
+  record.daysBefore = stamp.hour;   // byte 14
+  record.daysAfter = stamp.minute;  // byte 15
+  record.watchCount = 0;
+
+  CreateFileWith(SentryFilePath(key), &record, kSentryRecordSize, false);
+  RewriteRoot();
+  return static_cast<int>(n);
+}
+
+int DeleteSentry(int index) {
+  SentryRoot& root = g_sentryTable.root;
+  if (root.count == 0) return -1;
+  if (!IsSentry(index)) return -2;
+  std::string path = SentryFilePath(root.keys[index]);
+
+  uint32_t count = CapAt<uint32_t>(root.count, kSentrySlots) - 1;
+  root.count = count;
+  for (uint32_t i = static_cast<uint32_t>(index); i < count; ++i) {
+    root.keys[i] = root.keys[i + 1];
+    g_sentryTable.records[i] = g_sentryTable.records[i + 1];
+  }
+  std::memset(&root.keys[count], 0, sizeof root.keys[count]);
+  std::memset(&g_sentryTable.records[count], 0, sizeof g_sentryTable.records[count]);
+
+  RewriteRoot();
+  RemoveFile(path);
+  return 0;
+}
+
+int SaveSentry(int index) {
+  if (!IsSentry(index)) return -1;
+  return UpdateFileAt(SentryFilePath(g_sentryTable.root.keys[index]), 0,
+                      &g_sentryTable.records[index], kSentryRecordSize)
+             ? 0
+             : -3;
+}
+
+int SetSentryName(int index, const char* name) {
+  if (!IsSentry(index) || !name) return -1;
+  SentryRecord& record = g_sentryTable.records[index];
+  GbkCopyToField(record.name, kProblemNameMax + 1, name);
+  std::memset(record.name + kProblemNameMax + 1, 0, sizeof record.name - kProblemNameMax - 1);
+  return 0;
+}
+
+int LoadSentries() {
+  std::string folder = SentryFolder();
+  std::string rootPath = SentryRootPath();
+  if (IsDirectory(folder) && PathExists(rootPath)) {
+    ClearSentryTable();
+    g_sentryTable.rootStream = OpenKeptFile(rootPath, &g_sentryTable.root, kSentryRootSize);
+    if (!g_sentryTable.rootStream) return -1;
+    SentryRoot& root = g_sentryTable.root;
+    root.count = CapAt<uint32_t>(root.count, kSentrySlots);
+    for (uint32_t i = 0; i < root.count; ++i) {
+      SentryRecord& record = g_sentryTable.records[i];
+      if (!ReadFileStart(SentryFilePath(root.keys[i]), &record, kSentryRecordSize)) return -2;
+      SanitiseSentryRecord(&record);
+    }
+    return 0;
+  }
+  ClearSentryTable();
+  MakeDirs(g_workspaceRoot + "0");
+  MakeDirs(folder);
+  g_sentryTable.rootStream = CreateKeptFile(rootPath, &g_sentryTable.root, kSentryRootSize);
+  ObjectKey stamp{};
+  MakeObjectKey(KIND_NONE, &stamp);
+  stamp.hour = 3;    // days before
+  stamp.minute = 3;  // days after
+  CreateSentry("第一个岗哨", stamp);
+  return 1;
+}
+
+namespace {
+// YYYYMMDD of a stamp. Bytes 14 and 15 of a sentry's stamp hold its day
+// counts, not a time, so the date is built from year, month and day alone
+// (dividing the time key by 10^6 is wrong once a count reaches 100).
+int64_t DateOfStamp(const ObjectKey& stamp) {
+  return static_cast<int64_t>(stamp.year) * 10000 + stamp.month * 100 + stamp.day;
+}
+}  // namespace
+
+int ComputeSentryWindow(int index) {
+  if (!IsSentry(index)) return -1;
+  const SentryRecord& record = g_sentryTable.records[index];
+  SentryWindow& w = g_sentryWindow;
+  w.valid = 1;
+  w.index = index;
+  std::memcpy(w.name, record.name, sizeof w.name);
+  w.name[sizeof w.name - 1] = '\0';
+  w.daysBefore = record.daysBefore;
+  w.daysAfter = record.daysAfter;
+  w.stamp = record.date;
+  w.date = DateOfStamp(record.date);
+  w.startStamp = ShiftDateKey(-1, record.daysBefore, record.date);
+  w.startDate = DateOfStamp(w.startStamp);
+  w.endStamp = ShiftDateKey(+1, record.daysAfter, record.date);
+  w.endDate = DateOfStamp(w.endStamp);
+  return 0;
+}

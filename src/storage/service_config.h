@@ -1,0 +1,35 @@
+// "service.cfg": the collaboration access code and the local user's nickname.
+// A scrambled 2048-byte record in the program folder; main thread only.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+static_assert(std::endian::native == std::endian::little);
+
+#pragma pack(push, 1)
+struct ServiceConfig {
+  char accessCode[13];  // up to 12 characters, NUL-terminated
+  uint8_t reserved[3];
+  char userName[2032];  // the nickname; empty = none set yet
+};
+#pragma pack(pop)
+static_assert(offsetof(ServiceConfig, accessCode) == 0);
+static_assert(offsetof(ServiceConfig, reserved) == 13);
+static_assert(offsetof(ServiceConfig, userName) == 16);
+static_assert(sizeof(ServiceConfig) == 2048);
+
+// Read at start-up and again when the main view is built; changed by the
+// nickname prompt (userName), read by the collaboration server (accessCode).
+extern ServiceConfig g_serviceConfig;
+
+// Creates "service.cfg" with the defaults when it is missing (access code
+// from DefaultAccessCode(), no nickname), then reads it. A file that cannot
+// be read or unscrambled leaves the defaults in g_serviceConfig and is not
+// overwritten. 0 when read or created, -1 when the defaults are in use.
+int LoadServiceConfig();
+
+// Rewrites "service.cfg" whole from g_serviceConfig. 0, or -1 when it could
+// not be written (the old file stays).
+int SaveServiceConfig();

@@ -1,0 +1,143 @@
+// The timeline index: per calendar month, the keys of the cases and images
+// created in it, in creation order ("0\timeline\" YYYY "\" MM ".timeline"),
+// with a flag per year in "root.timeline" and, in memory, a binding per
+// entry that ties it to the loaded case it names.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "storage/case_record.h"
+#include "storage/node_ref.h"
+#include "storage/object_key.h"
+#include "storage/store_file.h"
+
+inline constexpr int kTimelineYears = 2998;             // years 0..2997
+inline constexpr uint32_t kTimelineEntries = 15000;     // entries per month file
+inline constexpr uint32_t kTimelineRootSize = 6000;
+inline constexpr uint32_t kTimelineMonthSize = 263104;
+inline constexpr int kTimelineMonthSlots = kTimelineYears * 12 + 13;  // index year * 12 + month
+
+#pragma pack(push, 1)
+
+struct TimelineRoot {
+  uint32_t yearCount;                  // 0: number of flagged years
+  uint16_t yearFlags[kTimelineYears];  // 4: 1 when the year's folder holds month files
+};
+static_assert(offsetof(TimelineRoot, yearFlags) == 4);
+static_assert(sizeof(TimelineRoot) == kTimelineRootSize);
+
+// Shares the node header of a board record.
+struct TimelineMonth {
+  uint32_t recordSize;                 // 0: 263104
+  uint8_t unused4;
+  uint8_t zero5;                       // 5
+  uint8_t unused6[274];
+  int32_t nodeHeaderA;                 // 280: -1
+  int32_t nodeHeaderB;                 // 284: -1
+  uint8_t unused288[8];
+  ObjectKey ownKey;                    // 296: kind 0x7FF0, serial 0xFFFF, time of creation
+  ObjectKey modifiedStamp;             // 312: zero
+  char name[32];                       // 328: "%04u.%02u"
+  uint8_t unused360[22740];
+  uint32_t entryCount;                 // 23100: at most 15,000
+  ObjectKey entries[kTimelineEntries]; // 23104: bit 15 of an entry's kind marks a deleted case
+};
+static_assert(offsetof(TimelineMonth, recordSize) == 0);
+static_assert(offsetof(TimelineMonth, zero5) == 5);
+static_assert(offsetof(TimelineMonth, nodeHeaderA) == 280);
+static_assert(offsetof(TimelineMonth, nodeHeaderB) == 284);
+static_assert(offsetof(TimelineMonth, ownKey) == 296);
+static_assert(offsetof(TimelineMonth, modifiedStamp) == 312);
+static_assert(offsetof(TimelineMonth, name) == 328);
+static_assert(offsetof(TimelineMonth, entryCount) == 23100);
+static_assert(offsetof(TimelineMonth, entries) == 23104);
+static_assert(sizeof(TimelineMonth) == kTimelineMonthSize);
+
+#pragma pack(pop)
+
+inline constexpr int64_t kTimelineCountOffset = 23100;
+inline constexpr int64_t kTimelineEntriesOffset = 23104;
+
+// Memory only: ties month entry i to the loaded case it names.
+struct TimelineBinding {
+  int32_t boundFlag = -1;  // 0 bound, -1 unbound
+  uint16_t year = 0;
+  uint16_t month = 0;
+  uint8_t day = 0;
+  uint8_t hour = 0;
+  uint8_t minute = 0;
+  uint8_t second = 0;
+  uint16_t serial = 0;
+  alignas(4) NodeRef ref{};
+  CaseRecord* record = nullptr;
+  char title[32] = {};  // the first 31 bytes of the title and a NUL
+};
+
+// A month's bindings: count equals the month's entry count once bound;
+// slots has at least count entries (one per entry, same position).
+struct TimelineBindings {
+  uint32_t count = 0;
+  std::vector<TimelineBinding> slots;
+};
+
+struct TimelineMonthState {
+  bool loaded = false;                        // index 0: the root is open
+  std::unique_ptr<TimelineMonth> month;       // none while not loaded
+  std::unique_ptr<TimelineBindings> bindings; // made at load or by the first bind
+};
+
+struct TimelineIndex {
+  TimelineRoot root;
+  FileHandle rootStream;  // "root.timeline", open for update while the workspace is open
+  std::unique_ptr<TimelineMonthState[]> months;  // kTimelineMonthSlots, index year * 12 + month
+};
+
+extern TimelineIndex g_timelineIndex;
+
+// The loaded month of (year, month 1..12), or null.
+TimelineMonth* GetTimelineMonth(int year, int month);
+// Its bindings, or null when none were made.
+TimelineBindings* GetTimelineBindings(int year, int month);
+
+// Empties the index and closes the root stream.
+void ClearTimelineIndex();
+
+// Loads every month of every flagged year, or creates an empty root when
+// there is none. 0, or -1 when a new root cannot be created.
+int LoadTimelineIndex();
+
+// Gives the key a new serial (not an image key, kind 109) and appends it to
+// its month. 0; -2 year above 2997 or month outside 1..12; -3 the month
+// holds 15,000 entries; -4 the month file could not be written. The serial
+// is given whatever the result, so two keys of one second never share a
+// name. A month whose file exists but is not loaded is not appended to.
+int AddTimelineKey(ObjectKey* key);
+// The same keeping the key's serial (received and moved cases).
+int AddTimelineKeyKeepSerial(const ObjectKey* key);
+
+// Position of the key's entry in its loaded month (matched on serial, day,
+// hour, minute and second, whatever bit 15 of the kind); -2 when absent, the
+// month is not loaded or out of range; -1 when no key is given.
+int FindTimelineEntry(const ObjectKey* key);
+
+// Sets bit 15 of the entry's kind (once) and rewrites the entry in the
+// month file. 0; -2 year or month out of range; -3 no such entry.
+int MarkTimelineKeyDeleted(const ObjectKey* key);
+
+// Fills the binding of a loaded case's entry. 0, or -1 when the case has no
+// entry or the ref names no loaded case.
+int BindCaseToTimeline(const NodeRef& ref);
+// The same for a case whose key was just appended; afterwards the binding
+// count equals the month's entry count.
+int BindNewCaseToTimeline(const NodeRef& ref);
+
+// A new month record: own key at the time now (kind 0x7FF0, serial
+// 0xFFFF), name "%04u.%02u" from the key. 0, or -1 when an argument is
+// missing.
+int InitTimelineMonth(TimelineMonth* record, const ObjectKey* key);
+
+// Cuts the entry count of a month read from a file to 15,000.
+void SanitiseTimelineMonth(TimelineMonth* month);

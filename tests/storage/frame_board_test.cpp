@@ -1,0 +1,258 @@
+#include "storage/frame_board.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/coding.h"
+#include "storage/case_grid.h"
+#include "storage/case_store.h"
+#include "store_fixture.h"
+
+namespace {
+
+class FrameBoardTest : public StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    ASSERT_EQ(CreateFrameRoot(), 0);
+  }
+
+  static NodeRef NewBoard(int frame, const char* name = "白板") {
+    ObjectKey key{};
+    MakeObjectKey(KIND_BOARD, &key);
+    NodeRef made = CreateBoard(name, &key, -1, frame);
+    return NodeRef{made.kind, frame, made.board, 0};
+  }
+
+  static std::string HeaderFile(int frame) {
+    std::string path;
+    ObjectKeyToPath(KIND_FRAME_HEADER, &path, &g_frameRoot.image.headerKeys[frame], 0);
+    return Contents(path);
+  }
+
+  static std::string BoardFile(int frame, int board) {
+    std::string path;
+    EXPECT_TRUE(BoardFilePath(frame, board, &path));
+    return Contents(path);
+  }
+};
+
+TEST_F(FrameBoardTest, AddFrameLimits) {
+  EXPECT_EQ(AddFrame("12345678901234567890"), 0);   // 20 bytes
+  EXPECT_EQ(AddFrame("123456789012345678901"), -2); // 21 bytes
+  EXPECT_EQ(AddFrame(nullptr), -2);
+  EXPECT_EQ(AddFrame(""), -2);  // the loader would skip it and its boards
+  EXPECT_EQ(AddFrame("12345678901234567890"), -3);
+  EXPECT_EQ(FindFrameByName("12345678901234567890"), 0);
+  for (int i = 1; i < 20; ++i) ASSERT_EQ(AddFrame(("帧" + std::to_string(i)).c_str()), i);
+  EXPECT_EQ(AddFrame("one more"), -1);
+
+  std::string root = Contents(At("0\\frame\\root.frame"));
+  ASSERT_EQ(root.size(), kFrameRootSize);
+  EXPECT_EQ(coding::GetU32(reinterpret_cast<const uint8_t*>(root.data())), 20u);
+  EXPECT_EQ(HeaderFile(19).size(), kFrameHeaderSize);
+  EXPECT_EQ(+g_frameRoot.image.headerKeys[19].kind, KIND_FRAME_HEADER);
+}
+
+TEST_F(FrameBoardTest, FullFrameDoesNotReuseDeletedSlots) {
+  ASSERT_EQ(AddFrame("满"), 0);
+  for (int i = 0; i < 80; ++i) ASSERT_EQ(NewBoard(0).kind, 0) << i;
+  ASSERT_EQ(DeleteBoard(NodeRef{0, 0, 5, 0}), 0);
+  EXPECT_EQ(NewBoard(0).kind, -3);
+}
+
+TEST_F(FrameBoardTest, DeletedSlotIsReused) {
+  ASSERT_EQ(AddFrame("f"), 0);
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(NewBoard(0).board, i);
+  ASSERT_EQ(DeleteBoard(NodeRef{0, 0, 2, 0}), 0);
+  EXPECT_EQ(coding::GetU16(reinterpret_cast<const uint8_t*>(HeaderFile(0).data()) + 4 + 32), 0x8000);
+
+  ObjectKey key{};
+  MakeObjectKey(KIND_BOARD, &key);
+  NodeRef made = CreateBoard("新建白板", &key, -1, 0);
+  EXPECT_EQ(made.kind, 0);
+  EXPECT_EQ(made.board, 2);
+  EXPECT_EQ(+g_frameTable[0].header.boardCount, 5u);
+  std::string header = HeaderFile(0);
+  EXPECT_EQ(coding::GetU32(reinterpret_cast<const uint8_t*>(header.data())), 5u);
+  EXPECT_EQ(std::memcmp(header.data() + 4 + 32, &key, 16), 0);  // the key with its new serial
+  EXPECT_STREQ(GetBoardRecord(0, 2)->name, "新建白板");
+  EXPECT_EQ(BoardFile(0, 2).size(), kBoardRecordSize);
+}
+
+TEST_F(FrameBoardTest, GivenSlotMustBeOneAFrameCanHold) {
+  ASSERT_EQ(AddFrame("f"), 0);
+  ASSERT_EQ(NewBoard(0).kind, 0);
+  std::string before = HeaderFile(0);
+  for (int slot : {-2, 80, 99, 100, 150, 100000}) {
+    ObjectKey key{};
+    MakeObjectKey(KIND_BOARD, &key);
+    EXPECT_EQ(CreateBoard("x", &key, slot, 0).kind, -4) << slot;
+  }
+  EXPECT_EQ(HeaderFile(0), before);
+  ObjectKey key{};
+  MakeObjectKey(KIND_BOARD, &key);
+  EXPECT_EQ(CreateBoard("x", &key, 0, 5).kind, -1);  // frame 5 does not exist
+  EXPECT_EQ(CreateBoard("x", &key, 0, 100).kind, -1);
+}
+
+TEST_F(FrameBoardTest, DeleteBoardRules) {
+  ASSERT_EQ(AddFrame("白板"), 0);
+  ASSERT_EQ(AddFrame("任务"), 1);
+  ASSERT_EQ(AddFrame("空"), 2);
+  ASSERT_EQ(NewBoard(0).kind, 0);
+  ASSERT_EQ(NewBoard(1).kind, 0);
+  std::string before = HeaderFile(0);
+  EXPECT_EQ(DeleteBoard(NodeRef{0, 0, 0, 0}), -2);
+  EXPECT_EQ(HeaderFile(0), before);
+  EXPECT_EQ(DeleteBoard(NodeRef{0, 1, 0, 0}), 0);
+  EXPECT_EQ(+g_frameTable[1].header.boardKeys[0].kind, KIND_DELETED_BOARD);
+  EXPECT_EQ(DeleteBoard(NodeRef{0, 2, 0, 0}), -1);
+  EXPECT_EQ(DeleteBoard(NodeRef{0, 1, 100, 0}), -3);
+  EXPECT_EQ(DeleteBoard(NodeRef{0, -1, 0, 0}), -3);
+}
+
+TEST_F(FrameBoardTest, NormaliseCaseOrder) {
+  ASSERT_EQ(AddFrame("f"), 0);
+  NodeRef board = NewBoard(0);
+  BoardRecord* record = GetBoardRecord(0, board.board);
+  struct Row {
+    uint16_t in[3];
+    uint16_t out[3];
+    int result;
+  } rows[] = {
+      {{1, 1, 3}, {1, 2, 3}, -1},
+      {{3, 1, 2}, {3, 1, 2}, 0},
+      {{0, 2, 3}, {1, 2, 3}, -1},
+      {{1, 2, 4}, {1, 2, 3}, -1},
+  };
+  for (const Row& row : rows) {
+    record->caseCount = 3;
+    for (int i = 0; i < 3; ++i) record->caseKeys[i].order = row.in[i];
+    EXPECT_EQ(NormaliseCaseOrder(board), row.result);
+    std::string file = BoardFile(0, board.board);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(+record->caseKeys[i].order, row.out[i]);
+      if (row.result == -1) {
+        EXPECT_EQ(coding::GetU16(reinterpret_cast<const uint8_t*>(file.data()) + 23104 + 16 * i + 6),
+                  row.out[i]);
+      }
+    }
+  }
+  EXPECT_EQ(NormaliseCaseOrder(NodeRef{0, 0, 50, 0}), -2);
+}
+
+TEST_F(FrameBoardTest, RenameBoardWritesNameAndStamp) {
+  ASSERT_EQ(AddFrame("f"), 0);
+  NodeRef board = NewBoard(0, "旧");
+  BoardRecord* record = GetBoardRecord(0, board.board);
+  std::memset(&record->modifiedStamp, 0, 16);
+  ASSERT_EQ(SaveBoardRecord(board), 0);
+  std::memset(&record->modifiedStamp, 0, 16);
+  EXPECT_EQ(RenameBoard("新名字", board), 0);
+  std::string file = BoardFile(0, board.board);
+  EXPECT_STREQ(file.data() + 328, "新名字");
+  const auto* stamp = reinterpret_cast<const ObjectKey*>(file.data() + 312);
+  EXPECT_EQ(+stamp->kind, KIND_BOARD);
+  EXPECT_EQ(+stamp->serial, record->ownKey.serial);
+  EXPECT_GE(+stamp->year, 2024);
+  EXPECT_EQ(RenameBoard("x", NodeRef{1, 0, board.board, 0}), -1);
+}
+
+TEST_F(FrameBoardTest, RenameBoardCutsLongNamesToTheField) {
+  ASSERT_EQ(AddFrame("f"), 0);
+  NodeRef board = NewBoard(0);
+  std::string fromPeer(127, 'N');  // peers send up to 128 bytes
+  EXPECT_EQ(RenameBoard(fromPeer.c_str(), board), 0);
+  BoardRecord* record = GetBoardRecord(0, board.board);
+  EXPECT_EQ(std::strlen(record->name), 31u);
+  EXPECT_EQ(+record->unused360[0], 0);
+  std::string file = BoardFile(0, board.board);
+  EXPECT_EQ(std::strlen(file.data() + 328), 31u);
+  EXPECT_EQ(file[360], 0);
+
+  std::string gbk = std::string(30, 'a') + "中";  // the character would straddle the end
+  EXPECT_EQ(RenameBoard(gbk.c_str(), board), 0);
+  EXPECT_EQ(std::string(record->name), std::string(30, 'a'));
+}
+
+TEST_F(FrameBoardTest, SaveBoardRecordReportsAFailedWrite) {
+  ASSERT_EQ(AddFrame("f"), 0);
+  NodeRef board = NewBoard(0);
+  std::string path;
+  ASSERT_TRUE(BoardFilePath(0, board.board, &path));
+  ASSERT_TRUE(RemoveFile(path));
+  EXPECT_EQ(SaveBoardRecord(board), -3);
+  EXPECT_FALSE(PathExists(path));
+  EXPECT_EQ(SaveBoardRecord(NodeRef{1, 0, board.board, 0}), -1);
+}
+
+TEST_F(FrameBoardTest, ReloadKeepsRecordsWhereReadersHoldThem) {
+  ASSERT_EQ(LoadTimelineIndex(), 0);
+  ASSERT_EQ(AddFrame("f"), 0);
+  NodeRef board = NewBoard(0);
+  ObjectKey k0{}, k1{};
+  MakeObjectKey(KIND_CASE_NOTE, &k0);
+  MakeObjectKey(KIND_CASE_NOTE, &k1);
+  NodeRef c0 = StoreNewCase("zero", &k0, 1, 0, board.board);
+  NodeRef c1 = StoreNewCase("one", &k1, 1, 0, board.board);
+  ASSERT_EQ(+c0.kind, 0);
+  ASSERT_EQ(+c1.kind, 0);
+  for (const NodeRef& c : {c0, c1}) {
+    ASSERT_TRUE(g_caseGrid.PutBody(c.frame, c.board, c.slot, std::make_unique<CaseBody>()));
+    std::memcpy(GetCaseBody(c)->text, "body", 5);
+    ASSERT_EQ(CreateCaseBodyFile(c), 0);
+  }
+  CaseRecord* held = GetCaseRecord(c0);
+  CaseBody* heldBody = GetCaseBody(c0);
+
+  // Someone else's copy reached the files.
+  std::string head, body;
+  ObjectKeyToPath(k0.kind, &head, &k0, 0);
+  ObjectKeyToPath(k0.kind, &body, &k0, 1);
+  ASSERT_TRUE(UpdateFileAt(head, 2676, "reloaded", 9));
+  ASSERT_TRUE(UpdateFileAt(body, 0, "new body", 9));
+  // Case 1 lost its files: it keeps what it had.
+  std::string head1;
+  ObjectKeyToPath(k1.kind, &head1, &k1, 0);
+  ASSERT_TRUE(RemoveFile(head1));
+  std::strcpy(GetCaseRecord(c1)->title, "kept");
+
+  EXPECT_EQ(ReloadBoardCases(board), 0);
+  EXPECT_EQ(GetCaseRecord(c0), held);
+  EXPECT_EQ(GetCaseBody(c0), heldBody);
+  EXPECT_STREQ(held->title, "reloaded");
+  EXPECT_STREQ(heldBody->text, "new body");
+  EXPECT_STREQ(GetCaseRecord(c1)->title, "kept");
+  EXPECT_EQ(ReloadBoardCases(NodeRef{1, 0, board.board, 0}), -1);
+}
+
+TEST_F(FrameBoardTest, CountsInFrameFilesAreCut) {
+  ASSERT_EQ(AddFrame("f"), 0);
+  NodeRef board = NewBoard(0);
+  std::string boardPath;
+  ASSERT_TRUE(BoardFilePath(0, board.board, &boardPath));
+  uint8_t huge[4];
+  coding::PutU32(huge, 999999);
+  ASSERT_TRUE(UpdateFileAt(boardPath, 23100, huge, 4));
+  std::string headerPath;
+  ObjectKeyToPath(KIND_FRAME_HEADER, &headerPath, &g_frameRoot.image.headerKeys[0], 0);
+  ASSERT_TRUE(UpdateFileAt(headerPath, 0, huge, 4));
+  ASSERT_TRUE(UpdateFileAt(At("0\\frame\\root.frame"), 0, huge, 4));
+
+  ClearFrameTables();
+  ASSERT_EQ(OpenFrameRoot(), 0);
+  EXPECT_EQ(+g_frameRoot.image.frameCount, 20u);
+  ASSERT_EQ(OpenFrameHeader(0), 0);
+  EXPECT_EQ(+g_frameTable[0].header.boardCount, 100u);
+  ASSERT_EQ(LoadBoardRecordFile(0, board.board), 0);
+  EXPECT_EQ(+GetBoardRecord(0, board.board)->caseCount, 110u);
+  EXPECT_STREQ(GetBoardRecord(0, board.board)->name, "白板");
+  EXPECT_EQ(OpenFrameHeader(20), -1);
+  EXPECT_EQ(LoadBoardRecordFile(0, 100), -1);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// A tiny workspace in a temp folder of its own, and clean store tables for
+// every test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/files.h"
+#include "storage/case_grid.h"
+#include "storage/frame_board.h"
+#include "storage/object_key.h"
+#include "storage/problem_store.h"
+#include "storage/sentry_store.h"
+#include "storage/timeline.h"
+
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tessaly-store-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    // The system's own separator style: the platform layer turns it into '/'.
+    g_workspaceRoot = dir_ + "/ws\\";
+    ASSERT_TRUE(MakeDirs(g_workspaceRoot));
+    ResetStores();
+  }
+
+  void TearDown() override {
+    ResetStores();
+    std::filesystem::remove_all(dir_);
+  }
+
+  static void ResetStores() {
+    ClearCaseGrid();
+    ClearFrameTables();
+    ClearProblemTable();
+    ClearSentryTable();
+    ClearTimelineIndex();
+  }
+
+  static std::string At(const std::string& relative) { return g_workspaceRoot + relative; }
+
+  static std::string Contents(const std::string& path) {
+    std::string out;
+    EXPECT_TRUE(ReadWholeFile(path, &out)) << path;
+    return out;
+  }
+
+  static ObjectKey KeyAt(uint16_t kind, int year, int month, int day, int hour, int minute,
+                         int second, uint16_t serial) {
+    ObjectKey k{};
+    k.kind = kind;
+    k.year = static_cast<uint16_t>(year);
+    k.month = static_cast<uint8_t>(month);
+    k.day = static_cast<uint8_t>(day);
+    k.hour = static_cast<uint8_t>(hour);
+    k.minute = static_cast<uint8_t>(minute);
+    k.second = static_cast<uint8_t>(second);
+    k.serial = serial;
+    return k;
+  }
+
+  // A workspace with a timeline and frame 0 holding one board.
+  static NodeRef MakeWorkspaceWithBoard() {
+    EXPECT_EQ(LoadTimelineIndex(), 0);
+    EXPECT_EQ(CreateFrameRoot(), 0);
+    EXPECT_EQ(AddFrame("白板"), 0);
+    ObjectKey key{};
+    MakeObjectKey(KIND_BOARD, &key);
+    NodeRef made = CreateBoard("我的白板", &key, -1, 0);
+    EXPECT_EQ(made.kind, 0);
+    return NodeRef{0, 0, made.board, 0};
+  }
+
+  std::string dir_;
+};
