@@ -86,7 +86,7 @@ void GbkCopyToField(char* field, size_t fieldSize, std::string_view src) {
   if (fieldSize == 0) return;
   std::string_view text = src.substr(0, src.find('\0'));
   size_t n = GbkCutLength(text, fieldSize - 1);
-  std::memcpy(field, text.data(), n);
+  if (n > 0) std::memcpy(field, text.data(), n);  // an empty view may have no data pointer
   std::memset(field + n, 0, fieldSize - n);
 }
 

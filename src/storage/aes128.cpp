@@ -131,52 +131,42 @@ void ExpandAesDecryptKey(const uint8_t key[16], uint32_t drk[kAes128RoundKeyWord
 // Block transforms
 // ===========================================================================
 
-void AesEncryptBlock(const uint32_t rk[kAes128RoundKeyWords], uint8_t block[16]) {
-  InitAesTables();
-  const auto& T = g_aes.forward;
+namespace {
+
+// The ten rounds of either direction. Output column c takes row r from input
+// column c + r * step (step 1: ShiftRows; step 3, that is -1: InvShiftRows).
+void TransformBlock(const uint32_t (&T)[4][256], const uint8_t* sbox, const uint32_t* rk,
+                    int step, uint8_t block[16]) {
   uint32_t x[4], y[4];
   for (int i = 0; i < 4; ++i) x[i] = coding::GetU32(block + 4 * i) ^ rk[i];
+  auto col = [step](int c, int r) { return (c + r * step) & 3; };
   for (int round = 1; round < 10; ++round) {
     const uint32_t* k = rk + 4 * round;
-    // Column c takes row r from column c + r (ShiftRows).
     for (int c = 0; c < 4; ++c)
-      y[c] = k[c] ^ T[0][Byte(x[c], 0)] ^ T[1][Byte(x[(c + 1) & 3], 1)] ^
-             T[2][Byte(x[(c + 2) & 3], 2)] ^ T[3][Byte(x[(c + 3) & 3], 3)];
+      y[c] = k[c] ^ T[0][Byte(x[col(c, 0)], 0)] ^ T[1][Byte(x[col(c, 1)], 1)] ^
+             T[2][Byte(x[col(c, 2)], 2)] ^ T[3][Byte(x[col(c, 3)], 3)];
     std::memcpy(x, y, sizeof x);
   }
-  const uint8_t* s = g_aes.forwardSbox;
   const uint32_t* k = rk + 40;
   for (int c = 0; c < 4; ++c) {
-    y[c] = k[c] ^ (static_cast<uint32_t>(s[Byte(x[c], 0)])) ^
-           (static_cast<uint32_t>(s[Byte(x[(c + 1) & 3], 1)]) << 8) ^
-           (static_cast<uint32_t>(s[Byte(x[(c + 2) & 3], 2)]) << 16) ^
-           (static_cast<uint32_t>(s[Byte(x[(c + 3) & 3], 3)]) << 24);
+    y[c] = k[c] ^ (static_cast<uint32_t>(sbox[Byte(x[col(c, 0)], 0)])) ^
+           (static_cast<uint32_t>(sbox[Byte(x[col(c, 1)], 1)]) << 8) ^
+           (static_cast<uint32_t>(sbox[Byte(x[col(c, 2)], 2)]) << 16) ^
+           (static_cast<uint32_t>(sbox[Byte(x[col(c, 3)], 3)]) << 24);
     coding::PutU32(block + 4 * c, y[c]);
   }
 }
 
+}  // namespace
+
+void AesEncryptBlock(const uint32_t rk[kAes128RoundKeyWords], uint8_t block[16]) {
+  InitAesTables();
+  TransformBlock(g_aes.forward, g_aes.forwardSbox, rk, 1, block);
+}
+
 void AesDecryptBlock(const uint32_t drk[kAes128RoundKeyWords], uint8_t block[16]) {
   InitAesTables();
-  const auto& T = g_aes.reverse;
-  uint32_t x[4], y[4];
-  for (int i = 0; i < 4; ++i) x[i] = coding::GetU32(block + 4 * i) ^ drk[i];
-  for (int round = 1; round < 10; ++round) {
-    const uint32_t* k = drk + 4 * round;
-    // Column c takes row r from column c - r (InvShiftRows).
-    for (int c = 0; c < 4; ++c)
-      y[c] = k[c] ^ T[0][Byte(x[c], 0)] ^ T[1][Byte(x[(c + 3) & 3], 1)] ^
-             T[2][Byte(x[(c + 2) & 3], 2)] ^ T[3][Byte(x[(c + 1) & 3], 3)];
-    std::memcpy(x, y, sizeof x);
-  }
-  const uint8_t* s = g_aes.reverseSbox;
-  const uint32_t* k = drk + 40;
-  for (int c = 0; c < 4; ++c) {
-    y[c] = k[c] ^ (static_cast<uint32_t>(s[Byte(x[c], 0)])) ^
-           (static_cast<uint32_t>(s[Byte(x[(c + 3) & 3], 1)]) << 8) ^
-           (static_cast<uint32_t>(s[Byte(x[(c + 2) & 3], 2)]) << 16) ^
-           (static_cast<uint32_t>(s[Byte(x[(c + 1) & 3], 3)]) << 24);
-    coding::PutU32(block + 4 * c, y[c]);
-  }
+  TransformBlock(g_aes.reverse, g_aes.reverseSbox, drk, 3, block);
 }
 
 // ===========================================================================

@@ -7,17 +7,12 @@
 #include "platform/gbk.h"
 #include "platform/workspace_lock.h"
 #include "storage/scrambled_file.h"
+#include "storage/workspace_header.h"
 
 RecentList g_recentList;
 std::string g_recentListPath;
 
 namespace {
-
-// What the refresh needs of the workspace header: its size and where its
-// view-lock password lies.
-constexpr size_t kWorkspaceHeaderSize = 2068;
-constexpr size_t kHeaderPasswordOffset = 246;
-constexpr size_t kHeaderPasswordSize = 32;
 
 constexpr size_t kExtensionLength = 4;  // ".tqs"
 
@@ -147,18 +142,15 @@ int RefreshRecentFlags() {
     // renaming the open header onto itself, does not fail here).
     e.inUse = IsWorkspaceInUse(WorkspaceFolderOf(path)) ? 1 : 0;
 
-    uint8_t header[kWorkspaceHeaderSize];
-    if (ReadScrambledFile(path, header, sizeof header) != kScrambledFileOk) {
+    WorkspaceHeader header;
+    if (ReadScrambledFile(path, &header, sizeof header) != kScrambledFileOk) {
       // Unknown: shown as unlocked, and the other entries still get fresh flags.
       e.passwordSet = 0;
       result = -1;
       continue;
     }
-    e.passwordSet = FieldText(reinterpret_cast<const char*>(header + kHeaderPasswordOffset),
-                              kHeaderPasswordSize)
-                            .empty()
-                        ? 0
-                        : 1;
+    e.passwordSet =
+        FieldText(header.viewLockPassword, sizeof header.viewLockPassword).empty() ? 0 : 1;
   }
   return result;
 }

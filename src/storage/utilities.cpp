@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/window.h"
+
 int StringsEqual(const char* a, const char* b) {
   if (!a || !b) return a == b ? 1 : 0;
   return std::strcmp(a, b) == 0 ? 1 : 0;
@@ -41,4 +43,10 @@ int DayOfWeek(int year, int month, int day) {
   }
   int w = (day + 2 * month + 3 * (month + 1) / 5 + year + year / 4 - year / 100 + year / 400) % 7;
   return w + 1;
+}
+
+void GetWorkAreaSize(int32_t* width, int32_t* height) {
+  ScreenRect area = GetWorkArea();
+  if (width) *width = area.right - area.left;
+  if (height) *height = area.bottom - area.top;
 }

@@ -20,3 +20,8 @@ void ZeroMemoryBlock(void* buffer, int32_t size);
 
 // Weekday of a date, 1 = Monday .. 7 = Sunday (month 1..12).
 int DayOfWeek(int year, int month, int day);
+
+// Width and height of the desktop's work area (the screen less the task
+// bars and panels): right - left and bottom - top of the display's usable
+// bounds. A null pointer is skipped.
+void GetWorkAreaSize(int32_t* width, int32_t* height);

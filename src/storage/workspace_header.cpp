@@ -1,0 +1,172 @@
+#include "storage/workspace_header.h"
+
+#include <cstring>
+#include <mutex>
+#include <string_view>
+
+#include "platform/files.h"
+#include "platform/gbk.h"
+#include "platform/workspace_lock.h"
+#include "storage/object_key.h"
+#include "storage/scrambled_file.h"
+#include "storage/workspace_header_pacing.h"
+
+WorkspaceHeader g_workspaceHeader;
+std::string g_workspaceFilePath;
+
+namespace {
+
+constexpr int32_t kCodePageGbk = 2052;
+constexpr uint8_t kSkinStars = 2;
+constexpr uint8_t kSkinWhite = 3;
+constexpr uint16_t kMinWindowWidth = 900;
+constexpr uint16_t kMinWindowHeight = 600;
+
+// The hold on the open workspace's folder. It stands where the system kept
+// the header's stream open: that open stream was its in-use mark.
+struct HeldWorkspace {
+  std::mutex lock;
+  WorkspaceLock folderLock;
+  std::string folder;  // the folder folderLock holds
+};
+
+HeldWorkspace& Held() {
+  static HeldWorkspace held;
+  return held;
+}
+
+// The folder itself, without the separator that ends g_workspaceRoot.
+std::string WorkspaceFolder() {
+  std::string_view root = g_workspaceRoot;
+  if (!root.empty() && (root.back() == '\\' || root.back() == '/')) root.remove_suffix(1);
+  return std::string(root);
+}
+
+// Byte offset of the last "." in the file name part of a GBK path, or npos
+// when the name has none or nothing before it. Walked a character at a
+// time: a backslash can be the second byte of a two-byte character, and
+// such a byte separates nothing.
+size_t LastDotOfFileName(std::string_view path) {
+  size_t nameStart = 0;
+  size_t dot = std::string_view::npos;
+  for (size_t i = 0; i < path.size(); i += GbkCharLength(path, i)) {
+    char c = path[i];
+    if (c == '\\' || c == '/') {
+      nameStart = i + 1;
+      dot = std::string_view::npos;
+    } else if (c == '.') {
+      dot = i;
+    }
+  }
+  return dot == nameStart ? std::string_view::npos : dot;
+}
+
+}  // namespace
+
+void SetWorkspaceHeaderDefaults(WorkspaceHeader* h) {
+  std::memset(h, 0, sizeof *h);
+  h->exitMark28 = 0;
+  h->exitMark32 = 4;
+  h->exitMark36 = 1;
+  h->codePage = kCodePageGbk;
+  h->skin = 0;
+  h->selectedProblem = -1;
+  h->windowWidth = 1600;
+  h->windowHeight = 900;
+  h->boardManagerShown = 1;
+  h->assistantShown = 0;
+  h->searchShown = 0;
+  const int32_t unread278[4] = {77, 67, 77, 482};
+  std::memcpy(h->unread278, unread278, sizeof unread278);
+  h->searchX = 99999;
+  h->searchY = 167;
+  const uint16_t unread302[4] = {208, 400, 208, 400};
+  std::memcpy(h->unread302, unread302, sizeof unread302);
+  h->searchWidth = 244;
+  h->searchHeight = 300;
+  h->peerListShown = 0;
+  h->peerListX = 99999;
+  h->peerListY = 67;
+  h->peerListWidth = 200;
+  h->peerListHeight = 280;
+  h->rightBarShown = 1;
+  h->unread328 = 300;
+  h->unread332 = 67;
+  h->rightBarWidth = 0;
+  h->rightBarHeight = 0;
+}
+
+void NormaliseWorkspaceHeader(WorkspaceHeader* h) {
+  uint8_t skin = h->skin & 3;
+  h->skin = skin < kSkinStars ? kSkinWhite : skin;
+  if (h->windowWidth < kMinWindowWidth) h->windowWidth = kMinWindowWidth;
+  if (h->windowHeight < kMinWindowHeight) h->windowHeight = kMinWindowHeight;
+  h->codePage = kCodePageGbk;
+  h->viewLockPassword[sizeof h->viewLockPassword - 1] = '\0';
+}
+
+int SetWorkspacePath(const char* path) {
+  if (!path || path[0] == '\0') return -1;
+  std::string_view p(path);
+  size_t dot = LastDotOfFileName(p);
+  if (dot == std::string_view::npos) return -1;
+  if (dot + 1 > kWorkspaceRootMax) return -1;  // the root and its separator
+  g_workspaceRoot.assign(p.substr(0, dot));
+  g_workspaceRoot += '\\';
+  g_workspaceFilePath.assign(p);
+  return MakeDirs(g_workspaceRoot) ? 0 : -1;
+}
+
+bool HoldWorkspaceLock() {
+  HeldWorkspace& held = Held();
+  std::lock_guard guard(held.lock);
+  std::string folder = WorkspaceFolder();
+  if (folder.empty()) return false;
+  if (held.folderLock.held() && held.folder == folder) return true;
+  // Another workspace's hold ends when this program turns to a new one.
+  held.folderLock.Release();
+  held.folder.clear();
+  if (!held.folderLock.Acquire(folder)) return false;
+  held.folder = folder;
+  return true;
+}
+
+int OpenWorkspaceHeader() {
+  if (g_workspaceFilePath.empty()) return -1;
+  if (!HoldWorkspaceLock()) return -1;
+
+  if (!PathExists(g_workspaceFilePath)) {
+    SetWorkspaceHeaderDefaults(&g_workspaceHeader);
+    SaveWorkspaceHeader();
+  }
+
+  // Whatever the file holds, the image starts from the defaults: a header
+  // that cannot be read must not leave another workspace's settings behind.
+  WorkspaceHeader image;
+  SetWorkspaceHeaderDefaults(&image);
+  int64_t length = FileLength(g_workspaceFilePath);
+  if (length >= 0 && length <= kWorkspaceHeaderFileMax)
+    ReadScrambledFile(g_workspaceFilePath, &image, sizeof image);  // the image only on success
+  g_workspaceHeader = image;
+
+  g_baseFrameRate = 30;
+  g_frameRate = 30;
+  g_autosavePeriod = 1;
+  NormaliseWorkspaceHeader(&g_workspaceHeader);
+  if (g_updateAvailable == 1) g_noThrottleSeconds = 20;
+  return 0;
+}
+
+int SaveWorkspaceHeader() {
+  if (g_workspaceFilePath.empty()) return -1;
+  return WriteScrambledFile(g_workspaceFilePath, &g_workspaceHeader, sizeof g_workspaceHeader)
+             ? 0
+             : -1;
+}
+
+void CloseWorkspaceHeader() {
+  HeldWorkspace& held = Held();
+  std::lock_guard guard(held.lock);
+  held.folderLock.Release();
+  held.folder.clear();
+}

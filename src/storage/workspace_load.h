@@ -1,0 +1,89 @@
+// Opening a workspace: the repair pass that drops references to files that
+// are gone, and the load that reads every frame, board, case and body into
+// memory, seeds a new workspace, gives a one-frame workspace its two
+// standard frames and drops stale case links.
+//
+// Run once per program run on the workspace-load thread, in this order:
+// OpenWorkspaceHeader, LoadTimelineIndex, RepairWorkspace, LoadWorkspace.
+// The main view does not exist yet, so the tables are filled without locks.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "storage/case_record.h"
+#include "storage/node_ref.h"
+
+// Results of RepairWorkspace and LoadWorkspace.
+inline constexpr int kLoadCreated = 1;             // a new workspace was seeded
+inline constexpr int kLoadDone = 0;
+inline constexpr int kLoadNoFrameRoot = -1;        // "root.frame" cannot be opened (or created)
+inline constexpr int kLoadNoFrameHeader = -2;      // a frame header cannot be opened
+inline constexpr int kLoadNoBoardFile = -3;        // a board file cannot be opened
+inline constexpr int kLoadNoCaseFile = -4;         // a case file cannot be opened
+inline constexpr int kLoadNoBodyFile = -5;         // a case body file cannot be opened
+inline constexpr int kLoadStoresIncomplete = -6;   // frames loaded, problems or sentries not all
+inline constexpr int kLoadWorkspaceUnavailable = -7;  // folder missing, or open elsewhere
+
+// What the start page shows while a workspace loads: a percentage of the
+// item being read (restarting for every frame), its maximum and the item's
+// name. Written by the workspace-load thread, read by the UI thread every
+// frame.
+class WorkspaceLoadProgress {
+ public:
+  static constexpr size_t kTextMax = 63;  // bytes of text, cut on a character boundary
+
+  // 0 %, maximum 100, no text, no result.
+  void Reset();
+
+  void SetText(std::string_view gbk);
+  std::string Text() const;
+
+  void SetPercentage(float value) { percentage_.store(value, std::memory_order_relaxed); }
+  void AddPercentage(float delta);
+  float Percentage() const { return percentage_.load(std::memory_order_relaxed); }
+  float Maximum() const { return maximum_.load(std::memory_order_relaxed); }
+
+  // The load's result, recorded when it returns. A negative result means the
+  // workspace stayed partly loaded and must not be worked on as if whole.
+  void Finish(int result);
+  bool Finished() const { return finished_.load(std::memory_order_acquire); }
+  int Result() const { return result_.load(std::memory_order_acquire); }
+
+ private:
+  std::atomic<float> percentage_{0.0f};
+  std::atomic<float> maximum_{100.0f};
+  std::atomic<int> result_{0};
+  std::atomic<bool> finished_{false};
+  mutable std::mutex textLock_;
+  char text_[kTextMax + 1] = {};
+};
+
+extern WorkspaceLoadProgress g_workspaceLoadProgress;
+
+// 1 once the load has seeded a new workspace; the main view clears it when
+// the first note is added.
+extern std::atomic<int32_t> g_newWorkspace;
+
+// Drops the keys of missing case files from the board records and marks
+// boards whose ".frame" file is missing as deleted. Only a missing file
+// counts as gone: a file that exists but cannot be opened is left alone.
+// 0; kLoadNoFrameRoot when "0\frame\" or "root.frame" is missing or cannot
+// be opened (as for a new workspace); kLoadNoFrameHeader;
+// kLoadWorkspaceUnavailable.
+int RepairWorkspace();
+
+// Reads the whole workspace into g_frameRoot, g_frameTable, g_caseGrid, the
+// problem and sentry tables; binds the cases to the timeline. kLoadCreated,
+// kLoadDone, or a negative kLoad* code, where the load stops and the
+// workspace stays partly loaded. The result is also recorded in
+// g_workspaceLoadProgress.
+int LoadWorkspace();
+
+// Drops the links of a loaded case whose target is no longer the case the
+// link was made to (another key in the target slot, or no case there), and
+// saves the case when it dropped any. 0.
+int ValidateCaseLinks(CaseRecord* record, const NodeRef& ref);

@@ -1,0 +1,92 @@
+// The repair pass of the workspace load.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/files.h"
+#include "storage/case_grid.h"
+#include "storage/frame_board.h"
+#include "storage/object_key.h"
+#include "storage/store_file.h"
+#include "storage/workspace_header.h"
+#include "storage/workspace_load.h"
+
+namespace {
+
+// Only a file that is not there counts as gone. A file that cannot be read
+// (permissions, a read-only medium, a folder in its place) still holds the
+// user's data, and dropping what refers to it would lose that data for good.
+bool IsMissingFile(const std::string& path) {
+  if (path.empty()) return true;  // a key without a path rule names no file
+  struct stat st;
+  if (::stat(OsPath(path).c_str(), &st) == 0) return false;
+  return errno == ENOENT || errno == ENOTDIR;
+}
+
+// Removes key k of a board record: the keys after it move down one place
+// and the freed last key is zeroed.
+void RemoveCaseKey(BoardRecord* board, uint32_t k) {
+  uint32_t count = board->caseCount;
+  std::memmove(&board->caseKeys[k], &board->caseKeys[k + 1],
+               sizeof(ObjectKey) * (count - 1 - k));
+  board->caseCount = count - 1;
+  std::memset(&board->caseKeys[count - 1], 0, sizeof(ObjectKey));
+}
+
+// Drops the keys of the board's missing case files, rewriting the whole
+// record after each drop.
+void RepairBoardKeys(FILE* file, BoardRecord* board) {
+  uint32_t k = 0;
+  while (k < board->caseCount) {
+    const ObjectKey key = board->caseKeys[k];
+    std::string path;
+    ObjectKeyToLoadPath(key.kind, &path, &key, 0);  // adopts a pending ".pass" file
+    if (!IsMissingFile(path)) {
+      ++k;
+      continue;
+    }
+    RemoveCaseKey(board, k);
+    WriteAtOffset(file, 0, board, kBoardRecordSize);
+  }
+}
+
+void RepairBoard(int frame, int board) {
+  // Deleted slots too: their key keeps the date and serial of the file.
+  std::string path;
+  if (!BoardFilePath(frame, board, &path)) return;
+  FileHandle file(OpenFile(path, "rb+"));
+  if (!file) {
+    if (IsMissingFile(path)) DeleteBoard(NodeRef{0, frame, board, 0});  // refusals ignored
+    return;
+  }
+  auto record = std::make_unique<BoardRecord>();
+  if (!ReadAtOffset(file.get(), 0, record.get(), kBoardRecordSize)) return;
+  SanitiseBoardRecord(record.get());
+  RepairBoardKeys(file.get(), record.get());
+}
+
+}  // namespace
+
+int RepairWorkspace() {
+  std::string frameFolder = g_workspaceRoot + "0\\frame\\";
+  if (!IsDirectory(frameFolder) || !PathExists(frameFolder + "root.frame")) return kLoadNoFrameRoot;
+  if (!HoldWorkspaceLock()) return kLoadWorkspaceUnavailable;
+
+  ClearFrameTables();
+  ClearCaseGrid();
+  if (OpenFrameRoot() != 0) return kLoadNoFrameRoot;
+
+  const FrameRoot& root = g_frameRoot.image;
+  for (uint32_t i = 0; i < root.frameCount; ++i) {
+    if (root.names[i][0] == '\0') continue;
+    int frame = static_cast<int>(i);
+    if (OpenFrameHeader(frame) != 0) return kLoadNoFrameHeader;
+    uint32_t slots = g_frameTable[frame].header.boardCount;
+    for (uint32_t j = 0; j < slots; ++j) RepairBoard(frame, static_cast<int>(j));
+    g_frameRoot.headerStreams[frame].reset();
+  }
+  return kLoadDone;
+}
