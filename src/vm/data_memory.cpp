@@ -1,0 +1,140 @@
+#include "vm/data_memory.h"
+
+#include <memory>
+#include <new>
+
+#include "vm/numeric.h"
+#include "vm/program_file.h"
+
+namespace {
+
+struct VmBlock {
+  std::unique_ptr<uint8_t[]> bytes;
+  uint32_t size = 0;
+};
+
+VmBlock g_blocks[kVmMaxBlocks];
+uint64_t g_blockBytes = 0;
+uint32_t g_blockCount = 0;
+
+uint64_t LoadLittleEndian(const uint8_t* p, uint32_t width) {
+  uint64_t v = 0;
+  for (uint32_t i = width; i-- > 0;) v = (v << 8) | p[i];
+  return v;
+}
+
+void StoreLittleEndian(uint8_t* p, uint32_t width, uint64_t v) {
+  for (uint32_t i = 0; i < width; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// data[base + offset .. + width), or null when any byte lies outside.
+uint8_t* BasedData(int32_t base, int64_t offset, uint32_t width) {
+  int64_t index = static_cast<int64_t>(base) + offset;
+  int64_t size = static_cast<int64_t>(g_vmMemory.data.size());
+  if (index < 0 || index + width > size) return nullptr;
+  return g_vmMemory.data.data() + index;
+}
+
+// The one translation of an address; null when the access does not fit.
+uint8_t* Translate(uint32_t a, uint32_t width, bool write) {
+  int32_t signedA = static_cast<int32_t>(a);
+  if (signedA < 0 || a <= g_vmMemory.dataLimit)
+    return BasedData(write ? g_vmMemory.writeBase : g_vmMemory.readBase, signedA, width);
+  if (a < kVmBlockFirst) return nullptr;
+  uint32_t slot = (a - kVmBlockFirst) / kVmBlockStride;
+  uint32_t offset = (a - kVmBlockFirst) % kVmBlockStride;
+  if (slot >= kVmMaxBlocks) return nullptr;
+  VmBlock& block = g_blocks[slot];
+  if (!block.bytes || static_cast<uint64_t>(offset) + width > block.size) return nullptr;
+  return block.bytes.get() + offset;
+}
+
+bool WidthOfSize(uint32_t s, uint32_t* width) {
+  if (s > 3) return false;
+  *width = 1u << s;
+  return true;
+}
+
+}  // namespace
+
+uint32_t AllocateVmBlock(uint64_t size) {
+  if (size == 0 || size > kVmBlockStride || g_blockBytes + size > kVmMaxBlockBytes) return 0;
+  for (uint32_t slot = 0; slot < kVmMaxBlocks; ++slot) {
+    VmBlock& block = g_blocks[slot];
+    if (block.bytes) continue;
+    block.bytes.reset(new (std::nothrow) uint8_t[size]());
+    if (!block.bytes) return 0;
+    block.size = static_cast<uint32_t>(size);
+    g_blockBytes += size;
+    ++g_blockCount;
+    return kVmBlockFirst + slot * kVmBlockStride;
+  }
+  return 0;
+}
+
+void ReleaseVmBlock(uint32_t a) {
+  if (a < kVmBlockFirst || (a - kVmBlockFirst) % kVmBlockStride != 0) return;
+  uint32_t slot = (a - kVmBlockFirst) / kVmBlockStride;
+  if (slot >= kVmMaxBlocks || !g_blocks[slot].bytes) return;
+  g_blockBytes -= g_blocks[slot].size;
+  --g_blockCount;
+  g_blocks[slot] = VmBlock{};
+}
+
+void ReleaseAllVmBlocks() {
+  for (VmBlock& block : g_blocks) block = VmBlock{};
+  g_blockBytes = 0;
+  g_blockCount = 0;
+}
+
+uint32_t VmBlockCount() { return g_blockCount; }
+
+int64_t ReadMemoryInt(uint32_t a, uint32_t s) {
+  uint32_t width;
+  if (!WidthOfSize(s, &width)) return 0;
+  const uint8_t* p = Translate(a, width, false);
+  return p ? static_cast<int64_t>(LoadLittleEndian(p, width)) : 0;
+}
+
+double ReadMemoryDouble(uint32_t a, uint32_t s) {
+  if (s > 3) return 0.0;
+  const uint8_t* p = Translate(a, 8, false);
+  return p ? vmnum::BitsToDouble(static_cast<int64_t>(LoadLittleEndian(p, 8))) : 0.0;
+}
+
+void WriteMemoryInt(uint32_t a, uint32_t s, int64_t v) {
+  uint32_t width;
+  if (!WidthOfSize(s, &width)) return;
+  if (uint8_t* p = Translate(a, width, true)) StoreLittleEndian(p, width, static_cast<uint64_t>(v));
+}
+
+void WriteMemoryDouble(uint32_t a, uint32_t s, double d) {
+  if (s > 3) return;
+  if (uint8_t* p = Translate(a, 8, true))
+    StoreLittleEndian(p, 8, static_cast<uint64_t>(vmnum::DoubleToBits(d)));
+}
+
+bool ReadDataBytes(uint32_t offset, uint32_t width, int64_t* v) {
+  if (static_cast<uint64_t>(offset) + width - 1 > g_vmMemory.dataLimit) return false;
+  const uint8_t* p = BasedData(g_vmMemory.readBase, offset, width);
+  if (!p) return false;
+  *v = static_cast<int64_t>(LoadLittleEndian(p, width));
+  return true;
+}
+
+bool WriteDataBytes(uint32_t offset, uint32_t width, int64_t v) {
+  if (static_cast<uint64_t>(offset) + width - 1 > g_vmMemory.dataLimit) return false;
+  uint8_t* p = BasedData(g_vmMemory.writeBase, offset, width);
+  if (!p) return false;
+  StoreLittleEndian(p, width, static_cast<uint64_t>(v));
+  return true;
+}
+
+uint8_t* WritableDataRange(int64_t offset, uint64_t length) {
+  int64_t index;
+  if (__builtin_add_overflow(static_cast<int64_t>(g_vmMemory.writeBase), offset, &index)) return nullptr;
+  uint64_t size = g_vmMemory.data.size();
+  if (index < 0 || static_cast<uint64_t>(index) > size || length > size - static_cast<uint64_t>(index))
+    return nullptr;
+  return g_vmMemory.data.data() + index;
+}

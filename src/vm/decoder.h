@@ -1,0 +1,19 @@
+// The instruction decoder: turns the loaded code segment into the
+// instruction table, front to back, once per load.
+#pragma once
+
+#include <cstdint>
+
+#include "vm/instruction.h"
+
+// Fills the handler table and rebuilds g_vmInstructions from g_vmMemory's
+// code. Decoding is strictly linear from position 0; it stops at the first
+// instruction that cannot be decoded, which is stored (with what it had read)
+// but marked as no instruction start. Returns 1.
+int DecodeVmProgram();
+
+// Decodes the instruction at *next into *out (its lists and trees go into
+// g_vmInstructions' pools). 1 and *next advanced by the length on success;
+// 0 with *next unchanged when the bytes do not form an instruction (a read
+// past the code, or an operand kind above 7) or *next is past the code.
+int DecodeVmInstruction(uint32_t* next, VmInstruction* out);

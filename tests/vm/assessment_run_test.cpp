@@ -1,0 +1,101 @@
+// The assessment script run as the shell calls it: from the program
+// folder's assets, with the case in register 58, answering with the verdict.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <climits>
+#include <memory>
+#include <string>
+
+#include "platform/dirs.h"
+#include "platform/files.h"
+#include "storage/case_grid.h"
+#include "vm/assessment_run.h"
+#include "vm_assembler.h"
+
+namespace vmtest {
+namespace {
+
+class VmAssessmentRun : public VmTest {
+ protected:
+  void SetUp() override {
+    VmTest::SetUp();
+    char cwd[PATH_MAX];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    oldDir_ = cwd;
+    programDir_ = ::testing::TempDir() + "vm_run_" + std::to_string(::getpid());
+    ASSERT_TRUE(MakeDirs(programDir_));
+    ASSERT_EQ(::chdir(programDir_.c_str()), 0);
+  }
+  void TearDown() override {
+    RemoveFile(AssessmentScriptPath());
+    ClearCaseGrid();
+    ASSERT_EQ(::chdir(oldDir_.c_str()), 0);
+    VmTest::TearDown();
+  }
+  void InstallScript(const std::vector<uint8_t>& code, const std::vector<uint8_t>& data = {}) {
+    ASSERT_TRUE(MakeDirs(ProgramDir() + "/assets/Orbel"));
+    std::vector<uint8_t> image = ScriptImage(code, data);
+    ASSERT_TRUE(ReplaceFileContents(AssessmentScriptPath(), image.data(), image.size()));
+  }
+  int Verdict(const NodeRef& r = NodeRef{0, 0, 0, 0}) {
+    EXPECT_EQ(RunAssessmentScript(r), 0);
+    return g_vmCurrentCore->verdict;
+  }
+
+  std::string oldDir_, programDir_;
+};
+
+TEST_F(VmAssessmentRun, MissingScriptSaysSoAndAnswersNo) {
+  EXPECT_EQ(AssessmentScriptPath(), ProgramDir() + "\\assets\\Orbel\\assess.jx");
+  ::testing::internal::CaptureStdout();
+  int verdict = Verdict();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "vm: Unable to open file '" + ProgramDir() + "\\assets\\Orbel\\assess.jx'\n");
+  EXPECT_EQ(verdict, 0);
+}
+
+TEST_F(VmAssessmentRun, VerdictOfShortScripts) {
+  EXPECT_EQ(CheckScriptExtension(), 1);
+  struct {
+    std::vector<uint8_t> code;
+    int verdict;
+  } cases[] = {
+      {{0x58, 0x03}, 1},              // 6B
+      {{0x38, 0x03, 0x58, 0x03}, 1},  // 67, 6B
+      {{0x20, 0x04, 0x58, 0x03}, 1},  // 84, 6B: the stop sets it
+      {{0x38, 0x03, 0x20, 0x04, 0xE0, 0x00}, 0},  // 67, 84, return: closes with verdict 0
+      {{0x38, 0x03, 0xD0, 0x00, 0x60, 2, 0, 0, 0, 0, 0, 0, 0}, 0},  // 67, a jump to itself: the budget ends it
+  };
+  for (const auto& c : cases) {
+    InstallScript(c.code);
+    EXPECT_EQ(Verdict(), c.verdict);
+  }
+}
+
+TEST_F(VmAssessmentRun, ScriptSeesTheCaseOfTheMenu) {
+  auto rec = std::make_unique<CaseRecord>();
+  std::memset(rec.get(), 0, sizeof(CaseRecord));
+  rec->importance = 3;
+  ASSERT_TRUE(g_caseGrid.Put(2, 4, 6, std::move(rec), nullptr));
+
+  // Yes when the query finds exactly one case and it lies in slot 6.
+  Assembler a;
+  Label yes = a.NewLabel(), no = a.NewLabel();
+  a.Target(OP_GRAPH_QUERY, Reg(58), Imm(0), VM_KIND_REGISTER, Imm(5));
+  a.JumpIf(VM_CMP_NOT_EQUAL, Reg(5), Imm(1), no);
+  a.JumpIf(VM_CMP_EQUAL, Imm(6), Mem(12, 2), yes);  // op1 is read eight bytes wide
+  a.Bind(no);
+  a.None(OP_VERDICT_NO);
+  a.None(OP_RETURN);
+  a.Bind(yes);
+  a.None(OP_STOP);
+  InstallScript(a.Code(), std::vector<uint8_t>(128));
+
+  EXPECT_EQ(Verdict(NodeRef{0, 2, 4, 6}), 1);
+  EXPECT_EQ(Verdict(NodeRef{0, 2, 4, 7}), 0);
+}
+
+}  // namespace
+}  // namespace vmtest

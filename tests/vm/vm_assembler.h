@@ -1,0 +1,202 @@
+// A small assembler for hand-written test scripts, and a fixture that loads
+// and runs them. Every test builds its bytecode here; no binary files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "platform/coding.h"
+#include "vm/core.h"
+#include "vm/instruction.h"
+#include "vm/opcodes.h"
+#include "vm/program_file.h"
+#include "vm/run_control.h"
+
+namespace vmtest {
+
+struct Label {
+  int id = -1;
+};
+
+// An operand: descriptor kind and size, and its value (or a label whose
+// position becomes the value).
+struct Operand {
+  uint8_t kind = VM_KIND_IMMEDIATE;
+  uint8_t size = 3;
+  int64_t value = 0;
+  int label = -1;
+};
+
+inline Operand Reg(int n) { return {VM_KIND_REGISTER, 3, n}; }
+inline Operand Imm(int64_t v, uint8_t size = 3) { return {VM_KIND_IMMEDIATE, size, v}; }
+inline Operand Dbl(double d) { return {VM_KIND_DOUBLE, 3, std::bit_cast<int64_t>(d)}; }
+inline Operand Mem(int64_t offset, uint8_t size = 3) { return {VM_KIND_DATA, size, offset}; }
+inline Operand Cell(int64_t offset, uint8_t size = 3) { return {VM_KIND_INDIRECT, size, offset}; }
+inline Operand RegAt(int n, uint8_t size = 3) { return {VM_KIND_REG_INDIRECT, size, n}; }
+inline Operand Raw(int64_t v) { return {VM_KIND_RAW, 3, v}; }
+// A jump target: kind 0 with the label's position as its value.
+inline Operand To(Label l) { return {VM_KIND_DATA, 3, 0, l.id}; }
+// A label's position as an immediate value.
+inline Operand PositionOf(Label l) { return {VM_KIND_IMMEDIATE, 3, 0, l.id}; }
+
+inline uint8_t Descriptor(const Operand& o) { return static_cast<uint8_t>((o.size << 5) | o.kind); }
+
+// A list entry or a tree pair: descriptor (kind, size up to 7), tag, value.
+struct Pair {
+  uint8_t kind = VM_KIND_IMMEDIATE;
+  uint8_t size = 3;
+  uint8_t tag = 0;
+  int64_t value = 0;
+  bool hasValue = true;
+};
+inline Pair E(uint8_t tag, Operand o) { return {o.kind, o.size, tag, o.value, true}; }
+inline Pair End(uint8_t kind = VM_KIND_REGISTER, uint8_t size = 3) { return {kind, size, 0xFF, 0, false}; }
+// A pair whose value is left out (group closers of a 5/7 group, the 1-group closer).
+inline Pair Bare(uint8_t tag, uint8_t kind = VM_KIND_IMMEDIATE, uint8_t size = 3) {
+  return {kind, size, tag, 0, false};
+}
+
+class Assembler {
+ public:
+  uint32_t Here() const { return static_cast<uint32_t>(code_.size()); }
+
+  Label NewLabel() {
+    labels_.push_back(-1);
+    return Label{static_cast<int>(labels_.size() - 1)};
+  }
+  void Bind(Label l) { labels_[l.id] = Here(); }
+
+  void Byte(uint8_t b) { code_.push_back(b); }
+  void Bytes(std::initializer_list<uint8_t> bytes) { code_.insert(code_.end(), bytes); }
+  void Quad(int64_t v, int label = -1) {
+    if (label >= 0) fixups_.push_back({Here(), label});
+    for (int i = 0; i < 8; ++i) Byte(static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i)));
+  }
+  void Word(uint16_t opcode, uint8_t mode = 0) {
+    uint16_t w = static_cast<uint16_t>((opcode << 3) | (mode & 7));
+    Byte(w & 0xFF);
+    Byte(w >> 8);
+  }
+  void Value(const Operand& o) {
+    if (o.kind == VM_KIND_REGISTER || o.kind == VM_KIND_REG_INDIRECT) Byte(static_cast<uint8_t>(o.value));
+    else Quad(o.value, o.label);
+  }
+
+  void None(uint16_t op) { Word(op); }
+  void One(uint16_t op, Operand a, uint8_t mode = 0) {
+    Word(op, mode);
+    Byte(Descriptor(a));
+    Value(a);
+  }
+  void Two(uint16_t op, Operand a, Operand b, uint8_t mode = 0) {
+    Word(op, mode);
+    Byte(Descriptor(a));
+    Byte(Descriptor(b));
+    Value(a);
+    Value(b);
+  }
+  void Target(uint16_t op, Operand a, Operand b, uint8_t extraKind, Operand extra, uint8_t mode = 0) {
+    Two(op, a, b, mode);
+    Byte(extraKind);
+    Quad(extra.value, extra.label);
+  }
+  // 1D / 1E with an immediate target.
+  void JumpIf(uint8_t mode, Operand a, Operand b, Label to) {
+    Target(OP_JUMP_IF, a, b, VM_KIND_IMMEDIATE, To(to), mode);
+  }
+  // One list entry or tree pair.
+  void Put(const Pair& p) {
+    Byte(static_cast<uint8_t>((p.size << 5) | p.kind));
+    Byte(p.tag);
+    if (p.hasValue) Value(Operand{p.kind, p.size, p.value});
+  }
+  void Puts(std::initializer_list<Pair> pairs) {
+    for (const Pair& p : pairs) Put(p);
+  }
+  void Pairs(uint16_t op, std::initializer_list<Pair> pairs, uint8_t mode = 0) {
+    Word(op, mode);
+    Puts(pairs);
+  }
+
+  std::vector<uint8_t> Code() const {
+    std::vector<uint8_t> out = code_;
+    for (const Fixup& f : fixups_) {
+      uint64_t v = static_cast<uint64_t>(labels_[f.label]);
+      for (int i = 0; i < 8; ++i) out[f.at + i] = static_cast<uint8_t>(v >> (8 * i));
+    }
+    return out;
+  }
+
+ private:
+  struct Fixup {
+    uint32_t at;
+    int label;
+  };
+  std::vector<uint8_t> code_;
+  std::vector<int64_t> labels_;
+  std::vector<Fixup> fixups_;
+};
+
+// A whole ".jx" image: header, code, data.
+inline std::vector<uint8_t> ScriptImage(const std::vector<uint8_t>& code, const std::vector<uint8_t>& data = {},
+                                        uint32_t entry = 0, const char* magic = "DDP") {
+  std::vector<uint8_t> image(32, 0);
+  std::memcpy(image.data(), magic, std::strlen(magic) < 4 ? std::strlen(magic) + 1 : 4);
+  coding::PutU32(&image[8], static_cast<uint32_t>(code.size()));
+  coding::PutU32(&image[12], static_cast<uint32_t>(data.size()));
+  coding::PutU32(&image[24], entry);
+  image.insert(image.end(), code.begin(), code.end());
+  image.insert(image.end(), data.begin(), data.end());
+  return image;
+}
+
+inline bool Install(const std::vector<uint8_t>& image) { return InstallVmProgram(image.data(), image.size()); }
+
+// Core 0 as the assessment run leaves it before its loop.
+inline void StartCore0() {
+  g_vmCurrentCore = &g_vmCores[0];
+  g_vmCores[0].running = 1;
+  g_vmCores[0].verdict = 0;
+  BeginVmRun();
+}
+
+inline VmCore& Core0() { return g_vmCores[0]; }
+
+inline int64_t DataI64(uint32_t offset) { return static_cast<int64_t>(coding::GetU64(&g_vmMemory.data[offset])); }
+
+// Loads and runs a script on core 0 under small budgets.
+class VmTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = GetVmRunLimits();
+    SetVmRunLimits({1'000'000, 2000});
+    for (VmCore& core : g_vmCores) {
+      for (double& d : core.doubleRegs) d = 0;
+      for (float& f : core.floatRegs) f = 0;
+      for (VmGuard& g : core.guards) g = VmGuard{};
+    }
+  }
+  void TearDown() override { SetVmRunLimits(saved_); }
+
+  void Load(const Assembler& a, const std::vector<uint8_t>& data = {}, uint32_t entry = 0) {
+    ASSERT_TRUE(Install(ScriptImage(a.Code(), data, entry)));
+    StartCore0();
+  }
+  // Loads, then runs until the core stops.
+  void Run(const Assembler& a, const std::vector<uint8_t>& data = {}, uint32_t entry = 0) {
+    Load(a, data, entry);
+    RunVmCore();
+  }
+  int64_t R(int n) const { return g_vmCores[0].intRegs[n]; }
+  double D(int n) const { return g_vmCores[0].doubleRegs[n]; }
+
+ private:
+  VmRunLimits saved_{};
+};
+
+}  // namespace vmtest
