@@ -1,0 +1,44 @@
+// Fetching, checking and installing the package of the new version from the
+// download server (TCP, port 9921 by default).
+//
+//   DownloadRequest   uint16 0x2010, uint32 n, n bytes of the path (no NUL)
+//   reply             uint32 A (chunk size), uint32 R (remainder size),
+//                     then 100 chunks of A bytes and R bytes
+//
+// A = R = 0: the server has no such file. The package's signature is the
+// file at the package path + ".sig", asked for on the same connection.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "updater/updater_session.h"
+
+constexpr uint64_t kMaxPackageSize = uint64_t{256} << 20;
+constexpr int kPackageChunks = 100;
+
+enum FetchResult : int {
+  FETCH_OK = 0,
+  FETCH_BROKEN = -1,    // a send or receive failed (connection lost)
+  FETCH_MISSING = -2,   // A = R = 0
+  FETCH_TOO_LARGE = -3, // 100 A + R beyond the caller's bound
+};
+
+// Asks for one file and receives it whole into out. progress, when given,
+// grows by 1 after each chunk and is set to 100 at the end.
+int FetchFile(int socket, const std::string& path, uint64_t maxSize,
+              std::atomic<int32_t>* progress, std::vector<uint8_t>* out);
+
+// "%s/%u.%u.%u.BIN" in the program folder.
+std::string PackageFilePath(const UpdaterSession& session);
+
+// 0 installed (state -1, "更新已经完成！"), anything else failed with the old
+// program in place.
+int DownloadPackage(UpdaterSession& session, int socket);
+
+// 0 installed and the version recorded; -1 no connection ("网络错误, 请稍后再试。");
+// -2 download, check or install failed ("更新错误，请重试。"). The state stays 2
+// on failure and "config.cfg" keeps the old version.
+int DownloadAndInstall(UpdaterSession& session);

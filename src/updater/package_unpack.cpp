@@ -1,0 +1,69 @@
+#include "updater/package_unpack.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "platform/coding.h"
+#include "platform/files.h"
+#include "zip/lz77.h"
+
+using namespace coding;
+
+namespace {
+
+struct FileCloser {
+  void operator()(FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+bool ReadExact(FILE* f, void* data, size_t size) {
+  return size == 0 || std::fread(data, 1, size, f) == size;
+}
+
+}  // namespace
+
+int UnpackPackage(const std::string& packagePath, const std::string& outputPath) {
+  int64_t remaining = FileLength(packagePath);
+  FilePtr package(OpenFile(packagePath, "rb"));
+  if (!package || remaining < 0) return UNPACK_NO_PACKAGE;
+  FilePtr output(OpenFile(outputPath, "wb"));
+  if (!output) return UNPACK_NO_OUTPUT;
+
+  CCompressLZ77 codec;
+  std::vector<uint8_t> stored(CCompressLZ77::kMaxBlock);
+  std::vector<uint8_t> block(CCompressLZ77::kMaxBlock);
+  int64_t written = 0;
+  while (remaining > 0) {
+    uint8_t header[4];
+    if (remaining < 4 || !ReadExact(package.get(), header, 4)) return UNPACK_BAD_BLOCK;
+    remaining -= 4;
+    uint16_t l = GetU16(header), s = GetU16(header + 2);
+    int32_t original = l == 0 ? 65536 : l;
+    int32_t storedLength = s != 0 ? s : (l == 0 ? 65536 : 0);
+    bool raw = l == s;
+    // A compressed block with nothing stored cannot produce its bytes.
+    if (!raw && storedLength == 0) return UNPACK_BAD_BLOCK;
+    if (remaining < storedLength) return UNPACK_BAD_BLOCK;
+    if (!ReadExact(package.get(), stored.data(), static_cast<size_t>(storedLength)))
+      return UNPACK_BAD_BLOCK;
+    remaining -= storedLength;
+    const uint8_t* data = stored.data();
+    if (!raw) {
+      if (!codec.Decompress(block.data(), original, stored.data(), storedLength)) {
+        std::printf("Decompress error\n");
+        std::fflush(stdout);
+        return UNPACK_BAD_BLOCK;
+      }
+      data = block.data();
+    }
+    written += original;
+    if (written > kMaxProgramSize) return UNPACK_BAD_BLOCK;
+    if (std::fwrite(data, 1, static_cast<size_t>(original), output.get()) !=
+        static_cast<size_t>(original))
+      return UNPACK_NO_OUTPUT;
+  }
+  if (std::fflush(output.get()) != 0) return UNPACK_NO_OUTPUT;
+  FILE* f = output.release();
+  return std::fclose(f) == 0 ? UNPACK_OK : UNPACK_NO_OUTPUT;
+}

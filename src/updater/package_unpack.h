@@ -1,0 +1,25 @@
+// The package file: PackageBlocks one after the other up to its end; decoded
+// in order they make up the new program.
+//
+//   +0  uint16 L   original length (0 means 65536)
+//   +2  uint16 S   stored length (0 means 65536 when L is also 0)
+//   +4  the block: L raw bytes when the two fields are equal, else S bytes
+//       of CCompressLZ77 data that decode to exactly L bytes
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+constexpr int64_t kMaxProgramSize = int64_t{1} << 30;  // what a package may unpack to
+
+enum UnpackResult : int {
+  UNPACK_OK = 0,
+  UNPACK_NO_PACKAGE = -1,    // the package cannot be opened or read
+  UNPACK_NO_OUTPUT = -2,     // the output cannot be created or written
+  UNPACK_BAD_BLOCK = -3,     // a block does not decode, or the file ends inside a block
+};
+
+// Decodes the package into outputPath (created or truncated). Every block
+// must decode and the package must end exactly at a block boundary. On
+// failure the output is left incomplete; the caller removes it.
+int UnpackPackage(const std::string& packagePath, const std::string& outputPath);

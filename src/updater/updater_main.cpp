@@ -1,0 +1,101 @@
+#include "updater/updater_main.h"
+
+#include <cstdio>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/http.h"
+#include "platform/image.h"
+#include "platform/net.h"
+#include "platform/window.h"
+#include "updater/package_download.h"
+#include "updater/progress_window.h"
+#include "updater/single_instance.h"
+#include "updater/version_exchange.h"
+
+namespace {
+
+constexpr color_t kWindowBackground = 0xffebebec;
+
+// The window shows the image the progress window is drawn into.
+FramePixels WindowFrame() {
+  PIMAGE frame = GetWindowImage();
+  if (!frame) return {};
+  return FramePixels{frame->pixels(), frame->width(), frame->height(), frame->width()};
+}
+
+}  // namespace
+
+void UpdateThread(const std::shared_ptr<UpdaterSession>& session) {
+  UpdaterSession& s = *session;
+  s.ownAddress.store(OwnIpv4Address());
+  std::string host = s.settings.versionHost;
+  StartSessionThread(session, [host](const std::shared_ptr<UpdaterSession>& self) {
+    VersionServerThread(self, host);
+  });
+  while (s.updateState.load() == UPDATE_CHECKING && !s.stopping.load()) Sleep(20);
+  if (s.updateState.load() == UPDATE_FOUND && !s.stopping.load()) DownloadAndInstall(s);
+  Sleep(500);
+  s.uiState.store(-1);
+}
+
+int UpdaterMain(const std::string& programDir, const std::string& configPath,
+                const UpdaterSettings& settings) {
+  auto session = std::make_shared<UpdaterSession>();
+  UpdaterSession& s = *session;
+  s.programDir = programDir;
+  s.configPath = configPath;
+  s.settings = settings;
+
+  UpdaterInstanceLock instance;
+  if (!instance.Acquire(programDir)) return 0;  // another updater runs
+
+  // Without a complete source there is nothing to ask and nothing could be
+  // checked, so nothing is contacted at all.
+  if (const char* missing = MissingUpdateSource(settings)) {
+    std::printf("update: %s\n", missing);
+    return 0;
+  }
+
+  FillHelloRecord(&s.hello, ProbeMachine());
+
+  if (!PathExists(configPath)) return 0;
+  // Read in memory only: the plain image never lies on disk.
+  if (ReadConfigImage(configPath, s.configImage) != 0) return 0;
+
+  s.productIndex = s.configImage[0];
+  const uint8_t* record = ProductRecordAt(s.configImage, s.productIndex);
+  if (record == nullptr) return 0;  // an index past the image names no record
+  s.hello.productIndex = static_cast<uint8_t>(s.productIndex);
+  s.hello.productByte = record[0];
+
+  s.product = FindProduct(s.productIndex);
+  if (s.product) {
+    s.backupPath = ProgramFilePath(programDir, s.product->backupName);
+    s.executablePath = ProgramFilePath(programDir, s.product->executableName);
+  }
+
+  HttpGlobalInit();
+  int screenWidth = 0, screenHeight = 0;
+  GetScreenSize(&screenWidth, &screenHeight);
+  setcaption(s.product ? s.product->windowTitle : "");
+  setinitmode(INIT_NOFORCEEXIT, screenWidth / 2 - kProgressWindowWidth / 2,
+              screenHeight / 2 - kProgressWindowHeight / 2);
+  initgraph(kProgressWindowWidth, kProgressWindowHeight, INIT_NOFORCEEXIT);
+  IMAGE frame(kProgressWindowWidth, kProgressWindowHeight);
+  SetWindowImage(&frame);
+  SetWindowFrameSource(WindowFrame);
+  ProgressWindow window;
+  InitProgressWindow(&window, s);
+  setbkmode(TRANSPARENT);
+  setbkcolor(kWindowBackground);
+
+  StartSessionThread(session, UpdateThread);
+  RunProgressWindow(window, s);
+
+  s.stopping.store(true);
+  SetWindowFrameSource(nullptr);
+  SetWindowImage(nullptr);
+  closegraph();
+  return 0;
+}

@@ -1,0 +1,72 @@
+// The version exchange with the version server (TCP, port 9910 by default):
+// the updater says hello with its HelloRecord, sends a heartbeat every
+// second, and waits for the server's VersionReply.
+//
+//   updater -> server   uint16 0x2009, HelloRecord (164 bytes)
+//   updater -> server   uint16 0x1004 every second
+//   server -> updater   uint16 0x2009, VersionReply (16 bytes)
+//
+// Any other type from the server is skipped (its two bytes only). All
+// integers little-endian.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "updater/config_image.h"
+#include "updater/updater_session.h"
+
+enum UpdaterMessageType : uint16_t {
+  UPDATER_HEARTBEAT = 0x1004,
+  UPDATER_HELLO = 0x2009,
+  UPDATER_DOWNLOAD = 0x2010,
+};
+
+#pragma pack(push, 1)
+struct VersionReply {
+  uint32_t major;        // 0
+  uint32_t minor;        // 4
+  uint32_t build;        // 8
+  uint32_t packageSize;  // 12: taken, not used
+};
+#pragma pack(pop)
+static_assert(offsetof(VersionReply, major) == 0);
+static_assert(offsetof(VersionReply, minor) == 4);
+static_assert(offsetof(VersionReply, build) == 8);
+static_assert(offsetof(VersionReply, packageSize) == 12);
+static_assert(sizeof(VersionReply) == 16);
+
+// True when the offered version is newer than the installed one within the
+// same major release; the three numbers are compared in order. A new major
+// release is not offered to this updater.
+bool IsNewerSameMajor(const ProductVersion& installed, const ProductVersion& offered);
+
+// The first IPv4 address of the name as dotted text.
+bool ResolveHost(const std::string& name, std::string* address);
+
+// The version connection, shared by its sender and receiver; the socket is
+// closed when both are done with it.
+struct VersionConnection {
+  explicit VersionConnection(int fd) : socket(fd) {}
+  ~VersionConnection();
+  VersionConnection(const VersionConnection&) = delete;
+  VersionConnection& operator=(const VersionConnection&) = delete;
+  const int socket;
+};
+
+// Public address, then connects to the version server (retrying every
+// second until it answers or the run ends), then starts the sender.
+void VersionServerThread(const std::shared_ptr<UpdaterSession>& session, const std::string& host);
+
+// Starts the receiver, sends the hello and a heartbeat every second until a
+// send fails or the run ends, then ends the connection.
+void VersionSenderThread(const std::shared_ptr<UpdaterSession>& session,
+                         const std::shared_ptr<VersionConnection>& connection);
+
+// Waits for the first VersionReply and decides: no new version (state 0) or
+// a new one (version recorded in the image, package path formed, state 2).
+// A failed read leaves the state as it is.
+void VersionReceiverThread(const std::shared_ptr<UpdaterSession>& session,
+                           const std::shared_ptr<VersionConnection>& connection);

@@ -1,0 +1,155 @@
+// Download, check and install against a loopback download server: the new
+// program replaces the old one only when the package is whole, signed and
+// decodes; otherwise the old program and "config.cfg" stay as they were.
+#include <gtest/gtest.h>
+
+#include "updater/package_download.h"
+#include "updater/product_table.h"
+#include "updater_fixture.h"
+
+namespace {
+
+using namespace updater_test;
+
+constexpr ProductVersion kInstalled{4, 1, 0};
+constexpr ProductVersion kOffered{4, 1, 5};
+constexpr mode_t kProgramMode = 0750;
+
+class Install : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    oldProgram_ = MakeProgram(30000, 11);
+    newProgram_ = MakeProgram(150000, 12);
+    package_ = MakePackage(newProgram_);
+    WriteBytes(dir_.File("tessaly"), oldProgram_, kProgramMode);
+    WriteConfig(dir_.File("config.cfg"), 0, kInstalled);
+    configBefore_ = ReadBytes(dir_.File("config.cfg"));
+
+    // The session as the version exchange leaves it on finding 4.1.5.
+    session_ = std::make_shared<UpdaterSession>();
+    UpdaterSession& s = *session_;
+    s.programDir = dir_.path();
+    s.configPath = dir_.File("config.cfg");
+    ASSERT_EQ(ReadConfigImage(s.configPath, s.configImage), 0);
+    s.productIndex = 0;
+    s.product = FindProduct(0);
+    s.executablePath = ProgramFilePath(s.programDir, s.product->executableName);
+    s.backupPath = ProgramFilePath(s.programDir, s.product->backupName);
+    WriteRecordVersion(ProductRecordAt(s.configImage, 0), kOffered);
+    s.newVersion = kOffered;
+    s.packagePath = "tq/4/1.5.BIN";
+    s.updateState.store(UPDATE_FOUND);
+    s.settings.downloadHost = "127.0.0.1";
+    s.settings.downloadPort = server_.port();
+    s.settings.packageKey = signer_.publicKey();
+    s.settings.hasPackageKey = true;
+  }
+
+  void Serve(const Bytes& package, const Bytes& signature) {
+    server_.PutFile("tq/4/1.5.BIN", package);
+    server_.PutFile("tq/4/1.5.BIN.sig", signature);
+  }
+
+  void ExpectOldProgramKept() {
+    EXPECT_EQ(ReadBytes(dir_.File("tessaly")), oldProgram_);
+    EXPECT_EQ(FileMode(dir_.File("tessaly")), kProgramMode);
+    EXPECT_EQ(ReadBytes(dir_.File("config.cfg")), configBefore_);
+    EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"config.cfg", "tessaly"}));
+    EXPECT_EQ(session_->updateState.load(), UPDATE_FOUND);
+  }
+
+  TempFolder dir_;
+  TestSigner signer_;
+  DownloadServer server_;
+  Bytes oldProgram_, newProgram_, package_, configBefore_;
+  std::shared_ptr<UpdaterSession> session_;
+};
+
+TEST_F(Install, SignedPackageReplacesTheProgram) {
+  Serve(package_, signer_.Sign(package_));
+  ASSERT_EQ(DownloadAndInstall(*session_), 0);
+
+  EXPECT_EQ(ReadBytes(dir_.File("tessaly")), newProgram_);
+  EXPECT_EQ(FileMode(dir_.File("tessaly")), kProgramMode);
+  // Neither the package nor the backup nor the unpacked copy is left.
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"config.cfg", "tessaly"}));
+  ConfigImage after;
+  ASSERT_EQ(ReadConfigImage(dir_.File("config.cfg"), after), 0);
+  EXPECT_TRUE(SameVersion(ReadRecordVersion(ProductRecordAt(after, 0)), kOffered));
+  ConfigImage expected;
+  MakeConfigImage(expected, 0, kOffered, 0x5A);
+  EXPECT_EQ(0, std::memcmp(after, expected, sizeof after));  // every other byte kept
+  EXPECT_EQ(session_->updateState.load(), UPDATE_INSTALLED);
+  EXPECT_EQ(session_->Status(), "更新已经完成！");
+  EXPECT_EQ(session_->progress.load(), 100);
+  EXPECT_EQ(server_.requests(), (std::vector<std::string>{"tq/4/1.5.BIN", "tq/4/1.5.BIN.sig"}));
+}
+
+TEST_F(Install, RecordTwoInstallsThroughItsOwnBackupName) {
+  // A stale file under record 2's backup name, left by an earlier run, is
+  // replaced by the backup and goes with it.
+  session_->productIndex = 2;
+  session_->product = FindProduct(2);
+  session_->backupPath = ProgramFilePath(dir_.path(), "prev_tq4");
+  WriteBytes(dir_.File("prev_tq4"), Bytes{1, 2, 3});
+  Serve(package_, signer_.Sign(package_));
+  ASSERT_EQ(DownloadAndInstall(*session_), 0);
+  EXPECT_EQ(ReadBytes(dir_.File("tessaly")), newProgram_);
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"config.cfg", "tessaly"}));
+}
+
+TEST_F(Install, FaultyPackagesLeaveTheOldProgram) {
+  Bytes corrupt = package_;
+  Bytes bad;
+  AppendBlock(&bad, 1000, Bytes{0x80}, false);
+  corrupt.insert(corrupt.end(), bad.begin(), bad.end());
+  Bytes cutInBlock(package_.begin(), package_.end() - 100);
+
+  struct Case {
+    const char* name;
+    std::function<void()> serve;
+  } cases[] = {
+      {"corrupt block, signed", [&] { Serve(corrupt, signer_.Sign(corrupt)); }},
+      {"package ending inside a block, signed", [&] { Serve(cutInBlock, signer_.Sign(cutInBlock)); }},
+      {"signature of another key", [&] { Serve(package_, TestSigner().Sign(package_)); }},
+      {"signature of other bytes", [&] { Serve(package_, signer_.Sign(corrupt)); }},
+      {"no signature", [&] { server_.PutFile("tq/4/1.5.BIN", package_); }},
+      {"no package", [&] { server_.PutFile("tq/4/1.5.BIN.sig", signer_.Sign(package_)); }},
+      {"transfer cut short",
+       [&] {
+         Serve(package_, signer_.Sign(package_));
+         DownloadServer::Entry e;
+         e.chunk = static_cast<uint32_t>(package_.size() / 100);
+         e.rest = static_cast<uint32_t>(package_.size() % 100);
+         e.body = package_;
+         e.sendLimit = package_.size() / 2;
+         server_.Put("tq/4/1.5.BIN", e);
+       }},
+      {"oversized reply",
+       [&] {
+         DownloadServer::Entry e;
+         e.chunk = 0x7FFFFFFF;
+         e.rest = 0;
+         server_.Put("tq/4/1.5.BIN", e);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_.Put("tq/4/1.5.BIN", {});
+    server_.Put("tq/4/1.5.BIN.sig", {});
+    c.serve();
+    session_->SetStatus("");
+    EXPECT_EQ(DownloadAndInstall(*session_), -2);
+    EXPECT_EQ(session_->Status(), "更新错误，请重试。");
+    ExpectOldProgramKept();
+  }
+}
+
+TEST_F(Install, NoDownloadServer) {
+  server_.Stop();
+  EXPECT_EQ(DownloadAndInstall(*session_), -1);
+  EXPECT_EQ(session_->Status(), "网络错误, 请稍后再试。");
+  ExpectOldProgramKept();
+}
+
+}  // namespace

@@ -1,0 +1,385 @@
+// What the updater tests build for themselves: a program folder in a
+// temporary directory, a "config.cfg", a signing key, packages, and the two
+// servers on 127.0.0.1.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "collab/socket_transfer.h"
+#include "platform/clock.h"
+#include "platform/coding.h"
+#include "platform/files.h"
+#include "platform/net.h"
+#include "storage/scrambled_file.h"
+#include "updater/config_image.h"
+#include "updater/updater_session.h"
+#include "zip/lz77.h"
+
+namespace updater_test {
+
+using Bytes = std::vector<uint8_t>;
+
+// ---------------------------------------------------------------------------
+// Files
+// ---------------------------------------------------------------------------
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = ::testing::TempDir() + "updater-XXXXXX";
+    char* made = ::mkdtemp(pattern.data());
+    EXPECT_NE(made, nullptr);
+    path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(path_))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  std::string path_;
+};
+
+inline Bytes ReadBytes(const std::string& path) {
+  std::string s;
+  if (!ReadWholeFile(path, &s)) return {};
+  return Bytes(s.begin(), s.end());
+}
+
+inline void WriteBytes(const std::string& path, const Bytes& bytes, mode_t mode = 0644) {
+  FILE* f = OpenFile(path, "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+  std::fclose(f);
+  ::chmod(path.c_str(), mode);
+}
+
+inline mode_t FileMode(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return 0;
+  return st.st_mode & 07777;
+}
+
+// A program image that compresses in parts and not in others.
+inline Bytes MakeProgram(size_t size, uint32_t seed) {
+  Bytes b(size);
+  uint32_t x = seed;
+  for (size_t i = 0; i < size; ++i) {
+    x = x * 1103515245u + 12345u;
+    b[i] = (i / 4096) % 2 == 0 ? static_cast<uint8_t>("program text "[i % 13])
+                               : static_cast<uint8_t>(x >> 24);
+  }
+  return b;
+}
+
+// The configuration image with product record t at the given version; every
+// other byte a pattern, so that the tests see it kept.
+inline void MakeConfigImage(ConfigImage image, int t, ProductVersion v, uint8_t firstByte) {
+  for (size_t i = 0; i < kProductConfigSize; ++i) image[i] = static_cast<uint8_t>(i * 7 + 3);
+  image[0] = static_cast<uint8_t>(t);
+  uint8_t* record = ProductRecordAt(image, t);
+  record[0] = firstByte;
+  WriteRecordVersion(record, v);
+}
+
+inline void WriteConfig(const std::string& path, int t, ProductVersion v, uint8_t firstByte = 0x5A) {
+  ConfigImage image;
+  MakeConfigImage(image, t, v, firstByte);
+  ASSERT_TRUE(WriteConfigImage(path, image));
+}
+
+inline bool SameVersion(const ProductVersion& a, const ProductVersion& b) {
+  return a.major == b.major && a.minor == b.minor && a.build == b.build;
+}
+
+// ---------------------------------------------------------------------------
+// Packages and their signatures
+// ---------------------------------------------------------------------------
+
+inline void AppendBlock(Bytes* package, uint32_t original, const Bytes& stored, bool raw) {
+  uint8_t header[4];
+  coding::PutU16(header, static_cast<uint16_t>(original));  // 65536 -> 0
+  coding::PutU16(header + 2, static_cast<uint16_t>(raw ? original : stored.size()));
+  package->insert(package->end(), header, header + 4);
+  package->insert(package->end(), stored.begin(), stored.end());
+}
+
+// Blocks of up to 65536 bytes, compressed where that makes them shorter.
+inline Bytes MakePackage(const Bytes& program) {
+  Bytes package;
+  CCompressLZ77 codec;
+  for (size_t at = 0; at < program.size(); at += 65536) {
+    int32_t length = static_cast<int32_t>(std::min<size_t>(65536, program.size() - at));
+    Bytes block(program.begin() + at, program.begin() + at + length);
+    Bytes stream(static_cast<size_t>(length) + 8);
+    int32_t n = codec.Compress(block.data(), length, stream.data(), static_cast<int32_t>(stream.size()));
+    if (n > 0) {
+      stream.resize(static_cast<size_t>(n));
+      AppendBlock(&package, static_cast<uint32_t>(length), stream, false);
+    } else {
+      AppendBlock(&package, static_cast<uint32_t>(length), block, true);
+    }
+  }
+  return package;
+}
+
+class TestSigner {
+ public:
+  TestSigner() {
+    EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
+    EVP_PKEY* key = nullptr;
+    EXPECT_EQ(EVP_PKEY_keygen_init(ctx), 1);
+    EXPECT_EQ(EVP_PKEY_keygen(ctx, &key), 1);
+    EVP_PKEY_CTX_free(ctx);
+    key_.reset(key);
+    size_t n = publicKey_.size();
+    EXPECT_EQ(EVP_PKEY_get_raw_public_key(key, publicKey_.data(), &n), 1);
+  }
+  const std::array<uint8_t, 32>& publicKey() const { return publicKey_; }
+  std::string PublicKeyHex() const {
+    static const char* digits = "0123456789abcdef";
+    std::string hex;
+    for (uint8_t b : publicKey_) {
+      hex += digits[b >> 4];
+      hex += digits[b & 15];
+    }
+    return hex;
+  }
+  Bytes Sign(const Bytes& data) const {
+    Bytes sig(64);
+    size_t n = sig.size();
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    EXPECT_EQ(EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key_.get()), 1);
+    EXPECT_EQ(EVP_DigestSign(ctx, sig.data(), &n, data.data(), data.size()), 1);
+    EVP_MD_CTX_free(ctx);
+    return sig;
+  }
+
+ private:
+  struct KeyFree {
+    void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+  };
+  std::unique_ptr<EVP_PKEY, KeyFree> key_;
+  std::array<uint8_t, 32> publicKey_{};
+};
+
+// ---------------------------------------------------------------------------
+// Servers on 127.0.0.1
+// ---------------------------------------------------------------------------
+
+// Accepts connections on a free loopback port and runs the handler for each
+// on a thread of its own. Stop (or the destructor) ends every connection and
+// joins every thread.
+class LoopbackServer {
+ public:
+  using Handler = std::function<void(int fd)>;
+  explicit LoopbackServer(Handler handler) : handler_(std::move(handler)) {
+    listen_ = TcpListen(kLoopbackAddress, 0, 8);
+    EXPECT_GE(listen_, 0);
+    port_ = LocalPort(listen_);
+    acceptor_ = std::thread([this] { AcceptLoop(); });
+  }
+  ~LoopbackServer() { Stop(); }
+  uint16_t port() const { return port_; }
+  int accepted() const { return accepted_.load(); }
+
+  void Stop() {
+    if (stopped_.exchange(true)) return;
+    ::shutdown(listen_, SHUT_RDWR);
+    acceptor_.join();
+    {
+      std::lock_guard g(lock_);
+      for (int fd : connections_) ::shutdown(fd, SHUT_RDWR);
+    }
+    for (auto& t : workers_) t.join();
+    for (int fd : connections_) CloseSocket(fd);
+    CloseSocket(listen_);
+  }
+
+ private:
+  void AcceptLoop() {
+    for (;;) {
+      int fd = TcpAccept(listen_, nullptr, nullptr);
+      if (fd < 0) return;
+      std::lock_guard g(lock_);
+      if (stopped_.load()) {
+        CloseSocket(fd);
+        return;
+      }
+      connections_.push_back(fd);
+      accepted_.fetch_add(1);
+      workers_.emplace_back([this, fd] { handler_(fd); });
+    }
+  }
+
+  Handler handler_;
+  int listen_ = -1;
+  uint16_t port_ = 0;
+  std::atomic<bool> stopped_{false};
+  std::atomic<int> accepted_{0};
+  std::thread acceptor_;
+  std::mutex lock_;
+  std::vector<int> connections_;
+  std::vector<std::thread> workers_;
+};
+
+inline bool SendU16(int fd, uint16_t v) {
+  uint8_t b[2];
+  coding::PutU16(b, v);
+  return SendAll(fd, b, 2) == 0;
+}
+
+// Answers a hello with a version reply (after a heartbeat of its own when
+// asked) and then reads heartbeats until the connection ends.
+class VersionServer {
+ public:
+  VersionServer(ProductVersion offered, bool heartbeatFirst = false)
+      : server_([this, offered, heartbeatFirst](int fd) { Serve(fd, offered, heartbeatFirst); }) {}
+  uint16_t port() const { return server_.port(); }
+  int accepted() const { return server_.accepted(); }
+  Bytes hello() const {
+    std::lock_guard g(lock_);
+    return hello_;
+  }
+  void Stop() { server_.Stop(); }
+
+ private:
+  void Serve(int fd, ProductVersion offered, bool heartbeatFirst) {
+    uint8_t type[2];
+    Bytes hello(164);
+    if (RecvAll(fd, type, 2) != 0 || coding::GetU16(type) != 0x2009) return;
+    if (RecvAll(fd, hello.data(), 164) != 0) return;
+    {
+      std::lock_guard g(lock_);
+      hello_ = hello;
+    }
+    if (heartbeatFirst && !SendU16(fd, 0x1004)) return;
+    uint8_t reply[18];
+    coding::PutU16(reply, 0x2009);
+    coding::PutU32(reply + 2, offered.major);
+    coding::PutU32(reply + 6, offered.minor);
+    coding::PutU32(reply + 10, offered.build);
+    coding::PutU32(reply + 14, 0);
+    if (SendAll(fd, reply, sizeof reply) != 0) return;
+    while (RecvAll(fd, type, 2) == 0) {
+    }
+  }
+
+  mutable std::mutex lock_;
+  Bytes hello_;
+  LoopbackServer server_;  // last: its threads use the members above
+};
+
+// Serves files by the download protocol, several requests per connection.
+class DownloadServer {
+ public:
+  struct Entry {
+    uint32_t chunk = 0;   // A
+    uint32_t rest = 0;    // R
+    Bytes body;           // what follows the header
+    size_t sendLimit = SIZE_MAX;  // cut the body here and close
+  };
+
+  DownloadServer() : server_([this](int fd) { Serve(fd); }) {}
+  uint16_t port() const { return server_.port(); }
+  int accepted() const { return server_.accepted(); }
+  void Stop() { server_.Stop(); }
+
+  void Put(const std::string& path, Entry entry) {
+    std::lock_guard g(lock_);
+    files_[path] = std::move(entry);
+  }
+  // A file split the usual way: 100 chunks and the rest.
+  void PutFile(const std::string& path, const Bytes& bytes) {
+    Entry e;
+    e.chunk = static_cast<uint32_t>(bytes.size() / 100);
+    e.rest = static_cast<uint32_t>(bytes.size() - 100 * size_t{e.chunk});
+    e.body = bytes;
+    Put(path, std::move(e));
+  }
+  std::vector<std::string> requests() const {
+    std::lock_guard g(lock_);
+    return requests_;
+  }
+
+ private:
+  void Serve(int fd) {
+    for (;;) {
+      uint8_t head[6];
+      if (RecvAll(fd, head, 6) != 0 || coding::GetU16(head) != 0x2010) return;
+      uint32_t n = coding::GetU32(head + 2);
+      if (n > 4096) return;
+      std::string path(n, '\0');
+      if (RecvAll(fd, path.data(), static_cast<int32_t>(n)) != 0) return;
+      Entry e;
+      {
+        std::lock_guard g(lock_);
+        requests_.push_back(path);
+        auto it = files_.find(path);
+        if (it != files_.end()) e = it->second;
+      }
+      uint8_t header[8];
+      coding::PutU32(header, e.chunk);
+      coding::PutU32(header + 4, e.rest);
+      if (SendAll(fd, header, 8) != 0) return;
+      size_t count = std::min(e.body.size(), e.sendLimit);
+      if (SendAll(fd, e.body.data(), static_cast<int32_t>(count)) != 0) return;
+      if (count < e.body.size()) {
+        ::shutdown(fd, SHUT_RDWR);
+        return;
+      }
+    }
+  }
+
+  mutable std::mutex lock_;
+  std::map<std::string, Entry> files_;
+  std::vector<std::string> requests_;
+  LoopbackServer server_;
+};
+
+// Waits (bounded) until the condition holds.
+inline bool WaitFor(const std::function<bool()>& done, uint32_t timeoutMs = 20000) {
+  uint32_t start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > timeoutMs) return false;
+    Sleep(10);
+  }
+  return true;
+}
+
+// Ends a session's threads at the end of a test.
+inline void EndSession(const std::shared_ptr<UpdaterSession>& session) {
+  session->stopping.store(true);
+}
+
+inline bool SessionThreadsEnded(const std::shared_ptr<UpdaterSession>& session) {
+  return WaitFor([&] { return session->threadsRunning.load() == 0; });
+}
+
+}  // namespace updater_test
