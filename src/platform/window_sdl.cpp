@@ -3,6 +3,7 @@
 // turn false and decides.
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/gbk.h"
@@ -113,8 +114,11 @@ class SdlWindow final : public WindowBackend {
       SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     }
     SDL_UpdateTexture(texture_, nullptr, f.pixels, f.pitch * 4);
+    // Pixel for pixel, never scaled: a frame larger than the window (the
+    // frame image keeps one spare row) shows its top-left part.
+    SDL_Rect r{0, 0, std::min(f.width, width_), std::min(f.height, height_)};
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderCopy(renderer_, texture_, &r, &r);
     SDL_RenderPresent(renderer_);
   }
 

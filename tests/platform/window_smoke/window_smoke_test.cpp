@@ -28,9 +28,11 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 constexpr int kW = 200, kH = 100;
-std::vector<uint32_t> g_pattern(kW* kH);
+// One spare row below the window, as the program's frame image has: it must
+// not be shown, nor squeeze the picture.
+std::vector<uint32_t> g_pattern(kW*(kH + 1));
 
-FramePixels Pattern() { return FramePixels{g_pattern.data(), kW, kH, kW}; }
+FramePixels Pattern() { return FramePixels{g_pattern.data(), kW, kH + 1, kW}; }
 
 class VirtualScreen : public ::testing::Test {
  protected:
@@ -84,6 +86,7 @@ TEST_F(VirtualScreen, ShowsTheFrameAndDeliversKeysAndClicks) {
     for (int x = 0; x < kW; ++x)
       g_pattern[static_cast<size_t>(y * kW + x)] = x < kW / 2 ? 0xFFFF0000 : 0xFF0000FF;
   g_pattern[static_cast<size_t>(50 * kW + 150)] = 0xFF00FF00;
+  for (int x = 0; x < kW; ++x) g_pattern[static_cast<size_t>(kH * kW + x)] = 0xFFFFFFFF;
 
   setinitmode(INIT_NOBORDER | INIT_RENDERMANUAL | INIT_NOFORCEEXIT, 40, 30);
   initgraph(kW, kH, 25);
@@ -98,6 +101,7 @@ TEST_F(VirtualScreen, ShowsTheFrameAndDeliversKeysAndClicks) {
   EXPECT_EQ(ScreenPixel(wx + 10, wy + 10), 0xFF0000u);
   EXPECT_EQ(ScreenPixel(wx + 190, wy + 90), 0x0000FFu);
   EXPECT_EQ(ScreenPixel(wx + 150, wy + 50), 0x00FF00u);
+  EXPECT_EQ(ScreenPixel(wx + 10, wy + kH - 1), 0xFF0000u);  // not the spare white row
 
   // Without a window manager the keyboard follows the pointer.
   XTestFakeMotionEvent(x_, 0, wx + 20, wy + 30, CurrentTime);
