@@ -8,8 +8,8 @@
 
 #include "platform/files.h"
 
-static int LockFolder(std::string_view folder) {
-  int fd = OpenFd(folder, O_RDONLY | O_DIRECTORY);
+int LockPathExclusive(std::string_view path, int flags, int mode) {
+  int fd = OpenFd(path, flags, mode);
   if (fd < 0) return -1;
   int r;
   do {
@@ -24,7 +24,7 @@ static int LockFolder(std::string_view folder) {
 
 bool WorkspaceLock::Acquire(std::string_view folder) {
   Release();
-  fd_ = LockFolder(folder);
+  fd_ = LockPathExclusive(folder, O_RDONLY | O_DIRECTORY);
   return fd_ >= 0;
 }
 
@@ -35,7 +35,7 @@ void WorkspaceLock::Release() {
 
 bool IsWorkspaceInUse(std::string_view folder) {
   if (!IsDirectory(folder)) return false;
-  int fd = LockFolder(folder);
+  int fd = LockPathExclusive(folder, O_RDONLY | O_DIRECTORY);
   if (fd < 0) return true;
   ::close(fd);
   return false;

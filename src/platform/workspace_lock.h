@@ -24,3 +24,8 @@ class WorkspaceLock {
 
 // True when some holder has the folder's lock. A missing folder is not in use.
 bool IsWorkspaceInUse(std::string_view folder);
+
+// Opens path with flags (O_CLOEXEC added) and takes an exclusive flock on it
+// without waiting: the descriptor, whose closing drops the lock, or -1 when
+// it cannot be opened or someone else holds the lock.
+int LockPathExclusive(std::string_view path, int flags, int mode = 0);
