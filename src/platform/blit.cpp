@@ -173,41 +173,44 @@ void putimage(PIMAGE dst, int x, int y, int w, int h, PCIMAGE src, int sx, int s
   StretchBlit(dst, x, y, w, h, src, sx, sy, sw, sh, op);
 }
 
-void putimage_withalpha(PIMAGE dstArg, PCIMAGE src, int x, int y, int sx, int sy, int sw,
-                        int sh) {
+namespace {
+
+// The prologue every blend shares: resolve the target, take the source
+// rectangle to the edge where its size is 0, place and clip, then blend the
+// rows with `row`.
+template <typename Row>
+void BlendBlit(PIMAGE dstArg, PCIMAGE src, int x, int y, int sx, int sy, int sw, int sh,
+               Row row) {
   IMAGE* dst = ResolveImage(dstArg);
   BlitSpan b;
   if (!dst || !src) return;
   sw = SpanOrEdge(sw, sx, src->width());
   sh = SpanOrEdge(sh, sy, src->height());
   if (!PlaceBlit(*dst, *src, x, y, sx, sy, sw, sh, &b)) return;
-  RunRows(*dst, *src, b, BlendRowPerPixel);
+  RunRows(*dst, *src, b, row);
+}
+
+}  // namespace
+
+void putimage_withalpha(PIMAGE dstArg, PCIMAGE src, int x, int y, int sx, int sy, int sw,
+                        int sh) {
+  BlendBlit(dstArg, src, x, y, sx, sy, sw, sh, BlendRowPerPixel);
 }
 
 void putimage_alphablend(PIMAGE dstArg, PCIMAGE src, int x, int y, int alpha, int sx, int sy,
                          int sw, int sh) {
-  IMAGE* dst = ResolveImage(dstArg);
-  BlitSpan b;
   alpha = std::clamp(alpha, 0, 255);
-  if (!dst || !src || alpha == 0) return;
-  sw = SpanOrEdge(sw, sx, src->width());
-  sh = SpanOrEdge(sh, sy, src->height());
-  if (!PlaceBlit(*dst, *src, x, y, sx, sy, sw, sh, &b)) return;
-  RunRows(*dst, *src, b, [alpha](color_t* d, const color_t* s, int n) {
+  if (alpha == 0) return;
+  BlendBlit(dstArg, src, x, y, sx, sy, sw, sh, [alpha](color_t* d, const color_t* s, int n) {
     BlendRowConst(d, s, n, alpha);
   });
 }
 
 void putimage_alphatransparent(PIMAGE dstArg, PCIMAGE src, int x, int y, color_t key, int alpha,
                                int sx, int sy, int sw, int sh) {
-  IMAGE* dst = ResolveImage(dstArg);
-  BlitSpan b;
   alpha = std::clamp(alpha, 0, 255);
-  if (!dst || !src || alpha == 0) return;
-  sw = SpanOrEdge(sw, sx, src->width());
-  sh = SpanOrEdge(sh, sy, src->height());
-  if (!PlaceBlit(*dst, *src, x, y, sx, sy, sw, sh, &b)) return;
-  RunRows(*dst, *src, b, [key, alpha](color_t* d, const color_t* s, int n) {
+  if (alpha == 0) return;
+  BlendBlit(dstArg, src, x, y, sx, sy, sw, sh, [key, alpha](color_t* d, const color_t* s, int n) {
     BlendRowKeyed(d, s, n, key, alpha);
   });
 }
