@@ -57,6 +57,8 @@ class CCompressLZ77 final : public CCompress {
   template <int32_t level>
   void LinkKey(uint32_t node, int32_t position);
   template <int32_t level>
+  bool HasKeyMatch(const uint8_t* block, int32_t position) const;
+  template <int32_t level>
   int32_t WalkKeyChain(const uint8_t* block, int32_t position, int32_t most, int32_t upper,
                        int32_t* outPosition) const;
   void ScrollWindow(int32_t count);
@@ -75,9 +77,9 @@ class CCompressLZ77 final : public CCompress {
   std::unique_ptr<uint16_t[]> heads;  // [a * 256 + b] -> newest node, 0 none
   std::unique_ptr<Node[]> nodes;      // node 0 is never used
   int32_t nextNode = 1;
-  // The same nodes chained again per key width (lz77_keys.h): 65536 heads
-  // and a next link per node for each width. A node whose key would run
-  // past the block is not on that width's chain.
+  // The same nodes chained again per key width (lz77_keys.h): a table of
+  // heads and a next link per node for each width. A node whose key would
+  // run past the block is not on that width's chain.
   std::unique_ptr<uint16_t[]> keyHeads;
   std::unique_ptr<uint16_t[]> keyNext;
 

@@ -10,7 +10,7 @@
 CCompressLZ77::CCompressLZ77()
     : heads(std::make_unique_for_overwrite<uint16_t[]>(65536)),
       nodes(std::make_unique_for_overwrite<Node[]>(65536)),
-      keyHeads(std::make_unique_for_overwrite<uint16_t[]>(kKeyLevels * 65536)),
+      keyHeads(std::make_unique_for_overwrite<uint16_t[]>(kKeyHeadCount)),
       keyNext(std::make_unique_for_overwrite<uint16_t[]>(kKeyLevels * 65536)) {}
 
 CCompressLZ77::~CCompressLZ77() = default;
@@ -19,7 +19,7 @@ CCompressLZ77::~CCompressLZ77() = default;
 // each is written before it is linked.
 void CCompressLZ77::Reset() {
   std::fill_n(heads.get(), 65536, uint16_t{0});
-  std::fill_n(keyHeads.get(), kKeyLevels * 65536, uint16_t{0});
+  std::fill_n(keyHeads.get(), kKeyHeadCount, uint16_t{0});
   windowFill = 0;
   nextNode = 1;
 }
@@ -56,7 +56,7 @@ void CCompressLZ77::InsertPosition(int32_t position) {
 template <int32_t level>
 void CCompressLZ77::LinkKey(uint32_t node, int32_t position) {
   if (position + kKeyWidths[level] > windowLength) return;
-  uint16_t& head = keyHeads[level * 65536 + KeyOf<level>(window + position)];
+  uint16_t& head = keyHeads[kKeyHeadStart[level] + KeyOf<level>(window + position)];
   keyNext[level * 65536 + node] = head;
   head = static_cast<uint16_t>(node);
 }

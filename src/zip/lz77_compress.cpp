@@ -31,30 +31,39 @@ int32_t CCompressLZ77::MatchLength(const uint8_t* block, int32_t length, int32_t
   return n;
 }
 
-// One width of the search: the longest match of at least that width among
-// the chain's candidates, newest on a tie, as a walk of the whole pair
-// chain would give it; 0 when there is none. upper is a length no
-// candidate can pass (the block's end, or a longer width found nothing),
-// so reaching it ends the walk. A candidate is skipped unchanged when its
-// limit is not above the best or it differs at the best length: it cannot
-// be longer.
+// Whether some candidate matches at least the key's width with room for it
+// before the token. The newest such candidate is normally the chain's head.
+template <int32_t level>
+bool CCompressLZ77::HasKeyMatch(const uint8_t* block, int32_t position) const {
+  constexpr int32_t width = kKeyWidths[level];
+  const uint8_t* here = block + position;
+  for (uint32_t n = keyHeads[kKeyHeadStart[level] + KeyOf<level>(here)]; n != 0;
+       n = keyNext[level * 65536 + n]) {
+    const int32_t candidate = nodes[n].position;
+    if (windowFill - candidate >= width && SameKey<level>(block + candidate, here)) return true;
+  }
+  return false;
+}
+
+// The longest match of at least the key's width among the chain's
+// candidates, newest on a tie, as a walk of the whole pair chain would give
+// it; 0 when there is none. upper is a length no candidate can pass (the
+// block's end, or the next wider key has no match), so reaching it ends the
+// walk. A candidate is skipped unchanged when its limit is not above the
+// best or it differs at the best length: it cannot be longer.
 template <int32_t level>
 int32_t CCompressLZ77::WalkKeyChain(const uint8_t* block, int32_t position, int32_t most,
                                     int32_t upper, int32_t* outPosition) const {
   constexpr int32_t width = kKeyWidths[level];
   const uint8_t* here = block + position;
   int32_t best = width - 1;
-  for (uint32_t n = keyHeads[level * 65536 + KeyOf<level>(here)]; n != 0;
+  for (uint32_t n = keyHeads[kKeyHeadStart[level] + KeyOf<level>(here)]; n != 0;
        n = keyNext[level * 65536 + n]) {
     const int32_t candidate = nodes[n].position;
     const int32_t limit = std::min(most, windowFill - candidate);
     if (limit <= best || block[candidate + best] != here[best]) continue;
     // Another key's hash may share the chain: compare the first bytes.
-    if constexpr (width == 3) {
-      if (block[candidate] != here[0] || block[candidate + 1] != here[1]) continue;
-    } else {
-      if (Load32(block + candidate) != Load32(here)) continue;
-    }
+    if (!SameKey<level>(block + candidate, here)) continue;
     const int32_t matched = MatchLength(block, position + most, position, candidate);
     if (matched > best) {
       best = matched;
@@ -65,46 +74,44 @@ int32_t CCompressLZ77::WalkKeyChain(const uint8_t* block, int32_t position, int3
   return best >= width ? best : 0;
 }
 
-// Every match of M >= 3 bytes is on the chain of each key width up to M, so
-// the widest chain with a hit holds the longest match, and walked newest
-// first it gives the newest of the longest. With no hit of 3 bytes or more
+// A match of M >= 3 bytes is on the chain of every key width up to M. So
+// the widest key with a match holds the longest match, and its chain walked
+// newest first gives the newest of the longest. With no match of 3 bytes
 // every candidate matches just the pair, and the pair chain's newest node
-// wins. An empty chain of one width means the wider ones hold no match
-// either, so most positions look at one or two heads only.
+// wins. The climb stops at the first width without a match, so a position
+// with no long match costs one or two short walks.
 int32_t CCompressLZ77::FindLongestMatch(const uint8_t* block, int32_t length, int32_t position,
                                         int32_t* outPosition, int32_t* outLength) const {
   const uint32_t h = heads[block[position] * 256 + block[position + 1]];
   if (h == 0) return 0;
   const int32_t most = length - position;
-  const uint8_t* here = block + position;
   static_assert(kKeyLevels == 5);
-  // The widest width whose chain is not empty (levels run widest first).
-  int32_t top = kKeyLevels;
-  if (most >= kKeyWidths[4] && keyHeads[4 * 65536 + KeyOf<4>(here)] != 0) {
-    top = 4;
-    if (most >= kKeyWidths[3] && keyHeads[3 * 65536 + KeyOf<3>(here)] != 0) {
-      top = 3;
-      if (most >= kKeyWidths[2] && keyHeads[2 * 65536 + KeyOf<2>(here)] != 0) {
+  int32_t top = -1;  // widest level with a match
+  if (most >= kKeyWidths[0] && HasKeyMatch<0>(block, position)) {
+    top = 0;
+    if (most >= kKeyWidths[1] && HasKeyMatch<1>(block, position)) {
+      top = 1;
+      if (most >= kKeyWidths[2] && HasKeyMatch<2>(block, position)) {
         top = 2;
-        if (most >= kKeyWidths[1] && keyHeads[1 * 65536 + KeyOf<1>(here)] != 0) {
-          top = 1;
-          if (most >= kKeyWidths[0] && keyHeads[KeyOf<0>(here)] != 0) top = 0;
+        if (most >= kKeyWidths[3] && HasKeyMatch<3>(block, position)) {
+          top = 3;
+          if (most >= kKeyWidths[4] && HasKeyMatch<4>(block, position)) top = 4;
         }
       }
     }
   }
+  // No candidate reaches the next wider key.
   auto upper = [&](int32_t level) {
-    return level == 0 ? most : std::min(most, kKeyWidths[level - 1] - 1);
+    return level + 1 == kKeyLevels ? most : std::min(most, kKeyWidths[level + 1] - 1);
   };
-  int32_t found = 0;
-  if (top <= 0) found = WalkKeyChain<0>(block, position, most, upper(0), outPosition);
-  if (found == 0 && top <= 1) found = WalkKeyChain<1>(block, position, most, upper(1), outPosition);
-  if (found == 0 && top <= 2) found = WalkKeyChain<2>(block, position, most, upper(2), outPosition);
-  if (found == 0 && top <= 3) found = WalkKeyChain<3>(block, position, most, upper(3), outPosition);
-  if (found == 0 && top <= 4) found = WalkKeyChain<4>(block, position, most, upper(4), outPosition);
-  if (found == 0) {
-    found = 2;
-    *outPosition = nodes[h].position;
+  int32_t found = 2;
+  switch (top) {
+    case 0: found = WalkKeyChain<0>(block, position, most, upper(0), outPosition); break;
+    case 1: found = WalkKeyChain<1>(block, position, most, upper(1), outPosition); break;
+    case 2: found = WalkKeyChain<2>(block, position, most, upper(2), outPosition); break;
+    case 3: found = WalkKeyChain<3>(block, position, most, upper(3), outPosition); break;
+    case 4: found = WalkKeyChain<4>(block, position, most, upper(4), outPosition); break;
+    default: *outPosition = nodes[h].position; break;
   }
   *outLength = found;
   return 1;

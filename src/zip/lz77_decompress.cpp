@@ -99,7 +99,15 @@ bool CCompressLZ77::Decompress(uint8_t* destination, int32_t length, const uint8
     const int32_t position = static_cast<int32_t>(in.Take(width));
     if (matched > length - fill || position + matched > fill) return false;
     // Source and target never overlap: the source ends at or before fill.
-    std::memcpy(out + fill, out + position, static_cast<size_t>(matched));
+    // A short copy moves 16 bytes at once when the block has room for them;
+    // the bytes past the match are rewritten by the tokens that follow.
+    if (matched <= 16 && length - fill >= 16) {
+      uint8_t chunk[16];
+      std::memcpy(chunk, out + position, 16);
+      std::memcpy(out + fill, chunk, 16);
+    } else {
+      std::memcpy(out + fill, out + position, static_cast<size_t>(matched));
+    }
     fill += matched;
   }
   window = destination;
