@@ -1,0 +1,15 @@
+#include "shell/pending_char.h"
+
+int g_pendingCharBytes = 0;
+uint8_t g_pendingBytes[2] = {0, 0};
+
+bool FeedPendingCharByte(uint8_t byte) {
+  if (g_pendingCharBytes == 0) {
+    g_pendingBytes[0] = byte;
+    g_pendingCharBytes = 1;
+    return false;
+  }
+  g_pendingBytes[1] = byte;
+  g_pendingCharBytes = 0;
+  return true;
+}

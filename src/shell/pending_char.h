@@ -1,0 +1,16 @@
+// The half of a double-byte character that the input method has delivered
+// so far. One state for every text editor of the program: the two bytes of a
+// character arrive as two key codes, and the second may reach whichever
+// editor has the keys by then. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+// 0, or 1 while a first byte waits for its second.
+extern int g_pendingCharBytes;
+extern uint8_t g_pendingBytes[2];
+
+// Feeds one byte that belongs to a double-byte character (a lead byte, or
+// any byte while a lead waits). True when it completed the pair, which is
+// then in g_pendingBytes and no longer pending.
+bool FeedPendingCharByte(uint8_t byte);

@@ -1,0 +1,160 @@
+// A program folder of its own for every test, a headless start window, and
+// helpers that drive the start page frame by frame with injected input.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/clipboard.h"
+#include "platform/clock.h"
+#include "platform/file_dialog.h"
+#include "platform/files.h"
+#include "platform/input.h"
+#include "platform/opener.h"
+#include "platform/window.h"
+#include "shell/discovered_workspaces.h"
+#include "shell/load_workspace_thread.h"
+#include "shell/pending_char.h"
+#include "shell/start_page.h"
+#include "shell/start_window.h"
+#include "shell/workspace_file_dialog.h"
+#include "storage/case_grid.h"
+#include "storage/frame_board.h"
+#include "storage/problem_store.h"
+#include "storage/recent_workspaces.h"
+#include "storage/sentry_store.h"
+#include "storage/service_config.h"
+#include "storage/settings.h"
+#include "storage/timeline.h"
+#include "storage/user_identity.h"
+#include "storage/workspace_header.h"
+#include "storage/workspace_load.h"
+
+#if TESSALY_TEST_SKIN_IMAGES
+#include "res/skin_images.h"
+#endif
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#if TESSALY_TEST_SKIN_IMAGES
+    RegisterSkinImages();
+#endif
+    dir_ = testing::TempDir() + "shell_" + std::to_string(getpid()) + "_" +
+           testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(OsPath(dir_));
+    ASSERT_TRUE(MakeDirs(dir_ + "/workspace"));
+    g_programDir = dir_;
+    g_recentListPath = dir_ + "/table.cfg";
+    g_defaultWorkspaceFolder = dir_ + "/workspace";
+    std::memset(&g_recentList, 0, sizeof g_recentList);
+    std::memset(&g_serviceConfig, 0, sizeof g_serviceConfig);
+    ASSERT_EQ(LoadRecentList(), 0);
+    ASSERT_EQ(LoadServiceConfig(), 0);
+    ClearDiscoveredWorkspaces();
+    g_startLoad.Reset();
+    g_pendingCharBytes = 0;
+    g_newWorkspace = 0;
+    ResetStores();
+    file_dialog_memory::TakeRequests();
+    opener_memory::TakeOpened();
+    initgraph(StartPage::kWidth, StartPage::kHeight, 25);  // also empties the input queues
+    frame_ = std::make_unique<IMAGE>(StartPage::kWidth, StartPage::kHeight);
+  }
+
+  void TearDown() override {
+    WaitForLoad();
+    CloseWorkspaceHeader();
+    ResetStores();
+    g_workspaceFilePath.clear();
+    closegraph();
+    std::filesystem::remove_all(OsPath(dir_));
+  }
+
+  static void ResetStores() {
+    ClearCaseGrid();
+    ClearFrameTables();
+    ClearProblemTable();
+    ClearSentryTable();
+    ClearTimelineIndex();
+  }
+
+  // A workspace made and closed again, as an earlier run would leave it.
+  std::string MakeWorkspace(const std::string& name) {
+    std::string path = dir_ + "/workspace/" + name + ".tqs";
+    EXPECT_EQ(SetWorkspacePath(path.c_str()), 0);
+    EXPECT_EQ(OpenWorkspaceHeader(), 0);
+    EXPECT_EQ(LoadTimelineIndex(), 0);
+    RepairWorkspace();
+    EXPECT_GE(LoadWorkspace(), 0);
+    CloseWorkspaceHeader();
+    ResetStores();
+    g_newWorkspace = 0;
+    return path;
+  }
+
+  // ... and listed in the recent list.
+  std::string MakeRecentWorkspace(const std::string& name) {
+    std::string path = MakeWorkspace(name);
+    EXPECT_GE(AddRecentEntry(name + ".tqs", path), 0);
+    EXPECT_EQ(SaveRecentList(), 0);
+    return path;
+  }
+
+  StartPage& Page() {
+    if (!page_) page_ = std::make_unique<StartPage>(100, 100);
+    return *page_;
+  }
+
+  void Frame() { Page().Frame(frame_.get()); }
+  void MoveTo(int x, int y) {
+    input::MouseMove(x, y);
+    Frame();
+  }
+  void Click(int x, int y) {
+    input::MouseButton(x, y, mouse_flag_left, true);
+    input::MouseButton(x, y, mouse_flag_left, false);
+    Frame();
+  }
+  void Wheel(int x, int y, int delta, int times = 1) {
+    for (int i = 0; i < times; ++i) input::MouseWheel(x, y, delta);
+    Frame();
+  }
+  // Characters go one a frame, as the page reads them.
+  void Type(std::string_view gbk) {
+    for (char c : gbk) {
+      input::Char(static_cast<uint8_t>(c));
+      Frame();
+    }
+  }
+  void Key(int virtualKey) {
+    input::KeyDown(virtualKey);
+    Frame();
+    input::KeyUp(virtualKey);
+    Frame();
+  }
+
+  // Row k of the visible list, and the New and Open buttons.
+  static constexpr int RowX() { return 200; }
+  static constexpr int RowY(int k) { return 255 + 50 * k; }
+
+  // Until the load started by the page has ended; true when it loaded.
+  static bool WaitForLoad() {
+    for (int i = 0; i < 4000; ++i) {
+      if (g_startLoad.finished) return true;
+      if (g_startLoad.loadState == kStartIdle) return false;
+      Sleep(5);
+    }
+    ADD_FAILURE() << "the load did not end";
+    return false;
+  }
+
+  std::string dir_;
+  std::unique_ptr<StartPage> page_;
+  std::unique_ptr<IMAGE> frame_;
+};
