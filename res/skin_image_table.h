@@ -34,22 +34,25 @@ enum class Look : uint8_t {
                 // with arg 1 an indicator: 0 off, 1 on
   PrimaryButton,// the same in the accent colour (OK, send, update)
   FlatButton,   // window-style button: glyph on the strip; 0 normal, 1 hover, 2 pressed
-  CloseButton,  // FlatButton whose hover and press turn red
+  CloseButton,  // FlatButton whose hover and press turn red; arg 0: the index is the state,
+                // -1: the index is a skin value 0..3 (drawn at rest), 1: one name, hovered
   MaxButton,    // 0..2 maximise face, 3..5 restore face
   ToolToggle,   // tool bar panel toggle: 0 off (keyed on the bar colour), 1 on or hovered
   ToolItem,     // tool bar button: 0 normal, 1 hovered, 2 unavailable
   ToolField,    // tool bar drop-down field (the program writes the value)
   Tooltip,      // dark hint box with a caption
   Tab,          // card page tab: 0 normal, 1 shown
-  Bar,          // rounded row highlight; 0 plain, 1 current
+  Bar,          // row highlight; 0 plain, 1 current (arg 1: current whatever the index)
   Line,         // thin accent line; 0 hover, 1 current
-  Corner,       // rounded frame corner piece; arg = corner (0 TL, 1 BL, 2 TR, 3 BR)
+  Corner,       // rounded frame corner piece; arg = corner (0 TL, 1 BL, 2 TR, 3 BR), or -1
+                // for a row of all four in that order
   StripCorner,  // the same; top corners on the title strip, bottom ones on the panel
   StatusCap,    // title-form end caps; arg = status, state = piece
-  StatusDot,    // status disc; arg = status (0 none, 1 good, 2 serious, 3 warning, 4 all)
+  StatusDot,    // status disc; arg + index = status (0 none, 1 good, 2 serious, 3 warning,
+                // 4 all, 5 a plain blue point)
   StatusRing,   // ring around the selected timeline entry; arg = colour
   Icon,         // one icon-font glyph; arg = colour role
-  Badge,        // red count badge or dot
+  Badge,        // red dot (arg 0) or count badge
   Switch,       // on/off slide switch; arg 1 = on
   FilterSwitch, // navigator status switch; arg = status, state 0 off, 1 on
   Swatch,       // theme swatch; arg = skin value
@@ -68,7 +71,7 @@ enum class Look : uint8_t {
   ZoomThumb,    // zoom slider thumb
   WaitDot,      // wait animation frame; state = frame
   Ruler,        // ruler corner
-  Marker,       // small pointed marker; arg = colour role
+  Marker,       // small marker; arg 0 date notch, 1 element mark, 2 map pin
 };
 
 // Where an image sits: the colour its edges are smoothed against. Images are

@@ -82,9 +82,16 @@ bool IconFont::Draw(PIMAGE img, const std::string& name, int cx, int cy, int siz
   if (code == 0 || !face || size <= 0) return false;
   // The font's glyphs fill their em square; size the em to the box asked for.
   if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)) != 0) return false;
-  if (FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) return false;
+  // A code the stylesheet names but the font lacks would render the empty
+  // fallback glyph without complaint.
+  const FT_UInt index = FT_Get_Char_Index(face, code);
+  if (index == 0) return false;
+  if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) return false;
   const FT_Bitmap& bm = face->glyph->bitmap;
   if (bm.width == 0 || bm.rows == 0) return true;
+  // One coverage byte per pixel is read below; a bitmap-only font could
+  // hand over packed bits or colour pixels.
+  if (bm.pixel_mode != FT_PIXEL_MODE_GRAY) return false;
   const int w = static_cast<int>(bm.width), h = static_cast<int>(bm.rows);
   IMAGE glyph(w, h);
   for (int y = 0; y < h; ++y) {

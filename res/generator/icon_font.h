@@ -27,7 +27,8 @@ class IconFont {
   // Draws the glyph centred on (cx, cy), `size` pixels high. With `hard`
   // set, edge pixels are either the colour or left alone (for images whose
   // transparent colour is black and that sit on both skins); otherwise the
-  // edges are smoothed into what lies below. False for an unknown name.
+  // edges are smoothed into what lies below. False for an unknown name or
+  // one the font has no glyph for.
   bool Draw(PIMAGE img, const std::string& name, int cx, int cy, int size, color_t colour,
             bool hard = false) const;
 

@@ -26,7 +26,7 @@ void PaintButton(PaintJob& j, bool primary) {
 void PaintFlatButton(PaintJob& j, bool close, int face) {
   const Palette& p = j.p;
   int state = face % 3;
-  color_t ink = p.dark ? 0xFFD8DDE0 : 0xFF333333;
+  color_t ink = p.glyph;
   if (close && state > 0) {
     FillRoundRect(j.img, 0, 0, j.w(), j.h(), 2, state == 1 ? 0xFFE81123 : 0xFFF1707A);
     ink = 0xFFFFFFFF;
@@ -44,7 +44,7 @@ void PaintFlatButton(PaintJob& j, bool close, int face) {
 void PaintToolButton(PaintJob& j, bool tall) {
   const Palette& p = j.p;
   if (j.state == 1) FrameRoundRect(j.img, 0, 0, j.w(), j.h(), 4, p.toolHover, Lighten(p.toolHover, p.dark ? 20 : -20));
-  color_t ink = j.state == 2 ? p.dimText : (j.state == 1 ? p.text : (p.dark ? 0xFFD8DDE0 : 0xFF333333));
+  color_t ink = j.state == 2 ? p.dimText : (j.state == 1 ? p.text : p.glyph);
   if (j.state == 1 && p.dark) ink = 0xFFFFFFFF;
   if (tall) {
     int iconSize = std::min(24, j.h() - 22);
@@ -111,6 +111,6 @@ void PaintCheck(PaintJob& j) {
     FillRoundRect(j.img, 0, 0, j.w(), j.h(), 2, p.accent);
     j.Glyph("check", j.w() / 2, j.h() / 2, j.w() - 2, 0xFFFCFCFC);
   } else {
-    FrameRoundRect(j.img, 0, 0, j.w(), j.h(), 2, p.dark ? 0xFF0D1B22 : 0xFFFCFCFC, p.dimText);
+    FrameRoundRect(j.img, 0, 0, j.w(), j.h(), 2, p.panel, p.dimText);
   }
 }

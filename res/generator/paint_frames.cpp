@@ -11,7 +11,8 @@
 void PaintBar(PaintJob& j) {
   const Palette& p = j.p;
   color_t c = j.state == 1 || j.row.arg == 1 ? p.current : p.highlight;
-  if (j.row.skins & kPlainLight) c = 0xFF0066B4;
+  // The start page marks its hovered row in the accent colour.
+  if (j.row.skins & kPlainLight) c = p.accent;
   // Square: row bars are also blended with a constant alpha, which would
   // darken clear corners.
   setfillcolor(c, j.img);
@@ -41,9 +42,10 @@ void PaintCorner(PaintJob& j, bool stripTop) {
   }
 }
 
-// Pieces drawn with their own alpha channel: a translucent disc.
+// Pieces drawn with their own alpha channel: a translucent disc. The pad's
+// index is a skin value, and its palette that skin's.
 void PaintPad(PaintJob& j) {
-  const Palette& p = PaletteForSkinValue(j.state);
+  const Palette& p = j.p;
   const color_t body = j.state == 3 ? 0xFFD5D7D9 : j.state == 2 ? 0xFF1D3647 : p.toolBar;
   const color_t rim = j.state == 3 ? 0xFFB1B4B6 : p.border;
   const double c = j.w() / 2.0;
@@ -114,10 +116,7 @@ void PaintDialog(PaintJob& j, const std::string& stem) {
     for (const DialogRect& c : d.chips) FillRoundRect(j.img, c.x, c.y, c.w, c.h, 3, p.explorer);
 }
 
-void PaintGroupFrame(PaintJob& j) {
-  FrameRoundRect(j.img, 0, 0, j.w(), j.h(), 6, j.p.border, j.p.border);
-  FillRoundRect(j.img, 1, 1, j.w() - 2, j.h() - 2, 5, j.under);
-}
+void PaintGroupFrame(PaintJob& j) { FrameRoundRect(j.img, 0, 0, j.w(), j.h(), 6, j.under, j.p.border); }
 
 void PaintEndCap(PaintJob& j) {
   const Palette& p = j.p;

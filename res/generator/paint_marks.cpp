@@ -18,10 +18,11 @@ void PaintStatusCap(PaintJob& j) {
   }
   const int w = j.w(), h = j.h();
   // A rounded half-capsule: the box reaches the far side so that only the
-  // outer corners are rounded.
+  // outer corners are rounded. The bracket's inside is the window colour,
+  // which is keyed out: the title shows through.
   const int boxX = left ? 0 : -w;
   FillRoundRect(j.img, boxX, 0, 2 * w, h, w, c);
-  if (!filled) FillRoundRect(j.img, left ? 2 : -w, 2, 2 * w - 2, h - 4, w - 2, j.p.dark ? 0xFF2D393E : 0xFFFFFFFF);
+  if (!filled) FillRoundRect(j.img, left ? 2 : -w, 2, 2 * w - 2, h - 4, w - 2, j.under);
 }
 
 void PaintStatusDot(PaintJob& j) {
@@ -76,12 +77,11 @@ void PaintFilterSwitch(PaintJob& j) {
 
 // Three rows of dots along the bottom-right diagonal.
 void PaintGrip(PaintJob& j) {
-  color_t c = j.row.tone == Tone::None ? 0xFF8C8C8C : j.p.dimText;
+  setfillcolor(j.row.tone == Tone::None ? 0xFF8C8C8C : j.p.dimText, j.img);
   const int n = j.w();
   for (int k = 0; k < 3; ++k) {
     for (int i = 0; i <= k; ++i) {
       int x = n - 3 - 4 * (k - i), y = n - 3 - 4 * i;
-      setfillcolor(c, j.img);
       bar(x, y, x + 2, y + 2, j.img);
     }
   }

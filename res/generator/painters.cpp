@@ -1,7 +1,6 @@
 #include "res/generator/painters.h"
 
 #include <algorithm>
-#include <string>
 
 #include "res/generator/paint_job.h"
 #include "res/generator/palette.h"
@@ -23,11 +22,14 @@ void IconAndCaption(PaintJob& j, int x, int y, int w, int h, color_t colour, int
 
 namespace {
 
-// PICK_CLOSE_00..03 are one close button per skin value; PICK_CLOSE_99 is
-// the hovered one.
+// The explorer picks its close buttons and control pads by the workspace's
+// skin value, whatever the skin prefix says.
+bool IndexIsSkinValue(const SkinImageRow& row) {
+  return row.look == Look::Pad || (row.look == Look::CloseButton && row.arg < 0);
+}
+
 const Palette& PaletteOf(const SkinImageName& n) {
-  if (n.row->look == Look::CloseButton && n.row->suffix == Suffix::Bare) return PaletteForSkinValue(n.state);
-  return PaletteFor(n.skin);
+  return IndexIsSkinValue(*n.row) ? PaletteForSkinValue(n.state) : PaletteFor(n.skin);
 }
 
 bool KeysBlack(const SkinImageRow& row, int state) {
@@ -50,8 +52,7 @@ PIMAGE PaintSkinImage(const SkinImageName& name, const IconFont& icons) {
   setbkcolor(under, img);
   cleardevice(img);
   int state = name.state;
-  if (row.look == Look::CloseButton && row.suffix == Suffix::Bare) state = 0;
-  if (row.look == Look::CloseButton && std::string(row.stem) == "PICK_CLOSE_99") state = 1;
+  if (row.look == Look::CloseButton && row.arg != 0) state = row.arg < 0 ? 0 : row.arg;
   PaintJob j{img, row, state, p, icons, under, row.tone == Tone::None};
 
   switch (row.look) {

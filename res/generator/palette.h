@@ -17,6 +17,7 @@ struct Palette {
   color_t current;      // the current row's bar
   color_t text;         // captions
   color_t dimText;      // secondary captions, unavailable icons
+  color_t glyph;        // icons of window and tool bar buttons at rest
   color_t accent;       // marks, underlines, selected state
   color_t primary;      // body of OK-type buttons
   color_t primaryHover;

@@ -44,7 +44,7 @@ void FrameRoundRect(PIMAGE img, int x, int y, int w, int h, int r, color_t fill,
 }
 
 void FillDisc(PIMAGE img, double cx, double cy, double r, color_t colour) {
-  FillRing(img, cx, cy, r, r + 1, colour);
+  FillRing(img, cx, cy, r, r, colour);
 }
 
 void FillRing(PIMAGE img, double cx, double cy, double r, double thickness, color_t colour) {

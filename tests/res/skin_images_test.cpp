@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -14,8 +15,11 @@
 namespace {
 
 struct Image {
-  PIMAGE img = newimage();
+  Image() = default;
+  Image(const Image&) = delete;
+  Image& operator=(const Image&) = delete;
   ~Image() { delimage(img); }
+  PIMAGE img = newimage();
 };
 
 class SkinImagesTest : public ::testing::Test {
