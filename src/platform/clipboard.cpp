@@ -48,17 +48,27 @@ bool XclipIn(const char* target, const std::string& data) {
                     kXclipTimeoutMs) == 0;
 }
 
+// The non-empty lines of xclip's output and of file lists, without their
+// line ends (LF or CRLF).
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty()) lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
 std::vector<std::string> Targets() {
   std::string out;
   std::vector<std::string> targets;
   if (!XclipOut("TARGETS", &out)) return targets;
-  size_t start = 0;
-  while (start < out.size()) {
-    size_t end = out.find('\n', start);
-    if (end == std::string::npos) end = out.size();
-    if (end > start) targets.push_back(out.substr(start, end - start));
-    start = end + 1;
-  }
+  for (std::string_view line : Lines(out)) targets.emplace_back(line);
   return targets;
 }
 
@@ -81,13 +91,7 @@ int HexValue(char c) {
 
 std::vector<std::string> ParseUriList(std::string_view text) {
   std::vector<std::string> paths;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  for (std::string_view line : Lines(text)) {
     constexpr std::string_view kScheme = "file://";
     if (line.substr(0, kScheme.size()) != kScheme) continue;  // comments, "copy", other schemes
     line.remove_prefix(kScheme.size());

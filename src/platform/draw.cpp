@@ -32,7 +32,7 @@ struct Canvas {
 
   // Plots at image coordinates, dropping what lies outside the clip.
   void Plot(int64_t x, int64_t y, color_t c) const {
-    if (x < clip.x0 || x >= clip.x1 || y < clip.y0 || y >= clip.y1) return;
+    if (!clip.Contains(x, y)) return;
     im->row(static_cast<int>(y))[x] = c;
   }
 
@@ -177,7 +177,7 @@ void floodfill(int x, int y, color_t border, PIMAGE img) {
   if (!cv.Usable()) return;
   int64_t sx = x + cv.ox, sy = y + cv.oy;
   const ClipRect& c = cv.clip;
-  if (!(sx >= c.x0 && sx < c.x1 && sy >= c.y0 && sy < c.y1)) return;
+  if (!c.Contains(sx, sy)) return;
   IMAGE& im = *cv.im;
   const int w = c.x1 - c.x0, h = c.y1 - c.y0;
   // Visited marks keep the fill finite whatever the fill colour is.

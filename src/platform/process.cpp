@@ -11,7 +11,6 @@
 #include <mutex>
 
 #include "platform/clock.h"
-
 #include "platform/files.h"
 
 extern char** environ;
@@ -56,10 +55,30 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = -1;
-  int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
+  // A bare name ("xdg-open", "zenity") is a program on PATH; exec would take
+  // it as a file of the current folder instead.
+  const bool bareName = path.find('/') == std::string::npos;
+  int rc = bareName ? posix_spawnp(&pid, path.c_str(), &actions, &attr, argv.data(), environ)
+                    : posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   return rc == 0 ? pid : -1;
+}
+
+// Waits, without reaping it, until the child has ended or timeoutMs have
+// passed since start. True when it has ended (or cannot be waited for, which
+// WaitProcess then reports).
+bool EndsInTime(pid_t pid, uint32_t start, int timeoutMs) {
+  for (;;) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+      if (errno == EINTR) continue;
+      return true;
+    }
+    if (info.si_pid != 0) return true;
+    if (GetTickCount() - start >= static_cast<uint32_t>(timeoutMs)) return false;
+    Sleep(5);
+  }
 }
 
 }  // namespace
@@ -152,6 +171,9 @@ int RunProcess(const std::string& program, const std::vector<std::string>& args,
   }
   if (in[1] >= 0) ::close(in[1]);
   if (out[0] >= 0) ::close(out[0]);
+  // A child may close its output and still run on: the time-out covers its
+  // end too, not only the pipes.
+  if (!timedOut && timeoutMs > 0) timedOut = !EndsInTime(pid, start, timeoutMs);
   if (timedOut) ::kill(pid, SIGKILL);
   int code = WaitProcess(pid);
   return timedOut ? -1 : code;

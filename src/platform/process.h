@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-// Starts program (a system path) with args as argv[1..], in workDir when it is
-// not empty. The child inherits no descriptor of ours (all are close-on-exec).
+// Starts program (a system path, or a bare name looked up in PATH) with args
+// as argv[1..], in workDir when it is not empty. The child inherits no descriptor of ours (all are close-on-exec).
 // Returns the process id, or -1.
 pid_t SpawnProcess(const std::string& program, const std::vector<std::string>& args,
                    const std::string& workDir = {});

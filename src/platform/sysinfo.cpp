@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 int ProcessorCount() {
-  long n = ::sysconf(_SC_NPROCESSORS_ONLN);
+  const int64_t n = ::sysconf(_SC_NPROCESSORS_ONLN);
   return n > 0 ? static_cast<int>(n) : 1;
 }
 
 uint64_t PhysicalMemoryBytes() {
-  long pages = ::sysconf(_SC_PHYS_PAGES);
-  long pageSize = ::sysconf(_SC_PAGE_SIZE);
+  const int64_t pages = ::sysconf(_SC_PHYS_PAGES);
+  const int64_t pageSize = ::sysconf(_SC_PAGE_SIZE);
   if (pages <= 0 || pageSize <= 0) return 0;
   return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
 }

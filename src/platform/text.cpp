@@ -16,24 +16,19 @@ FontInstance* Font(IMAGE& im) {
   return im.fontInstance;
 }
 
-std::string_view UpToNul(std::string_view text) {
-  size_t nul = text.find('\0');
-  return nul == std::string_view::npos ? text : text.substr(0, nul);
-}
+std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
 
 // Calls fn(code) for each character: a single byte, or lead << 8 | trail for
-// a two-byte character. A lead byte at the very end stands alone.
+// a two-byte character (the glyph cache's key). A lead byte at the very end
+// stands alone.
 template <typename Fn>
 void ForEachCode(std::string_view text, Fn fn) {
   for (size_t i = 0; i < text.size();) {
-    auto b = static_cast<uint8_t>(text[i]);
-    if (IsGbkLeadByte(b) && i + 1 < text.size()) {
-      fn((uint32_t{b} << 8) | static_cast<uint8_t>(text[i + 1]));
-      i += 2;
-    } else {
-      fn(uint32_t{b});
-      i += 1;
-    }
+    const size_t n = GbkCharLength(text, i);
+    uint32_t code = static_cast<uint8_t>(text[i]);
+    if (n == 2) code = (code << 8) | static_cast<uint8_t>(text[i + 1]);
+    fn(code);
+    i += n;
   }
 }
 

@@ -53,7 +53,7 @@ void initgraph(int width, int height, int) {
     w.handle = w.nextHandle++;
   else
     w.handle = 0;
-  w.nextFrameMs = Backend().NowMs();
+  w.nextFrameMs = static_cast<double>(Backend().NowMs());
 }
 
 void closegraph() {
@@ -98,16 +98,16 @@ void delay_fps(double fps) {
 
   // Each frame is due one period after the last one; a loop that fell behind
   // by more than a frame starts counting again from now instead of racing.
-  double now = Backend().NowMs();
+  double now = static_cast<double>(Backend().NowMs());
   w.nextFrameMs += 1000.0 / fps;
   if (w.nextFrameMs < now - 1000.0 / fps) w.nextFrameMs = now;
-  Backend().WaitUntil(static_cast<uint32_t>(static_cast<uint64_t>(w.nextFrameMs)));
+  Backend().WaitUntil(static_cast<uint64_t>(w.nextFrameMs));
   Backend().PumpEvents();
 }
 
 uint32_t FrameClock() {
   std::lock_guard g(W().lock);
-  return Backend().NowMs();
+  return static_cast<uint32_t>(Backend().NowMs());
 }
 
 void movewindow(int x, int y, bool) {

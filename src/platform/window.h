@@ -67,7 +67,7 @@ struct State {
   std::string caption;  // GBK
   bool minimized = false, maximized = false, foreground = true;
   uint32_t framesShown = 0;
-  uint32_t clockMs = 0;
+  uint64_t clockMs = 0;
 };
 State Get();
 // The last frame shown (width * height pixels, row by row).

@@ -27,8 +27,9 @@ class WindowBackend {
   virtual bool IsMaximized() = 0;
   virtual ScreenRect WorkArea() = 0;
   virtual void ScreenSize(int* width, int* height) = 0;
-  virtual uint32_t NowMs() = 0;
-  virtual void WaitUntil(uint32_t ms) = 0;
+  // Milliseconds of a clock that never wraps in a program's life.
+  virtual uint64_t NowMs() = 0;
+  virtual void WaitUntil(uint64_t ms) = 0;
 };
 
 std::unique_ptr<WindowBackend> MakeSdlWindowBackend();

@@ -95,13 +95,13 @@ class HeadlessWindow final : public WindowBackend {
     if (w) *w = S().screenW;
     if (h) *h = S().screenH;
   }
-  uint32_t NowMs() override {
+  uint64_t NowMs() override {
     std::lock_guard g(S().lock);
     return S().state.clockMs;
   }
-  void WaitUntil(uint32_t ms) override {
+  void WaitUntil(uint64_t ms) override {
     std::lock_guard g(S().lock);
-    if (static_cast<int32_t>(ms - S().state.clockMs) > 0) S().state.clockMs = ms;
+    if (ms > S().state.clockMs) S().state.clockMs = ms;
   }
 
  private:

@@ -166,10 +166,10 @@ class SdlWindow final : public WindowBackend {
     if (h) *h = r.h;
   }
 
-  uint32_t NowMs() override { return static_cast<uint32_t>(SDL_GetTicks64()); }
-  void WaitUntil(uint32_t ms) override {
-    int32_t left = static_cast<int32_t>(ms - NowMs());
-    if (left > 0) SDL_Delay(static_cast<uint32_t>(left));
+  uint64_t NowMs() override { return SDL_GetTicks64(); }
+  void WaitUntil(uint64_t ms) override {
+    uint64_t now = NowMs();
+    if (ms > now) SDL_Delay(static_cast<uint32_t>(ms - now));
   }
 
  private:

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/dirs.h"
 #include "platform/gbk.h"
 #include "platform/workspace_lock.h"
@@ -109,6 +110,24 @@ TEST_F(TempFolder, SpawnRunsInTheGivenFolderAndReturnsTheExitCode) {
   EXPECT_EQ(WaitProcess(pid), 7);
   EXPECT_EQ(Read(Path("out")), "a b;$(x)");  // one argument, untouched by any shell
   EXPECT_EQ(SpawnProcess(Path("no-such-program"), {}), -1);
+}
+
+// The desktop helpers are started by bare name: they come from PATH, not
+// from the current folder.
+TEST_F(TempFolder, RunProcessFindsBareNamesOnThePath) {
+  std::string out;
+  EXPECT_EQ(RunProcess("sh", {"-c", "echo found"}, nullptr, &out, 5000), 0);
+  EXPECT_EQ(out, "found\n");
+}
+
+// A program that closes its output and runs on is still killed at the
+// time-out.
+TEST_F(TempFolder, RunProcessTimeOutCoversTheWaitForTheEnd) {
+  std::string out;
+  uint32_t start = GetTickCount();
+  EXPECT_EQ(RunProcess("/bin/sh", {"-c", "exec >&-; exec sleep 20"}, nullptr, &out, 300), -1);
+  EXPECT_EQ(RunProcess("/bin/sh", {"-c", "exec sleep 20"}, nullptr, nullptr, 300), -1);
+  EXPECT_LT(GetTickCount() - start, 10000u);
 }
 
 TEST_F(TempFolder, PrivateTempRootIsClosedToOthers) {
