@@ -10,6 +10,7 @@
 #include "platform/draw.h"
 #include "platform/gbk.h"
 #include "platform/text.h"
+#include "shell/hit_area.h"
 #include "shell/join_workspace.h"
 #include "shell/key_code.h"
 #include "shell/pending_char.h"
@@ -200,7 +201,6 @@ void NickPrompt::NickEditorKey(int code) {
       }
       break;
   }
-  SetNickText(std::string_view(e.text, static_cast<size_t>(e.length)));
 }
 
 bool NickPrompt::Confirm() {
@@ -220,15 +220,12 @@ bool NickPrompt::Confirm() {
 }
 
 bool NickPrompt::HandleClick(bool clicked, int x, int y) {
-  auto inside = [&](int left, int top, int w, int h) {
-    return x > left && x < left + w && y > top && y < top + h;
-  };
-  if (inside(kNoX, kNoY, kNoW, kNoH)) {
+  if (InsideArea(x, y, kNoX, kNoY, kNoW, kNoH)) {
     if (clicked) open_ = false;
     else noHover = 1;
     return true;
   }
-  if (inside(kOkX, kOkY, kOkW, kOkH)) {
+  if (InsideArea(x, y, kOkX, kOkY, kOkW, kOkH)) {
     if (clicked) {
       okHover = 0;
       open_ = false;
@@ -261,9 +258,10 @@ void NickPrompt::DrawNickPrompt(const StartImages& images, PIMAGE target) const 
   setfont(-16, 7, "Consolas", target);
   outtextxy(kTextX, kTextY, std::string_view(e.text, static_cast<size_t>(e.length)), target);
   if (g_caretBlink.load(std::memory_order_relaxed) == 1) {
+    // Rows kTextY..kTextY + 15: the line leaves out its end point.
     int x = kTextX + 7 * e.caret;
-    line(x, 385, x, 401, target);
-    line(x + 1, 385, x + 1, 401, target);
+    line(x, kTextY, x, kTextY + 16, target);
+    line(x + 1, kTextY, x + 1, kTextY + 16, target);
   }
   setbkmode(TRANSPARENT, target);
   setbkcolor(oldBk, target);

@@ -116,6 +116,8 @@ class StartPage {
   void ShowTab(int newTab);
   void ThumbDragStep(const mouse_msg& m);
   bool Idle() const;
+  // The point is on the thumb (never while the thumb fills the track).
+  bool OnThumb(int x, int y) const;
   // The page's list is the recent list: its count may have changed.
   void FollowRecentCount();
 };

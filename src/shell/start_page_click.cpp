@@ -8,6 +8,7 @@
 #include "platform/window.h"
 #include "shell/discovered_workspaces.h"
 #include "shell/help_links.h"
+#include "shell/hit_area.h"
 #include "shell/join_workspace.h"
 #include "shell/load_workspace_thread.h"
 #include "shell/start_page.h"
@@ -19,11 +20,6 @@
 
 namespace {
 
-// Hit areas are open on all four sides.
-bool Inside(int x, int y, int left, int top, int width, int height) {
-  return x > left && x < left + width && y > top && y < top + height;
-}
-
 constexpr std::string_view kWorkspaceExtension = ".tqs";
 
 bool HasWorkspaceExtension(std::string_view fileName) {
@@ -32,6 +28,11 @@ bool HasWorkspaceExtension(std::string_view fileName) {
 }
 
 }  // namespace
+
+bool StartPage::OnThumb(int x, int y) const {
+  return thumbLength < kTrackH &&
+         InsideArea(x, y, kTrackX, kTrackY + thumbPos, kTrackW, thumbLength);
+}
 
 bool StartPage::Idle() const { return g_startLoad.loadState.load() == kStartIdle; }
 
@@ -58,13 +59,13 @@ void StartPage::HandleStartClick(bool held, int x, int y) {
 
   if (nick.isOpen() && nick.HandleClick(clicked, x, y)) return;
 
-  if (Inside(x, y, kMinX, kMinY, kCaptionButtonW, kCaptionButtonH)) {
+  if (InsideArea(x, y, kMinX, kMinY, kCaptionButtonW, kCaptionButtonH)) {
     if (held) minimizeState = 2;
     else if (clicked) ShowWindow(getHWnd(), SW_SHOWMINIMIZED);
     else minimizeState = 1;
     return;
   }
-  if (Inside(x, y, kCloseX, kCloseY, kCaptionButtonW, kCaptionButtonH)) {
+  if (InsideArea(x, y, kCloseX, kCloseY, kCaptionButtonW, kCaptionButtonH)) {
     if (held) closeState = 2;
     else if (clicked && Idle()) closeRequested = true;
     else closeState = 1;
@@ -72,7 +73,7 @@ void StartPage::HandleStartClick(bool held, int x, int y) {
   }
   if (nick.isOpen()) return;
 
-  if (Inside(x, y, kRecentTabX, kRecentTabY, kRecentTabW, kTabH)) {
+  if (InsideArea(x, y, kRecentTabX, kRecentTabY, kRecentTabW, kTabH)) {
     if (clicked) {
       if (tab == 1) ShowTab(0);
     } else {
@@ -80,7 +81,7 @@ void StartPage::HandleStartClick(bool held, int x, int y) {
     }
     return;
   }
-  if (Inside(x, y, kLanTabX, kLanTabY, kLanTabW, kTabH)) {
+  if (InsideArea(x, y, kLanTabX, kLanTabY, kLanTabW, kTabH)) {
     if (clicked) {
       if (tab == 0) ShowTab(1);
     } else {
@@ -88,26 +89,25 @@ void StartPage::HandleStartClick(bool held, int x, int y) {
     }
     return;
   }
-  if (Inside(x, y, kNewX, kNewY, kActionW, kActionH)) {
+  if (InsideArea(x, y, kNewX, kNewY, kActionW, kActionH)) {
     if (held) return;
     if (clicked && Idle()) ChooseWorkspace(false);
     else newState = 1;
     return;
   }
-  if (Inside(x, y, kOpenX, kOpenY, kActionW, kActionH)) {
+  if (InsideArea(x, y, kOpenX, kOpenY, kActionW, kActionH)) {
     if (held) return;
     if (clicked && Idle()) ChooseWorkspace(true);
     else openState = 1;
     return;
   }
-  if (thumbLength < kTrackH &&
-      Inside(x, y, kTrackX, kTrackY + thumbPos, kTrackW, thumbLength)) {
+  if (OnThumb(x, y)) {
     thumbHover = true;
     return;
   }
   for (int row = firstRow, k = 0; row < rowCount && k < kVisibleRows; ++row, ++k) {
     int top = kListY + kRowH * k;
-    if (!(y < kListY + kListH && Inside(x, y, kListX, top, kListW, kRowH))) continue;
+    if (!(y < kListY + kListH && InsideArea(x, y, kListX, top, kListW, kRowH))) continue;
     hoveredRow = row;
     if (clicked && Idle()) {
       if (tab == 0) {
@@ -122,7 +122,7 @@ void StartPage::HandleStartClick(bool held, int x, int y) {
   }
   for (int i = 0; i < kHelpItemCount; ++i) {
     const LinkItem& item = helpItems[i];
-    if (!Inside(x, y, item.x, item.y, item.width, kItemH)) continue;
+    if (!InsideArea(x, y, item.x, item.y, item.width, kItemH)) continue;
     if (clicked) {
       std::string address = HelpArticleAddress(item.article);
       if (!address.empty()) OpenWithDesktop(address);
@@ -133,7 +133,7 @@ void StartPage::HandleStartClick(bool held, int x, int y) {
   }
   for (int i = 0; i < kReferenceItemCount; ++i) {
     const LinkItem& item = referenceItems[i];
-    if (!Inside(x, y, item.x, item.y, item.width, kItemH)) continue;
+    if (!InsideArea(x, y, item.x, item.y, item.width, kItemH)) continue;
     if (clicked) {
       std::string address = i == 0 ? GuideDocumentAddress() : std::string();
       if (!address.empty()) OpenWithDesktop(address);

@@ -69,9 +69,7 @@ void StartPage::PollStartMouse() {
 void StartPage::ThumbDragStep(const mouse_msg& m) {
   if (thumbLength >= kTrackH) return;
   if (!thumbDragging) {
-    bool onThumb = m.x > kTrackX && m.x < kTrackX + kTrackW && m.y > kTrackY + thumbPos &&
-                   m.y < kTrackY + thumbPos + thumbLength;
-    if (!onThumb) return;
+    if (!OnThumb(m.x, m.y)) return;
     thumbDragging = true;
     thumbStartPos = thumbPos;
     thumbStartRow = firstRow;

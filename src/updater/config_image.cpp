@@ -5,14 +5,13 @@
 
 using namespace coding;
 
-uint8_t* ProductRecordAt(ConfigImage image, int t) {
+const uint8_t* ProductRecordAt(const ConfigImage image, int t) {
   if (t < 0 || t >= kProductRecordCount) return nullptr;
   return image + kProductRecordOffset + kProductRecordSize * static_cast<size_t>(t);
 }
 
-const uint8_t* ProductRecordAt(const ConfigImage image, int t) {
-  if (t < 0 || t >= kProductRecordCount) return nullptr;
-  return image + kProductRecordOffset + kProductRecordSize * static_cast<size_t>(t);
+uint8_t* ProductRecordAt(ConfigImage image, int t) {
+  return const_cast<uint8_t*>(ProductRecordAt(static_cast<const uint8_t*>(image), t));
 }
 
 ProductVersion ReadRecordVersion(const uint8_t* record) {

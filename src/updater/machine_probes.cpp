@@ -3,6 +3,7 @@
 #include <sys/utsname.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -19,18 +20,17 @@ constexpr size_t kMaxPackages = 24;
 int64_t ReadNumberFile(const std::string& path) {
   std::string text;
   if (!ReadWholeFile(path, &text, 256) || text.empty()) return -1;
-  char* end = nullptr;
-  long long v = std::strtoll(text.c_str(), &end, 10);
-  if (end == text.c_str() || v < 0) return -1;
-  return v;
+  int64_t v = -1;
+  std::from_chars(text.data(), text.data() + text.size(), v);
+  return v < 0 ? -1 : v;
 }
 
 uint32_t ClampU32(uint64_t v) { return static_cast<uint32_t>(std::min<uint64_t>(v, UINT32_MAX)); }
 
 uint8_t ParseVersionPart(const char** p) {
-  unsigned long v = 0;
+  uint32_t v = 0;
   while (**p >= '0' && **p <= '9') {
-    v = std::min<unsigned long>(v * 10 + static_cast<unsigned long>(**p - '0'), 255);
+    v = std::min<uint32_t>(v * 10 + static_cast<uint32_t>(**p - '0'), 255);
     ++*p;
   }
   return static_cast<uint8_t>(v);

@@ -37,16 +37,18 @@ bool WritePackageFile(const std::string& path, const std::vector<uint8_t>& packa
 int FetchFile(int socket, const std::string& path, uint64_t maxSize,
               std::atomic<int32_t>* progress, std::vector<uint8_t>* out) {
   out->clear();
-  std::vector<uint8_t> request(6 + path.size());
-  PutU16(request.data(), UPDATER_DOWNLOAD);
-  PutU32(request.data() + 2, static_cast<uint32_t>(path.size()));
-  std::copy(path.begin(), path.end(), request.begin() + 6);
+  std::vector<uint8_t> request(sizeof(DownloadRequestHead) + path.size());
+  PutU16(request.data() + offsetof(DownloadRequestHead, type), UPDATER_DOWNLOAD);
+  PutU32(request.data() + offsetof(DownloadRequestHead, pathLength),
+         static_cast<uint32_t>(path.size()));
+  std::copy(path.begin(), path.end(), request.begin() + sizeof(DownloadRequestHead));
   if (SendAll(socket, request.data(), static_cast<int32_t>(request.size())) != 0)
     return FETCH_BROKEN;
 
-  uint8_t header[8];
+  uint8_t header[sizeof(DownloadReplyHeader)];
   if (RecvAll(socket, header, sizeof header) != 0) return FETCH_BROKEN;
-  uint64_t chunk = GetU32(header), rest = GetU32(header + 4);
+  uint64_t chunk = GetU32(header + offsetof(DownloadReplyHeader, chunkSize));
+  uint64_t rest = GetU32(header + offsetof(DownloadReplyHeader, remainderSize));
   if (chunk == 0 && rest == 0) return FETCH_MISSING;
   // Both words come from the server: the size is computed wide and bounded
   // before anything is allocated, and the buffer grows only with what came.
@@ -115,11 +117,8 @@ int DownloadAndInstall(UpdaterSession& s) {
     s.SetStatus(kUpdateError);
     return -2;
   }
-  std::string address;
-  uint32_t ip = 0;
-  int fd = -1;
-  if (ResolveHost(s.settings.downloadHost, &address) && ParseIpv4(address.c_str(), &ip))
-    fd = TcpConnect(ip, s.settings.downloadPort, s.settings.connectTimeoutMs);
+  int fd = ConnectToHost(s.settings.downloadHost, s.settings.downloadPort,
+                         s.settings.connectTimeoutMs);
   if (fd < 0) {
     s.SetStatus(kNetworkError);
     return -1;

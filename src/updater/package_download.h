@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +19,24 @@
 
 constexpr uint64_t kMaxPackageSize = uint64_t{256} << 20;
 constexpr int kPackageChunks = 100;
+
+#pragma pack(push, 1)
+// The fixed head of a DownloadRequest; the path bytes follow it.
+struct DownloadRequestHead {
+  uint16_t type;        // 0: UPDATER_DOWNLOAD
+  uint32_t pathLength;  // 2: n
+};
+struct DownloadReplyHeader {
+  uint32_t chunkSize;      // 0: A
+  uint32_t remainderSize;  // 4: R
+};
+#pragma pack(pop)
+static_assert(offsetof(DownloadRequestHead, type) == 0);
+static_assert(offsetof(DownloadRequestHead, pathLength) == 2);
+static_assert(sizeof(DownloadRequestHead) == 6);
+static_assert(offsetof(DownloadReplyHeader, chunkSize) == 0);
+static_assert(offsetof(DownloadReplyHeader, remainderSize) == 4);
+static_assert(sizeof(DownloadReplyHeader) == 8);
 
 enum FetchResult : int {
   FETCH_OK = 0,

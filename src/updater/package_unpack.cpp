@@ -35,10 +35,13 @@ int UnpackPackage(const std::string& packagePath, const std::string& outputPath)
   std::vector<uint8_t> block(CCompressLZ77::kMaxBlock);
   int64_t written = 0;
   while (remaining > 0) {
-    uint8_t header[4];
-    if (remaining < 4 || !ReadExact(package.get(), header, 4)) return UNPACK_BAD_BLOCK;
-    remaining -= 4;
-    uint16_t l = GetU16(header), s = GetU16(header + 2);
+    uint8_t header[sizeof(PackageBlockHeader)];
+    if (remaining < static_cast<int64_t>(sizeof header) ||
+        !ReadExact(package.get(), header, sizeof header))
+      return UNPACK_BAD_BLOCK;
+    remaining -= static_cast<int64_t>(sizeof header);
+    uint16_t l = GetU16(header + offsetof(PackageBlockHeader, originalLength));
+    uint16_t s = GetU16(header + offsetof(PackageBlockHeader, storedLength));
     int32_t original = l == 0 ? 65536 : l;
     int32_t storedLength = s != 0 ? s : (l == 0 ? 65536 : 0);
     bool raw = l == s;

@@ -7,8 +7,19 @@
 //       of CCompressLZ77 data that decode to exactly L bytes
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+#pragma pack(push, 1)
+struct PackageBlockHeader {
+  uint16_t originalLength;  // 0: L
+  uint16_t storedLength;    // 2: S
+};
+#pragma pack(pop)
+static_assert(offsetof(PackageBlockHeader, originalLength) == 0);
+static_assert(offsetof(PackageBlockHeader, storedLength) == 2);
+static_assert(sizeof(PackageBlockHeader) == 4);
 
 constexpr int64_t kMaxProgramSize = int64_t{1} << 30;  // what a package may unpack to
 

@@ -52,7 +52,6 @@ bool InstallProgram(const std::string& newProgram, const std::string& executable
     ok = ::rename(osNew.c_str(), osExe.c_str()) == 0;
   }
   if (!ok) {
-    RemoveFile(newProgram);
     RemoveFile(backupPath);
     return false;
   }

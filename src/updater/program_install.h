@@ -7,7 +7,7 @@
 #include <string>
 
 // newProgram: the unpacked file in the same folder. True when the new
-// program is in place; false leaves the old program as it was and removes
-// newProgram and the backup.
+// program is in place; false leaves the old program as it was, removes the
+// backup and leaves newProgram to the caller, who made it.
 bool InstallProgram(const std::string& newProgram, const std::string& executablePath,
                     const std::string& backupPath);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/canvas_window.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/http.h"
@@ -16,13 +17,6 @@
 namespace {
 
 constexpr color_t kWindowBackground = 0xffebebec;
-
-// The window shows the image the progress window is drawn into.
-FramePixels WindowFrame() {
-  PIMAGE frame = GetWindowImage();
-  if (!frame) return {};
-  return FramePixels{frame->pixels(), frame->width(), frame->height(), frame->width()};
-}
 
 }  // namespace
 
@@ -83,8 +77,7 @@ int UpdaterMain(const std::string& programDir, const std::string& configPath,
               screenHeight / 2 - kProgressWindowHeight / 2);
   initgraph(kProgressWindowWidth, kProgressWindowHeight, INIT_NOFORCEEXIT);
   IMAGE frame(kProgressWindowWidth, kProgressWindowHeight);
-  SetWindowImage(&frame);
-  SetWindowFrameSource(WindowFrame);
+  SetFrameImage(&frame);
   ProgressWindow window;
   InitProgressWindow(&window, s);
   setbkmode(TRANSPARENT);
@@ -94,8 +87,7 @@ int UpdaterMain(const std::string& programDir, const std::string& configPath,
   RunProgressWindow(window, s);
 
   s.stopping.store(true);
-  SetWindowFrameSource(nullptr);
-  SetWindowImage(nullptr);
+  SetFrameImage(nullptr);
   closegraph();
   return 0;
 }

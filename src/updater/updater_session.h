@@ -4,7 +4,10 @@
 //
 // Who writes what:
 // - Fixed by UpdaterMain before any thread starts, read-only afterwards:
-//   settings, folders and paths, the product, the hello record.
+//   settings, folders and paths, the product, the hello record but its
+//   address text.
+// - The hello's address text: written by the connect thread before it
+//   starts the sender, the only reader.
 // - configImage, newVersion and packagePath: written by the version
 //   receiver before it stores UpdateState 2 (release); read by the worker
 //   after it has seen 2 (acquire).

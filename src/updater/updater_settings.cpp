@@ -1,5 +1,6 @@
 #include "updater/updater_settings.h"
 
+#include <charconv>
 #include <cstdlib>
 
 #ifndef TESSALY_VERSION_HOST
@@ -39,9 +40,11 @@ std::string Setting(const char* name, const char* fallback) {
 uint16_t PortSetting(const char* name, uint16_t fallback) {
   const char* v = std::getenv(name);
   if (!v || !*v) return fallback;
-  char* end = nullptr;
-  unsigned long port = std::strtoul(v, &end, 10);
-  if (*end != '\0' || port == 0 || port > 65535) return fallback;
+  std::string_view text(v);
+  uint32_t port = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+  if (error != std::errc() || end != text.data() + text.size() || port == 0 || port > 65535)
+    return fallback;
   return static_cast<uint16_t>(port);
 }
 

@@ -43,6 +43,13 @@ bool ResolveHost(const std::string& name, std::string* address) {
   return true;
 }
 
+int ConnectToHost(const std::string& host, uint16_t port, int timeoutMs) {
+  std::string address;
+  uint32_t ip = 0;
+  if (!ResolveHost(host, &address) || !ParseIpv4(address.c_str(), &ip)) return -1;
+  return TcpConnect(ip, port, timeoutMs);
+}
+
 VersionConnection::~VersionConnection() { CloseSocket(socket); }
 
 void VersionServerThread(const std::shared_ptr<UpdaterSession>& session, const std::string& host) {
@@ -52,17 +59,13 @@ void VersionServerThread(const std::shared_ptr<UpdaterSession>& session, const s
   if (auto address = FindPublicAddress(s.settings)) SetHelloAddress(&s.hello, address->c_str());
 
   while (!s.stopping.load()) {
-    std::string address;
-    uint32_t ip = 0;
-    if (ResolveHost(host, &address) && ParseIpv4(address.c_str(), &ip)) {
-      int fd = TcpConnect(ip, s.settings.versionPort, s.settings.connectTimeoutMs);
-      if (fd >= 0) {
-        auto connection = std::make_shared<VersionConnection>(fd);
-        StartSessionThread(session, [connection](const std::shared_ptr<UpdaterSession>& self) {
-          VersionSenderThread(self, connection);
-        });
-        return;
-      }
+    int fd = ConnectToHost(host, s.settings.versionPort, s.settings.connectTimeoutMs);
+    if (fd >= 0) {
+      auto connection = std::make_shared<VersionConnection>(fd);
+      StartSessionThread(session, [connection](const std::shared_ptr<UpdaterSession>& self) {
+        VersionSenderThread(self, connection);
+      });
+      return;
     }
     Sleep(1000);
   }
@@ -107,7 +110,9 @@ void VersionReceiverThread(const std::shared_ptr<UpdaterSession>& session,
   }
   uint8_t reply[sizeof(VersionReply)];
   if (RecvAll(connection->socket, reply, sizeof reply) != 0) return;
-  ProductVersion offered{GetU32(reply), GetU32(reply + 4), GetU32(reply + 8)};
+  ProductVersion offered{GetU32(reply + offsetof(VersionReply, major)),
+                         GetU32(reply + offsetof(VersionReply, minor)),
+                         GetU32(reply + offsetof(VersionReply, build))};
 
   uint8_t* record = ProductRecordAt(s.configImage, s.productIndex);
   if (record == nullptr) return;  // no record to compare with or to update

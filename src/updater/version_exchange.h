@@ -46,6 +46,11 @@ bool IsNewerSameMajor(const ProductVersion& installed, const ProductVersion& off
 // The first IPv4 address of the name as dotted text.
 bool ResolveHost(const std::string& name, std::string* address);
 
+// A TCP connection to the first IPv4 address of host, or -1 when the name
+// does not resolve or nothing answers there within timeoutMs. Both servers
+// are reached this way.
+int ConnectToHost(const std::string& host, uint16_t port, int timeoutMs);
+
 // The version connection, shared by its sender and receiver; the socket is
 // closed when both are done with it.
 struct VersionConnection {

@@ -255,6 +255,17 @@ inline bool SendU16(int fd, uint16_t v) {
   return SendAll(fd, b, 2) == 0;
 }
 
+// The server's answer to a hello: its type, then the VersionReply.
+inline Bytes VersionReplyMessage(const ProductVersion& v, uint32_t packageSize) {
+  Bytes b(18);
+  coding::PutU16(b.data(), 0x2009);
+  coding::PutU32(b.data() + 2, v.major);
+  coding::PutU32(b.data() + 6, v.minor);
+  coding::PutU32(b.data() + 10, v.build);
+  coding::PutU32(b.data() + 14, packageSize);
+  return b;
+}
+
 // Answers a hello with a version reply (after a heartbeat of its own when
 // asked) and then reads heartbeats until the connection ends.
 class VersionServer {
@@ -280,13 +291,8 @@ class VersionServer {
       hello_ = hello;
     }
     if (heartbeatFirst && !SendU16(fd, 0x1004)) return;
-    uint8_t reply[18];
-    coding::PutU16(reply, 0x2009);
-    coding::PutU32(reply + 2, offered.major);
-    coding::PutU32(reply + 6, offered.minor);
-    coding::PutU32(reply + 10, offered.build);
-    coding::PutU32(reply + 14, 0);
-    if (SendAll(fd, reply, sizeof reply) != 0) return;
+    Bytes reply = VersionReplyMessage(offered, 0);
+    if (SendAll(fd, reply.data(), static_cast<int32_t>(reply.size())) != 0) return;
     while (RecvAll(fd, type, 2) == 0) {
     }
   }

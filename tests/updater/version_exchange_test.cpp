@@ -37,14 +37,9 @@ class Receiver : public ::testing::Test {
   }
   void TearDown() override { ::close(server_); }
 
-  void Reply(uint16_t type, const ProductVersion& v) {
-    uint8_t b[18];
-    coding::PutU16(b, type);
-    coding::PutU32(b + 2, v.major);
-    coding::PutU32(b + 6, v.minor);
-    coding::PutU32(b + 10, v.build);
-    coding::PutU32(b + 14, 123456);
-    ASSERT_EQ(SendAll(server_, b, sizeof b), 0);
+  void Reply(const ProductVersion& v) {
+    Bytes b = VersionReplyMessage(v, 123456);
+    ASSERT_EQ(SendAll(server_, b.data(), static_cast<int32_t>(b.size())), 0);
   }
 
   std::shared_ptr<VersionConnection> connection_;
@@ -69,7 +64,7 @@ TEST_F(Receiver, DecidesFromTheThreeNumbersInOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MakeConfigImage(session_->configImage, 0, c.installed, 1);
-    Reply(0x2009, c.offered);
+    Reply(c.offered);
     VersionReceiverThread(session_, connection_);
     EXPECT_EQ(session_->updateState.load(), c.state);
     EXPECT_EQ(session_->Status(), c.status);
@@ -85,7 +80,7 @@ TEST_F(Receiver, SkipsOtherTypesBeforeTheReply) {
   MakeConfigImage(session_->configImage, 0, {4, 1, 0}, 1);
   ASSERT_TRUE(SendU16(server_, 0x1004));
   ASSERT_TRUE(SendU16(server_, 0x2351));
-  Reply(0x2009, {4, 1, 5});
+  Reply({4, 1, 5});
   VersionReceiverThread(session_, connection_);
   EXPECT_EQ(session_->updateState.load(), UPDATE_FOUND);
   EXPECT_EQ(session_->packagePath, "tq/4/1.5.BIN");
@@ -107,7 +102,7 @@ TEST_F(Receiver, ProductWithoutPackageFolderFormsNoPath) {
   session_->productIndex = 1;
   session_->product = FindProduct(1);
   MakeConfigImage(session_->configImage, 1, {4, 1, 0}, 1);
-  Reply(0x2009, {4, 1, 5});
+  Reply({4, 1, 5});
   VersionReceiverThread(session_, connection_);
   EXPECT_EQ(session_->updateState.load(), UPDATE_FOUND);
   EXPECT_EQ(session_->packagePath, "");
