@@ -124,7 +124,7 @@ void ExpandAesDecryptKey(const uint8_t key[16], uint32_t drk[kAes128RoundKeyWord
       }
     }
   }
-  std::memset(rk, 0, sizeof rk);
+  explicit_bzero(rk, sizeof rk);  // key material: a plain memset of a dying local may vanish
 }
 
 // ===========================================================================

@@ -75,8 +75,7 @@ int SaveCaseRecord(int mode, const NodeRef& ref) {
   if (ref.kind != NODE_CASE) return -1;
   CaseRecord* record = g_caseGrid.Record(ref.frame, ref.board, ref.slot);
   if (!record) return -1;
-  MakeObjectKey(record->ownKey.kind, &record->modifiedStamp);
-  record->modifiedStamp.serial = record->ownKey.serial;
+  MakeModifiedStamp(record->ownKey, &record->modifiedStamp);
   int result = 0;
   if (mode == 0 || mode == 2) {
     record->bodyLinkWord = 0;

@@ -19,11 +19,6 @@ bool FrameInRange(int frame) { return frame >= 0 && frame < kFrameSlots; }
 
 int BoardLimit() { return ClampTo<int32_t>(g_maxBoardsPerFrame, 0, kBoardSlots); }
 
-void Restamp(ObjectKey* stamp, const ObjectKey& own) {
-  MakeObjectKey(own.kind, stamp);
-  stamp->serial = own.serial;
-}
-
 }  // namespace
 
 BoardRecord* GetBoardRecord(int frame, int board) {
@@ -236,7 +231,7 @@ int SaveBoardRecord(const NodeRef& ref) {
   if (g_frameTable[ref.frame].header.boardCount == 0) return -2;
   BoardRecord* record = GetBoardRecord(ref.frame, ref.board);
   if (!record) return -1;
-  Restamp(&record->modifiedStamp, record->ownKey);
+  MakeModifiedStamp(record->ownKey, &record->modifiedStamp);
   std::string path;
   if (!BoardFilePath(ref.frame, ref.board, &path) ||
       !UpdateFileAt(path, 0, record, kBoardRecordSize))

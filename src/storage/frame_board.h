@@ -150,8 +150,8 @@ NodeRef CreateBoard(const char* name, ObjectKey* key, int slot, int frame);
 int RenameBoard(const char* name, const NodeRef& board);
 
 // Marks a board slot deleted. 0; -2 board 0 of frame 0 when frame 0 has
-// exactly one slot; -1 when the frame has no slots; -3 a board outside the
-// frame's slots or a bad frame.
+// exactly one slot; -1 when the frame has no slots; -3 a frame or board
+// index outside the 100 slots of the tables.
 int DeleteBoard(const NodeRef& board);
 
 // Restamps the board and rewrites its ".frame" file. 0; -1 kind not 0 or no

@@ -80,6 +80,11 @@ void MakeObjectKey(uint16_t kind, ObjectKey* key) {
   key->minute = static_cast<uint8_t>(now.tm_min);
 }
 
+void MakeModifiedStamp(const ObjectKey& own, ObjectKey* stamp) {
+  MakeObjectKey(own.kind, stamp);
+  stamp->serial = own.serial;
+}
+
 int64_t ObjectTimeKey(const ObjectKey& key) {
   return static_cast<int64_t>(key.year) * 10000000000LL + static_cast<int64_t>(key.month) * 100000000LL +
          static_cast<int64_t>(key.day) * 1000000LL + static_cast<int64_t>(key.hour) * 10000LL +

@@ -72,6 +72,10 @@ extern std::string g_workspaceRoot;
 // byte 2 and the serial become 0; bytes 6..9 keep what the buffer held.
 void MakeObjectKey(uint16_t kind, ObjectKey* key);
 
+// The modified stamp of a record being saved: its own key's kind and serial
+// with the time now.
+void MakeModifiedStamp(const ObjectKey& own, ObjectKey* stamp);
+
 // year * 10^10 + month * 10^8 + day * 10^6 + hour * 10^4 + minute * 100 + second.
 int64_t ObjectTimeKey(const ObjectKey& key);
 

@@ -1,29 +1,25 @@
 #include "storage/pos_cloud.h"
 
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/random.h"
 #include "storage/case_grid.h"
 #include "storage/problem_store.h"
 #include "storage/store_file.h"
 
 namespace {
 
-std::mt19937& CloudRandom() {
-  thread_local std::mt19937 engine{std::random_device{}()};
-  return engine;
-}
-
-float Sign(std::mt19937& g) { return (g() & 1u) ? 1.0f : -1.0f; }
+// The graphics kit's generator: the clouds are visual jitter, and the exact
+// sequence is no part of the file.
+float Sign() { return random(2) ? 1.0f : -1.0f; }
 
 // One coordinate: the draws come as sign s, value r, then the offset's sign.
-float Coordinate(std::mt19937& g, float offset, float spread) {
-  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-  float s = Sign(g);
-  float r = unit(g);
-  float o = Sign(g);
+float Coordinate(float offset, float spread) {
+  float s = Sign();
+  float r = static_cast<float>(randomf());
+  float o = Sign();
   return 10.0f + o * offset + s * r * spread;
 }
 
@@ -52,13 +48,12 @@ bool ReadBlock(const std::string& path, int block, PosCloud* out) {
 }  // namespace
 
 void GeneratePosCloud(PosCloud* out) {
-  std::mt19937& g = CloudRandom();
   out->count = kPosCloudPoints;
   out->points[0] = {10.0f, 10.0f, 10.0f};
   for (uint32_t i = 1; i < kPosCloudPoints; ++i) {
-    float x = Coordinate(g, 105.0f, 90.0f);
-    float y = Coordinate(g, 115.0f, 80.0f);
-    float z = Coordinate(g, 125.0f, 70.0f);
+    float x = Coordinate(105.0f, 90.0f);
+    float y = Coordinate(115.0f, 80.0f);
+    float z = Coordinate(125.0f, 70.0f);
     out->points[i] = {x, y, z};
   }
 }

@@ -1,10 +1,13 @@
 #include "storage/problem_store.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/files.h"
 #include "platform/gbk.h"
+#include "storage/entry_list.h"
 #include "storage/random.h"
 
 ProblemTable g_problemTable;
@@ -101,14 +104,12 @@ int DeleteProblem(int index) {
   std::string path;
   ProblemFilePath(root.keys[index], &path);
 
-  uint32_t count = CapAt<uint32_t>(root.count, kProblemSlots) - 1;
-  root.count = count;
-  for (uint32_t i = static_cast<uint32_t>(index); i < count; ++i) {
-    root.keys[i] = root.keys[i + 1];
-    g_problemTable.records[i] = std::move(g_problemTable.records[i + 1]);
-  }
-  std::memset(&root.keys[count], 0, sizeof root.keys[count]);
-  g_problemTable.records[count].reset();
+  uint32_t count = CapAt<uint32_t>(root.count, kProblemSlots);
+  RemoveEntryAt(root.keys, count, static_cast<uint32_t>(index));
+  auto& records = g_problemTable.records;
+  std::move(records + index + 1, records + count, records + index);
+  records[count - 1].reset();
+  root.count = count - 1;
 
   RewriteRoot();
   RemoveFile(path);
@@ -134,11 +135,14 @@ int SaveProblemElement(int index, int element) {
              : -3;
 }
 
+void CopyListedName(char (&field)[40], const char* name) {
+  std::string_view text(name);
+  GbkCopyToField(field, sizeof field, text.substr(0, GbkCutLength(text, kProblemNameMax)));
+}
+
 int SetProblemName(int index, const char* name) {
   if (!IsProblem(index) || !name) return -1;
-  ProblemRecord* record = g_problemTable.records[index].get();
-  GbkCopyToField(record->name, kProblemNameMax + 1, name);
-  std::memset(record->name + kProblemNameMax + 1, 0, sizeof record->name - kProblemNameMax - 1);
+  CopyListedName(g_problemTable.records[index]->name, name);
   return 0;
 }
 

@@ -99,6 +99,10 @@ int DeleteProblem(int index);
 int SaveProblemHead(int index);
 int SaveProblemElement(int index, int element);
 
+// Copies a problem or sentry name into its 40-byte field: at most 32 bytes,
+// cut on a character boundary, the rest of the field zeroed.
+void CopyListedName(char (&field)[40], const char* name);
+
 // Name setters for the rename box and peers' changes: the text is cut on a
 // character boundary to what the field holds (32 bytes for a problem, 39 for
 // an element). 0, or -1 for a bad index or a missing name. They do not save.

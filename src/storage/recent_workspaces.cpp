@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/gbk.h"
 #include "platform/workspace_lock.h"
+#include "storage/capacities.h"
 #include "storage/scrambled_file.h"
 #include "storage/workspace_header.h"
 
@@ -16,17 +17,7 @@ namespace {
 
 constexpr size_t kExtensionLength = 4;  // ".tqs"
 
-// The workspace folder beside a header file: the path up to its last ".".
-// ('.' is never the second byte of a GBK character.)
-std::string_view WorkspaceFolderOf(std::string_view headerPath) {
-  size_t dot = headerPath.rfind('.');
-  return dot == std::string_view::npos ? headerPath : headerPath.substr(0, dot);
-}
-
-int ClampedCount() {
-  int32_t count = g_recentList.count;
-  return count < 0 ? 0 : count > kRecentEntryCount ? kRecentEntryCount : count;
-}
+int ClampedCount() { return ClampTo<int32_t>(g_recentList.count, 0, kRecentEntryCount); }
 
 void ClearEntryNames(RecentEntry* entry) {
   std::memset(entry->displayName, 0, sizeof entry->displayName);
@@ -49,8 +40,7 @@ int LoadRecentList() {
     std::memset(&g_recentList, 0, sizeof g_recentList);
     return -1;
   }
-  int32_t count = list->count;
-  list->count = count < 0 ? 0 : count > kRecentEntryCount ? kRecentEntryCount : count;
+  list->count = ClampTo<int32_t>(list->count, 0, kRecentEntryCount);
   for (RecentEntry& e : list->entries) {
     e.displayName[sizeof e.displayName - 1] = '\0';
     e.path[sizeof e.path - 1] = '\0';
@@ -139,8 +129,9 @@ int RefreshRecentFlags() {
     RecentEntry& e = g_recentList.entries[i];
     std::string_view path = FieldText(e.path, sizeof e.path);
     // An open workspace holds the lock on its folder (the system's own test,
-    // renaming the open header onto itself, does not fail here).
-    e.inUse = IsWorkspaceInUse(WorkspaceFolderOf(path)) ? 1 : 0;
+    // renaming the open header onto itself, does not fail here). The folder
+    // follows the rule the opener's lock follows.
+    e.inUse = IsWorkspaceInUse(WorkspaceFolderOfHeader(path)) ? 1 : 0;
 
     WorkspaceHeader header;
     if (ReadScrambledFile(path, &header, sizeof header) != kScrambledFileOk) {

@@ -9,6 +9,7 @@
 #include "platform/coding.h"
 #include "platform/files.h"
 #include "storage/aes128.h"
+#include "storage/random.h"
 #include "storage/settings.h"
 
 namespace {
@@ -36,14 +37,9 @@ size_t ScrambledContainerSize(size_t plainLength) {
          kScrambleTrailerSize;
 }
 
-int32_t NextContainerState(int32_t state) {
-  // Schrage: hi and lo keep every product within 32 bits, also for the
-  // negative states a damaged trailer can carry (int64 only for clarity).
-  int64_t hi = state / 127773;
-  int64_t lo = state % 127773;
-  int64_t t = 16807 * lo - 2836 * hi;
-  return static_cast<int32_t>(t > 0 ? t : t + 2147483647);
-}
+// The object-serial formula, stepping a state the caller keeps: the
+// container never touches g_rngSeed.
+int32_t NextContainerState(int32_t state) { return ParkMillerStep(state); }
 
 void PutFixedKeyHalf(ContainerKeyState* state) {
   std::memset(state->key, 0, sizeof state->key);

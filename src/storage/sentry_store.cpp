@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/gbk.h"
 #include "storage/date_shift.h"
+#include "storage/entry_list.h"
 #include "storage/random.h"
 
 SentryTable g_sentryTable;
@@ -93,14 +94,10 @@ int DeleteSentry(int index) {
   if (!IsSentry(index)) return -2;
   std::string path = SentryFilePath(root.keys[index]);
 
-  uint32_t count = CapAt<uint32_t>(root.count, kSentrySlots) - 1;
-  root.count = count;
-  for (uint32_t i = static_cast<uint32_t>(index); i < count; ++i) {
-    root.keys[i] = root.keys[i + 1];
-    g_sentryTable.records[i] = g_sentryTable.records[i + 1];
-  }
-  std::memset(&root.keys[count], 0, sizeof root.keys[count]);
-  std::memset(&g_sentryTable.records[count], 0, sizeof g_sentryTable.records[count]);
+  uint32_t count = CapAt<uint32_t>(root.count, kSentrySlots);
+  RemoveEntryAt(root.keys, count, static_cast<uint32_t>(index));
+  RemoveEntryAt(g_sentryTable.records, count, static_cast<uint32_t>(index));
+  root.count = count - 1;
 
   RewriteRoot();
   RemoveFile(path);
@@ -117,9 +114,7 @@ int SaveSentry(int index) {
 
 int SetSentryName(int index, const char* name) {
   if (!IsSentry(index) || !name) return -1;
-  SentryRecord& record = g_sentryTable.records[index];
-  GbkCopyToField(record.name, kProblemNameMax + 1, name);
-  std::memset(record.name + kProblemNameMax + 1, 0, sizeof record.name - kProblemNameMax - 1);
+  CopyListedName(g_sentryTable.records[index].name, name);
   return 0;
 }
 

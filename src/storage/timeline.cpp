@@ -56,7 +56,6 @@ int CreateMonth(TimelineMonthState* state, const ObjectKey& key) {
       CreateResult::kCreated)
     return -4;
   state->month = std::move(record);
-  state->loaded = true;
   return 0;
 }
 
@@ -65,7 +64,7 @@ int CreateMonth(TimelineMonthState* state, const ObjectKey& key) {
 TimelineMonth* GetTimelineMonth(int year, int month) {
   if (!InRange(year, month) || !g_timelineIndex.months) return nullptr;
   TimelineMonthState* state = MonthState(year, month);
-  return state->loaded ? state->month.get() : nullptr;
+  return state->month.get();
 }
 
 TimelineBindings* GetTimelineBindings(int year, int month) {
@@ -98,7 +97,6 @@ int LoadTimelineIndex() {
         SanitiseTimelineMonth(record.get());
         TimelineMonthState* state = MonthState(y, m);
         state->month = std::move(record);
-        state->loaded = true;
         EnsureBindings(state);
       }
     }
@@ -135,7 +133,7 @@ int AddTimelineKeyKeepSerial(const ObjectKey* key) {
     }
   }
 
-  if (state->loaded) {
+  if (state->month) {
     TimelineMonth& month = *state->month;
     uint32_t n = month.entryCount;
     if (n >= kTimelineEntries) return -3;
@@ -199,8 +197,9 @@ int BindCaseToTimeline(const NodeRef& ref) {
   b.serial = key.serial;
   b.ref = ref;
   b.record = record;
-  std::memcpy(b.title, record->title, 31);
-  b.title[31] = '\0';
+  // Cut on a character boundary: half a character at the end would show
+  // as a stray glyph wherever the timeline lists the title.
+  GbkCopyToField(b.title, sizeof b.title, FieldText(record->title, sizeof record->title));
   return 0;
 }
 

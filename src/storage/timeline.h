@@ -84,7 +84,6 @@ struct TimelineBindings {
 };
 
 struct TimelineMonthState {
-  bool loaded = false;                        // index 0: the root is open
   std::unique_ptr<TimelineMonth> month;       // none while not loaded
   std::unique_ptr<TimelineBindings> bindings; // made at load or by the first bind
 };

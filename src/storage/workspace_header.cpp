@@ -63,6 +63,11 @@ size_t LastDotOfFileName(std::string_view path) {
 
 }  // namespace
 
+std::string_view WorkspaceFolderOfHeader(std::string_view headerPath) {
+  size_t dot = LastDotOfFileName(headerPath);
+  return dot == std::string_view::npos ? std::string_view() : headerPath.substr(0, dot);
+}
+
 void SetWorkspaceHeaderDefaults(WorkspaceHeader* h) {
   std::memset(h, 0, sizeof *h);
   h->exitMark28 = 0;
@@ -107,13 +112,12 @@ void NormaliseWorkspaceHeader(WorkspaceHeader* h) {
 
 int SetWorkspacePath(const char* path) {
   if (!path || path[0] == '\0') return -1;
-  std::string_view p(path);
-  size_t dot = LastDotOfFileName(p);
-  if (dot == std::string_view::npos) return -1;
-  if (dot + 1 > kWorkspaceRootMax) return -1;  // the root and its separator
-  g_workspaceRoot.assign(p.substr(0, dot));
+  std::string_view folder = WorkspaceFolderOfHeader(path);
+  if (folder.empty()) return -1;
+  if (folder.size() + 1 > kWorkspaceRootMax) return -1;  // the root and its separator
+  g_workspaceRoot.assign(folder);
   g_workspaceRoot += '\\';
-  g_workspaceFilePath.assign(p);
+  g_workspaceFilePath.assign(path);
   return MakeDirs(g_workspaceRoot) ? 0 : -1;
 }
 

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 static_assert(std::endian::native == std::endian::little);
 
@@ -116,6 +117,11 @@ void SetWorkspaceHeaderDefaults(WorkspaceHeader* header);
 // window at least 900 x 600, code page 2052, password terminated in its
 // field.
 void NormaliseWorkspaceHeader(WorkspaceHeader* header);
+
+// The workspace folder of a header path: the path up to the last "." of its
+// file name, without a separator. Empty when the file name holds no "." or
+// nothing before it (no workspace opens from such a path).
+std::string_view WorkspaceFolderOfHeader(std::string_view headerPath);
 
 // g_workspaceRoot := the path up to its last "." plus a separator;
 // g_workspaceFilePath := the path; the root folder is created. 0; -1 when

@@ -1,6 +1,5 @@
 #include "storage/workspace_load.h"
 
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -9,6 +8,7 @@
 #include "storage/capacities.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
+#include "storage/entry_list.h"
 #include "storage/frame_board.h"
 #include "storage/object_key.h"
 #include "storage/problem_store.h"
@@ -165,18 +165,12 @@ int LoadAll() {
 // arrays and the freed last entries are zeroed.
 void DropLink(CaseRecord* record, uint32_t i) {
   uint32_t count = record->linkCount;
-  uint32_t after = count - 1 - i;
   CaseLinkArrays& links = record->links;
-  std::memmove(&links.keys[i], &links.keys[i + 1], sizeof links.keys[0] * after);
-  std::memmove(&links.targets[i], &links.targets[i + 1], sizeof links.targets[0] * after);
-  std::memmove(&links.anchors[i], &links.anchors[i + 1], sizeof links.anchors[0] * after);
-  std::memmove(&links.attributes[i], &links.attributes[i + 1], sizeof links.attributes[0] * after);
-  uint32_t last = count - 1;
-  std::memset(&links.keys[last], 0, sizeof links.keys[0]);
-  std::memset(&links.targets[last], 0, sizeof links.targets[0]);
-  std::memset(&links.anchors[last], 0, sizeof links.anchors[0]);
-  std::memset(&links.attributes[last], 0, sizeof links.attributes[0]);
-  record->linkCount = last;
+  RemoveEntryAt(links.keys, count, i);
+  RemoveEntryAt(links.targets, count, i);
+  RemoveEntryAt(links.anchors, count, i);
+  RemoveEntryAt(links.attributes, count, i);
+  record->linkCount = count - 1;
 }
 
 bool LinkIsCurrent(const CaseRecord& record, uint32_t i) {

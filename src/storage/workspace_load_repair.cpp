@@ -2,12 +2,12 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <string>
 
 #include "platform/files.h"
 #include "storage/case_grid.h"
+#include "storage/entry_list.h"
 #include "storage/frame_board.h"
 #include "storage/object_key.h"
 #include "storage/store_file.h"
@@ -29,11 +29,8 @@ bool IsMissingFile(const std::string& path) {
 // Removes key k of a board record: the keys after it move down one place
 // and the freed last key is zeroed.
 void RemoveCaseKey(BoardRecord* board, uint32_t k) {
-  uint32_t count = board->caseCount;
-  std::memmove(&board->caseKeys[k], &board->caseKeys[k + 1],
-               sizeof(ObjectKey) * (count - 1 - k));
-  board->caseCount = count - 1;
-  std::memset(&board->caseKeys[count - 1], 0, sizeof(ObjectKey));
+  RemoveEntryAt(board->caseKeys, board->caseCount, k);
+  board->caseCount -= 1;
 }
 
 // Drops the keys of the board's missing case files, rewriting the whole

@@ -186,6 +186,10 @@ TEST_F(TimelineTest, BindingTheFirstCaseOfANewMonth) {
   EXPECT_EQ(+b.day, key.day);
   EXPECT_EQ(+b.ref.slot, r.slot);
   EXPECT_EQ(std::strlen(b.title), 31u);
+  // A two-byte character across the 31-byte cut is left out whole.
+  std::strcpy(GetCaseRecord(r)->title, (std::string(30, 't') + "白板").c_str());
+  ASSERT_EQ(BindCaseToTimeline(r), 0);
+  EXPECT_EQ(std::string(bindings->slots[0].title), std::string(30, 't'));
   EXPECT_EQ(BindCaseToTimeline(NodeRef{0, 0, board.board, 5}), -1);
   EXPECT_EQ(BindCaseToTimeline(NodeRef{1, 0, board.board, 0}), -1);
 }
