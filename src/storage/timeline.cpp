@@ -100,7 +100,9 @@ int LoadTimelineIndex() {
         EnsureBindings(state);
       }
     }
-    return 0;
+    // A root that exists but cannot be kept open would swallow every later
+    // year-flag write: report it.
+    return g_timelineIndex.rootStream ? 0 : -1;
   }
   MakeDirs(g_workspaceRoot + "0");
   MakeDirs(folder);

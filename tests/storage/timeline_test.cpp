@@ -47,6 +47,13 @@ TEST_F(TimelineTest, NewIndexHasAnEmptyRoot) {
   EXPECT_EQ(+g_timelineIndex.root.yearCount, 0u);
 }
 
+TEST_F(TimelineTest, ARootThatCannotBeKeptOpenFailsTheLoad) {
+  std::string root = At("0\\timeline\\root.timeline");
+  ASSERT_TRUE(RemoveFile(root));
+  ASSERT_TRUE(MakeDirs(root));  // a folder where the root file should be
+  EXPECT_EQ(LoadTimelineIndex(), -1);
+}
+
 TEST_F(TimelineTest, FirstKeyOfANewYearCreatesYearAndMonth) {
   g_rngSeed = 1;
   ObjectKey key = KeyAt(KIND_CASE_OBJECT, 2031, 7, 14, 9, 30, 15, 0);
