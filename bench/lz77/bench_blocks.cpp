@@ -5,6 +5,8 @@
 #include <random>
 #include <string>
 
+#include "platform/coding.h"
+
 namespace {
 
 constexpr size_t kBlock = 65536;
@@ -30,13 +32,8 @@ std::vector<uint8_t> ExecutableBlock() {
           file.begin() + static_cast<std::ptrdiff_t>(start + kBlock)};
 }
 
-void Put32(std::vector<uint8_t>& r, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) r[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void Put16(std::vector<uint8_t>& r, size_t at, uint16_t v) {
-  r[at] = static_cast<uint8_t>(v);
-  r[at + 1] = static_cast<uint8_t>(v >> 8);
-}
+void Put32(std::vector<uint8_t>& r, size_t at, uint32_t v) { coding::PutU32(&r[at], v); }
+void Put16(std::vector<uint8_t>& r, size_t at, uint16_t v) { coding::PutU16(&r[at], v); }
 void PutText(std::vector<uint8_t>& r, size_t at, size_t field, const std::string& text) {
   std::memcpy(&r[at], text.data(), std::min(text.size(), field - 1));
 }

@@ -27,12 +27,21 @@ void StoreLittleEndian(uint8_t* p, uint32_t width, uint64_t v) {
   for (uint32_t i = 0; i < width; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-// data[base + offset .. + width), or null when any byte lies outside.
-uint8_t* BasedData(int32_t base, int64_t offset, uint32_t width) {
-  int64_t index = static_cast<int64_t>(base) + offset;
-  int64_t size = static_cast<int64_t>(g_vmMemory.data.size());
-  if (index < 0 || index + width > size) return nullptr;
+// data[base + offset .. + length), or null when any byte lies outside. The
+// offset may be any 64-bit value a script brings, so the sum is checked too.
+uint8_t* BasedData(int32_t base, int64_t offset, uint64_t length) {
+  int64_t index;
+  if (__builtin_add_overflow(int64_t{base}, offset, &index) || index < 0) return nullptr;
+  const uint64_t size = g_vmMemory.data.size();
+  if (static_cast<uint64_t>(index) > size || length > size - static_cast<uint64_t>(index)) return nullptr;
   return g_vmMemory.data.data() + index;
+}
+
+// Direct data access: the bounds check comes before the base is added, and
+// the based bytes must lie in the data as well.
+uint8_t* DirectData(int32_t base, uint32_t offset, uint32_t width) {
+  if (static_cast<uint64_t>(offset) + width - 1 > g_vmMemory.dataLimit) return nullptr;
+  return BasedData(base, offset, width);
 }
 
 // The one translation of an address; null when the access does not fit.
@@ -115,26 +124,19 @@ void WriteMemoryDouble(uint32_t a, uint32_t s, double d) {
 }
 
 bool ReadDataBytes(uint32_t offset, uint32_t width, int64_t* v) {
-  if (static_cast<uint64_t>(offset) + width - 1 > g_vmMemory.dataLimit) return false;
-  const uint8_t* p = BasedData(g_vmMemory.readBase, offset, width);
+  const uint8_t* p = DirectData(g_vmMemory.readBase, offset, width);
   if (!p) return false;
   *v = static_cast<int64_t>(LoadLittleEndian(p, width));
   return true;
 }
 
 bool WriteDataBytes(uint32_t offset, uint32_t width, int64_t v) {
-  if (static_cast<uint64_t>(offset) + width - 1 > g_vmMemory.dataLimit) return false;
-  uint8_t* p = BasedData(g_vmMemory.writeBase, offset, width);
+  uint8_t* p = DirectData(g_vmMemory.writeBase, offset, width);
   if (!p) return false;
   StoreLittleEndian(p, width, static_cast<uint64_t>(v));
   return true;
 }
 
 uint8_t* WritableDataRange(int64_t offset, uint64_t length) {
-  int64_t index;
-  if (__builtin_add_overflow(static_cast<int64_t>(g_vmMemory.writeBase), offset, &index)) return nullptr;
-  uint64_t size = g_vmMemory.data.size();
-  if (index < 0 || static_cast<uint64_t>(index) > size || length > size - static_cast<uint64_t>(index))
-    return nullptr;
-  return g_vmMemory.data.data() + index;
+  return BasedData(g_vmMemory.writeBase, offset, length);
 }

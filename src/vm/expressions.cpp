@@ -23,22 +23,28 @@ int64_t CombineInt(int64_t acc, int64_t v, uint8_t op) {
 
 bool IsComparison(uint8_t op) { return op >= VM_TAG_COMPARE_FIRST && op <= VM_TAG_COMPARE_LAST; }
 
-void Record(uint8_t op, uint8_t size, int64_t value) {
-  if (g_vmResults.count >= kVmResultCapacity) return;
+// A cleared entry at the end of the results, or null when they are full
+// (the record is then dropped).
+VmResultEntry* NewResult(uint8_t op) {
+  if (g_vmResults.count >= kVmResultCapacity) return nullptr;
   VmResultEntry& e = g_vmResults.entries[g_vmResults.count++];
   e = VmResultEntry{};
   e.op = op;
-  e.size = size;
-  e.value = value;
+  return &e;
+}
+
+void Record(uint8_t op, uint8_t size, int64_t value) {
+  if (VmResultEntry* e = NewResult(op)) {
+    e->size = size;
+    e->value = value;
+  }
 }
 
 void RecordRange(int64_t first, int64_t second) {
-  if (g_vmResults.count >= kVmResultCapacity) return;
-  VmResultEntry& e = g_vmResults.entries[g_vmResults.count++];
-  e = VmResultEntry{};
-  e.op = VM_TAG_RANGE;
-  e.bound1 = static_cast<int32_t>(static_cast<uint32_t>(first));
-  e.bound2 = static_cast<int32_t>(static_cast<uint32_t>(second));
+  if (VmResultEntry* e = NewResult(VM_TAG_RANGE)) {
+    e->bound1 = static_cast<int32_t>(static_cast<uint32_t>(first));
+    e->bound2 = static_cast<int32_t>(static_cast<uint32_t>(second));
+  }
 }
 
 int32_t NextOf(int32_t n) { return n < 0 ? -1 : g_vmInstructions.treePool[n].next; }

@@ -207,9 +207,10 @@ void EncodeGraphNode(const GraphNode& node, uint8_t* out) {
 void VmGraphQuery() {
   const VmInstruction& in = *g_vmCurrentInstruction;
   if (in.kind1 != VM_KIND_REGISTER || in.kind2 != VM_KIND_IMMEDIATE) return;
-  int64_t slot = ReadOperandInt(1, in.kind1, in.size1) - kVmArgumentRegisterFirst;
-  if (slot < 0 || slot >= kVmArgumentSlots) return;
-  CollectNodeGraph(ArgumentSlot(*g_vmCurrentCore, static_cast<int>(slot)));
+  // Compared before subtracting: a register may hold any 64-bit value.
+  const int64_t n = ReadOperandInt(1, in.kind1, in.size1);
+  if (n < kVmArgumentRegisterFirst || n >= kVmArgumentRegisterFirst + kVmArgumentSlots) return;
+  CollectNodeGraph(ArgumentSlot(*g_vmCurrentCore, static_cast<int>(n - kVmArgumentRegisterFirst)));
 
   int32_t count = g_graphNodes.count;
   for (int32_t i = 0; i < count; ++i) {

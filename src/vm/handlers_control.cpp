@@ -28,10 +28,15 @@ inline bool WithinCode(uint32_t target) { return target <= g_vmMemory.codeLimit;
 // float and double registers their value truncated, any other number
 // 0xFFFFFFFF.
 uint32_t ReadRegisterTarget(int64_t n) {
-  if (n >= 0 && n < kVmIntRegisters) return static_cast<uint32_t>(g_vmCurrentCore->intRegs[n]);
-  if (n >= kVmFloatRegisterFirst && n < kVmNoRegisterFirst)
-    return static_cast<uint32_t>(ReadRegisterInt(static_cast<uint32_t>(n)));
+  if (n >= 0 && n < kVmNoRegisterFirst) return static_cast<uint32_t>(ReadRegisterInt(static_cast<uint32_t>(n)));
   return 0xFFFFFFFFu;
+}
+
+// The return position, then the jump. A push the stack cannot take is
+// dropped and the jump still happens.
+void CallTo(uint32_t target) {
+  PushValue(g_vmCurrentCore->nextPosition);
+  g_vmCurrentCore->nextPosition = target;
 }
 
 // The extra target of 1D and 1E: a register (kind 3) or the extra value
@@ -65,6 +70,8 @@ bool Compare(uint8_t mode, T a, T b) {
 }
 
 bool ConditionHolds(const VmInstruction& in) {
+  // The loop test of compiled scripts: plain integers on both sides.
+  if (BothPlainIntegers(in)) return Compare(in.mode, PlainInt1(in), PlainInt2(in));
   VmNumber a = ReadOperandNumber(3);
   if (a.isFloat) {
     return Compare(in.mode, a.d, ReadOperandDouble(2, in.kind2, 3));
@@ -130,9 +137,7 @@ void OpJump() {
 
 void OpCall() {
   uint32_t target = JumpTarget(In(), 1);
-  if (!WithinCode(target)) return;
-  PushValue(g_vmCurrentCore->nextPosition);
-  g_vmCurrentCore->nextPosition = target;
+  if (WithinCode(target)) CallTo(target);
 }
 
 // A return with nothing to return to closes the core; a popped value that
@@ -149,24 +154,14 @@ void OpReturn() {
 
 void OpJumpIf() {
   const VmInstruction& in = In();
-  // The loop test of compiled scripts: integers against an immediate target.
-  if (BothPlainIntegers(in) && (in.extraKind == VM_KIND_IMMEDIATE || in.extraKind == VM_KIND_DATA ||
-                                in.extraKind == VM_KIND_IMMEDIATE2)) {
-    if (Compare(in.mode, PlainInt1(in), PlainInt2(in)))
-      g_vmCurrentCore->nextPosition = static_cast<uint32_t>(in.extraValue);
-    return;
-  }
   uint32_t target;
-  if (!ExtraTarget(in, &target) || !ConditionHolds(in)) return;
-  g_vmCurrentCore->nextPosition = target;
+  if (ExtraTarget(in, &target) && ConditionHolds(in)) g_vmCurrentCore->nextPosition = target;
 }
 
 void OpCallIf() {
   const VmInstruction& in = In();
   uint32_t target;
-  if (!ExtraTarget(in, &target) || !ConditionHolds(in)) return;
-  PushValue(g_vmCurrentCore->nextPosition);
-  g_vmCurrentCore->nextPosition = target;
+  if (ExtraTarget(in, &target) && ConditionHolds(in)) CallTo(target);
 }
 
 void OpVerdictYes() { g_vmCurrentCore->verdict = 1; }
@@ -210,16 +205,14 @@ void OpRepeatCall() {
     return;
   }
   ++g_vmRun.repeatDepth;
-  uint32_t r = core.nextPosition;
-  PushValue(r);
-  core.nextPosition = target;
+  const uint32_t r = core.nextPosition;
+  CallTo(target);
   while (VmStepAllowed()) {
     StepVmCore();
     if (g_vmRun.halt != VmHalt::kNone) break;
     if (core.nextPosition == r) {
       n = vmnum::Sub(n, 1);
-      PushValue(r);
-      core.nextPosition = target;
+      CallTo(target);
       if (n == 0) break;
     }
   }

@@ -68,7 +68,3 @@ extern VmInstructionTable g_vmInstructions;
 inline const VmListEntry* ListOf(const VmInstruction& ins) {
   return ins.list < 0 ? nullptr : &g_vmInstructions.listPool[ins.list];
 }
-
-inline const VmTreeNode* TreeNodeAt(int32_t index) {
-  return index < 0 ? nullptr : &g_vmInstructions.treePool[index];
-}

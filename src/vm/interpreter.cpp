@@ -71,13 +71,6 @@ constexpr HandlerSlot kHandlers[] = {
     {OP_REPEAT_CALL, OpRepeatCall},
 };
 
-}  // namespace
-
-void InstallVmHandlers() {
-  for (VmHandler& slot : g_vmHandlers) slot = OpNothing;
-  for (const HandlerSlot& h : kHandlers) g_vmHandlers[h.opcode] = h.handler;
-}
-
 // Kept beside the run loop so that the step is inlined into it.
 inline void StepInline() {
   VmCore* core = g_vmCurrentCore;
@@ -93,6 +86,13 @@ inline void StepInline() {
   g_vmCurrentInstruction = ins;
   core->nextPosition = pos + ins->length;
   g_vmHandlers[ins->opcode]();
+}
+
+}  // namespace
+
+void InstallVmHandlers() {
+  for (VmHandler& slot : g_vmHandlers) slot = OpNothing;
+  for (const HandlerSlot& h : kHandlers) g_vmHandlers[h.opcode] = h.handler;
 }
 
 void StepVmCore() { StepInline(); }

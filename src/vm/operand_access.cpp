@@ -19,44 +19,31 @@ bool ReadIndirectCell(uint32_t cellOffset, uint32_t* address) {
   return true;
 }
 
+namespace {
+
+// Where an indirect destination (kinds 2 and 4) points; false for other
+// kinds, a cell outside the data, or a register that is not an integer one.
+bool IndirectTarget(uint8_t kind, int64_t value, uint32_t* address) {
+  if (kind == VM_KIND_INDIRECT) return ReadIndirectCell(static_cast<uint32_t>(value), address);
+  if (kind != VM_KIND_REG_INDIRECT) return false;
+  uint32_t n = static_cast<uint8_t>(value);
+  if (n >= kVmIntRegisters) return false;
+  *address = static_cast<uint32_t>(g_vmCurrentCore->intRegs[n]);
+  return true;
+}
+
+}  // namespace
+
 void WriteValueIntSlow(uint8_t kind, uint8_t size, int64_t value, int64_t v) {
   if (size > 3) return;
-  switch (kind) {
-    case VM_KIND_DATA:
-      WriteDataBytes(static_cast<uint32_t>(value), 1u << size, v);
-      break;
-    case VM_KIND_INDIRECT: {
-      uint32_t a;
-      if (ReadIndirectCell(static_cast<uint32_t>(value), &a)) WriteMemoryInt(a, size, v);
-      break;
-    }
-    case VM_KIND_REG_INDIRECT: {
-      uint32_t n = static_cast<uint8_t>(value);
-      if (n < kVmIntRegisters) WriteMemoryInt(static_cast<uint32_t>(g_vmCurrentCore->intRegs[n]), size, v);
-      break;
-    }
-    default:
-      break;
-  }
+  uint32_t a;
+  if (kind == VM_KIND_DATA) WriteDataBytes(static_cast<uint32_t>(value), 1u << size, v);
+  else if (IndirectTarget(kind, value, &a)) WriteMemoryInt(a, size, v);
 }
 
 void WriteValueDoubleSlow(uint8_t kind, uint8_t size, int64_t value, double d) {
   if (size > 3) return;
-  switch (kind) {
-    case VM_KIND_DATA:
-      WriteDataBytes(static_cast<uint32_t>(value), 8, vmnum::DoubleToBits(d));
-      break;
-    case VM_KIND_INDIRECT: {
-      uint32_t a;
-      if (ReadIndirectCell(static_cast<uint32_t>(value), &a)) WriteMemoryDouble(a, size, d);
-      break;
-    }
-    case VM_KIND_REG_INDIRECT: {
-      uint32_t n = static_cast<uint8_t>(value);
-      if (n < kVmIntRegisters) WriteMemoryDouble(static_cast<uint32_t>(g_vmCurrentCore->intRegs[n]), size, d);
-      break;
-    }
-    default:
-      break;
-  }
+  uint32_t a;
+  if (kind == VM_KIND_DATA) WriteDataBytes(static_cast<uint32_t>(value), 8, vmnum::DoubleToBits(d));
+  else if (IndirectTarget(kind, value, &a)) WriteMemoryDouble(a, size, d);
 }

@@ -71,6 +71,8 @@ class CCompressLZ77 final : public CCompress {
   bool PutBits(uint32_t value, int32_t bitCount);
   bool FlushBits();
 
+  // The encoder's window: the block being compressed, of which windowFill
+  // bytes have entered the chains. The decoder keeps its own in locals.
   const uint8_t* window = nullptr;
   int32_t windowLength = 0;  // the whole block, known while compressing
   int32_t windowFill = 0;

@@ -2,7 +2,6 @@
 // occurrences of the pair there (the newest on a tie), else a literal.
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 #include "zip/bit_log.h"
 #include "zip/lz77.h"
@@ -15,11 +14,7 @@ int32_t CCompressLZ77::MatchLength(const uint8_t* block, int32_t length, int32_t
   int32_t n = 2;
   // Eight bytes at a time; the first differing byte is found from the xor.
   while (n + 8 <= limit) {
-    uint64_t x;
-    uint64_t y;
-    std::memcpy(&x, block + position + n, 8);
-    std::memcpy(&y, block + candidate + n, 8);
-    if (const uint64_t d = x ^ y; d != 0) {
+    if (const uint64_t d = Load64(block + position + n) ^ Load64(block + candidate + n); d != 0) {
       if constexpr (std::endian::native == std::endian::little)
         return n + std::countr_zero(d) / 8;
       else

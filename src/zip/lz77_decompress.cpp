@@ -24,7 +24,7 @@ class BitReader {
     if (streamByte_ + 8 <= length_) {
       uint64_t word;
       std::memcpy(&word, stream_ + streamByte_, 8);
-      if constexpr (std::endian::native == std::endian::little) word = ByteSwap(word);
+      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
       buffer_ |= word >> count_;
       const int32_t taken = (63 - count_) >> 3;
       streamByte_ += taken;
@@ -49,12 +49,6 @@ class BitReader {
   }
 
  private:
-  static uint64_t ByteSwap(uint64_t v) {
-    v = ((v & 0x00FF00FF00FF00FFull) << 8) | ((v >> 8) & 0x00FF00FF00FF00FFull);
-    v = ((v & 0x0000FFFF0000FFFFull) << 16) | ((v >> 16) & 0x0000FFFF0000FFFFull);
-    return (v << 32) | (v >> 32);
-  }
-
   const uint8_t* stream_;
   int32_t length_;
   int32_t streamByte_ = 0;
@@ -70,8 +64,8 @@ bool CCompressLZ77::Decompress(uint8_t* destination, int32_t length, const uint8
   if (length > 0 && (destination == nullptr || stream == nullptr || streamLength <= 0))
     return false;
   BitReader in(stream, streamLength);
-  // Kept in locals so the loop runs from registers; window and windowFill
-  // stand for the block being produced.
+  // The block being produced and its fill, kept in locals so the loop runs
+  // from registers.
   uint8_t* const out = destination;
   int32_t fill = 0;
 
@@ -110,7 +104,5 @@ bool CCompressLZ77::Decompress(uint8_t* destination, int32_t length, const uint8
     }
     fill += matched;
   }
-  window = destination;
-  windowFill = fill;
   return true;
 }

@@ -143,15 +143,21 @@ TEST_F(VmGraphQuery, StartSlotThroughAnIntegerRegister) {
   a.Target(OP_GRAPH_QUERY, Reg(2), Imm(0), VM_KIND_REGISTER, Imm(7));
   a.Target(OP_GRAPH_QUERY, Reg(68), Imm(0), VM_KIND_REGISTER, Imm(8));  // no such slot
   a.Target(OP_GRAPH_QUERY, Imm(58), Imm(0), VM_KIND_REGISTER, Imm(9));  // op1 must be a register
+  // Register values far from the slots, the smallest integer included.
+  a.Two(OP_MOVE, Imm(INT64_MIN), Reg(3));
+  a.Target(OP_GRAPH_QUERY, Reg(3), Imm(0), VM_KIND_REGISTER, Imm(10));
+  a.Two(OP_MOVE, Imm(INT64_MAX), Reg(3));
+  a.Target(OP_GRAPH_QUERY, Reg(3), Imm(0), VM_KIND_REGISTER, Imm(10));
   a.None(OP_STOP);
   Load(a, std::vector<uint8_t>(128));
-  Core0().intRegs[8] = Core0().intRegs[9] = -1;
+  Core0().intRegs[8] = Core0().intRegs[9] = Core0().intRegs[10] = -1;
   SetArgument(2, Case(5));
   RunVmCore();
   EXPECT_EQ(R(7), 1);
   EXPECT_EQ(SlotOf(0), 5);
   EXPECT_EQ(R(8), -1);
   EXPECT_EQ(R(9), -1);
+  EXPECT_EQ(R(10), -1);
 }
 
 TEST_F(VmGraphQuery, OnlyLoadedStoredCasesAreCollected) {
