@@ -1,19 +1,39 @@
 # Helpers shared by the folder CMakeLists files.
 
-# tessaly_library(<folder> [DEPS <targets...>])
+# tessaly_library(<folder> [NAME <name>] [INCLUDE <regex>] [EXCLUDE <regex>]
+#                 [DEPS <targets...>])
 # Builds src/<folder>/*.cpp (except main.cpp) into the static library
-# tessaly_<folder>, with src/ on the include path so that headers are
-# included as "<folder>/<file>.h".
+# tessaly_<name> (name defaults to the folder), with src/ on the include path
+# so that headers are included as "<folder>/<file>.h". INCLUDE and EXCLUDE
+# pick the files of a folder that holds two libraries on two floors.
+# Dependencies that are not built yet (a later folder) are skipped.
 function(tessaly_library folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;INCLUDE;EXCLUDE" "DEPS" ${ARGN})
+  if(NOT ARG_NAME)
+    set(ARG_NAME ${folder})
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  if(ARG_INCLUDE)
+    list(FILTER sources INCLUDE REGEX "${ARG_INCLUDE}")
+  endif()
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   if(NOT sources)
     return()  # a folder still being written
   endif()
-  add_library(tessaly_${folder} STATIC ${sources})
-  target_include_directories(tessaly_${folder} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(tessaly_${folder} PUBLIC ${ARG_DEPS} Threads::Threads)
+  set(deps)
+  foreach(dep ${ARG_DEPS})
+    if(dep MATCHES "^tessaly_")
+      list(APPEND deps $<TARGET_NAME_IF_EXISTS:${dep}>)
+    else()
+      list(APPEND deps ${dep})
+    endif()
+  endforeach()
+  add_library(tessaly_${ARG_NAME} STATIC ${sources})
+  target_include_directories(tessaly_${ARG_NAME} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(tessaly_${ARG_NAME} PUBLIC ${deps} Threads::Threads)
 endfunction()
 
 # tessaly_tests(<folder> [LIBS <targets...>])
