@@ -34,7 +34,8 @@
 #include "storage/workspace_header.h"
 
 class BoardTest : public ::testing::Test {
- protected:
+
+ public:
   void SetUp() override {
     char pattern[] = "/tmp/tessaly-board-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
