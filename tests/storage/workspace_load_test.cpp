@@ -19,6 +19,7 @@
 #include "storage/sentry_store.h"
 #include "storage/timeline.h"
 #include "storage/workspace_header.h"
+#include "storage/workspace_stores.h"
 #include "store_fixture.h"
 
 namespace {
@@ -107,6 +108,26 @@ class WorkspaceLoadTest : public StoreTest {
     ASSERT_EQ(Open(), kLoadDone);
   }
 };
+
+TEST_F(WorkspaceLoadTest, ClearingTheStoresLeavesNothingOfTheWorkspace) {
+  MakeStandardWorkspace();
+  NodeRef c = AddCase(0, 0, "一张");
+  ASSERT_NE(GetCaseRecord(c), nullptr);
+  ASSERT_NE(GetTimelineMonth(GetCaseRecord(c)->ownKey.year, GetCaseRecord(c)->ownKey.month),
+            nullptr);
+  ClearWorkspaceStores();
+  EXPECT_EQ(GetCaseRecord(c), nullptr);
+  EXPECT_EQ(GetBoardRecord(0, 0), nullptr);
+  EXPECT_EQ(+g_frameRoot.image.frameCount, 0u);
+  EXPECT_EQ(g_frameRoot.rootStream, nullptr);
+  EXPECT_EQ(g_frameRoot.headerStreams[0], nullptr);
+  EXPECT_EQ(GetProblemRecord(0), nullptr);
+  EXPECT_EQ(g_problemTable.rootStream, nullptr);
+  EXPECT_EQ(GetSentryRecord(0), nullptr);
+  EXPECT_EQ(g_sentryTable.rootStream, nullptr);
+  EXPECT_EQ(g_timelineIndex.rootStream, nullptr);
+  EXPECT_EQ(+g_timelineIndex.root.yearCount, 0u);
+}
 
 TEST_F(WorkspaceLoadTest, NewWorkspaceIsSeededAndGetsTheStandardFramesOnce) {
   LoadResult repaired = kLoadDone;
