@@ -48,7 +48,7 @@ struct BoardWorkspace {
     CreateFrameRoot();
     AddFrame("白板");
     ObjectKey boardKey{};
-    MakeObjectKey(KIND_BOARD, &boardKey);
+    MakeObjectKey(kKindBoard, &boardKey);
     CreateBoard("基准", &boardKey, -1, 0);
     MakeImage("1\\img\\photo.png", 220, 150, 0xFF5A8FB8);
     MakeImage("1\\img\\map.png", 260, 180, 0xFF8FAF7A);
@@ -73,10 +73,10 @@ struct BoardWorkspace {
 
   void AddCard(int i) {
     ObjectKey key{};
-    MakeObjectKey(i % 3 == 0 ? KIND_CASE_PERSON : KIND_CASE_OBJECT, &key);
+    MakeObjectKey(i % 3 == 0 ? kKindCasePerson : kKindCaseObject, &key);
     char title[32];
     std::snprintf(title, sizeof title, "案例 %02d 供应链", i);
-    NodeRef ref = StoreNewCase(title, &key, 1, 0, 0);
+    NodeRef ref = StoreNewCase(title, &key, 1, 0, 0).ref;
     g_caseGrid.PutBody(0, 0, ref.slot, std::make_unique<CaseBody>());
     std::strcpy(GetCaseBody(ref)->text, "正文的第一行\n第二行文字\n");
     CaseRecord* r = GetCaseRecord(ref);
@@ -102,7 +102,7 @@ struct BoardWorkspace {
       r->form = FORM_TITLE;
     } else {
       r->form = i < 72 ? FORM_PHOTO : FORM_MAP;
-      r->contents[0].type = CONTENT_IMAGE;
+      r->contents[0].type = kContentImage;
       std::strcpy(r->contents[0].target, i < 72 ? "1\\img\\photo.png" : "1\\img\\map.png");
       r->pictureSlot = 0;
     }

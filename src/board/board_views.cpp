@@ -148,10 +148,10 @@ int32_t UnloadBoardViews(int32_t mode, int32_t frame, int32_t board) {
 
 int32_t NewBoard(const char* name, int32_t slot) {
   ObjectKey key{};
-  MakeObjectKey(KIND_BOARD, &key);
-  const NodeRef made = CreateBoard(name, &key, slot, g_currentFrame);
-  if (made.kind < 0) return -1;
-  QueueNewBoardEvent(name, made, key, slot);
+  MakeObjectKey(kKindBoard, &key);
+  const RefResult<BoardResult> made = CreateBoard(name, &key, slot, g_currentFrame);
+  if (made.status != kBoardOk) return -1;
+  QueueNewBoardEvent(name, made.ref, key, slot);
   return 0;
 }
 
@@ -160,7 +160,7 @@ namespace {
 bool IsLiveBoard(int32_t frame, int32_t board) {
   const FrameHeader& header = g_frameTable[frame].header;
   return board >= 0 && static_cast<uint32_t>(board) < header.boardCount && board < kBoardSlots &&
-         header.boardKeys[board].kind != KIND_DELETED_BOARD && GetBoardRecord(frame, board) != nullptr;
+         header.boardKeys[board].kind != kKindDeletedBoard && GetBoardRecord(frame, board) != nullptr;
 }
 
 }  // namespace
@@ -174,7 +174,7 @@ void DeleteFrameBoard(int32_t board) {
   }
   // 1. The only board of frame 0 stays.
   if (frame == 0 && board == 0 && g_frameTable[0].header.boardCount == 1) return;
-  if (DeleteBoard(NodeRef{0, frame, board, 0}) != 0) return;
+  if (DeleteBoard(NodeRef{0, frame, board, 0}) != kBoardOk) return;
   // Its cards leave with it, and the first live board of the frame is shown
   // in its place by the load steps of a switch.
   UnloadBoardViews(1, frame, board);

@@ -30,7 +30,7 @@ constexpr color_t kMissingFill = 0xFF9A9A9A;
 constexpr color_t kMissingOutline = 0xFF6E6E6E;
 
 bool IsImageSlot(const CaseRecord& record, int32_t slot) {
-  return slot >= 0 && slot < kContentSlots && record.contents[slot].type == CONTENT_IMAGE;
+  return slot >= 0 && slot < kContentSlots && record.contents[slot].type == kContentImage;
 }
 
 int32_t EffectiveZoom(const CaseRecord& record) {

@@ -64,10 +64,10 @@ int32_t ValueCount(const CaseRecord& record) {
 
 int32_t CCaseView::RenderPage(uint8_t force) {
   switch (record->page) {
-    case PAGE_PROPERTIES: RenderPropertiesPage(); break;
-    case PAGE_LINKS: RenderLinksPage(); break;
-    case PAGE_VALUES: RenderValuesPage(); break;
-    case PAGE_BODY:
+    case kPageProperties: RenderPropertiesPage(); break;
+    case kPageLinks: RenderLinksPage(); break;
+    case kPageValues: RenderValuesPage(); break;
+    case kPageBody:
       if (force == 1 || IsTopCard()) RenderBodyPage(*this);
       break;
     default: break;
@@ -99,7 +99,7 @@ void CCaseView::RenderPropertiesPage() {
       PutKeyed(page, g_cardIcons.stars[record->importance % 5].get(), 103, y0);
     } else if (row == 2 && record->difficulty >= 0 && record->difficulty <= 2) {
       setfillcolor(kDifficultyBars[record->difficulty], page);
-      if (record->difficulty == DIFFICULTY_IMPOSSIBLE)
+      if (record->difficulty == kDifficultyImpossible)
         bar(127, y0 + 3, 157, y0 + 9, page);
       else
         bar(103, y0 + 3, 133, y0 + 9, page);
@@ -116,7 +116,7 @@ void CCaseView::RenderLinksPage() {
   const CardPalette& p = CurrentPalette();
   PIMAGE page = pageImage.get();
   BeginTextPage(page, p);
-  const PageScroll& s = pageScroll[PAGE_LINKS];
+  const PageScroll& s = pageScroll[kPageLinks];
   int y0 = 6;
   for (int i = std::max(0, s.firstRow), drawn = 0; i < links.count && drawn < s.visibleRows;
        ++i, ++drawn, y0 += kPageRowHeight) {
@@ -134,7 +134,7 @@ void CCaseView::RenderLinksPage() {
     outtextxy(35, y0 + 9, FieldText(target->title, sizeof target->title), page);
   }
   FillScrollTrack(width - 11, titleBarHeight + 32);
-  DrawScrollThumb(s.thumbPosition, PAGE_LINKS);
+  DrawScrollThumb(s.thumbPosition, kPageLinks);
   RestoreBoardCanvas();
 }
 
@@ -142,7 +142,7 @@ void CCaseView::RenderValuesPage() {
   const CardPalette& p = CurrentPalette();
   PIMAGE page = pageImage.get();
   BeginTextPage(page, p);
-  const PageScroll& s = pageScroll[PAGE_VALUES];
+  const PageScroll& s = pageScroll[kPageValues];
   const int count = ValueCount(*record);
   int y0 = 13;
   for (int i = std::max(0, s.firstRow); i < count; ++i, y0 += kPageRowHeight) {
@@ -170,7 +170,7 @@ void CCaseView::RenderValuesPage() {
     }
   }
   FillScrollTrack(width - 11, titleBarHeight + 32);
-  DrawScrollThumb(s.thumbPosition, PAGE_VALUES);
+  DrawScrollThumb(s.thumbPosition, kPageValues);
   RestoreBoardCanvas();
 }
 
@@ -185,8 +185,8 @@ void CCaseView::LoadLinks() {
     links.timeKeys[i] = ObjectTimeKey(record->links.keys[i]);
     links.targets[i] = record->links.targets[i];
   }
-  UpdatePageScroll(PAGE_LINKS);
-  UpdatePageScroll(PAGE_VALUES);
+  UpdatePageScroll(kPageLinks);
+  UpdatePageScroll(kPageValues);
 }
 
 void CCaseView::RemoveLink(int32_t code) {
@@ -204,9 +204,9 @@ void CCaseView::RemoveLink(int32_t code) {
 }
 
 void CCaseView::UpdatePageScroll(int32_t page) {
-  if (page != PAGE_LINKS && page != PAGE_VALUES) return;
+  if (page != kPageLinks && page != kPageValues) return;
   PageScroll& s = pageScroll[page];
-  const int32_t n = page == PAGE_LINKS ? links.count : ValueCount(*record);
+  const int32_t n = page == kPageLinks ? links.count : ValueCount(*record);
   const int32_t t = pageHeight;
   s.thumbPosition = 0;
   s.visibleRows = editorHeight / kPageRowHeight;
@@ -255,24 +255,24 @@ void ScrollPage(PageScroll& s, int32_t n, int32_t t, int32_t delta, int32_t pixe
 }  // namespace
 
 void CCaseView::ScrollLinksPage(int32_t delta, int32_t, int32_t pixels) {
-  ScrollPage(pageScroll[PAGE_LINKS], links.count, pageHeight, delta, pixels);
+  ScrollPage(pageScroll[kPageLinks], links.count, pageHeight, delta, pixels);
 }
 
 void CCaseView::ScrollValuesPage(int32_t delta, int32_t, int32_t pixels) {
-  ScrollPage(pageScroll[PAGE_VALUES], ValueCount(*record), pageHeight, delta, pixels);
+  ScrollPage(pageScroll[kPageValues], ValueCount(*record), pageHeight, delta, pixels);
 }
 
 void CCaseView::OnWheel(int32_t delta, int32_t, int32_t pixels) {
   switch (record->page) {
-    case PAGE_LINKS:
+    case kPageLinks:
       ScrollLinksPage(delta, -1, pixels);
       RenderLinksPage();
       break;
-    case PAGE_VALUES:
+    case kPageValues:
       ScrollValuesPage(delta, -1, pixels);
       RenderValuesPage();
       break;
-    case PAGE_BODY: ScrollBody(*this, delta, pixels); break;
+    case kPageBody: ScrollBody(*this, delta, pixels); break;
     default: break;
   }
 }

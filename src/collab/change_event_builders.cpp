@@ -30,7 +30,7 @@ std::unique_ptr<ChangeEvent> NewBoardEvent(ChangeEventCode code, int32_t frame, 
   assert(code == NEW_BOARD || code == DELETE_BOARD || code == RENAME_BOARD);
   auto event = NewChangeEvent(code);
   if (!event) return nullptr;
-  event->where = NodeRef{NODE_CASE, frame, board, 0};
+  event->where = NodeRef{kNodeCase, frame, board, 0};
   if (code != RENAME_BOARD) event->value = board;
   return event;
 }

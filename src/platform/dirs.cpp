@@ -9,11 +9,21 @@
 
 #include "platform/gbk.h"
 
-std::string ProgramDir() {
+namespace {
+
+std::string CurrentDirectory() {
   char buf[PATH_MAX];
   if (!::getcwd(buf, sizeof buf)) return ".";
   return Utf8ToGbk(buf);
 }
+
+}  // namespace
+
+// Taken before main runs, so every reader sees the folder the program was
+// started in whatever it reads first.
+std::string g_programDir = CurrentDirectory();
+
+std::string ProgramDir() { return g_programDir; }
 
 std::string ExecutableDir() {
   char buf[PATH_MAX];

@@ -4,8 +4,15 @@
 
 #include <string>
 
-// The program folder: the current directory, where configuration files,
-// assets and workspaces live.
+// The program folder: the current directory at start-up, without a
+// trailing separator; the folder of the configuration files ("service.cfg",
+// "table.cfg", "config.cfg", the ".id" files), the assets and the
+// workspaces. Taken from the current directory when the program loads and
+// not changed by the program afterwards (tests point it at a folder of
+// their own).
+extern std::string g_programDir;
+
+// A copy of g_programDir.
 std::string ProgramDir();
 
 // The folder of the running executable (where the updater lies beside the

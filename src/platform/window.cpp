@@ -160,6 +160,12 @@ ScreenRect GetWorkArea() {
   return Backend().WorkArea();
 }
 
+void GetWorkAreaSize(int32_t* width, int32_t* height) {
+  ScreenRect area = GetWorkArea();
+  if (width) *width = area.right - area.left;
+  if (height) *height = area.bottom - area.top;
+}
+
 void GetScreenSize(int* width, int* height) {
   std::lock_guard g(W().lock);
   Backend().ScreenSize(width, height);

@@ -57,6 +57,10 @@ WindowHandle GetForegroundWindow();  // our handle while we have the focus, else
 bool IsIconic(WindowHandle window);
 bool IsZoomed(WindowHandle window);
 ScreenRect GetWorkArea();                // usable desktop bounds
+// Width and height of the work area (the screen less the task bars and
+// panels): right - left and bottom - top of GetWorkArea. A null pointer is
+// skipped.
+void GetWorkAreaSize(int32_t* width, int32_t* height);
 void GetScreenSize(int* width, int* height);
 
 namespace headless_window {

@@ -45,18 +45,19 @@ int FailLoad(std::string_view message) {
 int LoadWorkspaceThread() {
   g_startLoad.loadState = kStartLoading;
   HeaderPacing pacing;
-  if (OpenWorkspaceHeader(&pacing) != 0) return FailLoad(kInUseMessage);
+  if (OpenWorkspaceHeader(&pacing) != kHeaderOk) return FailLoad(kInUseMessage);
   ApplyHeaderPacing(pacing);
-  if (LoadTimelineIndex() != 0) return FailLoad("工作区加载失败（时间线）");
+  if (LoadTimelineIndex() != kTimelineOk) return FailLoad("工作区加载失败（时间线）");
   // A new workspace has nothing to repair; whatever the repair finds, the
   // load that follows decides.
   RepairWorkspace();
-  int result = LoadWorkspace();
+  LoadResult result = LoadWorkspace();
   if (result == kLoadWorkspaceUnavailable)
     return FailLoad(kInUseMessage);
-  if (result < 0) {
+  if (result != kLoadDone && result != kLoadCreated) {
     char message[64];
-    std::snprintf(message, sizeof message, "工作区加载失败（错误 %d）", result);
+    std::snprintf(message, sizeof message, "工作区加载失败（错误 %d）",
+                  static_cast<int>(result));
     return FailLoad(message);
   }
   g_startLoad.finished = true;

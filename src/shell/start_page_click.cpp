@@ -157,9 +157,9 @@ void StartPage::ChooseWorkspace(bool open) {
   std::string_view fileName = std::string_view(path).substr(static_cast<size_t>(nameOffset));
 
   int slot = FindRecentEntry(path);
-  if (slot < 0) {
+  if (slot == kNotFound) {
     slot = AddRecentEntry(fileName, path);
-    if (slot < 0 || SaveRecentList() != 0) return;
+    if (slot == kRecentEntryRefused || SaveRecentList() != kRecentOk) return;
     // A reused slot keeps the flags of the entry it held before.
     RefreshRecentFlags();
     FollowRecentCount();
@@ -172,7 +172,7 @@ void StartPage::OpenRecentEntry(int index) {
   if (index < 0 || index >= g_recentList.count) return;
   const RecentEntry& entry = g_recentList.entries[index];
   std::string path(FieldText(entry.path, sizeof entry.path));
-  if (SetWorkspacePath(path.c_str()) != 0) {
+  if (SetWorkspacePath(path.c_str()) != kHeaderOk) {
     g_startLoad.SetStatusText("无法使用这个工作区的路径");
     return;
   }

@@ -275,7 +275,7 @@ CipherError RunUpdate(CipherContext* ctx, const uint8_t* in, size_t length, uint
   if (keepAll) {
     if (length > 0) std::memcpy(ctx->pending + pendingLength, in, length);
     ctx->pendingLength = static_cast<int32_t>(total);
-    return CipherError::OK;
+    return kCipherOk;
   }
   if (in == out) return CipherError::BAD_MODE;
 
@@ -299,7 +299,7 @@ CipherError RunUpdate(CipherContext* ctx, const uint8_t* in, size_t length, uint
   size_t rest = length - used;
   if (rest > 0) std::memcpy(ctx->pending, in + used, rest);
   ctx->pendingLength = static_cast<int32_t>(rest);
-  return CipherError::OK;
+  return kCipherOk;
 }
 
 }  // namespace
@@ -350,17 +350,17 @@ CipherError CipherEncryptFinal(CipherContext* ctx, uint8_t* out, size_t* outLeng
   if (!ValidContext(ctx)) return CipherError::BAD_MODE;
   if (!UsesBlockPadding(ctx)) {
     StreamTail(ctx, out, outLength);
-    return CipherError::OK;
+    return kCipherOk;
   }
   int used = ctx->pendingLength;
   int pad = AddPkcs7Padding(ctx->pending, used, ctx->padding);
   if (pad == static_cast<int>(CipherError::UNPADDED_REST)) return CipherError::UNPADDED_REST;
   if (pad == static_cast<int>(CipherError::BAD_MODE)) return CipherError::BAD_MODE;
-  if (pad == 0) return CipherError::OK;  // NONE with nothing pending
+  if (pad == 0) return kCipherOk;  // NONE with nothing pending
   EncryptOneBlock(ctx, ctx->pending, out);
   ctx->pendingLength = 0;
   *outLength = 16;
-  return CipherError::OK;
+  return kCipherOk;
 }
 
 CipherError CipherDecryptFinal(CipherContext* ctx, uint8_t* out, size_t* outLength) {
@@ -368,9 +368,9 @@ CipherError CipherDecryptFinal(CipherContext* ctx, uint8_t* out, size_t* outLeng
   if (!ValidContext(ctx)) return CipherError::BAD_MODE;
   if (!UsesBlockPadding(ctx)) {
     StreamTail(ctx, out, outLength);
-    return CipherError::OK;
+    return kCipherOk;
   }
-  if (ctx->pendingLength == 0) return CipherError::OK;
+  if (ctx->pendingLength == 0) return kCipherOk;
   if (ctx->pendingLength < 16) return CipherError::INCOMPLETE_BLOCK;
   uint8_t block[16];
   DecryptOneBlock(ctx, ctx->pending, block);
@@ -381,7 +381,7 @@ CipherError CipherDecryptFinal(CipherContext* ctx, uint8_t* out, size_t* outLeng
   size_t keep = static_cast<size_t>(16 - pad);
   std::memcpy(out, block, keep);
   *outLength = keep;
-  return CipherError::OK;
+  return kCipherOk;
 }
 
 int AddPkcs7Padding(uint8_t block[16], int used, int32_t paddingType) {

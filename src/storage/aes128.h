@@ -34,8 +34,9 @@ void AesDecryptBlock(const uint32_t decryptRoundKeys[kAes128RoundKeyWords], uint
 enum class CipherMode : int32_t { ECB = 1, CBC = 2, OFB = 3, CFB = 4 };
 enum class PaddingType : int32_t { NONE = 1, PKCS7 = 2 };
 
-enum class CipherError : int32_t {
-  OK = 0,
+// Results of the streaming operations; the numbers are the cipher's own.
+enum CipherError : int32_t {
+  kCipherOk = 0,
   BAD_MODE = 0x1001,          // bad mode or padding type, or input buffer == output buffer
   BAD_PADDING = 0x1003,       // the last decrypted block has no valid PKCS#7 pad
   UNPADDED_REST = 0x1004,     // encryption finished without padding while bytes are pending

@@ -65,7 +65,7 @@ void CaseGrid::Clear() {
 }
 
 CaseRecord* GetCaseRecord(int32_t kind, int32_t frame, int32_t board, int32_t slot) {
-  if (kind != NODE_CASE) return nullptr;
+  if (kind != kNodeCase) return nullptr;
   return g_caseGrid.Record(frame, board, slot);
 }
 
@@ -74,6 +74,6 @@ CaseRecord* GetCaseRecord(const NodeRef& ref) {
 }
 
 CaseBody* GetCaseBody(const NodeRef& ref) {
-  if (ref.kind != NODE_CASE) return nullptr;
+  if (ref.kind != kNodeCase) return nullptr;
   return g_caseGrid.Body(ref.frame, ref.board, ref.slot);
 }

@@ -42,8 +42,8 @@ const char* ClosenessCaption(int closeness) {
   return closeness == 0 ? "松散关系" : closeness == 1 ? "紧密关系" : "";
 }
 
-int InitCaseRecord(CaseRecord* record, const char* title, const ObjectKey* key) {
-  if (!record || !title || !key) return -1;
+CaseResult InitCaseRecord(CaseRecord* record, const char* title, const ObjectKey* key) {
+  if (!record || !title || !key) return kCaseBadRef;
   std::memset(record, 0, sizeof *record);
   record->recordSize = kCaseRecordSize;
   record->formatByte = 1;
@@ -52,7 +52,7 @@ int InitCaseRecord(CaseRecord* record, const char* title, const ObjectKey* key) 
   record->ownKey = *key;
   record->modifiedStamp = *key;
   GbkCopyToField(record->title, sizeof record->title, title);
-  return 0;
+  return kCaseOk;
 }
 
 namespace {

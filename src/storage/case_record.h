@@ -24,11 +24,11 @@ static_assert(offsetof(MapMarker, y) == 18);
 static_assert(sizeof(MapMarker) == 20);
 
 enum CaseContentSlotType : int32_t {
-  CONTENT_FREE = 0,
-  CONTENT_FILE = 4113,
-  CONTENT_IMAGE = 4114,
-  CONTENT_WEB_LINK = 4128,
-  CONTENT_WEB_LINK_FETCHING = 4129,  // its page title is still being fetched
+  kContentFree = 0,
+  kContentFile = 4113,
+  kContentImage = 4114,
+  kContentWebLink = 4128,
+  kContentWebLinkPending = 4129,  // its page title is still being fetched
 };
 
 struct CaseContentSlot {
@@ -204,16 +204,16 @@ enum NodeType : int16_t {
   NODE_TASK = 110,
 };
 enum Importance : int16_t {
-  IMPORTANCE_NORMAL = 0,
-  IMPORTANCE_NOTICE = 1,
-  IMPORTANCE_WATCH = 2,
-  IMPORTANCE_IMPORTANT = 3,
-  IMPORTANCE_CRITICAL = 4,
+  kImportanceNormal = 0,
+  kImportanceNotice = 1,
+  kImportanceWatch = 2,
+  kImportanceImportant = 3,
+  kImportanceCritical = 4,
 };
-enum Difficulty : int16_t { DIFFICULTY_EASY = 0, DIFFICULTY_HARD = 1, DIFFICULTY_IMPOSSIBLE = 2 };
-enum Cognition : int16_t { COGNITION_UNKNOWN = 0, COGNITION_KNOWN = 1, COGNITION_DOUBTED = 2 };
+enum Difficulty : int16_t { kDifficultyEasy = 0, kDifficultyHard = 1, kDifficultyImpossible = 2 };
+enum Cognition : int16_t { kCognitionUnknown = 0, kCognitionKnown = 1, kCognitionDoubted = 2 };
 enum CaseForm : uint16_t { FORM_NOTE = 0, FORM_TITLE = 1, FORM_PHOTO = 2, FORM_MAP = 3 };
-enum CasePage : uint8_t { PAGE_PROPERTIES = 0, PAGE_LINKS = 1, PAGE_VALUES = 2, PAGE_BODY = 3 };
+enum CasePage : uint8_t { kPageProperties = 0, kPageLinks = 1, kPageValues = 2, kPageBody = 3 };
 
 // Captions of the codes (GBK). A code outside its set gives "" so that a
 // value read from a file or a peer never indexes past a table.
@@ -224,12 +224,25 @@ const char* DifficultyCaption(int difficulty);
 const char* CognitionCaption(int cognition);
 const char* ClosenessCaption(int closeness);
 
+// ---- Results ------------------------------------------------------------
+
+// Results of the case operations (here and in case_store.h). Nothing stores
+// or sends these numbers; callers compare names.
+enum CaseResult : int32_t {
+  kCaseOk = 0,
+  kCaseBadRef = -1,           // kind not 0, no case (or board) at the location, argument missing
+  kCaseFileExists = -2,       // a file of the case's name exists already: never replaced
+  kCaseRecordNotWritten = -3, // the ".case" file could not be created or written
+  kCaseBoardFull = -4,        // the board's key list holds 110 cases
+  kCaseBodyNotWritten = -5,   // the "_BODY" file could not be written (or no body is loaded)
+};
+
 // ---- Record operations --------------------------------------------------
 
 // The fields of a new record: size, format byte 1, -1 at 2628 and 2632, own
-// key and modified stamp := key, title (cut to its field). 0, or -1 when an
-// argument is missing.
-int InitCaseRecord(CaseRecord* record, const char* title, const ObjectKey* key);
+// key and modified stamp := key, title (cut to its field). kCaseOk, or
+// kCaseBadRef when an argument is missing.
+CaseResult InitCaseRecord(CaseRecord* record, const char* title, const ObjectKey* key);
 
 // Makes a record read from a file or received from a peer safe to use:
 // counts cut to their capacities, text fields NUL-terminated within their

@@ -38,51 +38,52 @@ int AppendCaseKey(int frame, int board, BoardRecord* record, const ObjectKey& ke
   return static_cast<int>(n);
 }
 
-// Writes a new case's record file, registers it with the timeline and the
-// board, and puts it into the grid.
-NodeRef StoreCase(std::unique_ptr<CaseRecord> record, const ObjectKey& key, int frame, int board,
-                  BoardRecord* boardRecord) {
-  NodeRef result{kStoreBadArgument, frame, board, 0};
-  std::string path;
-  if (ObjectKeyToPath(key.kind, &path, &key, 0) != kPathBuilt) return result;
-  switch (CreateFileWith(path, record.get(), kCaseRecordSize, true)) {
-    case CreateResult::kCreated: break;
-    case CreateResult::kExists: result.kind = kStoreFileExists; return result;
-    case CreateResult::kFailed: result.kind = kStoreWriteFailed; return result;
-  }
-  AddTimelineKeyKeepSerial(&key);
-  int n = AppendCaseKey(frame, board, boardRecord, key);
-  g_caseGrid.Put(frame, board, n, std::move(record), nullptr);
-  result.kind = 0;
-  result.slot = n;
-  return result;
+// A refusal of a new case on (frame, board).
+RefResult<CaseResult> Refused(CaseResult status, int frame, int board) {
+  return {status, NodeRef{kNodeCase, frame, board, 0}};
 }
 
-// The board a new case goes to, or null with the status set.
-BoardRecord* TargetBoard(int frame, int board, NodeRef* result) {
-  BoardRecord* record = GetBoardRecord(frame, board);
-  if (!record) return nullptr;
-  if (record->caseCount >= static_cast<uint32_t>(kCaseSlots)) {
-    result->kind = kStoreBoardFull;
-    return nullptr;
+// Writes a new case's record file, registers it with the timeline and the
+// board (which CheckTargetBoard has found able to take it), and puts it into
+// the grid.
+RefResult<CaseResult> StoreCase(std::unique_ptr<CaseRecord> record, const ObjectKey& key,
+                                int frame, int board) {
+  std::string path;
+  if (ObjectKeyToPath(key.kind, &path, &key, 0) != kPathBuilt)
+    return Refused(kCaseBadRef, frame, board);
+  switch (CreateFileWith(path, record.get(), kCaseRecordSize, true)) {
+    case CreateResult::kCreated: break;
+    case CreateResult::kExists: return Refused(kCaseFileExists, frame, board);
+    case CreateResult::kFailed: return Refused(kCaseRecordNotWritten, frame, board);
   }
-  return record;
+  AddTimelineKeyKeepSerial(&key);
+  int n = AppendCaseKey(frame, board, GetBoardRecord(frame, board), key);
+  g_caseGrid.Put(frame, board, n, std::move(record), nullptr);
+  return {kCaseOk, NodeRef{kNodeCase, frame, board, n}};
+}
+
+// Whether board (frame, board) can take a new case.
+CaseResult CheckTargetBoard(int frame, int board) {
+  const BoardRecord* record = GetBoardRecord(frame, board);
+  if (!record) return kCaseBadRef;
+  if (record->caseCount >= static_cast<uint32_t>(kCaseSlots)) return kCaseBoardFull;
+  return kCaseOk;
 }
 
 }  // namespace
 
-int SaveCaseRecord(int mode, const NodeRef& ref) {
-  if (ref.kind != NODE_CASE) return -1;
+CaseResult SaveCaseRecord(int mode, const NodeRef& ref) {
+  if (ref.kind != kNodeCase) return kCaseBadRef;
   CaseRecord* record = g_caseGrid.Record(ref.frame, ref.board, ref.slot);
-  if (!record) return -1;
+  if (!record) return kCaseBadRef;
   MakeModifiedStamp(record->ownKey, &record->modifiedStamp);
-  int result = 0;
+  CaseResult result = kCaseOk;
   if (mode == 0 || mode == 2) {
     record->bodyLinkWord = 0;
     std::string path;
     if (ObjectKeyToPath(record->ownKey.kind, &path, &record->ownKey, 0) != kPathBuilt ||
         !UpdateFileAt(path, 0, record, kCaseRecordSize))
-      result = -2;
+      result = kCaseRecordNotWritten;
   }
   if (mode == 2) {
     CaseBody* body = g_caseGrid.Body(ref.frame, ref.board, ref.slot);
@@ -90,21 +91,21 @@ int SaveCaseRecord(int mode, const NodeRef& ref) {
     bool written = body &&
                    ObjectKeyToPath(record->ownKey.kind, &path, &record->ownKey, 1) == kPathBuilt &&
                    UpdateFileAt(path, 0, body, kCaseBodySize);
-    if (!written && result == 0) result = -3;
+    if (!written && result == kCaseOk) result = kCaseBodyNotWritten;
   }
   return result;
 }
 
-int SaveCaseRecordLocked(const NodeRef& ref) {
+CaseResult LockAndSaveCaseRecord(const NodeRef& ref) {
   CriticalSectionGuard guard(g_caseStoreLock);
   return SaveCaseRecord(0, ref);
 }
 
-NodeRef StoreNewCase(const char* title, ObjectKey* key, int newSerial, int frame, int board) {
-  NodeRef result{kStoreBadArgument, frame, board, 0};
-  if (!title || !key || !IsCaseKind(key->kind)) return result;
-  BoardRecord* boardRecord = TargetBoard(frame, board, &result);
-  if (!boardRecord) return result;
+RefResult<CaseResult> StoreNewCase(const char* title, ObjectKey* key, int newSerial, int frame,
+                                   int board) {
+  if (!title || !key || !IsCaseKind(key->kind)) return Refused(kCaseBadRef, frame, board);
+  if (CaseResult room = CheckTargetBoard(frame, board); room != kCaseOk)
+    return Refused(room, frame, board);
   if (newSerial == 1) {
     // Two cases made in the same second differ only by their serial: draw
     // until the name is free, so a new case never lands on another's files.
@@ -115,40 +116,41 @@ NodeRef StoreNewCase(const char* title, ObjectKey* key, int newSerial, int frame
   }
   auto record = std::make_unique<CaseRecord>();
   InitCaseRecord(record.get(), title, key);
-  return StoreCase(std::move(record), *key, frame, board, boardRecord);
+  return StoreCase(std::move(record), *key, frame, board);
 }
 
-NodeRef StoreReceivedCase(const ObjectKey* key, const void* image, int frame, int board) {
-  NodeRef result{kStoreBadArgument, frame, board, 0};
-  if (!key || !image || !IsCaseKind(key->kind)) return result;
-  BoardRecord* boardRecord = TargetBoard(frame, board, &result);
-  if (!boardRecord) return result;
+RefResult<CaseResult> StoreReceivedCase(const ObjectKey* key, const void* image, int frame,
+                                        int board) {
+  if (!key || !image || !IsCaseKind(key->kind)) return Refused(kCaseBadRef, frame, board);
+  if (CaseResult room = CheckTargetBoard(frame, board); room != kCaseOk)
+    return Refused(room, frame, board);
   auto record = std::make_unique<CaseRecord>();
   std::memcpy(record.get(), image, kCaseRecordSize);
   SanitiseCaseRecord(record.get());
-  return StoreCase(std::move(record), *key, frame, board, boardRecord);
+  return StoreCase(std::move(record), *key, frame, board);
 }
 
-int CreateCaseBodyFile(const NodeRef& ref) {
+CaseResult CreateCaseBodyFile(const NodeRef& ref) {
   CaseRecord* record = GetCaseRecord(ref);
   CaseBody* body = GetCaseBody(ref);
-  if (!record || !body) return -1;
+  if (!record || !body) return kCaseBadRef;
   std::string path;
-  if (ObjectKeyToPath(record->ownKey.kind, &path, &record->ownKey, 1) != kPathBuilt) return -1;
+  if (ObjectKeyToPath(record->ownKey.kind, &path, &record->ownKey, 1) != kPathBuilt)
+    return kCaseBadRef;
   switch (CreateFileWith(path, body, kCaseBodySize, true)) {
-    case CreateResult::kCreated: return 0;
-    case CreateResult::kExists: return -2;
+    case CreateResult::kCreated: return kCaseOk;
+    case CreateResult::kExists: return kCaseFileExists;
     case CreateResult::kFailed: break;
   }
-  return -3;
+  return kCaseBodyNotWritten;
 }
 
 int FindFreeContentSlot(const NodeRef& ref) {
   CaseRecord* record = g_caseGrid.Record(ref.frame, ref.board, ref.slot);
-  if (!record) return -1;
+  if (!record) return kNotFound;
   for (int i = 0; i < kContentSlots; ++i)
-    if (record->contents[i].type == CONTENT_FREE) return i;
-  return -1;
+    if (record->contents[i].type == kContentFree) return i;
+  return kNotFound;
 }
 
 bool ReadCaseRecordFile(std::string_view path, CaseRecord* record) {

@@ -28,7 +28,7 @@ BoardRecord* GetBoardRecord(int frame, int board) {
 
 bool BoardFilePath(int frame, int board, std::string* out) {
   if (!FrameInRange(frame) || board < 0 || board >= kBoardSlots) return false;
-  return ObjectKeyToPath(KIND_BOARD, out, &g_frameTable[frame].header.boardKeys[board], 0) ==
+  return ObjectKeyToPath(kKindBoard, out, &g_frameTable[frame].header.boardKeys[board], 0) ==
          kPathBuilt;
 }
 
@@ -56,66 +56,66 @@ void ClearFrameTables() {
   }
 }
 
-int CreateFrameRoot() {
+FrameResult CreateFrameRoot() {
   std::memset(&g_frameRoot.image, 0, sizeof g_frameRoot.image);
   g_frameRoot.rootStream.reset();
   MakeDirs(g_workspaceRoot + "0");
   MakeDirs(g_workspaceRoot + "0\\frame\\");
   g_frameRoot.rootStream = CreateKeptFile(FrameRootPath(), &g_frameRoot.image, kFrameRootSize);
-  return g_frameRoot.rootStream ? 0 : -1;
+  return g_frameRoot.rootStream ? kFrameOk : kFrameRootNotOpen;
 }
 
-int OpenFrameRoot() {
+FrameResult OpenFrameRoot() {
   g_frameRoot.rootStream = OpenKeptFile(FrameRootPath(), &g_frameRoot.image, kFrameRootSize);
-  if (!g_frameRoot.rootStream) return -1;
+  if (!g_frameRoot.rootStream) return kFrameRootNotOpen;
   SanitiseFrameRoot(&g_frameRoot.image);
-  return 0;
+  return kFrameOk;
 }
 
-int OpenFrameHeader(int frame) {
-  if (frame < 0 || frame >= kFrameNames) return -1;
+FrameResult OpenFrameHeader(int frame) {
+  if (frame < 0 || frame >= kFrameNames) return kFrameBadIndex;
   std::string path;
-  ObjectKeyToPath(KIND_FRAME_HEADER, &path, &g_frameRoot.image.headerKeys[frame], 0);
+  ObjectKeyToPath(kKindFrameHeader, &path, &g_frameRoot.image.headerKeys[frame], 0);
   FrameSlot& slot = g_frameTable[frame];
   g_frameRoot.headerStreams[frame] = OpenKeptFile(path, &slot.header, kFrameHeaderSize);
-  if (!g_frameRoot.headerStreams[frame]) return -2;
+  if (!g_frameRoot.headerStreams[frame]) return kFrameHeaderNotOpen;
   SanitiseFrameHeader(&slot.header);
-  return 0;
+  return kFrameOk;
 }
 
-int LoadBoardRecordFile(int frame, int board) {
+BoardResult LoadBoardRecordFile(int frame, int board) {
   std::string path;
-  if (!BoardFilePath(frame, board, &path)) return -1;
+  if (!BoardFilePath(frame, board, &path)) return kBoardBadRef;
   auto record = std::make_unique<BoardRecord>();
-  if (!ReadFileStart(path, record.get(), sizeof *record)) return -3;
+  if (!ReadFileStart(path, record.get(), sizeof *record)) return kBoardFileUnreadable;
   SanitiseBoardRecord(record.get());
   g_frameTable[frame].boards[board] = std::move(record);
-  return 0;
+  return kBoardOk;
 }
 
 int FindFrameByName(const char* name) {
-  if (!name) return -1;
+  if (!name) return kNotFound;
   const FrameRoot& root = g_frameRoot.image;
   uint32_t count = CapAt<uint32_t>(root.frameCount, kFrameNames);
   for (uint32_t i = 0; i < count; ++i)
     if (FieldText(root.names[i], sizeof root.names[i]) == name) return static_cast<int>(i);
-  return -1;
+  return kNotFound;
 }
 
 int AddFrame(const char* name) {
   FrameRoot& root = g_frameRoot.image;
-  if (root.frameCount >= kFrameNames) return -1;
+  if (root.frameCount >= kFrameNames) return kFrameListFull;
   // An empty name is refused too: the loader skips a frame whose name is
   // empty, and with it every board the frame holds.
-  if (!name || name[0] == '\0' || std::strlen(name) > kFrameNameMax) return -2;
-  if (FindFrameByName(name) >= 0) return -3;
-  if (!g_frameRoot.rootStream) return -4;
+  if (!name || name[0] == '\0' || std::strlen(name) > kFrameNameMax) return kFrameBadName;
+  if (FindFrameByName(name) != kNotFound) return kFrameNameTaken;
+  if (!g_frameRoot.rootStream) return kFrameRootNotOpen;
 
   uint32_t n = root.frameCount;
   root.frameCount = n + 1;
   std::memset(root.names[n], 0, sizeof root.names[n]);
   std::memcpy(root.names[n], name, std::strlen(name));
-  MakeObjectKey(KIND_FRAME_HEADER, &root.headerKeys[n]);
+  MakeObjectKey(kKindFrameHeader, &root.headerKeys[n]);
   root.headerKeys[n].serial = NextSerial();
   WriteAtOffset(g_frameRoot.rootStream.get(), 0, &root, kFrameRootSize);
 
@@ -124,13 +124,13 @@ int AddFrame(const char* name) {
   for (auto& board : slot.boards) board.reset();
 
   std::string path;
-  ObjectKeyToPath(KIND_FRAME_HEADER, &path, &root.headerKeys[n], 0);
+  ObjectKeyToPath(kKindFrameHeader, &path, &root.headerKeys[n], 0);
   g_frameRoot.headerStreams[n] = CreateKeptFile(path, &slot.header, kFrameHeaderSize);
   return static_cast<int>(n);
 }
 
-int InitBoardRecord(BoardRecord* record, const char* name, const ObjectKey* key) {
-  if (!record || !name || !key) return -1;
+BoardResult InitBoardRecord(BoardRecord* record, const char* name, const ObjectKey* key) {
+  if (!record || !name || !key) return kBoardBadRef;
   std::memset(record, 0, sizeof *record);
   record->recordSize = kBoardRecordSize;
   record->zero5 = 0;
@@ -139,11 +139,11 @@ int InitBoardRecord(BoardRecord* record, const char* name, const ObjectKey* key)
   record->nodeHeaderA = -1;
   record->nodeHeaderB = -1;
   GbkCopyToField(record->name, sizeof record->name, name);
-  return 0;
+  return kBoardOk;
 }
 
-NodeRef CreateBoard(const char* name, ObjectKey* key, int slot, int frame) {
-  NodeRef result{-1, frame, slot, 0};
+RefResult<BoardResult> CreateBoard(const char* name, ObjectKey* key, int slot, int frame) {
+  RefResult<BoardResult> result{kBoardBadRef, NodeRef{kNodeCase, frame, slot, 0}};
   if (!name || !key || !FrameInRange(frame) || !g_frameRoot.headerStreams[frame]) return result;
   FrameSlot& fs = g_frameTable[frame];
   FrameHeader& header = fs.header;
@@ -155,12 +155,12 @@ NodeRef CreateBoard(const char* name, ObjectKey* key, int slot, int frame) {
     // The capacity test comes first: a full frame does not reuse its
     // deleted slots.
     if (static_cast<int64_t>(header.boardCount) >= limit) {
-      result.kind = -3;
+      result.status = kBoardFrameFull;
       return result;
     }
     j = static_cast<int>(header.boardCount);
     for (uint32_t i = 0; i < header.boardCount; ++i) {
-      if (header.boardKeys[i].kind == KIND_DELETED_BOARD) {
+      if (header.boardKeys[i].kind == kKindDeletedBoard) {
         j = static_cast<int>(i);
         break;
       }
@@ -169,7 +169,7 @@ NodeRef CreateBoard(const char* name, ObjectKey* key, int slot, int frame) {
   } else {
     // A slot comes from the caller or a peer; only slots a frame may hold.
     if (slot < 0 || slot >= limit) {
-      result.kind = -4;
+      result.status = kBoardSlotOutOfRange;
       return result;
     }
     j = slot;
@@ -180,12 +180,12 @@ NodeRef CreateBoard(const char* name, ObjectKey* key, int slot, int frame) {
   InitBoardRecord(record.get(), name, key);
 
   ObjectKey dirs = *key;
-  dirs.kind = KIND_BOARD;
+  dirs.kind = kKindBoard;
   MakeObjectDirs(dirs);
   std::string path;
-  ObjectKeyToPath(KIND_BOARD, &path, key, 0);
+  ObjectKeyToPath(kKindBoard, &path, key, 0);
   if (CreateFileWith(path, record.get(), kBoardRecordSize, false) != CreateResult::kCreated) {
-    result.kind = -5;
+    result.status = kBoardFileNotCreated;
     return result;
   }
 
@@ -196,15 +196,15 @@ NodeRef CreateBoard(const char* name, ObjectKey* key, int slot, int frame) {
   WriteAtOffset(stream, 4 + 16 * static_cast<int64_t>(j), &header.boardKeys[j], 16);
   fs.boards[j] = std::move(record);
 
-  result.kind = 0;
-  result.board = j;
+  result.status = kBoardOk;
+  result.ref.board = j;
   return result;
 }
 
-int RenameBoard(const char* name, const NodeRef& ref) {
-  if (ref.kind != NODE_CASE || !name) return -1;
+BoardResult RenameBoard(const char* name, const NodeRef& ref) {
+  if (ref.kind != kNodeCase || !name) return kBoardBadRef;
   BoardRecord* record = GetBoardRecord(ref.frame, ref.board);
-  if (!record) return -1;
+  if (!record) return kBoardBadRef;
   // Names reach here from the rename box and from peers (128 bytes): the
   // field keeps 31 bytes and its terminator.
   GbkCopyToField(record->name, sizeof record->name, name);
@@ -214,35 +214,35 @@ int RenameBoard(const char* name, const NodeRef& ref) {
   return SaveBoardRecord(ref);
 }
 
-int DeleteBoard(const NodeRef& ref) {
-  if (!FrameInRange(ref.frame) || ref.board < 0 || ref.board >= kBoardSlots) return -3;
+BoardResult DeleteBoard(const NodeRef& ref) {
+  if (!FrameInRange(ref.frame) || ref.board < 0 || ref.board >= kBoardSlots) return kBoardBadRef;
   FrameSlot& fs = g_frameTable[ref.frame];
   FrameHeader& header = fs.header;
-  if (ref.frame == 0 && ref.board == 0 && header.boardCount == 1) return -2;
-  if (header.boardCount == 0) return -1;
-  header.boardKeys[ref.board].kind = KIND_DELETED_BOARD;
+  if (ref.frame == 0 && ref.board == 0 && header.boardCount == 1) return kBoardLastBoard;
+  if (header.boardCount == 0) return kBoardFrameEmpty;
+  header.boardKeys[ref.board].kind = kKindDeletedBoard;
   if (BoardRecord* record = fs.boards[ref.board].get()) record->caseCount = 0;
   WriteAtOffset(g_frameRoot.headerStreams[ref.frame].get(), 0, &header, kFrameHeaderSize);
-  return 0;
+  return kBoardOk;
 }
 
-int SaveBoardRecord(const NodeRef& ref) {
-  if (ref.kind != NODE_CASE || !FrameInRange(ref.frame)) return -1;
-  if (g_frameTable[ref.frame].header.boardCount == 0) return -2;
+BoardResult SaveBoardRecord(const NodeRef& ref) {
+  if (ref.kind != kNodeCase || !FrameInRange(ref.frame)) return kBoardBadRef;
+  if (g_frameTable[ref.frame].header.boardCount == 0) return kBoardFrameEmpty;
   BoardRecord* record = GetBoardRecord(ref.frame, ref.board);
-  if (!record) return -1;
+  if (!record) return kBoardBadRef;
   MakeModifiedStamp(record->ownKey, &record->modifiedStamp);
   std::string path;
   if (!BoardFilePath(ref.frame, ref.board, &path) ||
       !UpdateFileAt(path, 0, record, kBoardRecordSize))
-    return -3;
-  return 0;
+    return kBoardNotWritten;
+  return kBoardOk;
 }
 
-int ReloadBoardCases(const NodeRef& ref) {
-  if (ref.kind != NODE_CASE) return -1;
+BoardResult ReloadBoardCases(const NodeRef& ref) {
+  if (ref.kind != kNodeCase) return kBoardBadRef;
   BoardRecord* board = GetBoardRecord(ref.frame, ref.board);
-  if (!board) return -1;
+  if (!board) return kBoardBadRef;
   uint32_t count = CapAt<uint32_t>(board->caseCount, kCaseSlots);
   for (uint32_t k = 0; k < count; ++k) {
     const ObjectKey& key = board->caseKeys[k];
@@ -265,13 +265,13 @@ int ReloadBoardCases(const NodeRef& ref) {
     else
       g_caseGrid.PutBody(ref.frame, ref.board, slot, std::move(body));
   }
-  return 0;
+  return kBoardOk;
 }
 
-int NormaliseCaseOrder(const NodeRef& ref) {
-  if (ref.kind != NODE_CASE) return -2;
+BoardResult NormaliseCaseOrder(const NodeRef& ref) {
+  if (ref.kind != kNodeCase) return kBoardBadRef;
   BoardRecord* board = GetBoardRecord(ref.frame, ref.board);
-  if (!board) return -2;
+  if (!board) return kBoardBadRef;
   uint32_t n = CapAt<uint32_t>(board->caseCount, kCaseSlots);
   int seen[kCaseSlots + 1] = {};
   for (uint32_t i = 0; i < n; ++i) {
@@ -280,8 +280,8 @@ int NormaliseCaseOrder(const NodeRef& ref) {
   }
   bool permutation = true;
   for (uint32_t v = 1; v <= n; ++v) permutation = permutation && seen[v] == 1;
-  if (permutation) return 0;
+  if (permutation) return kBoardOk;
   for (uint32_t i = 0; i < n; ++i) board->caseKeys[i].order = static_cast<uint16_t>(i + 1);
   SaveBoardRecord(ref);
-  return -1;
+  return kBoardOrderRenumbered;
 }

@@ -12,6 +12,7 @@
 #include "storage/node_ref.h"
 #include "storage/object_key.h"
 #include "storage/store_file.h"
+#include "storage/utilities.h"
 
 inline constexpr uint32_t kFrameRootSize = 4804;
 inline constexpr uint32_t kFrameHeaderSize = 1604;
@@ -112,59 +113,92 @@ void SanitiseBoardRecord(BoardRecord* board);
 // Empties g_frameRoot (closing its streams) and g_frameTable.
 void ClearFrameTables();
 
-// Creates "0\frame\" and a "root.frame" with no frames, keeping its stream
-// (a new workspace). 0, or -1 when the file cannot be created.
-int CreateFrameRoot();
-// Opens "root.frame" for update, keeps the stream and reads it. 0, or -1.
-int OpenFrameRoot();
-// Opens frame i's header for update, keeps the stream and reads it into
-// frame slot i. 0, or -1 for a bad index, -2 when it cannot be opened.
-int OpenFrameHeader(int frame);
-// Reads board slot j of frame i from its ".frame" file into a new record.
-// 0, or -1 for a bad index, -3 when the file cannot be opened.
-int LoadBoardRecordFile(int frame, int board);
+// Results of the frame operations. Nothing stores or sends these numbers;
+// callers compare names. AddFrame's refusals keep -1..-3.
+enum FrameResult : int32_t {
+  kFrameOk = 0,
+  kFrameListFull = -1,       // 20 frames exist
+  kFrameBadName = -2,        // name missing, empty or longer than 20 bytes
+  kFrameNameTaken = -3,      // a frame of that name exists
+  kFrameRootNotOpen = -4,    // "root.frame" is not open, cannot be opened or created
+  kFrameBadIndex = -5,       // a frame index outside the 20 the list holds
+  kFrameHeaderNotOpen = -6,  // the frame's header file cannot be opened
+};
 
-// Index of the frame named exactly so, or -1.
+// Results of the board operations. Nothing stores them; the one status that
+// travels (a created board's, in the new-board change event) is kBoardOk.
+// CreateBoard's frame-full refusal keeps -3, DeleteBoard's last-board one -2.
+enum BoardResult : int32_t {
+  kBoardOk = 0,
+  kBoardOrderRenumbered = 1,   // NormaliseCaseOrder renumbered the cases and saved the board
+  kBoardBadRef = -1,           // kind not 0, a frame or board index out of range, no such board,
+                               // an argument missing, the frame header not open
+  kBoardLastBoard = -2,        // board 0 of frame 0 while that frame has exactly one slot
+  kBoardFrameFull = -3,        // the frame holds g_maxBoardsPerFrame slots
+  kBoardSlotOutOfRange = -4,   // a given slot outside 0..g_maxBoardsPerFrame-1
+  kBoardFileNotCreated = -5,   // the ".frame" file could not be created
+  kBoardFrameEmpty = -6,       // the frame has no board slots
+  kBoardNotWritten = -7,       // the ".frame" file could not be written
+  kBoardFileUnreadable = -8,   // the ".frame" file cannot be opened
+};
+
+// Creates "0\frame\" and a "root.frame" with no frames, keeping its stream
+// (a new workspace). kFrameOk, or kFrameRootNotOpen when the file cannot be
+// created.
+FrameResult CreateFrameRoot();
+// Opens "root.frame" for update, keeps the stream and reads it. kFrameOk,
+// or kFrameRootNotOpen.
+FrameResult OpenFrameRoot();
+// Opens frame i's header for update, keeps the stream and reads it into
+// frame slot i. kFrameOk, kFrameBadIndex or kFrameHeaderNotOpen.
+FrameResult OpenFrameHeader(int frame);
+// Reads board slot j of frame i from its ".frame" file into a new record.
+// kBoardOk, kBoardBadRef (bad index) or kBoardFileUnreadable.
+BoardResult LoadBoardRecordFile(int frame, int board);
+
+// Index of the frame named exactly so, or kNotFound.
 int FindFrameByName(const char* name);
 
-// New frame index; -1 when 20 frames exist, -2 when the name is missing,
-// empty or longer than 20 bytes, -3 when a frame of that name exists, -4
-// when "root.frame" is not open.
+// The new frame's index, or a refusal: kFrameListFull, kFrameBadName,
+// kFrameNameTaken, kFrameRootNotOpen.
 int AddFrame(const char* name);
 
 // Fills a new board record: zero, size, -1 pair, own key and stamp := key,
-// name cut to its field. 0, or -1 when an argument is missing.
-int InitBoardRecord(BoardRecord* record, const char* name, const ObjectKey* key);
+// name cut to its field. kBoardOk, or kBoardBadRef when an argument is
+// missing.
+BoardResult InitBoardRecord(BoardRecord* record, const char* name, const ObjectKey* key);
 
 // Creates a board in slot `slot` of `frame`, or with -1 in the first deleted
-// slot or a new one. Result {status, frame, slot, 0}: status 0; -1 bad frame,
-// key or name, or the frame header is not open; -3 slot -1 and the frame
-// already holds g_maxBoardsPerFrame slots; -4 a given slot outside
-// 0..g_maxBoardsPerFrame-1; -5 the ".frame" file could not be created
-// (nothing else changed). The key gets a new serial (written back).
-NodeRef CreateBoard(const char* name, ObjectKey* key, int slot, int frame);
+// slot or a new one. {kBoardOk, {0, frame, new slot, 0}}; on a refusal
+// nothing changes and ref is {0, frame, slot, 0}: kBoardBadRef (bad frame,
+// key or name, or the frame header is not open), kBoardFrameFull (slot -1
+// and the frame already holds g_maxBoardsPerFrame slots),
+// kBoardSlotOutOfRange, kBoardFileNotCreated. The key gets a new serial
+// (written back).
+RefResult<BoardResult> CreateBoard(const char* name, ObjectKey* key, int slot, int frame);
 
 // Writes a new name (cut to 31 bytes on a character boundary) into the
-// board's file and saves the board. 0; -1 kind not 0 or no such board; the
-// SaveBoardRecord code when the save fails.
-int RenameBoard(const char* name, const NodeRef& board);
+// board's file and saves the board. kBoardOk; kBoardBadRef (kind not 0 or
+// no such board); the SaveBoardRecord result when the save fails.
+BoardResult RenameBoard(const char* name, const NodeRef& board);
 
-// Marks a board slot deleted. 0; -2 board 0 of frame 0 when frame 0 has
-// exactly one slot; -1 when the frame has no slots; -3 a frame or board
-// index outside the 100 slots of the tables.
-int DeleteBoard(const NodeRef& board);
+// Marks a board slot deleted. kBoardOk; kBoardLastBoard; kBoardFrameEmpty;
+// kBoardBadRef (a frame or board index outside the 100 slots of the
+// tables).
+BoardResult DeleteBoard(const NodeRef& board);
 
-// Restamps the board and rewrites its ".frame" file. 0; -1 kind not 0 or no
-// such board; -2 the frame has no slots; -3 the file could not be written.
-int SaveBoardRecord(const NodeRef& board);
+// Restamps the board and rewrites its ".frame" file. kBoardOk; kBoardBadRef
+// (kind not 0 or no such board); kBoardFrameEmpty; kBoardNotWritten.
+BoardResult SaveBoardRecord(const NodeRef& board);
 
 // Re-reads the records and bodies of a board's cases from their files, in
 // place: a record already loaded keeps its address, so readers never hold a
 // freed record. A case whose files cannot be opened keeps what it had.
-// 0, or -1 when the kind is not 0 or there is no such board.
-int ReloadBoardCases(const NodeRef& board);
+// kBoardOk, or kBoardBadRef when the kind is not 0 or there is no such
+// board.
+BoardResult ReloadBoardCases(const NodeRef& board);
 
-// 0 when the order numbers are a permutation of 1..n; -1 when they were
-// renumbered 1..n in slot order and the board saved; -2 for a kind other
-// than 0 or no such board.
-int NormaliseCaseOrder(const NodeRef& board);
+// kBoardOk when the order numbers are a permutation of 1..n;
+// kBoardOrderRenumbered when they were renumbered 1..n in slot order and the
+// board saved; kBoardBadRef for a kind other than 0 or no such board.
+BoardResult NormaliseCaseOrder(const NodeRef& board);

@@ -29,11 +29,11 @@ const char* DatedFolderOf(uint32_t kind) {
 }
 
 void MakeDirsFor(uint32_t kind, const ObjectKey& key) {
-  if (kind == KIND_FRAME_HEADER) {
+  if (kind == kKindFrameHeader) {
     MakeDirs(g_workspaceRoot + kFrameFolder);
     return;
   }
-  if (kind == KIND_TIMELINE_MONTH) {
+  if (kind == kKindTimelineMonth) {
     MakeDirs(FormatText("%s%s%04u\\", g_workspaceRoot.c_str(), kTimelineFolder, key.year));
     return;
   }
@@ -93,12 +93,12 @@ int64_t ObjectTimeKey(const ObjectKey& key) {
 
 void MakeObjectDirs(const ObjectKey& key) { MakeDirsFor(key.kind, key); }
 
-int ObjectKeyToPath(uint32_t kind, std::string* out, const ObjectKey* key, int body) {
+PathResult ObjectKeyToPath(uint32_t kind, std::string* out, const ObjectKey* key, int body) {
   if (!out) return kPathNoBuffer;
   if (!key) return kPathNoKey;
   const ObjectKey& k = *key;
   const char* root = g_workspaceRoot.c_str();
-  if (kind == KIND_FRAME_HEADER) {
+  if (kind == kKindFrameHeader) {
     *out = FormatText("%s%s%04u_%02u_%02u_%02u%02u%02u_%08X", root, kFrameFolder, k.year, k.month,
                       k.day, k.hour, k.minute, k.second, k.serial);
   } else if (IsCaseKind(kind)) {
@@ -108,7 +108,7 @@ int ObjectKeyToPath(uint32_t kind, std::string* out, const ObjectKey* key, int b
     MakeDirsFor(kind, k);
     *out = FormatText("%s%s%04u\\%02u\\%02u\\%02u_%02u_%02u_%08X.jpg", root, kImageFolder, k.year,
                       k.month, k.day, k.hour, k.minute, k.second, k.serial);
-  } else if (kind == KIND_TIMELINE_MONTH) {
+  } else if (kind == kKindTimelineMonth) {
     *out = FormatText("%s%s%04u\\%02u.timeline", root, kTimelineFolder, k.year, k.month);
   } else if (IsBoardKind(kind)) {
     *out = FormatText("%s%s%04u\\%02u\\%02u\\%02u_%02u_%02u_%08X.frame", root, kFrameFolder, k.year,
@@ -123,7 +123,7 @@ int ObjectKeyToPath(uint32_t kind, std::string* out, const ObjectKey* key, int b
   return kPathBuilt;
 }
 
-int ObjectKeyToLoadPath(uint32_t kind, std::string* out, const ObjectKey* key, int body) {
+PathResult ObjectKeyToLoadPath(uint32_t kind, std::string* out, const ObjectKey* key, int body) {
   if (!out) return kPathNoBuffer;
   if (!key) return kPathNoKey;
   if (IsCaseKind(kind)) {
@@ -137,7 +137,7 @@ int ObjectKeyToLoadPath(uint32_t kind, std::string* out, const ObjectKey* key, i
     RenameNoReplace(pending, *out);
     return kPathPendingAdopted;
   }
-  if (kind == KIND_FRAME_HEADER || IsImageKind(kind) || kind == KIND_TIMELINE_MONTH ||
+  if (kind == kKindFrameHeader || IsImageKind(kind) || kind == kKindTimelineMonth ||
       IsBoardKind(kind))
     return ObjectKeyToPath(kind, out, key, body);
   out->clear();

@@ -41,21 +41,21 @@ static_assert(sizeof(ObjectKey) == 16);
 
 // The value at key offset 0.
 enum ObjectKind : uint16_t {
-  KIND_NONE = 0,
-  KIND_FRAME_HEADER = 1,
-  KIND_CASE_OBJECT = 101,
-  KIND_CASE_NOTE = 102,
-  KIND_CASE_PERSON = 103,
-  KIND_CASE_EVENT = 106,
-  KIND_CASE_IMAGE = 109,  // an image attached to a case, not a case
-  KIND_CASE_TASK = 110,
-  KIND_TIMELINE_MONTH = 0x7FF0,
-  KIND_BOARD = 0x7FF1,
-  KIND_PROBLEM = 0x7FF3,
-  KIND_SENTRY = 0x7FF4,
-  KIND_DELETED_BOARD = 0x8000,  // exactly this value: a deleted board slot
-  KIND_DELETED_FLAG = 0x8000,   // bit 15 on an entry's kind: a deleted entry
-  KIND_DATE_STAMP = 0xFFFF,
+  kKindNone = 0,
+  kKindFrameHeader = 1,
+  kKindCaseObject = 101,
+  kKindCaseNote = 102,
+  kKindCasePerson = 103,
+  kKindCaseEvent = 106,
+  kKindCaseImage = 109,  // an image attached to a case, not a case
+  kKindCaseTask = 110,
+  kKindTimelineMonth = 0x7FF0,
+  kKindBoard = 0x7FF1,
+  kKindProblem = 0x7FF3,
+  kKindSentry = 0x7FF4,
+  kKindDeletedBoard = 0x8000,  // exactly this value: a deleted board slot
+  kKindDeletedFlag = 0x8000,   // bit 15 on an entry's kind: a deleted entry
+  kKindDateStamp = 0xFFFF,
 };
 
 // 101..108 and 110, with or without bit 15.
@@ -85,22 +85,24 @@ int64_t ObjectTimeKey(const ObjectKey& key);
 void MakeObjectDirs(const ObjectKey& key);
 
 // Results of the two path builders.
-inline constexpr int kPathBuilt = 0;
-inline constexpr int kPathPendingAdopted = 1;  // load variant: a ".pass" file was found
-inline constexpr int kPathNoBuffer = -1;
-inline constexpr int kPathNoKey = -2;
-inline constexpr int kPathNoRule = -3;
+enum PathResult : int32_t {
+  kPathBuilt = 0,
+  kPathPendingAdopted = 1,  // load variant: a ".pass" file was found and moved to ".case"
+  kPathNoBuffer = -1,       // no output string given
+  kPathNoKey = -2,          // no key given
+  kPathNoRule = -3,         // the kind names no file (the output is emptied)
+};
 
 // The file of an object (absolute under g_workspaceRoot). The kind argument
-// selects the rule (the key's own kind, or KIND_BOARD for boards whatever
+// selects the rule (the key's own kind, or kKindBoard for boards whatever
 // their stored kind). body = 1 asks for a case's "_BODY" file. Case and
 // image paths have their date folders created first. A kind without a rule
 // returns kPathNoRule with *out emptied, so a caller that ignores the result
 // never opens a stale path.
-int ObjectKeyToPath(uint32_t kind, std::string* out, const ObjectKey* key, int body);
+PathResult ObjectKeyToPath(uint32_t kind, std::string* out, const ObjectKey* key, int body);
 
 // The loader's variant: for a case kind a pending ".pass" file of the same
 // name is moved to the ".case" name (never over an existing ".case") and
 // kPathPendingAdopted is returned. Kinds 1, 109, 0x806D, 0x7FF0, 0x7FF1 and
 // 0xFFF1 build the ObjectKeyToPath path; every other kind gives kPathNoRule.
-int ObjectKeyToLoadPath(uint32_t kind, std::string* out, const ObjectKey* key, int body);
+PathResult ObjectKeyToLoadPath(uint32_t kind, std::string* out, const ObjectKey* key, int body);

@@ -60,7 +60,7 @@ void GeneratePosCloud(PosCloud* out) {
 
 void LoadPosCloud(PosCloud* out, const NodeRef& object) {
   if (!out) return;
-  if (object.kind == NODE_CASE) {
+  if (object.kind == kNodeCase) {
     const CaseRecord* record = GetCaseRecord(object);
     if (!record) return;
     std::string path = CaseCloudPath(record->ownKey);
@@ -71,11 +71,11 @@ void LoadPosCloud(PosCloud* out, const NodeRef& object) {
     ReadBlock(path, 0, out);
     return;
   }
-  if (object.kind != NODE_PROBLEM && object.kind != NODE_PROBLEM_ELEMENT) return;
+  if (object.kind != kNodeProblem && object.kind != kNodeProblemElement) return;
   const ProblemRecord* problem = GetProblemRecord(object.frame);
   if (!problem) return;
   int block = 0;
-  if (object.kind == NODE_PROBLEM_ELEMENT) {
+  if (object.kind == kNodeProblemElement) {
     if (object.board < 0 || object.board >= kProblemElements) return;
     block = object.board + 1;
   }
@@ -92,11 +92,11 @@ void LoadPosCloud(PosCloud* out, const NodeRef& object) {
 
 void DeletePosCloud(const NodeRef& object) {
   std::string path;
-  if (object.kind == NODE_CASE) {
+  if (object.kind == kNodeCase) {
     const CaseRecord* record = GetCaseRecord(object);
     if (!record) return;
     path = CaseCloudPath(record->ownKey);
-  } else if (object.kind == NODE_PROBLEM) {
+  } else if (object.kind == kNodeProblem) {
     const ProblemRecord* problem = GetProblemRecord(object.frame);
     if (!problem) return;
     path = ProblemCloudPath(problem->ownKey);

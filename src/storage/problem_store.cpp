@@ -50,30 +50,30 @@ void SanitiseProblemRecord(ProblemRecord* record) {
 }
 
 bool ProblemFilePath(const ObjectKey& key, std::string* out) {
-  return ObjectKeyToPath(KIND_PROBLEM, out, &key, 0) == kPathBuilt;
+  return ObjectKeyToPath(kKindProblem, out, &key, 0) == kPathBuilt;
 }
 
 int FindProblemByName(const char* name) {
-  if (!name) return -1;
+  if (!name) return kNotFound;
   uint32_t n = CapAt<uint32_t>(g_problemTable.root.count, kProblemSlots);
   for (uint32_t i = 0; i < n; ++i) {
     const ProblemRecord* record = g_problemTable.records[i].get();
     if (record && FieldText(record->name, sizeof record->name) == name) return static_cast<int>(i);
   }
-  return -1;
+  return kNotFound;
 }
 
 int CreateProblem(const char* name) {
   ProblemRoot& root = g_problemTable.root;
-  if (root.count >= static_cast<uint32_t>(ProblemLimit())) return -1;
-  if (!name || std::strlen(name) > kProblemNameMax) return -2;
-  if (FindProblemByName(name) >= 0) return -3;
-  if (!g_problemTable.rootStream) return -4;
+  if (root.count >= static_cast<uint32_t>(ProblemLimit())) return kProblemTableFull;
+  if (!name || std::strlen(name) > kProblemNameMax) return kProblemBadName;
+  if (FindProblemByName(name) != kNotFound) return kProblemNameTaken;
+  if (!g_problemTable.rootStream) return kProblemRootNotOpen;
 
   uint32_t n = root.count;
   root.count = n + 1;
   ObjectKey& key = root.keys[n];
-  MakeObjectKey(KIND_PROBLEM, &key);
+  MakeObjectKey(kKindProblem, &key);
   key.serial = NextSerial();
 
   auto record = std::make_unique<ProblemRecord>();
@@ -97,10 +97,10 @@ int CreateProblem(const char* name) {
   return static_cast<int>(n);
 }
 
-int DeleteProblem(int index) {
+ProblemResult DeleteProblem(int index) {
   ProblemRoot& root = g_problemTable.root;
-  if (root.count == 0) return -1;
-  if (!IsProblem(index)) return -2;
+  if (root.count == 0) return kProblemTableEmpty;
+  if (!IsProblem(index)) return kProblemBadIndex;
   std::string path;
   ProblemFilePath(root.keys[index], &path);
 
@@ -113,26 +113,28 @@ int DeleteProblem(int index) {
 
   RewriteRoot();
   RemoveFile(path);
-  return 0;
+  return kProblemOk;
 }
 
-int SaveProblemHead(int index) {
-  if (!IsProblem(index)) return -1;
+ProblemResult SaveProblemHead(int index) {
+  if (!IsProblem(index)) return kProblemBadIndex;
   std::string path;
   ProblemFilePath(g_problemTable.root.keys[index], &path);
-  return UpdateFileAt(path, 0, g_problemTable.records[index].get(), kProblemHeadSize) ? 0 : -3;
+  return UpdateFileAt(path, 0, g_problemTable.records[index].get(), kProblemHeadSize)
+             ? kProblemOk
+             : kProblemNotWritten;
 }
 
-int SaveProblemElement(int index, int element) {
-  if (!IsProblem(index)) return -1;
-  if (element < 0 || element >= kProblemElements) return -2;
+ProblemResult SaveProblemElement(int index, int element) {
+  if (!IsProblem(index)) return kProblemBadIndex;
+  if (element < 0 || element >= kProblemElements) return kProblemBadElement;
   std::string path;
   ProblemFilePath(g_problemTable.root.keys[index], &path);
   const ProblemElement& block = g_problemTable.records[index]->elements[element];
   return UpdateFileAt(path, kProblemElementsOffset + kProblemElementSize * static_cast<int64_t>(element),
                       &block, kProblemElementSize)
-             ? 0
-             : -3;
+             ? kProblemOk
+             : kProblemNotWritten;
 }
 
 void CopyListedName(char (&field)[40], const char* name) {
@@ -140,42 +142,45 @@ void CopyListedName(char (&field)[40], const char* name) {
   GbkCopyToField(field, sizeof field, text.substr(0, GbkCutLength(text, kProblemNameMax)));
 }
 
-int SetProblemName(int index, const char* name) {
-  if (!IsProblem(index) || !name) return -1;
+ProblemResult SetProblemName(int index, const char* name) {
+  if (!IsProblem(index)) return kProblemBadIndex;
+  if (!name) return kProblemBadName;
   CopyListedName(g_problemTable.records[index]->name, name);
-  return 0;
+  return kProblemOk;
 }
 
-int SetProblemElementName(int index, int element, const char* name) {
-  if (!IsProblem(index) || !name || element < 0 || element >= kProblemElements) return -1;
+ProblemResult SetProblemElementName(int index, int element, const char* name) {
+  if (!IsProblem(index)) return kProblemBadIndex;
+  if (element < 0 || element >= kProblemElements) return kProblemBadElement;
+  if (!name) return kProblemBadName;
   ProblemElement& block = g_problemTable.records[index]->elements[element];
   GbkCopyToField(block.name, sizeof block.name, name);
-  return 0;
+  return kProblemOk;
 }
 
-int LoadProblems() {
+ProblemResult LoadProblems() {
   std::string folder = ProblemFolder();
   std::string rootPath = ProblemRootPath();
   if (IsDirectory(folder) && PathExists(rootPath)) {
     ClearProblemTable();
     g_problemTable.rootStream = OpenKeptFile(rootPath, &g_problemTable.root, kProblemRootSize);
-    if (!g_problemTable.rootStream) return -1;
+    if (!g_problemTable.rootStream) return kProblemRootNotOpen;
     ProblemRoot& root = g_problemTable.root;
     root.count = CapAt<uint32_t>(root.count, kProblemSlots);
     for (uint32_t i = 0; i < root.count; ++i) {
       std::string path;
       ProblemFilePath(root.keys[i], &path);
       auto record = std::make_unique<ProblemRecord>();
-      if (!ReadFileStart(path, record.get(), kProblemRecordSize)) return -2;
+      if (!ReadFileStart(path, record.get(), kProblemRecordSize)) return kProblemFileUnreadable;
       SanitiseProblemRecord(record.get());
       g_problemTable.records[i] = std::move(record);
     }
-    return 0;
+    return kProblemOk;
   }
   ClearProblemTable();
   MakeDirs(g_workspaceRoot + "0");
   MakeDirs(folder);
   g_problemTable.rootStream = CreateKeptFile(rootPath, &g_problemTable.root, kProblemRootSize);
   CreateProblem("第一个问题");
-  return 1;
+  return kProblemCreated;
 }

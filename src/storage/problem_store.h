@@ -11,6 +11,7 @@
 #include "storage/node_ref.h"
 #include "storage/object_key.h"
 #include "storage/store_file.h"
+#include "storage/utilities.h"
 
 inline constexpr uint32_t kProblemRootSize = 4096;
 inline constexpr uint32_t kProblemRecordSize = 36480;
@@ -82,22 +83,37 @@ void SanitiseProblemRecord(ProblemRecord* record);
 // The ".problem" file of a key.
 bool ProblemFilePath(const ObjectKey& key, std::string* out);
 
-// Index of the problem named exactly so, or -1.
+// Results of the problem operations. Nothing stores or sends these
+// numbers; callers compare names. CreateProblem's refusals keep -1..-3.
+enum ProblemResult : int32_t {
+  kProblemOk = 0,
+  kProblemCreated = 1,          // LoadProblems found no store and made one
+  kProblemTableFull = -1,       // g_maxProblems problems exist
+  kProblemBadName = -2,         // name missing or longer than 32 bytes
+  kProblemNameTaken = -3,       // a problem of that name exists
+  kProblemRootNotOpen = -4,     // "root.problem" is not open or cannot be opened
+  kProblemTableEmpty = -5,      // there are no problems
+  kProblemBadIndex = -6,        // the index names no problem
+  kProblemBadElement = -7,      // an element index outside 0..9
+  kProblemNotWritten = -8,      // the ".problem" file could not be written
+  kProblemFileUnreadable = -9,  // a ".problem" file cannot be opened
+};
+
+// Index of the problem named exactly so, or kNotFound.
 int FindProblemByName(const char* name);
 
-// New index; -1 when g_maxProblems problems exist, -2 when the name is
-// missing or longer than 32 bytes, -3 when the name exists, -4 when
-// "root.problem" is not open.
+// The new problem's index, or a refusal: kProblemTableFull,
+// kProblemBadName, kProblemNameTaken, kProblemRootNotOpen.
 int CreateProblem(const char* name);
 
-// 0; -1 when there are no problems; -2 when the index is not a problem.
-int DeleteProblem(int index);
+// kProblemOk; kProblemTableEmpty; kProblemBadIndex.
+ProblemResult DeleteProblem(int index);
 
 // Rewrite the first 66 bytes (name, flags, label position, key) or element
-// block e. 0, or -1 for a bad index, -2 for a bad element, -3 when the
-// file could not be written.
-int SaveProblemHead(int index);
-int SaveProblemElement(int index, int element);
+// block e. kProblemOk, kProblemBadIndex, kProblemBadElement or
+// kProblemNotWritten.
+ProblemResult SaveProblemHead(int index);
+ProblemResult SaveProblemElement(int index, int element);
 
 // Copies a problem or sentry name into its 40-byte field: at most 32 bytes,
 // cut on a character boundary, the rest of the field zeroed.
@@ -105,10 +121,12 @@ void CopyListedName(char (&field)[40], const char* name);
 
 // Name setters for the rename box and peers' changes: the text is cut on a
 // character boundary to what the field holds (32 bytes for a problem, 39 for
-// an element). 0, or -1 for a bad index or a missing name. They do not save.
-int SetProblemName(int index, const char* name);
-int SetProblemElementName(int index, int element, const char* name);
+// an element). kProblemOk, kProblemBadIndex, kProblemBadElement, or
+// kProblemBadName for a missing name. They do not save.
+ProblemResult SetProblemName(int index, const char* name);
+ProblemResult SetProblemElementName(int index, int element, const char* name);
 
-// 0 loaded; 1 created (with the problem "第一个问题"); -1 "root.problem"
-// cannot be opened; -2 a problem file cannot be opened.
-int LoadProblems();
+// kProblemOk loaded; kProblemCreated (with the problem "第一个问题");
+// kProblemRootNotOpen ("root.problem" cannot be opened);
+// kProblemFileUnreadable (a problem file cannot be opened).
+ProblemResult LoadProblems();

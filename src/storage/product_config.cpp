@@ -36,11 +36,11 @@ uint8_t* CurrentProductRecord() {
   return g_productConfig + kProductRecordOffset + kProductRecordSize * t;
 }
 
-int LoadProductConfig() {
-  int result = 0;
+ProductConfigResult LoadProductConfig() {
+  ProductConfigResult result = kProductConfigOk;
   if (!PathExists(g_productConfigPath)) {
     FillDefaults(g_productConfig);
-    if (SaveProductConfig() != 0) result = -1;
+    if (SaveProductConfig() != kProductConfigOk) result = kProductConfigDefaults;
   } else {
     // Read aside: a damaged file must leave the defaults, not half a record.
     uint8_t image[kProductConfigSize];
@@ -48,7 +48,7 @@ int LoadProductConfig() {
       std::memcpy(g_productConfig, image, sizeof image);
     } else {
       FillDefaults(g_productConfig);
-      result = -1;
+      result = kProductConfigDefaults;
     }
   }
   if (uint8_t* record = CurrentProductRecord())
@@ -56,8 +56,10 @@ int LoadProductConfig() {
   return result;
 }
 
-int SaveProductConfig() {
-  return WriteScrambledFile(g_productConfigPath, g_productConfig, kProductConfigSize) ? 0 : -1;
+ProductConfigResult SaveProductConfig() {
+  return WriteScrambledFile(g_productConfigPath, g_productConfig, kProductConfigSize)
+             ? kProductConfigOk
+             : kProductConfigNotWritten;
 }
 
 uint8_t OptionSwitchByte(OptionSwitch option) {
@@ -68,9 +70,9 @@ uint8_t OptionSwitchByte(OptionSwitch option) {
 
 bool IsOptionOn(OptionSwitch option) { return OptionSwitchByte(option) == 1; }
 
-int SetOptionSwitch(OptionSwitch option, uint8_t value) {
+ProductConfigResult SetOptionSwitch(OptionSwitch option, uint8_t value) {
   uint8_t* record = CurrentProductRecord();
-  if (record == nullptr || !ValidOption(option)) return -1;
+  if (record == nullptr || !ValidOption(option)) return kProductConfigNoRecord;
   record[kOptionSwitchOffset + static_cast<int>(option)] = value;
-  return SaveProductConfig() == 0 ? 0 : -2;
+  return SaveProductConfig();
 }

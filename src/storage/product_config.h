@@ -40,19 +40,27 @@ extern uint8_t g_productConfig[kProductConfigSize];
 // "%s\config.cfg" of the program folder; formed by main at start-up.
 extern std::string g_productConfigPath;
 
+// Results of the product configuration operations. Nothing stores or sends
+// these numbers; callers compare names.
+enum ProductConfigResult : int32_t {
+  kProductConfigOk = 0,
+  kProductConfigDefaults = -1,    // file damaged, unreadable or not creatable: defaults in use
+  kProductConfigNotWritten = -2,  // the file could not be written (the old one stays)
+  kProductConfigNoRecord = -3,    // byte 0 names no record inside the image: nothing changes
+};
+
 // Reads the file into g_productConfig. A missing file is created with the
 // defaults (in every record: grid 0, scan 0, high performance 1, global
 // coordinates 1, quick note 0, intelligence 0, depth 0, colour boxes 1,
 // remaining counts 0). A file that cannot be read or unscrambled leaves the
 // defaults in memory and is not touched. Then DEPTH_EFFECT of the current
 // record is cleared in memory.
-// 0 read or created; -1 the defaults are in use (file damaged, unreadable or
-// not creatable).
-int LoadProductConfig();
+// kProductConfigOk read or created; kProductConfigDefaults.
+ProductConfigResult LoadProductConfig();
 
 // Rewrites the whole file from g_productConfig (a crash keeps the old file).
-// 0, or -1 when it could not be written.
-int SaveProductConfig();
+// kProductConfigOk or kProductConfigNotWritten.
+ProductConfigResult SaveProductConfig();
 
 // Record t of the image, or nullptr when byte 0 names a record that does not
 // lie whole inside the image.
@@ -64,6 +72,6 @@ uint8_t OptionSwitchByte(OptionSwitch option);
 bool IsOptionOn(OptionSwitch option);
 
 // Stores the byte in the current record and rewrites the file.
-// 0; -1 when there is no current record (nothing changes); -2 when the file
-// could not be written (the image holds the new byte).
-int SetOptionSwitch(OptionSwitch option, uint8_t value);
+// kProductConfigOk; kProductConfigNoRecord (also for an option outside the
+// nine); kProductConfigNotWritten (the image holds the new byte).
+ProductConfigResult SetOptionSwitch(OptionSwitch option, uint8_t value);

@@ -30,15 +30,15 @@ bool IsRecentEntryEmpty(const RecentEntry& entry) {
   return entry.displayName[0] == '\0' || entry.path[0] == '\0';
 }
 
-int LoadRecentList() {
+RecentResult LoadRecentList() {
   if (!PathExists(g_recentListPath)) {
     std::memset(&g_recentList, 0, sizeof g_recentList);
-    if (SaveRecentList() != 0) return -1;
+    if (SaveRecentList() != kRecentOk) return kRecentDefaults;
   }
   auto list = std::make_unique<RecentList>();  // 43 KB: not on the stack
   if (ReadScrambledFile(g_recentListPath, list.get(), sizeof *list) != kScrambledFileOk) {
     std::memset(&g_recentList, 0, sizeof g_recentList);
-    return -1;
+    return kRecentDefaults;
   }
   list->count = ClampTo<int32_t>(list->count, 0, kRecentEntryCount);
   for (RecentEntry& e : list->entries) {
@@ -46,19 +46,21 @@ int LoadRecentList() {
     e.path[sizeof e.path - 1] = '\0';
   }
   g_recentList = *list;
-  return 0;
+  return kRecentOk;
 }
 
-int SaveRecentList() {
-  return WriteScrambledFile(g_recentListPath, &g_recentList, sizeof g_recentList) ? 0 : -1;
+RecentResult SaveRecentList() {
+  return WriteScrambledFile(g_recentListPath, &g_recentList, sizeof g_recentList)
+             ? kRecentOk
+             : kRecentNotWritten;
 }
 
 int AddRecentEntry(std::string_view fileName, std::string_view path) {
-  if (path.empty() || path.size() >= sizeof(RecentEntry::path)) return -1;
-  if (fileName.size() <= kExtensionLength) return -1;
+  if (path.empty() || path.size() >= sizeof(RecentEntry::path)) return kRecentEntryRefused;
+  if (fileName.size() <= kExtensionLength) return kRecentEntryRefused;
   std::string_view stem =
       fileName.substr(0, GbkCutLength(fileName, fileName.size() - kExtensionLength));
-  if (stem.empty()) return -1;
+  if (stem.empty()) return kRecentEntryRefused;
 
   int slot;
   if (g_recentList.count >= kRecentEntryCount) {
@@ -81,12 +83,12 @@ int FindRecentEntry(std::string_view path) {
     const RecentEntry& e = g_recentList.entries[i];
     if (FieldText(e.path, sizeof e.path) == path) return i;
   }
-  return -1;
+  return kNotFound;
 }
 
-int MoveRecentEntryToFront(int slot) {
+RecentResult MoveRecentEntryToFront(int slot) {
   int count = ClampedCount();
-  if (slot <= 0 || slot >= count || count < 2) return 0;
+  if (slot <= 0 || slot >= count || count < 2) return kRecentOk;
 
   auto moved = std::make_unique<RecentList>();  // zeroed
   moved->entries[0] = g_recentList.entries[slot];
@@ -100,9 +102,9 @@ int MoveRecentEntryToFront(int slot) {
   return SaveRecentList();
 }
 
-int DropMissingRecentEntries() {
+RecentResult DropMissingRecentEntries() {
   int count = ClampedCount();
-  if (count <= 0) return 0;
+  if (count <= 0) return kRecentOk;
   bool cleared = false;
   for (int i = 0; i < count; ++i) {
     RecentEntry& e = g_recentList.entries[i];
@@ -111,7 +113,7 @@ int DropMissingRecentEntries() {
       cleared = true;
     }
   }
-  if (!cleared) return 0;
+  if (!cleared) return kRecentOk;
 
   auto kept = std::make_unique<RecentList>();  // zeroed
   int n = 0;
@@ -122,8 +124,8 @@ int DropMissingRecentEntries() {
   return SaveRecentList();
 }
 
-int RefreshRecentFlags() {
-  int result = 0;
+RecentResult RefreshRecentFlags() {
+  RecentResult result = kRecentOk;
   int count = ClampedCount();
   for (int i = 0; i < count; ++i) {
     RecentEntry& e = g_recentList.entries[i];
@@ -137,7 +139,7 @@ int RefreshRecentFlags() {
     if (ReadScrambledFile(path, &header, sizeof header) != kScrambledFileOk) {
       // Unknown: shown as unlocked, and the other entries still get fresh flags.
       e.passwordSet = 0;
-      result = -1;
+      result = kRecentHeaderUnreadable;
       continue;
     }
     e.passwordSet =

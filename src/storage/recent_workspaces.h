@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "storage/utilities.h"
+
 static_assert(std::endian::native == std::endian::little);
 
 constexpr int kRecentEntryCount = 20;
@@ -41,41 +43,52 @@ extern RecentList g_recentList;
 // "%s\table.cfg" of the program folder; formed by main at start-up.
 extern std::string g_recentListPath;
 
+// Results of the recent-list operations. Nothing stores or sends these
+// numbers; callers compare names.
+enum RecentResult : int32_t {
+  kRecentOk = 0,
+  kRecentDefaults = -1,          // "table.cfg" cannot be read, unscrambled or created: empty list
+  kRecentNotWritten = -2,        // "table.cfg" could not be written (the old one stays)
+  kRecentEntryRefused = -3,      // the path does not fit its field or the display name is empty
+  kRecentHeaderUnreadable = -4,  // a listed workspace header cannot be read
+};
+
 // An entry is empty when its displayName or its path is empty.
 bool IsRecentEntryEmpty(const RecentEntry& entry);
 
 // Creates "table.cfg" with an empty list when it is missing, then reads it
 // (count kept within 0..20, text fields terminated). A file that cannot be
 // read or unscrambled leaves an empty list and is not overwritten.
-// 0 when read or created, -1 when the empty list is in use.
-int LoadRecentList();
-// Rewrites "table.cfg" whole. 0, or -1 when it could not be written.
-int SaveRecentList();
+// kRecentOk when read or created, else kRecentDefaults.
+RecentResult LoadRecentList();
+// Rewrites "table.cfg" whole. kRecentOk or kRecentNotWritten.
+RecentResult SaveRecentList();
 
 // Stores (file name, path) in slot count, or in slot 19 over the oldest entry
 // when the list is full; the display name is the file name less its last 4
 // bytes (the extension). The slot's flags keep what they held. Does not save.
-// The slot, or -1 (nothing stored) when the path does not fit its field (2047
-// bytes) or the display name would be empty.
+// The slot, or kRecentEntryRefused (nothing stored) when the path does not
+// fit its field (2047 bytes) or the display name would be empty.
 int AddRecentEntry(std::string_view fileName, std::string_view path);
 
 // The first of the first count entries whose path equals path byte for byte
-// (case-sensitive), or -1.
+// (case-sensitive), or kNotFound.
 int FindRecentEntry(std::string_view path);
 
 // Makes entry slot the first, the others keeping their order, and saves.
 // Nothing happens (and nothing is written) for slot 0, a slot outside the
-// first count entries, or a list of fewer than 2 entries. 0, or -1 when the
-// save failed.
-int MoveRecentEntryToFront(int slot);
+// first count entries, or a list of fewer than 2 entries. kRecentOk, or
+// kRecentNotWritten when the save failed.
+RecentResult MoveRecentEntryToFront(int slot);
 
 // Removes the entries whose header file no longer exists, keeping the order
-// of the others, and saves when anything was removed. 0, or -1 when that
-// save failed.
-int DropMissingRecentEntries();
+// of the others, and saves when anything was removed. kRecentOk, or
+// kRecentNotWritten when that save failed.
+RecentResult DropMissingRecentEntries();
 
 // Sets inUse (the workspace folder's lock is held) and passwordSet (the
 // header holds a view-lock password) of each of the first count entries.
 // Does not save. An entry whose header cannot be read gets passwordSet 0 and
-// the pass goes on with the next; the result is then -1, else 0.
-int RefreshRecentFlags();
+// the pass goes on with the next; the result is then
+// kRecentHeaderUnreadable, else kRecentOk.
+RecentResult RefreshRecentFlags();

@@ -47,9 +47,9 @@ void PutFixedKeyHalf(ContainerKeyState* state) {
   std::memcpy(state->key, half, strnlen(half, sizeof state->key));
 }
 
-int DeriveContainerKey(ContainerKeyState* state, int newSeed) {
+ContainerResult DeriveContainerKey(ContainerKeyState* state, int newSeed) {
   size_t fixedLength = strnlen(reinterpret_cast<const char*>(state->key), sizeof state->key);
-  if (fixedLength == 0) return -1;
+  if (fixedLength == 0) return kContainerNoKey;
   if (newSeed == 1) {
     uint32_t tick = GetTickCount();
     while (tick == 0) tick = GetTickCount();
@@ -62,29 +62,29 @@ int DeriveContainerKey(ContainerKeyState* state, int newSeed) {
     s = NextContainerState(s);
     state->key[i] = static_cast<uint8_t>(s);
   }
-  return 0;
+  return kContainerOk;
 }
 
 void WipeContainerKey(ContainerKeyState* state) { explicit_bzero(state, sizeof *state); }
 
-int EncryptBuffer(const uint8_t key[16], const uint8_t* data, size_t length,
-                  std::vector<uint8_t>* out) {
+ContainerResult EncryptBuffer(const uint8_t key[16], const uint8_t* data, size_t length,
+                              std::vector<uint8_t>* out) {
   out->assign(length / 16 * 16 + 16, 0);
   CipherContext ctx;
   InitCipherContext(nullptr, &ctx);
   PrepareEncryptKey(&ctx, key);
   ResetCipherContext(&ctx);
   size_t written = 0, tail = 0;
-  bool ok = CipherEncryptUpdate(&ctx, data, length, out->data(), &written) == CipherError::OK &&
-            CipherEncryptFinal(&ctx, out->data() + written, &tail) == CipherError::OK &&
+  bool ok = CipherEncryptUpdate(&ctx, data, length, out->data(), &written) == kCipherOk &&
+            CipherEncryptFinal(&ctx, out->data() + written, &tail) == kCipherOk &&
             written + tail == out->size();
   WipeCipherContext(&ctx);
   if (!ok) out->clear();
-  return ok ? 0 : -1;
+  return ok ? kContainerOk : kContainerCipherFailed;
 }
 
-int DecryptBuffer(const uint8_t key[16], const uint8_t* data, size_t length,
-                  std::vector<uint8_t>* out) {
+ContainerResult DecryptBuffer(const uint8_t key[16], const uint8_t* data, size_t length,
+                              std::vector<uint8_t>* out) {
   // Updates write at most length bytes, the final at most 16 of its own.
   out->assign(length + 16, 0);
   CipherContext ctx;
@@ -92,23 +92,23 @@ int DecryptBuffer(const uint8_t key[16], const uint8_t* data, size_t length,
   PrepareDecryptKey(&ctx, key);
   ResetCipherContext(&ctx);
   size_t written = 0, tail = 0;
-  bool ok = CipherDecryptUpdate(&ctx, data, length, out->data(), &written) == CipherError::OK &&
-            CipherDecryptFinal(&ctx, out->data() + written, &tail) == CipherError::OK;
+  bool ok = CipherDecryptUpdate(&ctx, data, length, out->data(), &written) == kCipherOk &&
+            CipherDecryptFinal(&ctx, out->data() + written, &tail) == kCipherOk;
   WipeCipherContext(&ctx);
   if (ok) out->resize(written + tail);
   else out->clear();
-  return ok ? 0 : -1;
+  return ok ? kContainerOk : kContainerUndecryptable;
 }
 
-int EncryptContainer(const uint8_t* record, size_t length, std::vector<uint8_t>* out) {
+ContainerResult EncryptContainer(const uint8_t* record, size_t length, std::vector<uint8_t>* out) {
   out->clear();
-  if (length > kMaxPlainLength) return -1;
+  if (length > kMaxPlainLength) return kContainerTooLarge;
 
   ContainerKeyState k;
   PutFixedKeyHalf(&k);
-  if (DeriveContainerKey(&k, 1) != 0) {
+  if (ContainerResult keyed = DeriveContainerKey(&k, 1); keyed != kContainerOk) {
     WipeContainerKey(&k);
-    return -1;
+    return keyed;
   }
   size_t n = length / kScramblePieceSize;
   size_t r = length % kScramblePieceSize;
@@ -117,11 +117,12 @@ int EncryptContainer(const uint8_t* record, size_t length, std::vector<uint8_t>*
   std::vector<uint8_t> piece;
   bool ok = true;
   for (size_t i = 0; i < n && ok; ++i) {
-    ok = EncryptBuffer(k.key, record + i * kScramblePieceSize, kScramblePieceSize, &piece) == 0;
+    ok = EncryptBuffer(k.key, record + i * kScramblePieceSize, kScramblePieceSize, &piece) ==
+         kContainerOk;
     out->insert(out->end(), piece.begin(), piece.end());
   }
   if (ok && r > 0) {
-    ok = EncryptBuffer(k.key, record + n * kScramblePieceSize, r, &piece) == 0;
+    ok = EncryptBuffer(k.key, record + n * kScramblePieceSize, r, &piece) == kContainerOk;
     out->insert(out->end(), piece.begin(), piece.end());
   }
   uint32_t m[5];
@@ -130,7 +131,7 @@ int EncryptContainer(const uint8_t* record, size_t length, std::vector<uint8_t>*
   WipeContainerKey(&k);
   if (!ok) {
     out->clear();
-    return -1;
+    return kContainerCipherFailed;
   }
 
   uint32_t pieceCipherSize = n > 0 ? kScramblePieceCipherSize : 0;
@@ -145,11 +146,11 @@ int EncryptContainer(const uint8_t* record, size_t length, std::vector<uint8_t>*
   coding::PutU32(trailer + 16, remainderCipherSize ^ m[4]);
   coding::PutI32(trailer + 20, seed);
   out->insert(out->end(), trailer, trailer + kScrambleTrailerSize);
-  return 0;
+  return kContainerOk;
 }
 
-int DecryptContainer(const uint8_t* bytes, size_t length, uint8_t* record, size_t capacity,
-                     size_t* outLength) {
+ContainerResult DecryptContainer(const uint8_t* bytes, size_t length, uint8_t* record,
+                                 size_t capacity, size_t* outLength) {
   *outLength = 0;
   if (length < kScrambleTrailerSize) return kContainerMalformed;
 
@@ -179,7 +180,7 @@ int DecryptContainer(const uint8_t* bytes, size_t length, uint8_t* record, size_
   ContainerKeyState k;
   PutFixedKeyHalf(&k);
   k.seed = seed;
-  if (DeriveContainerKey(&k, 0) != 0) {
+  if (DeriveContainerKey(&k, 0) != kContainerOk) {
     WipeContainerKey(&k);
     return kContainerUndecryptable;
   }
@@ -189,13 +190,13 @@ int DecryptContainer(const uint8_t* bytes, size_t length, uint8_t* record, size_
   bool ok = true;
   for (uint64_t i = 0; i < pieceCount && ok; ++i) {
     ok = DecryptBuffer(k.key, bytes + i * kScramblePieceCipherSize, kScramblePieceCipherSize,
-                       &piece) == 0 &&
+                       &piece) == kContainerOk &&
          piece.size() == kScramblePieceSize;
     plain.insert(plain.end(), piece.begin(), piece.end());
   }
   if (ok && remainderSize > 0) {
     ok = DecryptBuffer(k.key, bytes + pieceCount * kScramblePieceCipherSize, remainderCipherSize,
-                       &piece) == 0 &&
+                       &piece) == kContainerOk &&
          piece.size() == remainderSize;
     plain.insert(plain.end(), piece.begin(), piece.end());
   }
@@ -206,7 +207,7 @@ int DecryptContainer(const uint8_t* bytes, size_t length, uint8_t* record, size_
   return kContainerOk;
 }
 
-int ReadScrambledFile(std::string_view path, void* record, size_t recordSize) {
+ScrambledFileResult ReadScrambledFile(std::string_view path, void* record, size_t recordSize) {
   size_t expected = ScrambledContainerSize(recordSize);
   int64_t fileLength = FileLength(path);
   if (fileLength < 0) return kScrambledFileUnreadable;
@@ -218,7 +219,7 @@ int ReadScrambledFile(std::string_view path, void* record, size_t recordSize) {
 
   std::vector<uint8_t> plain(recordSize);
   size_t plainLength = 0;
-  int r = DecryptContainer(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+  ContainerResult r = DecryptContainer(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
                            plain.data(), plain.size(), &plainLength);
   if (r != kContainerOk || plainLength != recordSize) return kScrambledFileDamaged;
   if (recordSize > 0) std::memcpy(record, plain.data(), recordSize);
@@ -227,7 +228,8 @@ int ReadScrambledFile(std::string_view path, void* record, size_t recordSize) {
 
 bool WriteScrambledFile(std::string_view path, const void* record, size_t recordSize) {
   std::vector<uint8_t> container;
-  if (EncryptContainer(static_cast<const uint8_t*>(record), recordSize, &container) != 0)
+  if (EncryptContainer(static_cast<const uint8_t*>(record), recordSize, &container) !=
+      kContainerOk)
     return false;
   return ReplaceFileContents(path, container.data(), container.size());
 }

@@ -37,6 +37,17 @@ size_t ScrambledContainerSize(size_t plainLength);
 // Any input, including a hostile seed read from a file, steps to 1..2^31-1.
 int32_t NextContainerState(int32_t state);
 
+// Results of the container operations. The record buffer is untouched on
+// a refusal.
+enum ContainerResult : int32_t {
+  kContainerOk = 0,
+  kContainerMalformed = -1,      // too short, a trailer that does not add up with the length
+  kContainerUndecryptable = -2,  // a piece fails to decrypt (wrong key, damage)
+  kContainerTooLarge = -3,       // the plain record does not fit the caller's buffer or the trailer
+  kContainerNoKey = -4,          // the key holds no fixed part
+  kContainerCipherFailed = -5,   // a cipher step failed while encrypting
+};
+
 // The key and generator seed of one container operation. Each operation keeps
 // its own, so loaders and savers on different threads never share a key.
 struct ContainerKeyState {
@@ -48,44 +59,40 @@ struct ContainerKeyState {
 void PutFixedKeyHalf(ContainerKeyState* state);
 // newSeed 1: draws a seed from the tick count (stepped 9999 times); 0: uses
 // state->seed. Then fills the key from the end of its fixed part up to byte 15
-// with the low bytes of the next generator states. -1 when the key holds no
-// fixed part, else 0.
-int DeriveContainerKey(ContainerKeyState* state, int newSeed);
+// with the low bytes of the next generator states. kContainerNoKey when the
+// key holds no fixed part, else kContainerOk.
+ContainerResult DeriveContainerKey(ContainerKeyState* state, int newSeed);
 // Forgets the key.
 void WipeContainerKey(ContainerKeyState* state);
 
 // One piece through a cipher context of its own: ECB, PKCS#7, zero IV.
 // Encryption yields the length rounded up to the next multiple of 16 (a whole
-// pad block when it is one already). 0 on success, -1 on any failure (out is
-// then empty).
-int EncryptBuffer(const uint8_t key[16], const uint8_t* data, size_t length,
-                  std::vector<uint8_t>* out);
-int DecryptBuffer(const uint8_t key[16], const uint8_t* data, size_t length,
-                  std::vector<uint8_t>* out);
+// pad block when it is one already). kContainerOk, or on any failure (out
+// is then empty) kContainerCipherFailed when encrypting and
+// kContainerUndecryptable when decrypting.
+ContainerResult EncryptBuffer(const uint8_t key[16], const uint8_t* data, size_t length,
+                              std::vector<uint8_t>* out);
+ContainerResult DecryptBuffer(const uint8_t key[16], const uint8_t* data, size_t length,
+                              std::vector<uint8_t>* out);
 
 // Scrambles a record under a new seed (so the same record gives other bytes
-// each time). 0, or -1 when the record is too large for the trailer's words.
-int EncryptContainer(const uint8_t* record, size_t length, std::vector<uint8_t>* out);
-
-// Why a container is refused. The record buffer is untouched on refusal.
-enum ContainerResult : int {
-  kContainerOk = 0,
-  kContainerMalformed = -1,      // too short, a trailer that does not add up with the length
-  kContainerUndecryptable = -2,  // a piece fails to decrypt (wrong key, damage)
-  kContainerTooLarge = -3,       // the plain record does not fit the caller's buffer
-};
+// each time). kContainerOk; kContainerTooLarge when the record is too large
+// for the trailer's words; kContainerNoKey; kContainerCipherFailed.
+ContainerResult EncryptContainer(const uint8_t* record, size_t length, std::vector<uint8_t>* out);
 
 // Unscrambles a container into record (room for capacity bytes) and sets
 // *outLength to the plain length. Writes the record only when every piece
 // decrypted, so a refused container leaves the caller's record as it was.
-int DecryptContainer(const uint8_t* bytes, size_t length, uint8_t* record, size_t capacity,
-                     size_t* outLength);
+// kContainerOk, kContainerMalformed, kContainerUndecryptable or
+// kContainerTooLarge.
+ContainerResult DecryptContainer(const uint8_t* bytes, size_t length, uint8_t* record,
+                                 size_t capacity, size_t* outLength);
 
 // ---------------------------------------------------------------------------
 // Files holding one scrambled record of a fixed size
 // ---------------------------------------------------------------------------
 
-enum ScrambledFileResult : int {
+enum ScrambledFileResult : int32_t {
   kScrambledFileOk = 0,
   kScrambledFileUnreadable = -1,  // missing or cannot be read
   kScrambledFileDamaged = -2,     // not a container of a record of this size, or refused
@@ -93,7 +100,7 @@ enum ScrambledFileResult : int {
 
 // Reads the file whole and unscrambles it into record. The record is written
 // only on success.
-int ReadScrambledFile(std::string_view path, void* record, size_t recordSize);
+ScrambledFileResult ReadScrambledFile(std::string_view path, void* record, size_t recordSize);
 
 // Scrambles the record and replaces the file's content so that a crash leaves
 // the old file or the new one, never a cut one. True when written.

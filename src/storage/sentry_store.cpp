@@ -50,26 +50,26 @@ std::string SentryFilePath(const ObjectKey& k) {
 }
 
 int FindSentryByName(const char* name) {
-  if (!name) return -1;
+  if (!name) return kNotFound;
   uint32_t n = CapAt<uint32_t>(g_sentryTable.root.count, kSentrySlots);
   for (uint32_t i = 0; i < n; ++i) {
     const SentryRecord& record = g_sentryTable.records[i];
     if (FieldText(record.name, sizeof record.name) == name) return static_cast<int>(i);
   }
-  return -1;
+  return kNotFound;
 }
 
 int CreateSentry(const char* name, const ObjectKey& stamp) {
   SentryRoot& root = g_sentryTable.root;
-  if (root.count >= static_cast<uint32_t>(SentryLimit())) return -1;
-  if (!name || std::strlen(name) > kProblemNameMax) return -2;
-  if (FindSentryByName(name) >= 0) return -3;
-  if (!g_sentryTable.rootStream) return -4;
+  if (root.count >= static_cast<uint32_t>(SentryLimit())) return kSentryTableFull;
+  if (!name || std::strlen(name) > kProblemNameMax) return kSentryBadName;
+  if (FindSentryByName(name) != kNotFound) return kSentryNameTaken;
+  if (!g_sentryTable.rootStream) return kSentryRootNotOpen;
 
   uint32_t n = root.count;
   root.count = n + 1;
   ObjectKey& key = root.keys[n];
-  MakeObjectKey(KIND_SENTRY, &key);
+  MakeObjectKey(kKindSentry, &key);
   key.serial = NextSerial();
 
   SentryRecord& record = g_sentryTable.records[n];
@@ -88,10 +88,10 @@ int CreateSentry(const char* name, const ObjectKey& stamp) {
   return static_cast<int>(n);
 }
 
-int DeleteSentry(int index) {
+SentryResult DeleteSentry(int index) {
   SentryRoot& root = g_sentryTable.root;
-  if (root.count == 0) return -1;
-  if (!IsSentry(index)) return -2;
+  if (root.count == 0) return kSentryTableEmpty;
+  if (!IsSentry(index)) return kSentryBadIndex;
   std::string path = SentryFilePath(root.keys[index]);
 
   uint32_t count = CapAt<uint32_t>(root.count, kSentrySlots);
@@ -101,49 +101,51 @@ int DeleteSentry(int index) {
 
   RewriteRoot();
   RemoveFile(path);
-  return 0;
+  return kSentryOk;
 }
 
-int SaveSentry(int index) {
-  if (!IsSentry(index)) return -1;
+SentryResult SaveSentry(int index) {
+  if (!IsSentry(index)) return kSentryBadIndex;
   return UpdateFileAt(SentryFilePath(g_sentryTable.root.keys[index]), 0,
                       &g_sentryTable.records[index], kSentryRecordSize)
-             ? 0
-             : -3;
+             ? kSentryOk
+             : kSentryNotWritten;
 }
 
-int SetSentryName(int index, const char* name) {
-  if (!IsSentry(index) || !name) return -1;
+SentryResult SetSentryName(int index, const char* name) {
+  if (!IsSentry(index)) return kSentryBadIndex;
+  if (!name) return kSentryBadName;
   CopyListedName(g_sentryTable.records[index].name, name);
-  return 0;
+  return kSentryOk;
 }
 
-int LoadSentries() {
+SentryResult LoadSentries() {
   std::string folder = SentryFolder();
   std::string rootPath = SentryRootPath();
   if (IsDirectory(folder) && PathExists(rootPath)) {
     ClearSentryTable();
     g_sentryTable.rootStream = OpenKeptFile(rootPath, &g_sentryTable.root, kSentryRootSize);
-    if (!g_sentryTable.rootStream) return -1;
+    if (!g_sentryTable.rootStream) return kSentryRootNotOpen;
     SentryRoot& root = g_sentryTable.root;
     root.count = CapAt<uint32_t>(root.count, kSentrySlots);
     for (uint32_t i = 0; i < root.count; ++i) {
       SentryRecord& record = g_sentryTable.records[i];
-      if (!ReadFileStart(SentryFilePath(root.keys[i]), &record, kSentryRecordSize)) return -2;
+      if (!ReadFileStart(SentryFilePath(root.keys[i]), &record, kSentryRecordSize))
+        return kSentryFileUnreadable;
       SanitiseSentryRecord(&record);
     }
-    return 0;
+    return kSentryOk;
   }
   ClearSentryTable();
   MakeDirs(g_workspaceRoot + "0");
   MakeDirs(folder);
   g_sentryTable.rootStream = CreateKeptFile(rootPath, &g_sentryTable.root, kSentryRootSize);
   ObjectKey stamp{};
-  MakeObjectKey(KIND_NONE, &stamp);
+  MakeObjectKey(kKindNone, &stamp);
   stamp.hour = 3;    // days before
   stamp.minute = 3;  // days after
   CreateSentry("第一个岗哨", stamp);
-  return 1;
+  return kSentryCreated;
 }
 
 namespace {
@@ -155,8 +157,8 @@ int64_t DateOfStamp(const ObjectKey& stamp) {
 }
 }  // namespace
 
-int ComputeSentryWindow(int index) {
-  if (!IsSentry(index)) return -1;
+SentryResult ComputeSentryWindow(int index) {
+  if (!IsSentry(index)) return kSentryBadIndex;
   const SentryRecord& record = g_sentryTable.records[index];
   SentryWindow& w = g_sentryWindow;
   w.valid = 1;
@@ -171,5 +173,5 @@ int ComputeSentryWindow(int index) {
   w.startDate = DateOfStamp(w.startStamp);
   w.endStamp = ShiftDateKey(+1, record.daysAfter, record.date);
   w.endDate = DateOfStamp(w.endStamp);
-  return 0;
+  return kSentryOk;
 }

@@ -12,6 +12,7 @@
 #include "storage/object_key.h"
 #include "storage/problem_store.h"
 #include "storage/store_file.h"
+#include "storage/utilities.h"
 
 inline constexpr uint32_t kSentryRootSize = 4096;
 inline constexpr uint32_t kSentryRecordSize = 512;
@@ -89,28 +90,46 @@ void SanitiseSentryRecord(SentryRecord* record);
 // The ".sentry" file of a key.
 std::string SentryFilePath(const ObjectKey& key);
 
+// Results of the sentry operations. Nothing stores or sends these numbers;
+// callers compare names. CreateSentry's refusals keep -1..-3.
+enum SentryResult : int32_t {
+  kSentryOk = 0,
+  kSentryCreated = 1,          // LoadSentries found no store and made one
+  kSentryTableFull = -1,       // g_maxSentries sentries exist
+  kSentryBadName = -2,         // name missing or longer than 32 bytes
+  kSentryNameTaken = -3,       // a sentry of that name exists
+  kSentryRootNotOpen = -4,     // "root.sentry" is not open or cannot be opened
+  kSentryTableEmpty = -5,      // there are no sentries
+  kSentryBadIndex = -6,        // the index names no sentry
+  kSentryNotWritten = -7,      // the ".sentry" file could not be written
+  kSentryFileUnreadable = -8,  // a ".sentry" file cannot be opened
+};
+
+// Index of the sentry named exactly so, or kNotFound.
 int FindSentryByName(const char* name);
 
-// New index; -1 when g_maxSentries exist, -2 name missing or longer than 32
-// bytes, -3 duplicate name, -4 "root.sentry" is not open. Bytes 14 and 15 of
-// the stamp carry the days before and after.
+// The new sentry's index, or a refusal: kSentryTableFull, kSentryBadName,
+// kSentryNameTaken, kSentryRootNotOpen. Bytes 14 and 15 of the stamp carry
+// the days before and after.
 int CreateSentry(const char* name, const ObjectKey& stamp);
 
-// 0; -1 none; -2 index not a sentry.
-int DeleteSentry(int index);
+// kSentryOk; kSentryTableEmpty; kSentryBadIndex.
+SentryResult DeleteSentry(int index);
 
-// Rewrites the 512-byte file. 0; -1 index not a sentry; -3 not written.
-int SaveSentry(int index);
+// Rewrites the 512-byte file. kSentryOk, kSentryBadIndex or
+// kSentryNotWritten.
+SentryResult SaveSentry(int index);
 
 // Name setter for the sentry box and peers' changes: cut on a character
-// boundary to 32 bytes. 0, or -1 for a bad index or a missing name. Does not
-// save.
-int SetSentryName(int index, const char* name);
+// boundary to 32 bytes. kSentryOk, kSentryBadIndex, or kSentryBadName for a
+// missing name. Does not save.
+SentryResult SetSentryName(int index, const char* name);
 
-// 0 loaded; 1 created (with the sentry "第一个岗哨"); -1 "root.sentry"
-// cannot be opened; -2 a sentry file cannot be opened.
-int LoadSentries();
+// kSentryOk loaded; kSentryCreated (with the sentry "第一个岗哨");
+// kSentryRootNotOpen ("root.sentry" cannot be opened);
+// kSentryFileUnreadable (a sentry file cannot be opened).
+SentryResult LoadSentries();
 
-// Fills g_sentryWindow for a sentry. 0, or -1 when the index is negative or
-// not below the count (the window is left as it was).
-int ComputeSentryWindow(int index);
+// Fills g_sentryWindow for a sentry. kSentryOk, or kSentryBadIndex when the
+// index is negative or not below the count (the window is left as it was).
+SentryResult ComputeSentryWindow(int index);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/dirs.h"
 #include "platform/files.h"
 #include "platform/gbk.h"
 #include "storage/scrambled_file.h"
@@ -21,24 +22,25 @@ void FillDefaults(ServiceConfig* config) {
 
 }  // namespace
 
-int LoadServiceConfig() {
+ServiceConfigResult LoadServiceConfig() {
   std::string path = ServiceConfigPath();
   if (!PathExists(path)) {
     FillDefaults(&g_serviceConfig);
-    if (SaveServiceConfig() != 0) return -1;
+    if (SaveServiceConfig() != kServiceConfigOk) return kServiceConfigDefaults;
   }
   ServiceConfig config;
   if (ReadScrambledFile(path, &config, sizeof config) != kScrambledFileOk) {
     FillDefaults(&g_serviceConfig);
-    return -1;
+    return kServiceConfigDefaults;
   }
   config.accessCode[sizeof config.accessCode - 1] = '\0';
   config.userName[sizeof config.userName - 1] = '\0';
   g_serviceConfig = config;
-  return 0;
+  return kServiceConfigOk;
 }
 
-int SaveServiceConfig() {
-  return WriteScrambledFile(ServiceConfigPath(), &g_serviceConfig, sizeof g_serviceConfig) ? 0
-                                                                                           : -1;
+ServiceConfigResult SaveServiceConfig() {
+  return WriteScrambledFile(ServiceConfigPath(), &g_serviceConfig, sizeof g_serviceConfig)
+             ? kServiceConfigOk
+             : kServiceConfigNotWritten;
 }

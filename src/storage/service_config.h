@@ -24,12 +24,21 @@ static_assert(sizeof(ServiceConfig) == 2048);
 // nickname prompt (userName), read by the collaboration server (accessCode).
 extern ServiceConfig g_serviceConfig;
 
+// Results of the two operations. Nothing stores or sends these numbers;
+// callers compare names.
+enum ServiceConfigResult : int32_t {
+  kServiceConfigOk = 0,
+  kServiceConfigDefaults = -1,    // file cannot be read, unscrambled or created: defaults in use
+  kServiceConfigNotWritten = -2,  // the file could not be written (the old one stays)
+};
+
 // Creates "service.cfg" with the defaults when it is missing (access code
 // from DefaultAccessCode(), no nickname), then reads it. A file that cannot
 // be read or unscrambled leaves the defaults in g_serviceConfig and is not
-// overwritten. 0 when read or created, -1 when the defaults are in use.
-int LoadServiceConfig();
+// overwritten. kServiceConfigOk when read or created, else
+// kServiceConfigDefaults.
+ServiceConfigResult LoadServiceConfig();
 
-// Rewrites "service.cfg" whole from g_serviceConfig. 0, or -1 when it could
-// not be written (the old file stays).
-int SaveServiceConfig();
+// Rewrites "service.cfg" whole from g_serviceConfig. kServiceConfigOk or
+// kServiceConfigNotWritten.
+ServiceConfigResult SaveServiceConfig();

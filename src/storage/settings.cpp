@@ -32,5 +32,3 @@ static_assert(kDefaultAccessCode.size() <= 12 && IsPrintableAscii(kDefaultAccess
 
 const char* ScrambleKeyHalf() { return kScrambleKeyHalf.data(); }
 const char* DefaultAccessCode() { return kDefaultAccessCode.data(); }
-
-std::string g_programDir;

@@ -4,8 +4,6 @@
 // updater link the same library, so they always agree.
 #pragma once
 
-#include <string>
-
 // The fixed half of the key of every scrambled container: printable ASCII,
 // no NUL, 1..16 characters (8 in the system's own files). Changing it makes
 // every existing container unreadable.
@@ -13,8 +11,3 @@ const char* ScrambleKeyHalf();
 
 // The collaboration access code a new "service.cfg" starts with.
 const char* DefaultAccessCode();
-
-// The program folder: the current directory at start-up, without a trailing
-// separator. Set once by main before any configuration file is loaded; the
-// folder of "service.cfg", "table.cfg", "config.cfg" and the ".id" files.
-extern std::string g_programDir;

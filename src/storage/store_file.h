@@ -34,7 +34,7 @@ bool ReadAtOffset(FILE* f, int64_t offset, void* data, size_t size);
 // create files.
 bool UpdateFileAt(std::string_view path, int64_t offset, const void* data, size_t size);
 
-enum class CreateResult { kCreated, kExists, kFailed };
+enum class CreateResult : uint8_t { kCreated, kExists, kFailed };
 
 // Creates a file ("wb+") holding data. With exclusive set an existing file
 // is left untouched and kExists returned.

@@ -47,16 +47,16 @@ TimelineBindings* EnsureBindings(TimelineMonthState* state) {
 
 // A new month holding the key as its only entry; never over an existing
 // file.
-int CreateMonth(TimelineMonthState* state, const ObjectKey& key) {
+TimelineResult CreateMonth(TimelineMonthState* state, const ObjectKey& key) {
   auto record = std::make_unique<TimelineMonth>();
   InitTimelineMonth(record.get(), &key);
   record->entries[0] = key;
   record->entryCount = 1;
   if (CreateFileWith(MonthPath(key.year, key.month), record.get(), kTimelineMonthSize, true) !=
       CreateResult::kCreated)
-    return -4;
+    return kTimelineNotWritten;
   state->month = std::move(record);
-  return 0;
+  return kTimelineOk;
 }
 
 }  // namespace
@@ -83,7 +83,7 @@ void SanitiseTimelineMonth(TimelineMonth* month) {
   month->name[sizeof month->name - 1] = '\0';
 }
 
-int LoadTimelineIndex() {
+TimelineResult LoadTimelineIndex() {
   std::string folder = TimelineFolder();
   std::string rootPath = folder + "root.timeline";
   ClearTimelineIndex();
@@ -102,26 +102,26 @@ int LoadTimelineIndex() {
     }
     // A root that exists but cannot be kept open would swallow every later
     // year-flag write: report it.
-    return g_timelineIndex.rootStream ? 0 : -1;
+    return g_timelineIndex.rootStream ? kTimelineOk : kTimelineRootNotOpen;
   }
   MakeDirs(g_workspaceRoot + "0");
   MakeDirs(folder);
   g_timelineIndex.rootStream = CreateKeptFile(rootPath, &g_timelineIndex.root, kTimelineRootSize);
-  return g_timelineIndex.rootStream ? 0 : -1;
+  return g_timelineIndex.rootStream ? kTimelineOk : kTimelineRootNotOpen;
 }
 
-int AddTimelineKey(ObjectKey* key) {
-  if (!key) return -2;
-  if (key->kind != KIND_CASE_IMAGE) key->serial = NextSerial();
+TimelineResult AddTimelineKey(ObjectKey* key) {
+  if (!key) return kTimelineBadArgument;
+  if (key->kind != kKindCaseImage) key->serial = NextSerial();
   return AddTimelineKeyKeepSerial(key);
 }
 
-int AddTimelineKeyKeepSerial(const ObjectKey* key) {
-  if (!key) return -2;
+TimelineResult AddTimelineKeyKeepSerial(const ObjectKey* key) {
+  if (!key) return kTimelineBadArgument;
   int y = key->year;
   int m = key->month;
   TimelineMonthState* state = MonthState(y, m);
-  if (!state) return -2;
+  if (!state) return kTimelineBadDate;
 
   TimelineRoot& root = g_timelineIndex.root;
   if (root.yearFlags[y] == 0) {
@@ -138,25 +138,25 @@ int AddTimelineKeyKeepSerial(const ObjectKey* key) {
   if (state->month) {
     TimelineMonth& month = *state->month;
     uint32_t n = month.entryCount;
-    if (n >= kTimelineEntries) return -3;
+    if (n >= kTimelineEntries) return kTimelineMonthFull;
     month.entryCount = n + 1;
     month.entries[n] = *key;
     FileHandle f(OpenFile(MonthPath(y, m), "rb+"));
     bool written = f && WriteAtOffset(f.get(), kTimelineCountOffset, &month.entryCount, 4) &&
                    WriteAtOffset(f.get(), kTimelineEntriesOffset + 16 * static_cast<int64_t>(n),
                                  &month.entries[n], 16);
-    return written ? 0 : -4;
+    return written ? kTimelineOk : kTimelineNotWritten;
   }
   // A month file that exists but is not loaded (it could not be read at
   // load time) is left alone rather than replaced by a new one.
-  if (PathExists(MonthPath(y, m))) return 0;
+  if (PathExists(MonthPath(y, m))) return kTimelineOk;
   return CreateMonth(state, *key);
 }
 
 int FindTimelineEntry(const ObjectKey* key) {
-  if (!key) return -1;
+  if (!key) return kNotFound;
   TimelineMonth* month = GetTimelineMonth(key->year, key->month);
-  if (!month) return -2;
+  if (!month) return kNotFound;
   uint32_t n = CapAt(month->entryCount, kTimelineEntries);
   for (uint32_t i = 0; i < n; ++i) {
     const ObjectKey& e = month->entries[i];
@@ -164,27 +164,28 @@ int FindTimelineEntry(const ObjectKey* key) {
         e.minute == key->minute && e.second == key->second)
       return static_cast<int>(i);
   }
-  return -2;
+  return kNotFound;
 }
 
-int MarkTimelineKeyDeleted(const ObjectKey* key) {
-  if (!key || !InRange(key->year, key->month)) return -2;
+TimelineResult MarkTimelineKeyDeleted(const ObjectKey* key) {
+  if (!key || !InRange(key->year, key->month)) return kTimelineBadDate;
   int i = FindTimelineEntry(key);
-  if (i < 0) return -3;
+  if (i == kNotFound) return kTimelineNoEntry;
   TimelineMonth* month = GetTimelineMonth(key->year, key->month);
   ObjectKey& entry = month->entries[i];
-  if (entry.kind < KIND_DELETED_FLAG) entry.kind = static_cast<uint16_t>(entry.kind + KIND_DELETED_FLAG);
+  if (entry.kind < kKindDeletedFlag)
+    entry.kind = static_cast<uint16_t>(entry.kind + kKindDeletedFlag);
   UpdateFileAt(MonthPath(key->year, key->month), kTimelineEntriesOffset + 16 * static_cast<int64_t>(i),
                &entry, 16);
-  return 0;
+  return kTimelineOk;
 }
 
-int BindCaseToTimeline(const NodeRef& ref) {
+TimelineResult BindCaseToTimeline(const NodeRef& ref) {
   CaseRecord* record = GetCaseRecord(ref);
-  if (!record) return -1;
+  if (!record) return kTimelineBadArgument;
   const ObjectKey& key = record->ownKey;
   int i = FindTimelineEntry(&key);
-  if (i < 0) return -1;
+  if (i == kNotFound) return kTimelineNoEntry;
   TimelineMonthState* state = MonthState(key.year, key.month);
   TimelineBindings* bindings = EnsureBindings(state);
   GrowBindings(bindings, static_cast<uint32_t>(i) + 1);
@@ -202,12 +203,12 @@ int BindCaseToTimeline(const NodeRef& ref) {
   // Cut on a character boundary: half a character at the end would show
   // as a stray glyph wherever the timeline lists the title.
   GbkCopyToField(b.title, sizeof b.title, FieldText(record->title, sizeof record->title));
-  return 0;
+  return kTimelineOk;
 }
 
-int BindNewCaseToTimeline(const NodeRef& ref) {
-  int result = BindCaseToTimeline(ref);
-  if (result != 0) return result;
+TimelineResult BindNewCaseToTimeline(const NodeRef& ref) {
+  TimelineResult result = BindCaseToTimeline(ref);
+  if (result != kTimelineOk) return result;
   const ObjectKey& key = GetCaseRecord(ref)->ownKey;
   TimelineMonthState* state = MonthState(key.year, key.month);
   TimelineBindings* bindings = state->bindings.get();
@@ -215,19 +216,19 @@ int BindNewCaseToTimeline(const NodeRef& ref) {
   // default of a new slot).
   bindings->count = state->month->entryCount;
   GrowBindings(bindings, bindings->count);
-  return 0;
+  return kTimelineOk;
 }
 
-int InitTimelineMonth(TimelineMonth* record, const ObjectKey* key) {
-  if (!record || !key) return -1;
+TimelineResult InitTimelineMonth(TimelineMonth* record, const ObjectKey* key) {
+  if (!record || !key) return kTimelineBadArgument;
   std::memset(record, 0, sizeof *record);
   record->recordSize = kTimelineMonthSize;
   record->zero5 = 0;
   record->nodeHeaderA = -1;
   record->nodeHeaderB = -1;
-  MakeObjectKey(KIND_TIMELINE_MONTH, &record->ownKey);
+  MakeObjectKey(kKindTimelineMonth, &record->ownKey);
   record->ownKey.serial = 0xFFFF;
   std::string name = FormatText("%04u.%02u", key->year, key->month);
   GbkCopyToField(record->name, sizeof record->name, name);
-  return 0;
+  return kTimelineOk;
 }

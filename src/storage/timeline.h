@@ -13,6 +13,7 @@
 #include "storage/node_ref.h"
 #include "storage/object_key.h"
 #include "storage/store_file.h"
+#include "storage/utilities.h"
 
 inline constexpr int kTimelineYears = 2998;             // years 0..2997
 inline constexpr uint32_t kTimelineEntries = 15000;     // entries per month file
@@ -104,39 +105,52 @@ TimelineBindings* GetTimelineBindings(int year, int month);
 // Empties the index and closes the root stream.
 void ClearTimelineIndex();
 
+// Results of the timeline operations. Nothing stores or sends these
+// numbers; callers compare names. The date refusal keeps -2 and the missing
+// entry of MarkTimelineKeyDeleted -3.
+enum TimelineResult : int32_t {
+  kTimelineOk = 0,
+  kTimelineBadArgument = -1,  // no key or record given, or the ref names no loaded case
+  kTimelineBadDate = -2,      // year above 2997 or month outside 1..12
+  kTimelineNoEntry = -3,      // the key has no entry in its month, or the month is not loaded
+  kTimelineMonthFull = -4,    // the month holds 15,000 entries
+  kTimelineNotWritten = -5,   // the month file could not be written
+  kTimelineRootNotOpen = -6,  // "root.timeline" cannot be created or kept open
+};
+
 // Loads every month of every flagged year, or creates an empty root when
-// there is none. 0, or -1 when a new root cannot be created.
-int LoadTimelineIndex();
+// there is none. kTimelineOk, or kTimelineRootNotOpen.
+TimelineResult LoadTimelineIndex();
 
 // Gives the key a new serial (not an image key, kind 109) and appends it to
-// its month. 0; -2 year above 2997 or month outside 1..12; -3 the month
-// holds 15,000 entries; -4 the month file could not be written. The serial
-// is given whatever the result, so two keys of one second never share a
-// name. A month whose file exists but is not loaded is not appended to.
-int AddTimelineKey(ObjectKey* key);
+// its month. kTimelineOk; kTimelineBadArgument; kTimelineBadDate;
+// kTimelineMonthFull; kTimelineNotWritten. The serial is given whatever the
+// result, so two keys of one second never share a name. A month whose file
+// exists but is not loaded is not appended to.
+TimelineResult AddTimelineKey(ObjectKey* key);
 // The same keeping the key's serial (received and moved cases).
-int AddTimelineKeyKeepSerial(const ObjectKey* key);
+TimelineResult AddTimelineKeyKeepSerial(const ObjectKey* key);
 
 // Position of the key's entry in its loaded month (matched on serial, day,
-// hour, minute and second, whatever bit 15 of the kind); -2 when absent, the
-// month is not loaded or out of range; -1 when no key is given.
+// hour, minute and second, whatever bit 15 of the kind), or kNotFound when
+// absent, the month is not loaded or out of range, or no key is given.
 int FindTimelineEntry(const ObjectKey* key);
 
 // Sets bit 15 of the entry's kind (once) and rewrites the entry in the
-// month file. 0; -2 year or month out of range; -3 no such entry.
-int MarkTimelineKeyDeleted(const ObjectKey* key);
+// month file. kTimelineOk; kTimelineBadDate; kTimelineNoEntry.
+TimelineResult MarkTimelineKeyDeleted(const ObjectKey* key);
 
-// Fills the binding of a loaded case's entry. 0, or -1 when the case has no
-// entry or the ref names no loaded case.
-int BindCaseToTimeline(const NodeRef& ref);
+// Fills the binding of a loaded case's entry. kTimelineOk; kTimelineNoEntry;
+// kTimelineBadArgument when the ref names no loaded case.
+TimelineResult BindCaseToTimeline(const NodeRef& ref);
 // The same for a case whose key was just appended; afterwards the binding
 // count equals the month's entry count.
-int BindNewCaseToTimeline(const NodeRef& ref);
+TimelineResult BindNewCaseToTimeline(const NodeRef& ref);
 
 // A new month record: own key at the time now (kind 0x7FF0, serial
-// 0xFFFF), name "%04u.%02u" from the key. 0, or -1 when an argument is
-// missing.
-int InitTimelineMonth(TimelineMonth* record, const ObjectKey* key);
+// 0xFFFF), name "%04u.%02u" from the key. kTimelineOk, or
+// kTimelineBadArgument when an argument is missing.
+TimelineResult InitTimelineMonth(TimelineMonth* record, const ObjectKey* key);
 
 // Cuts the entry count of a month read from a file to 15,000.
 void SanitiseTimelineMonth(TimelineMonth* month);

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "platform/dirs.h"
 #include "platform/files.h"
 #include "platform/gbk.h"
 #include "storage/scrambled_file.h"
-#include "storage/settings.h"
 
 UserIdentity g_ownIdentity;
 
@@ -40,7 +40,7 @@ bool SafeNameBytes(std::string_view name) {
 void NewIdentity(const std::string& name, UserIdentity* identity) {
   std::memset(identity, 0, sizeof *identity);
   GbkCopyToField(identity->userName, sizeof identity->userName, name);
-  MakeObjectKey(KIND_DATE_STAMP, &identity->createdStamp);
+  MakeObjectKey(kKindDateStamp, &identity->createdStamp);
 }
 
 }  // namespace
@@ -51,30 +51,31 @@ std::optional<std::string> IdentityNickname(std::string_view nickname) {
   return cut;
 }
 
-int LoadUserIdentity(std::string_view nickname) {
+IdentityResult LoadUserIdentity(std::string_view nickname) {
   std::optional<std::string> name = IdentityNickname(nickname);
-  if (!name) return -1;
+  if (!name) return kIdentityBadName;
   std::string path = IdentityPath(*name);
   if (!PathExists(path)) {
     NewIdentity(*name, &g_ownIdentity);
-    if (SaveUserIdentity() != 0) return -2;
+    if (SaveUserIdentity() != kIdentityOk) return kIdentityNotStored;
   }
   UserIdentity identity;
   if (ReadScrambledFile(path, &identity, sizeof identity) != kScrambledFileOk) {
     NewIdentity(*name, &g_ownIdentity);
-    return -2;
+    return kIdentityNotStored;
   }
   identity.userName[sizeof identity.userName - 1] = '\0';
   std::memset(identity.zero, 0, sizeof identity.zero);
   g_ownIdentity = identity;
-  return 0;
+  return kIdentityOk;
 }
 
-int SaveUserIdentity() {
+IdentityResult SaveUserIdentity() {
   std::optional<std::string> name =
       IdentityNickname(FieldText(g_ownIdentity.userName, sizeof g_ownIdentity.userName));
-  if (!name) return -1;
+  if (!name) return kIdentityBadName;
   UserIdentity stored = g_ownIdentity;
   std::memset(stored.zero, 0, sizeof stored.zero);
-  return WriteScrambledFile(IdentityPath(*name), &stored, sizeof stored) ? 0 : -2;
+  return WriteScrambledFile(IdentityPath(*name), &stored, sizeof stored) ? kIdentityOk
+                                                                          : kIdentityNotStored;
 }

@@ -35,15 +35,24 @@ extern UserIdentity g_ownIdentity;
 // character, any of which could make the file name point elsewhere.
 std::optional<std::string> IdentityNickname(std::string_view nickname);
 
+// Results of the two operations. Nothing stores or sends these numbers;
+// callers compare names.
+enum IdentityResult : int32_t {
+  kIdentityOk = 0,
+  kIdentityBadName = -1,    // the nickname cannot name a file (g_ownIdentity unchanged)
+  kIdentityNotStored = -2,  // the identity in memory is not the one in the file
+};
+
 // Loads the identity of a nickname into g_ownIdentity. A missing file is
 // created: userName := the (cut) nickname, createdStamp := now. So a nickname
 // keeps its stamp across restarts, and a new nickname gets a new file. A file
 // that cannot be read or unscrambled gives a new identity in memory and is
-// not overwritten.
-// 0 read or created; -1 unusable nickname (g_ownIdentity unchanged); -2 the
-// new identity in memory is not the stored one.
-int LoadUserIdentity(std::string_view nickname);
+// not overwritten. kIdentityOk read or created; kIdentityBadName;
+// kIdentityNotStored (a new identity in memory, the file unreadable or not
+// written).
+IdentityResult LoadUserIdentity(std::string_view nickname);
 
 // Writes g_ownIdentity to the file named after its own userName (bytes 48..159
-// written as zero). 0; -1 unusable name; -2 not written.
-int SaveUserIdentity();
+// written as zero). kIdentityOk; kIdentityBadName; kIdentityNotStored (not
+// written).
+IdentityResult SaveUserIdentity();

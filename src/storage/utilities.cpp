@@ -2,21 +2,19 @@
 
 #include <cstring>
 
-#include "platform/window.h"
-
 int StringsEqual(const char* a, const char* b) {
   if (!a || !b) return a == b ? 1 : 0;
   return std::strcmp(a, b) == 0 ? 1 : 0;
 }
 
 int FindSubstring(const char* text, const char* pattern) {
-  if (!text || !pattern) return -1;
+  if (!text || !pattern) return kNotFound;
   size_t n = std::strlen(text);
   size_t m = std::strlen(pattern);
-  if (m > n) return -1;
+  if (m > n) return kNotFound;
   for (size_t i = 0; i + m <= n; ++i)
     if (std::memcmp(text + i, pattern, m) == 0) return static_cast<int>(i);
-  return -1;
+  return kNotFound;
 }
 
 int HasHttpPrefix(const char* text) {
@@ -43,10 +41,4 @@ int DayOfWeek(int year, int month, int day) {
   }
   int w = (day + 2 * month + 3 * (month + 1) / 5 + year + year / 4 - year / 100 + year / 400) % 7;
   return w + 1;
-}
-
-void GetWorkAreaSize(int32_t* width, int32_t* height) {
-  ScreenRect area = GetWorkArea();
-  if (width) *width = area.right - area.left;
-  if (height) *height = area.bottom - area.top;
 }

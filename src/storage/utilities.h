@@ -4,11 +4,16 @@
 
 #include <cstdint>
 
+// What a lookup that gives an index (of a frame, a problem, a sentry, a
+// recent entry, a content slot, a timeline entry, a byte in a text) gives
+// when there is none.
+inline constexpr int kNotFound = -1;
+
 // 1 when the two NUL-terminated texts are equal byte for byte, else 0.
 int StringsEqual(const char* a, const char* b);
 
 // Byte offset of the first occurrence of pattern in text (byte by byte, no
-// character alignment); -1 when absent or longer than text. An empty
+// character alignment); kNotFound when absent or longer than text. An empty
 // pattern is found at 0.
 int FindSubstring(const char* text, const char* pattern);
 
@@ -20,8 +25,3 @@ void ZeroMemoryBlock(void* buffer, int32_t size);
 
 // Weekday of a date, 1 = Monday .. 7 = Sunday (month 1..12).
 int DayOfWeek(int year, int month, int day);
-
-// Width and height of the desktop's work area (the screen less the task
-// bars and panels): right - left and bottom - top of the display's usable
-// bounds. A null pointer is skipped.
-void GetWorkAreaSize(int32_t* width, int32_t* height);

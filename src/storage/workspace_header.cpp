@@ -109,15 +109,15 @@ void NormaliseWorkspaceHeader(WorkspaceHeader* h) {
   h->viewLockPassword[sizeof h->viewLockPassword - 1] = '\0';
 }
 
-int SetWorkspacePath(const char* path) {
-  if (!path || path[0] == '\0') return -1;
+HeaderResult SetWorkspacePath(const char* path) {
+  if (!path || path[0] == '\0') return kHeaderBadPath;
   std::string_view folder = WorkspaceFolderOfHeader(path);
-  if (folder.empty()) return -1;
-  if (folder.size() + 1 > kWorkspaceRootMax) return -1;  // the root and its separator
+  if (folder.empty()) return kHeaderBadPath;
+  if (folder.size() + 1 > kWorkspaceRootMax) return kHeaderBadPath;  // the root and its separator
   g_workspaceRoot.assign(folder);
   g_workspaceRoot += '\\';
   g_workspaceFilePath.assign(path);
-  return MakeDirs(g_workspaceRoot) ? 0 : -1;
+  return MakeDirs(g_workspaceRoot) ? kHeaderOk : kHeaderBadPath;
 }
 
 bool HoldWorkspaceLock() {
@@ -134,9 +134,9 @@ bool HoldWorkspaceLock() {
   return true;
 }
 
-int OpenWorkspaceHeader(HeaderPacing* pacing) {
-  if (g_workspaceFilePath.empty()) return -1;
-  if (!HoldWorkspaceLock()) return -1;
+HeaderResult OpenWorkspaceHeader(HeaderPacing* pacing) {
+  if (g_workspaceFilePath.empty()) return kHeaderBadPath;
+  if (!HoldWorkspaceLock()) return kHeaderInUse;
 
   if (!PathExists(g_workspaceFilePath)) {
     SetWorkspaceHeaderDefaults(&g_workspaceHeader);
@@ -154,14 +154,14 @@ int OpenWorkspaceHeader(HeaderPacing* pacing) {
 
   if (pacing) *pacing = HeaderPacing{};
   NormaliseWorkspaceHeader(&g_workspaceHeader);
-  return 0;
+  return kHeaderOk;
 }
 
-int SaveWorkspaceHeader() {
-  if (g_workspaceFilePath.empty()) return -1;
+HeaderResult SaveWorkspaceHeader() {
+  if (g_workspaceFilePath.empty()) return kHeaderBadPath;
   return WriteScrambledFile(g_workspaceFilePath, &g_workspaceHeader, sizeof g_workspaceHeader)
-             ? 0
-             : -1;
+             ? kHeaderOk
+             : kHeaderNotWritten;
 }
 
 void CloseWorkspaceHeader() {

@@ -109,6 +109,15 @@ extern WorkspaceHeader g_workspaceHeader;
 // Full path of the header file; set by SetWorkspacePath.
 extern std::string g_workspaceFilePath;
 
+// Results of the header operations. Nothing stores or sends these numbers;
+// callers compare names.
+enum HeaderResult : int32_t {
+  kHeaderOk = 0,
+  kHeaderBadPath = -1,     // no path set, or one that cannot name a workspace folder
+  kHeaderInUse = -2,       // another holder has the workspace open
+  kHeaderNotWritten = -3,  // the header file could not be written (the old one stays)
+};
+
 // Fills an image with the values of a new workspace (skin byte 0, which
 // opens as 3).
 void SetWorkspaceHeaderDefaults(WorkspaceHeader* header);
@@ -124,11 +133,11 @@ void NormaliseWorkspaceHeader(WorkspaceHeader* header);
 std::string_view WorkspaceFolderOfHeader(std::string_view headerPath);
 
 // g_workspaceRoot := the path up to its last "." plus a separator;
-// g_workspaceFilePath := the path; the root folder is created. 0; -1 when
-// no path is given, the file name holds no "." (the root would be the
-// header file's own name), the root is 260 bytes or longer, or its folder
-// cannot be created.
-int SetWorkspacePath(const char* path);
+// g_workspaceFilePath := the path; the root folder is created. kHeaderOk;
+// kHeaderBadPath when no path is given, the file name holds no "." (the
+// root would be the header file's own name), the root is 260 bytes or
+// longer, or its folder cannot be created.
+HeaderResult SetWorkspacePath(const char* path);
 
 // Takes the lock of the workspace folder unless this program holds it
 // already. False when the folder is missing or another holder has the
@@ -150,16 +159,17 @@ struct HeaderPacing {
 // file is read and unscrambled into g_workspaceHeader, which is normalised,
 // and *pacing (when given) receives the pacing for a newly opened workspace.
 // A file that cannot be read, is longer than 4,096 bytes or is not a header
-// container leaves the defaults in the image and the file as it was. 0; -1
-// when no path is set or another holder has the workspace open (nothing is
-// read or written, *pacing untouched).
-int OpenWorkspaceHeader(HeaderPacing* pacing = nullptr);
+// container leaves the defaults in the image and the file as it was.
+// kHeaderOk; kHeaderBadPath when no path is set; kHeaderInUse when another
+// holder has the workspace open (nothing is read or written, *pacing
+// untouched).
+HeaderResult OpenWorkspaceHeader(HeaderPacing* pacing = nullptr);
 
 // Scrambles g_workspaceHeader and replaces the header file whole: the new
 // content is written beside it and renamed over it, so a crash leaves the
-// old header or the new one. 0, or -1 when it could not be written (the old
-// file stays).
-int SaveWorkspaceHeader();
+// old header or the new one. kHeaderOk; kHeaderBadPath when no path is set;
+// kHeaderNotWritten (the old file stays).
+HeaderResult SaveWorkspaceHeader();
 
 // Ends this program's hold on the open workspace (at exit, and before the
 // updater starts).

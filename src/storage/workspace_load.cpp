@@ -23,18 +23,18 @@ namespace {
 bool IsRegularFile(const std::string& path) { return !path.empty() && FileLength(path) >= 0; }
 
 // Seeds a new workspace: frame "白板" with board "我的白板".
-int CreateNewWorkspace() {
+LoadResult CreateNewWorkspace() {
   ClearFrameTables();
   ClearCaseGrid();
-  if (CreateFrameRoot() != 0) return kLoadNoFrameRoot;
+  if (CreateFrameRoot() != kFrameOk) return kLoadNoFrameRoot;
   MakeDirs(g_workspaceRoot + "1");
   MakeDirs(g_workspaceRoot + "1\\case\\");
   MakeDirs(g_workspaceRoot + "1\\img\\");
   int frame = AddFrame("白板");
   if (frame < 0 || !g_frameRoot.headerStreams[frame]) return kLoadNoFrameHeader;
   ObjectKey key{};
-  MakeObjectKey(KIND_BOARD, &key);
-  if (CreateBoard("我的白板", &key, -1, frame).kind != 0) return kLoadNoBoardFile;
+  MakeObjectKey(kKindBoard, &key);
+  if (CreateBoard("我的白板", &key, -1, frame).status != kBoardOk) return kLoadNoBoardFile;
   g_newWorkspace = 1;
   return kLoadCreated;
 }
@@ -46,12 +46,12 @@ void AddStandardFrame(const char* frameName, const char* boardName) {
   int frame = AddFrame(frameName);
   if (frame < 0) return;
   ObjectKey key{};
-  MakeObjectKey(KIND_BOARD, &key);
+  MakeObjectKey(kKindBoard, &key);
   CreateBoard(boardName, &key, -1, frame);
 }
 
 // Reads case k of board (i, j) and its body into the grid.
-int LoadCase(int i, int j, int k, float caseStep) {
+LoadResult LoadCase(int i, int j, int k, float caseStep) {
   const ObjectKey key = g_frameTable[i].boards[j]->caseKeys[k];
   std::string path;
   ObjectKeyToLoadPath(key.kind, &path, &key, 0);
@@ -70,13 +70,13 @@ int LoadCase(int i, int j, int k, float caseStep) {
   ApplyAutoStatus(loaded);
   g_workspaceLoadProgress.SetText(FieldText(loaded->title, sizeof loaded->title));
   g_workspaceLoadProgress.AddPercentage(caseStep);
-  BindCaseToTimeline(NodeRef{0, i, j, k});
+  BindCaseToTimeline(NodeRef{kNodeCase, i, j, k});
   return kLoadDone;
 }
 
-int LoadBoard(int i, int j, float step) {
+LoadResult LoadBoard(int i, int j, float step) {
   std::string path;
-  if (!BoardFilePath(i, j, &path) || !IsRegularFile(path) || LoadBoardRecordFile(i, j) != 0)
+  if (!BoardFilePath(i, j, &path) || !IsRegularFile(path) || LoadBoardRecordFile(i, j) != kBoardOk)
     return kLoadNoBoardFile;
   BoardRecord* board = g_frameTable[i].boards[j].get();
   g_workspaceLoadProgress.SetText(FieldText(board->name, sizeof board->name));
@@ -85,17 +85,17 @@ int LoadBoard(int i, int j, float step) {
     g_workspaceLoadProgress.AddPercentage(step);
     return kLoadDone;
   }
-  NormaliseCaseOrder(NodeRef{0, i, j, 0});
+  NormaliseCaseOrder(NodeRef{kNodeCase, i, j, 0});
   float caseStep = step / static_cast<float>(count);
   for (uint32_t k = 0; k < count; ++k) {
-    int r = LoadCase(i, j, static_cast<int>(k), caseStep);
+    LoadResult r = LoadCase(i, j, static_cast<int>(k), caseStep);
     if (r != kLoadDone) return r;
   }
   return kLoadDone;
 }
 
-int LoadFrame(int i) {
-  if (OpenFrameHeader(i) != 0) return kLoadNoFrameHeader;
+LoadResult LoadFrame(int i) {
+  if (OpenFrameHeader(i) != kFrameOk) return kLoadNoFrameHeader;
   const FrameRoot& root = g_frameRoot.image;
   g_workspaceLoadProgress.SetText(FieldText(root.names[i], sizeof root.names[i]));
   g_workspaceLoadProgress.SetPercentage(0.0f);
@@ -103,11 +103,11 @@ int LoadFrame(int i) {
   if (slots == 0) return kLoadDone;  // nothing to step through
   float step = 100.0f / static_cast<float>(slots);
   for (uint32_t j = 0; j < slots; ++j) {
-    if (g_frameTable[i].header.boardKeys[j].kind == KIND_DELETED_BOARD) {
+    if (g_frameTable[i].header.boardKeys[j].kind == kKindDeletedBoard) {
       g_workspaceLoadProgress.AddPercentage(step);
       continue;
     }
-    int r = LoadBoard(i, static_cast<int>(j), step);
+    LoadResult r = LoadBoard(i, static_cast<int>(j), step);
     if (r != kLoadDone) return r;
   }
   return kLoadDone;
@@ -121,28 +121,30 @@ void ValidateAllLinks() {
       const BoardRecord* board = GetBoardRecord(static_cast<int>(i), j);
       if (!board) continue;
       for (uint32_t k = 0; k < board->caseCount; ++k) {
-        NodeRef ref{0, static_cast<int32_t>(i), j, static_cast<int32_t>(k)};
+        NodeRef ref{kNodeCase, static_cast<int32_t>(i), j, static_cast<int32_t>(k)};
         if (CaseRecord* record = GetCaseRecord(ref)) ValidateCaseLinks(record, ref);
       }
     }
   }
 }
 
-int LoadAll() {
+LoadResult LoadAll() {
   if (!HoldWorkspaceLock()) return kLoadWorkspaceUnavailable;
   std::string frameFolder = g_workspaceRoot + "0\\frame\\";
   std::string rootPath = frameFolder + "root.frame";
 
   // Both create their store when it is missing. A store that is there but
   // did not load whole does not stop the frames; the result says so.
-  bool storesWhole = LoadProblems() >= 0;
-  storesWhole = LoadSentries() >= 0 && storesWhole;
+  ProblemResult problems = LoadProblems();
+  SentryResult sentries = LoadSentries();
+  bool storesWhole = (problems == kProblemOk || problems == kProblemCreated) &&
+                     (sentries == kSentryOk || sentries == kSentryCreated);
 
   if (!IsDirectory(frameFolder) || !PathExists(rootPath)) return CreateNewWorkspace();
 
   ClearFrameTables();
   ClearCaseGrid();
-  if (OpenFrameRoot() != 0) return kLoadNoFrameRoot;
+  if (OpenFrameRoot() != kFrameOk) return kLoadNoFrameRoot;
 
   if (g_frameRoot.image.frameCount == 1) {
     AddStandardFrame("任务", "我的任务");
@@ -152,7 +154,7 @@ int LoadAll() {
   const FrameRoot& root = g_frameRoot.image;
   for (uint32_t i = 0; i < root.frameCount; ++i) {
     if (root.names[i][0] == '\0') continue;
-    int r = LoadFrame(static_cast<int>(i));
+    LoadResult r = LoadFrame(static_cast<int>(i));
     if (r != kLoadDone) return r;
   }
 
@@ -181,15 +183,15 @@ bool LinkIsCurrent(const CaseRecord& record, uint32_t i) {
 
 }  // namespace
 
-int LoadWorkspace() {
+LoadResult LoadWorkspace() {
   g_workspaceLoadProgress.Reset();
-  int result = LoadAll();
+  LoadResult result = LoadAll();
   g_workspaceLoadProgress.Finish(result);
   return result;
 }
 
-int ValidateCaseLinks(CaseRecord* record, const NodeRef& ref) {
-  if (!record) return 0;
+LoadResult ValidateCaseLinks(CaseRecord* record, const NodeRef& ref) {
+  if (!record) return kLoadDone;
   record->linkCount = CapAt<uint32_t>(record->linkCount, kLinkSlots);
   bool dropped = false;
   uint32_t i = 0;
@@ -202,5 +204,5 @@ int ValidateCaseLinks(CaseRecord* record, const NodeRef& ref) {
     dropped = true;
   }
   if (dropped) SaveCaseRecord(0, ref);
-  return 0;
+  return kLoadDone;
 }

@@ -17,16 +17,19 @@
 #include "storage/case_record.h"
 #include "storage/node_ref.h"
 
-// Results of RepairWorkspace and LoadWorkspace.
-inline constexpr int kLoadCreated = 1;             // a new workspace was seeded
-inline constexpr int kLoadDone = 0;
-inline constexpr int kLoadNoFrameRoot = -1;        // "root.frame" cannot be opened (or created)
-inline constexpr int kLoadNoFrameHeader = -2;      // a frame header cannot be opened
-inline constexpr int kLoadNoBoardFile = -3;        // a board file cannot be opened
-inline constexpr int kLoadNoCaseFile = -4;         // a case file cannot be opened
-inline constexpr int kLoadNoBodyFile = -5;         // a case body file cannot be opened
-inline constexpr int kLoadStoresIncomplete = -6;   // frames loaded, problems or sentries not all
-inline constexpr int kLoadWorkspaceUnavailable = -7;  // folder missing, or open elsewhere
+// Results of RepairWorkspace and LoadWorkspace. The start page shows a
+// failure's number in its message.
+enum LoadResult : int32_t {
+  kLoadCreated = 1,                // a new workspace was seeded
+  kLoadDone = 0,
+  kLoadNoFrameRoot = -1,           // "root.frame" cannot be opened (or created)
+  kLoadNoFrameHeader = -2,         // a frame header cannot be opened
+  kLoadNoBoardFile = -3,           // a board file cannot be opened
+  kLoadNoCaseFile = -4,            // a case file cannot be opened
+  kLoadNoBodyFile = -5,            // a case body file cannot be opened
+  kLoadStoresIncomplete = -6,      // frames loaded, problems or sentries not all
+  kLoadWorkspaceUnavailable = -7,  // folder missing, or open elsewhere
+};
 
 // What the start page shows while a workspace loads: a percentage of the
 // item being read (restarting for every frame), its maximum and the item's
@@ -49,14 +52,14 @@ class WorkspaceLoadProgress {
 
   // The load's result, recorded when it returns. A negative result means the
   // workspace stayed partly loaded and must not be worked on as if whole.
-  void Finish(int result);
+  void Finish(LoadResult result);
   bool Finished() const { return finished_.load(std::memory_order_acquire); }
-  int Result() const { return result_.load(std::memory_order_acquire); }
+  LoadResult Result() const { return result_.load(std::memory_order_acquire); }
 
  private:
   std::atomic<float> percentage_{0.0f};
   std::atomic<float> maximum_{100.0f};
-  std::atomic<int> result_{0};
+  std::atomic<LoadResult> result_{kLoadDone};
   std::atomic<bool> finished_{false};
   mutable std::mutex textLock_;
   char text_[kTextMax + 1] = {};
@@ -74,16 +77,16 @@ extern std::atomic<int32_t> g_newWorkspace;
 // 0; kLoadNoFrameRoot when "0\frame\" or "root.frame" is missing or cannot
 // be opened (as for a new workspace); kLoadNoFrameHeader;
 // kLoadWorkspaceUnavailable.
-int RepairWorkspace();
+LoadResult RepairWorkspace();
 
 // Reads the whole workspace into g_frameRoot, g_frameTable, g_caseGrid, the
 // problem and sentry tables; binds the cases to the timeline. kLoadCreated,
 // kLoadDone, or a negative kLoad* code, where the load stops and the
 // workspace stays partly loaded. The result is also recorded in
 // g_workspaceLoadProgress.
-int LoadWorkspace();
+LoadResult LoadWorkspace();
 
 // Drops the links of a loaded case whose target is no longer the case the
 // link was made to (another key in the target slot, or no case there), and
-// saves the case when it dropped any. 0.
-int ValidateCaseLinks(CaseRecord* record, const NodeRef& ref);
+// saves the case when it dropped any. Always kLoadDone.
+LoadResult ValidateCaseLinks(CaseRecord* record, const NodeRef& ref);

@@ -9,7 +9,7 @@ std::atomic<int32_t> g_newWorkspace{0};
 void WorkspaceLoadProgress::Reset() {
   SetPercentage(0.0f);
   maximum_.store(100.0f, std::memory_order_relaxed);
-  result_.store(0, std::memory_order_relaxed);
+  result_.store(kLoadDone, std::memory_order_relaxed);
   finished_.store(false, std::memory_order_release);
   SetText("");
 }
@@ -28,7 +28,7 @@ void WorkspaceLoadProgress::AddPercentage(float delta) {
   percentage_.fetch_add(delta, std::memory_order_relaxed);
 }
 
-void WorkspaceLoadProgress::Finish(int result) {
+void WorkspaceLoadProgress::Finish(LoadResult result) {
   result_.store(result, std::memory_order_relaxed);
   finished_.store(true, std::memory_order_release);
 }

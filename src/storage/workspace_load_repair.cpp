@@ -56,7 +56,7 @@ void RepairBoard(int frame, int board) {
   if (!BoardFilePath(frame, board, &path)) return;
   FileHandle file(OpenFile(path, "rb+"));
   if (!file) {
-    if (IsMissingFile(path)) DeleteBoard(NodeRef{0, frame, board, 0});  // refusals ignored
+    if (IsMissingFile(path)) DeleteBoard(NodeRef{kNodeCase, frame, board, 0});  // refusals ignored
     return;
   }
   auto record = std::make_unique<BoardRecord>();
@@ -67,20 +67,20 @@ void RepairBoard(int frame, int board) {
 
 }  // namespace
 
-int RepairWorkspace() {
+LoadResult RepairWorkspace() {
   std::string frameFolder = g_workspaceRoot + "0\\frame\\";
   if (!IsDirectory(frameFolder) || !PathExists(frameFolder + "root.frame")) return kLoadNoFrameRoot;
   if (!HoldWorkspaceLock()) return kLoadWorkspaceUnavailable;
 
   ClearFrameTables();
   ClearCaseGrid();
-  if (OpenFrameRoot() != 0) return kLoadNoFrameRoot;
+  if (OpenFrameRoot() != kFrameOk) return kLoadNoFrameRoot;
 
   const FrameRoot& root = g_frameRoot.image;
   for (uint32_t i = 0; i < root.frameCount; ++i) {
     if (root.names[i][0] == '\0') continue;
     int frame = static_cast<int>(i);
-    if (OpenFrameHeader(frame) != 0) return kLoadNoFrameHeader;
+    if (OpenFrameHeader(frame) != kFrameOk) return kLoadNoFrameHeader;
     uint32_t slots = g_frameTable[frame].header.boardCount;
     for (uint32_t j = 0; j < slots; ++j) RepairBoard(frame, static_cast<int>(j));
     g_frameRoot.headerStreams[frame].reset();

@@ -27,7 +27,7 @@ void WriteRecordVersion(uint8_t* record, const ProductVersion& version) {
 }
 
 int ReadConfigImage(const std::string& path, ConfigImage image) {
-  int r = ReadScrambledFile(path, image, kProductConfigSize);
+  ScrambledFileResult r = ReadScrambledFile(path, image, kProductConfigSize);
   if (r == kScrambledFileOk) return 0;
   return r == kScrambledFileUnreadable ? -1 : -2;
 }

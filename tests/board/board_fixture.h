@@ -87,29 +87,29 @@ class BoardTest : public ::testing::Test {
 
   // A timeline and `frames` frames of `boards` boards each.
   static void MakeWorkspace(int boards = 1, int frames = 1) {
-    ASSERT_EQ(LoadTimelineIndex(), 0);
-    ASSERT_EQ(CreateFrameRoot(), 0);
+    ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
+    ASSERT_EQ(CreateFrameRoot(), kFrameOk);
     for (int f = 0; f < frames; ++f) {
       std::string name = "白板" + std::to_string(f);
       ASSERT_EQ(AddFrame(name.c_str()), f);
       for (int b = 0; b < boards; ++b) {
         ObjectKey key{};
-        MakeObjectKey(KIND_BOARD, &key);
-        NodeRef made = CreateBoard(("板" + std::to_string(b)).c_str(), &key, -1, f);
-        ASSERT_EQ(made.kind, 0);
+        MakeObjectKey(kKindBoard, &key);
+        auto made = CreateBoard(("板" + std::to_string(b)).c_str(), &key, -1, f);
+        ASSERT_EQ(made.status, kBoardOk);
       }
     }
   }
 
   // A new case on (frame, board) with an empty body on disk; its slot.
-  static int AddCase(const char* title, int board = 0, uint16_t kind = KIND_CASE_OBJECT,
+  static int AddCase(const char* title, int board = 0, uint16_t kind = kKindCaseObject,
                      int frame = 0) {
     ObjectKey key{};
     MakeObjectKey(kind, &key);
-    NodeRef made = StoreNewCase(title, &key, 1, frame, board);
-    EXPECT_EQ(made.kind, 0);
+    auto [status, made] = StoreNewCase(title, &key, 1, frame, board);
+    EXPECT_EQ(status, kCaseOk);
     g_caseGrid.PutBody(frame, board, made.slot, std::make_unique<CaseBody>());
-    EXPECT_EQ(CreateCaseBodyFile(made), 0);
+    EXPECT_EQ(CreateCaseBodyFile(made), kCaseOk);
     return made.slot;
   }
 
@@ -148,7 +148,7 @@ class BoardTest : public ::testing::Test {
 
   // Puts an image item into content slot `slot` of a case.
   static void SetImageSlot(CaseRecord* r, int slot, const std::string& target) {
-    r->contents[slot].type = CONTENT_IMAGE;
+    r->contents[slot].type = kContentImage;
     std::snprintf(r->contents[slot].target, sizeof r->contents[slot].target, "%s", target.c_str());
   }
 

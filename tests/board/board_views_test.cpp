@@ -133,7 +133,7 @@ TEST_F(BoardViewsTest, DeletingTheShownBoardShowsALiveOne) {
   ASSERT_EQ(LoadBoardViews(1, NodeRef{0, 0, 1, 0}), kBoardViewsEmpty);
   DeleteFrameBoard(0);  // not shown: only marked deleted
   EXPECT_EQ(g_boardOfFrame[0], 1);
-  EXPECT_EQ(g_frameTable[0].header.boardKeys[0].kind, KIND_DELETED_BOARD);
+  EXPECT_EQ(g_frameTable[0].header.boardKeys[0].kind, kKindDeletedBoard);
 
   ASSERT_EQ(SaveBoardRecord(NodeRef{0, 0, 2, 0}), 0);
   g_boardOfFrame[0] = 2;
@@ -152,7 +152,7 @@ TEST_F(BoardViewsTest, DeletingTheShownBoardShowsALiveOne) {
   MakeWorkspace(1);
   g_boardOfFrame[0] = 0;
   DeleteFrameBoard(0);
-  EXPECT_NE(g_frameTable[0].header.boardKeys[0].kind, KIND_DELETED_BOARD);
+  EXPECT_NE(g_frameTable[0].header.boardKeys[0].kind, kKindDeletedBoard);
 }
 
 TEST_F(BoardViewsTest, SwitchBoardToTheShownBoardOnlyClosesTheExplorer) {

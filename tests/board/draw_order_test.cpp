@@ -16,7 +16,7 @@ class DrawOrderTest : public BoardTest {
   }
   // Eight cards on board 0 of `frame` (slots 0..7), loaded and shown.
   void LoadEight(int frame = 0) {
-    for (int i = 0; i < 8; ++i) AddCase("卡", 0, KIND_CASE_OBJECT, frame);
+    for (int i = 0; i < 8; ++i) AddCase("卡", 0, kKindCaseObject, frame);
     g_currentFrame = frame;
     ASSERT_EQ(LoadBoardViews(1, NodeRef{0, frame, 0, 0}), kBoardViewsLoaded);
   }

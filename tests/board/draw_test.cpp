@@ -126,7 +126,7 @@ TEST_F(DrawTest, APageWhoseRowsFitShowsNoThumb) {
   MakeWorkspace();
   int slot = AddCase("甲");
   CaseRecord* r = Record(slot);
-  r->page = PAGE_VALUES;
+  r->page = kPageValues;
   r->valueCount = 2;
   std::strcpy(r->valueNames[0], "预算");
   CCaseView* view = Card(slot);
@@ -147,14 +147,14 @@ namespace {
 // status, a photo and a map with markers, pinned, person and task cases.
 void BuildShowcase(int* photoSlot, int* mapSlot) {
   auto add = [](const char* title, uint16_t kind) { return BoardTest::AddCase(title, 0, kind); };
-  const int props = add("供应商交付延迟", KIND_CASE_OBJECT);
-  const int linksCard = add("张经理", KIND_CASE_PERSON);
-  const int values = add("季度预算", KIND_CASE_OBJECT);
-  const int task = add("整理合同条款", KIND_CASE_TASK);
-  const int titles[4] = {add("无状态标题", KIND_CASE_OBJECT), add("进展良好", KIND_CASE_OBJECT),
-                         add("严重问题", KIND_CASE_EVENT), add("需要警惕", KIND_CASE_OBJECT)};
-  *photoSlot = add("现场照片", KIND_CASE_OBJECT);
-  *mapSlot = add("厂区地图", KIND_CASE_OBJECT);
+  const int props = add("供应商交付延迟", kKindCaseObject);
+  const int linksCard = add("张经理", kKindCasePerson);
+  const int values = add("季度预算", kKindCaseObject);
+  const int task = add("整理合同条款", kKindCaseTask);
+  const int titles[4] = {add("无状态标题", kKindCaseObject), add("进展良好", kKindCaseObject),
+                         add("严重问题", kKindCaseEvent), add("需要警惕", kKindCaseObject)};
+  *photoSlot = add("现场照片", kKindCaseObject);
+  *mapSlot = add("厂区地图", kKindCaseObject);
 
   auto place = [](int slot, int x, int y) {
     BoardTest::Record(slot)->x = x;
@@ -170,7 +170,7 @@ void BuildShowcase(int* photoSlot, int* mapSlot) {
 
   r = BoardTest::Record(linksCard);
   place(linksCard, 320, 90);
-  r->page = PAGE_LINKS;
+  r->page = kPageLinks;
   r->status = STATUS_GOOD;
   r->pictureHeight = 300;
   const int targets[] = {props, values, task, titles[1], titles[2], titles[3], *photoSlot};
@@ -184,7 +184,7 @@ void BuildShowcase(int* photoSlot, int* mapSlot) {
 
   r = BoardTest::Record(values);
   place(values, 600, 90);
-  r->page = PAGE_VALUES;
+  r->page = kPageValues;
   r->status = STATUS_WARNING;
   r->pictureWidth = 260;
   const char* names[] = {"预算", "已用", "人数", "风险", "天数", "批次", "库存"};
@@ -198,7 +198,7 @@ void BuildShowcase(int* photoSlot, int* mapSlot) {
   r = BoardTest::Record(task);
   place(task, 40, 420);
   r->nodeType = NODE_TASK;
-  r->page = PAGE_LINKS;
+  r->page = kPageLinks;
 
   for (int i = 0; i < 4; ++i) {
     place(titles[i], 330, 440 + 60 * i);

@@ -132,21 +132,21 @@ TEST_F(FormsTest, TitleAndBackKeepsSizeAndPage) {
   CaseRecord* r = Record(slot_);
   r->pictureWidth = 300;
   r->pictureHeight = 260;
-  r->page = PAGE_VALUES;
+  r->page = kPageValues;
   CCaseView* view = Card(slot_);
   view->SwitchToTitle();
   EXPECT_EQ(g_caseViewRects[slot_].x1, view->x + view->titleWidth);
   view->SwitchToNote();
   EXPECT_EQ(view->width, 300);
   EXPECT_EQ(view->height, 260);
-  EXPECT_EQ(+r->page, PAGE_VALUES);
+  EXPECT_EQ(+r->page, kPageValues);
   EXPECT_EQ(+r->form, FORM_NOTE);
   EXPECT_EQ(g_caseViewRects[slot_].x1, view->x + 300);
 }
 
 TEST_F(FormsTest, SlotsThatHoldNoImageAreRefused) {
   CaseRecord* r = Record(slot_);
-  r->contents[5].type = CONTENT_FILE;
+  r->contents[5].type = kContentFile;
   std::snprintf(r->contents[5].target, sizeof r->contents[5].target, "1\\img\\a.png");
   CCaseView* view = Card(slot_);
   for (int slot : {5, 6, 100, 255, -1}) {

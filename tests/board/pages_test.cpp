@@ -37,8 +37,8 @@ class PagesTest : public BoardTest {
 TEST_F(PagesTest, ScrollTable) {
   LinkTo(20);
   CCaseView* view = ScrollCard(5, 130);
-  Record(slot_)->page = PAGE_LINKS;
-  const PageScroll& s = view->pageScroll[PAGE_LINKS];
+  Record(slot_)->page = kPageLinks;
+  const PageScroll& s = view->pageScroll[kPageLinks];
   EXPECT_EQ(s.visibleRows, 5);
   EXPECT_EQ(s.thumbLength, 32);
   EXPECT_EQ(s.pixelsPerRow, 6);
@@ -50,7 +50,7 @@ TEST_F(PagesTest, ScrollTable) {
   EXPECT_EQ(s.thumbPosition, 30);
 
   // A thumb drag to the bottom shows exactly the last V rows.
-  PageScroll& drag = view->pageScroll[PAGE_LINKS];
+  PageScroll& drag = view->pageScroll[kPageLinks];
   drag.thumbAtDragStart = drag.thumbPosition;
   drag.firstRowAtDragStart = drag.firstRow;
   drag.dragDistance = 0;
@@ -65,16 +65,16 @@ TEST_F(PagesTest, ScrollTable) {
 TEST_F(PagesTest, RowsThatFitAndNoRowsNeverScroll) {
   LinkTo(3);
   CCaseView* view = ScrollCard(5, 130);
-  Record(slot_)->page = PAGE_LINKS;
-  const PageScroll& s = view->pageScroll[PAGE_LINKS];
+  Record(slot_)->page = kPageLinks;
+  const PageScroll& s = view->pageScroll[kPageLinks];
   EXPECT_EQ(s.thumbLength, 130);
   view->OnWheel(-120, -1, 0);
   EXPECT_EQ(s.firstRow, 0);
   EXPECT_EQ(s.thumbPosition, 0);
 
   // The values page has no rows: no division by the row count, no scroll.
-  Record(slot_)->page = PAGE_VALUES;
-  const PageScroll& v = view->pageScroll[PAGE_VALUES];
+  Record(slot_)->page = kPageValues;
+  const PageScroll& v = view->pageScroll[kPageValues];
   EXPECT_EQ(v.thumbLength, 130);
   EXPECT_GT(v.pixelsPerRow, 0);
   view->OnWheel(-9999, -1, 40);
@@ -118,7 +118,7 @@ TEST_F(PagesTest, LinkTargetsAreResolvedThroughTheGrid) {
   // The target's board is unloaded: the card holds no stale pointer.
   LoadedCase gone = g_caseGrid.Take(0, 0, target);
   EXPECT_EQ(view->LinkTargetRecord(1), nullptr);
-  Record(slot_)->page = PAGE_LINKS;
+  Record(slot_)->page = kPageLinks;
   view->RenderPage(0);  // draws the row without its target
   g_caseGrid.Put(0, 0, target, std::move(gone.record), std::move(gone.body));
   EXPECT_EQ(view->LinkTargetRecord(5), nullptr);

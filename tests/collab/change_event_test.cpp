@@ -34,7 +34,7 @@ class ChangeEventTest : public ::testing::Test {
 
 ObjectKey CaseKey(uint16_t serial, uint8_t second) {
   ObjectKey k{};
-  k.kind = KIND_CASE_NOTE;
+  k.kind = kKindCaseNote;
   k.second = second;
   k.serial = serial;
   k.year = 2024;
@@ -103,7 +103,7 @@ TEST_F(ChangeEventTest, RecordsAreByteExactWithZerosWhereTheCodeSetsNothing) {
   {  // A board event in frame 3 with its name.
     auto e = NewBoardEvent(NEW_BOARD, 3, 9);
     ObjectKey boardKey = CaseKey(0x1234, 1);
-    boardKey.kind = KIND_BOARD;
+    boardKey.kind = kKindBoard;
     e->key = boardKey;
     SetChangeEventName(e.get(), "我的白板");
     Expected w;

@@ -71,6 +71,15 @@ TEST(HeadlessWindow, CreatesPacesAndReportsState) {
   EXPECT_EQ(getHWnd(), 0u);
 }
 
+TEST(HeadlessWindow, WorkAreaSizeIsTheUsableBoundsOfTheDisplay) {
+  headless_window::SetScreen(1920, 1080, ScreenRect{65, 24, 1920, 1080});
+  int32_t width = 0, height = 0;
+  GetWorkAreaSize(&width, &height);
+  EXPECT_EQ(width, 1855);
+  EXPECT_EQ(height, 1056);
+  GetWorkAreaSize(nullptr, &height);
+}
+
 TEST(HeadlessInput, KeysTextClicksAndWheelArriveInOrder) {
   initgraph(800, 600, 25);
   input::KeyDown(VK_CONTROL);

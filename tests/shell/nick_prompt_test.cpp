@@ -158,7 +158,7 @@ TEST_F(NickPromptTest, ConfirmedNameIsStoredAndStartsTheJoin) {
   EXPECT_TRUE(PathExists(dir_ + "/小王.id"));
   EXPECT_EQ(g_startLoad.StatusText(), "加入协作暂不可用");
   std::memset(&g_serviceConfig, 0, sizeof g_serviceConfig);
-  ASSERT_EQ(LoadServiceConfig(), 0);
+  ASSERT_EQ(LoadServiceConfig(), kServiceConfigOk);
   EXPECT_EQ(std::string(g_serviceConfig.userName), "小王");
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/clock.h"
+#include "platform/dirs.h"
 #include "platform/file_dialog.h"
 #include "platform/files.h"
 #include "platform/input.h"
@@ -29,11 +30,11 @@
 #include "storage/recent_workspaces.h"
 #include "storage/sentry_store.h"
 #include "storage/service_config.h"
-#include "storage/settings.h"
 #include "storage/timeline.h"
 #include "storage/user_identity.h"
 #include "storage/workspace_header.h"
 #include "storage/workspace_load.h"
+#include "storage/workspace_stores.h"
 
 #if TESSALY_TEST_SKIN_IMAGES
 #include "res/skin_images.h"
@@ -54,13 +55,13 @@ class ShellTest : public ::testing::Test {
     g_defaultWorkspaceFolder = dir_ + "/workspace";
     std::memset(&g_recentList, 0, sizeof g_recentList);
     std::memset(&g_serviceConfig, 0, sizeof g_serviceConfig);
-    ASSERT_EQ(LoadRecentList(), 0);
-    ASSERT_EQ(LoadServiceConfig(), 0);
+    ASSERT_EQ(LoadRecentList(), kRecentOk);
+    ASSERT_EQ(LoadServiceConfig(), kServiceConfigOk);
     ClearDiscoveredWorkspaces();
     g_startLoad.Reset();
     g_pendingCharBytes = 0;
     g_newWorkspace = 0;
-    ResetStores();
+    ClearWorkspaceStores();
     file_dialog_memory::TakeRequests();
     opener_memory::TakeOpened();
     initgraph(StartPage::kWidth, StartPage::kHeight, 25);  // also empties the input queues
@@ -70,30 +71,22 @@ class ShellTest : public ::testing::Test {
   void TearDown() override {
     WaitForLoad();
     CloseWorkspaceHeader();
-    ResetStores();
+    ClearWorkspaceStores();
     g_workspaceFilePath.clear();
     closegraph();
     std::filesystem::remove_all(OsPath(dir_));
   }
 
-  static void ResetStores() {
-    ClearCaseGrid();
-    ClearFrameTables();
-    ClearProblemTable();
-    ClearSentryTable();
-    ClearTimelineIndex();
-  }
-
   // A workspace made and closed again, as an earlier run would leave it.
   std::string MakeWorkspace(const std::string& name) {
     std::string path = dir_ + "/workspace/" + name + ".tqs";
-    EXPECT_EQ(SetWorkspacePath(path.c_str()), 0);
-    EXPECT_EQ(OpenWorkspaceHeader(), 0);
-    EXPECT_EQ(LoadTimelineIndex(), 0);
+    EXPECT_EQ(SetWorkspacePath(path.c_str()), kHeaderOk);
+    EXPECT_EQ(OpenWorkspaceHeader(), kHeaderOk);
+    EXPECT_EQ(LoadTimelineIndex(), kTimelineOk);
     RepairWorkspace();
-    EXPECT_GE(LoadWorkspace(), 0);
+    EXPECT_EQ(LoadWorkspace(), kLoadCreated);
     CloseWorkspaceHeader();
-    ResetStores();
+    ClearWorkspaceStores();
     g_newWorkspace = 0;
     return path;
   }
@@ -102,7 +95,7 @@ class ShellTest : public ::testing::Test {
   std::string MakeRecentWorkspace(const std::string& name) {
     std::string path = MakeWorkspace(name);
     EXPECT_GE(AddRecentEntry(name + ".tqs", path), 0);
-    EXPECT_EQ(SaveRecentList(), 0);
+    EXPECT_EQ(SaveRecentList(), kRecentOk);
     return path;
   }
 

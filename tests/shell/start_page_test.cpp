@@ -60,7 +60,7 @@ TEST_F(StartPageTest, NewNamesTheFileAndLoadsASeededWorkspace) {
     EXPECT_TRUE(IsWorkspaceInUse(dir_ + "/workspace/" + name));  // we hold it now
 
     CloseWorkspaceHeader();
-    ResetStores();
+    ClearWorkspaceStores();
     g_newWorkspace = 0;
   }
   std::vector<FileDialogRequest> requests = file_dialog_memory::TakeRequests();
@@ -116,7 +116,7 @@ TEST_F(StartPageTest, RecentRowOpensItsWorkspaceAndMovesItToTheFront) {
   EXPECT_EQ(RecentName(1), "alpha");
   // The list is saved in its new order.
   std::memset(&g_recentList, 0, sizeof g_recentList);
-  ASSERT_EQ(LoadRecentList(), 0);
+  ASSERT_EQ(LoadRecentList(), kRecentOk);
   EXPECT_EQ(RecentName(0), "beta");
 }
 
@@ -127,7 +127,7 @@ TEST_F(StartPageTest, RecentEntryWhoseFileIsGone) {
 
   // Gone before the start: main drops it before the page lists the entries.
   ASSERT_TRUE(RemoveFile(gone));
-  ASSERT_EQ(DropMissingRecentEntries(), 0);
+  ASSERT_EQ(DropMissingRecentEntries(), kRecentOk);
   ASSERT_EQ(Page().rowCount, 2);
   EXPECT_EQ(RecentName(0), "kept");
   EXPECT_EQ(RecentName(1), "later");
@@ -191,14 +191,14 @@ TEST_F(StartPageTest, FailedLoadShowsItsErrorAndLeavesThePageIdle) {
 
   // A board file that cannot be read: the load stops half-way; the page
   // says so and does not keep the half-loaded workspace held.
-  ASSERT_EQ(SetWorkspacePath(broken.c_str()), 0);
-  ASSERT_EQ(OpenWorkspaceHeader(), 0);
-  ASSERT_EQ(LoadTimelineIndex(), 0);
-  ASSERT_GE(LoadWorkspace(), 0);
+  ASSERT_EQ(SetWorkspacePath(broken.c_str()), kHeaderOk);
+  ASSERT_EQ(OpenWorkspaceHeader(), kHeaderOk);
+  ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
+  ASSERT_EQ(LoadWorkspace(), kLoadDone);
   std::string board;
   ASSERT_TRUE(BoardFilePath(0, 0, &board));
   CloseWorkspaceHeader();
-  ResetStores();
+  ClearWorkspaceStores();
   ASSERT_TRUE(RemoveFile(board));
   ASSERT_TRUE(MakeDirs(board));  // there, but no board record
 

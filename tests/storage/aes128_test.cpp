@@ -54,13 +54,13 @@ std::vector<uint8_t> Stream(bool encrypt, CipherMode mode, PaddingType padding,
   ResetCipherContext(&ctx);
   std::vector<uint8_t> out(data.size() + 32);
   size_t at = 0, total = 0, c = 0;
-  *error = CipherError::OK;
+  *error = kCipherOk;
   while (at < data.size()) {
     size_t n = std::min(chunks[c++ % chunks.size()], data.size() - at);
     size_t w = 0;
     *error = encrypt ? CipherEncryptUpdate(&ctx, data.data() + at, n, out.data() + total, &w)
                      : CipherDecryptUpdate(&ctx, data.data() + at, n, out.data() + total, &w);
-    if (*error != CipherError::OK) return {};
+    if (*error != kCipherOk) return {};
     EXPECT_EQ(w % 16, 0u);
     at += n;
     total += w;
@@ -68,7 +68,7 @@ std::vector<uint8_t> Stream(bool encrypt, CipherMode mode, PaddingType padding,
   size_t w = 0;
   *error = encrypt ? CipherEncryptFinal(&ctx, out.data() + total, &w)
                    : CipherDecryptFinal(&ctx, out.data() + total, &w);
-  if (*error != CipherError::OK) return {};
+  if (*error != kCipherOk) return {};
   out.resize(total + w);
   return out;
 }
@@ -106,9 +106,9 @@ TEST(Aes128, Sp80038aModesInAnyChunking) {
                                       << chunks[0]);
       CipherError e;
       EXPECT_EQ(Stream(true, v.mode, PaddingType::NONE, kPlain, chunks, &e), Hex(v.cipher));
-      EXPECT_EQ(e, CipherError::OK);
+      EXPECT_EQ(e, kCipherOk);
       EXPECT_EQ(Stream(false, v.mode, PaddingType::NONE, Hex(v.cipher), chunks, &e), kPlain);
-      EXPECT_EQ(e, CipherError::OK);
+      EXPECT_EQ(e, kCipherOk);
     }
   }
 }
@@ -133,7 +133,7 @@ TEST(Aes128, Pkcs7PaddingRoundTripsEveryLength) {
       std::vector<uint8_t> plain(kPlain.begin(), kPlain.begin() + length);
       CipherError e;
       std::vector<uint8_t> cipher = Stream(true, mode, PaddingType::PKCS7, plain, {7}, &e);
-      ASSERT_EQ(e, CipherError::OK);
+      ASSERT_EQ(e, kCipherOk);
       // Always at least one byte of pad: a whole block when already aligned.
       EXPECT_EQ(cipher.size(), length / 16 * 16 + 16) << length;
       if (length == 16 && mode == CipherMode::ECB) {
@@ -143,7 +143,7 @@ TEST(Aes128, Pkcs7PaddingRoundTripsEveryLength) {
         EXPECT_EQ(none, std::vector<uint8_t>(16, 16));
       }
       EXPECT_EQ(Stream(false, mode, PaddingType::PKCS7, cipher, {5}, &e), plain) << length;
-      EXPECT_EQ(e, CipherError::OK);
+      EXPECT_EQ(e, kCipherOk);
     }
   }
 }

@@ -19,8 +19,8 @@ class CaseStoreTest : public StoreTest {
     board_ = MakeWorkspaceWithBoard();
   }
 
-  NodeRef NewCase(const char* title, ObjectKey* key) {
-    MakeObjectKey(KIND_CASE_NOTE, key);
+  RefResult<CaseResult> NewCase(const char* title, ObjectKey* key) {
+    MakeObjectKey(kKindCaseNote, key);
     return StoreNewCase(title, key, 1, 0, board_.board);
   }
 
@@ -40,8 +40,10 @@ class CaseStoreTest : public StoreTest {
 
 TEST_F(CaseStoreTest, NewCaseWritesItsRecordAndJoinsBoardTimelineAndGrid) {
   ObjectKey key;
-  NodeRef r = NewCase("第一个便签", &key);
-  ASSERT_EQ(r.kind, 0);
+  RefResult<CaseResult> made = NewCase("第一个便签", &key);
+  ASSERT_EQ(made.status, kCaseOk);
+  NodeRef r = made.ref;
+  EXPECT_EQ(r.kind, kNodeCase);
   EXPECT_EQ(r.slot, 0);
 
   std::string file = Contents(HeadPath(key));
@@ -64,16 +66,17 @@ TEST_F(CaseStoreTest, NewCaseWritesItsRecordAndJoinsBoardTimelineAndGrid) {
   EXPECT_EQ(coding::GetU32(reinterpret_cast<const uint8_t*>(boardFile.data()) + 23100), 1u);
   EXPECT_EQ(std::memcmp(boardFile.data() + 23104, &board->caseKeys[0], 16), 0);
 
-  EXPECT_GE(FindTimelineEntry(&key), 0);
+  EXPECT_NE(FindTimelineEntry(&key), kNotFound);
   EXPECT_EQ(GetCaseRecord(r), g_caseGrid.Record(0, board_.board, 0));
 }
 
 TEST_F(CaseStoreTest, GridAccessorsRefuseOtherKindsAndOutOfRangeLocations) {
   ObjectKey key;
-  NodeRef r = NewCase("a", &key);
-  ASSERT_EQ(r.kind, 0);
+  RefResult<CaseResult> made = NewCase("a", &key);
+  ASSERT_EQ(made.status, kCaseOk);
+  NodeRef r = made.ref;
   EXPECT_NE(GetCaseRecord(r), nullptr);
-  EXPECT_EQ(GetCaseRecord(NodeRef{1, 0, r.board, 0}), nullptr);  // a problem, not a case
+  EXPECT_EQ(GetCaseRecord(NodeRef{kNodeProblem, 0, r.board, 0}), nullptr);  // not a case
 
   // Locations from files and peers can hold anything.
   const NodeRef bad[] = {{0, -1, 0, 0},  {0, 100, 0, 0}, {0, 0, -1, 0},      {0, 0, 100, 0},
@@ -81,44 +84,42 @@ TEST_F(CaseStoreTest, GridAccessorsRefuseOtherKindsAndOutOfRangeLocations) {
   for (const NodeRef& ref : bad) {
     EXPECT_EQ(GetCaseRecord(ref), nullptr);
     EXPECT_EQ(GetCaseBody(ref), nullptr);
-    EXPECT_EQ(FindFreeContentSlot(ref), -1);
-    EXPECT_EQ(SaveCaseRecord(0, ref), -1);
-    EXPECT_EQ(CreateCaseBodyFile(ref), -1);
+    EXPECT_EQ(FindFreeContentSlot(ref), kNotFound);
+    EXPECT_EQ(SaveCaseRecord(0, ref), kCaseBadRef);
+    EXPECT_EQ(CreateCaseBodyFile(ref), kCaseBadRef);
   }
-  EXPECT_EQ(StoreNewCase("x", &key, 1, 0, 100).kind, kStoreBadArgument);
-  EXPECT_EQ(StoreNewCase("x", &key, 1, -3, 0).kind, kStoreBadArgument);
+  EXPECT_EQ(StoreNewCase("x", &key, 1, 0, 100).status, kCaseBadRef);
+  EXPECT_EQ(StoreNewCase("x", &key, 1, -3, 0).status, kCaseBadRef);
 }
 
 TEST_F(CaseStoreTest, CasesMadeInOneSecondNeverShareFiles) {
   // The month of the keys has a file that could not be loaded: the timeline
   // does not append to it, but every key must still get its own serial.
-  ObjectKey key = KeyAt(KIND_CASE_NOTE, 2031, 5, 6, 7, 8, 9, 0);
+  ObjectKey key = KeyAt(kKindCaseNote, 2031, 5, 6, 7, 8, 9, 0);
   ObjectKey seed = key;
-  ASSERT_EQ(AddTimelineKeyKeepSerial(&seed), 0);  // flags 2031, creates 05.timeline
+  ASSERT_EQ(AddTimelineKeyKeepSerial(&seed), kTimelineOk);  // flags 2031, creates 05.timeline
   ClearTimelineIndex();
   ASSERT_EQ(RemoveFile(At("0\\timeline\\2031\\05.timeline")), true);
-  ASSERT_EQ(LoadTimelineIndex(), 0);  // flagged year, month missing: not loaded
+  ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);  // flagged year, month missing: not loaded
   ASSERT_EQ(CreateFileWith(At("0\\timeline\\2031\\05.timeline"), "?", 1, true),
             CreateResult::kCreated);
 
   g_rngSeed = 1;
   ObjectKey a = key;
-  EXPECT_EQ(AddTimelineKey(&a), 0);
+  EXPECT_EQ(AddTimelineKey(&a), kTimelineOk);
   EXPECT_EQ(+a.serial, 16807 & 0xFFFF);  // a serial even though nothing was appended
   EXPECT_EQ(GetTimelineMonth(2031, 5), nullptr);
 
   ObjectKey first = key, second = key;
-  NodeRef r1 = StoreNewCase("一", &first, 1, 0, board_.board);
-  NodeRef r2 = StoreNewCase("二", &second, 1, 0, board_.board);
-  ASSERT_EQ(+r1.kind, 0);
-  ASSERT_EQ(+r2.kind, 0);
+  ASSERT_EQ(StoreNewCase("一", &first, 1, 0, board_.board).status, kCaseOk);
+  ASSERT_EQ(StoreNewCase("二", &second, 1, 0, board_.board).status, kCaseOk);
   EXPECT_NE(+first.serial, second.serial);
   EXPECT_STREQ(reinterpret_cast<const CaseRecord*>(Contents(HeadPath(first)).data())->title, "一");
   EXPECT_STREQ(reinterpret_cast<const CaseRecord*>(Contents(HeadPath(second)).data())->title, "二");
 }
 
 TEST_F(CaseStoreTest, NewCaseDrawsAgainWhenItsSerialNamesAnExistingFile) {
-  ObjectKey key = KeyAt(KIND_CASE_NOTE, 2030, 1, 2, 3, 4, 5, 0);
+  ObjectKey key = KeyAt(kKindCaseNote, 2030, 1, 2, 3, 4, 5, 0);
   ObjectKey taken = key;
   taken.serial = static_cast<uint16_t>(16807 & 0xFFFF);  // what the generator gives first
   std::string takenPath = HeadPath(taken);
@@ -126,28 +127,26 @@ TEST_F(CaseStoreTest, NewCaseDrawsAgainWhenItsSerialNamesAnExistingFile) {
   ASSERT_EQ(CreateFileWith(takenBody, "someone else's body", 19, true), CreateResult::kCreated);
 
   g_rngSeed = 1;
-  NodeRef r = StoreNewCase("新", &key, 1, 0, board_.board);
-  ASSERT_EQ(r.kind, 0);
+  ASSERT_EQ(StoreNewCase("新", &key, 1, 0, board_.board).status, kCaseOk);
   EXPECT_NE(+key.serial, taken.serial);
   EXPECT_FALSE(PathExists(takenPath));
   EXPECT_EQ(Contents(takenBody), "someone else's body");
 }
 
 TEST_F(CaseStoreTest, ReceivedCaseNeverReplacesAnExistingFile) {
-  ObjectKey key = KeyAt(KIND_CASE_OBJECT, 2030, 1, 2, 3, 4, 5, 0x77);
+  ObjectKey key = KeyAt(kKindCaseObject, 2030, 1, 2, 3, 4, 5, 0x77);
   std::string path = HeadPath(key);
   ASSERT_EQ(CreateFileWith(path, "mine", 4, true), CreateResult::kCreated);
   auto image = std::make_unique<CaseRecord>();
   InitCaseRecord(image.get(), "peer", &key);
-  NodeRef r = StoreReceivedCase(&key, image.get(), 0, board_.board);
-  EXPECT_EQ(r.kind, kStoreFileExists);
+  EXPECT_EQ(StoreReceivedCase(&key, image.get(), 0, board_.board).status, kCaseFileExists);
   EXPECT_EQ(Contents(path), "mine");
   EXPECT_EQ(+GetBoardRecord(0, board_.board)->caseCount, 0u);
-  EXPECT_EQ(FindTimelineEntry(&key), -2);
+  EXPECT_EQ(FindTimelineEntry(&key), kNotFound);
 }
 
 TEST_F(CaseStoreTest, ReceivedCaseIsMadeSafeAndKeepsItsSerial) {
-  ObjectKey key = KeyAt(KIND_CASE_OBJECT, 2030, 1, 2, 3, 4, 5, 0x77);
+  ObjectKey key = KeyAt(kKindCaseObject, 2030, 1, 2, 3, 4, 5, 0x77);
   auto image = std::make_unique<CaseRecord>();
   InitCaseRecord(image.get(), "peer", &key);
   image->linkCount = 5000;
@@ -157,10 +156,10 @@ TEST_F(CaseStoreTest, ReceivedCaseIsMadeSafeAndKeepsItsSerial) {
   std::memset(image->title, 'T', sizeof image->title);
   std::memset(image->contents[99].target, 'u', sizeof image->contents[99].target);
 
-  NodeRef r = StoreReceivedCase(&key, image.get(), 0, board_.board);
-  ASSERT_EQ(r.kind, 0);
+  RefResult<CaseResult> made = StoreReceivedCase(&key, image.get(), 0, board_.board);
+  ASSERT_EQ(made.status, kCaseOk);
   EXPECT_EQ(+key.serial, 0x77);
-  const CaseRecord* stored = GetCaseRecord(r);
+  const CaseRecord* stored = GetCaseRecord(made.ref);
   EXPECT_EQ(+stored->linkCount, 70u);
   EXPECT_EQ(+stored->markerCount, 50);
   EXPECT_EQ(+stored->valueCount, 30);
@@ -169,19 +168,20 @@ TEST_F(CaseStoreTest, ReceivedCaseIsMadeSafeAndKeepsItsSerial) {
   EXPECT_EQ(std::strlen(stored->contents[99].target), 255u);
   std::string file = Contents(HeadPath(key));
   EXPECT_EQ(coding::GetU32(reinterpret_cast<const uint8_t*>(file.data()) + 65532), 0u);
-  EXPECT_GE(FindTimelineEntry(&key), 0);
+  EXPECT_NE(FindTimelineEntry(&key), kNotFound);
 }
 
 TEST_F(CaseStoreTest, SaveModes) {
   ObjectKey key;
-  NodeRef r = NewCase("保存", &key);
-  ASSERT_EQ(r.kind, 0);
+  RefResult<CaseResult> made = NewCase("保存", &key);
+  ASSERT_EQ(made.status, kCaseOk);
+  NodeRef r = made.ref;
   auto body = std::make_unique<CaseBody>();
   std::memset(body.get(), 0, sizeof *body);
   std::memcpy(body->text, "\n\n\n", 3);
   ASSERT_TRUE(g_caseGrid.PutBody(r.frame, r.board, r.slot, std::move(body)));
-  ASSERT_EQ(CreateCaseBodyFile(r), 0);
-  EXPECT_EQ(CreateCaseBodyFile(r), -2);  // never over an existing body
+  ASSERT_EQ(CreateCaseBodyFile(r), kCaseOk);
+  EXPECT_EQ(CreateCaseBodyFile(r), kCaseFileExists);  // never over an existing body
 
   CaseRecord* record = GetCaseRecord(r);
   std::string before = Contents(HeadPath(key));
@@ -189,38 +189,39 @@ TEST_F(CaseStoreTest, SaveModes) {
   record->status = STATUS_SERIOUS;
 
   // Mode 1 only restamps: kind and serial of the case, the time now.
-  EXPECT_EQ(SaveCaseRecord(1, r), 0);
+  EXPECT_EQ(SaveCaseRecord(1, r), kCaseOk);
   EXPECT_EQ(+record->modifiedStamp.kind, key.kind);
   EXPECT_EQ(+record->modifiedStamp.serial, key.serial);
   EXPECT_GE(+record->modifiedStamp.year, 2024);
   EXPECT_EQ(Contents(HeadPath(key)), before);
 
-  EXPECT_EQ(SaveCaseRecord(0, r), 0);
+  EXPECT_EQ(SaveCaseRecord(0, r), kCaseOk);
   EXPECT_EQ(Contents(HeadPath(key))[5], STATUS_SERIOUS);
 
   std::memcpy(GetCaseBody(r)->text, "changed", 8);
-  EXPECT_EQ(SaveCaseRecord(2, r), 0);
+  EXPECT_EQ(SaveCaseRecord(2, r), kCaseOk);
   EXPECT_STREQ(Contents(BodyPath(key)).c_str(), "changed");
-  EXPECT_EQ(SaveCaseRecordLocked(r), 0);
+  EXPECT_EQ(LockAndSaveCaseRecord(r), kCaseOk);
 }
 
 TEST_F(CaseStoreTest, SaveReportsAFailedWrite) {
   ObjectKey key;
-  NodeRef r = NewCase("lost", &key);
-  ASSERT_EQ(r.kind, 0);
+  RefResult<CaseResult> made = NewCase("lost", &key);
+  ASSERT_EQ(made.status, kCaseOk);
+  NodeRef r = made.ref;
   // No body file was ever written: mode 2 reports it.
   ASSERT_TRUE(g_caseGrid.PutBody(r.frame, r.board, r.slot, std::make_unique<CaseBody>()));
-  EXPECT_EQ(SaveCaseRecord(2, r), -3);
+  EXPECT_EQ(SaveCaseRecord(2, r), kCaseBodyNotWritten);
   ASSERT_TRUE(RemoveFile(HeadPath(key)));
-  EXPECT_EQ(SaveCaseRecord(0, r), -2);
+  EXPECT_EQ(SaveCaseRecord(0, r), kCaseRecordNotWritten);
   EXPECT_FALSE(PathExists(HeadPath(key)));  // saves never create files
 }
 
 TEST_F(CaseStoreTest, AutomaticStatus) {
   ObjectKey key;
-  NodeRef r = NewCase("auto", &key);
-  ASSERT_EQ(r.kind, 0);
-  CaseRecord* record = GetCaseRecord(r);
+  RefResult<CaseResult> made = NewCase("auto", &key);
+  ASSERT_EQ(made.status, kCaseOk);
+  CaseRecord* record = GetCaseRecord(made.ref);
   struct Row {
     int32_t target, autoDate, changeDate;
     uint8_t status, expected;
@@ -254,11 +255,11 @@ TEST_F(CaseStoreTest, AutomaticStatus) {
 
 TEST_F(CaseStoreTest, FreeContentSlot) {
   ObjectKey key;
-  NodeRef r = NewCase("slots", &key);
+  NodeRef r = NewCase("slots", &key).ref;
   CaseRecord* record = GetCaseRecord(r);
-  for (auto& slot : record->contents) slot.type = CONTENT_IMAGE;
-  EXPECT_EQ(FindFreeContentSlot(r), -1);
-  record->contents[37].type = CONTENT_FREE;
+  for (auto& slot : record->contents) slot.type = kContentImage;
+  EXPECT_EQ(FindFreeContentSlot(r), kNotFound);
+  record->contents[37].type = kContentFree;
   EXPECT_EQ(FindFreeContentSlot(r), 37);
   EXPECT_EQ(FindFreeContentSlot(NodeRef{5, r.frame, r.board, r.slot}), 37);  // kind not looked at
 }
@@ -288,9 +289,9 @@ TEST_F(CaseStoreTest, CaseFilesAreMadeSafeWhenRead) {
 TEST(CaseCodes, CaptionsStayInsideTheirSets) {
   EXPECT_STREQ(CaseStatusCaption(STATUS_GOOD), "良好");
   EXPECT_STREQ(NodeTypeCaption(NODE_EVENT), "事件");
-  EXPECT_STREQ(ImportanceCaption(IMPORTANCE_CRITICAL), "要命");
-  EXPECT_STREQ(DifficultyCaption(DIFFICULTY_IMPOSSIBLE), "无法完成");
-  EXPECT_STREQ(CognitionCaption(COGNITION_DOUBTED), "存疑");
+  EXPECT_STREQ(ImportanceCaption(kImportanceCritical), "要命");
+  EXPECT_STREQ(DifficultyCaption(kDifficultyImpossible), "无法完成");
+  EXPECT_STREQ(CognitionCaption(kCognitionDoubted), "存疑");
   EXPECT_STREQ(ClosenessCaption(1), "紧密关系");
   for (int bad : {-1, 4, 255, 102, 100000}) {
     EXPECT_STREQ(CaseStatusCaption(bad), "");

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/dirs.h"
 #include "platform/files.h"
 #include "platform/gbk.h"
 #include "platform/workspace_lock.h"
 #include "storage/recent_workspaces.h"
 #include "storage/scrambled_file.h"
 #include "storage/service_config.h"
-#include "storage/settings.h"
 #include "storage/user_identity.h"
 
 namespace {
@@ -52,7 +52,7 @@ class ConfigFilesTest : public testing::Test {
   int Open(const std::string& fileName) {
     std::string path = Path(fileName);
     int slot = FindRecentEntry(path);
-    if (slot < 0) {
+    if (slot == kNotFound) {
       slot = AddRecentEntry(fileName, path);
       SaveRecentList();
     }
@@ -80,19 +80,19 @@ class ConfigFilesTest : public testing::Test {
 // ---------------------------------------------------------------------------
 
 TEST_F(ConfigFilesTest, EmptyProgramFolderGetsDefaultFilesThatReadBack) {
-  EXPECT_EQ(LoadRecentList(), 0);
+  EXPECT_EQ(LoadRecentList(), kRecentOk);
   EXPECT_EQ(FileLength(g_recentListPath), 46360);
   EXPECT_EQ(+g_recentList.count, 0);
 
-  EXPECT_EQ(LoadServiceConfig(), 0);
+  EXPECT_EQ(LoadServiceConfig(), kServiceConfigOk);
   EXPECT_EQ(FileLength(Path("service.cfg")), 2200);
   EXPECT_STREQ(g_serviceConfig.accessCode, "7316");
   EXPECT_EQ(+g_serviceConfig.userName[0], '\0');
 
   GbkCopyToField(g_serviceConfig.userName, sizeof g_serviceConfig.userName, "张三");
-  ASSERT_EQ(SaveServiceConfig(), 0);
+  ASSERT_EQ(SaveServiceConfig(), kServiceConfigOk);
   std::memset(&g_serviceConfig, 0, sizeof g_serviceConfig);
-  EXPECT_EQ(LoadServiceConfig(), 0);
+  EXPECT_EQ(LoadServiceConfig(), kServiceConfigOk);
   EXPECT_STREQ(g_serviceConfig.userName, "张三");
   EXPECT_STREQ(g_serviceConfig.accessCode, "7316");
 }
@@ -101,7 +101,7 @@ TEST_F(ConfigFilesTest, DamagedFilesLeaveTheDefaultsAndAreKept) {
   std::string junk(2200, 'j');
   ASSERT_TRUE(ReplaceFileContents(Path("service.cfg"), junk.data(), junk.size()));
   std::memset(&g_serviceConfig, 0x55, sizeof g_serviceConfig);
-  EXPECT_EQ(LoadServiceConfig(), -1);
+  EXPECT_EQ(LoadServiceConfig(), kServiceConfigDefaults);
   EXPECT_STREQ(g_serviceConfig.accessCode, "7316");
   EXPECT_EQ(+g_serviceConfig.userName[0], '\0');
   EXPECT_EQ(FileBytes(Path("service.cfg")), junk);
@@ -111,7 +111,7 @@ TEST_F(ConfigFilesTest, DamagedFilesLeaveTheDefaultsAndAreKept) {
   ASSERT_TRUE(WriteScrambledFile(g_recentListPath, &other, sizeof other));
   std::string before = FileBytes(g_recentListPath);
   g_recentList.count = 3;
-  EXPECT_EQ(LoadRecentList(), -1);
+  EXPECT_EQ(LoadRecentList(), kRecentDefaults);
   EXPECT_EQ(+g_recentList.count, 0);
   EXPECT_EQ(FileBytes(g_recentListPath), before);
 }
@@ -122,15 +122,15 @@ TEST_F(ConfigFilesTest, StoredCountAndTextFieldsAreBoundedOnRead) {
   std::memset(list->entries[0].displayName, 'a', 128);
   std::memset(list->entries[0].path, 'b', 2048);
   ASSERT_TRUE(WriteScrambledFile(g_recentListPath, list.get(), sizeof *list));
-  ASSERT_EQ(LoadRecentList(), 0);
+  ASSERT_EQ(LoadRecentList(), kRecentOk);
   EXPECT_EQ(+g_recentList.count, 20);
   EXPECT_EQ(std::strlen(g_recentList.entries[0].displayName), 127u);
   EXPECT_EQ(std::strlen(g_recentList.entries[0].path), 2047u);
   list->count = -5;
   ASSERT_TRUE(WriteScrambledFile(g_recentListPath, list.get(), sizeof *list));
-  ASSERT_EQ(LoadRecentList(), 0);
+  ASSERT_EQ(LoadRecentList(), kRecentOk);
   EXPECT_EQ(+g_recentList.count, 0);
-  EXPECT_EQ(FindRecentEntry(std::string(2047, 'b')), -1);
+  EXPECT_EQ(FindRecentEntry(std::string(2047, 'b')), kNotFound);
 }
 
 // ---------------------------------------------------------------------------
@@ -138,7 +138,7 @@ TEST_F(ConfigFilesTest, StoredCountAndTextFieldsAreBoundedOnRead) {
 // ---------------------------------------------------------------------------
 
 TEST_F(ConfigFilesTest, RecentListHoldsTwentyAndTheTwentyFirstReplacesTheOldest) {
-  ASSERT_EQ(LoadRecentList(), 0);
+  ASSERT_EQ(LoadRecentList(), kRecentOk);
   for (int i = 0; i < 20; ++i) Open("w" + std::to_string(i) + ".tqs");
   ASSERT_EQ(+g_recentList.count, 20);
   EXPECT_EQ(DisplayNames().front(), "w19");
@@ -155,7 +155,7 @@ TEST_F(ConfigFilesTest, RecentListHoldsTwentyAndTheTwentyFirstReplacesTheOldest)
   // Reopening one moves it to the front without a new entry; all of it is on disk.
   EXPECT_EQ(Open("w5.tqs"), 15);
   std::memset(&g_recentList, 0, sizeof g_recentList);
-  ASSERT_EQ(LoadRecentList(), 0);
+  ASSERT_EQ(LoadRecentList(), kRecentOk);
   EXPECT_EQ(+g_recentList.count, 20);
   EXPECT_EQ(DisplayNames()[0], "w5");
   EXPECT_EQ(DisplayNames()[1], "w20");
@@ -166,7 +166,7 @@ TEST_F(ConfigFilesTest, AddRecentEntryNamesAndRefusals) {
   EXPECT_EQ(AddRecentEntry("plan.tqs", "D:\\w\\plan.tqs"), 0);
   EXPECT_STREQ(g_recentList.entries[0].displayName, "plan");
   EXPECT_EQ(FindRecentEntry("D:\\w\\plan.tqs"), 0);
-  EXPECT_EQ(FindRecentEntry("D:\\w\\PLAN.tqs"), -1);  // letter case counts
+  EXPECT_EQ(FindRecentEntry("D:\\w\\PLAN.tqs"), kNotFound);  // letter case counts
 
   // A name longer than the field is cut on a character boundary.
   std::string longName;
@@ -175,16 +175,16 @@ TEST_F(ConfigFilesTest, AddRecentEntryNamesAndRefusals) {
   EXPECT_EQ(std::strlen(g_recentList.entries[1].displayName), 126u);
 
   // What does not fit or names nothing is refused, the list unchanged.
-  EXPECT_EQ(AddRecentEntry("x.tqs", std::string(2048, 'p')), -1);
-  EXPECT_EQ(AddRecentEntry(".tqs", "/w/.tqs"), -1);
-  EXPECT_EQ(AddRecentEntry("x.tqs", ""), -1);
+  EXPECT_EQ(AddRecentEntry("x.tqs", std::string(2048, 'p')), kRecentEntryRefused);
+  EXPECT_EQ(AddRecentEntry(".tqs", "/w/.tqs"), kRecentEntryRefused);
+  EXPECT_EQ(AddRecentEntry("x.tqs", ""), kRecentEntryRefused);
   EXPECT_EQ(+g_recentList.count, 2);
   EXPECT_EQ(AddRecentEntry("x.tqs", std::string(2047, 'p')), 2);
 }
 
 TEST_F(ConfigFilesTest, MoveToFrontChangesNothingWhenThereIsNothingToMove) {
-  ASSERT_EQ(LoadRecentList(), 0);
-  EXPECT_EQ(FindRecentEntry(Path("a.tqs")), -1);  // empty list
+  ASSERT_EQ(LoadRecentList(), kRecentOk);
+  EXPECT_EQ(FindRecentEntry(Path("a.tqs")), kNotFound);  // empty list
   AddRecentEntry("a.tqs", Path("a.tqs"));
   ASSERT_TRUE(RemoveFile(g_recentListPath));  // any save would bring it back
   MoveRecentEntryToFront(0);
@@ -201,30 +201,30 @@ TEST_F(ConfigFilesTest, MoveToFrontChangesNothingWhenThereIsNothingToMove) {
 }
 
 TEST_F(ConfigFilesTest, DropMissingKeepsTheOthersInOrder) {
-  ASSERT_EQ(LoadRecentList(), 0);
+  ASSERT_EQ(LoadRecentList(), kRecentOk);
   for (const char* name : {"a", "b", "c", "d", "e"}) {
     std::string file = std::string(name) + ".tqs";
     MakeWorkspace(name, "");
     AddRecentEntry(file, Path(file));
   }
-  ASSERT_EQ(SaveRecentList(), 0);
+  ASSERT_EQ(SaveRecentList(), kRecentOk);
   ASSERT_TRUE(RemoveFile(g_recentListPath));
-  EXPECT_EQ(DropMissingRecentEntries(), 0);
+  EXPECT_EQ(DropMissingRecentEntries(), kRecentOk);
   EXPECT_FALSE(PathExists(g_recentListPath));  // nothing missing: not rewritten
   EXPECT_EQ(+g_recentList.count, 5);
 
   ASSERT_TRUE(RemoveFile(Path("b.tqs")));
   ASSERT_TRUE(RemoveFile(Path("d.tqs")));
-  EXPECT_EQ(DropMissingRecentEntries(), 0);
+  EXPECT_EQ(DropMissingRecentEntries(), kRecentOk);
   EXPECT_EQ(DisplayNames(), (std::vector<std::string>{"a", "c", "e"}));
   EXPECT_TRUE(IsRecentEntryEmpty(g_recentList.entries[3]));
   std::memset(&g_recentList, 0, sizeof g_recentList);
-  ASSERT_EQ(LoadRecentList(), 0);
+  ASSERT_EQ(LoadRecentList(), kRecentOk);
   EXPECT_EQ(DisplayNames(), (std::vector<std::string>{"a", "c", "e"}));
 }
 
 TEST_F(ConfigFilesTest, RefreshFlagsFromTheLockAndTheHeaderForEveryEntry) {
-  ASSERT_EQ(LoadRecentList(), 0);
+  ASSERT_EQ(LoadRecentList(), kRecentOk);
   std::string locked = MakeWorkspace("locked", "secret");
   std::string broken = MakeWorkspace("broken", "");
   std::string plain = MakeWorkspace("plain", "");
@@ -239,7 +239,7 @@ TEST_F(ConfigFilesTest, RefreshFlagsFromTheLockAndTheHeaderForEveryEntry) {
   // Another holder has "locked" open.
   WorkspaceLock lock;
   ASSERT_TRUE(lock.Acquire(Path("locked")));
-  EXPECT_EQ(RefreshRecentFlags(), -1);  // one header could not be read...
+  EXPECT_EQ(RefreshRecentFlags(), kRecentHeaderUnreadable);  // one header could not be read...
   const RecentEntry* e = g_recentList.entries;
   EXPECT_EQ(+e[0].inUse, 1);
   EXPECT_EQ(+e[0].passwordSet, 1);
@@ -249,7 +249,7 @@ TEST_F(ConfigFilesTest, RefreshFlagsFromTheLockAndTheHeaderForEveryEntry) {
   EXPECT_EQ(+e[2].passwordSet, 0);
 
   lock.Release();
-  EXPECT_EQ(RefreshRecentFlags(), -1);
+  EXPECT_EQ(RefreshRecentFlags(), kRecentHeaderUnreadable);
   EXPECT_EQ(+e[0].inUse, 0);
 }
 
@@ -258,7 +258,7 @@ TEST_F(ConfigFilesTest, RefreshFlagsFromTheLockAndTheHeaderForEveryEntry) {
 // ---------------------------------------------------------------------------
 
 TEST_F(ConfigFilesTest, IdentityIsCreatedOnceAndKeepsItsStamp) {
-  EXPECT_EQ(LoadUserIdentity("张三"), 0);
+  EXPECT_EQ(LoadUserIdentity("张三"), kIdentityOk);
   std::string file = Path("张三.id");
   EXPECT_EQ(FileLength(file), 200);
   EXPECT_STREQ(g_ownIdentity.userName, "张三");
@@ -268,13 +268,13 @@ TEST_F(ConfigFilesTest, IdentityIsCreatedOnceAndKeepsItsStamp) {
 
   // The access code rides in a sent copy at 48; the file keeps zeros there.
   std::memcpy(g_ownIdentity.zero, "7316", 5);
-  ASSERT_EQ(SaveUserIdentity(), 0);
+  ASSERT_EQ(SaveUserIdentity(), kIdentityOk);
   std::memset(&g_ownIdentity, 0, sizeof g_ownIdentity);
-  EXPECT_EQ(LoadUserIdentity("张三"), 0);
+  EXPECT_EQ(LoadUserIdentity("张三"), kIdentityOk);
   EXPECT_EQ(std::memcmp(&g_ownIdentity, &first, sizeof first), 0);
 
   // A new nickname gets a file of its own; the old one stays.
-  EXPECT_EQ(LoadUserIdentity("李四"), 0);
+  EXPECT_EQ(LoadUserIdentity("李四"), kIdentityOk);
   EXPECT_STREQ(g_ownIdentity.userName, "李四");
   EXPECT_TRUE(PathExists(file));
   EXPECT_EQ(IdFiles().size(), 2u);
@@ -283,15 +283,15 @@ TEST_F(ConfigFilesTest, IdentityIsCreatedOnceAndKeepsItsStamp) {
 TEST_F(ConfigFilesTest, LongNicknameNamesTheSameFileWhenLoadedAndSaved) {
   std::string nickname;
   for (int i = 0; i < 20; ++i) nickname += "张";  // 40 bytes
-  ASSERT_EQ(LoadUserIdentity(nickname), 0);
+  ASSERT_EQ(LoadUserIdentity(nickname), kIdentityOk);
   EXPECT_EQ(std::strlen(g_ownIdentity.userName), 30u);  // 15 characters, none cut in half
   const ObjectKey stamp = g_ownIdentity.createdStamp;
-  ASSERT_EQ(SaveUserIdentity(), 0);
+  ASSERT_EQ(SaveUserIdentity(), kIdentityOk);
   EXPECT_EQ(IdFiles().size(), 1u);
   uint32_t tick = GetTickCount();
   while (GetTickCount() - tick < 1100) Sleep(50);  // a new identity would get a later stamp
   std::memset(&g_ownIdentity, 0, sizeof g_ownIdentity);
-  ASSERT_EQ(LoadUserIdentity(nickname), 0);
+  ASSERT_EQ(LoadUserIdentity(nickname), kIdentityOk);
   EXPECT_EQ(std::memcmp(&g_ownIdentity.createdStamp, &stamp, sizeof stamp), 0);
   EXPECT_EQ(IdFiles().size(), 1u);
 }
@@ -304,7 +304,7 @@ TEST_F(ConfigFilesTest, NicknamesThatWouldLeaveTheFolderAreRefused) {
   };
   for (const std::string& name : refused) {
     std::memset(&g_ownIdentity, 0x33, sizeof g_ownIdentity);
-    EXPECT_EQ(LoadUserIdentity(name), -1) << name;
+    EXPECT_EQ(LoadUserIdentity(name), kIdentityBadName) << name;
     EXPECT_FALSE(IdentityNickname(name).has_value()) << name;
     EXPECT_EQ(+g_ownIdentity.userName[0], 0x33) << name;
   }
@@ -313,18 +313,18 @@ TEST_F(ConfigFilesTest, NicknamesThatWouldLeaveTheFolderAreRefused) {
   EXPECT_FALSE(PathExists(testing::TempDir() + "up.id"));
 
   // A two-byte character whose second byte is 0x5C is no separator.
-  EXPECT_EQ(LoadUserIdentity("\x81\x5c"), 0);
+  EXPECT_EQ(LoadUserIdentity("\x81\x5c"), kIdentityOk);
   EXPECT_EQ(IdFiles().size(), 1u);
   // A record whose own name is unusable is not written anywhere.
   std::strcpy(g_ownIdentity.userName, "../x");
-  EXPECT_EQ(SaveUserIdentity(), -1);
+  EXPECT_EQ(SaveUserIdentity(), kIdentityBadName);
   EXPECT_EQ(IdFiles().size(), 1u);
 }
 
 TEST_F(ConfigFilesTest, DamagedIdentityGivesANewOneAndKeepsTheFile) {
   std::string junk(200, 'q');
   ASSERT_TRUE(ReplaceFileContents(Path("王五.id"), junk.data(), junk.size()));
-  EXPECT_EQ(LoadUserIdentity("王五"), -2);
+  EXPECT_EQ(LoadUserIdentity("王五"), kIdentityNotStored);
   EXPECT_STREQ(g_ownIdentity.userName, "王五");
   EXPECT_EQ(+g_ownIdentity.createdStamp.kind, 0xFFFF);
   EXPECT_EQ(FileBytes(Path("王五.id")), junk);

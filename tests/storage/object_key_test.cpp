@@ -11,7 +11,7 @@
 using ObjectKeyTest = StoreTest;
 
 TEST_F(ObjectKeyTest, PathRulesFollowTheKindTable) {
-  ObjectKey k = KeyAt(KIND_CASE_OBJECT, 2024, 3, 5, 7, 8, 9, 0x1A2B);
+  ObjectKey k = KeyAt(kKindCaseObject, 2024, 3, 5, 7, 8, 9, 0x1A2B);
   struct Row {
     uint32_t kind;
     int body;
@@ -42,7 +42,7 @@ TEST_F(ObjectKeyTest, PathRulesFollowTheKindTable) {
 }
 
 TEST_F(ObjectKeyTest, KindsWithoutARuleReportItAndLeaveNoStalePath) {
-  ObjectKey k = KeyAt(KIND_SENTRY, 2024, 3, 5, 7, 8, 9, 1);
+  ObjectKey k = KeyAt(kKindSentry, 2024, 3, 5, 7, 8, 9, 1);
   for (uint32_t kind : {0x7FF4u, 0xFFFFu, 0u, 0x8000u}) {
     std::string out = "stale path from an earlier call";
     EXPECT_EQ(ObjectKeyToPath(kind, &out, &k, 0), kPathNoRule) << kind;
@@ -59,16 +59,16 @@ TEST_F(ObjectKeyTest, KindsWithoutARuleReportItAndLeaveNoStalePath) {
 
 TEST_F(ObjectKeyTest, FoldersOnlyForKindsThatHaveThem) {
   // Kinds outside the folder table (sentries, date stamps) create nothing.
-  MakeObjectDirs(KeyAt(KIND_SENTRY, 2024, 3, 5, 7, 8, 9, 1));
-  MakeObjectDirs(KeyAt(KIND_DATE_STAMP, 2024, 3, 5, 7, 8, 9, 1));
+  MakeObjectDirs(KeyAt(kKindSentry, 2024, 3, 5, 7, 8, 9, 1));
+  MakeObjectDirs(KeyAt(kKindDateStamp, 2024, 3, 5, 7, 8, 9, 1));
   EXPECT_TRUE(std::filesystem::is_empty(OsPath(g_workspaceRoot)));
 
-  MakeObjectDirs(KeyAt(KIND_FRAME_HEADER, 2024, 3, 5, 7, 8, 9, 1));
+  MakeObjectDirs(KeyAt(kKindFrameHeader, 2024, 3, 5, 7, 8, 9, 1));
   EXPECT_TRUE(IsDirectory(At("0\\frame")));
-  MakeObjectDirs(KeyAt(KIND_TIMELINE_MONTH, 2024, 3, 5, 7, 8, 9, 1));
+  MakeObjectDirs(KeyAt(kKindTimelineMonth, 2024, 3, 5, 7, 8, 9, 1));
   EXPECT_TRUE(IsDirectory(At("0\\timeline\\2024")));
   // Problems get their date folders under the frame folder.
-  MakeObjectDirs(KeyAt(KIND_PROBLEM, 2023, 11, 30, 7, 8, 9, 1));
+  MakeObjectDirs(KeyAt(kKindProblem, 2023, 11, 30, 7, 8, 9, 1));
   EXPECT_TRUE(IsDirectory(At("0\\frame\\2023\\11\\30")));
   MakeObjectDirs(KeyAt(0x806E, 2022, 1, 2, 7, 8, 9, 1));
   EXPECT_TRUE(IsDirectory(At("1\\case\\2022\\01\\02")));
@@ -88,7 +88,7 @@ TEST_F(ObjectKeyTest, GeneratorSteps) {
 }
 
 TEST_F(ObjectKeyTest, TimeKeyDigits) {
-  ObjectKey k = KeyAt(KIND_CASE_NOTE, 2024, 3, 5, 7, 8, 9, 0xBEEF);
+  ObjectKey k = KeyAt(kKindCaseNote, 2024, 3, 5, 7, 8, 9, 0xBEEF);
   k.order = 9;
   k.tag = 7;
   EXPECT_EQ(ObjectTimeKey(k), 20240305070809LL);
@@ -100,8 +100,8 @@ TEST_F(ObjectKeyTest, MakeObjectKeyKeepsBytesSixToNine) {
   k.serial = 77;
   k.order = 0x1234;
   k.tag = 0x5678;
-  MakeObjectKey(KIND_BOARD, &k);
-  EXPECT_EQ(+k.kind, KIND_BOARD);
+  MakeObjectKey(kKindBoard, &k);
+  EXPECT_EQ(+k.kind, kKindBoard);
   EXPECT_EQ(+k.anchorKind, 0);
   EXPECT_EQ(+k.serial, 0);
   EXPECT_EQ(+k.order, 0x1234);
@@ -112,7 +112,7 @@ TEST_F(ObjectKeyTest, MakeObjectKeyKeepsBytesSixToNine) {
 }
 
 TEST_F(ObjectKeyTest, PendingFileTakesTheCaseNameOnlyWhenItIsFree) {
-  ObjectKey k = KeyAt(KIND_CASE_OBJECT, 2024, 3, 5, 7, 8, 9, 0x42);
+  ObjectKey k = KeyAt(kKindCaseObject, 2024, 3, 5, 7, 8, 9, 0x42);
   std::string head, body;
   ObjectKeyToPath(101, &head, &k, 0);
   ObjectKeyToPath(101, &body, &k, 1);

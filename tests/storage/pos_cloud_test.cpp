@@ -35,9 +35,10 @@ void ExpectInRange(const PosCloud& cloud) {
 TEST_F(PosCloudTest, CaseCloudIsMadeOnceAndStaysTheSame) {
   NodeRef board = MakeWorkspaceWithBoard();
   ObjectKey key{};
-  MakeObjectKey(KIND_CASE_OBJECT, &key);
-  NodeRef c = StoreNewCase("cloud", &key, 1, 0, board.board);
-  ASSERT_EQ(c.kind, 0);
+  MakeObjectKey(kKindCaseObject, &key);
+  RefResult<CaseResult> made = StoreNewCase("cloud", &key, 1, 0, board.board);
+  ASSERT_EQ(made.status, kCaseOk);
+  NodeRef c = made.ref;
 
   auto first = std::make_unique<PosCloud>();
   auto second = std::make_unique<PosCloud>();
@@ -52,9 +53,9 @@ TEST_F(PosCloudTest, CaseCloudIsMadeOnceAndStaysTheSame) {
 }
 
 TEST_F(PosCloudTest, ProblemCloudHoldsElevenBlocks) {
-  ASSERT_EQ(LoadProblems(), 1);
+  ASSERT_EQ(LoadProblems(), kProblemCreated);
   auto element3 = std::make_unique<PosCloud>();
-  LoadPosCloud(element3.get(), NodeRef{NODE_PROBLEM_ELEMENT, 0, 3, 0});
+  LoadPosCloud(element3.get(), NodeRef{kNodeProblemElement, 0, 3, 0});
   std::string path = FormatText("%s0\\problem\\", g_workspaceRoot.c_str());
   const ObjectKey& k = g_problemTable.root.keys[0];
   path += FormatText("%04u_%02u_%02u_%02u_%02u_%02u_%08X.pos", k.year, k.month, k.day, k.hour,
@@ -65,21 +66,21 @@ TEST_F(PosCloudTest, ProblemCloudHoldsElevenBlocks) {
   ExpectInRange(*element3);
 
   auto again = std::make_unique<PosCloud>();
-  LoadPosCloud(again.get(), NodeRef{NODE_PROBLEM_ELEMENT, 0, 3, 0});
+  LoadPosCloud(again.get(), NodeRef{kNodeProblemElement, 0, 3, 0});
   EXPECT_EQ(std::memcmp(again.get(), element3.get(), sizeof(PosCloud)), 0);
-  LoadPosCloud(again.get(), NodeRef{NODE_PROBLEM, 0, 0, 0});
+  LoadPosCloud(again.get(), NodeRef{kNodeProblem, 0, 0, 0});
   EXPECT_EQ(std::memcmp(file.data(), again.get(), kPosCloudSize), 0);
 
-  DeletePosCloud(NodeRef{NODE_PROBLEM, 0, 0, 0});
+  DeletePosCloud(NodeRef{kNodeProblem, 0, 0, 0});
   EXPECT_FALSE(PathExists(path));
 }
 
 TEST_F(PosCloudTest, ObjectsThatDoNotExistLeaveTheBufferAlone) {
-  ASSERT_EQ(LoadProblems(), 1);
+  ASSERT_EQ(LoadProblems(), kProblemCreated);
   auto out = std::make_unique<PosCloud>();
-  const NodeRef objects[] = {{NODE_PROBLEM, 5, 0, 0},         {NODE_PROBLEM, -1, 0, 0},
-                             {NODE_PROBLEM_ELEMENT, 0, 10, 0}, {NODE_PROBLEM_ELEMENT, 0, -1, 0},
-                             {NODE_CASE, 0, 0, 0},            {NODE_CASE, 500, 0, 0},
+  const NodeRef objects[] = {{kNodeProblem, 5, 0, 0},         {kNodeProblem, -1, 0, 0},
+                             {kNodeProblemElement, 0, 10, 0}, {kNodeProblemElement, 0, -1, 0},
+                             {kNodeCase, 0, 0, 0},            {kNodeCase, 500, 0, 0},
                              {7, 0, 0, 0}};
   for (const NodeRef& object : objects) {
     std::memset(out.get(), 0xAB, sizeof *out);

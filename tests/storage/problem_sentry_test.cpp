@@ -21,7 +21,7 @@ std::string ProblemFile(int index) {
 }
 
 TEST_F(ProblemSentryTest, NewWorkspaceGetsAFirstProblemAndSentry) {
-  ASSERT_EQ(LoadProblems(), 1);
+  ASSERT_EQ(LoadProblems(), kProblemCreated);
   ASSERT_EQ(+g_problemTable.root.count, 1u);
   const ProblemRecord* p = GetProblemRecord(0);
   ASSERT_NE(p, nullptr);
@@ -31,11 +31,11 @@ TEST_F(ProblemSentryTest, NewWorkspaceGetsAFirstProblemAndSentry) {
   EXPECT_EQ(+p->labelX, -9999);
   EXPECT_EQ(+p->labelY, -9999);
   EXPECT_EQ(+p->floating, 0);
-  EXPECT_EQ(+p->ownKey.kind, KIND_PROBLEM);
+  EXPECT_EQ(+p->ownKey.kind, kKindProblem);
   EXPECT_EQ(FileLength(ProblemFile(0)), kProblemRecordSize);
   EXPECT_EQ(FileLength(At("0\\problem\\root.problem")), kProblemRootSize);
 
-  ASSERT_EQ(LoadSentries(), 1);
+  ASSERT_EQ(LoadSentries(), kSentryCreated);
   const SentryRecord* s = GetSentryRecord(0);
   ASSERT_NE(s, nullptr);
   EXPECT_STREQ(s->name, "第一个岗哨");
@@ -52,31 +52,31 @@ TEST_F(ProblemSentryTest, NewWorkspaceGetsAFirstProblemAndSentry) {
   // A second open reads what the first wrote.
   ClearProblemTable();
   ClearSentryTable();
-  EXPECT_EQ(LoadProblems(), 0);
+  EXPECT_EQ(LoadProblems(), kProblemOk);
   EXPECT_STREQ(GetProblemRecord(0)->elements[4].name, "要素5");
-  EXPECT_EQ(LoadSentries(), 0);
+  EXPECT_EQ(LoadSentries(), kSentryOk);
   EXPECT_STREQ(GetSentryRecord(0)->name, "第一个岗哨");
 }
 
 TEST_F(ProblemSentryTest, CreateProblemRefusals) {
-  ASSERT_EQ(LoadProblems(), 1);
-  EXPECT_EQ(CreateProblem(std::string(33, 'p').c_str()), -2);
-  EXPECT_EQ(CreateProblem(nullptr), -2);
+  ASSERT_EQ(LoadProblems(), kProblemCreated);
+  EXPECT_EQ(CreateProblem(std::string(33, 'p').c_str()), kProblemBadName);
+  EXPECT_EQ(CreateProblem(nullptr), kProblemBadName);
   EXPECT_EQ(CreateProblem(std::string(32, 'p').c_str()), 1);
-  EXPECT_EQ(CreateProblem("第一个问题"), -3);
+  EXPECT_EQ(CreateProblem("第一个问题"), kProblemNameTaken);
   for (int i = 2; i < 80; ++i) ASSERT_EQ(CreateProblem(("问题" + std::to_string(i)).c_str()), i);
-  EXPECT_EQ(CreateProblem("eighty-one"), -1);
+  EXPECT_EQ(CreateProblem("eighty-one"), kProblemTableFull);
 }
 
 TEST_F(ProblemSentryTest, DeletingTheMiddleProblem) {
-  ASSERT_EQ(LoadProblems(), 1);
+  ASSERT_EQ(LoadProblems(), kProblemCreated);
   ASSERT_EQ(CreateProblem("B"), 1);
   ASSERT_EQ(CreateProblem("C"), 2);
   ObjectKey keyA = g_problemTable.root.keys[0], keyC = g_problemTable.root.keys[2];
   std::string fileB = ProblemFile(1);
   GetProblemRecord(2)->elements[7].nodeCount = 4;
 
-  EXPECT_EQ(DeleteProblem(1), 0);
+  EXPECT_EQ(DeleteProblem(1), kProblemOk);
   EXPECT_EQ(+g_problemTable.root.count, 2u);
   EXPECT_STREQ(GetProblemRecord(0)->name, "第一个问题");
   EXPECT_STREQ(GetProblemRecord(1)->name, "C");
@@ -90,65 +90,65 @@ TEST_F(ProblemSentryTest, DeletingTheMiddleProblem) {
   EXPECT_EQ(std::memcmp(root.data() + 20, &keyC, 16), 0);
   EXPECT_EQ(root.substr(36, 16), std::string(16, '\0'));
 
-  EXPECT_EQ(DeleteProblem(2), -2);
-  EXPECT_EQ(DeleteProblem(-1), -2);
-  ASSERT_EQ(DeleteProblem(0), 0);
-  ASSERT_EQ(DeleteProblem(0), 0);
-  EXPECT_EQ(DeleteProblem(0), -1);
+  EXPECT_EQ(DeleteProblem(2), kProblemBadIndex);
+  EXPECT_EQ(DeleteProblem(-1), kProblemBadIndex);
+  ASSERT_EQ(DeleteProblem(0), kProblemOk);
+  ASSERT_EQ(DeleteProblem(0), kProblemOk);
+  EXPECT_EQ(DeleteProblem(0), kProblemTableEmpty);
 }
 
 TEST_F(ProblemSentryTest, SavesWriteTheirFieldsAndRefuseBadIndices) {
-  ASSERT_EQ(LoadProblems(), 1);
+  ASSERT_EQ(LoadProblems(), kProblemCreated);
   ProblemRecord* p = GetProblemRecord(0);
   p->floating = 1;
   p->labelX = 500;
   p->elements[3].nodeCount = 2;
-  EXPECT_EQ(SaveProblemHead(0), 0);
-  EXPECT_EQ(SaveProblemElement(0, 3), 0);
+  EXPECT_EQ(SaveProblemHead(0), kProblemOk);
+  EXPECT_EQ(SaveProblemElement(0, 3), kProblemOk);
   std::string file = Contents(ProblemFile(0));
   EXPECT_EQ(file[41], 1);
   EXPECT_EQ(coding::GetI32(reinterpret_cast<const uint8_t*>(file.data()) + 42), 500);
   EXPECT_EQ(coding::GetI32(reinterpret_cast<const uint8_t*>(file.data()) + 4040 + 3 * 3244 + 40), 2);
 
   // Indices arrive from peers.
-  EXPECT_EQ(SaveProblemHead(1), -1);
-  EXPECT_EQ(SaveProblemHead(-5), -1);
-  EXPECT_EQ(SaveProblemElement(0, 10), -2);
-  EXPECT_EQ(SaveProblemElement(0, -1), -2);
-  EXPECT_EQ(SaveProblemElement(100, 0), -1);
-  ASSERT_EQ(LoadSentries(), 1);
-  EXPECT_EQ(SaveSentry(1), -1);
-  EXPECT_EQ(SaveSentry(-1), -1);
+  EXPECT_EQ(SaveProblemHead(1), kProblemBadIndex);
+  EXPECT_EQ(SaveProblemHead(-5), kProblemBadIndex);
+  EXPECT_EQ(SaveProblemElement(0, 10), kProblemBadElement);
+  EXPECT_EQ(SaveProblemElement(0, -1), kProblemBadElement);
+  EXPECT_EQ(SaveProblemElement(100, 0), kProblemBadIndex);
+  ASSERT_EQ(LoadSentries(), kSentryCreated);
+  EXPECT_EQ(SaveSentry(1), kSentryBadIndex);
+  EXPECT_EQ(SaveSentry(-1), kSentryBadIndex);
   GetSentryRecord(0)->watchCount = 2;
-  EXPECT_EQ(SaveSentry(0), 0);
+  EXPECT_EQ(SaveSentry(0), kSentryOk);
   EXPECT_EQ(coding::GetI32(reinterpret_cast<const uint8_t*>(
                 Contents(SentryFilePath(g_sentryTable.root.keys[0])).data()) + 73),
             2);
 }
 
 TEST_F(ProblemSentryTest, NameSettersCutPeersLongNames) {
-  ASSERT_EQ(LoadProblems(), 1);
-  ASSERT_EQ(LoadSentries(), 1);
+  ASSERT_EQ(LoadProblems(), kProblemCreated);
+  ASSERT_EQ(LoadSentries(), kSentryCreated);
   std::string fromPeer(127, 'n');
-  EXPECT_EQ(SetProblemName(0, fromPeer.c_str()), 0);
+  EXPECT_EQ(SetProblemName(0, fromPeer.c_str()), kProblemOk);
   EXPECT_EQ(std::strlen(GetProblemRecord(0)->name), 32u);
   EXPECT_EQ(+GetProblemRecord(0)->zero40, 0);
-  EXPECT_EQ(SetProblemElementName(0, 9, fromPeer.c_str()), 0);
+  EXPECT_EQ(SetProblemElementName(0, 9, fromPeer.c_str()), kProblemOk);
   EXPECT_EQ(std::strlen(GetProblemRecord(0)->elements[9].name), 39u);
   EXPECT_EQ(+GetProblemRecord(0)->elements[9].nodeCount, 0);
-  EXPECT_EQ(SetSentryName(0, fromPeer.c_str()), 0);
+  EXPECT_EQ(SetSentryName(0, fromPeer.c_str()), kSentryOk);
   EXPECT_EQ(std::strlen(GetSentryRecord(0)->name), 32u);
   EXPECT_EQ(+GetSentryRecord(0)->zero40, 0);
   EXPECT_EQ(+GetSentryRecord(0)->x, -9999);
 
-  EXPECT_EQ(SetProblemName(3, "x"), -1);
-  EXPECT_EQ(SetProblemElementName(0, 10, "x"), -1);
-  EXPECT_EQ(SetSentryName(-1, "x"), -1);
+  EXPECT_EQ(SetProblemName(3, "x"), kProblemBadIndex);
+  EXPECT_EQ(SetProblemElementName(0, 10, "x"), kProblemBadElement);
+  EXPECT_EQ(SetSentryName(-1, "x"), kSentryBadIndex);
 }
 
 TEST_F(ProblemSentryTest, CountsInProblemAndSentryFilesAreCut) {
-  ASSERT_EQ(LoadProblems(), 1);
-  ASSERT_EQ(LoadSentries(), 1);
+  ASSERT_EQ(LoadProblems(), kProblemCreated);
+  ASSERT_EQ(LoadSentries(), kSentryCreated);
   uint8_t word[4];
   coding::PutI32(word, 5000);
   ASSERT_TRUE(UpdateFileAt(ProblemFile(0), 4040 + 40, word, 4));
@@ -162,13 +162,13 @@ TEST_F(ProblemSentryTest, CountsInProblemAndSentryFilesAreCut) {
 
   ClearProblemTable();
   ClearSentryTable();
-  EXPECT_EQ(LoadProblems(), -2);  // the root now lists keys without files
+  EXPECT_EQ(LoadProblems(), kProblemFileUnreadable);  // the root now lists keys without files
   ASSERT_NE(GetProblemRecord(0), nullptr);
   EXPECT_LE(+g_problemTable.root.count, 100u);
   EXPECT_EQ(+GetProblemRecord(0)->elements[0].nodeCount, 100);
   EXPECT_EQ(+GetProblemRecord(0)->elements[1].nodeCount, 0);
   EXPECT_EQ(std::strlen(GetProblemRecord(0)->name), 39u);
-  ASSERT_EQ(LoadSentries(), 0);
+  ASSERT_EQ(LoadSentries(), kSentryOk);
   EXPECT_EQ(+GetSentryRecord(0)->watchCount, 10);
 }
 
@@ -230,14 +230,14 @@ TEST(DateShift, StampsThatAreNotDatesComeBackUnchanged) {
 }
 
 TEST_F(ProblemSentryTest, SentryWindow) {
-  ASSERT_EQ(LoadSentries(), 1);
+  ASSERT_EQ(LoadSentries(), kSentryCreated);
   ObjectKey stamp = Date(2024, 3, 5);
   stamp.hour = 3;
   stamp.minute = 4;
   ASSERT_EQ(CreateSentry("周会", stamp), 1);
-  EXPECT_EQ(CreateSentry("周会", stamp), -3);
-  EXPECT_EQ(CreateSentry(std::string(33, 's').c_str(), stamp), -2);
-  ASSERT_EQ(ComputeSentryWindow(1), 0);
+  EXPECT_EQ(CreateSentry("周会", stamp), kSentryNameTaken);
+  EXPECT_EQ(CreateSentry(std::string(33, 's').c_str(), stamp), kSentryBadName);
+  ASSERT_EQ(ComputeSentryWindow(1), kSentryOk);
   EXPECT_EQ(+g_sentryWindow.valid, 1);
   EXPECT_STREQ(g_sentryWindow.name, "周会");
   EXPECT_EQ(+g_sentryWindow.date, 20240305);
@@ -245,8 +245,8 @@ TEST_F(ProblemSentryTest, SentryWindow) {
   EXPECT_EQ(+g_sentryWindow.endDate, 20240309);
 
   SentryWindow before = g_sentryWindow;
-  EXPECT_EQ(ComputeSentryWindow(2), -1);  // index == count
-  EXPECT_EQ(ComputeSentryWindow(-1), -1);
+  EXPECT_EQ(ComputeSentryWindow(2), kSentryBadIndex);  // index == count
+  EXPECT_EQ(ComputeSentryWindow(-1), kSentryBadIndex);
   EXPECT_EQ(+g_sentryWindow.index, before.index);
   EXPECT_EQ(+g_sentryWindow.startDate, before.startDate);
 
@@ -254,18 +254,18 @@ TEST_F(ProblemSentryTest, SentryWindow) {
   stamp.hour = 150;
   stamp.minute = 200;
   ASSERT_EQ(CreateSentry("长", stamp), 2);
-  ASSERT_EQ(ComputeSentryWindow(2), 0);
+  ASSERT_EQ(ComputeSentryWindow(2), kSentryOk);
   EXPECT_EQ(+g_sentryWindow.date, 20240305);
   EXPECT_EQ(+g_sentryWindow.startDate, 20231007);
   EXPECT_EQ(+g_sentryWindow.endDate, 20240921);
 
   std::string fileOfMiddle = SentryFilePath(g_sentryTable.root.keys[1]);
-  EXPECT_EQ(DeleteSentry(1), 0);
+  EXPECT_EQ(DeleteSentry(1), kSentryOk);
   EXPECT_FALSE(PathExists(fileOfMiddle));
   EXPECT_STREQ(GetSentryRecord(1)->name, "长");
   EXPECT_EQ(GetSentryRecord(2), nullptr);
   EXPECT_EQ(+g_sentryTable.records[2].name[0], 0);
-  EXPECT_EQ(DeleteSentry(2), -2);
+  EXPECT_EQ(DeleteSentry(2), kSentryBadIndex);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ class ProductConfigTest : public testing::Test {
 };
 
 TEST_F(ProductConfigTest, MissingFileIsCreatedWithTheDefaultsInEveryRecord) {
-  EXPECT_EQ(LoadProductConfig(), 0);
+  EXPECT_EQ(LoadProductConfig(), kProductConfigOk);
   EXPECT_EQ(FileLength(g_productConfigPath), 4376);
   const uint8_t defaults[9] = {0, 0, 1, 1, 0, 0, 0, 1, 0};
   for (int t = 0; t < 13; ++t)
@@ -68,7 +68,7 @@ TEST_F(ProductConfigTest, ToggleRewritesTheWholeFileAndKeepsTheUpdatersBytes) {
   record[149 + 0] = 2;  // only 1 means on
   ASSERT_TRUE(WriteScrambledFile(g_productConfigPath, image, sizeof image));
 
-  ASSERT_EQ(LoadProductConfig(), 0);
+  ASSERT_EQ(LoadProductConfig(), kProductConfigOk);
   EXPECT_EQ(CurrentProductRecord(), g_productConfig + 601);
   EXPECT_FALSE(IsOptionOn(OptionSwitch::DEPTH_EFFECT));  // off after every start
   EXPECT_TRUE(IsOptionOn(OptionSwitch::HIGH_PERFORMANCE));
@@ -76,7 +76,7 @@ TEST_F(ProductConfigTest, ToggleRewritesTheWholeFileAndKeepsTheUpdatersBytes) {
   EXPECT_FALSE(IsOptionOn(OptionSwitch::GRID_AND_RULER));
   EXPECT_EQ(OptionSwitchByte(OptionSwitch::GRID_AND_RULER), 2);
 
-  EXPECT_EQ(SetOptionSwitch(OptionSwitch::QUICK_NOTE, 1), 0);
+  EXPECT_EQ(SetOptionSwitch(OptionSwitch::QUICK_NOTE, 1), kProductConfigOk);
   uint8_t onDisk[kProductConfigSize];
   ASSERT_EQ(ReadScrambledFile(g_productConfigPath, onDisk, sizeof onDisk), kScrambledFileOk);
   EXPECT_EQ(onDisk[OptionAt(2, OptionSwitch::QUICK_NOTE)], 1);
@@ -96,11 +96,11 @@ TEST_F(ProductConfigTest, RecordIndexOutsideTheImageHasNoOptions) {
     std::memset(image, 1, sizeof image);
     image[0] = t;
     ASSERT_TRUE(WriteScrambledFile(g_productConfigPath, image, sizeof image));
-    ASSERT_EQ(LoadProductConfig(), 0);
+    ASSERT_EQ(LoadProductConfig(), kProductConfigOk);
     EXPECT_EQ(CurrentProductRecord(), nullptr);
     for (int i = 0; i < 9; ++i) EXPECT_FALSE(IsOptionOn(static_cast<OptionSwitch>(i)));
     std::string before = FileBytes();
-    EXPECT_EQ(SetOptionSwitch(OptionSwitch::QUICK_NOTE, 0), -1);
+    EXPECT_EQ(SetOptionSwitch(OptionSwitch::QUICK_NOTE, 0), kProductConfigNoRecord);
     EXPECT_EQ(FileBytes(), before);
     EXPECT_EQ(std::memcmp(g_productConfig, image, sizeof image), 0);
   }
@@ -109,14 +109,14 @@ TEST_F(ProductConfigTest, RecordIndexOutsideTheImageHasNoOptions) {
   image[0] = 12;
   image[OptionAt(12, OptionSwitch::SCAN_LIST)] = 1;
   ASSERT_TRUE(WriteScrambledFile(g_productConfigPath, image, sizeof image));
-  ASSERT_EQ(LoadProductConfig(), 0);
+  ASSERT_EQ(LoadProductConfig(), kProductConfigOk);
   EXPECT_TRUE(IsOptionOn(OptionSwitch::SCAN_LIST));
 }
 
 TEST_F(ProductConfigTest, DamagedFileLeavesTheDefaultsAndIsNotOverwritten) {
   std::string junk(4376, 'x');
   ASSERT_TRUE(ReplaceFileContents(g_productConfigPath, junk.data(), junk.size()));
-  EXPECT_EQ(LoadProductConfig(), -1);
+  EXPECT_EQ(LoadProductConfig(), kProductConfigDefaults);
   EXPECT_EQ(FileBytes(), junk);
   EXPECT_EQ(g_productConfig[0], 0);
   EXPECT_TRUE(IsOptionOn(OptionSwitch::HIGH_PERFORMANCE));

@@ -24,7 +24,7 @@ std::vector<uint8_t> Record(size_t length) {
 
 std::vector<uint8_t> Scramble(const std::vector<uint8_t>& record) {
   std::vector<uint8_t> c;
-  EXPECT_EQ(EncryptContainer(record.data(), record.size(), &c), 0);
+  EXPECT_EQ(EncryptContainer(record.data(), record.size(), &c), kContainerOk);
   return c;
 }
 
@@ -78,7 +78,7 @@ TEST(ScrambledFile, KeyIsFixedHalfThenLowBytesOfTheStatesAfterTheSeed) {
   ContainerKeyState k;
   PutFixedKeyHalf(&k);
   k.seed = 12345;
-  ASSERT_EQ(DeriveContainerKey(&k, 0), 0);
+  ASSERT_EQ(DeriveContainerKey(&k, 0), kContainerOk);
   std::string half = ScrambleKeyHalf();
   ASSERT_EQ(half.size(), 8u);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(k.key), 8), half);
@@ -89,9 +89,9 @@ TEST(ScrambledFile, KeyIsFixedHalfThenLowBytesOfTheStatesAfterTheSeed) {
   }
 
   std::memset(k.key, 0, sizeof k.key);
-  EXPECT_EQ(DeriveContainerKey(&k, 0), -1);  // no fixed part
+  EXPECT_EQ(DeriveContainerKey(&k, 0), kContainerNoKey);  // no fixed part
   PutFixedKeyHalf(&k);
-  ASSERT_EQ(DeriveContainerKey(&k, 1), 0);  // a drawn seed is a generator state
+  ASSERT_EQ(DeriveContainerKey(&k, 1), kContainerOk);  // a drawn seed is a generator state
   EXPECT_GE(+k.seed, 1);
 }
 
@@ -138,7 +138,7 @@ TEST(ScrambledFile, EveryFullPieceEndsInAWholePadBlock) {
   ContainerKeyState k;
   PutFixedKeyHalf(&k);
   k.seed = t.seed;
-  ASSERT_EQ(DeriveContainerKey(&k, 0), 0);
+  ASSERT_EQ(DeriveContainerKey(&k, 0), kContainerOk);
   for (int piece = 0; piece < 2; ++piece) {
     CipherContext ctx;
     InitCipherContext(nullptr, &ctx);
@@ -148,8 +148,8 @@ TEST(ScrambledFile, EveryFullPieceEndsInAWholePadBlock) {
     std::vector<uint8_t> plain(272 + 16);
     size_t w = 0, tail = 0;
     ASSERT_EQ(CipherDecryptUpdate(&ctx, container.data() + 272 * piece, 272, plain.data(), &w),
-              CipherError::OK);
-    ASSERT_EQ(CipherDecryptFinal(&ctx, plain.data() + w, &tail), CipherError::OK);
+              kCipherOk);
+    ASSERT_EQ(CipherDecryptFinal(&ctx, plain.data() + w, &tail), kCipherOk);
     ASSERT_EQ(w + tail, 272u);
     EXPECT_EQ(std::vector<uint8_t>(plain.begin() + 256, plain.begin() + 272),
               std::vector<uint8_t>(16, 16));
@@ -170,7 +170,8 @@ TEST(ScrambledFile, EachWriteDrawsANewSeed) {
   for (const auto& c : {first, second}) {
     std::vector<uint8_t> back(2068);
     size_t length = 0;
-    ASSERT_EQ(DecryptContainer(c.data(), c.size(), back.data(), back.size(), &length), 0);
+    ASSERT_EQ(DecryptContainer(c.data(), c.size(), back.data(), back.size(), &length),
+              kContainerOk);
     EXPECT_EQ(back, record);
   }
 }
@@ -181,10 +182,10 @@ TEST(ScrambledFile, DamagedOrForeignContainersAreRefusedWithoutTouchingTheRecord
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
-    int expected;
+    ContainerResult expected;
   };
   std::vector<Case> cases;
-  auto withTrailer = [&](const char* what, auto change, int expected) {
+  auto withTrailer = [&](const char* what, auto change, ContainerResult expected) {
     std::vector<uint8_t> c = good;
     Trailer changed = t;
     change(changed);

@@ -16,6 +16,7 @@
 #include "storage/problem_store.h"
 #include "storage/sentry_store.h"
 #include "storage/timeline.h"
+#include "storage/workspace_stores.h"
 
 class StoreTest : public ::testing::Test {
  protected:
@@ -26,20 +27,12 @@ class StoreTest : public ::testing::Test {
     // The system's own separator style: the platform layer turns it into '/'.
     g_workspaceRoot = dir_ + "/ws\\";
     ASSERT_TRUE(MakeDirs(g_workspaceRoot));
-    ResetStores();
+    ClearWorkspaceStores();
   }
 
   void TearDown() override {
-    ResetStores();
+    ClearWorkspaceStores();
     std::filesystem::remove_all(dir_);
-  }
-
-  static void ResetStores() {
-    ClearCaseGrid();
-    ClearFrameTables();
-    ClearProblemTable();
-    ClearSentryTable();
-    ClearTimelineIndex();
   }
 
   static std::string At(const std::string& relative) { return g_workspaceRoot + relative; }
@@ -66,14 +59,14 @@ class StoreTest : public ::testing::Test {
 
   // A workspace with a timeline and frame 0 holding one board.
   static NodeRef MakeWorkspaceWithBoard() {
-    EXPECT_EQ(LoadTimelineIndex(), 0);
-    EXPECT_EQ(CreateFrameRoot(), 0);
+    EXPECT_EQ(LoadTimelineIndex(), kTimelineOk);
+    EXPECT_EQ(CreateFrameRoot(), kFrameOk);
     EXPECT_EQ(AddFrame("白板"), 0);
     ObjectKey key{};
-    MakeObjectKey(KIND_BOARD, &key);
-    NodeRef made = CreateBoard("我的白板", &key, -1, 0);
-    EXPECT_EQ(made.kind, 0);
-    return NodeRef{0, 0, made.board, 0};
+    MakeObjectKey(kKindBoard, &key);
+    RefResult<BoardResult> made = CreateBoard("我的白板", &key, -1, 0);
+    EXPECT_EQ(made.status, kBoardOk);
+    return made.ref;
   }
 
   std::string dir_;

@@ -17,18 +17,18 @@ class TimelineTest : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    ASSERT_EQ(LoadTimelineIndex(), 0);
+    ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
   }
 
   // A month file of `count` distinct entries, its year flagged, then the
   // index loaded from disk.
   void LoadMonthWithEntries(int year, int month, uint32_t count) {
     auto record = std::make_unique<TimelineMonth>();
-    ObjectKey key = KeyAt(KIND_CASE_NOTE, year, month, 1, 0, 0, 0, 0);
+    ObjectKey key = KeyAt(kKindCaseNote, year, month, 1, 0, 0, 0, 0);
     InitTimelineMonth(record.get(), &key);
     record->entryCount = count;
     for (uint32_t i = 0; i < std::min(count, kTimelineEntries); ++i)
-      record->entries[i] = KeyAt(KIND_CASE_NOTE, year, month, 1 + i / 3600 % 28, i / 60 % 60, 0,
+      record->entries[i] = KeyAt(kKindCaseNote, year, month, 1 + i / 3600 % 28, i / 60 % 60, 0,
                                  i % 60, static_cast<uint16_t>(i));
     ASSERT_TRUE(MakeDirs(FormatText("%s0\\timeline\\%04d", g_workspaceRoot.c_str(), year)));
     ASSERT_EQ(CreateFileWith(FormatText("%s0\\timeline\\%04d\\%02d.timeline",
@@ -38,7 +38,7 @@ class TimelineTest : public StoreTest {
     uint8_t flag[2];
     coding::PutU16(flag, 1);
     ASSERT_TRUE(UpdateFileAt(At("0\\timeline\\root.timeline"), 4 + 2 * year, flag, 2));
-    ASSERT_EQ(LoadTimelineIndex(), 0);
+    ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
   }
 };
 
@@ -51,13 +51,13 @@ TEST_F(TimelineTest, ARootThatCannotBeKeptOpenFailsTheLoad) {
   std::string root = At("0\\timeline\\root.timeline");
   ASSERT_TRUE(RemoveFile(root));
   ASSERT_TRUE(MakeDirs(root));  // a folder where the root file should be
-  EXPECT_EQ(LoadTimelineIndex(), -1);
+  EXPECT_EQ(LoadTimelineIndex(), kTimelineRootNotOpen);
 }
 
 TEST_F(TimelineTest, FirstKeyOfANewYearCreatesYearAndMonth) {
   g_rngSeed = 1;
-  ObjectKey key = KeyAt(KIND_CASE_OBJECT, 2031, 7, 14, 9, 30, 15, 0);
-  ASSERT_EQ(AddTimelineKey(&key), 0);
+  ObjectKey key = KeyAt(kKindCaseObject, 2031, 7, 14, 9, 30, 15, 0);
+  ASSERT_EQ(AddTimelineKey(&key), kTimelineOk);
   EXPECT_EQ(+key.serial, 16807 & 0xFFFF);
   EXPECT_TRUE(IsDirectory(At("0\\timeline\\2031")));
 
@@ -72,52 +72,52 @@ TEST_F(TimelineTest, FirstKeyOfANewYearCreatesYearAndMonth) {
   EXPECT_EQ(+m->recordSize, kTimelineMonthSize);
   EXPECT_EQ(+m->entryCount, 1u);
   EXPECT_STREQ(m->name, "2031.07");
-  EXPECT_EQ(+m->ownKey.kind, KIND_TIMELINE_MONTH);
+  EXPECT_EQ(+m->ownKey.kind, kKindTimelineMonth);
   EXPECT_EQ(+m->ownKey.serial, 0xFFFF);
   EXPECT_EQ(+m->nodeHeaderA, -1);
   EXPECT_EQ(std::memcmp(&m->entries[0], &key, 16), 0);
 
   // The next key of the month is appended in place.
-  ObjectKey next = KeyAt(KIND_CASE_OBJECT, 2031, 7, 20, 9, 30, 15, 0);
-  ASSERT_EQ(AddTimelineKey(&next), 0);
+  ObjectKey next = KeyAt(kKindCaseObject, 2031, 7, 20, 9, 30, 15, 0);
+  ASSERT_EQ(AddTimelineKey(&next), kTimelineOk);
   month = Contents(At("0\\timeline\\2031\\07.timeline"));
   EXPECT_EQ(reinterpret_cast<const TimelineMonth*>(month.data())->entryCount, 2u);
   EXPECT_EQ(+g_timelineIndex.root.yearCount, 1u);
 
   // A later run loads it.
-  ASSERT_EQ(LoadTimelineIndex(), 0);
+  ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
   EXPECT_EQ(FindTimelineEntry(&next), 1);
 }
 
 TEST_F(TimelineTest, ImageKeysKeepTheirSerial) {
-  ObjectKey image = KeyAt(KIND_CASE_IMAGE, 2030, 2, 3, 4, 5, 6, 0x1234);
-  ASSERT_EQ(AddTimelineKey(&image), 0);
+  ObjectKey image = KeyAt(kKindCaseImage, 2030, 2, 3, 4, 5, 6, 0x1234);
+  ASSERT_EQ(AddTimelineKey(&image), kTimelineOk);
   EXPECT_EQ(+image.serial, 0x1234);
   EXPECT_EQ(FindTimelineEntry(&image), 0);
 }
 
 TEST_F(TimelineTest, MarkingDeletedSetsBitFifteenOnce) {
-  ObjectKey key = KeyAt(KIND_CASE_OBJECT, 2030, 2, 3, 4, 5, 6, 0);
-  ASSERT_EQ(AddTimelineKey(&key), 0);
-  EXPECT_EQ(MarkTimelineKeyDeleted(&key), 0);
-  EXPECT_EQ(MarkTimelineKeyDeleted(&key), 0);
+  ObjectKey key = KeyAt(kKindCaseObject, 2030, 2, 3, 4, 5, 6, 0);
+  ASSERT_EQ(AddTimelineKey(&key), kTimelineOk);
+  EXPECT_EQ(MarkTimelineKeyDeleted(&key), kTimelineOk);
+  EXPECT_EQ(MarkTimelineKeyDeleted(&key), kTimelineOk);
   EXPECT_EQ(+GetTimelineMonth(2030, 2)->entries[0].kind, 0x8065);
   std::string month = Contents(At("0\\timeline\\2030\\02.timeline"));
   EXPECT_EQ(coding::GetU16(reinterpret_cast<const uint8_t*>(month.data()) + 23104), 0x8065);
   EXPECT_EQ(FindTimelineEntry(&key), 0);  // found whatever bit 15 says
   ObjectKey absent = key;
   absent.serial ^= 1;
-  EXPECT_EQ(MarkTimelineKeyDeleted(&absent), -3);
+  EXPECT_EQ(MarkTimelineKeyDeleted(&absent), kTimelineNoEntry);
 }
 
 TEST_F(TimelineTest, KeysOutsideTheCalendarAreRefused) {
   for (auto [year, month] : {std::pair{2998, 1}, {2030, 13}, {2030, 0}, {65535, 255}}) {
-    ObjectKey key = KeyAt(KIND_CASE_OBJECT, year, month, 1, 0, 0, 0, 0);
-    EXPECT_EQ(AddTimelineKey(&key), -2) << year << "-" << month;
-    EXPECT_EQ(MarkTimelineKeyDeleted(&key), -2);
-    EXPECT_EQ(FindTimelineEntry(&key), -2);
+    ObjectKey key = KeyAt(kKindCaseObject, year, month, 1, 0, 0, 0, 0);
+    EXPECT_EQ(AddTimelineKey(&key), kTimelineBadDate) << year << "-" << month;
+    EXPECT_EQ(MarkTimelineKeyDeleted(&key), kTimelineBadDate);
+    EXPECT_EQ(FindTimelineEntry(&key), kNotFound);
   }
-  EXPECT_EQ(FindTimelineEntry(nullptr), -1);
+  EXPECT_EQ(FindTimelineEntry(nullptr), kNotFound);
   // Month 0 of 2031 must not land in December 2030.
   EXPECT_EQ(GetTimelineMonth(2030, 12), nullptr);
 }
@@ -130,8 +130,8 @@ TEST_F(TimelineTest, AMonthFileThatExistsIsNeverReplaced) {
   ASSERT_EQ(CreateFileWith(path, "appeared", 8, true), CreateResult::kCreated);
 
   g_rngSeed = 1;
-  ObjectKey key = KeyAt(KIND_CASE_OBJECT, 2030, 5, 1, 0, 0, 0, 0);
-  EXPECT_EQ(AddTimelineKey(&key), 0);
+  ObjectKey key = KeyAt(kKindCaseObject, 2030, 5, 1, 0, 0, 0, 0);
+  EXPECT_EQ(AddTimelineKey(&key), kTimelineOk);
   EXPECT_EQ(+key.serial, 16807 & 0xFFFF);
   EXPECT_EQ(GetTimelineMonth(2030, 5), nullptr);
   EXPECT_EQ(Contents(path), "appeared");
@@ -143,11 +143,11 @@ TEST_F(TimelineTest, AFullMonthOf15000Entries) {
   ASSERT_NE(month, nullptr);
   ASSERT_EQ(+month->entryCount, 14999u);
 
-  ObjectKey last = KeyAt(KIND_CASE_NOTE, 2030, 6, 28, 12, 0, 0, 0);
-  ASSERT_EQ(AddTimelineKey(&last), 0);
+  ObjectKey last = KeyAt(kKindCaseNote, 2030, 6, 28, 12, 0, 0, 0);
+  ASSERT_EQ(AddTimelineKey(&last), kTimelineOk);
   EXPECT_EQ(+month->entryCount, 15000u);
-  ObjectKey over = KeyAt(KIND_CASE_NOTE, 2030, 6, 28, 12, 0, 1, 0);
-  EXPECT_EQ(AddTimelineKey(&over), -3);
+  ObjectKey over = KeyAt(kKindCaseNote, 2030, 6, 28, 12, 0, 1, 0);
+  EXPECT_EQ(AddTimelineKey(&over), kTimelineMonthFull);
   EXPECT_EQ(+month->entryCount, 15000u);
   std::string file = Contents(At("0\\timeline\\2030\\06.timeline"));
   ASSERT_EQ(file.size(), kTimelineMonthSize);
@@ -157,7 +157,7 @@ TEST_F(TimelineTest, AFullMonthOf15000Entries) {
   auto record = std::make_unique<CaseRecord>();
   InitCaseRecord(record.get(), "late", &last);
   ASSERT_TRUE(g_caseGrid.Put(0, 0, 0, std::move(record), nullptr));
-  EXPECT_EQ(BindNewCaseToTimeline(NodeRef{0, 0, 0, 0}), 0);
+  EXPECT_EQ(BindNewCaseToTimeline(NodeRef{kNodeCase, 0, 0, 0}), kTimelineOk);
   TimelineBindings* bindings = GetTimelineBindings(2030, 6);
   ASSERT_NE(bindings, nullptr);
   EXPECT_EQ(+bindings->count, 15000u);
@@ -178,12 +178,13 @@ TEST_F(TimelineTest, EntryCountInAFileIsCut) {
 TEST_F(TimelineTest, BindingTheFirstCaseOfANewMonth) {
   NodeRef board = MakeWorkspaceWithBoard();
   ObjectKey key{};
-  MakeObjectKey(KIND_CASE_NOTE, &key);
+  MakeObjectKey(kKindCaseNote, &key);
   std::string title(40, 't');
-  NodeRef r = StoreNewCase(title.c_str(), &key, 1, 0, board.board);
-  ASSERT_EQ(r.kind, 0);
+  RefResult<CaseResult> made = StoreNewCase(title.c_str(), &key, 1, 0, board.board);
+  ASSERT_EQ(made.status, kCaseOk);
+  NodeRef r = made.ref;
   EXPECT_EQ(GetTimelineBindings(key.year, key.month), nullptr);  // made by the first bind
-  ASSERT_EQ(BindNewCaseToTimeline(r), 0);
+  ASSERT_EQ(BindNewCaseToTimeline(r), kTimelineOk);
   TimelineBindings* bindings = GetTimelineBindings(key.year, key.month);
   ASSERT_NE(bindings, nullptr);
   EXPECT_EQ(+bindings->count, 1u);
@@ -195,10 +196,10 @@ TEST_F(TimelineTest, BindingTheFirstCaseOfANewMonth) {
   EXPECT_EQ(std::strlen(b.title), 31u);
   // A two-byte character across the 31-byte cut is left out whole.
   std::strcpy(GetCaseRecord(r)->title, (std::string(30, 't') + "白板").c_str());
-  ASSERT_EQ(BindCaseToTimeline(r), 0);
+  ASSERT_EQ(BindCaseToTimeline(r), kTimelineOk);
   EXPECT_EQ(std::string(bindings->slots[0].title), std::string(30, 't'));
-  EXPECT_EQ(BindCaseToTimeline(NodeRef{0, 0, board.board, 5}), -1);
-  EXPECT_EQ(BindCaseToTimeline(NodeRef{1, 0, board.board, 0}), -1);
+  EXPECT_EQ(BindCaseToTimeline(NodeRef{kNodeCase, 0, board.board, 5}), kTimelineBadArgument);
+  EXPECT_EQ(BindCaseToTimeline(NodeRef{kNodeProblem, 0, board.board, 0}), kTimelineBadArgument);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "platform/files.h"
-#include "platform/window.h"
 #include "platform/workspace_lock.h"
 #include "storage/object_key.h"
 #include "storage/scrambled_file.h"
@@ -25,7 +24,7 @@ class WorkspaceHeaderTest : public ::testing::Test {
     dir_ = pattern;
     headerPath_ = dir_ + "\\plan.tqs";
     folder_ = dir_ + "/plan";
-    ASSERT_EQ(SetWorkspacePath(headerPath_.c_str()), 0);
+    ASSERT_EQ(SetWorkspacePath(headerPath_.c_str()), kHeaderOk);
   }
   void TearDown() override {
     CloseWorkspaceHeader();
@@ -49,7 +48,7 @@ class WorkspaceHeaderTest : public ::testing::Test {
 
 TEST_F(WorkspaceHeaderTest, MissingHeaderIsCreatedWithDefaults) {
   HeaderPacing pacing{0, 0, 10, -1};
-  ASSERT_EQ(OpenWorkspaceHeader(&pacing), 0);
+  ASSERT_EQ(OpenWorkspaceHeader(&pacing), kHeaderOk);
 
   const WorkspaceHeader& h = g_workspaceHeader;
   EXPECT_EQ(+h.skin, 3);
@@ -78,7 +77,7 @@ TEST_F(WorkspaceHeaderTest, MissingHeaderIsCreatedWithDefaults) {
   // Corrections stay in memory until the next save: the file keeps skin 0.
   EXPECT_EQ(+Stored().skin, 0);
   EXPECT_EQ(+Stored().windowWidth, 1600);
-  ASSERT_EQ(SaveWorkspaceHeader(), 0);
+  ASSERT_EQ(SaveWorkspaceHeader(), kHeaderOk);
   EXPECT_EQ(+Stored().skin, 3);
 }
 
@@ -101,7 +100,7 @@ TEST_F(WorkspaceHeaderTest, OpenNormalisesSkinWindowAndPassword) {
     h.codePage = 936;
     std::memset(h.viewLockPassword, 'x', sizeof h.viewLockPassword);  // no terminator
     Store(h);
-    ASSERT_EQ(OpenWorkspaceHeader(), 0);
+    ASSERT_EQ(OpenWorkspaceHeader(), kHeaderOk);
     EXPECT_EQ(+g_workspaceHeader.skin, c.openedSkin) << int{c.skin};
     EXPECT_EQ(+g_workspaceHeader.windowWidth, c.openedWidth) << c.width;
     EXPECT_EQ(+g_workspaceHeader.windowHeight, c.openedHeight) << c.height;
@@ -121,7 +120,7 @@ TEST_F(WorkspaceHeaderTest, UnreadableHeaderLeavesDefaultsAndTheFile) {
     // Another workspace's settings are in memory when a bad header is opened.
     g_workspaceHeader.searchX = 5;
     g_workspaceHeader.selectedProblem = 7;
-    ASSERT_EQ(OpenWorkspaceHeader(), 0);
+    ASSERT_EQ(OpenWorkspaceHeader(), kHeaderOk);
     EXPECT_EQ(+g_workspaceHeader.searchX, 99999);
     EXPECT_EQ(+g_workspaceHeader.selectedProblem, -1);
     EXPECT_EQ(+g_workspaceHeader.skin, 3);
@@ -132,7 +131,7 @@ TEST_F(WorkspaceHeaderTest, UnreadableHeaderLeavesDefaultsAndTheFile) {
 }
 
 TEST_F(WorkspaceHeaderTest, SaveReplacesTheFileInsteadOfCuttingIt) {
-  ASSERT_EQ(OpenWorkspaceHeader(), 0);
+  ASSERT_EQ(OpenWorkspaceHeader(), kHeaderOk);
   // A second name for the old file: a save that truncated and rewrote the
   // file in place would change what this name shows.
   std::string keep = dir_ + "/old.tqs";
@@ -142,7 +141,7 @@ TEST_F(WorkspaceHeaderTest, SaveReplacesTheFileInsteadOfCuttingIt) {
 
   std::strcpy(g_workspaceHeader.viewLockPassword, "秘密");
   g_workspaceHeader.searchShown = 1;
-  ASSERT_EQ(SaveWorkspaceHeader(), 0);
+  ASSERT_EQ(SaveWorkspaceHeader(), kHeaderOk);
 
   std::string old;
   ASSERT_TRUE(ReadWholeFile(keep, &old));
@@ -155,9 +154,9 @@ TEST_F(WorkspaceHeaderTest, SaveReplacesTheFileInsteadOfCuttingIt) {
 
 TEST_F(WorkspaceHeaderTest, OpenHoldsTheWorkspaceLock) {
   EXPECT_FALSE(IsWorkspaceInUse(folder_));
-  ASSERT_EQ(OpenWorkspaceHeader(), 0);
+  ASSERT_EQ(OpenWorkspaceHeader(), kHeaderOk);
   EXPECT_TRUE(IsWorkspaceInUse(folder_));
-  ASSERT_EQ(OpenWorkspaceHeader(), 0);  // opening again keeps the same hold
+  ASSERT_EQ(OpenWorkspaceHeader(), kHeaderOk);  // opening again keeps the same hold
   CloseWorkspaceHeader();
   EXPECT_FALSE(IsWorkspaceInUse(folder_));
 
@@ -165,49 +164,40 @@ TEST_F(WorkspaceHeaderTest, OpenHoldsTheWorkspaceLock) {
   RemoveFile(headerPath_);
   WorkspaceLock other;
   ASSERT_TRUE(other.Acquire(folder_));
-  EXPECT_EQ(OpenWorkspaceHeader(), -1);
+  EXPECT_EQ(OpenWorkspaceHeader(), kHeaderInUse);
   EXPECT_FALSE(PathExists(headerPath_));
   other.Release();
-  EXPECT_EQ(OpenWorkspaceHeader(), 0);
+  EXPECT_EQ(OpenWorkspaceHeader(), kHeaderOk);
   EXPECT_TRUE(PathExists(headerPath_));
 }
 
 TEST_F(WorkspaceHeaderTest, SetWorkspacePathTakesTheLastDotOfTheFileName) {
   struct Case {
     std::string path;
-    int result;
+    HeaderResult result;
     std::string root;
   };
   const std::string d = dir_;
   const Case cases[] = {
-      {d + "\\w\\plan.b.tqs", 0, d + "\\w\\plan.b\\"},
-      {d + "/x/plan.tqs", 0, d + "/x/plan\\"},
+      {d + "\\w\\plan.b.tqs", kHeaderOk, d + "\\w\\plan.b\\"},
+      {d + "/x/plan.tqs", kHeaderOk, d + "/x/plan\\"},
       // A backslash that is the second byte of a two-byte character is not a
       // separator: the file name is "v.<char>y".
-      {d + "\\v.\xD5\x5Cy", 0, d + "\\v\\"},
-      {d + "\\dotted.folder\\plan", -1, ""},  // the file name has no "."
-      {d + "\\.tqs", -1, ""},  // nothing before the "."
-      {"", -1, ""},
-      {d + "\\" + std::string(300, 'a') + ".tqs", -1, ""},
+      {d + "\\v.\xD5\x5Cy", kHeaderOk, d + "\\v\\"},
+      {d + "\\dotted.folder\\plan", kHeaderBadPath, ""},  // the file name has no "."
+      {d + "\\.tqs", kHeaderBadPath, ""},  // nothing before the "."
+      {"", kHeaderBadPath, ""},
+      {d + "\\" + std::string(300, 'a') + ".tqs", kHeaderBadPath, ""},
   };
   for (const Case& c : cases) {
     g_workspaceRoot = "unchanged";
     EXPECT_EQ(SetWorkspacePath(c.path.c_str()), c.result) << c.path;
-    if (c.result != 0) continue;
+    if (c.result != kHeaderOk) continue;
     EXPECT_EQ(g_workspaceRoot, c.root);
     EXPECT_EQ(g_workspaceFilePath, c.path);
     EXPECT_TRUE(IsDirectory(c.root));
   }
-  EXPECT_EQ(SetWorkspacePath(nullptr), -1);
-}
-
-TEST(WorkAreaTest, SizeIsTheUsableBoundsOfTheDisplay) {
-  headless_window::SetScreen(1920, 1080, ScreenRect{65, 24, 1920, 1080});
-  int32_t width = 0, height = 0;
-  GetWorkAreaSize(&width, &height);
-  EXPECT_EQ(width, 1855);
-  EXPECT_EQ(height, 1056);
-  GetWorkAreaSize(nullptr, &height);
+  EXPECT_EQ(SetWorkspacePath(nullptr), kHeaderBadPath);
 }
 
 }  // namespace

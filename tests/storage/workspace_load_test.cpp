@@ -19,6 +19,7 @@
 #include "storage/sentry_store.h"
 #include "storage/timeline.h"
 #include "storage/workspace_header.h"
+#include "storage/workspace_stores.h"
 #include "store_fixture.h"
 
 namespace {
@@ -27,7 +28,7 @@ class WorkspaceLoadTest : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    ASSERT_EQ(SetWorkspacePath((dir_ + "/ws.tqs").c_str()), 0);
+    ASSERT_EQ(SetWorkspacePath((dir_ + "/ws.tqs").c_str()), kHeaderOk);
     g_newWorkspace = 0;
   }
   void TearDown() override {
@@ -36,31 +37,32 @@ class WorkspaceLoadTest : public StoreTest {
   }
 
   // The steps of the workspace-load thread; the result is the load's.
-  static int Open(int* repairResult = nullptr) {
-    ResetStores();
-    EXPECT_EQ(OpenWorkspaceHeader(), 0);
-    EXPECT_EQ(LoadTimelineIndex(), 0);
-    int repaired = RepairWorkspace();
+  static LoadResult Open(LoadResult* repairResult = nullptr) {
+    ClearWorkspaceStores();
+    EXPECT_EQ(OpenWorkspaceHeader(), kHeaderOk);
+    EXPECT_EQ(LoadTimelineIndex(), kTimelineOk);
+    LoadResult repaired = RepairWorkspace();
     if (repairResult) *repairResult = repaired;
     return LoadWorkspace();
   }
 
   static void Close() {
     CloseWorkspaceHeader();
-    ResetStores();
+    ClearWorkspaceStores();
     std::memset(&g_workspaceHeader, 0, sizeof g_workspaceHeader);
   }
 
   // A new case with a body on a loaded board.
   static NodeRef AddCase(int frame, int board, const char* title, const char* body = "正文") {
     ObjectKey key{};
-    MakeObjectKey(KIND_CASE_NOTE, &key);
-    NodeRef ref = StoreNewCase(title, &key, 1, frame, board);
-    EXPECT_EQ(ref.kind, 0) << title;
+    MakeObjectKey(kKindCaseNote, &key);
+    RefResult<CaseResult> made = StoreNewCase(title, &key, 1, frame, board);
+    EXPECT_EQ(made.status, kCaseOk) << title;
+    NodeRef ref = made.ref;
     auto text = std::make_unique<CaseBody>();
     GbkCopyToField(text->text, sizeof text->text, body);
     EXPECT_TRUE(g_caseGrid.PutBody(frame, board, ref.slot, std::move(text)));
-    EXPECT_EQ(CreateCaseBodyFile(ref), 0);
+    EXPECT_EQ(CreateCaseBodyFile(ref), kCaseOk);
     return ref;
   }
 
@@ -92,7 +94,7 @@ class WorkspaceLoadTest : public StoreTest {
   // The stored frame header of a frame, as the file holds it.
   static FrameHeader StoredFrameHeader(int frame) {
     std::string path;
-    ObjectKeyToPath(KIND_FRAME_HEADER, &path, &g_frameRoot.image.headerKeys[frame], 0);
+    ObjectKeyToPath(kKindFrameHeader, &path, &g_frameRoot.image.headerKeys[frame], 0);
     FrameHeader h{};
     EXPECT_TRUE(ReadFileStart(path, &h, sizeof h));
     return h;
@@ -107,8 +109,28 @@ class WorkspaceLoadTest : public StoreTest {
   }
 };
 
+TEST_F(WorkspaceLoadTest, ClearingTheStoresLeavesNothingOfTheWorkspace) {
+  MakeStandardWorkspace();
+  NodeRef c = AddCase(0, 0, "一张");
+  ASSERT_NE(GetCaseRecord(c), nullptr);
+  ASSERT_NE(GetTimelineMonth(GetCaseRecord(c)->ownKey.year, GetCaseRecord(c)->ownKey.month),
+            nullptr);
+  ClearWorkspaceStores();
+  EXPECT_EQ(GetCaseRecord(c), nullptr);
+  EXPECT_EQ(GetBoardRecord(0, 0), nullptr);
+  EXPECT_EQ(+g_frameRoot.image.frameCount, 0u);
+  EXPECT_EQ(g_frameRoot.rootStream, nullptr);
+  EXPECT_EQ(g_frameRoot.headerStreams[0], nullptr);
+  EXPECT_EQ(GetProblemRecord(0), nullptr);
+  EXPECT_EQ(g_problemTable.rootStream, nullptr);
+  EXPECT_EQ(GetSentryRecord(0), nullptr);
+  EXPECT_EQ(g_sentryTable.rootStream, nullptr);
+  EXPECT_EQ(g_timelineIndex.rootStream, nullptr);
+  EXPECT_EQ(+g_timelineIndex.root.yearCount, 0u);
+}
+
 TEST_F(WorkspaceLoadTest, NewWorkspaceIsSeededAndGetsTheStandardFramesOnce) {
-  int repaired = 0;
+  LoadResult repaired = kLoadDone;
   ASSERT_EQ(Open(&repaired), kLoadCreated);
   EXPECT_EQ(repaired, kLoadNoFrameRoot);
   EXPECT_EQ(g_newWorkspace, 1);
@@ -191,12 +213,12 @@ TEST_F(WorkspaceLoadTest, EmptyFramesAndBoardsLoad) {
 TEST_F(WorkspaceLoadTest, StandardBoardGoesToTheFrameThatWasAdded) {
   // The only frame already has the name of the first standard frame, so
   // only "检查表" can be added, and it lands in slot 1.
-  ASSERT_EQ(LoadTimelineIndex(), 0);
-  ASSERT_EQ(CreateFrameRoot(), 0);
+  ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
+  ASSERT_EQ(CreateFrameRoot(), kFrameOk);
   ASSERT_EQ(AddFrame("任务"), 0);
   ObjectKey key{};
-  MakeObjectKey(KIND_BOARD, &key);
-  ASSERT_EQ(CreateBoard("旧板", &key, -1, 0).kind, 0);
+  MakeObjectKey(kKindBoard, &key);
+  ASSERT_EQ(CreateBoard("旧板", &key, -1, 0).status, kBoardOk);
   Close();
 
   ASSERT_EQ(Open(), kLoadDone);
@@ -242,10 +264,10 @@ TEST_F(WorkspaceLoadTest, MissingCaseFileLosesItsKeyAndTheOrderIsRenumbered) {
 TEST_F(WorkspaceLoadTest, OnlyAMissingBoardFileMarksTheBoardDeleted) {
   MakeStandardWorkspace();
   ObjectKey key{};
-  MakeObjectKey(KIND_BOARD, &key);
-  ASSERT_EQ(CreateBoard("丢失", &key, -1, 0).board, 1);
-  MakeObjectKey(KIND_BOARD, &key);
-  ASSERT_EQ(CreateBoard("打不开", &key, -1, 0).board, 2);
+  MakeObjectKey(kKindBoard, &key);
+  ASSERT_EQ(CreateBoard("丢失", &key, -1, 0).ref.board, 1);
+  MakeObjectKey(kKindBoard, &key);
+  ASSERT_EQ(CreateBoard("打不开", &key, -1, 0).ref.board, 2);
   ASSERT_TRUE(RemoveFile(BoardFile(0, 1)));
   // There, but it cannot be opened as a board file.
   std::string unreadable = BoardFile(0, 2);
@@ -253,14 +275,14 @@ TEST_F(WorkspaceLoadTest, OnlyAMissingBoardFileMarksTheBoardDeleted) {
   ASSERT_TRUE(MakeDirs(unreadable));
   Close();
 
-  int repaired = 0;
+  LoadResult repaired = kLoadDone;
   EXPECT_EQ(Open(&repaired), kLoadNoBoardFile);
   EXPECT_EQ(repaired, kLoadDone);
   FrameHeader header = StoredFrameHeader(0);
   EXPECT_EQ(header.boardCount, 3u);
-  EXPECT_EQ(+header.boardKeys[0].kind, KIND_BOARD);
-  EXPECT_EQ(+header.boardKeys[1].kind, KIND_DELETED_BOARD);
-  EXPECT_EQ(+header.boardKeys[2].kind, KIND_BOARD);  // kept: its data is still there
+  EXPECT_EQ(+header.boardKeys[0].kind, kKindBoard);
+  EXPECT_EQ(+header.boardKeys[1].kind, kKindDeletedBoard);
+  EXPECT_EQ(+header.boardKeys[2].kind, kKindBoard);  // kept: its data is still there
 
   // The load stopped there and says so.
   EXPECT_TRUE(g_workspaceLoadProgress.Finished());
@@ -287,8 +309,8 @@ TEST_F(WorkspaceLoadTest, MissingBodyStopsTheLoadAndSaysSo) {
   // A case file that goes missing after the repair pass.
   Close();
   ASSERT_TRUE(RemoveFile(firstFile));
-  ASSERT_EQ(OpenWorkspaceHeader(), 0);
-  ASSERT_EQ(LoadTimelineIndex(), 0);
+  ASSERT_EQ(OpenWorkspaceHeader(), kHeaderOk);
+  ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
   EXPECT_EQ(LoadWorkspace(), kLoadNoCaseFile);
   EXPECT_EQ(g_workspaceLoadProgress.Result(), kLoadNoCaseFile);
 }
@@ -315,8 +337,8 @@ TEST_F(WorkspaceLoadTest, StaleLinksAreDroppedWithTheirAttributes) {
   ra->links.targets[2].slot = 77;  // an empty slot
   link(3, d, 1, 13);
   link(4, b, 0, 14);
-  ra->links.targets[4].kind = 1;  // not a stored case
-  ASSERT_EQ(SaveCaseRecord(0, a), 0);
+  ra->links.targets[4].kind = kNodeProblem;  // not a stored case
+  ASSERT_EQ(SaveCaseRecord(0, a), kCaseOk);
   Close();
 
   ASSERT_EQ(Open(), kLoadDone);
@@ -390,23 +412,23 @@ TEST_F(WorkspaceLoadTest, WorkspaceComesBackWithEveryRecord) {
   ra->links.targets[0] = b;
   ra->links.attributes[0].closeness = 1;
   ra->status = STATUS_WARNING;
-  ASSERT_EQ(SaveCaseRecord(2, a), 0);
+  ASSERT_EQ(SaveCaseRecord(2, a), kCaseOk);
   ASSERT_GE(CreateProblem("第二个问题"), 0);
   ObjectKey key{};
-  MakeObjectKey(KIND_BOARD, &key);
-  ASSERT_EQ(CreateBoard("第二块", &key, -1, 2).kind, 0);
+  MakeObjectKey(kKindBoard, &key);
+  ASSERT_EQ(CreateBoard("第二块", &key, -1, 2).status, kBoardOk);
   g_workspaceHeader.skin = 2;
   g_workspaceHeader.windowWidth = 1280;
   g_workspaceHeader.searchX = 40;
   std::strcpy(g_workspaceHeader.viewLockPassword, "锁");
-  ASSERT_EQ(SaveWorkspaceHeader(), 0);
+  ASSERT_EQ(SaveWorkspaceHeader(), kHeaderOk);
   Snapshot before = Snapshot::Take();
   ASSERT_EQ(before.cases.size(), 6u);
   ASSERT_EQ(before.boards.size(), 4u);
   Close();
 
-  ASSERT_EQ(OpenWorkspaceHeader(), 0);
-  ASSERT_EQ(LoadTimelineIndex(), 0);
+  ASSERT_EQ(OpenWorkspaceHeader(), kHeaderOk);
+  ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
   ASSERT_EQ(RepairWorkspace(), kLoadDone);
   ASSERT_EQ(LoadWorkspace(), kLoadDone);
   Snapshot after = Snapshot::Take();
@@ -420,7 +442,7 @@ TEST_F(WorkspaceLoadTest, WorkspaceComesBackWithEveryRecord) {
   EXPECT_TRUE(after.problems == before.problems);
   EXPECT_TRUE(after.sentryRoot == before.sentryRoot);
   EXPECT_TRUE(after.sentries == before.sentries);
-  EXPECT_EQ(BindCaseToTimeline(a), 0);  // bound to its timeline entry again
+  EXPECT_EQ(BindCaseToTimeline(a), kTimelineOk);  // bound to its timeline entry again
 }
 
 }  // namespace
