@@ -17,7 +17,7 @@
 
 // Raster operation of the opaque copies: SRCCOPY copies every pixel as it is
 // (alpha included); NOTSRCCOPY inverts R, G and B and keeps the alpha.
-enum BlitOp { SRCCOPY = 0, NOTSRCCOPY = 1 };
+enum BlitOp : int32_t { SRCCOPY = 0, NOTSRCCOPY = 1 };
 
 // The whole source at (x, y).
 void putimage(int x, int y, PCIMAGE src, BlitOp op = SRCCOPY);

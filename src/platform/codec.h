@@ -13,16 +13,18 @@
 #include "platform/image.h"
 
 // Results of getimage and the save functions.
-constexpr int kImageOk = 0;
-constexpr int kImageIoError = -1;      // the file cannot be read or written
-constexpr int kImageFormatError = -2;  // not an image this layer reads
+enum ImageResult : int32_t {
+  kImageOk = 0,
+  kImageIoError = -1,      // the file cannot be read or written
+  kImageFormatError = -2,  // not an image this layer reads
+};
 
 // Decodes PNG, JPEG, GIF or BMP bytes (told apart by their first bytes) into
 // img: its size and pixels are replaced, its drawing state stays, its
 // viewport becomes the whole image. False, with img unchanged, otherwise.
 bool DecodeImage(const void* data, size_t size, IMAGE* img);
 
-enum class ImageFileFormat { Bmp24, Bmp32, Png, Jpeg };
+enum class ImageFileFormat : uint8_t { Bmp24, Bmp32, Png, Jpeg };
 
 // The encoded file; empty when encoding failed. Bmp24 and Jpeg drop the
 // alpha; Bmp32 keeps it in the fourth byte; Png keeps it.

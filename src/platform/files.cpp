@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/gbk.h"
+#include "platform/unique_fd.h"
 
 std::string OsPath(std::string_view path) {
   std::string slashed;
@@ -91,32 +92,29 @@ bool ReplaceFileContents(std::string_view path, const void* data, size_t size) {
   if (::stat(os.c_str(), &st) == 0) mode = st.st_mode & 07777;
 
   std::string tmp = os + ".XXXXXX";
-  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size) && ::fchmod(fd, mode) == 0 &&
-            ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
+  UniqueFd fd(::mkostemp(tmp.data(), O_CLOEXEC));
+  if (!fd.valid()) return false;
+  bool ok = WriteAll(fd.get(), static_cast<const uint8_t*>(data), size) &&
+            ::fchmod(fd.get(), mode) == 0 && ::fsync(fd.get()) == 0;
+  ok = fd.Close() && ok;
   if (ok && ::rename(tmp.c_str(), os.c_str()) == 0) return true;
   ::unlink(tmp.c_str());
   return false;
 }
 
 bool ReadWholeFile(std::string_view path, std::string* out, size_t maxBytes) {
-  int fd = OpenFd(path, O_RDONLY);
-  if (fd < 0) return false;
+  UniqueFd fd(OpenFd(path, O_RDONLY));
+  if (!fd.valid()) return false;
   out->clear();
   char buf[65536];
-  bool ok = true;
   for (;;) {
-    ssize_t r = ::read(fd, buf, sizeof buf);
+    ssize_t r = ::read(fd.get(), buf, sizeof buf);
     if (r < 0 && errno == EINTR) continue;
-    if (r < 0) { ok = false; break; }
-    if (r == 0) break;
-    if (out->size() + static_cast<size_t>(r) > maxBytes) { ok = false; break; }
+    if (r < 0) return false;
+    if (r == 0) return true;
+    if (out->size() + static_cast<size_t>(r) > maxBytes) return false;
     out->append(buf, static_cast<size_t>(r));
   }
-  ::close(fd);
-  return ok;
 }
 
 bool RemoveFile(std::string_view path) { return ::unlink(OsPath(path).c_str()) == 0; }

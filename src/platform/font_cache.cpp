@@ -18,6 +18,7 @@
 
 #include "platform/font_faces.h"
 #include "platform/gbk.h"
+#include "platform/unique_fd.h"
 
 namespace {
 
@@ -32,24 +33,20 @@ std::map<std::string, std::vector<uint8_t>> g_fontFiles;
 std::map<std::tuple<std::string, int, int, bool>, std::unique_ptr<FontInstance>> g_instances;
 
 bool ReadFontFile(const std::string& path, std::vector<uint8_t>* out) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  // fontconfig names files in UTF-8 already: no system-path conversion.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return false;
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size < (int64_t{1} << 30);
-  if (ok) {
-    out->resize(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    while (done < out->size()) {
-      ssize_t n = ::read(fd, out->data() + done, out->size() - done);
-      if (n <= 0) {
-        ok = false;
-        break;
-      }
-      done += static_cast<size_t>(n);
-    }
+  if (::fstat(fd.get(), &st) != 0 || st.st_size <= 0 || st.st_size >= (int64_t{1} << 30))
+    return false;
+  out->resize(static_cast<size_t>(st.st_size));
+  size_t done = 0;
+  while (done < out->size()) {
+    ssize_t n = ::read(fd.get(), out->data() + done, out->size() - done);
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
   }
-  ::close(fd);
-  return ok;
+  return true;
 }
 
 FT_Face OpenFace(const FontFaceFile& file) {

@@ -18,10 +18,10 @@ constexpr color_t ArgbColor(uint8_t a, uint8_t r, uint8_t g, uint8_t b) {
 
 // Text background: TRANSPARENT draws glyphs only, OPAQUE first fills the
 // text's cell box with the background colour.
-enum BkMode { TRANSPARENT = 1, OPAQUE = 2 };
+enum BkMode : int32_t { TRANSPARENT = 1, OPAQUE = 2 };
 
 // Line styles of `line` (rectangles and circles are always solid, 1 px).
-enum LineStyle { SOLID_LINE = 0, CENTER_LINE = 1 };
+enum LineStyle : int32_t { SOLID_LINE = 0, CENTER_LINE = 1 };
 
 // The largest side an image may have; larger requests are cut to it.
 constexpr int kMaxImageSide = 16384;

@@ -11,6 +11,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "platform/unique_fd.h"
 
 namespace {
 
@@ -49,16 +52,23 @@ std::string FormatIpv4(uint32_t ipv4) {
   return ::inet_ntop(AF_INET, &a, buf, sizeof buf) ? std::string(buf) : std::string();
 }
 
+bool ResolveHost(std::string_view name, uint32_t* ipv4) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return false;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* list = nullptr;
+  if (::getaddrinfo(std::string(name).c_str(), nullptr, &hints, &list) != 0 || !list) return false;
+  *ipv4 = ntohl(reinterpret_cast<sockaddr_in*>(list->ai_addr)->sin_addr.s_addr);
+  ::freeaddrinfo(list);
+  return true;
+}
+
 uint32_t OwnIpv4Address() {
   if (LoopbackOnly()) return kLoopbackAddress;
   char host[256] = {};
-  if (::gethostname(host, sizeof host - 1) != 0) return kLoopbackAddress;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  addrinfo* list = nullptr;
-  if (::getaddrinfo(host, nullptr, &hints, &list) != 0 || !list) return kLoopbackAddress;
-  uint32_t ip = ntohl(reinterpret_cast<sockaddr_in*>(list->ai_addr)->sin_addr.s_addr);
-  ::freeaddrinfo(list);
+  uint32_t ip = kLoopbackAddress;
+  if (::gethostname(host, sizeof host - 1) != 0 || !ResolveHost(host, &ip)) return kLoopbackAddress;
   return ip;
 }
 
@@ -69,38 +79,33 @@ int TcpConnect(uint32_t ipv4, uint16_t port, int timeoutMs) {
     errno = EACCES;
     return -1;
   }
-  int fd = NewTcpSocket();
-  if (fd < 0) return -1;
+  UniqueSocket fd(NewTcpSocket());
+  if (!fd.valid()) return -1;
   sockaddr_in a = MakeAddress(ipv4, port);
   if (timeoutMs <= 0) {
     int r;
     do {
-      r = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+      r = ::connect(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a);
     } while (r != 0 && errno == EINTR);
-    if (r == 0) return fd;
-    ::close(fd);
-    return -1;
+    return r == 0 ? fd.release() : -1;
   }
   // Non-blocking connect bounded by the time-out, then back to blocking.
-  int flags = ::fcntl(fd, F_GETFL);
-  ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  int r = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  int flags = ::fcntl(fd.get(), F_GETFL);
+  ::fcntl(fd.get(), F_SETFL, flags | O_NONBLOCK);
+  int r = ::connect(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a);
   if (r != 0 && (errno == EINPROGRESS || errno == EINTR)) {
-    pollfd p{fd, POLLOUT, 0};
+    pollfd p{fd.get(), POLLOUT, 0};
     int n;
     do {
       n = ::poll(&p, 1, timeoutMs);
     } while (n < 0 && errno == EINTR);
     int err = 0;
     socklen_t len = sizeof err;
-    if (n == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0) r = 0;
+    if (n == 1 && ::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0) r = 0;
   }
-  if (r != 0) {
-    ::close(fd);
-    return -1;
-  }
-  ::fcntl(fd, F_SETFL, flags);
-  return fd;
+  if (r != 0) return -1;
+  ::fcntl(fd.get(), F_SETFL, flags);
+  return fd.release();
 }
 
 int TcpListen(uint32_t ipv4, uint16_t port, int backlog) {
@@ -108,16 +113,15 @@ int TcpListen(uint32_t ipv4, uint16_t port, int backlog) {
     errno = EACCES;
     return -1;
   }
-  int fd = NewTcpSocket();
-  if (fd < 0) return -1;
+  UniqueSocket fd(NewTcpSocket());
+  if (!fd.valid()) return -1;
   int one = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in a = MakeAddress(ipv4, port);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, backlog) != 0) {
-    ::close(fd);
+  if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      ::listen(fd.get(), backlog) != 0)
     return -1;
-  }
-  return fd;
+  return fd.release();
 }
 
 uint16_t LocalPort(int fd) {

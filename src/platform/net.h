@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 constexpr uint32_t kLoopbackAddress = 0x7F000001;  // 127.0.0.1
 
@@ -18,6 +19,10 @@ bool NetAddressAllowed(uint32_t ipv4);
 // Dotted quad <-> address. ParseIpv4 is false for anything else.
 bool ParseIpv4(const char* text, uint32_t* ipv4);
 std::string FormatIpv4(uint32_t ipv4);
+
+// The first IPv4 address a host name (or dotted quad) resolves to. False
+// when it resolves to none.
+bool ResolveHost(std::string_view name, uint32_t* ipv4);
 
 // The own address shown to the local network: the first IPv4 address the
 // host name resolves to (127.0.0.1 under the loopback guard or when none).

@@ -12,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/unique_fd.h"
 
 extern char** environ;
 
@@ -106,35 +107,36 @@ int RunProcess(const std::string& program, const std::vector<std::string>& args,
   // A child that exits before reading all its input must not take us down.
   static std::once_flag ignorePipeSignal;
   std::call_once(ignorePipeSignal, [] { ::signal(SIGPIPE, SIG_IGN); });
-  int in[2] = {-1, -1}, out[2] = {-1, -1};
-  if (stdinData && ::pipe2(in, O_CLOEXEC) != 0) return -1;
-  if (stdoutData && ::pipe2(out, O_CLOEXEC) != 0) {
-    if (in[0] >= 0) ::close(in[0]), ::close(in[1]);
-    return -1;
-  }
-  ChildStreams streams{in[0], out[1], true};
+  // [0] is the read end, [1] the write end of each pipe.
+  UniqueFd in[2], out[2];
+  auto makePipe = [](UniqueFd ends[2]) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    ends[0].reset(fds[0]);
+    ends[1].reset(fds[1]);
+    return true;
+  };
+  if ((stdinData && !makePipe(in)) || (stdoutData && !makePipe(out))) return -1;
+  ChildStreams streams{in[0].get(), out[1].get(), true};
   pid_t pid = Spawn(program, args, {}, streams);
-  if (in[0] >= 0) ::close(in[0]);
-  if (out[1] >= 0) ::close(out[1]);
-  if (pid < 0) {
-    if (in[1] >= 0) ::close(in[1]);
-    if (out[0] >= 0) ::close(out[0]);
-    return -1;
-  }
+  // The child's ends are its own now.
+  in[0].reset();
+  out[1].reset();
+  if (pid < 0) return -1;
   if (stdoutData) stdoutData->clear();
 
   // Feed stdin and drain stdout together, so that neither pipe can fill up
   // and stall the child.
   size_t written = 0;
-  if (in[1] >= 0 && stdinData->empty()) ::close(in[1]), in[1] = -1;
-  if (in[1] >= 0) ::fcntl(in[1], F_SETFL, O_NONBLOCK);
+  if (in[1].valid() && stdinData->empty()) in[1].reset();
+  if (in[1].valid()) ::fcntl(in[1].get(), F_SETFL, O_NONBLOCK);
   uint32_t start = GetTickCount();
   bool timedOut = false;
-  while (in[1] >= 0 || out[0] >= 0) {
+  while (in[1].valid() || out[0].valid()) {
     pollfd fds[2];
     int n = 0;
-    if (in[1] >= 0) fds[n++] = {in[1], POLLOUT, 0};
-    if (out[0] >= 0) fds[n++] = {out[0], POLLIN, 0};
+    if (in[1].valid()) fds[n++] = {in[1].get(), POLLOUT, 0};
+    if (out[0].valid()) fds[n++] = {out[0].get(), POLLIN, 0};
     int wait = -1;
     if (timeoutMs > 0) {
       uint32_t spent = GetTickCount() - start;
@@ -149,28 +151,24 @@ int RunProcess(const std::string& program, const std::vector<std::string>& args,
     if (r < 0) break;
     for (int i = 0; i < n; ++i) {
       if (!fds[i].revents) continue;
-      if (fds[i].fd == in[1]) {
-        ssize_t w = ::write(in[1], stdinData->data() + written, stdinData->size() - written);
+      if (fds[i].fd == in[1].get()) {
+        ssize_t w = ::write(in[1].get(), stdinData->data() + written, stdinData->size() - written);
         if (w > 0) written += static_cast<size_t>(w);
-        if ((w < 0 && errno != EAGAIN && errno != EINTR) || written == stdinData->size()) {
-          ::close(in[1]);
-          in[1] = -1;
-        }
+        if ((w < 0 && errno != EAGAIN && errno != EINTR) || written == stdinData->size())
+          in[1].reset();
       } else {
         char buf[65536];
-        ssize_t got = ::read(out[0], buf, sizeof buf);
+        ssize_t got = ::read(out[0].get(), buf, sizeof buf);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (got <= 0 || stdoutData->size() + static_cast<size_t>(got) > maxOutput) {
-          ::close(out[0]);
-          out[0] = -1;
-        } else {
+        if (got <= 0 || stdoutData->size() + static_cast<size_t>(got) > maxOutput)
+          out[0].reset();
+        else
           stdoutData->append(buf, static_cast<size_t>(got));
-        }
       }
     }
   }
-  if (in[1] >= 0) ::close(in[1]);
-  if (out[0] >= 0) ::close(out[0]);
+  in[1].reset();
+  out[0].reset();
   // A child may close its output and still run on: the time-out covers its
   // end too, not only the pipes.
   if (!timedOut && timeoutMs > 0) timedOut = !EndsInTime(pid, start, timeoutMs);

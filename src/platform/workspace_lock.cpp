@@ -2,22 +2,22 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/files.h"
 
-int LockPathExclusive(std::string_view path, int flags, int mode) {
-  int fd = OpenFd(path, flags, mode);
-  if (fd < 0) return -1;
+UniqueFd LockPathExclusive(std::string_view path, int flags, int mode) {
+  UniqueFd fd(OpenFd(path, flags, mode));
+  if (!fd.valid()) return fd;
   int r;
   do {
-    r = ::flock(fd, LOCK_EX | LOCK_NB);
+    r = ::flock(fd.get(), LOCK_EX | LOCK_NB);
   } while (r != 0 && errno == EINTR);
   if (r != 0) {
-    ::close(fd);
-    return -1;
+    int why = errno;
+    fd.reset();
+    errno = why;  // the caller may tell a held lock from a missing file
   }
   return fd;
 }
@@ -25,18 +25,12 @@ int LockPathExclusive(std::string_view path, int flags, int mode) {
 bool WorkspaceLock::Acquire(std::string_view folder) {
   Release();
   fd_ = LockPathExclusive(folder, O_RDONLY | O_DIRECTORY);
-  return fd_ >= 0;
+  return fd_.valid();
 }
 
-void WorkspaceLock::Release() {
-  if (fd_ >= 0) ::close(fd_);  // closing drops the flock
-  fd_ = -1;
-}
+void WorkspaceLock::Release() { fd_.reset(); }  // closing drops the flock
 
 bool IsWorkspaceInUse(std::string_view folder) {
   if (!IsDirectory(folder)) return false;
-  int fd = LockPathExclusive(folder, O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return true;
-  ::close(fd);
-  return false;
+  return !LockPathExclusive(folder, O_RDONLY | O_DIRECTORY).valid();
 }

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "platform/unique_fd.h"
+
 class WorkspaceLock {
  public:
   WorkspaceLock() = default;
@@ -16,16 +18,17 @@ class WorkspaceLock {
   // someone else holds it.
   bool Acquire(std::string_view folder);
   void Release();
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return fd_.valid(); }
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
 };
 
 // True when some holder has the folder's lock. A missing folder is not in use.
 bool IsWorkspaceInUse(std::string_view folder);
 
 // Opens path with flags (O_CLOEXEC added) and takes an exclusive flock on it
-// without waiting: the descriptor, whose closing drops the lock, or -1 when
-// it cannot be opened or someone else holds the lock.
-int LockPathExclusive(std::string_view path, int flags, int mode = 0);
+// without waiting: the descriptor, whose closing drops the lock, or none
+// when it cannot be opened or someone else holds the lock; errno then says
+// which (EWOULDBLOCK: held by another).
+UniqueFd LockPathExclusive(std::string_view path, int flags, int mode = 0);

@@ -1,35 +1,69 @@
 #include "updater/package_download.h"
 
 #include <cstdio>
-#include <memory>
+#include <mutex>
 
 #include "collab/socket_transfer.h"
 #include "platform/coding.h"
 #include "platform/files.h"
 #include "platform/net.h"
+#include "platform/unique_fd.h"
 #include "updater/package_signature.h"
 #include "updater/package_unpack.h"
 #include "updater/program_install.h"
+#include "updater/status_texts.h"
 #include "updater/version_exchange.h"
 
 using namespace coding;
 
 namespace {
 
-const char* const kNetworkError = "网络错误, 请稍后再试。";
-const char* const kUpdateError = "更新错误，请重试。";
-const char* const kUpdateDone = "更新已经完成！";
-
-struct SocketCloser {
-  int fd;
-  ~SocketCloser() { CloseSocket(fd); }
-};
+void Say(const char* text) {
+  std::printf("update: %s\n", text);
+  std::fflush(stdout);
+}
 
 bool WritePackageFile(const std::string& path, const std::vector<uint8_t>& package) {
-  FILE* f = OpenFile(path, "wb+");
+  UniqueFile f(OpenFile(path, "wb+"));
   if (!f) return false;
-  bool ok = std::fwrite(package.data(), 1, package.size(), f) == package.size();
-  return (std::fclose(f) == 0) && ok;
+  bool ok = std::fwrite(package.data(), 1, package.size(), f.get()) == package.size();
+  return CloseFile(f) && ok;
+}
+
+// The install step: everything that changes the program folder, from the
+// package file to the recorded version. It either completes or leaves the
+// folder as it found it.
+int InstallPackage(UpdaterSession& s, const std::vector<uint8_t>& package) {
+  std::string packageFile = PackageFilePath(s);
+  if (!WritePackageFile(packageFile, package)) {
+    RemoveFile(packageFile);
+    return kDownloadNotWritten;
+  }
+
+  // Unpacked beside the program, so that the swap stays in one folder.
+  std::string newProgram = s.executablePath + ".new";
+  ProgramSwap swap{s.executablePath, s.backupPath};
+  bool inPlace = UnpackPackage(packageFile, newProgram) == kUnpackOk &&
+                 PutProgramInPlace(newProgram, &swap);
+  RemoveFile(packageFile);
+  if (!inPlace) {
+    RemoveFile(newProgram);
+    return kDownloadNotInstalled;
+  }
+
+  // The new version is recorded only now that the new program is in place,
+  // and the old program goes only once the version is recorded: a program
+  // whose version cannot be recorded is taken back, so that the folder and
+  // "config.cfg" always agree.
+  if (!WriteConfigImage(s.configPath, s.configImage)) {
+    bool restored = RestoreOldProgram(swap);
+    std::printf("update: the new version could not be recorded in %s; %s\n", s.configPath.c_str(),
+                restored ? "the old program was put back" : "the old program could not be put back");
+    std::fflush(stdout);
+    return kDownloadNotRecorded;
+  }
+  KeepNewProgram(swap);
+  return kDownloadOk;
 }
 
 }  // namespace
@@ -38,33 +72,33 @@ int FetchFile(int socket, const std::string& path, uint64_t maxSize,
               std::atomic<int32_t>* progress, std::vector<uint8_t>* out) {
   out->clear();
   std::vector<uint8_t> request(sizeof(DownloadRequestHead) + path.size());
-  PutU16(request.data() + offsetof(DownloadRequestHead, type), UPDATER_DOWNLOAD);
+  PutU16(request.data() + offsetof(DownloadRequestHead, type), DOWNLOAD);
   PutU32(request.data() + offsetof(DownloadRequestHead, pathLength),
          static_cast<uint32_t>(path.size()));
   std::copy(path.begin(), path.end(), request.begin() + sizeof(DownloadRequestHead));
   if (SendAll(socket, request.data(), static_cast<int32_t>(request.size())) != 0)
-    return FETCH_BROKEN;
+    return kFetchBroken;
 
   uint8_t header[sizeof(DownloadReplyHeader)];
-  if (RecvAll(socket, header, sizeof header) != 0) return FETCH_BROKEN;
+  if (RecvAll(socket, header, sizeof header) != 0) return kFetchBroken;
   uint64_t chunk = GetU32(header + offsetof(DownloadReplyHeader, chunkSize));
   uint64_t rest = GetU32(header + offsetof(DownloadReplyHeader, remainderSize));
-  if (chunk == 0 && rest == 0) return FETCH_MISSING;
+  if (chunk == 0 && rest == 0) return kFetchMissing;
   // Both words come from the server: the size is computed wide and bounded
   // before anything is allocated, and the buffer grows only with what came.
-  if (chunk * kPackageChunks + rest > maxSize) return FETCH_TOO_LARGE;
+  if (chunk * kPackageChunks + rest > maxSize) return kFetchTooLarge;
 
   for (int i = 0; i < kPackageChunks; ++i) {
     size_t at = out->size();
     out->resize(at + chunk);
-    if (RecvAll(socket, out->data() + at, static_cast<int32_t>(chunk)) != 0) return FETCH_BROKEN;
+    if (RecvAll(socket, out->data() + at, static_cast<int32_t>(chunk)) != 0) return kFetchBroken;
     if (progress) progress->fetch_add(1);
   }
   size_t at = out->size();
   out->resize(at + rest);
-  if (RecvAll(socket, out->data() + at, static_cast<int32_t>(rest)) != 0) return FETCH_BROKEN;
+  if (RecvAll(socket, out->data() + at, static_cast<int32_t>(rest)) != 0) return kFetchBroken;
   if (progress) progress->store(100);
-  return FETCH_OK;
+  return kFetchOk;
 }
 
 std::string PackageFilePath(const UpdaterSession& s) {
@@ -76,63 +110,45 @@ std::string PackageFilePath(const UpdaterSession& s) {
 
 int DownloadPackage(UpdaterSession& s, int socket) {
   std::vector<uint8_t> package, signature;
-  if (FetchFile(socket, s.packagePath, kMaxPackageSize, &s.progress, &package) != FETCH_OK)
-    return -1;
+  if (FetchFile(socket, s.packagePath, kMaxPackageSize, &s.progress, &package) != kFetchOk)
+    return kDownloadNotFetched;
   // Nothing downloaded runs or replaces the program unless its signer holds
   // the key the updater was configured with.
   if (FetchFile(socket, s.packagePath + ".sig", kPackageSignatureSize, nullptr, &signature) !=
-          FETCH_OK ||
+          kFetchOk ||
       !VerifyPackageSignature(s.settings.packageKey, package.data(), package.size(),
                               signature.data(), signature.size())) {
-    std::printf("update: the package signature is not valid; nothing was installed\n");
-    std::fflush(stdout);
-    return -2;
+    Say("the package signature is not valid; nothing was installed");
+    return kDownloadNotSigned;
   }
 
-  std::string packageFile = PackageFilePath(s);
-  if (!WritePackageFile(packageFile, package)) {
-    RemoveFile(packageFile);
-    return -3;
-  }
-  package = {};
+  // A run that is ending does not begin the install step; one that began
+  // holds the run's end until it is done.
+  std::lock_guard step(s.installStep);
+  if (s.stopping.load()) return kDownloadStopped;
+  int installed = InstallPackage(s, package);
+  if (installed != kDownloadOk) return installed;
 
-  // Unpacked beside the program, so that the final rename stays in one folder.
-  std::string newProgram = s.executablePath + ".new";
-  int unpacked = UnpackPackage(packageFile, newProgram);
-  bool installed = unpacked == UNPACK_OK && InstallProgram(newProgram, s.executablePath, s.backupPath);
-  RemoveFile(packageFile);
-  if (!installed) {
-    RemoveFile(newProgram);
-    return -4;
-  }
-
-  s.updateState.store(UPDATE_INSTALLED);
-  s.SetStatus(kUpdateDone);
-  return 0;
+  s.updateState.store(kUpdateInstalled);
+  s.SetStatus(kStatusUpdateDone);
+  return kDownloadOk;
 }
 
 int DownloadAndInstall(UpdaterSession& s) {
   // A product without a program or package name has nothing to fetch.
   if (s.packagePath.empty() || s.executablePath.empty()) {
-    s.SetStatus(kUpdateError);
+    s.SetStatus(kStatusUpdateError);
     return -2;
   }
-  int fd = ConnectToHost(s.settings.downloadHost, s.settings.downloadPort,
-                         s.settings.connectTimeoutMs);
-  if (fd < 0) {
-    s.SetStatus(kNetworkError);
+  UniqueSocket fd(ConnectToHost(s.settings.downloadHost, s.settings.downloadPort,
+                                s.settings.connectTimeoutMs, s.settings.receiveTimeoutMs));
+  if (!fd.valid()) {
+    s.SetStatus(kStatusNetworkError);
     return -1;
   }
-  SocketCloser closer{fd};
-
-  if (DownloadPackage(s, fd) != 0) {
-    s.SetStatus(kUpdateError);
+  if (DownloadPackage(s, fd.get()) != kDownloadOk) {
+    s.SetStatus(kStatusUpdateError);
     return -2;
-  }
-  // The new version is recorded only now that the new program is in place.
-  if (!WriteConfigImage(s.configPath, s.configImage)) {
-    std::printf("update: the new version could not be recorded in %s\n", s.configPath.c_str());
-    std::fflush(stdout);
   }
   return 0;
 }

@@ -23,7 +23,7 @@ constexpr int kPackageChunks = 100;
 #pragma pack(push, 1)
 // The fixed head of a DownloadRequest; the path bytes follow it.
 struct DownloadRequestHead {
-  uint16_t type;        // 0: UPDATER_DOWNLOAD
+  uint16_t type;        // 0: DOWNLOAD
   uint32_t pathLength;  // 2: n
 };
 struct DownloadReplyHeader {
@@ -38,11 +38,23 @@ static_assert(offsetof(DownloadReplyHeader, chunkSize) == 0);
 static_assert(offsetof(DownloadReplyHeader, remainderSize) == 4);
 static_assert(sizeof(DownloadReplyHeader) == 8);
 
-enum FetchResult : int {
-  FETCH_OK = 0,
-  FETCH_BROKEN = -1,    // a send or receive failed (connection lost)
-  FETCH_MISSING = -2,   // A = R = 0
-  FETCH_TOO_LARGE = -3, // 100 A + R beyond the caller's bound
+enum FetchResult : int32_t {
+  kFetchOk = 0,
+  kFetchBroken = -1,    // a send or receive failed (connection lost or silent)
+  kFetchMissing = -2,   // A = R = 0
+  kFetchTooLarge = -3,  // 100 A + R beyond the caller's bound
+};
+
+// Results of DownloadPackage: every failure leaves the old program and
+// "config.cfg" as they were.
+enum DownloadResult : int32_t {
+  kDownloadOk = 0,
+  kDownloadNotFetched = -1,    // the package did not arrive whole
+  kDownloadNotSigned = -2,     // no valid signature of the package key
+  kDownloadNotWritten = -3,    // the package file could not be written
+  kDownloadNotInstalled = -4,  // it did not unpack, or the program could not be swapped
+  kDownloadNotRecorded = -5,   // "config.cfg" could not be rewritten: the old program is back
+  kDownloadStopped = -6,       // the run was ending before the install step began
 };
 
 // Asks for one file and receives it whole into out. progress, when given,
@@ -53,11 +65,14 @@ int FetchFile(int socket, const std::string& path, uint64_t maxSize,
 // "%s/%u.%u.%u.BIN" in the program folder.
 std::string PackageFilePath(const UpdaterSession& session);
 
-// 0 installed (state -1, "更新已经完成！"), anything else failed with the old
-// program in place.
+// Fetches and checks the package, then runs the install step under the
+// session's installStep lock: package file, unpack to "<executable>.new",
+// swap, the new version written to "config.cfg", backup and package
+// removed. kDownloadOk: installed and recorded (state -1, "更新已经完成！").
 int DownloadPackage(UpdaterSession& session, int socket);
 
 // 0 installed and the version recorded; -1 no connection ("网络错误, 请稍后再试。");
-// -2 download, check or install failed ("更新错误，请重试。"). The state stays 2
-// on failure and "config.cfg" keeps the old version.
+// -2 download, check, install or record failed ("更新错误，请重试。"). The
+// state stays 2 on failure, and the program and "config.cfg" keep the old
+// version.
 int DownloadAndInstall(UpdaterSession& session);

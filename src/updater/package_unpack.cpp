@@ -1,21 +1,16 @@
 #include "updater/package_unpack.h"
 
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "platform/coding.h"
 #include "platform/files.h"
+#include "platform/unique_fd.h"
 #include "zip/lz77.h"
 
 using namespace coding;
 
 namespace {
-
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 bool ReadExact(FILE* f, void* data, size_t size) {
   return size == 0 || std::fread(data, 1, size, f) == size;
@@ -25,10 +20,10 @@ bool ReadExact(FILE* f, void* data, size_t size) {
 
 int UnpackPackage(const std::string& packagePath, const std::string& outputPath) {
   int64_t remaining = FileLength(packagePath);
-  FilePtr package(OpenFile(packagePath, "rb"));
-  if (!package || remaining < 0) return UNPACK_NO_PACKAGE;
-  FilePtr output(OpenFile(outputPath, "wb"));
-  if (!output) return UNPACK_NO_OUTPUT;
+  UniqueFile package(OpenFile(packagePath, "rb"));
+  if (!package || remaining < 0) return kUnpackNoPackage;
+  UniqueFile output(OpenFile(outputPath, "wb"));
+  if (!output) return kUnpackNoOutput;
 
   CCompressLZ77 codec;
   std::vector<uint8_t> stored(CCompressLZ77::kMaxBlock);
@@ -38,7 +33,7 @@ int UnpackPackage(const std::string& packagePath, const std::string& outputPath)
     uint8_t header[sizeof(PackageBlockHeader)];
     if (remaining < static_cast<int64_t>(sizeof header) ||
         !ReadExact(package.get(), header, sizeof header))
-      return UNPACK_BAD_BLOCK;
+      return kUnpackBadBlock;
     remaining -= static_cast<int64_t>(sizeof header);
     uint16_t l = GetU16(header + offsetof(PackageBlockHeader, originalLength));
     uint16_t s = GetU16(header + offsetof(PackageBlockHeader, storedLength));
@@ -46,27 +41,25 @@ int UnpackPackage(const std::string& packagePath, const std::string& outputPath)
     int32_t storedLength = s != 0 ? s : (l == 0 ? 65536 : 0);
     bool raw = l == s;
     // A compressed block with nothing stored cannot produce its bytes.
-    if (!raw && storedLength == 0) return UNPACK_BAD_BLOCK;
-    if (remaining < storedLength) return UNPACK_BAD_BLOCK;
+    if (!raw && storedLength == 0) return kUnpackBadBlock;
+    if (remaining < storedLength) return kUnpackBadBlock;
     if (!ReadExact(package.get(), stored.data(), static_cast<size_t>(storedLength)))
-      return UNPACK_BAD_BLOCK;
+      return kUnpackBadBlock;
     remaining -= storedLength;
     const uint8_t* data = stored.data();
     if (!raw) {
       if (!codec.Decompress(block.data(), original, stored.data(), storedLength)) {
         std::printf("Decompress error\n");
         std::fflush(stdout);
-        return UNPACK_BAD_BLOCK;
+        return kUnpackBadBlock;
       }
       data = block.data();
     }
     written += original;
-    if (written > kMaxProgramSize) return UNPACK_BAD_BLOCK;
+    if (written > kMaxProgramSize) return kUnpackBadBlock;
     if (std::fwrite(data, 1, static_cast<size_t>(original), output.get()) !=
         static_cast<size_t>(original))
-      return UNPACK_NO_OUTPUT;
+      return kUnpackNoOutput;
   }
-  if (std::fflush(output.get()) != 0) return UNPACK_NO_OUTPUT;
-  FILE* f = output.release();
-  return std::fclose(f) == 0 ? UNPACK_OK : UNPACK_NO_OUTPUT;
+  return CloseFile(output) ? kUnpackOk : kUnpackNoOutput;
 }

@@ -23,11 +23,11 @@ static_assert(sizeof(PackageBlockHeader) == 4);
 
 constexpr int64_t kMaxProgramSize = int64_t{1} << 30;  // what a package may unpack to
 
-enum UnpackResult : int {
-  UNPACK_OK = 0,
-  UNPACK_NO_PACKAGE = -1,    // the package cannot be opened or read
-  UNPACK_NO_OUTPUT = -2,     // the output cannot be created or written
-  UNPACK_BAD_BLOCK = -3,     // a block does not decode, or the file ends inside a block
+enum UnpackResult : int32_t {
+  kUnpackOk = 0,
+  kUnpackNoPackage = -1,  // the package cannot be opened or read
+  kUnpackNoOutput = -2,   // the output cannot be created or written
+  kUnpackBadBlock = -3,   // a block does not decode, or the file ends inside a block
 };
 
 // Decodes the package into outputPath (created or truncated). Every block

@@ -4,9 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <filesystem>
 
 #include "platform/files.h"
+#include "platform/unique_fd.h"
 
 namespace {
 
@@ -15,47 +16,85 @@ namespace {
 constexpr mode_t kNewProgramMode = 0755;
 
 bool SyncFile(const std::string& path) {
-  int fd = OpenFd(path, O_RDONLY);
-  if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0;
-  return (::close(fd) == 0) && ok;
+  UniqueFd fd(OpenFd(path, O_RDONLY));
+  return fd.valid() && ::fsync(fd.get()) == 0 && fd.Close();
 }
 
+// Makes the renames in the file's folder durable.
 void SyncFolder(const std::string& file) {
   std::string folder = OsPath(file);
   size_t slash = folder.rfind('/');
   folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
+  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.valid()) ::fsync(fd.get());
+}
+
+bool IsDecimal(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
 }
 
 }  // namespace
 
-bool InstallProgram(const std::string& newProgram, const std::string& executablePath,
-                    const std::string& backupPath) {
-  std::string osNew = OsPath(newProgram), osExe = OsPath(executablePath),
-              osBackup = OsPath(backupPath);
+bool PutProgramInPlace(const std::string& newProgram, ProgramSwap* swap) {
+  std::string osNew = OsPath(newProgram), osExe = OsPath(swap->executablePath),
+              osBackup = OsPath(swap->backupPath);
   struct stat old;
-  bool hadProgram = ::stat(osExe.c_str(), &old) == 0;
-  mode_t mode = hadProgram ? (old.st_mode & 07777) : kNewProgramMode;
+  swap->hadProgram = ::stat(osExe.c_str(), &old) == 0;
+  mode_t mode = swap->hadProgram ? (old.st_mode & 07777) : kNewProgramMode;
 
-  bool ok = ::chmod(osNew.c_str(), mode) == 0 && SyncFile(newProgram);
-  if (ok) {
-    RemoveFile(backupPath);
-    // The old program keeps its name until the rename below replaces it;
-    // the backup is a second name for it, not a move.
-    if (hadProgram && ::link(osExe.c_str(), osBackup.c_str()) != 0)
-      std::printf("update: no backup of the old program could be made\n");
-    ok = ::rename(osNew.c_str(), osExe.c_str()) == 0;
-  }
-  if (!ok) {
-    RemoveFile(backupPath);
+  if (::chmod(osNew.c_str(), mode) != 0 || !SyncFile(newProgram)) return false;
+  RemoveFile(swap->backupPath);
+  // Without a backup the step could not be undone, so it does not start.
+  if (swap->hadProgram && ::link(osExe.c_str(), osBackup.c_str()) != 0) return false;
+  if (::rename(osNew.c_str(), osExe.c_str()) != 0) {
+    RemoveFile(swap->backupPath);
     return false;
   }
-  SyncFolder(executablePath);
-  RemoveFile(backupPath);
+  SyncFolder(swap->executablePath);
   return true;
+}
+
+void KeepNewProgram(const ProgramSwap& swap) {
+  RemoveFile(swap.backupPath);
+  SyncFolder(swap.executablePath);
+}
+
+bool RestoreOldProgram(const ProgramSwap& swap) {
+  bool ok = swap.hadProgram
+                ? ::rename(OsPath(swap.backupPath).c_str(), OsPath(swap.executablePath).c_str()) == 0
+                : RemoveFile(swap.executablePath);
+  SyncFolder(swap.executablePath);
+  return ok;
+}
+
+bool IsPackageFileName(std::string_view name) {
+  constexpr std::string_view kSuffix = ".BIN";
+  if (name.size() <= kSuffix.size() || name.substr(name.size() - kSuffix.size()) != kSuffix)
+    return false;
+  name.remove_suffix(kSuffix.size());
+  size_t first = name.find('.');
+  if (first == std::string_view::npos) return false;
+  size_t second = name.find('.', first + 1);
+  if (second == std::string_view::npos) return false;
+  return IsDecimal(name.substr(0, first)) && IsDecimal(name.substr(first + 1, second - first - 1)) &&
+         IsDecimal(name.substr(second + 1));
+}
+
+void CleanInterruptedInstall(const std::string& programDir, const std::string& executablePath,
+                             const std::string& backupPath) {
+  RemoveFile(executablePath + ".new");
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(OsPath(programDir), ec)) {
+    std::error_code typeError;
+    if (entry.is_regular_file(typeError) && IsPackageFileName(entry.path().filename().string()))
+      std::filesystem::remove(entry.path(), typeError);
+  }
+  if (!PathExists(backupPath)) return;
+  // The swap is one rename, so the executable is whole whenever it exists;
+  // only where it is missing is the backup the program to keep.
+  if (PathExists(executablePath)) RemoveFile(backupPath);
+  else ::rename(OsPath(backupPath).c_str(), OsPath(executablePath).c_str());
 }

@@ -1,13 +1,50 @@
 // Putting an unpacked program in place of the old one so that there is
-// always a whole program under the executable's name: the new file gets the
-// old one's mode, the old one is kept under the backup name while the new
-// one is renamed over it (one atomic step), and the backup goes only then.
+// always a whole program under the executable's name, and taking the old one
+// back while the install step is not complete:
+//
+//   PutProgramInPlace   the new file gets the old one's mode; the old one is
+//                       kept under the backup name (a second name, not a
+//                       move) while the new one is renamed over it in one
+//                       step
+//   KeepNewProgram      the step is complete: the backup goes
+//   RestoreOldProgram   the step failed after the swap: the backup is renamed
+//                       back over the executable (one step again)
+//
+// A run cut short where no one could finish or undo it (power loss, a killed
+// process) leaves files that CleanInterruptedInstall removes at the next
+// start.
 #pragma once
 
 #include <string>
+#include <string_view>
+
+struct ProgramSwap {
+  std::string executablePath;
+  std::string backupPath;
+  bool hadProgram = false;  // an old program existed (and so a backup)
+};
 
 // newProgram: the unpacked file in the same folder. True when the new
-// program is in place; false leaves the old program as it was, removes the
-// backup and leaves newProgram to the caller, who made it.
-bool InstallProgram(const std::string& newProgram, const std::string& executablePath,
-                    const std::string& backupPath);
+// program is in place and the old one kept as the backup; false leaves the
+// old program as it was, no backup, and newProgram to the caller, who made
+// it. An old program that cannot be kept (no second name can be made) is
+// not replaced.
+bool PutProgramInPlace(const std::string& newProgram, ProgramSwap* swap);
+
+void KeepNewProgram(const ProgramSwap& swap);
+
+// The old program under its name again (or no program, where there was
+// none before). False when the rename failed: the new program then stays,
+// and the backup with it.
+bool RestoreOldProgram(const ProgramSwap& swap);
+
+// The name an interrupted run may have left the package under:
+// "<major>.<minor>.<build>.BIN", decimal numbers.
+bool IsPackageFileName(std::string_view name);
+
+// Removes what an install step cut short left in the program folder: the
+// unpacked "<executable>.new", package files, and the backup, which is
+// renamed back when the executable itself is missing. Nothing else is
+// touched.
+void CleanInterruptedInstall(const std::string& programDir, const std::string& executablePath,
+                             const std::string& backupPath);

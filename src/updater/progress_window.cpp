@@ -4,10 +4,14 @@
 #include <cstdio>
 
 #include "platform/blit.h"
+#include "platform/clock.h"
 #include "platform/draw.h"
 #include "platform/input.h"
+#include "platform/stop_request.h"
 #include "platform/text.h"
+#include "platform/video_mode.h"
 #include "platform/window.h"
+#include "updater/status_texts.h"
 
 namespace {
 
@@ -24,7 +28,7 @@ void InitProgressWindow(ProgressWindow* window, UpdaterSession& session) {
   window->background->Reset(kProgressWindowWidth, kProgressWindowHeight, kBackgroundFill);
   window->track = std::make_unique<IMAGE>();
   window->track->Reset(400, kTrackHeight, kTrackFill);
-  session.SetStatus("正在连接更新服务器……");
+  session.SetStatus(kStatusConnecting);
   session.progress.store(0);
 }
 
@@ -48,12 +52,21 @@ void DrawProgressWindow(PIMAGE target, const ProgressWindow& window, const std::
   }
 }
 
+bool ProgressWindowRuns(const UpdaterSession& session) {
+  if (!is_run() || StopRequested()) return false;
+  // Without a desktop no one can close the window: the run ends with its work.
+  return !HeadlessVideo() || session.uiState.load() != -1;
+}
+
 void RunProgressWindow(const ProgressWindow& window, UpdaterSession& session) {
   SwitchToThisWindow(getHWnd());
-  for (; is_run(); delay_fps(30)) {
+  for (; ProgressWindowRuns(session); delay_fps(30)) {
     while (kbmsg()) getkey();
     while (mousemsg()) getmouse();
     DrawProgressWindow(nullptr, window, session.Status(), session.progress.load());
+    // The headless frame clock is virtual and never waits: the loop waits
+    // here instead of spinning a processor.
+    if (HeadlessVideo()) Sleep(1000 / 30);
   }
   session.uiState.store(-1);
 }

@@ -1,6 +1,7 @@
 // The updater's 500 x 200 progress window: a dark background, the status
 // text, a 400 x 30 track with a green bar growing 4 pixels per percent, and
-// the percent text. It stays until the user closes it.
+// the percent text. It stays until the user closes it (or a stop signal
+// comes); without a desktop, until the worker has finished.
 #pragma once
 
 #include <memory>
@@ -26,6 +27,10 @@ void InitProgressWindow(ProgressWindow* window, UpdaterSession& session);
 void DrawProgressWindow(PIMAGE target, const ProgressWindow& window, const std::string& status,
                         int progress);
 
-// Brings the window to the front and draws it at 30 frames per second until
-// it is closed; then sets the UI state to -1.
+// Whether the window loop goes on: the window is open and no stop signal
+// came; headless, also until the worker has finished (UI state -1).
+bool ProgressWindowRuns(const UpdaterSession& session);
+
+// Brings the window to the front and draws it at 30 frames per second while
+// ProgressWindowRuns; then sets the UI state to -1.
 void RunProgressWindow(const ProgressWindow& window, UpdaterSession& session);

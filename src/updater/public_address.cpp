@@ -53,7 +53,7 @@ std::optional<std::string> ExtractPageText(int mode, std::string_view body,
   std::optional<std::string> result;
   for (size_t at = 0; at < body.size(); at += kPieceSize) {
     std::string text = PieceText(body.substr(at, kPieceSize));
-    if (mode == PAGE_WHOLE) return text;
+    if (mode == kPageWhole) return text;
     size_t s = text.find(start);
     if (s == std::string::npos) continue;
     s += start.size();
@@ -79,10 +79,10 @@ std::optional<std::string> HttpGetText(int mode, const std::string& url, std::st
 std::optional<std::string> FindPublicAddress(const UpdaterSettings& settings) {
   std::optional<std::string> address;
   if (!settings.addressPageUrl.empty())
-    address = HttpGetText(PAGE_WHOLE, settings.addressPageUrl, {}, {});
+    address = HttpGetText(kPageWhole, settings.addressPageUrl, {}, {});
   if (!address && !settings.addressPageUrl2.empty())
-    address = HttpGetText(PAGE_BETWEEN, settings.addressPageUrl2, " \n", " ");
+    address = HttpGetText(kPageBetween, settings.addressPageUrl2, " \n", " ");
   if (!address && !settings.addressPageUrl3.empty())
-    address = HttpGetText(PAGE_BETWEEN_ALT, settings.addressPageUrl3, "=green>", "</font>");
+    address = HttpGetText(kPageBetweenAlt, settings.addressPageUrl3, "=green>", "</font>");
   return address;
 }

@@ -1,18 +1,21 @@
 #include "updater/single_instance.h"
 
 #include <fcntl.h>
-#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "platform/workspace_lock.h"
-#include "updater/product_table.h"
 
-UpdaterInstanceLock::~UpdaterInstanceLock() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-bool UpdaterInstanceLock::Acquire(const std::string& programDir) {
-  if (fd_ >= 0) return true;
-  fd_ = LockPathExclusive(ProgramFilePath(programDir, kUpdaterLockName),
-                          O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
-  return fd_ >= 0;
+UpdaterLockResult UpdaterInstanceLock::Acquire(const std::string& programDir) {
+  if (fd_.valid()) return kUpdaterLockTaken;
+  why_.clear();
+  fd_ = LockPathExclusive(programDir, O_RDONLY | O_DIRECTORY);
+  if (fd_.valid()) return kUpdaterLockTaken;
+  if (errno == EWOULDBLOCK) {
+    why_ = "another updater is running in " + programDir;
+    return kUpdaterLockHeld;
+  }
+  why_ = "the program folder " + programDir + " cannot be locked (" + std::strerror(errno) + ")";
+  return kUpdaterLockUnavailable;
 }

@@ -1,23 +1,26 @@
-// One updater at a time per program folder: an exclusive flock on
-// "update.lock" there, held for as long as the lock object lives (for the
-// program, until the process ends).
+// One updater at a time per program folder: an exclusive flock on the folder
+// itself (no lock file is left behind), held for as long as the lock object
+// lives (for the program, until the process ends).
 #pragma once
 
 #include <string>
 
-constexpr const char* kUpdaterLockName = "update.lock";
+#include "platform/unique_fd.h"
+
+enum UpdaterLockResult : int32_t {
+  kUpdaterLockTaken = 0,
+  kUpdaterLockHeld = -1,         // another updater holds it
+  kUpdaterLockUnavailable = -2,  // the folder cannot be opened to lock it
+};
 
 class UpdaterInstanceLock {
  public:
-  UpdaterInstanceLock() = default;
-  UpdaterInstanceLock(const UpdaterInstanceLock&) = delete;
-  UpdaterInstanceLock& operator=(const UpdaterInstanceLock&) = delete;
-  ~UpdaterInstanceLock();
-
-  // Takes the lock without waiting; false when another updater holds it or
-  // the lock file cannot be opened.
-  bool Acquire(const std::string& programDir);
+  // Takes the lock without waiting. Anything but kUpdaterLockTaken comes
+  // with why() set to a sentence for the console.
+  UpdaterLockResult Acquire(const std::string& programDir);
+  const std::string& why() const { return why_; }
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
+  std::string why_;
 };

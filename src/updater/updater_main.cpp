@@ -1,6 +1,7 @@
 #include "updater/updater_main.h"
 
 #include <cstdio>
+#include <mutex>
 
 #include "platform/canvas_window.h"
 #include "platform/clock.h"
@@ -10,6 +11,7 @@
 #include "platform/net.h"
 #include "platform/window.h"
 #include "updater/package_download.h"
+#include "updater/program_install.h"
 #include "updater/progress_window.h"
 #include "updater/single_instance.h"
 #include "updater/version_exchange.h"
@@ -27,10 +29,18 @@ void UpdateThread(const std::shared_ptr<UpdaterSession>& session) {
   StartSessionThread(session, [host](const std::shared_ptr<UpdaterSession>& self) {
     VersionServerThread(self, host);
   });
-  while (s.updateState.load() == UPDATE_CHECKING && !s.stopping.load()) Sleep(20);
-  if (s.updateState.load() == UPDATE_FOUND && !s.stopping.load()) DownloadAndInstall(s);
+  while (s.updateState.load() == kUpdateChecking && !s.exchangeFailed.load() && !s.stopping.load())
+    Sleep(20);
+  if (s.updateState.load() == kUpdateFound && !s.stopping.load()) DownloadAndInstall(s);
   Sleep(500);
   s.uiState.store(-1);
+}
+
+void EndUpdaterRun(UpdaterSession& session) {
+  session.stopping.store(true);
+  // An install step under way finishes (or puts the old program back)
+  // before the run may end; one not yet begun now never begins.
+  std::lock_guard wait(session.installStep);
 }
 
 int UpdaterMain(const std::string& programDir, const std::string& configPath,
@@ -42,7 +52,10 @@ int UpdaterMain(const std::string& programDir, const std::string& configPath,
   s.settings = settings;
 
   UpdaterInstanceLock instance;
-  if (!instance.Acquire(programDir)) return 0;  // another updater runs
+  if (instance.Acquire(programDir) != kUpdaterLockTaken) {
+    std::printf("update: %s\n", instance.why().c_str());
+    return 0;
+  }
 
   // Without a complete source there is nothing to ask and nothing could be
   // checked, so nothing is contacted at all.
@@ -67,6 +80,8 @@ int UpdaterMain(const std::string& programDir, const std::string& configPath,
   if (s.product) {
     s.backupPath = ProgramFilePath(programDir, s.product->backupName);
     s.executablePath = ProgramFilePath(programDir, s.product->executableName);
+    // Holding the lock, no other updater is in the middle of an install here.
+    CleanInterruptedInstall(programDir, s.executablePath, s.backupPath);
   }
 
   HttpGlobalInit();
@@ -86,7 +101,7 @@ int UpdaterMain(const std::string& programDir, const std::string& configPath,
   StartSessionThread(session, UpdateThread);
   RunProgressWindow(window, s);
 
-  s.stopping.store(true);
+  EndUpdaterRun(s);
   SetFrameImage(nullptr);
   closegraph();
   return 0;

@@ -10,11 +10,19 @@
 #include "updater/updater_settings.h"
 
 // programDir: the folder of the updater's own executable (the package, the
-// backup, the program and the lock file lie there). configPath: "config.cfg"
-// in the current directory. Returns 0 in every case.
+// backup and the program lie there; the folder itself is the lock).
+// configPath: "config.cfg" in the current directory. Returns 0 in every
+// case; a run that cannot take the folder's lock says why on the console.
+// Leftovers of an install cut short are removed once the lock is held.
 int UpdaterMain(const std::string& programDir, const std::string& configPath,
                 const UpdaterSettings& settings);
 
 // The worker: own address, the version exchange, and the download and
 // install when a newer version was found; sets the UI state to -1 at its end.
+// It stops waiting for the version reply when the exchange failed.
 void UpdateThread(const std::shared_ptr<UpdaterSession>& session);
+
+// The end of a run (the window closed, or a stop signal): stops the workers'
+// loops and waits for an install step under way, so that the process never
+// ends in the middle of one.
+void EndUpdaterRun(UpdaterSession& session);

@@ -18,5 +18,6 @@ void StartSessionThread(const std::shared_ptr<UpdaterSession>& session,
   StartDetachedThread([session, body = std::move(body)] {
     body(session);
     session->threadsRunning.fetch_sub(1);
+    session->threadsRunning.notify_all();
   });
 }

@@ -11,8 +11,9 @@
 // - configImage, newVersion and packagePath: written by the version
 //   receiver before it stores UpdateState 2 (release); read by the worker
 //   after it has seen 2 (acquire).
-// - updateState, progress, uiState: atomics, written by the workers, read
-//   by the window loop once a frame.
+// - updateState, progress, uiState, exchangeFailed, stopping: atomics,
+//   written by the workers (stopping by the main thread), read by the
+//   window loop once a frame and by the worker.
 // - status text: behind its own small lock (the window copies it each frame).
 //
 // Threads hold the session through a shared_ptr, so a thread still blocked
@@ -33,10 +34,10 @@
 #include "updater/updater_settings.h"
 
 enum UpdateStateValue : int32_t {
-  UPDATE_INSTALLED = -1,
-  UPDATE_NONE = 0,      // no newer version
-  UPDATE_CHECKING = 1,  // initial
-  UPDATE_FOUND = 2,     // a newer version is to be downloaded
+  kUpdateInstalled = -1,
+  kUpdateNone = 0,      // no newer version
+  kUpdateChecking = 1,  // initial
+  kUpdateFound = 2,     // a newer version is to be downloaded
 };
 
 struct UpdaterSession {
@@ -53,7 +54,7 @@ struct UpdaterSession {
   ProductVersion newVersion;
   std::string packagePath;  // empty when the product has no package folder
 
-  std::atomic<int32_t> updateState{UPDATE_CHECKING};
+  std::atomic<int32_t> updateState{kUpdateChecking};
   std::atomic<int32_t> progress{0};  // 0..100
   std::atomic<int32_t> uiState{1};   // -1 once the window ended or the worker finished
 
@@ -64,10 +65,20 @@ struct UpdaterSession {
   // How long the found version stays on screen before the download starts.
   uint32_t foundVersionPauseMs = 1000;
 
+  // Set by the version receiver when the connection failed before a reply
+  // came (closed or timed out): the worker stops waiting for one.
+  std::atomic<bool> exchangeFailed{false};
+
   // Set when the run ends; loops that would otherwise go on for the life of
-  // the process (connect retries, heartbeats) stop at their next turn.
+  // the process (connect retries, heartbeats) stop at their next turn, and
+  // an install step not yet begun does not begin.
   std::atomic<bool> stopping{false};
-  // Threads of this session still running.
+  // Held by the worker for the whole install step (package file, unpacked
+  // program, swap, recorded version), which changes the program folder and
+  // must not be cut short: the run's end waits for it (EndUpdaterRun).
+  std::mutex installStep;
+  // Threads of this session still running; notified as each ends, so that
+  // a caller can wait for them (threadsRunning.wait) without polling.
   std::atomic<int32_t> threadsRunning{0};
 
   void SetStatus(std::string text);

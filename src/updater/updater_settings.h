@@ -35,6 +35,10 @@ struct UpdaterSettings {
   std::string addressPageUrl3;
   // Bounds a connect to a server that does not answer.
   int connectTimeoutMs = 10000;
+  // Bounds each wait for the next bytes from a connected server (the version
+  // reply, each piece of a download): a server that stops answering is a
+  // network error, not a wait without end.
+  int receiveTimeoutMs = 30000;
 };
 
 // The build defaults, overridden by whatever the environment sets.

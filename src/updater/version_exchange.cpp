@@ -1,7 +1,5 @@
 #include "updater/version_exchange.h"
 
-#include <netdb.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include "platform/coding.h"
 #include "platform/net.h"
 #include "updater/public_address.h"
+#include "updater/status_texts.h"
 
 using namespace coding;
 
@@ -30,27 +29,14 @@ bool IsNewerSameMajor(const ProductVersion& installed, const ProductVersion& off
   return std::tie(installed.minor, installed.build) < std::tie(offered.minor, offered.build);
 }
 
-bool ResolveHost(const std::string& name, std::string* address) {
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* list = nullptr;
-  if (name.empty() || ::getaddrinfo(name.c_str(), nullptr, &hints, &list) != 0 || !list)
-    return false;
-  uint32_t ip = ntohl(reinterpret_cast<sockaddr_in*>(list->ai_addr)->sin_addr.s_addr);
-  ::freeaddrinfo(list);
-  *address = FormatIpv4(ip);
-  return true;
-}
-
-int ConnectToHost(const std::string& host, uint16_t port, int timeoutMs) {
-  std::string address;
+int ConnectToHost(const std::string& host, uint16_t port, int connectTimeoutMs,
+                  int receiveTimeoutMs) {
   uint32_t ip = 0;
-  if (!ResolveHost(host, &address) || !ParseIpv4(address.c_str(), &ip)) return -1;
-  return TcpConnect(ip, port, timeoutMs);
+  if (!ResolveHost(host, &ip)) return -1;
+  UniqueSocket fd(TcpConnect(ip, port, connectTimeoutMs));
+  if (!fd.valid() || !SetSocketRecvTimeout(fd.get(), receiveTimeoutMs)) return -1;
+  return fd.release();
 }
-
-VersionConnection::~VersionConnection() { CloseSocket(socket); }
 
 void VersionServerThread(const std::shared_ptr<UpdaterSession>& session, const std::string& host) {
   UpdaterSession& s = *session;
@@ -59,7 +45,8 @@ void VersionServerThread(const std::shared_ptr<UpdaterSession>& session, const s
   if (auto address = FindPublicAddress(s.settings)) SetHelloAddress(&s.hello, address->c_str());
 
   while (!s.stopping.load()) {
-    int fd = ConnectToHost(host, s.settings.versionPort, s.settings.connectTimeoutMs);
+    int fd = ConnectToHost(host, s.settings.versionPort, s.settings.connectTimeoutMs,
+                           s.settings.receiveTimeoutMs);
     if (fd >= 0) {
       auto connection = std::make_shared<VersionConnection>(fd);
       StartSessionThread(session, [connection](const std::shared_ptr<UpdaterSession>& self) {
@@ -81,15 +68,15 @@ void VersionSenderThread(const std::shared_ptr<UpdaterSession>& session,
   bool helloSent;
   {
     CriticalSectionGuard g(s.sendLock);
-    helloSent = SendType(connection->socket, UPDATER_HELLO) &&
-                SendAll(connection->socket, &s.hello, sizeof s.hello) == 0;
+    helloSent = SendType(connection->fd(), HELLO) &&
+                SendAll(connection->fd(), &s.hello, sizeof s.hello) == 0;
   }
   if (helloSent) {
     while (!s.stopping.load()) {
       bool sent;
       {
         CriticalSectionGuard g(s.sendLock);
-        sent = SendType(connection->socket, UPDATER_HEARTBEAT);
+        sent = SendType(connection->fd(), HEARTBEAT);
       }
       if (!sent) break;
       Sleep(1000);
@@ -97,19 +84,23 @@ void VersionSenderThread(const std::shared_ptr<UpdaterSession>& session,
   }
   // Wakes the receiver if it still waits; the socket itself is closed when
   // the receiver lets go of the connection too.
-  ::shutdown(connection->socket, SHUT_RDWR);
+  ::shutdown(connection->fd(), SHUT_RDWR);
 }
 
 void VersionReceiverThread(const std::shared_ptr<UpdaterSession>& session,
                            const std::shared_ptr<VersionConnection>& connection) {
   UpdaterSession& s = *session;
+  auto failed = [&s] {
+    s.SetStatus(kStatusNetworkError);
+    s.exchangeFailed.store(true);
+  };
   for (;;) {
     uint8_t type[2];
-    if (RecvAll(connection->socket, type, 2) != 0) return;
-    if (GetU16(type) == UPDATER_HELLO) break;
+    if (RecvAll(connection->fd(), type, 2) != 0) return failed();
+    if (GetU16(type) == HELLO) break;
   }
   uint8_t reply[sizeof(VersionReply)];
-  if (RecvAll(connection->socket, reply, sizeof reply) != 0) return;
+  if (RecvAll(connection->fd(), reply, sizeof reply) != 0) return failed();
   ProductVersion offered{GetU32(reply + offsetof(VersionReply, major)),
                          GetU32(reply + offsetof(VersionReply, minor)),
                          GetU32(reply + offsetof(VersionReply, build))};
@@ -124,7 +115,7 @@ void VersionReceiverThread(const std::shared_ptr<UpdaterSession>& session,
                   static_cast<int>(installed.major), static_cast<int>(installed.minor),
                   static_cast<int>(installed.build));
     s.SetStatus(text);
-    s.updateState.store(UPDATE_NONE);
+    s.updateState.store(kUpdateNone);
     return;
   }
   std::snprintf(text, sizeof text, "探测到新版本 %d.%d.%d, 正在更新...\n\n",
@@ -137,5 +128,5 @@ void VersionReceiverThread(const std::shared_ptr<UpdaterSession>& session,
   if (s.product != nullptr)
     s.packagePath = FormatPackagePath(*s.product, offered.major, offered.minor, offered.build);
   s.progress.store(0);
-  s.updateState.store(UPDATE_FOUND);
+  s.updateState.store(kUpdateFound);
 }

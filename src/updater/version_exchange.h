@@ -15,13 +15,14 @@
 #include <memory>
 #include <string>
 
+#include "platform/unique_fd.h"
 #include "updater/config_image.h"
 #include "updater/updater_session.h"
 
 enum UpdaterMessageType : uint16_t {
-  UPDATER_HEARTBEAT = 0x1004,
-  UPDATER_HELLO = 0x2009,
-  UPDATER_DOWNLOAD = 0x2010,
+  HEARTBEAT = 0x1004,
+  HELLO = 0x2009,
+  DOWNLOAD = 0x2010,
 };
 
 #pragma pack(push, 1)
@@ -43,22 +44,19 @@ static_assert(sizeof(VersionReply) == 16);
 // release is not offered to this updater.
 bool IsNewerSameMajor(const ProductVersion& installed, const ProductVersion& offered);
 
-// The first IPv4 address of the name as dotted text.
-bool ResolveHost(const std::string& name, std::string* address);
-
-// A TCP connection to the first IPv4 address of host, or -1 when the name
-// does not resolve or nothing answers there within timeoutMs. Both servers
-// are reached this way.
-int ConnectToHost(const std::string& host, uint16_t port, int timeoutMs);
+// A TCP connection to the first IPv4 address of host (ResolveHost), or -1
+// when the name does not resolve or nothing answers there within
+// connectTimeoutMs. Every receive on it fails once the server has sent
+// nothing for receiveTimeoutMs. Both servers are reached this way.
+int ConnectToHost(const std::string& host, uint16_t port, int connectTimeoutMs,
+                  int receiveTimeoutMs);
 
 // The version connection, shared by its sender and receiver; the socket is
 // closed when both are done with it.
 struct VersionConnection {
   explicit VersionConnection(int fd) : socket(fd) {}
-  ~VersionConnection();
-  VersionConnection(const VersionConnection&) = delete;
-  VersionConnection& operator=(const VersionConnection&) = delete;
-  const int socket;
+  int fd() const { return socket.get(); }
+  const UniqueSocket socket;
 };
 
 // Public address, then connects to the version server (retrying every
@@ -72,6 +70,8 @@ void VersionSenderThread(const std::shared_ptr<UpdaterSession>& session,
 
 // Waits for the first VersionReply and decides: no new version (state 0) or
 // a new one (version recorded in the image, package path formed, state 2).
-// A failed read leaves the state as it is.
+// A failed read (the connection closed, or the server silent past the
+// receive time-out) leaves the state as it is, shows "网络错误, 请稍后再试。"
+// and tells the worker to stop waiting (exchangeFailed).
 void VersionReceiverThread(const std::shared_ptr<UpdaterSession>& session,
                            const std::shared_ptr<VersionConnection>& connection);

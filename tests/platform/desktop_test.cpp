@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -195,9 +196,13 @@ TEST(HeadlessDesktop, OpenerTakesWebLinksAndPlainFilesOnly) {
   ASSERT_NE(::mkdtemp(dir), nullptr);
   std::string doc = std::string(dir) + "/note.txt";
   std::string tool = std::string(dir) + "/tool.sh";
+  std::string groupTool = std::string(dir) + "/group.sh";  // runnable by the group only
+  std::string otherTool = std::string(dir) + "/other.sh";  // by others only
   std::ofstream(doc) << "x";
-  std::ofstream(tool) << "#!/bin/sh\n";
-  ASSERT_EQ(std::system(("chmod +x " + tool).c_str()), 0);
+  for (const std::string& t : {tool, groupTool, otherTool}) std::ofstream(t) << "#!/bin/sh\n";
+  ASSERT_EQ(::chmod(tool.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(groupTool.c_str(), 0654), 0);
+  ASSERT_EQ(::chmod(otherTool.c_str(), 0645), 0);
 
   opener_memory::TakeOpened();
   struct Case {
@@ -208,6 +213,8 @@ TEST(HeadlessDesktop, OpenerTakesWebLinksAndPlainFilesOnly) {
       {"HTTP://example.com", true},
       {doc, true},
       {tool, false},                       // executable
+      {groupTool, false},
+      {otherTool, false},
       {dir, false},                        // a folder
       {"file:///etc/passwd", false},       // other schemes
       {"javascript:alert(1)", false},

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "platform/gbk.h"
 #include "platform/workspace_lock.h"
 #include "platform/process.h"
+#include "platform/unique_fd.h"
 
 namespace {
 
@@ -45,6 +47,8 @@ TEST(OsPath, TurnsSeparatorsButNotGbkTrailBytes) {
   EXPECT_EQ(os.substr(0, 2), "a/");
   EXPECT_EQ(os.substr(os.size() - 2), "/b");
   EXPECT_EQ(Utf8ToGbk(os), std::string("a/") + "\x81\x5C" + "/b");
+  // After the last lead byte too (FE 5C has no Unicode form: '?').
+  EXPECT_EQ(OsPath("a\\\xFE\x5C\\b"), "a/?/b");
   EXPECT_EQ(OsPath("工作区\\帧"), "\xE5\xB7\xA5\xE4\xBD\x9C\xE5\x8C\xBA/\xE5\xB8\xA7");
 }
 
@@ -80,6 +84,29 @@ TEST_F(TempFolder, ReplaceKeepsModeAndLeavesNoTemporaryFile) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(std::system(("test $(ls -A '" + dir_ + "' | wc -l) -eq 1").c_str()), 0);
   EXPECT_EQ(FileLength(Path("missing")), -1);
+}
+
+TEST_F(TempFolder, OwnersCloseWhatTheyHoldOnce) {
+  int fds[2];
+  ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+  {
+    UniqueFd readEnd(fds[0]);
+    UniqueFd writeEnd(fds[1]);
+    UniqueFd moved(std::move(writeEnd));
+    EXPECT_FALSE(writeEnd.valid());
+    EXPECT_TRUE(moved.Close());
+    EXPECT_FALSE(moved.Close());  // nothing held any more
+    char c;
+    EXPECT_EQ(::read(readEnd.get(), &c, 1), 0);  // the only writer is gone
+  }
+  EXPECT_EQ(::fcntl(fds[0], F_GETFD), -1);  // closed by its owner's end
+
+  UniqueFile file(OpenFile(Path("f"), "wb"));
+  ASSERT_TRUE(file);
+  EXPECT_GE(std::fputs("kept", file.get()), 0);
+  EXPECT_TRUE(CloseFile(file));
+  EXPECT_FALSE(CloseFile(file));
+  EXPECT_EQ(Read(Path("f")), "kept");
 }
 
 TEST_F(TempFolder, WorkspaceLockRefusesASecondHolderHereAndInAnotherProcess) {
@@ -121,13 +148,13 @@ TEST_F(TempFolder, RunProcessFindsBareNamesOnThePath) {
 }
 
 // A program that closes its output and runs on is still killed at the
-// time-out.
+// time-out (the wait for its end is paced by the clock, which the test
+// runs by hand).
 TEST_F(TempFolder, RunProcessTimeOutCoversTheWaitForTheEnd) {
+  ManualClock clock;
   std::string out;
-  uint32_t start = GetTickCount();
   EXPECT_EQ(RunProcess("/bin/sh", {"-c", "exec >&-; exec sleep 20"}, nullptr, &out, 300), -1);
   EXPECT_EQ(RunProcess("/bin/sh", {"-c", "exec sleep 20"}, nullptr, nullptr, 300), -1);
-  EXPECT_LT(GetTickCount() - start, 10000u);
 }
 
 TEST_F(TempFolder, PrivateTempRootIsClosedToOthers) {

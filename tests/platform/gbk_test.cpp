@@ -40,3 +40,27 @@ TEST(Gbk, CopyToFieldTerminatesAndZeroesTheRest) {
   EXPECT_EQ(field[5], 0);
   EXPECT_EQ(FieldText("abc", 2), "ab");  // unterminated field stops at its end
 }
+
+// 0xFE is the last lead byte: stepping, cutting and conversion all take the
+// byte after it as its second half; 0x80 and 0xFF stand alone.
+TEST(Gbk, LeadBytesRunFrom0x81To0xFE) {
+  for (uint8_t lead : {0x81, 0xFE}) {
+    std::string text = std::string("a") + static_cast<char>(lead) + "\x50" + "b";
+    EXPECT_EQ(GbkCharLength(text, 1), 2u) << +lead;
+    EXPECT_EQ(GbkCutLength(text, 2), 1u) << +lead;
+    EXPECT_EQ(GbkPreviousCharStart(text, 3), 1u) << +lead;
+    char field[3];
+    GbkCopyToField(field, sizeof field, text);
+    EXPECT_STREQ(field, "a") << +lead;
+  }
+  for (uint8_t single : {0x80, 0xFF}) {
+    std::string text = std::string("a") + static_cast<char>(single) + "\x50";
+    EXPECT_EQ(GbkCharLength(text, 1), 1u) << +single;
+    EXPECT_EQ(GbkCutLength(text, 2), 2u) << +single;
+  }
+  // FE 40 has a Unicode form (U+FA0C) and comes back; FE 5C has none and
+  // becomes one '?', its second byte (a backslash) going with it.
+  EXPECT_EQ(GbkToUtf8("\xFE\x40"), "\xEF\xA8\x8C");
+  EXPECT_EQ(Utf8ToGbk("\xEF\xA8\x8C"), "\xFE\x40");
+  EXPECT_EQ(GbkToUtf8("\xFE\x5C" "a"), "?a");
+}

@@ -29,6 +29,19 @@ TEST(Net, LoopbackGuardRefusesOutsideAddressesAndAllowsTheLoopbackRange) {
   EXPECT_EQ(OwnIpv4Address(), kLoopbackAddress);
 }
 
+TEST(Net, ResolvesNamesAndDottedQuadsToTheirFirstIpv4Address) {
+  uint32_t ip = 0;
+  EXPECT_TRUE(ResolveHost("127.0.0.2", &ip));
+  EXPECT_EQ(ip, Ip("127.0.0.2"));
+  ip = 0;
+  EXPECT_TRUE(ResolveHost("localhost", &ip));
+  EXPECT_EQ(ip >> 24, 127u);
+  ip = 7;
+  EXPECT_FALSE(ResolveHost("", &ip));
+  EXPECT_FALSE(ResolveHost(std::string("127.0.0.1\0evil", 14), &ip));
+  EXPECT_EQ(ip, 7u);
+}
+
 TEST(Net, ConnectsAcceptsAndMovesBytesOn127_0_0_2) {
   int server = TcpListen(Ip("127.0.0.2"), 0, 4);
   ASSERT_GE(server, 0);

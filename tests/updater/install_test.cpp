@@ -1,10 +1,16 @@
 // Download, check and install against a loopback download server: the new
 // program replaces the old one only when the package is whole, signed and
-// decodes; otherwise the old program and "config.cfg" stay as they were.
+// decodes, and its version can be recorded; otherwise the old program and
+// "config.cfg" stay as they were. The end of a run never cuts the install
+// step short.
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "updater/package_download.h"
 #include "updater/product_table.h"
+#include "updater/status_texts.h"
+#include "updater/updater_main.h"
 #include "updater_fixture.h"
 
 namespace {
@@ -38,7 +44,7 @@ class Install : public ::testing::Test {
     WriteRecordVersion(ProductRecordAt(s.configImage, 0), kOffered);
     s.newVersion = kOffered;
     s.packagePath = "tq/4/1.5.BIN";
-    s.updateState.store(UPDATE_FOUND);
+    s.updateState.store(kUpdateFound);
     s.settings.downloadHost = "127.0.0.1";
     s.settings.downloadPort = server_.port();
     s.settings.packageKey = signer_.publicKey();
@@ -55,7 +61,7 @@ class Install : public ::testing::Test {
     EXPECT_EQ(FileMode(dir_.File("tessaly")), kProgramMode);
     EXPECT_EQ(ReadBytes(dir_.File("config.cfg")), configBefore_);
     EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"config.cfg", "tessaly"}));
-    EXPECT_EQ(session_->updateState.load(), UPDATE_FOUND);
+    EXPECT_EQ(session_->updateState.load(), kUpdateFound);
   }
 
   TempFolder dir_;
@@ -79,7 +85,7 @@ TEST_F(Install, SignedPackageReplacesTheProgram) {
   ConfigImage expected;
   MakeConfigImage(expected, 0, kOffered, 0x5A);
   EXPECT_EQ(0, std::memcmp(after, expected, sizeof after));  // every other byte kept
-  EXPECT_EQ(session_->updateState.load(), UPDATE_INSTALLED);
+  EXPECT_EQ(session_->updateState.load(), kUpdateInstalled);
   EXPECT_EQ(session_->Status(), "更新已经完成！");
   EXPECT_EQ(session_->progress.load(), 100);
   EXPECT_EQ(server_.requests(), (std::vector<std::string>{"tq/4/1.5.BIN", "tq/4/1.5.BIN.sig"}));
@@ -143,6 +149,75 @@ TEST_F(Install, FaultyPackagesLeaveTheOldProgram) {
     EXPECT_EQ(session_->Status(), "更新错误，请重试。");
     ExpectOldProgramKept();
   }
+}
+
+// A server that stops answering is an error once the receive time-out has
+// passed, not a wait without end.
+TEST_F(Install, SilentServerIsAnError) {
+  session_->settings.receiveTimeoutMs = 50;
+  DownloadServer::Entry silent;
+  silent.silent = true;
+  DownloadServer::Entry stalls;
+  stalls.chunk = static_cast<uint32_t>(package_.size() / 100);
+  stalls.rest = static_cast<uint32_t>(package_.size() % 100);
+  stalls.body = package_;
+  stalls.stallAt = package_.size() / 3;
+  const struct {
+    const char* name;
+    DownloadServer::Entry entry;
+  } cases[] = {{"never answers", silent}, {"stops midway", stalls}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_.Put("tq/4/1.5.BIN", c.entry);
+    server_.PutFile("tq/4/1.5.BIN.sig", signer_.Sign(package_));
+    EXPECT_EQ(DownloadAndInstall(*session_), -2);
+    EXPECT_EQ(session_->Status(), "更新错误，请重试。");
+    ExpectOldProgramKept();
+  }
+}
+
+// "config.cfg" that cannot be rewritten: the version is not recorded, so the
+// new program does not stay either.
+TEST_F(Install, VersionThatCannotBeRecordedPutsTheOldProgramBack) {
+  Serve(package_, signer_.Sign(package_));
+  session_->configPath = dir_.File("gone/config.cfg");
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(DownloadAndInstall(*session_), -2);
+  std::string said = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(said.find("could not be recorded"), std::string::npos) << said;
+  EXPECT_NE(said.find("the old program was put back"), std::string::npos) << said;
+  EXPECT_EQ(session_->Status(), "更新错误，请重试。");
+  ExpectOldProgramKept();
+}
+
+// A run that ends (the window closed, a stop signal) before the install step
+// begins: the step never begins.
+TEST_F(Install, RunEndedBeforeTheInstallStepChangesNothing) {
+  Serve(package_, signer_.Sign(package_));
+  EndUpdaterRun(*session_);
+  EXPECT_EQ(DownloadAndInstall(*session_), -2);
+  ExpectOldProgramKept();
+}
+
+// A run that ends while the install step is under way waits for it: when
+// EndUpdaterRun returns, the step is complete.
+TEST_F(Install, RunEndedDuringTheInstallStepWaitsForIt) {
+  newProgram_ = MakeProgram(8u << 20, 13);  // an install that takes a while
+  package_ = MakeRawPackage(newProgram_);
+  Serve(package_, signer_.Sign(package_));
+  FolderWatch watch(dir_.path());
+  int result = 1;
+  std::thread worker([&] { result = DownloadAndInstall(*session_); });
+  bool begun = watch.WaitForCreated("4.1.5.BIN");
+  EndUpdaterRun(*session_);
+  // Looked at before the worker is joined.
+  EXPECT_TRUE(begun);
+  EXPECT_EQ(ReadBytes(dir_.File("tessaly")), newProgram_);
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"config.cfg", "tessaly"}));
+  EXPECT_TRUE(SameVersion(RecordedVersion(dir_.File("config.cfg"), 0), kOffered));
+  EXPECT_EQ(session_->updateState.load(), kUpdateInstalled);
+  worker.join();
+  EXPECT_EQ(result, 0);
 }
 
 TEST_F(Install, NoDownloadServer) {

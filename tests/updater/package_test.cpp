@@ -31,7 +31,7 @@ TEST_F(Unpack, BlocksDecodeInOrder) {
   AppendBlock(&package, 65536, raw64k, true);
   ASSERT_EQ(package[0], 0);
   ASSERT_EQ(package[2], 0);
-  ASSERT_EQ(Run(package), UNPACK_OK);
+  ASSERT_EQ(Run(package), kUnpackOk);
   EXPECT_EQ(ReadBytes(dir_.File("out")), raw64k);
 
   // A compressed block of 1000 bytes, then the raw one.
@@ -39,14 +39,14 @@ TEST_F(Unpack, BlocksDecodeInOrder) {
   ASSERT_LT(one.size(), 1004u);
   Bytes two = one;
   AppendBlock(&two, 65536, raw64k, true);
-  ASSERT_EQ(Run(two), UNPACK_OK);
+  ASSERT_EQ(Run(two), kUnpackOk);
   Bytes expected = text1000;
   expected.insert(expected.end(), raw64k.begin(), raw64k.end());
   EXPECT_EQ(ReadBytes(dir_.File("out")), expected);
 
   // A whole program of several blocks.
   Bytes program = MakeProgram(200000, 7);
-  ASSERT_EQ(Run(MakePackage(program)), UNPACK_OK);
+  ASSERT_EQ(Run(MakePackage(program)), kUnpackOk);
   EXPECT_EQ(ReadBytes(dir_.File("out")), program);
 }
 
@@ -70,9 +70,9 @@ TEST_F(Unpack, MalformedPackagesAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Run(c.package), UNPACK_BAD_BLOCK);
+    EXPECT_EQ(Run(c.package), kUnpackBadBlock);
   }
-  EXPECT_EQ(UnpackPackage(dir_.File("missing.BIN"), dir_.File("out")), UNPACK_NO_PACKAGE);
+  EXPECT_EQ(UnpackPackage(dir_.File("missing.BIN"), dir_.File("out")), kUnpackNoPackage);
 }
 
 TEST(PackageSignature, OnlyTheKeyHoldersSignaturePasses) {
@@ -116,7 +116,7 @@ TEST_F(Fetch, EmptyChunksThenTheRest) {
   Answer(0, 5000, body);
   std::atomic<int32_t> progress{0};
   Bytes out;
-  ASSERT_EQ(FetchFile(client_, "tq/4/1.5.BIN", kMaxPackageSize, &progress, &out), FETCH_OK);
+  ASSERT_EQ(FetchFile(client_, "tq/4/1.5.BIN", kMaxPackageSize, &progress, &out), kFetchOk);
   EXPECT_EQ(out, body);
   EXPECT_EQ(progress.load(), 100);
 
@@ -132,7 +132,7 @@ TEST_F(Fetch, ChunkedAnswerCountsProgress) {
   Answer(30, 7, body);
   std::atomic<int32_t> progress{0};
   Bytes out;
-  ASSERT_EQ(FetchFile(client_, "x", kMaxPackageSize, &progress, &out), FETCH_OK);
+  ASSERT_EQ(FetchFile(client_, "x", kMaxPackageSize, &progress, &out), kFetchOk);
   EXPECT_EQ(out, body);
   EXPECT_EQ(progress.load(), 100);
 }
@@ -141,12 +141,12 @@ TEST_F(Fetch, RefusalsBeforeAnythingIsKept) {
   std::atomic<int32_t> progress{0};
   Bytes out;
   Answer(0, 0, {});
-  EXPECT_EQ(FetchFile(client_, "x", kMaxPackageSize, &progress, &out), FETCH_MISSING);
+  EXPECT_EQ(FetchFile(client_, "x", kMaxPackageSize, &progress, &out), kFetchMissing);
   // 100 A + R past what a uint32 holds, and past the bound.
   Answer(0xFFFFFFFFu, 0xFFFFFFFFu, {});
-  EXPECT_EQ(FetchFile(client_, "x", kMaxPackageSize, &progress, &out), FETCH_TOO_LARGE);
+  EXPECT_EQ(FetchFile(client_, "x", kMaxPackageSize, &progress, &out), kFetchTooLarge);
   Answer(0, 65, Bytes(65));
-  EXPECT_EQ(FetchFile(client_, "x.sig", 64, nullptr, &out), FETCH_TOO_LARGE);
+  EXPECT_EQ(FetchFile(client_, "x.sig", 64, nullptr, &out), kFetchTooLarge);
   EXPECT_TRUE(out.empty());
   EXPECT_EQ(progress.load(), 0);
 }
@@ -156,7 +156,7 @@ TEST_F(Fetch, ConnectionLostMidway) {
   ::shutdown(server_, SHUT_WR);
   std::atomic<int32_t> progress{0};
   Bytes out;
-  EXPECT_EQ(FetchFile(client_, "x", kMaxPackageSize, &progress, &out), FETCH_BROKEN);
+  EXPECT_EQ(FetchFile(client_, "x", kMaxPackageSize, &progress, &out), kFetchBroken);
   EXPECT_EQ(progress.load(), 50);
 }
 

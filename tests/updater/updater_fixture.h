@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -23,10 +26,10 @@
 #include <vector>
 
 #include "collab/socket_transfer.h"
-#include "platform/clock.h"
 #include "platform/coding.h"
 #include "platform/files.h"
 #include "platform/net.h"
+#include "platform/unique_fd.h"
 #include "storage/scrambled_file.h"
 #include "updater/config_image.h"
 #include "updater/updater_session.h"
@@ -118,6 +121,14 @@ inline bool SameVersion(const ProductVersion& a, const ProductVersion& b) {
   return a.major == b.major && a.minor == b.minor && a.build == b.build;
 }
 
+// The version record t of a "config.cfg" holds; all ones when the file
+// cannot be read.
+inline ProductVersion RecordedVersion(const std::string& path, int t) {
+  ConfigImage image;
+  if (ReadConfigImage(path, image) != 0) return {~0u, ~0u, ~0u};
+  return ReadRecordVersion(ProductRecordAt(image, t));
+}
+
 // ---------------------------------------------------------------------------
 // Packages and their signatures
 // ---------------------------------------------------------------------------
@@ -145,6 +156,18 @@ inline Bytes MakePackage(const Bytes& program) {
     } else {
       AppendBlock(&package, static_cast<uint32_t>(length), block, true);
     }
+  }
+  return package;
+}
+
+// Raw blocks only: quick to make and to unpack, for packages that must be
+// large.
+inline Bytes MakeRawPackage(const Bytes& program) {
+  Bytes package;
+  for (size_t at = 0; at < program.size(); at += 65536) {
+    size_t length = std::min<size_t>(65536, program.size() - at);
+    AppendBlock(&package, static_cast<uint32_t>(length),
+                Bytes(program.begin() + at, program.begin() + at + length), true);
   }
   return package;
 }
@@ -310,6 +333,8 @@ class DownloadServer {
     uint32_t rest = 0;    // R
     Bytes body;           // what follows the header
     size_t sendLimit = SIZE_MAX;  // cut the body here and close
+    size_t stallAt = SIZE_MAX;    // send this much of the body, then nothing, open
+    bool silent = false;          // answer nothing at all, the connection open
   };
 
   DownloadServer() : server_([this](int fd) { Serve(fd); }) {}
@@ -350,12 +375,14 @@ class DownloadServer {
         auto it = files_.find(path);
         if (it != files_.end()) e = it->second;
       }
+      if (e.silent) continue;  // the next read waits until the client gives up
       uint8_t header[8];
       coding::PutU32(header, e.chunk);
       coding::PutU32(header + 4, e.rest);
       if (SendAll(fd, header, 8) != 0) return;
-      size_t count = std::min(e.body.size(), e.sendLimit);
+      size_t count = std::min({e.body.size(), e.sendLimit, e.stallAt});
       if (SendAll(fd, e.body.data(), static_cast<int32_t>(count)) != 0) return;
+      if (count == e.stallAt) continue;
       if (count < e.body.size()) {
         ::shutdown(fd, SHUT_RDWR);
         return;
@@ -369,23 +396,50 @@ class DownloadServer {
   LoopbackServer server_;
 };
 
-// Waits (bounded) until the condition holds.
-inline bool WaitFor(const std::function<bool()>& done, uint32_t timeoutMs = 20000) {
-  uint32_t start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > timeoutMs) return false;
-    Sleep(10);
-  }
-  return true;
-}
+// A server that accepts and never says a word; the connections stay open
+// until it stops.
+struct SilentServer {
+  LoopbackServer server{[](int) {}};
+  uint16_t port() const { return server.port(); }
+};
 
 // Ends a session's threads at the end of a test.
 inline void EndSession(const std::shared_ptr<UpdaterSession>& session) {
   session->stopping.store(true);
 }
 
-inline bool SessionThreadsEnded(const std::shared_ptr<UpdaterSession>& session) {
-  return WaitFor([&] { return session->threadsRunning.load() == 0; });
+// Blocks until every thread of the session has ended.
+inline void WaitForSessionThreads(const std::shared_ptr<UpdaterSession>& session) {
+  for (int32_t n; (n = session->threadsRunning.load()) != 0;) session->threadsRunning.wait(n);
 }
+
+// Tells when a file appears in a folder, as it happens (inotify), so that a
+// test can act while another thread or process is in the middle of a step.
+class FolderWatch {
+ public:
+  explicit FolderWatch(const std::string& folder)
+      : fd_(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
+    EXPECT_TRUE(fd_.valid());
+    EXPECT_GE(::inotify_add_watch(fd_.get(), folder.c_str(), IN_CREATE), 0);
+  }
+  // True once a file of that name was created; false when none was within
+  // the guard (a test that went wrong then fails instead of hanging).
+  bool WaitForCreated(const std::string& name, int guardMs = 60000) {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      pollfd p{fd_.get(), POLLIN, 0};
+      if (::poll(&p, 1, guardMs) != 1) return false;
+      ssize_t n = ::read(fd_.get(), buffer, sizeof buffer);
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len > 0 && name == event->name) return true;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+  }
+
+ private:
+  UniqueFd fd_;
+};
 
 }  // namespace updater_test

@@ -1,20 +1,24 @@
 // The updater as a whole: the worker against both loopback servers, the
-// program's start (single instance, missing configuration, no update
-// source), the progress window, and the real program started the way the
-// main program starts it.
+// program's start (single instance, the folder lock, missing configuration,
+// no update source, leftovers of an interrupted run), a headless run to its
+// end, the progress window, and the real program started the way the main
+// program starts it, and stopped by a signal in the middle of its install.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <cstring>
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/draw.h"
 #include "platform/image.h"
 #include "platform/process.h"
 #include "platform/window.h"
 #include "updater/hello_record.h"
+#include "updater/program_install.h"
 #include "updater/progress_window.h"
 #include "updater/single_instance.h"
+#include "updater/status_texts.h"
 #include "updater/updater_main.h"
 #include "updater_fixture.h"
 
@@ -30,10 +34,14 @@ class Flow : public ::testing::Test {
   void SetUp() override {
     oldProgram_ = MakeProgram(20000, 21);
     newProgram_ = MakeProgram(90000, 22);
-    Bytes package = MakePackage(newProgram_);
+    Serve(newProgram_, MakePackage(newProgram_));
+    WriteBytes(dir_.File("tessaly"), oldProgram_, 0755);
+  }
+
+  void Serve(const Bytes& program, const Bytes& package) {
+    newProgram_ = program;
     downloads_.PutFile("tq/4/1.5.BIN", package);
     downloads_.PutFile("tq/4/1.5.BIN.sig", signer_.Sign(package));
-    WriteBytes(dir_.File("tessaly"), oldProgram_, 0755);
   }
 
   UpdaterSettings Settings(uint16_t versionPort) const {
@@ -71,6 +79,15 @@ class Flow : public ::testing::Test {
     EndSession(session);
   }
 
+  void ExpectInstalled(int t) {
+    EXPECT_EQ(ReadBytes(dir_.File("tessaly")), newProgram_);
+    EXPECT_EQ(FileMode(dir_.File("tessaly")), 0755u);
+    EXPECT_TRUE(SameVersion(RecordedVersion(dir_.File("config.cfg"), t), kOffered));
+  }
+
+  // The worker's pauses and polls, the heartbeats and the connect retries
+  // take no real time.
+  ManualClock clock_;
   TempFolder dir_;
   TestSigner signer_;
   DownloadServer downloads_;
@@ -83,13 +100,9 @@ TEST_F(Flow, NewerVersionFoundFetchedAndInstalled) {
   auto session = Session(versions.port(), 0);
   RunWorker(session);
 
-  EXPECT_EQ(session->updateState.load(), UPDATE_INSTALLED);
+  EXPECT_EQ(session->updateState.load(), kUpdateInstalled);
   EXPECT_EQ(session->uiState.load(), -1);
-  EXPECT_EQ(ReadBytes(dir_.File("tessaly")), newProgram_);
-  EXPECT_EQ(FileMode(dir_.File("tessaly")), 0755u);
-  ConfigImage after;
-  ASSERT_EQ(ReadConfigImage(dir_.File("config.cfg"), after), 0);
-  EXPECT_TRUE(SameVersion(ReadRecordVersion(ProductRecordAt(after, 0)), kOffered));
+  ExpectInstalled(0);
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"config.cfg", "tessaly"}));
 
   // The hello as the server got it: the session's record with the address
@@ -104,7 +117,7 @@ TEST_F(Flow, NewerVersionFoundFetchedAndInstalled) {
   EXPECT_EQ(0, std::memcmp(hello.data(), &session->hello, 164));
 
   versions.Stop();
-  EXPECT_TRUE(SessionThreadsEnded(session));
+  WaitForSessionThreads(session);
 }
 
 TEST_F(Flow, NoNewerVersionFetchesNothing) {
@@ -114,26 +127,41 @@ TEST_F(Flow, NoNewerVersionFetchesNothing) {
   auto session = Session(versions.port(), 0);
   RunWorker(session);
 
-  EXPECT_EQ(session->updateState.load(), UPDATE_NONE);
+  EXPECT_EQ(session->updateState.load(), kUpdateNone);
   EXPECT_EQ(session->Status(), "没有新版本, 当前为 4.1.0\n\n");
   EXPECT_EQ(downloads_.accepted(), 0);
   EXPECT_EQ(ReadBytes(dir_.File("tessaly")), oldProgram_);
   EXPECT_EQ(ReadBytes(dir_.File("config.cfg")), configBefore);
   versions.Stop();
-  EXPECT_TRUE(SessionThreadsEnded(session));
+  WaitForSessionThreads(session);
 }
 
-// A listener that only counts who knocks.
-struct CountingListener {
-  LoopbackServer server{[](int) {}};
-};
+// A version server that takes the hello and never replies: the worker stops
+// waiting once the receive time-out has passed.
+TEST_F(Flow, SilentVersionServerEndsTheWaitWithANetworkError) {
+  WriteConfig(dir_.File("config.cfg"), 0, kInstalled);
+  SilentServer silent;
+  auto session = Session(silent.port(), 0);
+  session->settings.receiveTimeoutMs = 50;
+  RunWorker(session);
+
+  EXPECT_EQ(silent.server.accepted(), 1);
+  EXPECT_EQ(session->updateState.load(), kUpdateChecking);
+  EXPECT_EQ(session->Status(), kStatusNetworkError);
+  EXPECT_EQ(session->uiState.load(), -1);
+  EXPECT_EQ(downloads_.accepted(), 0);
+  EXPECT_EQ(ReadBytes(dir_.File("tessaly")), oldProgram_);
+  silent.server.Stop();
+  WaitForSessionThreads(session);
+}
 
 class Start : public Flow {
  protected:
+  // Every address points at a listener that only counts who knocks.
   UpdaterSettings CountingSettings() const {
-    UpdaterSettings s = Settings(knock_.server.port());
-    s.downloadPort = knock_.server.port();
-    std::string page = "http://127.0.0.1:" + std::to_string(knock_.server.port()) + "/ip.php";
+    UpdaterSettings s = Settings(knock_.port());
+    s.downloadPort = knock_.port();
+    std::string page = "http://127.0.0.1:" + std::to_string(knock_.port()) + "/ip.php";
     s.addressPageUrl = s.addressPageUrl2 = s.addressPageUrl3 = page;
     return s;
   }
@@ -142,15 +170,36 @@ class Start : public Flow {
     EXPECT_FALSE(headless_window::Get().open);
     EXPECT_EQ(ReadBytes(dir_.File("tessaly")), oldProgram_);
   }
-  CountingListener knock_;
+  // UpdaterMain's console lines.
+  std::string RunMain(const std::string& programDir, const UpdaterSettings& settings) {
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(UpdaterMain(programDir, dir_.File("config.cfg"), settings), 0);
+    return ::testing::internal::GetCapturedStdout();
+  }
+  SilentServer knock_;
 };
 
-TEST_F(Start, SecondInstanceExitsAtOnce) {
+TEST_F(Start, SecondInstanceSaysSoAndExits) {
   WriteConfig(dir_.File("config.cfg"), 0, kInstalled);
   UpdaterInstanceLock first;
-  ASSERT_TRUE(first.Acquire(dir_.path()));
-  EXPECT_EQ(UpdaterMain(dir_.path(), dir_.File("config.cfg"), CountingSettings()), 0);
+  ASSERT_EQ(first.Acquire(dir_.path()), kUpdaterLockTaken);
+  EXPECT_EQ(RunMain(dir_.path(), CountingSettings()),
+            "update: another updater is running in " + dir_.path() + "\n");
   ExpectNothingHappened();
+  UpdaterInstanceLock second;
+  EXPECT_EQ(second.Acquire(dir_.path()), kUpdaterLockHeld);
+}
+
+// The lock is the folder itself: nothing is left in it, and a folder that
+// cannot be opened is reported rather than taken for another updater.
+TEST_F(Start, FolderThatCannotBeLockedIsReported) {
+  WriteConfig(dir_.File("config.cfg"), 0, kInstalled);
+  std::string missing = dir_.File("no-such-folder");
+  std::string said = RunMain(missing, CountingSettings());
+  EXPECT_EQ(said.rfind("update: the program folder " + missing + " cannot be locked (", 0), 0u)
+      << said;
+  ExpectNothingHappened();
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"config.cfg", "tessaly"}));
 }
 
 TEST_F(Start, WithoutConfigurationExitsAtOnce) {
@@ -182,6 +231,38 @@ TEST_F(Start, NoUpdateSourceContactsNothing) {
   ExpectNothingHappened();
 }
 
+// Without a desktop no one closes the window: the run ends once its work has.
+TEST_F(Start, HeadlessRunEndsWithItsWork) {
+  WriteConfig(dir_.File("config.cfg"), 0, kInstalled);
+  VersionServer versions(kOffered);
+  EXPECT_EQ(UpdaterMain(dir_.path(), dir_.File("config.cfg"), Settings(versions.port())), 0);
+  EXPECT_FALSE(headless_window::Get().open);
+  ExpectInstalled(0);
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"config.cfg", "tessaly"}));
+}
+
+// What a run killed in its install step left is gone at the next start;
+// nothing else in the folder is touched.
+TEST_F(Start, LeftoversOfAnInterruptedInstallAreRemoved) {
+  WriteConfig(dir_.File("config.cfg"), 0, kInstalled);
+  for (const char* name : {"tessaly.new", "4.1.5.BIN", "10.0.22.BIN", "prev_tq"})
+    WriteBytes(dir_.File(name), Bytes{1, 2, 3});
+  for (const char* name : {"notes.txt", "1.2.BIN", "a.1.2.BIN", "4.1.5.BIN.txt"})
+    WriteBytes(dir_.File(name), Bytes{4});
+  VersionServer versions(kInstalled);
+  EXPECT_EQ(UpdaterMain(dir_.path(), dir_.File("config.cfg"), Settings(versions.port())), 0);
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"1.2.BIN", "4.1.5.BIN.txt", "a.1.2.BIN",
+                                                    "config.cfg", "notes.txt", "tessaly"}));
+  EXPECT_EQ(ReadBytes(dir_.File("tessaly")), oldProgram_);
+
+  // Where the program itself is missing, its backup is the program.
+  ASSERT_TRUE(RemoveFile(dir_.File("tessaly")));
+  WriteBytes(dir_.File("prev_tq"), oldProgram_);
+  CleanInterruptedInstall(dir_.path(), dir_.File("tessaly"), dir_.File("prev_tq"));
+  EXPECT_EQ(ReadBytes(dir_.File("tessaly")), oldProgram_);
+  EXPECT_FALSE(PathExists(dir_.File("prev_tq")));
+}
+
 TEST(ProgressWindow, BarGrowsFourPixelsPerPercent) {
   UpdaterSession session;
   ProgressWindow window;
@@ -209,43 +290,62 @@ TEST(ProgressWindow, BarGrowsFourPixelsPerPercent) {
 }
 
 #ifdef TESSALY_UPDATE_PROGRAM
-// The main program starts "update" from its own folder with an empty command
-// line, its current directory being the program folder, and waits.
-TEST_F(Flow, StartedTheWayTheMainProgramStartsIt) {
-  std::filesystem::copy_file(TESSALY_UPDATE_PROGRAM, dir_.File("update"));
-  ::chmod(dir_.File("update").c_str(), 0755);
+// The real program, in a program folder of its own, started the way the
+// main program starts it: from that folder, with an empty command line.
+class Program : public Flow {
+ protected:
+  void SetUp() override {
+    Flow::SetUp();
+    std::filesystem::copy_file(TESSALY_UPDATE_PROGRAM, dir_.File("update"));
+    ::chmod(dir_.File("update").c_str(), 0755);
+  }
+  pid_t Start(uint16_t versionPort) {
+    const std::pair<const char*, std::string> settings[] = {
+        {"TESSALY_VERSION_HOST", "127.0.0.1"},
+        {"TESSALY_VERSION_PORT", std::to_string(versionPort)},
+        {"TESSALY_DOWNLOAD_HOST", "127.0.0.1"},
+        {"TESSALY_DOWNLOAD_PORT", std::to_string(downloads_.port())},
+        {"TESSALY_UPDATE_KEY", signer_.PublicKeyHex()},
+        {"TESSALY_ADDRESS_URL", ""},
+        {"TESSALY_ADDRESS_URL2", ""},
+        {"TESSALY_ADDRESS_URL3", ""},
+    };
+    for (const auto& [name, value] : settings) ::setenv(name, value.c_str(), 1);
+    pid_t pid = SpawnProcess(dir_.File("update"), {}, dir_.path());
+    for (const auto& setting : settings) ::unsetenv(setting.first);
+    EXPECT_GT(pid, 0);
+    return pid;
+  }
+};
+
+// Headless, the process ends by itself once the update is installed.
+TEST_F(Program, StartedTheWayTheMainProgramStartsIt) {
   WriteConfig(dir_.File("config.cfg"), 2, kInstalled);
   VersionServer versions(kOffered);
-
-  ::setenv("TESSALY_VERSION_HOST", "127.0.0.1", 1);
-  ::setenv("TESSALY_VERSION_PORT", std::to_string(versions.port()).c_str(), 1);
-  ::setenv("TESSALY_DOWNLOAD_HOST", "127.0.0.1", 1);
-  ::setenv("TESSALY_DOWNLOAD_PORT", std::to_string(downloads_.port()).c_str(), 1);
-  ::setenv("TESSALY_UPDATE_KEY", signer_.PublicKeyHex().c_str(), 1);
-  for (const char* n : {"TESSALY_ADDRESS_URL", "TESSALY_ADDRESS_URL2", "TESSALY_ADDRESS_URL3"})
-    ::setenv(n, "", 1);
-  pid_t pid = SpawnProcess(dir_.File("update"), {}, dir_.path());
-  for (const char* n : {"TESSALY_VERSION_HOST", "TESSALY_VERSION_PORT", "TESSALY_DOWNLOAD_HOST",
-                        "TESSALY_DOWNLOAD_PORT", "TESSALY_UPDATE_KEY", "TESSALY_ADDRESS_URL",
-                        "TESSALY_ADDRESS_URL2", "TESSALY_ADDRESS_URL3"})
-    ::unsetenv(n);
+  pid_t pid = Start(versions.port());
   ASSERT_GT(pid, 0);
-
-  auto recorded = [&] {
-    ConfigImage image;
-    return ReadConfigImage(dir_.File("config.cfg"), image) == 0 &&
-           SameVersion(ReadRecordVersion(ProductRecordAt(image, 2)), kOffered);
-  };
-  bool done = WaitFor(recorded, 60000);
-  // The window stays until the user closes it; the test ends the process.
-  ::kill(pid, SIGKILL);
-  WaitProcess(pid);
-  ASSERT_TRUE(done);
-  EXPECT_EQ(ReadBytes(dir_.File("tessaly")), newProgram_);
-  EXPECT_EQ(FileMode(dir_.File("tessaly")), 0755u);
-  EXPECT_EQ(dir_.Names(),
-            (std::vector<std::string>{"config.cfg", "tessaly", "update", "update.lock"}));
+  EXPECT_EQ(WaitProcess(pid), 0);
+  ExpectInstalled(2);
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"config.cfg", "tessaly", "update"}));
   EXPECT_EQ(versions.hello()[156], 2);
+}
+
+// SIGTERM arrives once the install step has begun (its package file
+// appears): the process finishes the step and then ends, cleanly.
+TEST_F(Program, StopSignalWaitsForTheInstallStep) {
+  WriteConfig(dir_.File("config.cfg"), 0, kInstalled);
+  Bytes large = MakeProgram(24u << 20, 23);  // an install that takes a while
+  Serve(large, MakeRawPackage(large));
+  VersionServer versions(kOffered);
+  FolderWatch watch(dir_.path());
+  pid_t pid = Start(versions.port());
+  ASSERT_GT(pid, 0);
+  bool begun = watch.WaitForCreated("4.1.5.BIN");
+  ::kill(pid, SIGTERM);
+  EXPECT_EQ(WaitProcess(pid), 0);  // not ended by the signal
+  ASSERT_TRUE(begun);
+  ExpectInstalled(0);
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"config.cfg", "tessaly", "update"}));
 }
 #endif
 

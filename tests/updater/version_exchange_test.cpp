@@ -49,16 +49,16 @@ class Receiver : public ::testing::Test {
 
 TEST_F(Receiver, DecidesFromTheThreeNumbersInOrder) {
   const ReplyCase cases[] = {
-      {"newer build", {4, 1, 0}, {4, 1, 5}, UPDATE_FOUND, "探测到新版本 4.1.5, 正在更新...\n\n", "tq/4/1.5.BIN"},
-      {"same", {4, 1, 0}, {4, 1, 0}, UPDATE_NONE, "没有新版本, 当前为 4.1.0\n\n", ""},
-      {"new major", {4, 1, 0}, {5, 0, 0}, UPDATE_NONE, "没有新版本, 当前为 4.1.0\n\n", ""},
-      {"older", {4, 2, 0}, {4, 1, 9}, UPDATE_NONE, "没有新版本, 当前为 4.2.0\n\n", ""},
+      {"newer build", {4, 1, 0}, {4, 1, 5}, kUpdateFound, "探测到新版本 4.1.5, 正在更新...\n\n", "tq/4/1.5.BIN"},
+      {"same", {4, 1, 0}, {4, 1, 0}, kUpdateNone, "没有新版本, 当前为 4.1.0\n\n", ""},
+      {"new major", {4, 1, 0}, {5, 0, 0}, kUpdateNone, "没有新版本, 当前为 4.1.0\n\n", ""},
+      {"older", {4, 2, 0}, {4, 1, 9}, kUpdateNone, "没有新版本, 当前为 4.2.0\n\n", ""},
       // Minor and build numbers past the old key's digit ranges.
-      {"build 10000 below a minor step", {4, 0, 10000}, {4, 1, 0}, UPDATE_FOUND,
+      {"build 10000 below a minor step", {4, 0, 10000}, {4, 1, 0}, kUpdateFound,
        "探测到新版本 4.1.0, 正在更新...\n\n", "tq/4/1.0.BIN"},
-      {"minor step above build 10001", {4, 1, 0}, {4, 0, 10001}, UPDATE_NONE,
+      {"minor step above build 10001", {4, 1, 0}, {4, 0, 10001}, kUpdateNone,
        "没有新版本, 当前为 4.1.0\n\n", ""},
-      {"minor 100", {4, 99, 0}, {4, 100, 0}, UPDATE_FOUND, "探测到新版本 4.100.0, 正在更新...\n\n",
+      {"minor 100", {4, 99, 0}, {4, 100, 0}, kUpdateFound, "探测到新版本 4.100.0, 正在更新...\n\n",
        "tq/4/100.0.BIN"},
   };
   for (const auto& c : cases) {
@@ -70,7 +70,7 @@ TEST_F(Receiver, DecidesFromTheThreeNumbersInOrder) {
     EXPECT_EQ(session_->Status(), c.status);
     EXPECT_EQ(session_->packagePath, c.packagePath);
     ProductVersion recorded = ReadRecordVersion(ProductRecordAt(session_->configImage, 0));
-    EXPECT_TRUE(SameVersion(recorded, c.state == UPDATE_FOUND ? c.offered : c.installed));
+    EXPECT_TRUE(SameVersion(recorded, c.state == kUpdateFound ? c.offered : c.installed));
     TearDown();  // a fresh connection and session for the next case
     SetUp();
   }
@@ -82,19 +82,21 @@ TEST_F(Receiver, SkipsOtherTypesBeforeTheReply) {
   ASSERT_TRUE(SendU16(server_, 0x2351));
   Reply({4, 1, 5});
   VersionReceiverThread(session_, connection_);
-  EXPECT_EQ(session_->updateState.load(), UPDATE_FOUND);
+  EXPECT_EQ(session_->updateState.load(), kUpdateFound);
   EXPECT_EQ(session_->packagePath, "tq/4/1.5.BIN");
 }
 
-TEST_F(Receiver, ConnectionLostBeforeTheReplyChangesNothing) {
+// The connection lost before the whole reply came: nothing is decided, and
+// the worker is told not to wait on.
+TEST_F(Receiver, ConnectionLostBeforeTheReplyIsANetworkError) {
   MakeConfigImage(session_->configImage, 0, {4, 1, 0}, 1);
-  session_->SetStatus("waiting");
   uint8_t partial[8] = {0x09, 0x20, 4, 0, 0, 0, 1, 0};  // the reply cut short
   ASSERT_EQ(SendAll(server_, partial, sizeof partial), 0);
   ::shutdown(server_, SHUT_WR);
   VersionReceiverThread(session_, connection_);
-  EXPECT_EQ(session_->updateState.load(), UPDATE_CHECKING);
-  EXPECT_EQ(session_->Status(), "waiting");
+  EXPECT_EQ(session_->updateState.load(), kUpdateChecking);
+  EXPECT_EQ(session_->Status(), "网络错误, 请稍后再试。");
+  EXPECT_TRUE(session_->exchangeFailed.load());
   EXPECT_TRUE(SameVersion(ReadRecordVersion(ProductRecordAt(session_->configImage, 0)), {4, 1, 0}));
 }
 
@@ -104,31 +106,31 @@ TEST_F(Receiver, ProductWithoutPackageFolderFormsNoPath) {
   MakeConfigImage(session_->configImage, 1, {4, 1, 0}, 1);
   Reply({4, 1, 5});
   VersionReceiverThread(session_, connection_);
-  EXPECT_EQ(session_->updateState.load(), UPDATE_FOUND);
+  EXPECT_EQ(session_->updateState.load(), kUpdateFound);
   EXPECT_EQ(session_->packagePath, "");
 }
 
 TEST(PublicAddressPage, TextByMode) {
-  EXPECT_EQ(ExtractPageText(PAGE_WHOLE, "198.51.100.7", {}, {}), "198.51.100.7");
-  EXPECT_EQ(ExtractPageText(PAGE_BETWEEN, "<p>Your IP \n198.51.100.7 end", " \n", " "),
+  EXPECT_EQ(ExtractPageText(kPageWhole, "198.51.100.7", {}, {}), "198.51.100.7");
+  EXPECT_EQ(ExtractPageText(kPageBetween, "<p>Your IP \n198.51.100.7 end", " \n", " "),
             "198.51.100.7");
-  EXPECT_EQ(ExtractPageText(PAGE_BETWEEN_ALT, "<font color=green>1.2.3.4\r\n</font>", "=green>",
+  EXPECT_EQ(ExtractPageText(kPageBetweenAlt, "<font color=green>1.2.3.4\r\n</font>", "=green>",
                             "</font>"),
             "1.2.3.4  ");
-  EXPECT_EQ(ExtractPageText(PAGE_BETWEEN, "no markers here", " \n", " "), std::nullopt);
+  EXPECT_EQ(ExtractPageText(kPageBetween, "no markers here", " \n", " "), std::nullopt);
   // A later piece holding both markers wins over an earlier one.
   std::string body = "=green>1.1.1.1</font>";
   body.resize(4096, 'x');
   body += "=green>2.2.2.2</font>";
-  EXPECT_EQ(ExtractPageText(PAGE_BETWEEN_ALT, body, "=green>", "</font>"), "2.2.2.2");
+  EXPECT_EQ(ExtractPageText(kPageBetweenAlt, body, "=green>", "</font>"), "2.2.2.2");
 }
 
 TEST(PublicAddressPage, Utf8PageBecomesGbk) {
   // "地址" in UTF-8 becomes its two GBK characters.
   std::string page = "<meta charset=utf-8>=green>\xE5\x9C\xB0\xE5\x9D\x80</font>";
-  EXPECT_EQ(ExtractPageText(PAGE_BETWEEN_ALT, page, "=green>", "</font>"), "地址");
+  EXPECT_EQ(ExtractPageText(kPageBetweenAlt, page, "=green>", "</font>"), "地址");
   std::string gbkFirst = "charset=gbk charset=utf-8 =green>\xB5\xD8</font>";
-  EXPECT_EQ(ExtractPageText(PAGE_BETWEEN_ALT, gbkFirst, "=green>", "</font>"), "\xB5\xD8");
+  EXPECT_EQ(ExtractPageText(kPageBetweenAlt, gbkFirst, "=green>", "</font>"), "\xB5\xD8");
 }
 
 // A page server on 127.0.0.1: "/missing" answers 404, anything else 200

@@ -7,7 +7,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +27,8 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:dri\n";
 }
 
+extern char** environ;
+
 namespace {
 
 constexpr int kW = 200, kH = 100;
@@ -38,21 +42,34 @@ class VirtualScreen : public ::testing::Test {
  protected:
   void SetUp() override {
     if (::access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-    for (int n = 90; n < 140 && pid_ <= 0; ++n) {
-      std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      if (::access(lock.c_str(), F_OK) == 0) continue;
-      display_ = ":" + std::to_string(n);
-      pid_ = SpawnProcess("/usr/bin/Xvfb", {display_, "-screen", "0", "640x480x24", "-nolisten",
-                                            "tcp"});
+    // Xvfb picks a free display itself and writes its number to the pipe
+    // once it accepts connections: nothing to guess and nothing to wait out.
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    if (ready[1] == 3) {  // dup2 onto itself would keep close-on-exec
+      int moved = ::fcntl(3, F_DUPFD_CLOEXEC, 4);
+      ::close(3);
+      ready[1] = moved;
     }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ready[1], 3);  // the copy is inherited
+    char arg0[] = "Xvfb", arg1[] = "-displayfd", arg2[] = "3", arg3[] = "-screen", arg4[] = "0",
+         arg5[] = "640x480x24", arg6[] = "-nolisten", arg7[] = "tcp";
+    char* argv[] = {arg0, arg1, arg2, arg3, arg4, arg5, arg6, arg7, nullptr};
+    int rc = posix_spawn(&pid_, "/usr/bin/Xvfb", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ready[1]);
+    if (rc != 0) pid_ = -1;
+    std::string number;
+    char c;
+    while (pid_ > 0 && ::read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(ready[0]);
     ASSERT_GT(pid_, 0);
-    std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
-    for (int i = 0; i < 100 && ::access(socket.c_str(), F_OK) != 0; ++i) ::usleep(50000);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    display_ = ":" + number;
     ::setenv("DISPLAY", display_.c_str(), 1);
-    for (int i = 0; i < 50 && !x_; ++i) {
-      x_ = XOpenDisplay(display_.c_str());
-      if (!x_) ::usleep(100000);
-    }
+    x_ = XOpenDisplay(display_.c_str());
     ASSERT_NE(x_, nullptr);
   }
   void TearDown() override {
