@@ -21,7 +21,4 @@ struct Rect {
   bool Contains(int px, int py) const {
     return px > x && py > y && int64_t{px} < int64_t{x} + w && int64_t{py} < int64_t{y} + h;
   }
-  // The same area moved down by dy (row k of a list is the first row moved
-  // by k row heights).
-  Rect Down(int dy) const { return {x, y + dy, w, h}; }
 };

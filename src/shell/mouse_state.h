@@ -11,7 +11,7 @@ enum class MouseState : int32_t {
   LEFT_RELEASED = 1,
   RIGHT_PRESSED = 2,
   RIGHT_RELEASED = 3,
-  BOX_DRAG = 4,        // a left drag held by a box (on the start page: the thumb)
+  BOX_DRAG = 4,  // a left drag held by a box (on the start page: the thumb)
   PANNING = 5,
   WHEELED = 6,
   RIGHT_PANNING = 7,

@@ -87,7 +87,6 @@ void NickPrompt::DrawNickPrompt(const StartImages& images, PIMAGE target) const 
 
   const FieldLook look{0xFF000000, ArgbColor(255, 0, 0, 168), 0xFF2E6092, l.caretHeight};
   setfont(-16, kFieldCellWidth, "Consolas", target);
-  DrawLineEditor(editor_, target, l.text, look,
-                 g_caretBlink.load(std::memory_order_relaxed) == 1);
+  DrawLineEditor(editor_, target, l.text, look, g_caretBlink.load(std::memory_order_relaxed) == 1);
   setcolor(0xFFFCFCFC, target);
 }

@@ -17,7 +17,7 @@ struct NickPromptLayout {
   Rect ok;      // the OK button and its image
   Rect no;      // the close button and its image
   Point text;   // the edited name
-  int caretHeight;
+  int caretHeight = 0;
 
   void Relayout();
 };

@@ -65,8 +65,7 @@ void StartPage::DrawStartPage(PIMAGE target) {
   Font(20, list);
   setbkmode(TRANSPARENT, list);
   setcolor(0xFF000000, list);
-  for (int row = firstRow, k = 0; row < rowCount && k < StartPageLayout::kVisibleRows;
-       ++row, ++k) {
+  for (int row = firstRow, k = 0; row < rowCount && k < StartPageLayout::kVisibleRows; ++row, ++k) {
     const int top = l.Row(k).y, inList = l.rowHeight * k;
     std::string name;
     bool inUse = false;
@@ -99,16 +98,14 @@ void StartPage::DrawStartPage(PIMAGE target) {
   putimage_alphatransparent(target, im.Get(StartImage::kTrack), l.track.x, l.track.y, 0xFF000000,
                             255);
   if (thumbLength < l.track.h) {
-    PIMAGE thumb =
-        im.Get(thumbHover || thumbDragging ? StartImage::kThumbHot : StartImage::kThumb);
+    PIMAGE thumb = im.Get(thumbHover || thumbDragging ? StartImage::kThumbHot : StartImage::kThumb);
     // Clipped to the track.
     const Rect at = l.Thumb(thumbPos, std::min(thumbLength, l.track.h - thumbPos));
     if (at.h > 0) putimage(target, at.x, at.y, at.w, at.h, thumb, 0, 0);
   }
   // 6. New and Open (their hover looks; pressed they look normal), and the
   // rule under them.
-  Picture(target,
-          im.Get(newState == ButtonState::kHover ? StartImage::kNew1 : StartImage::kNew0),
+  Picture(target, im.Get(newState == ButtonState::kHover ? StartImage::kNew1 : StartImage::kNew0),
           l.newButton.corner());
   Picture(target,
           im.Get(openState == ButtonState::kHover ? StartImage::kOpen1 : StartImage::kOpen0),
@@ -139,9 +136,8 @@ void StartPage::DrawStartPage(PIMAGE target) {
     const Rect& back = l.progress;
     putimage(target, back.x, back.y, im.Get(StartImage::kProgressBackground));
     setfillcolor(0xFFFAFAFA, target);
-    bar(back.x, back.y,
-        l.progressBarRight0 + static_cast<int>(l.progressPerPercent * progress), back.bottom(),
-        target);
+    bar(back.x, back.y, l.progressBarRight0 + static_cast<int>(l.progressPerPercent * progress),
+        back.bottom(), target);
     char status[128];
     std::snprintf(status, sizeof status, "%.1f%%   %s", static_cast<double>(progress),
                   g_workspaceLoadProgress.Text().c_str());
