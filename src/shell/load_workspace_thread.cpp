@@ -22,7 +22,7 @@ std::string StartLoadState::StatusText() const {
 }
 
 void StartLoadState::Reset() {
-  loadState = kStartIdle;
+  loadState = StartLoadPhase::kIdle;
   finished = false;
   SetStatusText("");
 }
@@ -36,14 +36,14 @@ constexpr const char* kInUseMessage = "无法打开工作区，它可能正在�
 int FailLoad(std::string_view message) {
   CloseWorkspaceHeader();
   g_startLoad.SetStatusText(message);
-  g_startLoad.loadState = kStartIdle;
+  g_startLoad.loadState = StartLoadPhase::kIdle;
   return 0;
 }
 
 }  // namespace
 
 int LoadWorkspaceThread() {
-  g_startLoad.loadState = kStartLoading;
+  g_startLoad.loadState = StartLoadPhase::kLoading;
   HeaderPacing pacing;
   if (OpenWorkspaceHeader(&pacing) != kHeaderOk) return FailLoad(kInUseMessage);
   ApplyHeaderPacing(pacing);
@@ -67,6 +67,6 @@ int LoadWorkspaceThread() {
 void StartLoadWorkspace() {
   g_startLoad.SetStatusText("");
   g_workspaceLoadProgress.Reset();  // no bar left over from an earlier attempt
-  g_startLoad.loadState = kStartLoading;
+  g_startLoad.loadState = StartLoadPhase::kLoading;
   StartDetachedThread([] { LoadWorkspaceThread(); });
 }

@@ -1,5 +1,6 @@
 // Loading the chosen workspace while the start page shows its progress, and
-// the state through which the load (and a join) report to the page.
+// the state through which the load reports to the page (a join reports
+// through its own status, collab/join_status.h).
 #pragma once
 
 #include <atomic>
@@ -8,17 +9,18 @@
 #include <string>
 #include <string_view>
 
-// loadState values.
-inline constexpr int32_t kStartIdle = -1;     // the page takes actions
-inline constexpr int32_t kStartLoading = 0;   // progress bar shown
-inline constexpr int32_t kStartMessage = 1;   // a join runs; the status text alone
+enum class StartLoadPhase : uint8_t {
+  kIdle,     // no load runs; the page takes actions (unless a join runs)
+  kLoading,  // the progress bar is shown
+};
 
-// Written by the load and join threads, read by the page every frame.
+// Written by the load thread (and the page's status line follows a join's
+// reports here), read by the page every frame.
 class StartLoadState {
  public:
   static constexpr size_t kStatusTextMax = 63;
 
-  std::atomic<int32_t> loadState{kStartIdle};
+  std::atomic<StartLoadPhase> loadState{StartLoadPhase::kIdle};
   // Set once the workspace is loaded whole; ends the start window.
   std::atomic<bool> finished{false};
 

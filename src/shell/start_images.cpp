@@ -2,6 +2,7 @@
 
 #include "platform/draw.h"
 #include "platform/resources.h"
+#include "shell/start_page_layout.h"
 
 const char* const kStartImageNames[kStartResourceImageCount] = {
     "START_LOCK",    "START_NICK",    "START_OK_0",    "START_OK_1",    "START_NO_0",
@@ -23,7 +24,7 @@ void StartImages::Free() {
   }
 }
 
-void StartImages::Load() {
+void StartImages::Load(const StartPageLayout& layout) {
   Free();
   for (int i = 0; i < kStartResourceImageCount; ++i) {
     PIMAGE image = newimage();
@@ -31,15 +32,18 @@ void StartImages::Load() {
     images_[static_cast<size_t>(i)] = image;
   }
 
-  PIMAGE background = newimage(1100, 690);
+  const Rect& page = layout.window;
+  const Rect& pane = layout.leftPane;
+  PIMAGE background = newimage(page.w, page.h);
   setfillcolor(0xFFFFFFFF, background);
-  bar(0, 0, 1100, 690, background);
+  bar(0, 0, page.w, page.h, background);
   setfillcolor(0xFFEAECED, background);
-  bar(0, 0, 408, 690, background);
-  Set(StartImage::Background, background);
+  bar(pane.x, pane.y, pane.right(), pane.bottom(), background);
+  Set(StartImage::kBackground, background);
 
-  PIMAGE progress = newimage(490, 32);
+  const Rect& progressArea = layout.progress;
+  PIMAGE progress = newimage(progressArea.w, progressArea.h);
   setfillcolor(0xFFEBEFF5, progress);
-  bar(0, 0, 490, 32, progress);
-  Set(StartImage::ProgressBackground, progress);
+  bar(0, 0, progressArea.w, progressArea.h, progress);
+  Set(StartImage::kProgressBackground, progress);
 }

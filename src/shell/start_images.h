@@ -3,20 +3,23 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "platform/image.h"
 
-enum class StartImage : int {
+struct StartPageLayout;
+
+enum class StartImage : uint8_t {
   // Loaded from the resource type "IMGS" by name.
-  Lock, Nick, Ok0, Ok1, No0, No1, Min0, Min1, Min2, Close0, Close1, Close2,
-  New0, New1, Open0, Open1, Feat, Abc, BarLeft, BarRight,
+  kLock, kNick, kOk0, kOk1, kNo0, kNo1, kMin0, kMin1, kMin2, kClose0, kClose1, kClose2,
+  kNew0, kNew1, kOpen0, kOpen1, kFeat, kAbc, kBarLeft, kBarRight,
   // Made at run time.
-  Background, ProgressBackground, List, RowHighlight, Track, Thumb, ThumbHot,
-  Count
+  kBackground, kProgressBackground, kList, kRowHighlight, kTrack, kThumb, kThumbHot,
+  kCount
 };
 
-inline constexpr int kStartImageCount = static_cast<int>(StartImage::Count);
-inline constexpr int kStartResourceImageCount = static_cast<int>(StartImage::BarRight) + 1;
+inline constexpr int kStartImageCount = static_cast<int>(StartImage::kCount);
+inline constexpr int kStartResourceImageCount = static_cast<int>(StartImage::kBarRight) + 1;
 
 // The resource names of the loaded images, in the order of StartImage.
 extern const char* const kStartImageNames[kStartResourceImageCount];
@@ -28,9 +31,10 @@ class StartImages {
   StartImages(const StartImages&) = delete;
   StartImages& operator=(const StartImages&) = delete;
 
-  // Frees every image, loads the named ones and paints the fixed ones (the
-  // list, track and thumb images are made by the page's own builders).
-  void Load();
+  // Frees every image, loads the named ones and paints the fixed ones at
+  // the layout's sizes (the list, track and thumb images are made by the
+  // page's own builders).
+  void Load(const StartPageLayout& layout);
   void Free();
   // The image, or null when it was never made.
   PIMAGE Get(StartImage which) const { return images_[static_cast<size_t>(which)]; }

@@ -3,41 +3,31 @@
 // recently used list, joins one hosted on the local network, or follows the
 // help links. Choosing a workspace starts its load, shown by a progress bar.
 //
-// Sections: start_page.cpp (construction, images, list and scroll bar),
-// start_page_input.cpp (mouse, keyboard, scrolling), start_page_click.cpp
-// (the click step and the actions it starts), start_page_draw.cpp.
+// Sections: start_page_layout.cpp (where everything sits), start_page.cpp
+// (construction, images, list and scroll bar), start_page_input.cpp (mouse,
+// keyboard, scrolling), start_page_click.cpp (the click step and the actions
+// it starts), start_page_draw.cpp.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "platform/button_behavior.h"
 #include "platform/image.h"
 #include "platform/input.h"
+#include "shell/mouse_state.h"
 #include "shell/nick_prompt.h"
 #include "shell/start_images.h"
+#include "shell/start_page_layout.h"
+
+enum class StartTab : uint8_t { kRecent, kLan };
 
 class StartPage {
  public:
-  // ---- geometry (window pixels) ----
-  static constexpr int kWidth = 1100, kHeight = 690;
-  static constexpr int kMinX = 1009, kMinY = 1, kCloseX = 1054, kCloseY = 1;
-  static constexpr int kCaptionButtonW = 45, kCaptionButtonH = 29;
-  static constexpr int kNewX = 470, kNewY = 90, kOpenX = 680, kOpenY = 90;
-  static constexpr int kActionW = 180, kActionH = 32;
-  static constexpr int kRecentTabX = 41, kRecentTabY = 175, kRecentTabW = 200;
-  static constexpr int kLanTabX = 265, kLanTabY = 175, kLanTabW = 60, kTabH = 30;
-  static constexpr int kListX = 40, kListY = 230, kListW = 320, kListH = 430;
-  static constexpr int kRowH = 50, kVisibleRows = 8;
-  static constexpr int kTrackX = 397, kTrackY = 200, kTrackW = 10, kTrackH = 430;
-  static constexpr int kDragStripRight = 1009, kDragStripBottom = 90;
-  static constexpr int kHelpItemCount = 10, kReferenceItemCount = 6, kItemH = 30;
-
-  struct LinkItem {
-    const char* text;  // GBK; empty for an unused place
-    int x, y;
-    int width;         // measured in "微软雅黑" 16
-    int article;       // help items: the article number
-  };
+  static constexpr int kWidth = StartPageLayout::kWidth, kHeight = StartPageLayout::kHeight;
+  static constexpr int kHelpItemCount = StartPageLayout::kHelpItemCount;
+  static constexpr int kReferenceItemCount = StartPageLayout::kReferenceItemCount;
 
   // The page at window position (x, y); loads its images.
   StartPage(int windowX, int windowY);
@@ -54,7 +44,8 @@ class StartPage {
 
   // ---- per frame ----
   // One frame of the page: the LAN list follows the discovered count, then
-  // mouse, keyboard and the click step; then the page is drawn into target.
+  // mouse, keyboard and the click step, and the status line follows a
+  // join's reports; then the page is drawn into target.
   void Frame(PIMAGE target);
   void PollStartMouse();
   void PollStartKeyboard();
@@ -70,21 +61,21 @@ class StartPage {
   void OpenRecentEntry(int index);
 
   // ---- state, read by the start window and by tests ----
+  StartPageLayout layout;
   int windowX = 0, windowY = 0;
-  // 0 normal, 1 hovered, 2 pressed.
-  int minimizeState = 0, closeState = 0;
-  int newState = 0, openState = 0;
-  int helpHover[kHelpItemCount] = {};
-  int referenceHover[kReferenceItemCount] = {};
-  int tab = 0;  // 0 recent, 1 LAN
-  int recentTabHover = 0, lanTabHover = 0;
+  ButtonState minimizeState = ButtonState::kNormal, closeState = ButtonState::kNormal;
+  ButtonState newState = ButtonState::kNormal, openState = ButtonState::kNormal;
+  ButtonState helpStates[kHelpItemCount] = {};
+  ButtonState referenceStates[kReferenceItemCount] = {};
+  StartTab tab = StartTab::kRecent;
+  ButtonState recentTabState = ButtonState::kNormal, lanTabState = ButtonState::kNormal;
 
   int rowCount = 0;
   int firstRow = 0;
   int hoveredRow = -1;
 
-  int thumbLength = kTrackH;
-  int stepPixels = kTrackH;
+  int thumbLength = 0;
+  int stepPixels = 0;
   int thumbPos = 0;
   bool thumbDragging = false;
   bool thumbHover = false;
@@ -94,8 +85,7 @@ class StartPage {
   bool leftHeld = false;
   int lastX = 0, lastY = 0;
   bool leftClicked = false, rightClicked = false;
-  // 0 left down, 1 left up, 2/3 right down/up, 4 thumb drag, 50 window drag.
-  int mouseState = 1;
+  MouseState mouseState = MouseState::LEFT_RELEASED;
   bool windowDragging = false;
   int pressX = 0, pressY = 0;  // where the left button went down
   int dragMoves = 0;
@@ -105,21 +95,27 @@ class StartPage {
   // Set by the close button; the start window then ends the run.
   bool closeRequested = false;
 
-  LinkItem helpItems[kHelpItemCount];
-  LinkItem referenceItems[kReferenceItemCount];
   std::string title;
   NickPrompt nick;
   StartImages images;
 
  private:
   void ChooseWorkspace(bool open);
-  void ShowTab(int newTab);
+  void ShowTab(StartTab newTab);
+  // The click step's parts, each given the pointer it may see.
+  void ListStep(const PointerFrame& pointer);
+  void LinkStep(const PointerFrame& pointer);
   void ThumbDragStep(const mouse_msg& m);
+  // The status line shows what a join reported since the last frame.
+  void FollowJoinStatus();
+  // Neither a load nor a join runs: the page takes actions.
   bool Idle() const;
   // The point is on the thumb (never while the thumb fills the track).
   bool OnThumb(int x, int y) const;
   // The page's list is the recent list: its count may have changed.
   void FollowRecentCount();
+
+  uint32_t joinReportsSeen_ = 0;
 };
 
 // Created by the first RunStartWindow and kept for the rest of the run.

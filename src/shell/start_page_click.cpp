@@ -3,13 +3,13 @@
 #include <string>
 #include <string_view>
 
+#include "collab/discovered_workspaces.h"
+#include "collab/join_status.h"
+#include "collab/join_workspace.h"
 #include "platform/gbk.h"
 #include "platform/opener.h"
 #include "platform/window.h"
-#include "shell/discovered_workspaces.h"
 #include "shell/help_links.h"
-#include "shell/hit_area.h"
-#include "shell/join_workspace.h"
 #include "shell/load_workspace_thread.h"
 #include "shell/start_page.h"
 #include "shell/start_window.h"
@@ -30,117 +30,75 @@ bool HasWorkspaceExtension(std::string_view fileName) {
 }  // namespace
 
 bool StartPage::OnThumb(int x, int y) const {
-  return thumbLength < kTrackH &&
-         InsideArea(x, y, kTrackX, kTrackY + thumbPos, kTrackW, thumbLength);
+  return thumbLength < layout.track.h && layout.Thumb(thumbPos, thumbLength).Contains(x, y);
 }
 
-bool StartPage::Idle() const { return g_startLoad.loadState.load() == kStartIdle; }
+bool StartPage::Idle() const {
+  return g_startLoad.loadState.load() == StartLoadPhase::kIdle &&
+         g_joinStatus.phase.load() == JoinPhase::kIdle;
+}
 
-void StartPage::ShowTab(int newTab) {
+void StartPage::ShowTab(StartTab newTab) {
   tab = newTab;
-  rowCount = newTab == 0 ? g_recentList.count : DiscoveredWorkspaceCount();
+  rowCount = newTab == StartTab::kRecent ? g_recentList.count : DiscoveredWorkspaceCount();
   BuildScrollBar();
   BuildListImages();
 }
 
 void StartPage::FollowRecentCount() {
-  if (tab == 0 && rowCount != g_recentList.count) ShowTab(0);
+  if (tab == StartTab::kRecent && rowCount != g_recentList.count) ShowTab(StartTab::kRecent);
 }
 
 void StartPage::HandleStartClick(bool held, int x, int y) {
-  minimizeState = closeState = newState = openState = 0;
-  for (int& h : helpHover) h = 0;
-  for (int& h : referenceHover) h = 0;
-  recentTabHover = lanTabHover = 0;
-  thumbHover = false;
+  const StartPageLayout& l = layout;
+  const PointerFrame pointer{x, y, held, leftClicked && !held};
+  // The prompt covers the page: while it is open only its own buttons and
+  // the caption buttons see the pointer (none of them overlap).
+  const PointerFrame page = nick.isOpen() ? PointerFrame::Elsewhere() : pointer;
+  nick.HandleClick(nick.isOpen() ? pointer : PointerFrame::Elsewhere());
+
+  if (ButtonBehavior(l.minimize, pointer, minimizeState)) ShowWindow(getHWnd(), SW_SHOWMINIMIZED);
+  if (ButtonBehavior(l.close, pointer.ClickOnlyIf(Idle()), closeState)) closeRequested = true;
+
+  if (ButtonBehavior(l.recentTab, page, recentTabState) && tab == StartTab::kLan)
+    ShowTab(StartTab::kRecent);
+  if (ButtonBehavior(l.lanTab, page, lanTabState) && tab == StartTab::kRecent)
+    ShowTab(StartTab::kLan);
+  if (ButtonBehavior(l.newButton, page.ClickOnlyIf(Idle()), newState)) ChooseWorkspace(false);
+  if (ButtonBehavior(l.openButton, page.ClickOnlyIf(Idle()), openState)) ChooseWorkspace(true);
+  thumbHover = OnThumb(page.x, page.y);
+  ListStep(page);
+  LinkStep(page);
+}
+
+void StartPage::ListStep(const PointerFrame& p) {
   hoveredRow = -1;
-  nick.okHover = nick.noHover = 0;
-  const bool clicked = leftClicked && !held;
-
-  if (nick.isOpen() && nick.HandleClick(clicked, x, y)) return;
-
-  if (InsideArea(x, y, kMinX, kMinY, kCaptionButtonW, kCaptionButtonH)) {
-    if (held) minimizeState = 2;
-    else if (clicked) ShowWindow(getHWnd(), SW_SHOWMINIMIZED);
-    else minimizeState = 1;
-    return;
-  }
-  if (InsideArea(x, y, kCloseX, kCloseY, kCaptionButtonW, kCaptionButtonH)) {
-    if (held) closeState = 2;
-    else if (clicked && Idle()) closeRequested = true;
-    else closeState = 1;
-    return;
-  }
-  if (nick.isOpen()) return;
-
-  if (InsideArea(x, y, kRecentTabX, kRecentTabY, kRecentTabW, kTabH)) {
-    if (clicked) {
-      if (tab == 1) ShowTab(0);
-    } else {
-      recentTabHover = 1;
-    }
-    return;
-  }
-  if (InsideArea(x, y, kLanTabX, kLanTabY, kLanTabW, kTabH)) {
-    if (clicked) {
-      if (tab == 0) ShowTab(1);
-    } else {
-      lanTabHover = 1;
-    }
-    return;
-  }
-  if (InsideArea(x, y, kNewX, kNewY, kActionW, kActionH)) {
-    if (held) return;
-    if (clicked && Idle()) ChooseWorkspace(false);
-    else newState = 1;
-    return;
-  }
-  if (InsideArea(x, y, kOpenX, kOpenY, kActionW, kActionH)) {
-    if (held) return;
-    if (clicked && Idle()) ChooseWorkspace(true);
-    else openState = 1;
-    return;
-  }
-  if (OnThumb(x, y)) {
-    thumbHover = true;
-    return;
-  }
-  for (int row = firstRow, k = 0; row < rowCount && k < kVisibleRows; ++row, ++k) {
-    int top = kListY + kRowH * k;
-    if (!(y < kListY + kListH && InsideArea(x, y, kListX, top, kListW, kRowH))) continue;
+  for (int row = firstRow, k = 0; row < rowCount && k < StartPageLayout::kVisibleRows; ++row, ++k) {
+    if (!layout.Row(k).Contains(p.x, p.y)) continue;
     hoveredRow = row;
-    if (clicked && Idle()) {
-      if (tab == 0) {
-        if (row < g_recentList.count && g_recentList.entries[row].inUse == 0) OpenRecentEntry(row);
-      } else if (g_serviceConfig.userName[0] != '\0') {
-        StartJoinWorkspace(row);
-      } else {
-        nick.OpenNickPrompt(row);
-      }
+    if (!p.clicked || !Idle()) return;
+    if (tab == StartTab::kRecent) {
+      if (row < g_recentList.count && g_recentList.entries[row].inUse == 0) OpenRecentEntry(row);
+    } else if (g_serviceConfig.userName[0] != '\0') {
+      StartJoinWorkspace(row);
+    } else {
+      nick.OpenNickPrompt(row);
     }
     return;
   }
+}
+
+// Help and reference links open even while a load runs.
+void StartPage::LinkStep(const PointerFrame& p) {
   for (int i = 0; i < kHelpItemCount; ++i) {
-    const LinkItem& item = helpItems[i];
-    if (!InsideArea(x, y, item.x, item.y, item.width, kItemH)) continue;
-    if (clicked) {
-      std::string address = HelpArticleAddress(item.article);
-      if (!address.empty()) OpenWithDesktop(address);
-    } else {
-      helpHover[i] = 1;
-    }
-    return;
+    if (!ButtonBehavior(layout.helpItems[i].area, p, helpStates[i])) continue;
+    std::string address = HelpArticleAddress(layout.helpItems[i].article);
+    if (!address.empty()) OpenWithDesktop(address);
   }
   for (int i = 0; i < kReferenceItemCount; ++i) {
-    const LinkItem& item = referenceItems[i];
-    if (!InsideArea(x, y, item.x, item.y, item.width, kItemH)) continue;
-    if (clicked) {
-      std::string address = i == 0 ? GuideDocumentAddress() : std::string();
-      if (!address.empty()) OpenWithDesktop(address);
-    } else {
-      referenceHover[i] = 1;
-    }
-    return;
+    if (!ButtonBehavior(layout.referenceItems[i].area, p, referenceStates[i])) continue;
+    std::string address = i == 0 ? GuideDocumentAddress() : std::string();
+    if (!address.empty()) OpenWithDesktop(address);
   }
 }
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "platform/input.h"
+#include "platform/key_code.h"
 #include "platform/window.h"
-#include "shell/key_code.h"
 #include "shell/start_page.h"
 
 void StartPage::PollStartMouse() {
@@ -15,34 +15,33 @@ void StartPage::PollStartMouse() {
     if ((m.is_down() || m.is_up()) && m.is_left()) {
       if (m.is_down()) {
         leftHeld = true;
-        mouseState = 0;
+        mouseState = MouseState::LEFT_PRESSED;
         pressX = m.x;
         pressY = m.y;
       } else {
         leftHeld = false;
-        mouseState = 1;
+        mouseState = MouseState::LEFT_RELEASED;
         windowDragging = false;
         leftClicked = true;  // consumed by this frame's click step
         thumbDragging = false;
       }
     } else if ((m.is_down() || m.is_up()) && m.is_right()) {
       leftHeld = false;
-      mouseState = m.is_down() ? 2 : 3;
+      mouseState = m.is_down() ? MouseState::RIGHT_PRESSED : MouseState::RIGHT_RELEASED;
       if (m.is_up()) {
         rightClicked = true;
         windowDragging = false;
       }
     } else if (m.is_move() && leftHeld) {
       // A thumb drag keeps the mouse even when it passes the top strip.
-      bool inStrip = m.x > 0 && m.x < kDragStripRight && m.y < kDragStripBottom;
-      if (windowDragging || (!thumbDragging && inStrip)) {
+      if (windowDragging || (!thumbDragging && layout.InDragStrip(m.x, m.y))) {
         if (!windowDragging) {
           windowDragging = true;
           dragMoves = 0;
           dragAppliedX = dragAppliedY = -1;
           GetWindowPosition(&windowX, &windowY);  // the desktop may have moved it
         }
-        mouseState = 50;
+        mouseState = MouseState::WINDOW_DRAG;
         // The point where the button went down stays under the cursor; only
         // every third change of position moves the window.
         if (m.x != dragAppliedX || m.y != dragAppliedY) {
@@ -55,7 +54,7 @@ void StartPage::PollStartMouse() {
           }
         }
       } else {
-        mouseState = 4;
+        mouseState = MouseState::BOX_DRAG;
         ThumbDragStep(m);
       }
     } else if (m.is_wheel() && !windowDragging) {
@@ -67,7 +66,7 @@ void StartPage::PollStartMouse() {
 }
 
 void StartPage::ThumbDragStep(const mouse_msg& m) {
-  if (thumbLength >= kTrackH) return;
+  if (thumbLength >= layout.track.h) return;
   if (!thumbDragging) {
     if (!OnThumb(m.x, m.y)) return;
     thumbDragging = true;
@@ -80,12 +79,12 @@ void StartPage::ThumbDragStep(const mouse_msg& m) {
 }
 
 void StartPage::ScrollRecentList(int delta, int pixels) {
-  if (thumbLength >= kTrackH) return;
-  const int maxPos = kTrackH - thumbLength;
+  if (thumbLength >= layout.track.h) return;
+  const int maxPos = layout.track.h - thumbLength;
   if (delta == -9999) {
     int rows = pixels / stepPixels;
     thumbPos = thumbStartPos + rows * stepPixels;
-    firstRow = thumbPos < maxPos ? thumbStartRow + rows : rowCount - kVisibleRows;
+    firstRow = thumbPos < maxPos ? thumbStartRow + rows : rowCount - StartPageLayout::kVisibleRows;
   } else if (delta > 0 && firstRow > 0) {
     firstRow -= 1;
     thumbPos -= stepPixels;

@@ -1,6 +1,6 @@
 // The nickname prompt and its line editor.
 #include "platform/gbk.h"
-#include "shell/key_code.h"
+#include "platform/key_code.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -13,8 +13,8 @@ class NickPromptTest : public ShellTest {
     Page().nick.OpenNickPrompt(0);
   }
   NickPrompt& Nick() { return Page().nick; }
-  std::string Text() { return std::string(Nick().editor().text, Nick().editor().length); }
-  int Caret() { return Nick().editor().caret; }
+  std::string Text() { return std::string(Nick().editor().Text()); }
+  int Caret() { return Nick().editor().caret(); }
   void Keys(std::string_view bytes) {
     for (char c : bytes) Nick().NickEditorKey(static_cast<uint8_t>(c));
   }
@@ -68,43 +68,43 @@ TEST_F(NickPromptTest, KeysReachTheEditorThroughThePage) {
 TEST_F(NickPromptTest, CaretMovesAndDeletesWholeCharacters) {
   Keys("ab中c");
   EXPECT_EQ(Caret(), 5);
-  Nick().NickEditorKey(KEY_BACKSPACE);
+  Nick().NickEditorKey(kKeyBackspace);
   EXPECT_EQ(Text(), "ab中");
-  Nick().NickEditorKey(KEY_BACKSPACE);  // both bytes of the character
+  Nick().NickEditorKey(kKeyBackspace);  // both bytes of the character
   EXPECT_EQ(Text(), "ab");
 
   Keys("中c");
-  Nick().NickEditorKey(KEY_LEFT);
-  Nick().NickEditorKey(KEY_LEFT);
+  Nick().NickEditorKey(kKeyLeft);
+  Nick().NickEditorKey(kKeyLeft);
   EXPECT_EQ(Caret(), 2);
-  Nick().NickEditorKey(KEY_RIGHT);
+  Nick().NickEditorKey(kKeyRight);
   EXPECT_EQ(Caret(), 4);
-  Nick().NickEditorKey(KEY_LEFT);
-  Nick().NickEditorKey(KEY_DELETE);
+  Nick().NickEditorKey(kKeyLeft);
+  Nick().NickEditorKey(kKeyDelete);
   EXPECT_EQ(Text(), "abc");
   EXPECT_EQ(Caret(), 2);
   Keys("X");
   EXPECT_EQ(Text(), "abXc");
-  Nick().NickEditorKey(KEY_END);
+  Nick().NickEditorKey(kKeyEnd);
   EXPECT_EQ(Caret(), 4);
-  Nick().NickEditorKey(KEY_RIGHT);
+  Nick().NickEditorKey(kKeyRight);
   EXPECT_EQ(Caret(), 4);
-  Nick().NickEditorKey(KEY_HOME);
-  Nick().NickEditorKey(KEY_BACKSPACE);
+  Nick().NickEditorKey(kKeyHome);
+  Nick().NickEditorKey(kKeyBackspace);
   EXPECT_EQ(Text(), "abXc");
-  const int* starts = Nick().editor().charStarts;
+  const int* starts = Nick().editor().charStarts();
   EXPECT_EQ(std::vector<int>(starts, starts + 6), (std::vector<int>{0, 1, 2, 3, 4, -1}));
 }
 
 TEST_F(NickPromptTest, SelectionCopyAndPaste) {
   ASSERT_TRUE(ClipboardSetText("before"));
   Keys("abc");
-  Nick().NickEditorKey(KEY_CTRL_C);  // nothing selected: nothing copied
+  Nick().NickEditorKey(kKeyCtrlC);  // nothing selected: nothing copied
   std::string clip;
   ASSERT_TRUE(ClipboardGetText(&clip));
   EXPECT_EQ(clip, "before");
-  Nick().NickEditorKey(KEY_CTRL_A);
-  Nick().NickEditorKey(KEY_CTRL_C);
+  Nick().NickEditorKey(kKeyCtrlA);
+  Nick().NickEditorKey(kKeyCtrlC);
   ASSERT_TRUE(ClipboardGetText(&clip));
   EXPECT_EQ(clip, "abc");
   Keys("x");  // typing replaces the selection
@@ -125,20 +125,20 @@ TEST_F(NickPromptTest, SelectionCopyAndPaste) {
     Nick().OpenNickPrompt(0);
     Keys(c.start);
     ASSERT_TRUE(ClipboardSetText(c.clipboard));
-    Nick().NickEditorKey(KEY_CTRL_V);
+    Nick().NickEditorKey(kKeyCtrlV);
     EXPECT_EQ(Text(), c.expected);
     EXPECT_EQ(Caret(), static_cast<int>(c.expected.size()));
   }
   // With the whole text selected the paste replaces it.
-  Nick().NickEditorKey(KEY_CTRL_A);
+  Nick().NickEditorKey(kKeyCtrlA);
   ASSERT_TRUE(ClipboardSetText("new"));
-  Nick().NickEditorKey(KEY_CTRL_V);
+  Nick().NickEditorKey(kKeyCtrlV);
   EXPECT_EQ(Text(), "new");
-  EXPECT_EQ(Nick().editor().selection, 0);
+  EXPECT_EQ(Nick().editor().selection(), FieldSelection::NONE);
 }
 
 TEST_F(NickPromptTest, EnterAndOkWithAnEmptyName) {
-  Nick().NickEditorKey(KEY_ENTER);
+  Nick().NickEditorKey(kKeyEnter);
   EXPECT_TRUE(Nick().isOpen());
   Click(649, 392);  // OK: closes without a join
   EXPECT_FALSE(Nick().isOpen());
@@ -146,16 +146,17 @@ TEST_F(NickPromptTest, EnterAndOkWithAnEmptyName) {
   EXPECT_EQ(g_startLoad.StatusText(), "");
   Nick().OpenNickPrompt(0);
   Keys("x");
-  Nick().NickEditorKey(KEY_ESC);
+  Nick().NickEditorKey(kKeyEsc);
   EXPECT_FALSE(Nick().isOpen());
 }
 
 TEST_F(NickPromptTest, ConfirmedNameIsStoredAndStartsTheJoin) {
   Keys("小王");
-  Nick().NickEditorKey(KEY_ENTER);
+  Nick().NickEditorKey(kKeyEnter);
   EXPECT_FALSE(Nick().isOpen());
   EXPECT_EQ(std::string(g_serviceConfig.userName), "小王");
   EXPECT_TRUE(PathExists(dir_ + "/小王.id"));
+  Frame();  // the page shows what the join reported
   EXPECT_EQ(g_startLoad.StatusText(), "加入协作暂不可用");
   std::memset(&g_serviceConfig, 0, sizeof g_serviceConfig);
   ASSERT_EQ(LoadServiceConfig(), kServiceConfigOk);
@@ -167,7 +168,7 @@ TEST_F(NickPromptTest, NameThatWouldLeaveTheProgramFolderIsNotTaken) {
     SCOPED_TRACE(name);
     Nick().OpenNickPrompt(0);
     Keys(name);
-    Nick().NickEditorKey(KEY_ENTER);
+    Nick().NickEditorKey(kKeyEnter);
     EXPECT_TRUE(Nick().isOpen());
     EXPECT_EQ(g_serviceConfig.userName[0], '\0');
     EXPECT_EQ(g_startLoad.StatusText(), "");

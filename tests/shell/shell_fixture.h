@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "collab/discovered_workspaces.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/dirs.h"
@@ -17,10 +18,9 @@
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/opener.h"
+#include "platform/pending_char.h"
 #include "platform/window.h"
-#include "shell/discovered_workspaces.h"
 #include "shell/load_workspace_thread.h"
-#include "shell/pending_char.h"
 #include "shell/start_page.h"
 #include "shell/start_window.h"
 #include "shell/workspace_file_dialog.h"
@@ -140,7 +140,7 @@ class ShellTest : public ::testing::Test {
   static bool WaitForLoad() {
     for (int i = 0; i < 4000; ++i) {
       if (g_startLoad.finished) return true;
-      if (g_startLoad.loadState == kStartIdle) return false;
+      if (g_startLoad.loadState == StartLoadPhase::kIdle) return false;
       Sleep(5);
     }
     ADD_FAILURE() << "the load did not end";

@@ -14,7 +14,7 @@ class StartListTest : public ShellTest {
   }
   void ShowLanTab() {
     Click(290, 190);
-    ASSERT_EQ(Page().tab, 1);
+    ASSERT_EQ(Page().tab, StartTab::kLan);
   }
   // Presses on the thumb and drags it by dy: one pixel, then 7 at a time.
   void DragThumb(int dy) {
@@ -133,7 +133,7 @@ TEST_F(StartListTest, TabsSwitchListsAndTheLanListFollowsDiscovery) {
   EXPECT_EQ(Page().thumbLength, 286);
 
   Click(100, 190);
-  EXPECT_EQ(Page().tab, 0);
+  EXPECT_EQ(Page().tab, StartTab::kRecent);
   EXPECT_EQ(Page().rowCount, 3);
   EXPECT_EQ(Page().firstRow, 0);
   EXPECT_EQ(Page().thumbLength, 430);
@@ -146,7 +146,7 @@ TEST_F(StartListTest, LanRowAsksForANicknameOrStartsTheJoin) {
   Click(RowX(), RowY(2));
   EXPECT_TRUE(Page().nick.isOpen());
   EXPECT_EQ(Page().nick.row(), 2);
-  EXPECT_EQ(Page().nick.editor().length, 0);
+  EXPECT_EQ(Page().nick.editor().length(), 0);
   // While the prompt is open the rest of the page takes no clicks.
   Click(RowX(), RowY(0));
   EXPECT_EQ(Page().nick.row(), 2);
@@ -157,7 +157,7 @@ TEST_F(StartListTest, LanRowAsksForANicknameOrStartsTheJoin) {
   Click(RowX(), RowY(1));
   EXPECT_FALSE(Page().nick.isOpen());
   EXPECT_EQ(g_startLoad.StatusText(), "加入协作暂不可用");
-  EXPECT_EQ(g_startLoad.loadState.load(), kStartIdle);
+  EXPECT_EQ(g_startLoad.loadState.load(), StartLoadPhase::kIdle);
 }
 
 }  // namespace

@@ -79,12 +79,12 @@ TEST_F(StartPageTest, OpenLoadsAnExistingWorkspaceAndIgnoresOtherFiles) {
   // Another extension is ignored: no entry, no load.
   file_dialog_memory::PushAnswer(dir_ + "/workspace/notes.txt");
   Click(kOpenCentreX, kOpenCentreY);
-  EXPECT_EQ(g_startLoad.loadState.load(), kStartIdle);
+  EXPECT_EQ(g_startLoad.loadState.load(), StartLoadPhase::kIdle);
   EXPECT_EQ(g_recentList.count, 0);
   // A cancelled dialog does nothing either.
   file_dialog_memory::PushAnswer(std::nullopt);
   Click(kOpenCentreX, kOpenCentreY);
-  EXPECT_EQ(g_startLoad.loadState.load(), kStartIdle);
+  EXPECT_EQ(g_startLoad.loadState.load(), StartLoadPhase::kIdle);
 
   // A name with several dots is a workspace file like any other.
   file_dialog_memory::PushAnswer(path);
@@ -166,13 +166,13 @@ TEST_F(StartPageTest, WorkspaceHeldElsewhereIsShownInUseAndRefused) {
 
   // A click on the row, New and Open on its file: all refused.
   Click(RowX(), RowY(0));
-  EXPECT_EQ(g_startLoad.loadState.load(), kStartIdle);
+  EXPECT_EQ(g_startLoad.loadState.load(), StartLoadPhase::kIdle);
   file_dialog_memory::PushAnswer(held);
   Click(kOpenCentreX, kOpenCentreY);
-  EXPECT_EQ(g_startLoad.loadState.load(), kStartIdle);
+  EXPECT_EQ(g_startLoad.loadState.load(), StartLoadPhase::kIdle);
   file_dialog_memory::PushAnswer(dir_ + "/workspace/held");
   Click(kNewCentreX, kNewCentreY);
-  EXPECT_EQ(g_startLoad.loadState.load(), kStartIdle);
+  EXPECT_EQ(g_startLoad.loadState.load(), StartLoadPhase::kIdle);
   EXPECT_TRUE(g_workspaceFilePath.empty());
 }
 
@@ -212,16 +212,16 @@ TEST_F(StartPageTest, FailedLoadShowsItsErrorAndLeavesThePageIdle) {
 
   // Idle: the status text stays on the page, and the next choice loads.
   Frame();
-  EXPECT_EQ(g_startLoad.loadState.load(), kStartIdle);
+  EXPECT_EQ(g_startLoad.loadState.load(), StartLoadPhase::kIdle);
   ASSERT_GE(RecentRow("ok"), 0);
   Click(RowX(), RowY(RecentRow("ok")));
   EXPECT_TRUE(WaitForLoad()) << g_startLoad.StatusText();
 }
 
 TEST_F(StartPageTest, HelpItemsOpenTheirAddressOnlyWhenOneIsSet) {
-  const StartPage::LinkItem& manage = Page().helpItems[1];  // article 3
-  const StartPage::LinkItem& guide = Page().referenceItems[0];
-  ASSERT_GT(manage.width, 0);
+  const Rect& manage = Page().layout.helpItems[1].area;  // article 3
+  const Rect& guide = Page().layout.referenceItems[0].area;
+  ASSERT_GT(manage.w, 0);
 
   g_helpSiteAddress.clear();
   g_guideHostAddress.clear();
@@ -232,13 +232,13 @@ TEST_F(StartPageTest, HelpItemsOpenTheirAddressOnlyWhenOneIsSet) {
   g_helpSiteAddress = "https://help.example.org";
   g_guideHostAddress = "https://files.example.org";
   MoveTo(manage.x + 5, manage.y + 15);
-  EXPECT_EQ(Page().helpHover[1], 1);
-  g_startLoad.loadState = kStartLoading;  // even while a load runs
+  EXPECT_EQ(Page().helpStates[1], ButtonState::kHover);
+  g_startLoad.loadState = StartLoadPhase::kLoading;  // even while a load runs
   Click(manage.x + 5, manage.y + 15);
   Click(guide.x + 5, guide.y + 15);
-  g_startLoad.loadState = kStartIdle;
+  g_startLoad.loadState = StartLoadPhase::kIdle;
   // The empty reference places are never hit.
-  Click(Page().referenceItems[1].x + 1, Page().referenceItems[1].y + 15);
+  Click(Page().layout.referenceItems[1].area.x + 1, Page().layout.referenceItems[1].area.y + 15);
   EXPECT_EQ(opener_memory::TakeOpened(),
             (std::vector<std::string>{"https://help.example.org/quick/?article_id=3",
                                       "https://files.example.org/book/tq_guide.pdf"}));
@@ -250,17 +250,17 @@ TEST_F(StartPageTest, CaptionButtonsAndWindowDrag) {
   // Minimise: pressed look while held, minimised on release.
   input::MouseButton(1030, 15, mouse_flag_left, true);
   Frame();
-  EXPECT_EQ(Page().minimizeState, 2);
+  EXPECT_EQ(Page().minimizeState, ButtonState::kPressed);
   input::MouseButton(1030, 15, mouse_flag_left, false);
   Frame();
   EXPECT_TRUE(headless_window::Get().minimized);
 
   // Close while a load runs only highlights; while idle it ends the run.
-  g_startLoad.loadState = kStartLoading;
+  g_startLoad.loadState = StartLoadPhase::kLoading;
   Click(1075, 15);
   EXPECT_FALSE(Page().closeRequested);
-  EXPECT_EQ(Page().closeState, 1);
-  g_startLoad.loadState = kStartIdle;
+  EXPECT_EQ(Page().closeState, ButtonState::kHover);
+  g_startLoad.loadState = StartLoadPhase::kIdle;
   Click(1075, 15);
   EXPECT_TRUE(Page().closeRequested);
 
@@ -273,7 +273,7 @@ TEST_F(StartPageTest, CaptionButtonsAndWindowDrag) {
   EXPECT_EQ(headless_window::Get().x, 100);
   input::MouseMove(330, 55);
   Frame();
-  EXPECT_EQ(Page().mouseState, 50);
+  EXPECT_EQ(Page().mouseState, MouseState::WINDOW_DRAG);
   EXPECT_EQ(headless_window::Get().x, 130);
   EXPECT_EQ(headless_window::Get().y, 115);
   input::MouseButton(330, 55, mouse_flag_left, false);

@@ -1,4 +1,4 @@
-#include "shell/pending_char.h"
+#include "platform/pending_char.h"
 
 int g_pendingCharBytes = 0;
 uint8_t g_pendingBytes[2] = {0, 0};

@@ -1,4 +1,4 @@
-#include "shell/discovered_workspaces.h"
+#include "collab/discovered_workspaces.h"
 
 #include <cstring>
 

@@ -1,7 +1,6 @@
 // The workspaces other instances on the local network have announced, for
-// the start page's LAN tab, and the name this instance announces. The
-// collaboration subsystem's discovery fills the list; until it runs the list
-// stays empty.
+// the start page's LAN tab, and the name this instance announces. Discovery
+// fills the list; until it runs the list stays empty.
 #pragma once
 
 #include <cstdint>

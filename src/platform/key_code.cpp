@@ -1,0 +1,18 @@
+#include "platform/key_code.h"
+
+std::optional<int> TranslateKeyMessage(const key_msg& message) {
+  if (message.msg == key_msg_char) return message.key & 0xFF;
+  if (message.msg != key_msg_down) return std::nullopt;
+  switch (message.key) {
+    case VK_PRIOR: return kKeyPageUp;
+    case VK_NEXT: return kKeyPageDown;
+    case VK_END: return kKeyEnd;
+    case VK_HOME: return kKeyHome;
+    case VK_LEFT: return kKeyLeft;
+    case VK_UP: return kKeyUp;
+    case VK_RIGHT: return kKeyRight;
+    case VK_DOWN: return kKeyDown;
+    case VK_DELETE: return kKeyDelete;
+    default: return std::nullopt;
+  }
+}

@@ -1,0 +1,34 @@
+// KeyCode: what the keyboard step hands to a key handler, the same codes for
+// every owner of keys (boxes, fields, panels, the start page). Characters
+// pass as typed (control codes included: 1 Ctrl+A, 3 Ctrl+C, 8 Backspace,
+// 13 Enter, 22 Ctrl+V, 27 Esc; each byte of a double-byte character as a code
+// of its own), navigation keys as negative codes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/input.h"
+
+enum KeyCode : int32_t {
+  kKeyDelete = -1,
+  kKeyHome = -2,
+  kKeyEnd = -3,
+  kKeyPageUp = -4,
+  kKeyPageDown = -5,
+  kKeyLeft = -6,
+  kKeyRight = -7,
+  kKeyUp = -8,
+  kKeyDown = -9,
+  kKeyCtrlA = 1,
+  kKeyCtrlC = 3,
+  kKeyBackspace = 8,
+  kKeyEnter = 13,
+  kKeyCtrlV = 22,
+  kKeyEsc = 27,
+};
+
+// The code of one key message: a key-down of a navigation key, or a char
+// message's byte. Nothing for every other message (other keys pressed, key
+// releases).
+std::optional<int> TranslateKeyMessage(const key_msg& message);
