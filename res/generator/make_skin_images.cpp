@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     if (!seen.insert(n.name).second) return Fail("the table names " + n.name + " twice");
     ImagePtr img(PaintSkinImage(n, icons));
     if (!img) return Fail(n.name + ": a glyph it names is not in the icon font");
-    std::vector<uint8_t> png = EncodeImage(*img, ImageFileFormat::Png);
+    std::vector<uint8_t> png = EncodeImage(*img, ImageFileFormat::kPng);
     if (png.empty()) return Fail(n.name + ": PNG encoding failed");
     encoded.push_back({n.name, std::move(png)});
     images.push_back(std::move(img));

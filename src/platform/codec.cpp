@@ -63,10 +63,10 @@ std::vector<uint8_t> EncodeImage(const IMAGE& img, ImageFileFormat format, int j
   std::vector<uint8_t> out;
   bool ok = false;
   switch (format) {
-    case ImageFileFormat::Bmp24: ok = EncodeBmp(img, 24, &out); break;
-    case ImageFileFormat::Bmp32: ok = EncodeBmp(img, 32, &out); break;
-    case ImageFileFormat::Png: ok = EncodePng(img, &out); break;
-    case ImageFileFormat::Jpeg: ok = EncodeJpeg(img, std::clamp(jpegQuality, 1, 100), &out); break;
+    case ImageFileFormat::kBmp24: ok = EncodeBmp(img, 24, &out); break;
+    case ImageFileFormat::kBmp32: ok = EncodeBmp(img, 32, &out); break;
+    case ImageFileFormat::kPng: ok = EncodePng(img, &out); break;
+    case ImageFileFormat::kJpeg: ok = EncodeJpeg(img, std::clamp(jpegQuality, 1, 100), &out); break;
   }
   if (!ok) out.clear();
   return out;
@@ -80,10 +80,10 @@ int getimage(PIMAGE img, const char* path) {
   return DecodeImage(bytes.data(), bytes.size(), im) ? kImageOk : kImageFormatError;
 }
 
-int saveimage(PCIMAGE img, const char* path) { return Save(img, path, ImageFileFormat::Bmp24, 0); }
+int saveimage(PCIMAGE img, const char* path) { return Save(img, path, ImageFileFormat::kBmp24, 0); }
 
-int savepng(PCIMAGE img, const char* path) { return Save(img, path, ImageFileFormat::Png, 0); }
+int savepng(PCIMAGE img, const char* path) { return Save(img, path, ImageFileFormat::kPng, 0); }
 
 int savejpeg(PCIMAGE img, const char* path, int quality) {
-  return Save(img, path, ImageFileFormat::Jpeg, quality);
+  return Save(img, path, ImageFileFormat::kJpeg, quality);
 }

@@ -24,7 +24,7 @@ enum ImageResult : int32_t {
 // viewport becomes the whole image. False, with img unchanged, otherwise.
 bool DecodeImage(const void* data, size_t size, IMAGE* img);
 
-enum class ImageFileFormat : uint8_t { Bmp24, Bmp32, Png, Jpeg };
+enum class ImageFileFormat : uint8_t { kBmp24, kBmp32, kPng, kJpeg };
 
 // The encoded file; empty when encoding failed. Bmp24 and Jpeg drop the
 // alpha; Bmp32 keeps it in the fourth byte; Png keeps it.

@@ -46,7 +46,7 @@ class CodecFileTest : public ::testing::Test {
 
 TEST(CodecTest, PngRoundTripKeepsEveryChannel) {
   ImageHolder src = Pattern(7, 5);
-  ImageHolder back = Decode(EncodeImage(*src, ImageFileFormat::Png));
+  ImageHolder back = Decode(EncodeImage(*src, ImageFileFormat::kPng));
   ASSERT_TRUE(back);
   ASSERT_EQ(back->width(), 7);
   ASSERT_EQ(back->height(), 5);
@@ -57,8 +57,8 @@ TEST(CodecTest, PngRoundTripKeepsEveryChannel) {
 TEST(CodecTest, BmpRoundTripsForOddWidths) {
   for (int w : {1, 2, 3, 5}) {
     ImageHolder src = Pattern(w, 3);
-    ImageHolder b32 = Decode(EncodeImage(*src, ImageFileFormat::Bmp32));
-    ImageHolder b24 = Decode(EncodeImage(*src, ImageFileFormat::Bmp24));
+    ImageHolder b32 = Decode(EncodeImage(*src, ImageFileFormat::kBmp32));
+    ImageHolder b24 = Decode(EncodeImage(*src, ImageFileFormat::kBmp24));
     ASSERT_TRUE(b32 && b24);
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < w; ++x) {
@@ -75,7 +75,7 @@ TEST(CodecTest, BmpByteLayout) {
   const color_t px[2][3] = {{0xFF010203, 0xFF040506, 0xFF070809}, {0xFF0A0B0C, 0xFF0D0E0F, 0xFF101112}};
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) img->row(y)[x] = px[y][x];
-  std::vector<uint8_t> f = EncodeImage(*img, ImageFileFormat::Bmp24);
+  std::vector<uint8_t> f = EncodeImage(*img, ImageFileFormat::kBmp24);
   ASSERT_EQ(f.size(), 54u + 24u);
   using namespace coding;
   EXPECT_EQ(f[0], 'B');
@@ -144,7 +144,7 @@ TEST(CodecTest, JpegRoundTripIsClose) {
   ImageHolder src(newimage(16, 16));
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) src->row(y)[x] = ArgbColor(0x40, 16 * x, 16 * y, 128);
-  ImageHolder back = Decode(EncodeImage(*src, ImageFileFormat::Jpeg, 95));
+  ImageHolder back = Decode(EncodeImage(*src, ImageFileFormat::kJpeg, 95));
   ASSERT_TRUE(back);
   ASSERT_EQ(back->width(), 16);
   ASSERT_EQ(back->height(), 16);
@@ -157,7 +157,7 @@ TEST(CodecTest, JpegRoundTripIsClose) {
     }
   EXPECT_LE(worst, 12);
   // Damaged data is refused, without a crash or a message.
-  std::vector<uint8_t> bytes = EncodeImage(*src, ImageFileFormat::Jpeg);
+  std::vector<uint8_t> bytes = EncodeImage(*src, ImageFileFormat::kJpeg);
   bytes.resize(20);
   EXPECT_FALSE(Decode(bytes));
 }
@@ -207,8 +207,8 @@ TEST(CodecTest, GifFirstFrameInterlacedWithTransparency) {
 TEST(CodecTest, CutFilesAreHandledSafely) {
   ImageHolder src = Pattern(9, 7);
   const std::vector<std::vector<uint8_t>> files = {
-      EncodeImage(*src, ImageFileFormat::Png), EncodeImage(*src, ImageFileFormat::Jpeg),
-      EncodeImage(*src, ImageFileFormat::Bmp24), EncodeImage(*src, ImageFileFormat::Bmp32), MakeGif()};
+      EncodeImage(*src, ImageFileFormat::kPng), EncodeImage(*src, ImageFileFormat::kJpeg),
+      EncodeImage(*src, ImageFileFormat::kBmp24), EncodeImage(*src, ImageFileFormat::kBmp32), MakeGif()};
   for (size_t f = 0; f < files.size(); ++f) {
     for (size_t keep : {size_t{1}, size_t{8}, size_t{30}, files[f].size() / 2, files[f].size() - 1}) {
       std::vector<uint8_t> cut(files[f].begin(), files[f].begin() + keep);

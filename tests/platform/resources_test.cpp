@@ -11,7 +11,7 @@ class ResourcesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ImageHolder img = FilledImage(3, 2, 0xFF22B14C);
-    png_ = EncodeImage(*img, ImageFileFormat::Png);
+    png_ = EncodeImage(*img, ImageFileFormat::kPng);
     table_[0] = {"IMGS", "STARS_T_ADD_BOARD_0", png_.data(), png_.size()};
     table_[1] = {"IMGS", "BROKEN", junk_, sizeof junk_};
     RegisterImageResources(table_, 2);
