@@ -1,0 +1,4 @@
+#include "shell/board_draw.h"
+
+void DrawBoard(int) {}
+void CreatePendingCardViews() {}
