@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "board/view_state.h"
+
 // g_appState. Any negative value ends the main loop; only UPDATE starts the
 // updater afterwards.
 enum AppState : int32_t {
@@ -22,10 +24,9 @@ extern std::atomic<int32_t> g_appState;
 
 inline bool IsAppEnding(int32_t state) { return state < 0; }
 
-// The main window's client size and screen position. Every writer of
-// RESTART_WINDOW or RELAYOUT stores the new size here first.
-extern int32_t g_windowWidth;
-extern int32_t g_windowHeight;
+// The main window's screen position; its client size is g_windowWidth x
+// g_windowHeight (view_state.h), where every writer of RESTART_WINDOW or
+// RELAYOUT stores the new size first.
 extern int32_t g_windowX;
 extern int32_t g_windowY;
 // -1 at program load; 0 places a re-created window at (0, 0); any other

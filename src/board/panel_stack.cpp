@@ -9,7 +9,6 @@ PanelRecord g_panelTable[kPanelRecordCount] = {};
 OpenPanelStack g_openPanels = {};
 int32_t g_focusRegion = REGION_NONE;
 int32_t g_prevFocusRegion = REGION_NONE;
-int32_t g_hoverRegion = REGION_EMPTY_BOARD;
 int32_t g_dragRegion = kDragNone;
 int32_t g_topBarHeight = 65;
 ResizeGripPosition g_resizeGrip = {};

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "board/view_state.h"
+
 // A floating panel. Ids 3 and 13..19 are not assigned.
 enum PanelId : int32_t {
   ABOUT = 1,
@@ -55,11 +57,10 @@ struct OpenPanelStack {
 extern OpenPanelStack g_openPanels;
 
 // The RegionId that owns the keyboard and the one focused before it
-// (REGION_NONE when empty); the RegionId under the mouse, written by the
-// mouse dispatcher once a frame.
+// (REGION_NONE when empty). The RegionId under the mouse is g_hoverRegion
+// (view_state.h), written by the mouse dispatcher once a frame.
 extern int32_t g_focusRegion;
 extern int32_t g_prevFocusRegion;
-extern int32_t g_hoverRegion;
 
 // The drag capture: the RegionId that took the mouse for a drag. -1
 // nothing captured, -2 the window dragged by its top bar, -7 the window

@@ -29,11 +29,10 @@ constexpr color_t kNoProblemRing = 0xFFFFC90E;
 
 // A new backdrop at window size in the skin's background colour, made the
 // drawing target.
-PIMAGE NewBackdrop() {
-  CMainView& view = *g_mainView;
+PIMAGE NewBackdrop(CMainView& view) {
   FreeImage(&view.backdrop);
   view.backdrop = newimage(g_windowWidth, g_windowHeight);
-  setbkcolor(SkinBackgroundColour(CurrentSkin()), view.backdrop);
+  setbkcolor(SkinBackgroundColour(CurrentSkinColumn()), view.backdrop);
   cleardevice(view.backdrop);
   setbkmode(TRANSPARENT, view.backdrop);
   settarget(view.backdrop);
@@ -52,7 +51,7 @@ void RefreshBoardBackdrop() {
     g_backdropBlurCount = kBackdropBlurDone;
     return;
   }
-  PIMAGE backdrop = NewBackdrop();
+  PIMAGE backdrop = NewBackdrop(*g_mainView);
   DrawBoardGrid();
   DrawBoard(0);
   g_mainView->DrawRulers();
@@ -68,7 +67,7 @@ void RefreshExplorerBackdrop() {
     g_backdropBlurCount = kBackdropBlurDone;
     return;
   }
-  PIMAGE backdrop = NewBackdrop();
+  PIMAGE backdrop = NewBackdrop(*g_mainView);
   if (g_backdropCalls.renderExplorer) g_backdropCalls.renderExplorer(backdrop);
   settarget(g_frameImage);
   g_animationMode = ANIM_NONE;
@@ -77,7 +76,7 @@ void RefreshExplorerBackdrop() {
 
 void CMainView::PaintProblemBackdrop() {
   if (g_problemTable.root.count == 0) {
-    PIMAGE image = NewBackdrop();
+    PIMAGE image = NewBackdrop(*this);
     const int cx = g_windowWidth / 2, cy = g_windowHeight / 2;
     setcolor(kNoProblemText);
     setfont(-16, 0, "微软雅黑");
@@ -93,7 +92,7 @@ void CMainView::PaintProblemBackdrop() {
   if (!g_backdropCalls.paintProblemExplorer) return;
   // Painted aside first: without a selected problem the old backdrop stays.
   PIMAGE image = newimage(g_windowWidth, g_windowHeight);
-  setbkcolor(SkinBackgroundColour(CurrentSkin()), image);
+  setbkcolor(SkinBackgroundColour(CurrentSkinColumn()), image);
   cleardevice(image);
   setbkmode(TRANSPARENT, image);
   settarget(image);
@@ -128,7 +127,7 @@ void BlurBackdropStep(bool explorer) {
   if (backdrop) {
     if (!explorer) {
       if (g_backdropBlurCount % 2 == 0) imagefilter_blurring(backdrop, 240, 256);
-    } else if (CurrentSkin() == SKIN_WHITE) {
+    } else if (CurrentSkinColumn() == SKIN_WHITE) {
       imagefilter_blurring(backdrop, 240, 250);
     } else {
       imagefilter_blurring(backdrop, 127, 240);

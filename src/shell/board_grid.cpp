@@ -6,7 +6,8 @@
 #include "board/panel_stack.h"
 #include "platform/draw.h"
 #include "platform/text.h"
-#include "shell/board_standin.h"
+#include "board/shown_board.h"
+#include "board/view_state.h"
 #include "shell/skin.h"
 #include "storage/product_config.h"
 
@@ -27,7 +28,7 @@ color_t RulerTickColour(int skin) { return kRulerTicks[SkinColumn(skin)]; }
 
 void DrawBoardGrid() {
   setfont(-13, 0, "微软雅黑");
-  const int skin = CurrentSkin();
+  const int skin = CurrentSkinColumn();
   const int width = g_windowWidth, height = g_windowHeight, top = g_topBarHeight;
   const int originX = g_boardView.originX, originY = g_boardView.originY;
   if (IsOptionOn(OptionSwitch::GRID_AND_RULER)) {

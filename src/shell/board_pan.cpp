@@ -2,7 +2,8 @@
 // cards move with it by the delta actually applied.
 #include "board/app_state.h"
 #include "shell/board_pan.h"
-#include "shell/board_standin.h"
+#include "board/shown_board.h"
+#include "board/view_state.h"
 #include "shell/main_view.h"
 
 int ClampPanOrigin(int origin, int delta, int windowSide, int bound) {

@@ -13,7 +13,8 @@
 #include "shell/backdrop.h"
 #include "shell/board_draw.h"
 #include "shell/board_grid.h"
-#include "shell/board_standin.h"
+#include "board/shown_board.h"
+#include "board/view_state.h"
 #include "shell/frame_loop.h"
 #include "shell/main_view.h"
 #include "shell/skin.h"
@@ -53,7 +54,7 @@ bool CloseReleased() {
 
 void DrawGrip() {
   if (!g_mainView) return;
-  putimage_alphatransparent(nullptr, g_mainView->gripImages[CurrentSkin()], g_resizeGrip.x,
+  putimage_alphatransparent(nullptr, g_mainView->gripImages[CurrentSkinColumn()], g_resizeGrip.x,
                             g_resizeGrip.y, 0xFF000000, 255);
 }
 
@@ -81,7 +82,7 @@ void DrawGripDragFrame() {
   setcolor(ArgbColor(255, 0, 0, 0));
   outtextxy(g_windowWidth / 2 - textwidth(size) / 2, g_windowHeight / 2 - textheight(size) / 2,
             size);
-  setcolor(kResizeOutline[CurrentSkin()]);
+  setcolor(kResizeOutline[CurrentSkinColumn()]);
   rectangle(0, 0, g_windowWidth, g_windowHeight);
   DrawGrip();
 }
@@ -98,7 +99,7 @@ void DrawBoardLayer(int ctrl) {
 void DrawExplorerLayer() {
   BlurBackdropStep(/*explorer=*/true);
   if (PIMAGE backdrop = g_mainView ? g_mainView->backdrop : nullptr)
-    putimage_alphablend(nullptr, backdrop, 0, 0, kExplorerBackdropAlpha[CurrentSkin()]);
+    putimage_alphablend(nullptr, backdrop, 0, 0, kExplorerBackdropAlpha[CurrentSkinColumn()]);
   Call(g_frameDrawCalls.drawExplorer);
 }
 
@@ -148,7 +149,7 @@ int DrawMainFrame() {
   CreatePendingCardViews();
   if (ctrl) Call(g_frameDrawCalls.drawCasePreview);
   DrawGrip();
-  if (g_keepWindowPosition != 0) DrawFrameBorder(kFrameBorder[CurrentSkin()]);
+  if (g_keepWindowPosition != 0) DrawFrameBorder(kFrameBorder[CurrentSkinColumn()]);
   Call(g_frameDrawCalls.drawProblemPicker);
   Call(g_frameDrawCalls.drawLinkDragOverlay);
   // The window shows g_frameImage itself: nothing is left to copy.

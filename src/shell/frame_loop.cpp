@@ -2,6 +2,7 @@
 
 #include "board/app_state.h"
 #include "board/board_load_progress.h"
+#include "board/main_thread_tasks.h"
 #include "board/panel_stack.h"
 #include "platform/image.h"
 #include "platform/input.h"
@@ -12,7 +13,7 @@
 #include "shell/ticker.h"
 #include "storage/product_config.h"
 #include "storage/workspace_header.h"
-#include "storage/workspace_header_pacing.h"
+#include "board/view_state.h"
 
 WindowHandle g_mainWindow = 0;
 uint8_t g_noMouseMessage = 0;
@@ -95,8 +96,8 @@ void PollKeyboard() {
     g_ctrlHeld = (GetAsyncKeyState(VK_CONTROL) & 0x8000) ? 1 : 0;
     if ((GetAsyncKeyState(VK_MENU) & 0x8000) && g_ctrlHeld) {
       g_ctrlAltHeld = 1;
-      int x = g_mainView ? g_mainView->mouseX : 0;
-      int y = g_mainView ? g_mainView->mouseY : 0;
+      int x = g_mainView ? g_mouseX : 0;
+      int y = g_mainView ? g_mouseY : 0;
       g_lastDefaultCommand = g_frameLoopCalls.defaultCommand
                                  ? g_frameLoopCalls.defaultCommand(g_hoverRegion, x, y, 1)
                                  : -1;
@@ -150,6 +151,7 @@ int RunFrameLoop() {
       return RELAYOUT;
     }
     if (state == RESTART_WINDOW) return RESTART_WINDOW;
+    RunMainThreadTasks();
 
     if (g_testMode == 1) {
       if (g_testStepCountdown > 0) {

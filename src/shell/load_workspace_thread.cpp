@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "board/view_state.h"
 #include "platform/gbk.h"
 #include "platform/threads.h"
 #include "storage/timeline.h"
@@ -43,7 +44,9 @@ int FailLoad(std::string_view message) {
 
 int LoadWorkspaceThread() {
   g_startLoad.loadState = kStartLoading;
-  if (OpenWorkspaceHeader() != 0) return FailLoad(kInUseMessage);
+  HeaderPacing pacing;
+  if (OpenWorkspaceHeader(&pacing) != 0) return FailLoad(kInUseMessage);
+  ApplyHeaderPacing(pacing);
   if (LoadTimelineIndex() != 0) return FailLoad("工作区加载失败（时间线）");
   // A new workspace has nothing to repair; whatever the repair finds, the
   // load that follows decides.

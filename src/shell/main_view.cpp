@@ -2,6 +2,9 @@
 
 #include "board/panel_stack.h"
 #include "board/app_state.h"
+#include "board/board_hooks.h"
+#include "board/skin_table.h"
+#include "board/view_state.h"
 #include "platform/draw.h"
 #include "platform/canvas_window.h"
 #include "shell/frame_draw.h"
@@ -69,14 +72,23 @@ CMainView::CMainView(int width, int height) {
   g_windowWidth = width;
   g_windowHeight = height;
   ResetPanelStack();
+  // A board switch that finds an empty board gives the focus back here.
+  g_boardHooks.restoreFocus = [] {
+    g_prevFocusRegion = REGION_NONE;
+    RestoreFocus();
+  };
   Call(g_mainViewCalls.createToolBar);
   g_topBar = new CTopBar();
 
   ReloadPanelFlags();
+  g_pulseOwner = -1;
   g_frameImage = nullptr;
+  InitSkinTable();
 
   ResetCurrentBoard();
-  g_topBar->skin = CurrentSkin();
+  g_topBar->skin = g_workspaceHeader.skin;
+  LoadSkinImages();
+  LoadCardIcons();
   Call(g_mainViewCalls.createPanels);
   Call(g_mainViewCalls.setUpLeftBar);
 
@@ -120,5 +132,6 @@ CMainView::~CMainView() {
   if (g_frameImage) {
     SetFrameImage(nullptr);
     FreeImage(&g_frameImage);
+    g_boardCanvas = nullptr;
   }
 }

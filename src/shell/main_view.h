@@ -64,9 +64,9 @@ class CMainView {
   PIMAGE labelImage = nullptr;
   // The grip's offsets to the window corner during a grip drag.
   int32_t gripDragDx = 0, gripDragDy = 0;
-  // The last mouse message and the last left and right press positions
-  // (written by the mouse dispatcher).
-  int32_t mouseX = 0, mouseY = 0, mouseMsg = 0, mouseFlags = 0, mouseWheel = 0;
+  // The last mouse message (its position is g_mouseX, g_mouseY) and the last
+  // left and right press positions (written by the mouse dispatcher).
+  int32_t mouseMsg = 0, mouseFlags = 0, mouseWheel = 0;
   int32_t leftPressX = 0, leftPressY = 0, rightPressX = 0, rightPressY = 0;
   // 1 while the view is locked with the workspace password.
   uint8_t viewLocked = 0;

@@ -1,8 +1,13 @@
 #include "shell/main_view_board.h"
 
-#include "shell/board_standin.h"
-#include "shell/main_view.h"
+#include "board/board_hooks.h"
+#include "board/board_views.h"
+#include "board/case_view_tables.h"
+#include "board/panel_stack.h"
+#include "board/shown_board.h"
+#include "board/view_state.h"
 #include "shell/board_pan.h"
+#include "shell/main_view.h"
 #include "storage/capacities.h"
 #include "storage/frame_board.h"
 #include "storage/workspace_header.h"
@@ -27,7 +32,10 @@ void ResetCurrentBoard() {
   g_currentFrame = 0;
 }
 
-void LoadShownBoard(CMainView& view) { view.PanBoard(0, 0); }
+void LoadShownBoard(CMainView& view) {
+  LoadBoardViews(1, NodeRef{0, 0, g_boardOfFrame[0], 0});
+  view.PanBoard(0, 0);
+}
 
 void SaveBoardStateToHeader() {
   // Start-up restores this index as frame 0's board, so frame 0's board is
@@ -38,8 +46,26 @@ void SaveBoardStateToHeader() {
   g_workspaceHeader.exitMark36 = 1;
   g_workspaceHeader.exitMark28 = 0;
   SaveWorkspaceHeader();
+  UnloadBoardViews(0, g_currentFrame, ShownBoard());
 }
 
-void RebuildCardFrames() {}
+void RebuildCardFrames() {
+  for (int i = g_caseViewCount - 1; i >= 0; --i) {
+    if (i >= kCaseViewOrderSize) continue;
+    const int32_t slot = g_caseViewOrder[i];
+    if (slot < 0 || slot >= kCaseSlots || !g_caseViews[slot]) continue;
+    g_caseViews[slot]->RebuildFrame();
+    g_caseViews[slot]->RenderPage(0);
+  }
+}
 
-void MoveUnpinnedCards(int, int) {}
+void MoveUnpinnedCards(int dx, int dy) {
+  for (int i = 0; i < g_caseViewCount && i < kCaseSlots; ++i) {
+    CCaseView* view = g_caseViews[i];
+    if (!view || !view->record || view->record->pinned != 0) continue;
+    view->MoveByForm(dx, dy);
+  }
+  CCaseView* front = TopCaseView();
+  if (front && front->record && front->record->pinned == 0)
+    ShowCaseActionBar(kRegionCardBase + front->Slot());
+}

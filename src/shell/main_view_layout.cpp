@@ -5,11 +5,13 @@
 #include "board/app_state.h"
 #include "board/board_load_progress.h"
 #include "board/panel_stack.h"
+#include "board/skin_table.h"
 #include "platform/canvas_window.h"
 #include "platform/draw.h"
 #include "platform/gbk.h"
 #include "platform/resources.h"
-#include "shell/board_standin.h"
+#include "board/shown_board.h"
+#include "board/view_state.h"
 #include "shell/frame_draw.h"
 #include "shell/frame_loop.h"
 #include "shell/main_view.h"
@@ -56,10 +58,12 @@ void SetLayoutFields(CMainView& view, int width, int height) {
   g_resizeGrip = {width - 16, height - 16};
 }
 
+// The frame image is the window's picture and the canvas the cards draw on.
 void PrepareFrameImage(int skin) {
   setbkmode(TRANSPARENT, g_frameImage);
   setbkcolor(SkinBackgroundColour(skin), g_frameImage);
   SetFrameImage(g_frameImage);
+  g_boardCanvas = g_frameImage;
 }
 
 }  // namespace
@@ -70,7 +74,7 @@ void CMainView::Resize(int width, int height) {
   FreeImage(&g_frameImage);
   FreeImage(&fullCache);
   FreeImage(&stripCache);
-  const int skin = CurrentSkin();
+  const int skin = CurrentSkinColumn();
   // One spare row below the window, as the frame image has always had.
   g_frameImage = newimage(width, height + 1);
   PrepareFrameImage(skin);
@@ -84,7 +88,7 @@ void CMainView::Relayout(int width, int height) {
   SetLayoutFields(*this, width, height);
   if (!g_frameImage) g_frameImage = newimage(width, height);
   else resize(g_frameImage, width, height);
-  const int skin = CurrentSkin();
+  const int skin = CurrentSkinColumn();
   setfillcolor(SkinBackgroundColour(skin), g_frameImage);
   PrepareFrameImage(skin);
 }
@@ -99,6 +103,7 @@ void CMainView::RebuildLayout(int skin, int width) {
     for (int i = 0; i < kSkinCount; ++i) LoadSkinImage(&gripImages[i], kGripImageNames[i]);
   if (skinChanged) {
     LoadSkinImages();
+    LoadCardIcons();
     BuildRulers();
   }
   const LabelColours& label = kLabelColours[SkinColumn(skin)];
@@ -125,7 +130,7 @@ void CMainView::RebuildLayout(int skin, int width) {
 void ResizeMainView(int width, int height) {
   if (!g_mainView) return;
   g_mainView->Resize(width, height);
-  setbkcolor(SkinBackgroundColour(CurrentSkin()), g_frameImage);
+  setbkcolor(SkinBackgroundColour(CurrentSkinColumn()), g_frameImage);
   if (g_frameLoopCalls.relayoutNewBox) g_frameLoopCalls.relayoutNewBox(width, height);
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "board/app_state.h"
+#include "board/autosave_sync.h"
 #include "board/panel_stack.h"
 #include "platform/canvas_window.h"
 #include "platform/clock.h"
@@ -15,7 +16,8 @@
 #include "shell/frame_draw.h"
 #include "shell/frame_loop.h"
 #include "shell/main_view.h"
-#include "shell/board_standin.h"
+#include "board/shown_board.h"
+#include "board/view_state.h"
 #include "shell/skin.h"
 #include "shell/start_window.h"
 #include "shell/updater_launch.h"
@@ -30,7 +32,7 @@
 #include "storage/settings.h"
 #include "storage/user_identity.h"
 #include "storage/workspace_header.h"
-#include "storage/workspace_header_pacing.h"
+#include "board/view_state.h"
 #include "storage/utilities.h"
 
 EntryCalls g_entryCalls;
@@ -125,7 +127,7 @@ void OpenMainWindow() {
   // has composed its first frame.
   PIMAGE first = newimage(g.width, g.height);
   setbkmode(TRANSPARENT, first);
-  setfillcolor(SkinBackgroundColour(CurrentSkin()), first);
+  setfillcolor(SkinBackgroundColour(CurrentSkinColumn()), first);
   bar(0, 0, g.width, g.height, first);
   SetFrameImage(first);
   delay_fps(240);
@@ -167,7 +169,9 @@ void ShutDown() {
 
 int TessalyMain(int argc, char** argv) {
   PrepareProgram(argc, argv);
-  RunStartWindow();
+  // Closing the start window ends the process inside; a run that comes
+  // back without a workspace has nothing to show.
+  if (RunStartWindow() != 0) return 0;
   FreeStartImages();
   OpenMainWindow();
   RunMainLoop();

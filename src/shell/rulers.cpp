@@ -10,7 +10,8 @@
 #include "platform/draw.h"
 #include "platform/text.h"
 #include "shell/board_grid.h"
-#include "shell/board_standin.h"
+#include "board/shown_board.h"
+#include "board/view_state.h"
 #include "shell/main_view.h"
 #include "shell/skin.h"
 #include "storage/product_config.h"
@@ -70,7 +71,7 @@ void CMainView::BuildRulers() {
   FreeImage(&rulerH);
   FreeImage(&rulerV);
   FreeImage(&rulerCorner);
-  const int skin = CurrentSkin();
+  const int skin = CurrentSkinColumn();
   LoadSkinImage(&rulerCorner, SkinImageName(skin, "RULER_MIDDLE"));
   // Ticks stay 10 pixels apart; only the labelled marks follow the zoom.
   const int step = std::max(1, static_cast<int>(100 / g_boardZoom));
@@ -96,7 +97,7 @@ void CMainView::DrawRulers() {
   putimage(0, g_boardView.originY - kVerticalZero - 100, rulerV);
   setviewport(0, 0, g_windowWidth, g_windowHeight);
   putimage(0, kRulerTop, rulerCorner);
-  if (CurrentSkin() == SKIN_WHITE) {
+  if (CurrentSkinColumn() == SKIN_WHITE) {
     setcolor(0xFFD0D1D2);
     line(kThickness, kRulerTop + kThickness, g_windowWidth, kRulerTop + kThickness);
     line(kThickness, kRulerTop + kThickness, kThickness, g_windowHeight);

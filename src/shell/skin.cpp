@@ -12,7 +12,7 @@ constexpr color_t kBackground[kSkinCount] = {0xFFAAAA96, 0xFFD0D0CC, 0xFF2D393E,
 
 }  // namespace
 
-int CurrentSkin() { return SkinColumn(g_workspaceHeader.skin); }
+int CurrentSkinColumn() { return SkinColumn(g_workspaceHeader.skin); }
 
 const char* SkinPrefix(int skin) { return kPrefixes[SkinColumn(skin)]; }
 

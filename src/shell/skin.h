@@ -11,10 +11,10 @@
 enum SkinIndex : uint8_t { SKIN_BLACK = 0, SKIN_WORKDAY = 1, SKIN_STARS = 2, SKIN_WHITE = 3 };
 inline constexpr int kSkinCount = 4;
 
+inline int SkinColumn(int skin) { return skin >= 0 && skin < kSkinCount ? skin : SKIN_WHITE; }
 // The header's skin byte, limited to the four columns of the tables (a
 // byte from elsewhere never indexes past them).
-int CurrentSkin();
-inline int SkinColumn(int skin) { return skin >= 0 && skin < kSkinCount ? skin : SKIN_WHITE; }
+int CurrentSkinColumn();
 
 // "BLACK", "WORKDAY", "STARS", "WHITE".
 const char* SkinPrefix(int skin);

@@ -80,7 +80,7 @@ void CTopBar::Layout(int width) {
   tabs[MANAGE_TAB] = {113, 35, 49, 30};
   FreeImage(&background);
   background = newimage(width, kHeight);
-  setfillcolor(TopBarColour(CurrentSkin()), background);
+  setfillcolor(TopBarColour(CurrentSkinColumn()), background);
   bar(0, 0, width, kHeight, background);
 }
 
@@ -99,7 +99,7 @@ void CTopBar::FreeImages() {
 
 void CTopBar::LoadImages() {
   FreeImages();
-  const int s = CurrentSkin();
+  const int s = CurrentSkinColumn();
   LoadRow(lockImages, 3, s, "TOP_LOCK_");
   LoadRow(minimiseImages, 3, s, "TOP_MIN_");
   LoadRow(sizeImages, 3, s, "TOP_REWIN_");
@@ -125,7 +125,7 @@ void CTopBar::LoadImages() {
 }
 
 void CTopBar::Draw() {
-  const int s = CurrentSkin();
+  const int s = CurrentSkinColumn();
   if (g_dragRegion == kDragGrip) Layout(g_windowWidth);
   putimage(0, 0, background);
   const bool locked = g_mainView && g_mainView->viewLocked == 1;

@@ -9,7 +9,6 @@
 #include "platform/workspace_lock.h"
 #include "storage/object_key.h"
 #include "storage/scrambled_file.h"
-#include "storage/workspace_header_pacing.h"
 
 WorkspaceHeader g_workspaceHeader;
 std::string g_workspaceFilePath;
@@ -135,7 +134,7 @@ bool HoldWorkspaceLock() {
   return true;
 }
 
-int OpenWorkspaceHeader() {
+int OpenWorkspaceHeader(HeaderPacing* pacing) {
   if (g_workspaceFilePath.empty()) return -1;
   if (!HoldWorkspaceLock()) return -1;
 
@@ -153,11 +152,8 @@ int OpenWorkspaceHeader() {
     ReadScrambledFile(g_workspaceFilePath, &image, sizeof image);  // the image only on success
   g_workspaceHeader = image;
 
-  g_baseFrameRate = 30;
-  g_frameRate = 30;
-  g_autosavePeriod = 1;
+  if (pacing) *pacing = HeaderPacing{};
   NormaliseWorkspaceHeader(&g_workspaceHeader);
-  if (g_updateAvailable == 1) g_noThrottleSeconds = 20;
   return 0;
 }
 

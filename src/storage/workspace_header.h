@@ -136,14 +136,24 @@ int SetWorkspacePath(const char* path);
 // writes a workspace that is open elsewhere.
 bool HoldWorkspaceLock();
 
+// The frame pacing and autosave period a newly opened workspace runs with.
+// The header code only says what they are; the shell applies them to the
+// main view's pacing (ApplyHeaderPacing).
+struct HeaderPacing {
+  int32_t baseFrameRate = 30;
+  int32_t frameRate = 30;
+  int32_t autosavePeriod = 1;            // seconds
+  int32_t noThrottleSecondsOnUpdate = 20;  // while a newer version is known
+};
+
 // Opens the header: a missing file is created with the defaults; then the
 // file is read and unscrambled into g_workspaceHeader, which is normalised,
-// and the frame pacing and autosave period are reset for a newly opened
-// workspace. A file that cannot be read, is longer than 4,096 bytes or is
-// not a header container leaves the defaults in the image and the file as
-// it was. 0; -1 when no path is set or another holder has the workspace
-// open (nothing is read or written).
-int OpenWorkspaceHeader();
+// and *pacing (when given) receives the pacing for a newly opened workspace.
+// A file that cannot be read, is longer than 4,096 bytes or is not a header
+// container leaves the defaults in the image and the file as it was. 0; -1
+// when no path is set or another holder has the workspace open (nothing is
+// read or written, *pacing untouched).
+int OpenWorkspaceHeader(HeaderPacing* pacing = nullptr);
 
 // Scrambles g_workspaceHeader and replaces the header file whole: the new
 // content is written beside it and renamed over it, so a crash leaves the

@@ -6,7 +6,7 @@
 #include "main_view_fixture.h"
 #include "shell/animation_mode.h"
 #include "shell/ticker.h"
-#include "storage/workspace_header_pacing.h"
+#include "board/view_state.h"
 
 namespace {
 
@@ -187,7 +187,7 @@ TEST_F(FrameLoopTest, TestModeStepsOnTheFirstFrame) {
 TEST_F(FrameLoopTest, KeysWaitWhileTheBoardLoads) {
   input::KeyDown(VK_PRIOR);
   input::Char('a');
-  SetBoardLoadProgress(50.0f);
+  SetBoardLoadProgress(25.0f);
   RunFrames(3);
   EXPECT_TRUE(Routed().empty());
   EXPECT_TRUE(kbmsg());

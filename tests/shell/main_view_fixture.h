@@ -28,6 +28,7 @@
 #include "shell/start_window.h"
 #include "shell/top_bar.h"
 #include "storage/case_grid.h"
+#include "storage/case_store.h"
 #include "storage/frame_board.h"
 #include "storage/problem_store.h"
 #include "storage/product_config.h"
@@ -91,6 +92,22 @@ class MainViewTest : public ::testing::Test {
     ClearProblemTable();
     ClearSentryTable();
     ClearTimelineIndex();
+  }
+
+  // A new case on (frame, board) at board position (x, y), saved with an
+  // empty body; its slot.
+  static int AddCase(const char* title, int x, int y, int board = 0, int frame = 0) {
+    ObjectKey key{};
+    MakeObjectKey(KIND_CASE_OBJECT, &key);
+    NodeRef made = StoreNewCase(title, &key, 1, frame, board);
+    EXPECT_EQ(made.kind, 0);
+    g_caseGrid.PutBody(frame, board, made.slot, std::make_unique<CaseBody>());
+    EXPECT_EQ(CreateCaseBodyFile(made), 0);
+    CaseRecord* record = GetCaseRecord(made);
+    record->x = x;
+    record->y = y;
+    EXPECT_EQ(SaveCaseRecord(2, made), 0);
+    return made.slot;
   }
 
   // Option byte of the current product record, in memory only.

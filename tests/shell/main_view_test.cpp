@@ -5,7 +5,8 @@
 #include "main_view_fixture.h"
 #include "shell/board_grid.h"
 #include "shell/board_pan.h"
-#include "shell/board_standin.h"
+#include "board/shown_board.h"
+#include "board/view_state.h"
 
 namespace {
 

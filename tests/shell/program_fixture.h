@@ -95,8 +95,9 @@ class ProgramTest : public ::testing::Test {
   // page shows. A run that does not end within 60 seconds is closed.
   int RunProgram(std::function<void()> user, std::vector<std::string> args = {}) {
     std::atomic<bool> done{false};
+    const uint32_t shown = headless_window::Get().framesShown;
     std::thread person([&] {
-      WaitUntil([] { return headless_window::Get().framesShown > 2; });
+      WaitUntil([shown] { return headless_window::Get().framesShown > shown + 2; });
       user();
       auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
       while (!done && std::chrono::steady_clock::now() < deadline)
@@ -131,6 +132,11 @@ class ProgramTest : public ::testing::Test {
     input::MouseMove(x, y);
     input::MouseButton(x, y, mouse_flag_left, true);
     input::MouseButton(x, y, mouse_flag_left, false);
+  }
+
+  // The main window runs its frames.
+  static bool WaitForMainWindow() {
+    return WaitUntil([] { return g_appState == RUNNING; });
   }
 
   // The start page's New button, with the dialog answered.

@@ -14,7 +14,6 @@
 #include "storage/object_key.h"
 #include "storage/scrambled_file.h"
 #include "storage/utilities.h"
-#include "storage/workspace_header_pacing.h"
 
 namespace {
 
@@ -49,11 +48,8 @@ class WorkspaceHeaderTest : public ::testing::Test {
 };
 
 TEST_F(WorkspaceHeaderTest, MissingHeaderIsCreatedWithDefaults) {
-  g_autosavePeriod = 10;
-  g_baseFrameRate = 0;
-  g_updateAvailable = 1;
-  g_noThrottleSeconds = -1;
-  ASSERT_EQ(OpenWorkspaceHeader(), 0);
+  HeaderPacing pacing{0, 0, 10, -1};
+  ASSERT_EQ(OpenWorkspaceHeader(&pacing), 0);
 
   const WorkspaceHeader& h = g_workspaceHeader;
   EXPECT_EQ(+h.skin, 3);
@@ -74,11 +70,10 @@ TEST_F(WorkspaceHeaderTest, MissingHeaderIsCreatedWithDefaults) {
   EXPECT_EQ(+h.peerListHeight, 280);
   EXPECT_EQ(+h.unread328, 300);
   EXPECT_EQ(+h.unread332, 67);
-  EXPECT_EQ(g_baseFrameRate, 30);
-  EXPECT_EQ(g_frameRate, 30);
-  EXPECT_EQ(g_autosavePeriod, 1);
-  EXPECT_EQ(g_noThrottleSeconds, 20);
-  g_updateAvailable = 0;
+  EXPECT_EQ(pacing.baseFrameRate, 30);
+  EXPECT_EQ(pacing.frameRate, 30);
+  EXPECT_EQ(pacing.autosavePeriod, 1);
+  EXPECT_EQ(pacing.noThrottleSecondsOnUpdate, 20);
 
   // Corrections stay in memory until the next save: the file keeps skin 0.
   EXPECT_EQ(+Stored().skin, 0);

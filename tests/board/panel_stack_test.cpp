@@ -143,3 +143,68 @@ TEST_F(PanelStackTest, PressRaisesAndFocusesAndFocusReturns) {
 }
 
 }  // namespace
+
+#include "board/draw_order.h"
+#include "board/shown_cards.h"
+#include "board_fixture.h"
+
+namespace {
+
+class CardRegionTest : public BoardTest {
+ protected:
+  void SetUp() override {
+    BoardTest::SetUp();
+    ResetPanelStack();
+    g_regionSources = {};
+    g_windowWidth = 1600;
+    g_windowHeight = 900;
+    g_resizeGrip = {1584, 884};
+    MakeWorkspace();
+    back_ = AddCase("下面");
+    front_ = AddCase("上面");
+    for (int slot : {back_, front_}) {
+      Record(slot)->x = 100;
+      Record(slot)->y = 100;
+      Record(slot)->status = slot == front_ ? STATUS_WARNING : STATUS_GOOD;
+      Store(slot);
+    }
+    ASSERT_EQ(LoadBoardViews(1, NodeRef{0, 0, 0, 0}), kBoardViewsLoaded);
+    FocusCaseView(front_);
+  }
+  void TearDown() override {
+    for (uint8_t& on : g_statusFilter) on = 1;
+    ResetPanelStack();
+    BoardTest::TearDown();
+  }
+  int back_ = 0, front_ = 0;
+};
+
+TEST_F(CardRegionTest, CardsFrontFirstAndTheStatusFilter) {
+  const CaseViewRect& r = g_caseViewRects[front_];
+  const int x = (r.x0 + r.x1) / 2, y = (r.y0 + r.y1) / 2;
+  EXPECT_EQ(HitTestRegion(x, y), kRegionCardBase + front_);
+  EXPECT_EQ(HitTestRegion(r.x0, y), REGION_EMPTY_BOARD);  // the edge is outside
+  // Yellow cards hidden: the card beneath is hit.
+  g_statusFilter[STATUS_WARNING] = 0;
+  EXPECT_EQ(HitTestRegion(x, y), kRegionCardBase + back_);
+  // The explorer covers every card.
+  g_regionSources.explorerOpen = [] { return true; };
+  EXPECT_EQ(HitTestRegion(x, y), REGION_EXPLORER);
+  g_regionSources.explorerOpen = nullptr;
+
+  // A press takes the card on top, even one the filter hides.
+  g_pulseOwner = 3;
+  g_focusRegion = kRegionCardBase + back_;
+  RaiseAndFocusAt(x, y);
+  EXPECT_EQ(g_caseViewOrder[0], front_);
+  EXPECT_EQ(g_focusRegion, kRegionCardBase + front_);
+  EXPECT_EQ(g_pulseOwner, -1);
+
+  // Without history the focus goes back to the front card.
+  SetFocusRegion(SEARCH);
+  g_prevFocusRegion = REGION_NONE;
+  RestoreFocus();
+  EXPECT_EQ(g_focusRegion, kRegionCardBase + front_);
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// Calls the board views make into panels built above them (the shell, the
+// timeline panel, the relation explorer, the zoom steps). Each is set once
+// at start-up by the floor that owns its target; an unset hook does nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "storage/node_ref.h"
+
+struct BoardHooks {
+  // The case action bar's strip above the card of this region (100 + slot).
+  void (*showCaseActionBar)(int32_t region) = nullptr;
+  // Previous focus := none, then the shell's RestoreFocus.
+  void (*restoreFocus)() = nullptr;
+  // The timeline panel selects the case / rebuilds itself.
+  void (*timelineSelectCase)(const NodeRef& ref) = nullptr;
+  void (*timelineRefresh)() = nullptr;
+  // Closes the relation explorer when it is open (its backdrop, state,
+  // tool bar background and contents); nothing when it is closed.
+  void (*closeExplorer)() = nullptr;
+  // Gives every card of the shown board back its saved form after a zoom
+  // step changed it (before the board is unloaded away from zoom 1).
+  void (*restoreCardForms)() = nullptr;
+};
+extern BoardHooks g_boardHooks;
+
+void ShowCaseActionBar(int32_t region);
+void RestoreFocusAfterLoad();
+void TimelineSelectCase(const NodeRef& ref);
+void TimelineRefresh();
+void CloseExplorerIfOpen();
+void RestoreCardForms();

@@ -1,0 +1,81 @@
+// The board switch: the board-load thread within a frame, the synchronous
+// switch to another frame, and SwitchBoard that chooses between them.
+#include "board/board_switch.h"
+
+#include "board/board_hooks.h"
+#include "board/board_load_progress.h"
+#include "board/board_views.h"
+#include "board/case_view_tables.h"
+#include "board/main_thread_tasks.h"
+#include "board/shown_board.h"
+#include "board/view_state.h"
+#include "platform/threads.h"
+#include "storage/capacities.h"
+
+void LoadShownBoardRecords(int32_t frame, int32_t board, bool refreshTimeline, bool onWorker) {
+  g_loadingBoardRef = NodeRef{0, frame, board, 0};
+  LoadBoardViews(0, g_loadingBoardRef);
+  g_boardOfFrame[frame] = board;
+  if (g_caseViewCount == 0) {
+    auto finish = [refreshTimeline] {
+      SetBoardLoadProgress(100);
+      if (refreshTimeline) TimelineRefresh();
+      RestoreFocusAfterLoad();
+    };
+    // The timeline and the focus are the main thread's: a worker leaves the
+    // finish to the next frame, and input waits for it.
+    if (onWorker) PostMainThreadTask(finish);
+    else finish();
+  } else {
+    g_cardLoadStep = 49.0f / static_cast<float>(g_caseViewCount);
+    SetBoardLoadProgress(50);
+  }
+}
+
+int32_t BoardLoadThread(int32_t board) {
+  const int32_t frame = g_currentFrame;
+  SetBoardLoadProgress(5);
+  g_loadingBoardRef = NodeRef{0, frame, g_boardOfFrame[frame], 0};
+  UnloadBoardViews(0, frame, g_boardOfFrame[frame]);
+  SetBoardLoadProgress(25);
+  LoadShownBoardRecords(frame, board, true, /*onWorker=*/true);
+  return 0;
+}
+
+void StartBoardLoadThread(int32_t board) {
+  StartDetachedThread([board] { BoardLoadThread(board); });
+}
+
+int32_t SwitchFrameSync(int32_t frame) {
+  SetBoardLoadProgress(5);
+  const int32_t current = g_currentFrame;
+  g_loadingBoardRef = NodeRef{0, current, g_boardOfFrame[current], 0};
+  UnloadBoardViews(0, current, g_boardOfFrame[current]);
+  g_currentFrame = frame;
+  SetBoardLoadProgress(25);
+  LoadShownBoardRecords(frame, g_boardOfFrame[frame], false);
+  return 0;
+}
+
+void SwitchBoard(const NodeRef& ref) {
+  if (ref.frame < 0 || ref.frame >= kShownFrames || ref.board < 0 || ref.board >= kBoardSlots) return;
+  // 1.
+  g_caseJump.pending = 1;
+  g_caseJump.state = 1;
+  g_caseJump.boardStepCount = 1;
+  g_caseJump.target = ref;
+  // 2.
+  CloseExplorerIfOpen();
+  // 3.-4.
+  if (ref.frame == g_currentFrame) {
+    if (ref.board == ShownBoard()) return;
+    if (g_boardLoadProgress != 100.0f) return;  // one switch at a time
+    SetBoardLoadProgress(0);
+    StartBoardLoadThread(ref.board);
+    return;
+  }
+  // 5.
+  g_boardOfFrame[ref.frame] = ref.board;
+  SetBoardLoadProgress(0);
+  SwitchFrameSync(ref.frame);
+}

@@ -1,0 +1,38 @@
+// The colours a card is painted with, one row per skin (STARS, WHITE), and
+// the status colours. Skins other than 2 (STARS) take the WHITE row.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/image.h"
+
+struct CardPalette {
+  color_t frameFill;
+  color_t frameOutline;
+  color_t pageFill;
+  color_t highlight1;  // selected row
+  color_t highlight2;
+  color_t titleText;
+  color_t hoverOutline;
+  color_t gripKey;     // the resize grip's transparent colour
+  color_t scrollTrack;
+  color_t thumbIdle;
+  color_t thumbActive; // hovered or dragged
+  color_t thumbCorner;
+  uint8_t pulseRed, pulseGreen, pulseBlue;
+  color_t titleBoxFill;       // title form, coloured-box style
+  color_t titleBoxText;
+  color_t titleFormFill[4];   // title form by status, plain style
+};
+
+inline constexpr int kSkinStars = 2;
+inline constexpr int kSkinWhite = 3;
+
+// The row of a skin byte.
+const CardPalette& PaletteOfSkin(int skin);
+// The row of the workspace's current skin.
+const CardPalette& CurrentPalette();
+
+// By CaseStatus (NONE, GOOD, SERIOUS, WARNING); other values read as NONE.
+color_t StatusCircleColour(int status);
+color_t TitleFormOutlineColour(int status);

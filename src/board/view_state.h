@@ -1,0 +1,96 @@
+// State the main view keeps and the card views read: frame pacing, the
+// shown board's origin and zoom, the region under the mouse, the canvas the
+// board is composed in, the watch-pulse owner and the pending case jump.
+// The shell writes most of it; the cards and board views only read, except
+// where a field says otherwise.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/image.h"
+#include "storage/node_ref.h"
+
+struct HeaderPacing;
+
+// ---- Frame pacing -------------------------------------------------------
+// Read by other threads without a lock, hence atomics.
+
+// The frame loop's rate when nothing special happens: 0 at program load, 30
+// once a workspace header has been opened.
+extern std::atomic<int32_t> g_baseFrameRate;
+// The rate handed to delay_fps at the end of a frame; the card pulse steps
+// by it.
+extern std::atomic<int32_t> g_frameRate;
+// Seconds between autosave passes: 10 at program load, 1 once a header has
+// been opened.
+extern std::atomic<int32_t> g_autosavePeriod;
+// While above 0 the frame loop does not lower its rate; counted down once a
+// second by the autosave thread. -1 at program load.
+extern std::atomic<int32_t> g_noThrottleSeconds;
+// 1 when a newer version is known (set by whatever learns of it), else 0.
+extern std::atomic<int32_t> g_updateAvailable;
+
+// Sets the pacing that opening a workspace header asks for (the shell calls
+// it right after OpenWorkspaceHeader); the no-throttle countdown only runs
+// while an update is known.
+void ApplyHeaderPacing(const HeaderPacing& pacing);
+
+// ---- The shown board's view ---------------------------------------------
+
+// The view record of the shown board (set by the board load from the
+// BoardRecord, moved by panning).
+struct BoardView {
+  int32_t originX = 0;       // screen position of board point (0, 0)
+  int32_t originY = 0;
+  int32_t pressOriginX = 0;  // origin at the last right-button press
+  int32_t pressOriginY = 0;
+  int32_t rightClickX = 0;   // where a new note or an input box is placed
+  int32_t rightClickY = 0;
+};
+extern BoardView g_boardView;
+
+// 1, 2 or 4: board units per screen pixel. Changed by the zoom steps; the
+// board unload resets it to 1.
+extern float g_boardZoom;
+
+// ---- Main view state the cards read -------------------------------------
+
+// The RegionId under the mouse (100 + slot for a card); set by the hover step.
+extern int32_t g_hoverRegion;
+// The mouse position of the current event, in window pixels.
+extern int32_t g_mouseX;
+extern int32_t g_mouseY;
+// The window size the pulse rings are measured against.
+extern int32_t g_windowWidth;
+extern int32_t g_windowHeight;
+
+// The image the board is composed in (the main view's current drawing
+// image); every card draws into it and restores it as the target after
+// drawing into an image of its own. Null draws into the window image.
+extern PIMAGE g_boardCanvas;
+// Makes g_boardCanvas the drawing target again.
+void RestoreBoardCanvas();
+
+// Order position of the card whose watch pulse is growing; -1 none. The
+// pulse step hands it on; a skin change resets it.
+extern int32_t g_pulseOwner;
+
+// The case the next frames centre and raise once the board is loaded
+// (armed by SwitchBoard, run and cleared by the per-frame step).
+struct CaseJump {
+  int32_t pending = 0;
+  int32_t state = 0;
+  int32_t boardStepCount = 0;
+  NodeRef target{};
+};
+extern CaseJump g_caseJump;
+
+// The skin byte of the workspace header: 2 STARS, 3 WHITE after loading.
+int CurrentSkin();
+
+// The card selection of the mouse dispatcher (100 once a card was raised,
+// -1 after a board load) and the case action bar's visibility (-1 hidden);
+// written by the board views, read by the shell.
+extern int32_t g_cardSelected;
+extern int32_t g_actionBarVisible;

@@ -1,0 +1,50 @@
+#include "collab/change_event.h"
+
+bool IsApplicableChangeCode(uint32_t code) {
+  return code >= kFirstChangeCode && code <= kLastChangeCode && code != kUnusedChangeCode;
+}
+
+bool IsCaseChangeCode(uint32_t code) {
+  switch (code) {
+    case NEW_CASE:
+    case DELETE_CASE:
+      return true;
+    default:
+      return (code >= TO_NOTE && code <= CASE_CONTENT) ||
+             (code >= LINK_FLAGS && code <= AUTO_STATUS);
+  }
+}
+
+bool CarriesCaseData(uint32_t code) { return code == NEW_CASE || code == CASE_CONTENT; }
+
+const char* const kLinkToProblemText = "case to problem";
+
+const char* ChangeEventText(uint32_t code) {
+  switch (code) {
+    case NEW_CASE: return "新建 case";
+    case DELETE_CASE: return "删除 case";
+    case NEW_BOARD: return "新建BOX";
+    case DELETE_BOARD: return "删除白板";
+    case RENAME_BOARD: return "改名白板";
+    case ADD_LINK: return "case to case";
+    case SEND_IMAGE: return "发送 JPG";
+    case TO_NOTE:
+    case TO_TITLE: return "转 case";
+    case TO_PHOTO:
+    case TO_MAP: return "转图片";
+    case ZOOM_IMAGE: return "缩放";
+    case ADD_MARKER: return "添加位标";
+    case DELETE_MARKER: return "删除位标";
+    case RENAME_CASE: return "改名 case";
+    case CASE_STATUS: return "改变 case 状态";
+    case CASE_CONTENT: return "更新 case 内容";
+    case LINK_FLAGS: return "改变 case 关联属性";
+    case CASE_ATTRIBUTES: return "改变 case 属性";
+    case AUTO_STATUS: return "改变 case 自动状态";
+    default: return "";  // problems, sentries, zoom, values, syncs, moves
+  }
+}
+
+bool EventKeyMatches(const ChangeEvent& event, const ObjectKey& own) {
+  return event.key.serial == own.serial && ObjectTimeKey(event.key) == ObjectTimeKey(own);
+}

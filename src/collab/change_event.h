@@ -1,0 +1,135 @@
+// The change event: the 460-byte record of one user change that is sent to
+// every peer, its codes, the description text of each code, and the tests a
+// sender and a receiver make on a code or on an event's target.
+//
+// The record is both the memory form and the wire form (the body of
+// messages 0x2310..0x2334): little-endian, byte for byte. Its first two
+// words were queue links in memory once; here they are always 0, the queue
+// keeps its links in its own elements (change_event_queue.h), so nothing of
+// this process's memory ever reaches a peer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "storage/node_ref.h"
+#include "storage/object_key.h"
+
+enum ChangeEventCode : uint32_t {
+  NEW_CASE = 0x2310,            // where, key, name = title; case record + body follow
+  DELETE_CASE = 0x2311,         // where, key, value = slot
+  // 0x2312 is not a change event: never built, never applied.
+  NEW_BOARD = 0x2313,           // where = the board, key = board key, value = slot, name
+  DELETE_BOARD = 0x2314,        // where = the board, value = slot
+  RENAME_BOARD = 0x2315,        // where = the board, name = new name
+  ADD_LINK = 0x2316,            // link = the link drag record
+  SEND_IMAGE = 0x2317,          // key = the image's key; size + file bytes follow
+  MOVE_CASE = 0x2318,           // x, y, move (no builder: nothing cuts a case)
+  TO_NOTE = 0x2319,             // where, key
+  TO_TITLE = 0x231A,            // where, key
+  TO_PHOTO = 0x231B,            // where, key, value = image slot
+  TO_MAP = 0x231C,              // where, key, value = image slot
+  ZOOM_IMAGE = 0x231D,          // where, key, value = direction (negative: smaller)
+  ADD_MARKER = 0x231E,          // where, key, value = marker index, x, y
+  DELETE_MARKER = 0x231F,       // where, key, value = marker index, x, y
+  RENAME_CASE = 0x2320,         // where, key, name = new title
+  CASE_STATUS = 0x2321,         // where, key, value = CaseStatus
+  CASE_CONTENT = 0x2322,        // where, key, name = title; case record + body follow
+  NEW_PROBLEM = 0x2323,         // name = problem name
+  DELETE_PROBLEM = 0x2324,      // where.board = problem index
+  RENAME_PROBLEM = 0x2325,      // where.board = problem index, name
+  FLOAT_PROBLEM = 0x2326,       // where.board = problem index
+  UNFLOAT_PROBLEM = 0x2327,     // where.board = problem index
+  ELEMENT_TEXT = 0x2328,        // where.board = problem, where.slot = element, name = text
+  NEW_SENTRY = 0x2329,          // key = sentry key, name
+  DELETE_SENTRY = 0x232A,       // where.board = sentry index
+  RENAME_SENTRY = 0x232B,       // where.board = sentry index, name
+  ZOOM_BOARD = 0x232C,          // where.kind = zoom step
+  LINK_FLAGS = 0x232D,          // where, key, value = link index, name = 16-byte flag entry
+  CASE_ATTRIBUTES = 0x232E,     // where, key, name = the 16 attribute bytes
+  EDIT_VALUE = 0x232F,          // where, key, value = index, text = value name, 76 = value, 80 = entry
+  ADD_VALUE = 0x2330,           // the same for the new value (its value 0)
+  DELETE_VALUE = 0x2331,        // where, key, value = value index
+  SYNC_LINKED_VALUES = 0x2332,  // where, key, value = region id of the card
+  SYNC_BOARD_VALUES = 0x2333,   // where, key, value = region id of the card
+  AUTO_STATUS = 0x2334,         // where, key, x = target status, y = date
+};
+
+inline constexpr uint32_t kFirstChangeCode = NEW_CASE;
+inline constexpr uint32_t kLastChangeCode = AUTO_STATUS;
+inline constexpr uint32_t kUnusedChangeCode = 0x2312;
+
+inline constexpr int32_t kChangeEventSize = 460;
+inline constexpr int32_t kChangeLinkSize = 156;  // the link drag record's part that travels
+inline constexpr int32_t kChangeMoveSize = 56;   // a case move record
+// What follows NEW_CASE and CASE_CONTENT on the wire: the record, then the body.
+inline constexpr int32_t kChangeCaseDataSize = 65536 + 65536;
+
+#pragma pack(push, 1)
+struct ChangeEvent {
+  uint32_t previous;  // 0: always 0 (once a queue link)
+  uint32_t next;      // 4: always 0 (once a queue link)
+  uint32_t code;      // 8: ChangeEventCode; its low 16 bits are the message type
+  char text[64];      // 12: GBK description, or the 16-byte name of a value
+  char name[128];     // 76: GBK title or name, or raw bytes (see the value helpers)
+  NodeRef where;      // 204: the case or board; 212/216 problem or sentry and element indices
+  ObjectKey key;      // 220: the case, board, image or sentry concerned
+  int32_t value;      // 236: status, index, slot, direction or region id, by code
+  uint8_t link[kChangeLinkSize];  // 240: ADD_LINK only
+  int32_t x;          // 396: marker x, or the automatic-status target
+  int32_t y;          // 400: marker y, or the automatic-status date
+  uint8_t move[kChangeMoveSize];  // 404: MOVE_CASE only
+};
+#pragma pack(pop)
+static_assert(offsetof(ChangeEvent, previous) == 0);
+static_assert(offsetof(ChangeEvent, next) == 4);
+static_assert(offsetof(ChangeEvent, code) == 8);
+static_assert(offsetof(ChangeEvent, text) == 12);
+static_assert(offsetof(ChangeEvent, name) == 76);
+static_assert(offsetof(ChangeEvent, where) == 204);
+static_assert(offsetof(ChangeEvent, where) + offsetof(NodeRef, frame) == 208);
+static_assert(offsetof(ChangeEvent, where) + offsetof(NodeRef, board) == 212);
+static_assert(offsetof(ChangeEvent, where) + offsetof(NodeRef, slot) == 216);
+static_assert(offsetof(ChangeEvent, key) == 220);
+static_assert(offsetof(ChangeEvent, value) == 236);
+static_assert(offsetof(ChangeEvent, link) == 240);
+static_assert(offsetof(ChangeEvent, x) == 396);
+static_assert(offsetof(ChangeEvent, y) == 400);
+static_assert(offsetof(ChangeEvent, move) == 404);
+static_assert(sizeof(ChangeEvent) == kChangeEventSize);
+
+// Inside the name field of EDIT_VALUE and ADD_VALUE: the value, then the
+// value's 16-byte stacked entry.
+inline constexpr size_t kChangeNamedValueAt = 0;      // event offset 76
+inline constexpr size_t kChangeStackedEntryAt = 4;    // event offset 80
+inline constexpr size_t kChangeStackedEntrySize = 16;
+// The name of a value at 12 takes this much of the text field.
+inline constexpr size_t kChangeValueNameSize = 16;
+
+// Inside the move field, as a case move record lays them out.
+inline constexpr size_t kChangeMoveSerialAt = 12;  // event offset 416
+inline constexpr size_t kChangeMoveSourceAt = 24;  // event offset 428
+inline constexpr size_t kChangeMoveTargetAt = 40;  // event offset 444
+
+// 0x2310..0x2334 without 0x2312: the codes that are sent and applied.
+// Anything else received is dropped, and nothing else is ever queued.
+bool IsApplicableChangeCode(uint32_t code);
+
+// The codes about one stored case: where names the case (its real frame)
+// and key holds the case's ObjectKey, which a receiver checks before it
+// applies the change.
+bool IsCaseChangeCode(uint32_t code);
+
+// NEW_CASE and CASE_CONTENT: the case's record and body follow the event.
+bool CarriesCaseData(uint32_t code);
+
+// The GBK description builders write at 12 for a code ("" for codes that
+// carry none and for codes outside the set). ADD_LINK gives the case-to-case
+// text; kLinkToProblemText is its other form.
+const char* ChangeEventText(uint32_t code);
+extern const char* const kLinkToProblemText;
+
+// Whether an event's key names the object whose own key is given: the same
+// serial and the same creation time. A board's key list also carries an
+// order number and a tag in its copies of a key; those do not count.
+bool EventKeyMatches(const ChangeEvent& event, const ObjectKey& own);

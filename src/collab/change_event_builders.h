@@ -1,0 +1,53 @@
+// Building change events. An operation first makes and saves its change,
+// then, when a builder gives it an event, fills what its code adds and hands
+// it to QueueChangeEvent:
+//
+//   if (auto event = NewCaseEvent(TO_PHOTO, ref, record->ownKey)) {
+//     event->value = slot;
+//     QueueChangeEvent(std::move(event));
+//   }
+//
+// Builders give null while no peer is connected, so nothing is built then.
+// Every event starts zeroed: the fields its code does not list go out as 0.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "collab/change_event.h"
+#include "storage/case_record.h"
+
+// The number of peer table entries in use (this instance's own entry
+// included); 0 while no collaboration runs. Set by the peer mesh, read by
+// every builder without a lock.
+extern std::atomic<int32_t> g_peerCount;
+
+// A zeroed event with its code and the code's text at 12.
+std::unique_ptr<ChangeEvent> NewChangeEvent(ChangeEventCode code);
+
+// An event about one stored case: where = the case's NodeRef (its own frame,
+// board and slot), key = the case's own ObjectKey, whatever the code.
+std::unique_ptr<ChangeEvent> NewCaseEvent(ChangeEventCode code, const NodeRef& where,
+                                          const ObjectKey& key);
+
+// An event about a board: where = {0, frame, board, 0}; NEW_BOARD and
+// DELETE_BOARD also carry the board slot as value.
+std::unique_ptr<ChangeEvent> NewBoardEvent(ChangeEventCode code, int32_t frame, int32_t board);
+
+// A problem, element or sentry event: 212 = the problem or sentry index,
+// 216 = the element index; 204 and 208 stay 0.
+std::unique_ptr<ChangeEvent> NewProblemEvent(ChangeEventCode code, int32_t index,
+                                             int32_t element = 0);
+
+// EDIT_VALUE or ADD_VALUE for named value `index` of a case: where, key =
+// the record's own key, value = index, the value's 16-byte name at 12, the
+// value at 76 and its 16-byte stacked entry at 80, all read from the record.
+// Null also for an index outside the record's values.
+std::unique_ptr<ChangeEvent> NewValueEvent(ChangeEventCode code, const NodeRef& where,
+                                           const CaseRecord& record, int32_t index);
+
+// GBK text into the name field at 76: cut on a character boundary,
+// terminated, the rest of the field zeroed.
+void SetChangeEventName(ChangeEvent* event, std::string_view text);

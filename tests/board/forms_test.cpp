@@ -1,0 +1,215 @@
+// Forms, pictures and zoom: photo and map sizes, the zoomed copies on disk,
+// zoom bounds, which switches are sent and saved, and image targets that
+// must not leave the workspace.
+#include "board_fixture.h"
+
+namespace {
+
+bool SameKey(const ObjectKey& a, const ObjectKey& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// A byte that only reaches the file when the record is saved again.
+constexpr uint16_t kUnsavedMark = 7;
+
+}  // namespace
+
+class FormsTest : public BoardTest {
+ protected:
+  void SetUp() override {
+    BoardTest::SetUp();
+    MakeWorkspace();
+    slot_ = AddCase("照片");
+    SetImageSlot(Record(slot_), 3, MakeImage("1\\img\\a.png", 300, 200, 0xFF2060A0));
+    SetImageSlot(Record(slot_), 4, MakeImage("1\\img\\b.png", 120, 80, 0xFFA02020));
+  }
+  NodeRef Ref() const { return NodeRef{0, 0, 0, slot_}; }
+  int slot_ = 0;
+};
+
+TEST_F(FormsTest, PhotoAndMapCardsTakeThePictureSize) {
+  CCaseView* view = Card(slot_);
+  ASSERT_EQ(view->ShowImage(3, FORM_PHOTO), kCaseViewOk);
+  EXPECT_EQ(view->body.imageWidth, 314);
+  EXPECT_EQ(view->body.imageHeight, 214);
+  EXPECT_EQ(view->body.captionImage->width(), 300);
+  EXPECT_EQ(view->body.captionImage->height(), 32);
+  EXPECT_EQ(view->body.cardImage->row(0)[0], kPhotoMatColour);
+  EXPECT_EQ(view->body.cardImage->row(7)[7] & 0xFFFFFF, 0x2060A0u);
+  EXPECT_EQ(+Record(slot_)->form, FORM_PHOTO);
+  EXPECT_EQ(g_caseViewRects[slot_].x1, view->x + 314);
+  EXPECT_EQ(view->body.linkAnchorX, view->x + 157);
+  // The zoomed copy sits beside its source and is a JPEG the loader reads.
+  IMAGE copy;
+  EXPECT_EQ(getimage(&copy, (g_workspaceRoot + "1\\img\\a.png_100.jpg").c_str()), kImageOk);
+  EXPECT_EQ(copy.width(), 300);
+
+  ASSERT_EQ(view->ShowImage(3, FORM_MAP), kCaseViewOk);
+  EXPECT_EQ(view->body.imageWidth, 300);
+  EXPECT_EQ(view->body.captionImage->width(), 300);
+}
+
+TEST_F(FormsTest, AnotherSlotResetsTheZoomAndTheSameSlotKeepsIt) {
+  CaseRecord* r = Record(slot_);
+  r->pictureSlot = 3;
+  r->pictureZoom = 50;
+  CCaseView* view = Card(slot_);
+  view->ShowImage(3, FORM_PHOTO);
+  EXPECT_EQ(+r->pictureZoom, 50);
+  EXPECT_EQ(view->body.imageWidth, 150 + 14);
+  view->ShowImage(4, -1);
+  EXPECT_EQ(+r->pictureZoom, 100);
+  EXPECT_EQ(+r->pictureSlot, 4);
+  r->pictureZoom = 0;
+  view->ShowImage(4, -1);
+  EXPECT_EQ(+r->pictureZoom, 100);
+}
+
+TEST_F(FormsTest, ZoomStepsStopAtTheirBoundsWithoutSaveOrEvent) {
+  g_peerCount = 2;
+  CaseRecord* r = Record(slot_);
+  r->pictureSlot = 3;
+  r->pictureZoom = 10;
+  r->form = FORM_PHOTO;
+  Store(slot_);
+  CCaseView* view = Card(slot_);
+  r->colourScheme = kUnsavedMark;
+  view->Zoom(-120);
+  EXPECT_EQ(+r->pictureZoom, 10);
+  EXPECT_EQ(OutgoingChangeCount(), 0);
+  EXPECT_EQ(+StoredRecord(slot_).colourScheme, 0);
+
+  r->pictureZoom = 245;
+  view->Zoom(120);
+  EXPECT_EQ(+r->pictureZoom, 250);
+  EXPECT_EQ(+StoredRecord(slot_).pictureZoom, 250);
+  ASSERT_EQ(OutgoingChangeCount(), 1);
+  const ChangeEvent& e = g_outgoingChanges.Head()->event;
+  EXPECT_EQ(e.code, ZOOM_IMAGE);
+  EXPECT_EQ(e.value, 120);
+  EXPECT_TRUE(SameKey(e.key, r->ownKey));
+  view->Zoom(120);
+  EXPECT_EQ(+r->pictureZoom, 250);
+  EXPECT_EQ(OutgoingChangeCount(), 1);
+}
+
+TEST_F(FormsTest, OnlyARealFormChangeIsSentAndSaved) {
+  g_peerCount = 2;
+  CaseRecord* r = Record(slot_);
+  r->form = FORM_TITLE;
+  Store(slot_);
+  CCaseView* view = Card(slot_);
+  r->colourScheme = kUnsavedMark;
+  EXPECT_EQ(view->ConvertToMap(3), kCaseViewOk);
+  EXPECT_EQ(+r->form, FORM_TITLE);
+  EXPECT_EQ(OutgoingChangeCount(), 0);
+  EXPECT_EQ(+StoredRecord(slot_).colourScheme, 0);
+
+  view->SwitchToNote();
+  ASSERT_EQ(OutgoingChangeCount(), 1);
+  EXPECT_EQ(g_outgoingChanges.Head()->event.code, TO_NOTE);
+  PopChangeEvent();
+  EXPECT_EQ(view->ConvertToMap(3), kCaseViewOk);
+  EXPECT_EQ(+r->form, FORM_MAP);
+  EXPECT_EQ(+StoredRecord(slot_).form, FORM_MAP);
+  ASSERT_EQ(OutgoingChangeCount(), 1);
+  const ChangeEvent& e = g_outgoingChanges.Head()->event;
+  EXPECT_EQ(e.code, TO_MAP);
+  EXPECT_EQ(e.value, 3);
+  EXPECT_EQ(e.where.slot, slot_);
+  EXPECT_TRUE(SameKey(e.key, r->ownKey));
+}
+
+TEST_F(FormsTest, NothingIsQueuedWithoutPeers) {
+  CCaseView* view = Card(slot_);
+  view->SwitchToTitle();
+  view->SwitchToNote();
+  view->ConvertToMap(3);
+  view->Zoom(120);
+  EXPECT_EQ(OutgoingChangeCount(), 0);
+  EXPECT_EQ(+StoredRecord(slot_).form, FORM_MAP);
+}
+
+TEST_F(FormsTest, TitleAndBackKeepsSizeAndPage) {
+  CaseRecord* r = Record(slot_);
+  r->pictureWidth = 300;
+  r->pictureHeight = 260;
+  r->page = PAGE_VALUES;
+  CCaseView* view = Card(slot_);
+  view->SwitchToTitle();
+  EXPECT_EQ(g_caseViewRects[slot_].x1, view->x + view->titleWidth);
+  view->SwitchToNote();
+  EXPECT_EQ(view->width, 300);
+  EXPECT_EQ(view->height, 260);
+  EXPECT_EQ(+r->page, PAGE_VALUES);
+  EXPECT_EQ(+r->form, FORM_NOTE);
+  EXPECT_EQ(g_caseViewRects[slot_].x1, view->x + 300);
+}
+
+TEST_F(FormsTest, SlotsThatHoldNoImageAreRefused) {
+  CaseRecord* r = Record(slot_);
+  r->contents[5].type = CONTENT_FILE;
+  std::snprintf(r->contents[5].target, sizeof r->contents[5].target, "1\\img\\a.png");
+  CCaseView* view = Card(slot_);
+  for (int slot : {5, 6, 100, 255, -1}) {
+    EXPECT_EQ(view->ShowImage(slot, FORM_PHOTO), kCaseViewRefused) << slot;
+    EXPECT_EQ(+r->form, FORM_NOTE);
+  }
+  // A photo card whose slot byte names no image shows a placeholder.
+  r->form = FORM_PHOTO;
+  r->pictureSlot = 200;
+  CCaseView* photo = Card(slot_);
+  EXPECT_GT(photo->body.imageWidth, 0);
+  EXPECT_EQ(+r->pictureSlot, 200);
+}
+
+TEST_F(FormsTest, TargetsThatLeaveTheWorkspaceAreMissingImages) {
+  // A picture outside the workspace that a hostile target would reach.
+  MakeImage("..\\outside.png", 40, 40, 0xFF00FF00);
+  const char* targets[] = {"..\\outside.png", "1\\..\\..\\outside.png", "/etc/outside.png",
+                           "\\outside.png", "C:\\outside.png", ""};
+  CaseRecord* r = Record(slot_);
+  for (const char* t : targets) {
+    SetImageSlot(r, 7, t);
+    CCaseView* view = Card(slot_);
+    ASSERT_EQ(view->ShowImage(7, FORM_MAP), kCaseViewOk) << t;
+    EXPECT_NE(view->body.imageWidth, 40) << t;  // the placeholder, not the file
+    r->form = FORM_NOTE;
+  }
+  EXPECT_FALSE(PathExists(g_workspaceRoot + "..\\outside.png_100.jpg"));
+  // A GBK name whose trail byte is a backslash is one component, not "..".
+  SetImageSlot(r, 8, MakeImage("1\\img\\\xD5\x5C.png", 30, 30, 0xFF123456));
+  CCaseView* view = Card(slot_);
+  ASSERT_EQ(view->ShowImage(8, FORM_MAP), kCaseViewOk);
+  EXPECT_EQ(view->body.imageWidth, 30);
+}
+
+TEST_F(FormsTest, ATinyPictureAtTenPercentKeepsOnePixel) {
+  CaseRecord* r = Record(slot_);
+  SetImageSlot(r, 9, MakeImage("1\\img\\dot.png", 5, 3, 0xFF000000));
+  r->pictureSlot = 9;
+  r->pictureZoom = 10;
+  r->form = FORM_MAP;
+  CCaseView* view = Card(slot_);
+  EXPECT_EQ(view->body.imageWidth, 1);
+  EXPECT_EQ(view->body.imageHeight, 1);
+}
+
+TEST_F(FormsTest, PinMarksTheCardDirtyAndInfoTextDescribesTheCase) {
+  CCaseView* view = Card(slot_);
+  view->Pin();
+  EXPECT_EQ(+Record(slot_)->pinned, 1);
+  EXPECT_EQ(view->buttonToggles[7], 1);
+  EXPECT_EQ(view->body.dirty, 1);
+  view->body.dirty = 0;
+  view->Unpin();
+  EXPECT_EQ(+Record(slot_)->pinned, 0);
+  EXPECT_EQ(view->body.dirty, 1);
+
+  std::strcpy(GetCaseBody(Ref())->text, "正文abc");
+  const ObjectKey& k = Record(slot_)->ownKey;
+  char expected[256], text[256];
+  std::snprintf(expected, sizeof expected,
+                "创建于: %d-%d-%d %d:%02d\n字节数: 7\n属性: 实体, 物体\n表现形式: case\n", k.year,
+                k.month, k.day, k.hour, k.minute);
+  view->BuildInfoText(text, sizeof text);
+  EXPECT_STREQ(text, expected);
+}
