@@ -13,7 +13,7 @@
 #include "storage/case_store.h"
 #include "storage/frame_board.h"
 
-CCaseView* CreateCaseViewAt(int32_t frame, int32_t board, int32_t slot) {
+CCaseView* CreateCaseViewAt(int32_t frame, int32_t board, int32_t slot, bool renderPage) {
   BoardRecord* record = GetBoardRecord(frame, board);
   if (!record || slot < 0 || slot >= kCaseSlots) return nullptr;
   const NodeRef ref{0, frame, board, slot};
@@ -22,7 +22,7 @@ CCaseView* CreateCaseViewAt(int32_t frame, int32_t board, int32_t slot) {
   delete g_caseViews[slot];
   auto* view = new CCaseView(0, 0, 0, ref);
   g_caseViews[slot] = view;
-  view->RenderPage(0);
+  if (renderPage) view->RenderPage(0);
   const uint16_t order = record->caseKeys[slot].order;
   if (order >= 1 && order <= kCaseViewOrderSize) g_caseViewOrder[order - 1] = slot;
   return view;
@@ -52,7 +52,8 @@ int32_t LoadBoardViews(int32_t loadViews, const NodeRef& ref) {
 
   // 5.
   if (loadViews) {
-    for (int32_t i = 0; i < g_caseViewCount; ++i) CreateCaseViewAt(ref.frame, ref.board, i);
+    // Every page is rendered once its links are loaded, just below.
+    for (int32_t i = 0; i < g_caseViewCount; ++i) CreateCaseViewAt(ref.frame, ref.board, i, false);
     for (int32_t i = 0; i < g_caseViewCount; ++i) {
       if (CCaseView* view = g_caseViews[i]) {
         view->LoadLinks();

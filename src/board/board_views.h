@@ -25,10 +25,11 @@ int32_t LoadBoardViews(int32_t loadViews, const NodeRef& board);
 // other modes -1.
 int32_t UnloadBoardViews(int32_t mode, int32_t frame, int32_t board);
 
-// Creates the card of case `slot` of (frame, board), renders its page and
-// puts it into g_caseViews and into g_caseViewOrder by its key's order
-// number. Under g_caseStoreLock. Null when the case is not loaded.
-CCaseView* CreateCaseViewAt(int32_t frame, int32_t board, int32_t slot);
+// Creates the card of case `slot` of (frame, board), renders its page
+// (unless told not to) and puts it into g_caseViews and into
+// g_caseViewOrder by its key's order number. Under g_caseStoreLock. Null
+// when the case is not loaded.
+CCaseView* CreateCaseViewAt(int32_t frame, int32_t board, int32_t slot, bool renderPage = true);
 
 // 0, or -1 when CreateBoard refuses.
 int32_t NewBoard(const char* name, int32_t slot);

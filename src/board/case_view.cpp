@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "board/card_image_pool.h"
 #include "board/card_palette.h"
 #include "board/case_view_hooks.h"
 #include "board/case_view_tables.h"
@@ -109,8 +110,12 @@ CCaseView::CCaseView(uint8_t preview, int32_t px, int32_t py, const NodeRef& nod
 }
 
 CCaseView::~CCaseView() {
-  // Images are owned by their pointers; the body editor's line buffers and
-  // the undo history are freed by their owners' parts of the card.
+  // The next board's cards build the same sizes again. The body editor's
+  // line buffers and the undo history are freed by their owners' parts.
+  ReturnCardImage(std::move(frameImage));
+  ReturnCardImage(std::move(pageImage));
+  ReturnCardImage(std::move(highlightBar[0]));
+  ReturnCardImage(std::move(highlightBar[1]));
 }
 
 void CCaseView::ApplyTextSize() {

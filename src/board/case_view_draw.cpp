@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "board/card_image_pool.h"
 #include "board/card_palette.h"
 #include "board/card_text.h"
 #include "board/case_view.h"
@@ -61,10 +62,9 @@ std::string Caption(const CaseRecord& record, bool withZoom) {
 void CCaseView::RebuildFrame() {
   const CardPalette& p = CurrentPalette();
   // 1.
-  frameImage.reset(newimage(width, height));
+  ReturnCardImage(std::move(frameImage));
+  frameImage = TakeCardImage(width, height, p.frameFill);
   PIMAGE f = frameImage.get();
-  setfillcolor(p.frameFill, f);
-  bar(0, 0, width, height, f);
   setfillcolor(p.pageFill, f);
   bar(3, titleBarHeight + 32, pageWidth + 3, pageHeight + titleBarHeight + 32, f);
   setcolor(p.frameOutline, f);
@@ -75,9 +75,8 @@ void CCaseView::RebuildFrame() {
   for (int i = 0; i < 4; ++i)
     if (g_skinTable.marginCorners[i]) putimage(f, cornerX[i], cornerY[i], g_skinTable.marginCorners[i].get());
   // 3.
-  pageImage.reset(newimage(pageWidth, pageHeight));
-  setfillcolor(p.pageFill, pageImage.get());
-  bar(0, 0, pageWidth, pageHeight, pageImage.get());
+  ReturnCardImage(std::move(pageImage));
+  pageImage = TakeCardImage(pageWidth, pageHeight, p.pageFill);
   setbkmode(TRANSPARENT, pageImage.get());
   // 4.
   RebuildHighlightBars();
@@ -88,9 +87,8 @@ void CCaseView::RebuildHighlightBars() {
   const CardPalette& p = CurrentPalette();
   const color_t colours[2] = {p.highlight1, p.highlight2};
   for (int i = 0; i < 2; ++i) {
-    highlightBar[i].reset(newimage(std::max(1, pageWidth - 10), kPageRowHeight));
-    setfillcolor(colours[i], highlightBar[i].get());
-    bar(0, 0, pageWidth - 10, kPageRowHeight, highlightBar[i].get());
+    ReturnCardImage(std::move(highlightBar[i]));
+    highlightBar[i] = TakeCardImage(std::max(1, pageWidth - 10), kPageRowHeight, colours[i]);
   }
   RestoreBoardCanvas();
 }
