@@ -1,0 +1,218 @@
+// DrawMainFrame of a 1600 x 900 window showing a board of 80 cards (notes on
+// their three pages, titles, photos, maps) with the grid, the rulers and the
+// top bar, beside a plain opaque copy of a whole frame in the same run.
+//
+// Before the benchmarks run, the resident memory of the process is printed
+// with an empty workspace open (the main view built) and with a workspace
+// of 20 boards of 80 cases open.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "board/board_views.h"
+#include "platform/blit.h"
+#include "platform/codec.h"
+#include "platform/draw.h"
+#include "platform/files.h"
+#include "platform/window.h"
+#include "res/skin_images.h"
+#include "shell/frame_draw.h"
+#include "shell/main_view.h"
+#include "shell/skin.h"
+#include "board/view_state.h"
+#include "storage/case_grid.h"
+#include "storage/case_store.h"
+#include "storage/frame_board.h"
+#include "storage/problem_store.h"
+#include "storage/product_config.h"
+#include "storage/sentry_store.h"
+#include "storage/settings.h"
+#include "storage/timeline.h"
+#include "storage/workspace_header.h"
+#include "storage/workspace_load.h"
+
+namespace {
+
+constexpr int kWidth = 1600, kHeight = 900;
+constexpr int kBoards = 20, kCases = 80;
+
+long ResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return -1;
+}
+
+void MakeImage(const char* target, int w, int h, color_t fill) {
+  IMAGE img(w, h);
+  setfillcolor(fill, &img);
+  bar(0, 0, w, h, &img);
+  std::string path = g_workspaceRoot + target;
+  MakeDirs(path.substr(0, path.find_last_of('\\')));
+  savepng(&img, path.c_str());
+}
+
+// Case i of a board: 48 notes on the three pages, 16 titles, 8 photos, 8 maps.
+void AddCase(int board, int i) {
+  ObjectKey key{};
+  MakeObjectKey(i % 3 == 0 ? KIND_CASE_PERSON : KIND_CASE_OBJECT, &key);
+  char title[32];
+  std::snprintf(title, sizeof title, "案例 %02d 供应链", i);
+  NodeRef ref = StoreNewCase(title, &key, 1, 0, board);
+  g_caseGrid.PutBody(0, board, ref.slot, std::make_unique<CaseBody>());
+  std::strcpy(GetCaseBody(ref)->text, "正文的第一行\n第二行文字\n");
+  CaseRecord* r = GetCaseRecord(ref);
+  r->x = (i % 10) * 155 - 20;
+  r->y = 70 + (i / 10) * 100;
+  r->status = static_cast<uint8_t>(i % 4);
+  r->importance = static_cast<int16_t>(i % 5);
+  if (i < 48) {
+    r->form = FORM_NOTE;
+    r->page = static_cast<uint8_t>(i % 3);
+    r->valueCount = 6;
+    for (int v = 0; v < 6; ++v) {
+      std::snprintf(r->valueNames[v], 16, "值%d", v);
+      r->values[v] = v * 10;
+    }
+    for (int l = 0; l < 6 && i >= 6; ++l) {
+      r->links.keys[l] = GetCaseRecord(NodeRef{0, 0, board, l})->ownKey;
+      r->links.targets[l] = NodeRef{0, 0, board, l};
+      r->linkCount = l + 1;
+    }
+  } else if (i < 64) {
+    r->form = FORM_TITLE;
+  } else {
+    r->form = i < 72 ? FORM_PHOTO : FORM_MAP;
+    r->contents[0].type = CONTENT_IMAGE;
+    std::strcpy(r->contents[0].target, i < 72 ? "1\\img\\photo.png" : "1\\img\\map.png");
+    r->pictureSlot = 0;
+  }
+  CreateCaseBodyFile(ref);
+  SaveCaseRecord(2, ref);
+}
+
+void ClearStores() {
+  ClearCaseGrid();
+  ClearFrameTables();
+  ClearProblemTable();
+  ClearSentryTable();
+  ClearTimelineIndex();
+}
+
+// Opens the workspace at `path` the way the start page's load does.
+void OpenWorkspace(const std::string& path) {
+  CloseWorkspaceHeader();
+  ClearStores();
+  SetWorkspacePath(path.c_str());
+  OpenWorkspaceHeader();
+  LoadTimelineIndex();
+  RepairWorkspace();
+  LoadWorkspace();
+  g_newWorkspace = 0;
+}
+
+void OpenMainView() {
+  delete g_mainView;
+  g_mainView = nullptr;
+  g_appliedSkin = -1;
+  g_windowWidth = kWidth;
+  g_windowHeight = kHeight;
+  g_mainView = new CMainView(kWidth, kHeight);
+}
+
+struct Setup {
+  std::string dir;
+  long emptyKiB = 0, fullKiB = 0;
+
+  Setup() {
+    char pattern[] = "/tmp/tessaly-bench-frame-XXXXXX";
+    dir = mkdtemp(pattern);
+    g_programDir = dir;
+    g_productConfigPath = dir + "/config.cfg";
+    LoadProductConfig();
+    SetOptionSwitch(OptionSwitch::GRID_AND_RULER, 1);
+    RegisterSkinImages();
+    initgraph(kWidth, kHeight, 25);
+
+    const std::string path = dir + "/workspace/基准.tqs";
+    OpenWorkspace(path);
+    OpenMainView();
+    emptyKiB = ResidentKiB();
+
+    // 20 boards of 80 cases written, then the workspace opened again whole.
+    delete g_mainView;
+    g_mainView = nullptr;
+    MakeImage("1\\img\\photo.png", 220, 150, 0xFF5A8FB8);
+    MakeImage("1\\img\\map.png", 260, 180, 0xFF8FAF7A);
+    for (int b = 1; b < kBoards; ++b) {
+      ObjectKey key{};
+      MakeObjectKey(KIND_BOARD, &key);
+      CreateBoard(("板" + std::to_string(b)).c_str(), &key, -1, 0);
+    }
+    for (int b = 0; b < kBoards; ++b)
+      for (int i = 0; i < kCases; ++i) AddCase(b, i);
+    OpenWorkspace(path);
+    OpenMainView();
+    fullKiB = ResidentKiB();
+    std::printf("resident memory: empty workspace %ld KiB, %d x %d cases %ld KiB\n", emptyKiB,
+                kBoards, kCases, fullKiB);
+    // A picture of the measured frame, to see that it shows what it should.
+    cleardevice(g_frameImage);
+    DrawMainFrame();
+    savepng(g_frameImage, "bench_frame.png");
+  }
+  ~Setup() {
+    delete g_mainView;
+    g_mainView = nullptr;
+    CloseWorkspaceHeader();
+    ClearStores();
+    std::filesystem::remove_all(dir);
+  }
+};
+
+Setup& Frame() {
+  static Setup setup;
+  return setup;
+}
+
+void BM_DrawMainFrame(benchmark::State& state) {
+  Frame();
+  g_mainView->PanBoard(0, 0);
+  for (auto _ : state) {
+    cleardevice(g_frameImage);
+    benchmark::DoNotOptimize(DrawMainFrame());
+  }
+  state.counters["cards"] = kCases;
+}
+BENCHMARK(BM_DrawMainFrame)->Unit(benchmark::kMillisecond);
+
+void BM_PlainFrameCopy(benchmark::State& state) {
+  Frame();
+  IMAGE source(kWidth, kHeight);
+  IMAGE target(kWidth, kHeight);
+  for (auto _ : state) {
+    putimage(&target, 0, 0, &source);
+    benchmark::DoNotOptimize(target.pixels());
+  }
+}
+BENCHMARK(BM_PlainFrameCopy)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::setenv("TESSALY_VIDEO", "headless", 1);
+  ::setenv("TESSALY_NET", "loopback", 1);
+  Frame();
+  ::benchmark::Initialize(&argc, argv);
+  ::benchmark::RunSpecifiedBenchmarks();
+  ::benchmark::Shutdown();
+  return 0;
+}
