@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_cases.h"
 #include "board/board_views.h"
 #include "platform/blit.h"
 #include "platform/codec.h"
@@ -41,7 +42,7 @@
 namespace {
 
 constexpr int kWidth = 1600, kHeight = 900;
-constexpr int kBoards = 20, kCases = 80;
+constexpr int kBoards = 20, kCases = kBenchCards;
 
 long ResidentKiB() {
   std::ifstream status("/proc/self/status");
@@ -49,54 +50,6 @@ long ResidentKiB() {
   while (std::getline(status, line))
     if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
   return -1;
-}
-
-void MakeImage(const char* target, int w, int h, color_t fill) {
-  IMAGE img(w, h);
-  setfillcolor(fill, &img);
-  bar(0, 0, w, h, &img);
-  std::string path = g_workspaceRoot + target;
-  MakeDirs(path.substr(0, path.find_last_of('\\')));
-  savepng(&img, path.c_str());
-}
-
-// Case i of a board: 48 notes on the three pages, 16 titles, 8 photos, 8 maps.
-void AddCase(int board, int i) {
-  ObjectKey key{};
-  MakeObjectKey(i % 3 == 0 ? KIND_CASE_PERSON : KIND_CASE_OBJECT, &key);
-  char title[32];
-  std::snprintf(title, sizeof title, "案例 %02d 供应链", i);
-  NodeRef ref = StoreNewCase(title, &key, 1, 0, board);
-  g_caseGrid.PutBody(0, board, ref.slot, std::make_unique<CaseBody>());
-  std::strcpy(GetCaseBody(ref)->text, "正文的第一行\n第二行文字\n");
-  CaseRecord* r = GetCaseRecord(ref);
-  r->x = (i % 10) * 155 - 20;
-  r->y = 70 + (i / 10) * 100;
-  r->status = static_cast<uint8_t>(i % 4);
-  r->importance = static_cast<int16_t>(i % 5);
-  if (i < 48) {
-    r->form = FORM_NOTE;
-    r->page = static_cast<uint8_t>(i % 3);
-    r->valueCount = 6;
-    for (int v = 0; v < 6; ++v) {
-      std::snprintf(r->valueNames[v], 16, "值%d", v);
-      r->values[v] = v * 10;
-    }
-    for (int l = 0; l < 6 && i >= 6; ++l) {
-      r->links.keys[l] = GetCaseRecord(NodeRef{0, 0, board, l})->ownKey;
-      r->links.targets[l] = NodeRef{0, 0, board, l};
-      r->linkCount = l + 1;
-    }
-  } else if (i < 64) {
-    r->form = FORM_TITLE;
-  } else {
-    r->form = i < 72 ? FORM_PHOTO : FORM_MAP;
-    r->contents[0].type = CONTENT_IMAGE;
-    std::strcpy(r->contents[0].target, i < 72 ? "1\\img\\photo.png" : "1\\img\\map.png");
-    r->pictureSlot = 0;
-  }
-  CreateCaseBodyFile(ref);
-  SaveCaseRecord(2, ref);
 }
 
 void ClearStores() {
@@ -150,15 +103,14 @@ struct Setup {
     // 20 boards of 80 cases written, then the workspace opened again whole.
     delete g_mainView;
     g_mainView = nullptr;
-    MakeImage("1\\img\\photo.png", 220, 150, 0xFF5A8FB8);
-    MakeImage("1\\img\\map.png", 260, 180, 0xFF8FAF7A);
+    MakeBenchPictures();
     for (int b = 1; b < kBoards; ++b) {
       ObjectKey key{};
       MakeObjectKey(KIND_BOARD, &key);
       CreateBoard(("板" + std::to_string(b)).c_str(), &key, -1, 0);
     }
     for (int b = 0; b < kBoards; ++b)
-      for (int i = 0; i < kCases; ++i) AddCase(b, i);
+      for (int i = 0; i < kCases; ++i) AddBenchCase(0, b, i);
     OpenWorkspace(path);
     OpenMainView();
     fullKiB = ResidentKiB();

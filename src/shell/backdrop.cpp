@@ -9,6 +9,7 @@
 #include "shell/animation_mode.h"
 #include "shell/board_draw.h"
 #include "shell/board_grid.h"
+#include "shell/call_point.h"
 #include "shell/frame_draw.h"
 #include "shell/main_view.h"
 #include "shell/skin.h"
@@ -56,7 +57,7 @@ void RefreshBoardBackdrop() {
   DrawBoard(0);
   g_mainView->DrawRulers();
   if (g_timelineOpen && g_frameDrawCalls.drawTimeline) g_frameDrawCalls.drawTimeline();
-  if (g_backdropCalls.drawNavigator) g_backdropCalls.drawNavigator(backdrop);
+  CallIfSet(g_backdropCalls.drawNavigator, backdrop);
   settarget(g_frameImage);
   g_backdropBlurCount = 0;
 }
@@ -68,7 +69,7 @@ void RefreshExplorerBackdrop() {
     return;
   }
   PIMAGE backdrop = NewBackdrop(*g_mainView);
-  if (g_backdropCalls.renderExplorer) g_backdropCalls.renderExplorer(backdrop);
+  CallIfSet(g_backdropCalls.renderExplorer, backdrop);
   settarget(g_frameImage);
   g_animationMode = ANIM_NONE;
   g_backdropBlurCount = 0;

@@ -9,6 +9,7 @@
 #include "board/shown_cards.h"
 #include "board/view_state.h"
 #include "platform/draw.h"
+#include "shell/call_point.h"
 #include "shell/frame_loop.h"
 #include "storage/frame_board.h"
 #include "storage/sentry_store.h"
@@ -72,7 +73,7 @@ void DrawBoard(int ctrl) {
   CCaseView* front = CardAt(0);
   CCaseView* hovered = nullptr;
   if (Shown(front)) {
-    if (g_boardDrawCalls.drawFrontCardLines) g_boardDrawCalls.drawFrontCardLines(*front);
+    CallIfSet(g_boardDrawCalls.drawFrontCardLines, *front);
     hovered = HoveredCardForCtrl(ctrl, *front);
     if (hovered && hovered->record) DrawConnectors(*hovered);
   }
@@ -83,7 +84,7 @@ void DrawBoard(int ctrl) {
     CCaseView* view = CardAt(i);
     if (!Shown(view) || view->Form() != FORM_MAP) continue;
     view->Draw(0);
-    if (g_boardDrawCalls.drawMapLinkLines) g_boardDrawCalls.drawMapLinkLines(*view);
+    CallIfSet(g_boardDrawCalls.drawMapLinkLines, *view);
   }
   for (int i = count - 1; i >= 0; --i) {
     CCaseView* view = CardAt(i);
@@ -117,7 +118,7 @@ void CreatePendingCardViews() {
     if (CCaseView* front = CardAt(0)) TimelineSelectCase(front->ref);
     else TimelineRefresh();
     if (g_sentryTable.root.count > 0) {
-      if (g_boardDrawCalls.applySentryHighlights) g_boardDrawCalls.applySentryHighlights();
+      CallIfSet(g_boardDrawCalls.applySentryHighlights);
       g_pulseOwner = -1;
     }
   }

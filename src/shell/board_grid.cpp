@@ -4,10 +4,10 @@
 
 #include "board/app_state.h"
 #include "board/panel_stack.h"
-#include "platform/draw.h"
-#include "platform/text.h"
 #include "board/shown_board.h"
 #include "board/view_state.h"
+#include "platform/draw.h"
+#include "platform/text.h"
 #include "shell/skin.h"
 #include "storage/product_config.h"
 

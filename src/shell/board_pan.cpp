@@ -1,9 +1,9 @@
 // Panning the board: the origin moves within its bounds and the unpinned
 // cards move with it by the delta actually applied.
 #include "board/app_state.h"
-#include "shell/board_pan.h"
 #include "board/shown_board.h"
 #include "board/view_state.h"
+#include "shell/board_pan.h"
 #include "shell/main_view.h"
 
 int ClampPanOrigin(int origin, int delta, int windowSide, int bound) {

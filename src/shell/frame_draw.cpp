@@ -5,6 +5,8 @@
 
 #include "board/app_state.h"
 #include "board/panel_stack.h"
+#include "board/shown_board.h"
+#include "board/view_state.h"
 #include "platform/blit.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
@@ -13,8 +15,7 @@
 #include "shell/backdrop.h"
 #include "shell/board_draw.h"
 #include "shell/board_grid.h"
-#include "board/shown_board.h"
-#include "board/view_state.h"
+#include "shell/call_point.h"
 #include "shell/frame_loop.h"
 #include "shell/main_view.h"
 #include "shell/skin.h"
@@ -39,11 +40,6 @@ constexpr int kExplorerBackdropAlpha[kSkinCount] = {160, 192, 160, 95};
 
 constexpr const char* kWeekdays[8] = {"", "星期一", "星期二", "星期三", "星期四",
                                       "星期五", "星期六", "星期日"};
-
-template <class F, class... A>
-void Call(F* f, A... args) {
-  if (f) f(args...);
-}
 
 // The top bar's close button was pressed and the left button has just been
 // released: the frame loop ends without showing this frame.
@@ -100,7 +96,7 @@ void DrawExplorerLayer() {
   BlurBackdropStep(/*explorer=*/true);
   if (PIMAGE backdrop = g_mainView ? g_mainView->backdrop : nullptr)
     putimage_alphablend(nullptr, backdrop, 0, 0, kExplorerBackdropAlpha[CurrentSkinColumn()]);
-  Call(g_frameDrawCalls.drawExplorer);
+  CallIfSet(g_frameDrawCalls.drawExplorer);
 }
 
 // The Ctrl+click selection: a short dark-red bar per selected card.
@@ -116,12 +112,12 @@ void DrawSelectionBars() {
 }  // namespace
 
 void DrawOpenPanels() {
-  if (FindOpenPanel(TIMELINE) >= 0) Call(g_frameDrawCalls.drawTimeline);
+  if (FindOpenPanel(TIMELINE) >= 0) CallIfSet(g_frameDrawCalls.drawTimeline);
   for (int i = g_openPanels.count - 1; i >= 0; --i) {
     const int32_t id = g_openPanels.ids[i];
     if (id == TIMELINE) continue;
     if (id == BOARD_MANAGER && g_currentFrame != 0) continue;
-    Call(g_frameDrawCalls.drawPanel, id);
+    CallIfSet(g_frameDrawCalls.drawPanel, id);
   }
 }
 
@@ -140,18 +136,18 @@ int DrawMainFrame() {
   else DrawExplorerLayer();
   if (g_mainView) g_mainView->DrawRulers();
   DrawOpenPanels();
-  Call(g_frameDrawCalls.drawProblemLabels);
+  CallIfSet(g_frameDrawCalls.drawProblemLabels);
   DrawTopBar();
-  Call(g_frameDrawCalls.drawToolBar);
+  CallIfSet(g_frameDrawCalls.drawToolBar);
   DrawSelectionBars();
-  Call(g_frameDrawCalls.drawModalOverlay);
+  CallIfSet(g_frameDrawCalls.drawModalOverlay);
   if (CloseReleased()) return -1;
   CreatePendingCardViews();
-  if (ctrl) Call(g_frameDrawCalls.drawCasePreview);
+  if (ctrl) CallIfSet(g_frameDrawCalls.drawCasePreview);
   DrawGrip();
   if (g_keepWindowPosition != 0) DrawFrameBorder(kFrameBorder[CurrentSkinColumn()]);
-  Call(g_frameDrawCalls.drawProblemPicker);
-  Call(g_frameDrawCalls.drawLinkDragOverlay);
+  CallIfSet(g_frameDrawCalls.drawProblemPicker);
+  CallIfSet(g_frameDrawCalls.drawLinkDragOverlay);
   // The window shows g_frameImage itself: nothing is left to copy.
   return 0;
 }
@@ -162,7 +158,7 @@ int DrawFrameBehindBox() {
   DrawBoardGrid();
   DrawBoard(g_ctrlHeld ? 1 : 0);
   DrawOpenPanels();
-  Call(g_frameDrawCalls.drawProblemLabels);
+  CallIfSet(g_frameDrawCalls.drawProblemLabels);
   DrawTopBar();
   if (CloseReleased()) return -1;
   CreatePendingCardViews();
@@ -185,7 +181,7 @@ int DrawLockedView() {
   std::snprintf(text, sizeof text, "%d月%d日, %s", now.month, now.day, kWeekdays[weekday]);
   setfont(-48, 0, "Consolas");
   outtextxy(50, 210, text);
-  Call(g_frameDrawCalls.drawNewBox);
+  CallIfSet(g_frameDrawCalls.drawNewBox);
   DrawTopBar();
   return CloseReleased() ? -1 : 0;
 }

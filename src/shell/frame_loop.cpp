@@ -4,16 +4,17 @@
 #include "board/board_load_progress.h"
 #include "board/main_thread_tasks.h"
 #include "board/panel_stack.h"
+#include "board/view_state.h"
 #include "platform/image.h"
 #include "platform/input.h"
 #include "shell/animation_mode.h"
+#include "shell/call_point.h"
 #include "shell/frame_draw.h"
 #include "shell/key_code.h"
 #include "shell/main_view.h"
 #include "shell/ticker.h"
 #include "storage/product_config.h"
 #include "storage/workspace_header.h"
-#include "board/view_state.h"
 
 WindowHandle g_mainWindow = 0;
 uint8_t g_noMouseMessage = 0;
@@ -157,7 +158,7 @@ int RunFrameLoop() {
       if (g_testStepCountdown > 0) {
         --g_testStepCountdown;
       } else {
-        if (g_frameLoopCalls.testModeStep) g_frameLoopCalls.testModeStep();
+        CallIfSet(g_frameLoopCalls.testModeStep);
         if (g_testMode == 1) --g_testStepCountdown;
       }
     }
@@ -165,7 +166,7 @@ int RunFrameLoop() {
     ChooseFrameRate();
 
     if (!WindowDragging()) {
-      if (g_frameLoopCalls.applyIncomingChange) g_frameLoopCalls.applyIncomingChange();
+      CallIfSet(g_frameLoopCalls.applyIncomingChange);
       if (!WindowDragging() && g_frameLoopCalls.updateHover && g_frameLoopCalls.updateHover() != 0) {
         g_appState = QUIT;
         return 0;

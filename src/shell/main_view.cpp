@@ -1,12 +1,13 @@
 #include "shell/main_view.h"
 
-#include "board/panel_stack.h"
 #include "board/app_state.h"
 #include "board/board_hooks.h"
+#include "board/panel_stack.h"
 #include "board/skin_table.h"
 #include "board/view_state.h"
-#include "platform/draw.h"
 #include "platform/canvas_window.h"
+#include "platform/draw.h"
+#include "shell/call_point.h"
 #include "shell/frame_draw.h"
 #include "shell/main_view_board.h"
 #include "shell/skin.h"
@@ -29,11 +30,6 @@ PIMAGE g_statusDotImages[4] = {};
 PIMAGE g_accentDotImage = nullptr;
 
 namespace {
-
-template <class F, class... A>
-void Call(F* f, A... args) {
-  if (f) f(args...);
-}
 
 constexpr color_t kStatusDotColours[4] = {0xFF626262, 0xFF22B14C, 0xFFB9001C, 0xFFC4BA00};
 constexpr color_t kAccentDotColour = 0xFF5300A6;
@@ -77,7 +73,7 @@ CMainView::CMainView(int width, int height) {
     g_prevFocusRegion = REGION_NONE;
     RestoreFocus();
   };
-  Call(g_mainViewCalls.createToolBar);
+  CallIfSet(g_mainViewCalls.createToolBar);
   g_topBar = new CTopBar();
 
   ReloadPanelFlags();
@@ -89,14 +85,14 @@ CMainView::CMainView(int width, int height) {
   g_topBar->skin = g_workspaceHeader.skin;
   LoadSkinImages();
   LoadCardIcons();
-  Call(g_mainViewCalls.createPanels);
-  Call(g_mainViewCalls.setUpLeftBar);
+  CallIfSet(g_mainViewCalls.createPanels);
+  CallIfSet(g_mainViewCalls.setUpLeftBar);
 
   LoadShownBoard(*this);
 
   if (g_workspaceHeader.viewLockPassword[0] != '\0') {
     viewLocked = 1;
-    Call(g_mainViewCalls.openUnlockBox);
+    CallIfSet(g_mainViewCalls.openUnlockBox);
   } else {
     viewLocked = 0;
   }
@@ -104,21 +100,21 @@ CMainView::CMainView(int width, int height) {
   Resize(width, height);
   DrawStatusDots();
 
-  Call(g_mainViewCalls.createTimelinePanel);
+  CallIfSet(g_mainViewCalls.createTimelinePanel);
   g_timelineOpen = 1;
   OpenPanel(TIMELINE);
-  Call(g_mainViewCalls.selectTimelineCase);
+  CallIfSet(g_mainViewCalls.selectTimelineCase);
 
-  if (g_newWorkspace.exchange(0) == 1) Call(g_mainViewCalls.createFirstNote);
+  if (g_newWorkspace.exchange(0) == 1) CallIfSet(g_mainViewCalls.createFirstNote);
 
   PaintProblemBackdrop();
-  Call(g_mainViewCalls.applyFirstSentry);
-  Call(g_mainViewCalls.restoreToolBarMode);
+  CallIfSet(g_mainViewCalls.applyFirstSentry);
+  CallIfSet(g_mainViewCalls.restoreToolBarMode);
 }
 
 CMainView::~CMainView() {
   SaveBoardStateToHeader();
-  Call(g_mainViewCalls.freePanels);
+  CallIfSet(g_mainViewCalls.freePanels);
   delete g_topBar;
   g_topBar = nullptr;
   FreeImage(&fullCache);

@@ -5,13 +5,14 @@
 #include "board/app_state.h"
 #include "board/board_load_progress.h"
 #include "board/panel_stack.h"
+#include "board/shown_board.h"
 #include "board/skin_table.h"
+#include "board/view_state.h"
 #include "platform/canvas_window.h"
 #include "platform/draw.h"
 #include "platform/gbk.h"
 #include "platform/resources.h"
-#include "board/shown_board.h"
-#include "board/view_state.h"
+#include "shell/call_point.h"
 #include "shell/frame_draw.h"
 #include "shell/frame_loop.h"
 #include "shell/main_view.h"
@@ -112,7 +113,7 @@ void CMainView::RebuildLayout(int skin, int width) {
   setcolor(label.outline, labelImage);
   rectangle(0, 0, 100, 32, labelImage);
 
-  if (g_mainViewCalls.layoutPanels) g_mainViewCalls.layoutPanels(skinChanged);
+  CallIfSet(g_mainViewCalls.layoutPanels, skinChanged);
   if (skinChanged) {
     RebuildCardFrames();
     // The explorer's own backdrop comes with the explorer; the board's
@@ -123,7 +124,7 @@ void CMainView::RebuildLayout(int skin, int width) {
     g_topBar->Layout(width);
     g_topBar->LoadImages();
   }
-  if (g_mainViewCalls.layoutToolBar) g_mainViewCalls.layoutToolBar();
+  CallIfSet(g_mainViewCalls.layoutToolBar);
   settarget(g_frameImage);
 }
 
@@ -131,7 +132,7 @@ void ResizeMainView(int width, int height) {
   if (!g_mainView) return;
   g_mainView->Resize(width, height);
   setbkcolor(SkinBackgroundColour(CurrentSkinColumn()), g_frameImage);
-  if (g_frameLoopCalls.relayoutNewBox) g_frameLoopCalls.relayoutNewBox(width, height);
+  CallIfSet(g_frameLoopCalls.relayoutNewBox, width, height);
 }
 
 void RelayoutMainView(int width, int height) {

@@ -5,6 +5,9 @@
 #include "board/app_state.h"
 #include "board/autosave_sync.h"
 #include "board/panel_stack.h"
+#include "board/shown_board.h"
+#include "board/view_state.h"
+#include "board/view_state.h"
 #include "platform/canvas_window.h"
 #include "platform/clock.h"
 #include "platform/dirs.h"
@@ -13,11 +16,10 @@
 #include "platform/http.h"
 #include "platform/window.h"
 #include "res/skin_images.h"
+#include "shell/call_point.h"
 #include "shell/frame_draw.h"
 #include "shell/frame_loop.h"
 #include "shell/main_view.h"
-#include "board/shown_board.h"
-#include "board/view_state.h"
 #include "shell/skin.h"
 #include "shell/start_window.h"
 #include "shell/updater_launch.h"
@@ -31,20 +33,14 @@
 #include "storage/service_config.h"
 #include "storage/settings.h"
 #include "storage/user_identity.h"
-#include "storage/workspace_header.h"
-#include "board/view_state.h"
 #include "storage/utilities.h"
+#include "storage/workspace_header.h"
 
 EntryCalls g_entryCalls;
 
 namespace {
 
 constexpr int kWindowFlags = INIT_NOBORDER | INIT_RENDERMANUAL | INIT_NOFORCEEXIT;  // 25
-
-template <class F>
-void Call(F* f) {
-  if (f) f();
-}
 
 // Re-creates the window at g_windowWidth x g_windowHeight for the next
 // window generation.
@@ -99,10 +95,10 @@ void PrepareProgram(int argc, char** argv) {
   HttpGlobalInit();
   // Every lock exists already (they are made with the program), so the
   // threads below may start.
-  Call(g_entryCalls.prepareCollaboration);
-  Call(g_entryCalls.startAssetRefresh);
-  Call(g_entryCalls.startLanDiscovery);
-  if (IsOptionOn(OptionSwitch::SCAN_LIST)) Call(g_entryCalls.startScanListDiscovery);
+  CallIfSet(g_entryCalls.prepareCollaboration);
+  CallIfSet(g_entryCalls.startAssetRefresh);
+  CallIfSet(g_entryCalls.startLanDiscovery);
+  if (IsOptionOn(OptionSwitch::SCAN_LIST)) CallIfSet(g_entryCalls.startScanListDiscovery);
 }
 
 void OpenMainWindow() {
@@ -138,7 +134,7 @@ void OpenMainWindow() {
   delimage(first);
 
   StartAutosaveSyncThread();
-  Call(g_entryCalls.startHoverDwell);
+  CallIfSet(g_entryCalls.startHoverDwell);
 }
 
 int RunMainLoop() {
@@ -156,7 +152,7 @@ int RunMainLoop() {
 }
 
 void ShutDown() {
-  Call(g_entryCalls.sayByeToPeers);
+  CallIfSet(g_entryCalls.sayByeToPeers);
   closegraph();
   SetFrameImage(nullptr);
   delete g_mainView;

@@ -188,6 +188,20 @@ TEST_F(FrameDrawTest, BackdropBlursOverThirtyFramesUnderTheDepthEffect) {
   EXPECT_EQ(g_backdropBlurCount, kBackdropBlurDone);
 }
 
+// Skin 0 names images the set does not hold (the top bar's BLACK_ buttons):
+// they stay blank and draw nothing.
+TEST_F(FrameDrawTest, ImagesTheSetLacksDrawNothing) {
+  SetOption(OptionSwitch::GRID_AND_RULER, true);
+  SetSkin(SKIN_BLACK);
+  EXPECT_EQ(g_appliedSkin, SKIN_BLACK);
+  EXPECT_EQ(getwidth(g_topBar->closeImages[0]), 1);
+  EXPECT_EQ(getwidth(g_topBar->minimiseImages[0]), 1);
+  ASSERT_EQ(Compose(), 0);
+  EXPECT_EQ(Pixel(300, 10), 0xFF080A07u);            // the top bar's own colour
+  EXPECT_EQ(Pixel(kWidth - 20, 10), 0xFF080A07u);    // no close button drawn
+  EXPECT_EQ(Pixel(kWidth - 160, 10), 0xFF080A07u);   // no minimise button
+}
+
 TEST_F(FrameDrawTest, ScreenshotsOfBothSkins) {
   SetOption(OptionSwitch::GRID_AND_RULER, true);
   SetOption(OptionSwitch::GLOBAL_COORDINATES, true);

@@ -37,6 +37,7 @@
 #include "storage/timeline.h"
 #include "storage/workspace_header.h"
 #include "storage/workspace_load.h"
+#include "workspace_helpers.h"
 
 class MainViewTest : public ::testing::Test {
  protected:
@@ -86,13 +87,7 @@ class MainViewTest : public ::testing::Test {
   // Hook for a test to change the header before the view is built.
   virtual void PrepareHeader() {}
 
-  static void ResetStores() {
-    ClearCaseGrid();
-    ClearFrameTables();
-    ClearProblemTable();
-    ClearSentryTable();
-    ClearTimelineIndex();
-  }
+  static void ResetStores() { ResetWorkspaceStores(); }
 
   // A new case on (frame, board) at board position (x, y), saved with an
   // empty body; its slot.

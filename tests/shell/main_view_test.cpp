@@ -78,9 +78,7 @@ TEST_F(MainViewTest, TeardownStoresFrameZerosBoard) {
   delete g_mainView;
   g_mainView = nullptr;
   EXPECT_EQ(g_frameImage, nullptr);
-  CloseWorkspaceHeader();
-  g_workspaceHeader = {};
-  ASSERT_EQ(OpenWorkspaceHeader(), 0);
+  ReopenWorkspaceHeader();
   EXPECT_EQ(g_workspaceHeader.exitBoard, 1);
   EXPECT_EQ(g_workspaceHeader.exitFrame, 0);
   EXPECT_EQ(g_workspaceHeader.exitMark28, 0);
@@ -173,9 +171,7 @@ TEST_F(MainViewTest, SkinSwitch) {
   EXPECT_EQ(Pixel(300, 10), 0xFF2D393Eu);
   EXPECT_EQ(Pixel(kWidth - 1, 500), 0xFF0D1B22u);  // the frame border
 
-  CloseWorkspaceHeader();
-  g_workspaceHeader = {};
-  ASSERT_EQ(OpenWorkspaceHeader(), 0);
+  ReopenWorkspaceHeader();
   EXPECT_EQ(g_workspaceHeader.skin, SKIN_STARS);
 }
 

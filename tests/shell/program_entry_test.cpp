@@ -70,9 +70,7 @@ TEST_F(ProgramTest, NewWorkspaceOpensTheMainWindowAtTheHeaderSize) {
   EXPECT_EQ(g_appState.load(), QUIT);
 
   // The exit marks and frame 0's board went into the saved header.
-  CloseWorkspaceHeader();
-  g_workspaceHeader = {};
-  ASSERT_EQ(OpenWorkspaceHeader(), 0);
+  ReopenWorkspaceHeader();
   EXPECT_EQ(g_workspaceHeader.exitMark32, 4);
   EXPECT_EQ(g_workspaceHeader.exitMark36, 1);
   EXPECT_EQ(g_workspaceHeader.exitBoard, 0);

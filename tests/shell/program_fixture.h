@@ -42,6 +42,7 @@
 #include "storage/timeline.h"
 #include "storage/workspace_header.h"
 #include "storage/workspace_load.h"
+#include "workspace_helpers.h"
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -72,11 +73,7 @@ class ProgramTest : public ::testing::Test {
   // Program-load state, as a new process would have it.
   static void ResetProgram() {
     CloseWorkspaceHeader();
-    ClearCaseGrid();
-    ClearFrameTables();
-    ClearProblemTable();
-    ClearSentryTable();
-    ClearTimelineIndex();
+    ResetWorkspaceStores();
     g_workspaceFilePath.clear();
     std::memset(&g_recentList, 0, sizeof g_recentList);
     std::memset(&g_serviceConfig, 0, sizeof g_serviceConfig);
