@@ -46,6 +46,12 @@ bool g_arrangeKeyDown[3] = {};
 
 bool InForeground() { return GetForegroundWindow() == g_mainWindow; }
 
+// The key-input mode has run its five ticks since the last key.
+bool KeyInputModeOver() {
+  CriticalSectionGuard guard(g_frameModeLock);
+  return g_frameModeCountdown <= 0;
+}
+
 bool BoardLoaded() { return g_boardLoadProgress >= 100.0f; }
 
 bool WindowDragging() { return g_dragRegion == kDragWindow; }
@@ -73,10 +79,7 @@ void UpdateBaseFrameRate() {
 
 void ChooseFrameRate() {
   if (g_animationMode != ANIM_NONE) {
-    if (g_animationMode == ANIM_KEY_INPUT && [] {
-          CriticalSectionGuard guard(g_frameModeLock);
-          return g_frameModeCountdown <= 0;
-        }()) {
+    if (g_animationMode == ANIM_KEY_INPUT && KeyInputModeOver()) {
       g_animationMode = ANIM_NONE;  // the rate stays for this frame
     } else {
       g_frameRate = g_animationRate;

@@ -79,6 +79,8 @@ CMainView::CMainView(int width, int height) {
   ReloadPanelFlags();
   g_pulseOwner = -1;
   g_frameImage = nullptr;
+  // This view's own skin images (rulers, grips) are made by its first layout.
+  g_appliedSkin = -1;
   InitSkinTable();
 
   ResetCurrentBoard();

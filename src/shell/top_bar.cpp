@@ -2,6 +2,7 @@
 
 #include "board/app_state.h"
 #include "board/panel_stack.h"
+#include "collab/change_event_builders.h"
 #include "platform/blit.h"
 #include "platform/draw.h"
 #include "platform/text.h"
@@ -49,8 +50,8 @@ color_t TopBarColour(int skin) { return kBackground[SkinColumn(skin)]; }
 
 CTopBar::CTopBar() {
   Layout(g_windowWidth);
-  // The tool bar's start layout and the indicator's start state come with
-  // those pieces; the maximised state follows the header's saved size.
+  // The tool bar's start layout comes with the tool bar; the maximised
+  // state follows the header's saved size.
   int32_t workW = 0, workH = 0;
   GetWorkAreaSize(&workW, &workH);
   const int savedW = g_workspaceHeader.windowWidth, savedH = g_workspaceHeader.windowHeight;
@@ -60,6 +61,7 @@ CTopBar::CTopBar() {
   }
   savedX = g_windowX;
   savedY = g_windowY;
+  collabState = g_peerCount > 0 ? 1 : 0;
 }
 
 CTopBar::~CTopBar() {
