@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_cases.h"
 #include "board/board_views.h"
 #include "board/case_view_tables.h"
 #include "board/skin_table.h"
@@ -28,7 +29,7 @@
 
 namespace {
 
-constexpr int kCards = 80;
+constexpr int kCards = kBenchCards;
 
 struct BoardWorkspace {
   std::string dir;
@@ -50,8 +51,7 @@ struct BoardWorkspace {
     ObjectKey boardKey{};
     MakeObjectKey(kKindBoard, &boardKey);
     CreateBoard("基准", &boardKey, -1, 0);
-    MakeImage("1\\img\\photo.png", 220, 150, 0xFF5A8FB8);
-    MakeImage("1\\img\\map.png", 260, 180, 0xFF8FAF7A);
+    MakeBenchPictures();
     for (int i = 0; i < kCards; ++i) AddCard(i);
     std::string boardPath;
     BoardFilePath(0, 0, &boardPath);
@@ -62,52 +62,8 @@ struct BoardWorkspace {
     std::filesystem::remove_all(dir);
   }
 
-  static void MakeImage(const char* target, int w, int h, color_t fill) {
-    IMAGE img(w, h);
-    setfillcolor(fill, &img);
-    bar(0, 0, w, h, &img);
-    std::string path = g_workspaceRoot + target;
-    MakeDirs(path.substr(0, path.find_last_of('\\')));
-    savepng(&img, path.c_str());
-  }
-
   void AddCard(int i) {
-    ObjectKey key{};
-    MakeObjectKey(i % 3 == 0 ? kKindCasePerson : kKindCaseObject, &key);
-    char title[32];
-    std::snprintf(title, sizeof title, "案例 %02d 供应链", i);
-    NodeRef ref = StoreNewCase(title, &key, 1, 0, 0).ref;
-    g_caseGrid.PutBody(0, 0, ref.slot, std::make_unique<CaseBody>());
-    std::strcpy(GetCaseBody(ref)->text, "正文的第一行\n第二行文字\n");
-    CaseRecord* r = GetCaseRecord(ref);
-    r->x = (i % 10) * 155 - 20;
-    r->y = 70 + (i / 10) * 100;
-    r->status = static_cast<uint8_t>(i % 4);
-    r->importance = static_cast<int16_t>(i % 5);
-    // 48 notes on the three pages, 16 titles, 8 photos, 8 maps.
-    if (i < 48) {
-      r->form = FORM_NOTE;
-      r->page = static_cast<uint8_t>(i % 3);
-      r->valueCount = 6;
-      for (int v = 0; v < 6; ++v) {
-        std::snprintf(r->valueNames[v], 16, "值%d", v);
-        r->values[v] = v * 10;
-      }
-      for (int l = 0; l < 6 && i >= 6; ++l) {
-        r->links.keys[l] = GetCaseRecord(NodeRef{0, 0, 0, l})->ownKey;
-        r->links.targets[l] = NodeRef{0, 0, 0, l};
-        r->linkCount = l + 1;
-      }
-    } else if (i < 64) {
-      r->form = FORM_TITLE;
-    } else {
-      r->form = i < 72 ? FORM_PHOTO : FORM_MAP;
-      r->contents[0].type = kContentImage;
-      std::strcpy(r->contents[0].target, i < 72 ? "1\\img\\photo.png" : "1\\img\\map.png");
-      r->pictureSlot = 0;
-    }
-    CreateCaseBodyFile(ref);
-    SaveCaseRecord(2, ref);
+    ObjectKey key = AddBenchCase(0, 0, i);
     std::string path;
     ObjectKeyToPath(key.kind, &path, &key, 0);
     files.push_back(path);

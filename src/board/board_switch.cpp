@@ -6,19 +6,26 @@
 #include "board/board_load_progress.h"
 #include "board/board_views.h"
 #include "board/case_view_tables.h"
+#include "board/main_thread_tasks.h"
 #include "board/shown_board.h"
 #include "board/view_state.h"
 #include "platform/threads.h"
 #include "storage/capacities.h"
 
-void LoadShownBoardRecords(int32_t frame, int32_t board, bool refreshTimeline) {
+void LoadShownBoardRecords(int32_t frame, int32_t board, bool refreshTimeline, bool onWorker) {
   g_loadingBoardRef = NodeRef{0, frame, board, 0};
   LoadBoardViews(0, g_loadingBoardRef);
   g_boardOfFrame[frame] = board;
   if (g_caseViewCount == 0) {
-    SetBoardLoadProgress(100);
-    if (refreshTimeline) TimelineRefresh();
-    RestoreFocusAfterLoad();
+    auto finish = [refreshTimeline] {
+      SetBoardLoadProgress(100);
+      if (refreshTimeline) TimelineRefresh();
+      RestoreFocusAfterLoad();
+    };
+    // The timeline and the focus are the main thread's: a worker leaves the
+    // finish to the next frame, and input waits for it.
+    if (onWorker) PostMainThreadTask(finish);
+    else finish();
   } else {
     g_cardLoadStep = 49.0f / static_cast<float>(g_caseViewCount);
     SetBoardLoadProgress(50);
@@ -31,7 +38,7 @@ int32_t BoardLoadThread(int32_t board) {
   g_loadingBoardRef = NodeRef{0, frame, g_boardOfFrame[frame], 0};
   UnloadBoardViews(0, frame, g_boardOfFrame[frame]);
   SetBoardLoadProgress(25);
-  LoadShownBoardRecords(frame, board, true);
+  LoadShownBoardRecords(frame, board, true, /*onWorker=*/true);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "board/board_switch.h"
+#include "board/main_thread_tasks.h"
 #include "board_fixture.h"
 
 namespace {
@@ -116,7 +117,11 @@ TEST_F(BoardViewsTest, ADirtyBodySurvivesABoardSwitch) {
   SetBoardLoadProgress(0);
   EXPECT_EQ(BoardLoadThread(1), 0);
   EXPECT_EQ(g_boardOfFrame[0], 1);
-  EXPECT_EQ(g_boardLoadProgress.load(), 100.0f);  // the new board is empty
+  // The new board is empty: the thread leaves the finish to the main thread.
+  EXPECT_EQ(g_boardLoadProgress.load(), 25.0f);
+  EXPECT_EQ(g_timelineRefreshes, 0);
+  RunMainThreadTasks();
+  EXPECT_EQ(g_boardLoadProgress.load(), 100.0f);
   EXPECT_EQ(g_timelineRefreshes, 1);
   std::string path;
   ObjectKeyToPath(Record(slot)->ownKey.kind, &path, &Record(slot)->ownKey, 1);

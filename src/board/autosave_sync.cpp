@@ -1,0 +1,77 @@
+#include "board/autosave_sync.h"
+
+#include "board/app_state.h"
+#include "board/board_load_progress.h"
+#include "board/case_view_tables.h"
+#include "board/shown_board.h"
+#include "board/view_state.h"
+#include "collab/change_event_builders.h"
+#include "collab/change_event_queue.h"
+#include "platform/clock.h"
+#include "platform/gbk.h"
+#include "platform/threads.h"
+#include "storage/case_grid.h"
+#include "storage/case_store.h"
+#include "storage/frame_board.h"
+
+std::atomic<int32_t> g_autosaveTicks{0};
+
+namespace {
+
+bool BoardLoading() { return g_boardLoadProgress < 100.0f; }
+
+// Saves one card when it is dirty and nothing stands in the way; under
+// g_caseStoreLock, which every freeing of a card takes too.
+bool SaveDirtyCard(int orderIndex) {
+  CriticalSectionGuard guard(g_caseStoreLock);
+  if (BoardLoading() || g_caseViewCount <= 0 || IsAppEnding(g_appState)) return false;
+  const int32_t slot = g_caseViewOrder[orderIndex];
+  if (slot < 0 || slot >= kCaseSlots) return false;
+  CCaseView* view = g_caseViews[slot];
+  if (!view || view->body.dirty == 0) return false;
+  const NodeRef ref{0, g_currentFrame, ShownBoard(), slot};
+  CaseRecord* record = GetCaseRecord(ref);
+  if (!record) return false;
+  record->x = static_cast<int32_t>(static_cast<float>(view->x - g_boardView.originX) * g_boardZoom);
+  record->y = static_cast<int32_t>(static_cast<float>(view->y - g_boardView.originY) * g_boardZoom);
+  if (SaveCaseRecord(2, ref) != 0) return false;  // still dirty: the next pass tries again
+  view->body.dirty = 0;
+  if (auto event = NewCaseEvent(CASE_CONTENT, ref, record->ownKey)) {
+    SetChangeEventName(event.get(), FieldText(record->title, sizeof record->title));
+    QueueChangeEvent(std::move(event));
+  }
+  return true;
+}
+
+}  // namespace
+
+int AutosavePass() {
+  if (BoardLoading() || !GetBoardRecord(g_currentFrame, ShownBoard())) return 0;
+  int saved = 0;
+  const int count = g_caseViewCount;
+  for (int i = 0; i < count && i < kCaseViewOrderSize; ++i)
+    if (SaveDirtyCard(i)) ++saved;
+  SendQueuedChangeEvents();
+  return saved;
+}
+
+void AutosaveSecond() {
+  ++g_autosaveTicks;
+  if (g_noThrottleSeconds > 0) --g_noThrottleSeconds;
+  if (g_autosaveTicks < g_autosavePeriod) return;
+  AutosavePass();
+  g_autosaveTicks = 0;
+}
+
+void AutosaveSyncThread() {
+  for (;;) {
+    Sleep(1000);
+    AutosaveSecond();
+  }
+}
+
+void StartAutosaveSyncThread() {
+  static std::atomic<bool> started{false};
+  if (started.exchange(true)) return;
+  StartDetachedThread(AutosaveSyncThread);
+}

@@ -1,0 +1,29 @@
+// The autosave and change-event sender: once a second it counts, and every
+// g_autosavePeriod seconds it saves the dirty cards of the shown board and
+// sends the queued change events to the peers.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+// Seconds counted since the last pass.
+extern std::atomic<int32_t> g_autosaveTicks;
+
+// One pass: every dirty card of the shown board, in drawing order, is saved
+// once (its position, record and body) under g_caseStoreLock; its dirty flag
+// is cleared only when the save succeeded, so a failed save is tried again
+// by the next pass. While peers are connected each saved card is announced
+// with a case-content event. Then the queued events are sent and removed.
+// Nothing at all while a board loads or without the shown board's record;
+// no card while the program ends (any negative application state). The
+// number of cards saved.
+int AutosavePass();
+
+// One second of the thread: the counters, and the pass when it is due.
+void AutosaveSecond();
+
+// The thread body: never returns.
+void AutosaveSyncThread();
+
+// Starts AutosaveSyncThread unless it runs already.
+void StartAutosaveSyncThread();

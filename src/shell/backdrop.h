@@ -1,0 +1,39 @@
+// The main view's backdrop: a window-sized picture of the board or of the
+// relation explorer, blurred over the following frames and shown beneath
+// the explorer (always) or the board (with the depth effect).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/image.h"
+
+// Frames since the backdrop was repainted; the frame blurs it every other
+// frame while the count is below 30 (board) or 15 (explorer). 45 stops it.
+extern int32_t g_backdropBlurCount;
+inline constexpr int32_t kBackdropBlurDone = 45;
+
+// The parallax offset of the depth effect, kept by the hover pass.
+extern int32_t g_backdropOffsetX;
+extern int32_t g_backdropOffsetY;
+
+// Calls into pieces that draw into the backdrop; each is set by its piece,
+// an unset one draws nothing.
+struct BackdropCalls {
+  void (*drawNavigator)(PIMAGE target) = nullptr;       // CNavigator::Draw
+  void (*renderExplorer)(PIMAGE target) = nullptr;      // the explorer as a backdrop picture
+  // With problems: opens the explorer on the right bar's selected problem,
+  // renders it into the target and closes it again; false when no problem
+  // is selected (nothing is painted).
+  bool (*paintProblemExplorer)(PIMAGE target) = nullptr;
+};
+extern BackdropCalls g_backdropCalls;
+
+// Repaints the backdrop from the board and restarts the blur (explorer
+// closed); with the explorer open only stops the blur.
+void RefreshBoardBackdrop();
+// Repaints the backdrop from the explorer and restarts the blur (explorer
+// open); with the explorer closed only stops the blur.
+void RefreshExplorerBackdrop();
+
+// One frame's share of the progressive blur (the frame composition).
+void BlurBackdropStep(bool explorer);

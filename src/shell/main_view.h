@@ -1,0 +1,139 @@
+// The main view: the single view of the main window. main creates it once
+// after the start window has loaded a workspace and destroys it at
+// shutdown; window rebuilds and relayouts resize it in place.
+//
+// Sections of the implementation:
+//   main_view.cpp         construction, teardown, panel flags
+//   main_view_layout.cpp  Resize, Relayout, RebuildLayout, skin change
+//   board_pan.cpp         PanBoard
+//   board_grid.cpp        DrawBoardGrid
+//   rulers.cpp            BuildRulers, DrawRulers
+//   backdrop.cpp          the backdrop and its blur
+#pragma once
+
+#include <cstdint>
+
+#include "platform/image.h"
+
+class CMainView {
+ public:
+  // Stores the size in g_windowWidth, g_windowHeight and builds the view.
+  CMainView(int width, int height);
+  // Saves the board state into the header, unloads the board, frees the
+  // panels and images.
+  ~CMainView();
+  CMainView(const CMainView&) = delete;
+  CMainView& operator=(const CMainView&) = delete;
+
+  // ---- layout (main_view_layout.cpp) ----
+  // Full resize: layout fields, a new frame image and caches, every panel
+  // laid out again, skin images reloaded when the skin changed.
+  void Resize(int width, int height);
+  // Light relayout: layout fields and the frame image's size only.
+  void Relayout(int width, int height);
+  // Every panel laid out for the width; skin-dependent images rebuilt when
+  // the skin differs from g_appliedSkin.
+  void RebuildLayout(int skin, int width);
+  void SetViewLocked(uint8_t locked) { viewLocked = locked; }
+
+  // ---- board surface ----
+  // Moves the board origin by (dx, dy) within its bounds and every unpinned
+  // card by the delta actually applied.
+  void PanBoard(int dx, int dy);
+  void BuildRulers();
+  void DrawRulers();
+  void PaintProblemBackdrop();
+  void StretchBackdrop();
+
+  // Board area origin: left 0, top 65.
+  int32_t boardLeft = 0;
+  int32_t boardTop = 65;
+  // Cached images rebuilt by Resize: the whole window and a 32-pixel strip,
+  // both 0xFF161418 (the locked view's background is the first).
+  PIMAGE fullCache = nullptr;
+  PIMAGE stripCache = nullptr;
+  // The backdrop: a blurred picture of the board or of the explorer.
+  PIMAGE backdrop = nullptr;
+  // Rulers (owned here) and the ruler corner.
+  PIMAGE rulerH = nullptr;
+  PIMAGE rulerV = nullptr;
+  PIMAGE rulerCorner = nullptr;
+  // The resize grip per skin, loaded once.
+  PIMAGE gripImages[4] = {};
+  // 100 x 32 label image in the skin's panel colours.
+  PIMAGE labelImage = nullptr;
+  // The grip's offsets to the window corner during a grip drag.
+  int32_t gripDragDx = 0, gripDragDy = 0;
+  // The last mouse message (its position is g_mouseX, g_mouseY) and the last
+  // left and right press positions (written by the mouse dispatcher).
+  int32_t mouseMsg = 0, mouseFlags = 0, mouseWheel = 0;
+  int32_t leftPressX = 0, leftPressY = 0, rightPressX = 0, rightPressY = 0;
+  // 1 while the view is locked with the workspace password.
+  uint8_t viewLocked = 0;
+
+ private:
+  void DrawStatusDots();
+};
+
+// Calls the main view makes into panels built on their own, in the order of
+// its construction, layout and teardown. Each is set by its piece; an unset
+// one does nothing.
+struct MainViewCalls {
+  void (*createToolBar)() = nullptr;          // first of all, with every item available
+  // The menu context, search panel, board manager, update notice, About
+  // panel, peer list, right bar, assistant window, report and ask panels,
+  // problem picker, relation explorer, command set, case action bar, left
+  // bar, navigator, rename box, input box, case preview and the two
+  // assessment windows, in that order.
+  void (*createPanels)() = nullptr;
+  void (*setUpLeftBar)() = nullptr;          // icon states from the open panels
+  void (*openUnlockBox)() = nullptr;         // the input box's unlock prompt
+  void (*createTimelinePanel)() = nullptr;
+  void (*selectTimelineCase)() = nullptr;    // the front card's case, or a refresh
+  void (*createFirstNote)() = nullptr;       // "第一个便签" of a new workspace
+  void (*applyFirstSentry)() = nullptr;      // sentry 0's window and highlights
+  void (*restoreToolBarMode)() = nullptr;    // from the top bar's tab
+  // Steps of RebuildLayout for the panels (navigator, board manager, right
+  // bar, assistant panels, search, update notice, peer list, timeline,
+  // About, rename and input boxes, assessment windows, command set,
+  // explorer, problem picker), with whether the skin changed.
+  void (*layoutPanels)(bool skinChanged) = nullptr;
+  void (*layoutToolBar)() = nullptr;         // for the top bar's tab, images too
+  void (*freePanels)() = nullptr;            // teardown, in the teardown's order
+};
+extern MainViewCalls g_mainViewCalls;
+
+// Published by main after the constructor has returned.
+extern CMainView* g_mainView;
+
+// Panel open flags (1 = shown). Five are kept in the workspace header.
+extern uint8_t g_boardManagerOpen;
+extern uint8_t g_assistantOpen;
+extern uint8_t g_searchOpen;
+extern uint8_t g_peerListOpen;
+extern uint8_t g_rightBarOpen;
+extern uint8_t g_timelineOpen;
+extern uint8_t g_updateNoticeOpen;
+
+// Copies bit 0 of the header's five panel bytes into their flags.
+void ReloadPanelFlags();
+
+// Status dots of the card drawing, one per CaseStatus 0..3, and the accent
+// dot; 10 x 10, made by the main view.
+extern PIMAGE g_statusDotImages[4];
+extern PIMAGE g_accentDotImage;
+
+// Status marks ("STATUS_NULL", "STATUS_OK", "STATUS_BAD", "STATUS_BREAK") and
+// turn marks ("TURN_UP", "TURN_DOWN", "TURN_LINE") that panels draw in their
+// rows; loaded once by the first layout.
+extern PIMAGE g_statusImages[4];
+extern PIMAGE g_turnImages[3];
+
+// ---- skin change and resize of the published view (main_view_layout.cpp) ----
+void ResizeMainView(int width, int height);
+void RelayoutMainView(int width, int height);
+// Switches to skin 0..3; only the frame image's background follows while a
+// board loads, for the current skin or for a value above 3.
+void SetSkin(int skin);
+// The header's password field := text (cut to its field) and saved.
+void SetWorkspacePassword(const char* text);

@@ -1,0 +1,176 @@
+#include "shell/program_entry.h"
+
+#include <cstring>
+
+#include "board/app_state.h"
+#include "board/autosave_sync.h"
+#include "board/panel_stack.h"
+#include "board/shown_board.h"
+#include "board/view_state.h"
+#include "board/view_state.h"
+#include "platform/canvas_window.h"
+#include "platform/clock.h"
+#include "platform/dirs.h"
+#include "platform/draw.h"
+#include "platform/files.h"
+#include "platform/http.h"
+#include "platform/window.h"
+#include "res/skin_images.h"
+#include "shell/call_point.h"
+#include "shell/frame_draw.h"
+#include "shell/frame_loop.h"
+#include "shell/main_view.h"
+#include "shell/skin.h"
+#include "shell/start_window.h"
+#include "shell/updater_launch.h"
+#include "shell/window_geometry.h"
+#include "shell/workspace_file_dialog.h"
+#include "storage/capacities.h"
+#include "storage/product_config.h"
+#include "storage/random.h"
+#include "storage/recent_workspaces.h"
+#include "storage/scratch_folder.h"
+#include "storage/service_config.h"
+#include "storage/settings.h"
+#include "storage/user_identity.h"
+#include "storage/utilities.h"
+#include "storage/workspace_header.h"
+
+EntryCalls g_entryCalls;
+
+namespace {
+
+constexpr int kWindowFlags = INIT_NOBORDER | INIT_RENDERMANUAL | INIT_NOFORCEEXIT;  // 25
+
+// Re-creates the window at g_windowWidth x g_windowHeight for the next
+// window generation.
+void RecreateWindow() {
+  if (g_keepWindowPosition == 0) {
+    g_windowX = 0;
+    g_windowY = 0;
+  }
+  setinitmode(kWindowFlags, g_windowX, g_windowY);
+  initgraph(g_windowWidth, g_windowHeight, kWindowFlags);
+  SetWindowPos(getHWnd(), g_windowX, g_windowY);
+  setcaption(g_windowCaption);
+  SetFrameImage(g_frameImage);
+  setbkmode(TRANSPARENT, g_frameImage);
+}
+
+}  // namespace
+
+bool IsTestModeArgument(int argc, char** argv) {
+  return argc > 1 && argv[1] && std::strcmp(argv[1], "-test") == 0;
+}
+
+void PrepareProgram(int argc, char** argv) {
+  RegisterSkinImages();
+  g_maxLinksPerCase = 70;
+  g_maxBoardsPerFrame = 80;
+  g_maxProblems = 80;
+  g_maxSentries = 80;
+  g_maxCasesPerBoard = 80;
+
+  if (IsTestModeArgument(argc, argv)) {
+    g_testMode = 1;
+    g_baseFrameRate = 30;
+  }
+
+  g_programDir = ProgramDir();
+  g_defaultWorkspaceFolder = g_programDir + "/workspace";
+  g_recentListPath = g_programDir + "/table.cfg";
+  g_productConfigPath = g_programDir + "/config.cfg";
+  CreateScratchFolder();
+  MakeDirs(g_defaultWorkspaceFolder);
+  g_rngSeed = static_cast<int32_t>(GetTickCount());
+
+  LoadRecentList();
+  DropMissingRecentEntries();
+  RefreshRecentFlags();
+  LoadServiceConfig();
+  if (g_serviceConfig.userName[0] != '\0') LoadUserIdentity(g_serviceConfig.userName);
+  // The option switches decide the discovery threads and the frame rates.
+  LoadProductConfig();
+
+  HttpGlobalInit();
+  // Every lock exists already (they are made with the program), so the
+  // threads below may start.
+  CallIfSet(g_entryCalls.prepareCollaboration);
+  CallIfSet(g_entryCalls.startAssetRefresh);
+  CallIfSet(g_entryCalls.startLanDiscovery);
+  if (IsOptionOn(OptionSwitch::SCAN_LIST)) CallIfSet(g_entryCalls.startScanListDiscovery);
+}
+
+void OpenMainWindow() {
+  int32_t workW = 0, workH = 0;
+  GetWorkAreaSize(&workW, &workH);
+  MainWindowGeometry g = ChooseMainWindowGeometry(g_workspaceHeader.windowWidth,
+                                                  g_workspaceHeader.windowHeight, workW, workH);
+  if (g.storeSize) {
+    g_workspaceHeader.windowWidth = static_cast<uint16_t>(g.width);
+    g_workspaceHeader.windowHeight = static_cast<uint16_t>(g.height);
+    SaveWorkspaceHeader();
+  }
+  if (g.placeAtOrigin) g_keepWindowPosition = 0;
+  g_windowX = g.x;
+  g_windowY = g.y;
+  setinitmode(kWindowFlags, g.x, g.y);
+  initgraph(g.width, g.height, kWindowFlags);
+  SetWindowPos(getHWnd(), g.x, g.y);
+  setcaption(g_windowCaption);
+
+  // The window's first picture, in the skin's colour, until the main view
+  // has composed its first frame.
+  PIMAGE first = newimage(g.width, g.height);
+  setbkmode(TRANSPARENT, first);
+  setfillcolor(SkinBackgroundColour(CurrentSkinColumn()), first);
+  bar(0, 0, g.width, g.height, first);
+  SetFrameImage(first);
+  delay_fps(240);
+
+  g_windowWidth = g.width;
+  g_windowHeight = g.height;
+  g_mainView = new CMainView(g.width, g.height);
+  delimage(first);
+
+  StartAutosaveSyncThread();
+  CallIfSet(g_entryCalls.startHoverDwell);
+}
+
+int RunMainLoop() {
+  for (;;) {
+    RunFrameLoop();
+    const int32_t state = g_appState;
+    if (state == RELAYOUT) {
+      RelayoutMainView(g_windowWidth, g_windowHeight);
+    } else if (state == RESTART_WINDOW) {
+      ResizeMainView(g_windowWidth, g_windowHeight);
+    }
+    if (IsAppEnding(state)) return state;
+    RecreateWindow();
+  }
+}
+
+void ShutDown() {
+  CallIfSet(g_entryCalls.sayByeToPeers);
+  closegraph();
+  SetFrameImage(nullptr);
+  delete g_mainView;
+  g_mainView = nullptr;
+  if (g_appState == UPDATE) {
+    CloseWorkspaceHeader();
+    LaunchUpdater();
+  }
+}
+
+int TessalyMain(int argc, char** argv) {
+  PrepareProgram(argc, argv);
+  // Closing the start window ends the process inside; a run that comes
+  // back without a workspace has nothing to show.
+  if (RunStartWindow() != 0) return 0;
+  FreeStartImages();
+  OpenMainWindow();
+  RunMainLoop();
+  ShutDown();
+  return 0;
+}

@@ -1,0 +1,41 @@
+// The main program: start-up, the main loop over window generations, and
+// shutdown (with the updater started last when an update was accepted).
+#pragma once
+
+// Calls the entry makes into pieces built on their own. Each is set by its
+// piece; an unset one does nothing.
+struct EntryCalls {
+  // The collaboration tables (11 peers, 21 connection slots, cleared peer
+  // table, no discovered workspaces, not hosting).
+  void (*prepareCollaboration)() = nullptr;
+  void (*startAssetRefresh)() = nullptr;
+  void (*startLanDiscovery)() = nullptr;
+  void (*startScanListDiscovery)() = nullptr;  // only with the scan option on
+  void (*startHoverDwell)() = nullptr;
+  // Sends the bye message to every peer that is not this instance.
+  void (*sayByeToPeers)() = nullptr;
+};
+extern EntryCalls g_entryCalls;
+
+// Only argv[1] is looked at, and only "-test" exactly has an effect.
+bool IsTestModeArgument(int argc, char** argv);
+
+// The program: 0 after a normal shutdown. Closing the start window before a
+// workspace is open ends the process there.
+int TessalyMain(int argc, char** argv);
+
+// The start-up steps before the start window: capacities, command line,
+// paths from the current folder, scratch folder, workspace folder, random
+// seed, recent list, configuration and identity, then the first threads.
+void PrepareProgram(int argc, char** argv);
+
+// Opens the main window for the loaded workspace, creates the main view
+// and starts its background threads.
+void OpenMainWindow();
+
+// Window generations until the state turns negative; the state at the end.
+int RunMainLoop();
+
+// Closes the window and tears the main view down; for UPDATE then releases
+// the workspace and runs the updater.
+void ShutDown();

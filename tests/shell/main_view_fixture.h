@@ -1,0 +1,126 @@
+// A loaded workspace with the main view built on a headless 1600 x 900
+// window, as main leaves it before the frame loop starts.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "board/app_state.h"
+#include "board/board_load_progress.h"
+#include "board/panel_stack.h"
+#include "platform/blit.h"
+#include "platform/codec.h"
+#include "platform/draw.h"
+#include "platform/dirs.h"
+#include "platform/files.h"
+#include "platform/gbk.h"
+#include "platform/input.h"
+#include "platform/window.h"
+#include "res/skin_images.h"
+#include "shell/backdrop.h"
+#include "shell/frame_draw.h"
+#include "shell/frame_loop.h"
+#include "shell/main_view.h"
+#include "shell/skin.h"
+#include "shell/start_window.h"
+#include "shell/top_bar.h"
+#include "storage/case_grid.h"
+#include "storage/case_store.h"
+#include "storage/frame_board.h"
+#include "storage/problem_store.h"
+#include "storage/product_config.h"
+#include "storage/sentry_store.h"
+#include "storage/settings.h"
+#include "storage/timeline.h"
+#include "storage/workspace_header.h"
+#include "storage/workspace_load.h"
+#include "workspace_helpers.h"
+
+class MainViewTest : public ::testing::Test {
+ protected:
+  static constexpr int kWidth = 1600;
+  static constexpr int kHeight = 900;
+
+  void SetUp() override {
+    RegisterSkinImages();
+    dir_ = testing::TempDir() + "view_" + std::to_string(getpid()) + "_" +
+           testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(OsPath(dir_));
+    ASSERT_TRUE(MakeDirs(dir_ + "/workspace"));
+    g_programDir = dir_;
+    g_productConfigPath = dir_ + "/config.cfg";
+    std::memset(g_productConfig, 0, sizeof g_productConfig);
+    ResetStores();
+    ASSERT_EQ(SetWorkspacePath((dir_ + "/workspace/板.tqs").c_str()), kHeaderOk);
+    ASSERT_EQ(OpenWorkspaceHeader(), kHeaderOk);
+    ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
+    RepairWorkspace();
+    ASSERT_GE(LoadWorkspace(), 0);
+    g_newWorkspace = 0;
+    PrepareHeader();
+    g_appliedSkin = -1;
+    g_keepWindowPosition = -1;
+    g_boardLoadProgress = 100.0f;
+    initgraph(kWidth, kHeight, 25);
+    g_windowWidth = kWidth;
+    g_windowHeight = kHeight;
+    g_mainView = new CMainView(kWidth, kHeight);
+  }
+
+  void TearDown() override {
+    delete g_mainView;
+    g_mainView = nullptr;
+    g_mainViewCalls = {};
+    g_frameDrawCalls = {};
+    g_frameLoopCalls = {};
+    g_regionSources = {};
+    g_backdropCalls = {};
+    closegraph();
+    CloseWorkspaceHeader();
+    ResetStores();
+    std::filesystem::remove_all(OsPath(dir_));
+  }
+
+  // Hook for a test to change the header before the view is built.
+  virtual void PrepareHeader() {}
+
+  static void ResetStores() { ClearWorkspaceStores(); }
+
+  // A new case on (frame, board) at board position (x, y), saved with an
+  // empty body; its slot.
+  static int AddCase(const char* title, int x, int y, int board = 0, int frame = 0) {
+    ObjectKey key{};
+    MakeObjectKey(kKindCaseObject, &key);
+    auto [status, made] = StoreNewCase(title, &key, 1, frame, board);
+    EXPECT_EQ(status, kCaseOk);
+    g_caseGrid.PutBody(frame, board, made.slot, std::make_unique<CaseBody>());
+    EXPECT_EQ(CreateCaseBodyFile(made), kCaseOk);
+    CaseRecord* record = GetCaseRecord(made);
+    record->x = x;
+    record->y = y;
+    EXPECT_EQ(SaveCaseRecord(2, made), kCaseOk);
+    return made.slot;
+  }
+
+  // Option byte of the current product record, in memory only.
+  static void SetOption(OptionSwitch option, bool on) {
+    g_productConfig[kProductRecordOffset + kOptionSwitchOffset + static_cast<int>(option)] =
+        on ? 1 : 0;
+  }
+
+  static color_t Pixel(int x, int y) { return getpixel(x, y, g_frameImage); }
+
+  // Clears and composes one frame as the frame loop does.
+  static int Compose() {
+    cleardevice(g_frameImage);
+    return DrawMainFrame();
+  }
+
+  void SaveFrame(const char* name) { EXPECT_EQ(savepng(g_frameImage, name), 0); }
+
+  std::string dir_;
+};

@@ -1,0 +1,191 @@
+// The real program run headless: a program folder of its own as the current
+// folder, TessalyMain on the test's thread, a user acting from a second
+// thread, and steps run on the main thread once a frame.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/app_state.h"
+#include "board/board_load_progress.h"
+#include "board/panel_stack.h"
+#include "platform/codec.h"
+#include "platform/dirs.h"
+#include "platform/file_dialog.h"
+#include "platform/files.h"
+#include "platform/input.h"
+#include "platform/window.h"
+#include "shell/frame_draw.h"
+#include "shell/frame_loop.h"
+#include "shell/load_workspace_thread.h"
+#include "shell/main_view.h"
+#include "shell/program_entry.h"
+#include "shell/start_page.h"
+#include "shell/start_window.h"
+#include "storage/case_grid.h"
+#include "storage/frame_board.h"
+#include "storage/problem_store.h"
+#include "storage/recent_workspaces.h"
+#include "storage/sentry_store.h"
+#include "storage/service_config.h"
+#include "storage/timeline.h"
+#include "storage/workspace_header.h"
+#include "storage/workspace_load.h"
+#include "workspace_helpers.h"
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  // A step runs on the main thread, once a frame, until it returns true.
+  using Step = std::function<bool()>;
+
+  void SetUp() override {
+    buildDir_ = ProgramDir();
+    dir_ = testing::TempDir() + "program_" + std::to_string(getpid()) + "_" +
+           testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(OsPath(dir_));
+    ASSERT_TRUE(MakeDirs(dir_));
+    ASSERT_EQ(::chdir(OsPath(dir_).c_str()), 0);
+    ResetProgram();
+    headless_window::SetScreen(1920, 1080, {0, 0, 1920, 1040});
+    g_frameLoopCalls.updateHover = &RunStepsOnMainThread;
+    SetStartWindowExit([] { ++Exits(); });
+  }
+
+  void TearDown() override {
+    g_frameLoopCalls.updateHover = nullptr;
+    SetStartWindowExit(nullptr);
+    ResetProgram();
+    ASSERT_EQ(::chdir(OsPath(buildDir_).c_str()), 0);
+    std::filesystem::remove_all(OsPath(dir_));
+  }
+
+  // Program-load state, as a new process would have it.
+  static void ResetProgram() {
+    CloseWorkspaceHeader();
+    ClearWorkspaceStores();
+    g_workspaceFilePath.clear();
+    std::memset(&g_recentList, 0, sizeof g_recentList);
+    std::memset(&g_serviceConfig, 0, sizeof g_serviceConfig);
+    g_startPage.reset();
+    g_startLoad.Reset();
+    g_newWorkspace = 0;
+    g_appState = kAppStarting;
+    g_keepWindowPosition = -1;
+    g_testMode = 0;
+    std::lock_guard guard(StepLock());
+    Steps().clear();
+    Exits() = 0;
+  }
+
+  // Runs the program with `user` acting from another thread once the start
+  // page shows. A run that does not end within 60 seconds is closed.
+  int RunProgram(std::function<void()> user, std::vector<std::string> args = {}) {
+    std::atomic<bool> done{false};
+    const uint32_t shown = headless_window::Get().framesShown;
+    std::thread person([&] {
+      WaitUntil([shown] { return headless_window::Get().framesShown > shown + 2; });
+      user();
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!done && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (!done) {
+        ADD_FAILURE() << "the program did not end";
+        headless_window::CloseByUser();
+      }
+    });
+    std::vector<char*> argv;
+    std::string name = "tessaly";
+    argv.push_back(name.data());
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int result = TessalyMain(static_cast<int>(args.size() + 1), argv.data());
+    done = true;
+    person.join();
+    return result;
+  }
+
+  // Waits (polling) until the condition holds; false after 30 seconds.
+  static bool WaitUntil(const std::function<bool()>& condition) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+
+  static void ClickAt(int x, int y) {
+    input::MouseMove(x, y);
+    input::MouseButton(x, y, mouse_flag_left, true);
+    input::MouseButton(x, y, mouse_flag_left, false);
+  }
+
+  // The main window runs its frames.
+  static bool WaitForMainWindow() {
+    return WaitUntil([] { return g_appState == RUNNING; });
+  }
+
+  // The start page's New button, with the dialog answered.
+  void NewWorkspaceFromStartPage(const std::string& name) {
+    file_dialog_memory::PushAnswer(dir_ + "/workspace/" + name);
+    ClickAt(560, 106);
+  }
+
+  // Queues main-thread steps; the last one may end the program.
+  static void AddStep(Step step) {
+    std::lock_guard guard(StepLock());
+    Steps().push_back(std::move(step));
+  }
+  static bool StepsDone() {
+    std::lock_guard guard(StepLock());
+    return Steps().empty();
+  }
+
+  // A picture of the frame for people to look at, beside the test program.
+  void SaveFrame(const char* name) {
+    std::string path = buildDir_ + "/" + name;
+    EXPECT_EQ(savepng(g_frameImage, path.c_str()), 0);
+  }
+
+  static int& Exits() {
+    static int exits = 0;
+    return exits;
+  }
+
+  std::string buildDir_;
+  std::string dir_;
+
+ private:
+  static std::mutex& StepLock() {
+    static std::mutex lock;
+    return lock;
+  }
+  static std::deque<Step>& Steps() {
+    static std::deque<Step> steps;
+    return steps;
+  }
+  static int RunStepsOnMainThread() {
+    Step step;
+    {
+      std::lock_guard guard(StepLock());
+      if (Steps().empty()) return 0;
+      step = Steps().front();
+    }
+    if (step()) {
+      std::lock_guard guard(StepLock());
+      if (!Steps().empty()) Steps().pop_front();
+    }
+    return 0;
+  }
+};
