@@ -10,10 +10,10 @@
 
 #include "platform/coding.h"
 #include "storage/case_grid.h"
-#include "vm/core.h"
 #include "vm/opcodes.h"
 #include "vm/program_file.h"
 #include "vm/run_control.h"
+#include "vm/vm_state.h"
 
 #if TESSALY_BENCH_LUA
 extern "C" {
@@ -45,12 +45,12 @@ std::vector<uint8_t> Image(const std::vector<uint8_t>& code, size_t dataSize) {
   return image;
 }
 
-void RunCore0() {
-  g_vmCurrentCore = &g_vmCores[0];
-  g_vmCores[0].running = 1;
-  g_vmCores[0].verdict = 0;
-  BeginVmRun();
-  RunVmCore();
+void RunCore0(VmState& vm) {
+  vm.currentCore = &vm.cores[0];
+  vm.cores[0].running = 1;
+  vm.cores[0].verdict = 0;
+  BeginVmRun(vm);
+  RunVmCore(vm);
 }
 
 //   top: inc r3
@@ -58,28 +58,29 @@ void RunCore0() {
 //        stop
 std::vector<uint8_t> CountingLoop() {
   std::vector<uint8_t> c;
-  Word(c, OP_INCREMENT);
-  c.push_back(0x60 | VM_KIND_REGISTER);
+  Word(c, kVmOpIncrement);
+  c.push_back(0x60 | kVmKindRegister);
   c.push_back(3);
-  Word(c, OP_JUMP_IF, VM_CMP_LESS);
-  c.push_back(0x60 | VM_KIND_REGISTER);
-  c.push_back(0x60 | VM_KIND_IMMEDIATE);
+  Word(c, kVmOpJumpIf, kVmCmpLess);
+  c.push_back(0x60 | kVmKindRegister);
+  c.push_back(0x60 | kVmKindImmediate);
   c.push_back(3);
   Quad(c, kLoopCount);
-  c.push_back(VM_KIND_IMMEDIATE);
+  c.push_back(kVmKindImmediate);
   Quad(c, 0);
-  Word(c, OP_STOP);
+  Word(c, kVmOpStop);
   return c;
 }
 
 void BM_VmCountingLoop(benchmark::State& state) {
-  SetVmRunLimits({~uint64_t{0}, ~uint32_t{0}});
+  VmState& vm = g_vm;
+  vm.limits = {~uint64_t{0}, ~uint32_t{0}};
   std::vector<uint8_t> image = Image(CountingLoop(), 0);
   uint64_t instructions = 0;
   for (auto _ : state) {
-    InstallVmProgram(image.data(), image.size());
-    RunCore0();
-    if (g_vmCores[0].intRegs[3] != kLoopCount) state.SkipWithError("loop did not finish");
+    InstallVmProgram(vm, image.data(), image.size());
+    RunCore0(vm);
+    if (vm.cores[0].intRegs[3] != kLoopCount) state.SkipWithError("loop did not finish");
     instructions += 2 * kLoopCount + 1;
   }
   state.SetItemsProcessed(state.iterations() * kLoopCount);  // loop rounds
@@ -126,24 +127,25 @@ void BuildGrid() {
 }
 
 void BM_VmGraphQuery1000(benchmark::State& state) {
-  SetVmRunLimits({~uint64_t{0}, ~uint32_t{0}});
+  VmState& vm = g_vm;
+  vm.limits = {~uint64_t{0}, ~uint32_t{0}};
   BuildGrid();
   std::vector<uint8_t> c;
-  Word(c, OP_GRAPH_QUERY);
-  c.push_back(0x60 | VM_KIND_REGISTER);
-  c.push_back(0x60 | VM_KIND_IMMEDIATE);
+  Word(c, kVmOpGraphQuery);
+  c.push_back(0x60 | kVmKindRegister);
+  c.push_back(0x60 | kVmKindImmediate);
   c.push_back(58);
   Quad(c, 0);
-  c.push_back(VM_KIND_REGISTER);
+  c.push_back(kVmKindRegister);
   Quad(c, 4);
-  Word(c, OP_STOP);
+  Word(c, kVmOpStop);
   std::vector<uint8_t> image = Image(c, 128 * 1000);
-  InstallVmProgram(image.data(), image.size());
+  InstallVmProgram(vm, image.data(), image.size());
   for (auto _ : state) {
-    g_vmCores[0].nextPosition = 0;
-    std::memset(g_vmCores[0].args[0], 0, 16);
-    RunCore0();
-    if (g_vmCores[0].intRegs[4] != 1000) state.SkipWithError("query did not collect 1000 cases");
+    vm.cores[0].nextPosition = 0;
+    std::memset(vm.cores[0].args[0], 0, 16);
+    RunCore0(vm);
+    if (vm.cores[0].intRegs[4] != 1000) state.SkipWithError("query did not collect 1000 cases");
   }
   state.SetItemsProcessed(state.iterations() * 1000);  // cases collected
   ClearCaseGrid();

@@ -1,20 +1,24 @@
 #include "vm/assessment_run.h"
 
-#include <cstring>
 #include <mutex>
+#include <string_view>
 
 #include "platform/coding.h"
 #include "platform/dirs.h"
-#include "vm/core.h"
 #include "vm/program_file.h"
 #include "vm/run_control.h"
-
-const char kAssessmentScriptName[] = "assess.jx";
+#include "vm/vm_state.h"
 
 namespace {
 
-// The VM's state is process-wide: one run at a time, whichever thread asks.
-std::mutex g_vmRunLock;
+// The script's name ends in ".jx", letters in either case: the loader is
+// only ever handed a script file.
+constexpr bool HasScriptExtension(std::string_view name) {
+  if (name.size() < 3) return false;
+  std::string_view ext = name.substr(name.size() - 3);
+  return ext[0] == '.' && (ext[1] == 'j' || ext[1] == 'J') && (ext[2] == 'x' || ext[2] == 'X');
+}
+static_assert(HasScriptExtension(kAssessmentScriptName));
 
 }  // namespace
 
@@ -22,23 +26,16 @@ std::string AssessmentScriptPath() {
   return ProgramDir() + "\\assets\\Orbel\\" + kAssessmentScriptName;
 }
 
-int CheckScriptExtension() {
-  size_t n = std::strlen(kAssessmentScriptName);
-  if (n < 3) return 0;
-  const char* ext = kAssessmentScriptName + n - 3;
-  return ext[0] == '.' && (ext[1] == 'j' || ext[1] == 'J') && (ext[2] == 'x' || ext[2] == 'X') ? 1 : 0;
-}
-
 int RunAssessmentScript(const NodeRef& r) {
-  std::lock_guard<std::mutex> hold(g_vmRunLock);
-  g_vmCurrentCore = &g_vmCores[0];
-  VmCore& core = *g_vmCurrentCore;
+  VmState& vm = g_vm;
+  std::lock_guard<std::mutex> hold(vm.runLock);
+  vm.currentCore = &vm.cores[0];
+  VmCore& core = *vm.currentCore;
   core.running = 1;
   core.verdict = 0;
 
   std::string path = AssessmentScriptPath();
-  if (CheckScriptExtension() != 1) return 0;
-  if (LoadVmProgram(path) != 1) return 0;
+  if (LoadVmProgram(vm, path) != 1) return 0;
 
   uint8_t* slot = core.args[0];
   coding::PutI32(slot, r.kind);
@@ -46,15 +43,16 @@ int RunAssessmentScript(const NodeRef& r) {
   coding::PutI32(slot + 8, r.board);
   coding::PutI32(slot + 12, r.slot);
 
-  BeginVmRun();
-  RunVmCore();
+  BeginVmRun(vm);
+  RunVmCore(vm);
   return 0;
 }
 
 int RunVmCoreThread(void*) {
-  std::lock_guard<std::mutex> hold(g_vmRunLock);
-  if (g_vmCurrentCore->nextPosition == 0xFFFFFFFFu) return 0;
-  BeginVmRun();
-  RunVmCore();
+  VmState& vm = g_vm;
+  std::lock_guard<std::mutex> hold(vm.runLock);
+  if (vm.currentCore->nextPosition == 0xFFFFFFFFu) return 0;
+  BeginVmRun(vm);
+  RunVmCore(vm);
   return 0;
 }

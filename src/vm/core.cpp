@@ -1,13 +1,10 @@
 #include "vm/core.h"
 
-#include "vm/program_file.h"
+#include "vm/vm_state.h"
 
-VmCore g_vmCores[kVmCoreCount];
-VmCore* g_vmCurrentCore = &g_vmCores[0];
-
-void ResetVmCores() {
-  for (VmCore& core : g_vmCores) {
-    core.nextPosition = g_vmHeader.entry;
+void ResetVmCores(VmState& vm) {
+  for (VmCore& core : vm.cores) {
+    core.nextPosition = vm.header.entry;
     core.stack.Clear();
     for (int i = 0; i < kVmIntRegisters; ++i) {
       core.intRegs[i] = 0;

@@ -42,27 +42,24 @@ struct VmCore {
 };
 
 constexpr int kVmCoreCount = 256;
-extern VmCore g_vmCores[kVmCoreCount];
-// The core the run loop executes (only core 0 is ever run).
-extern VmCore* g_vmCurrentCore;
+
+struct VmState;
 
 // Every core: next position := the header's entry, no stack segment, integer
 // registers 0 and guards off. Float and double registers, guard bounds and
 // argument slots keep their values.
-void ResetVmCores();
+void ResetVmCores(VmState& vm);
 
-// ---- Register access on the current core ---------------------------------
+// ---- Register access on a core -------------------------------------------
 
-inline int64_t ReadRegisterInt(uint32_t n) {
-  const VmCore& c = *g_vmCurrentCore;
+inline int64_t ReadRegisterInt(const VmCore& c, uint32_t n) {
   if (n < kVmFloatRegisterFirst) return c.intRegs[n];
   if (n < kVmDoubleRegisterFirst) return vmnum::DoubleToInt64(c.floatRegs[n - kVmFloatRegisterFirst]);
   if (n < kVmNoRegisterFirst) return vmnum::DoubleToInt64(c.doubleRegs[n - kVmDoubleRegisterFirst]);
   return n;
 }
 
-inline double ReadRegisterDouble(uint32_t n) {
-  const VmCore& c = *g_vmCurrentCore;
+inline double ReadRegisterDouble(const VmCore& c, uint32_t n) {
   if (n < kVmFloatRegisterFirst) return static_cast<double>(c.intRegs[n]);
   if (n < kVmDoubleRegisterFirst) return c.floatRegs[n - kVmFloatRegisterFirst];
   if (n < kVmNoRegisterFirst) return c.doubleRegs[n - kVmDoubleRegisterFirst];
@@ -71,24 +68,21 @@ inline double ReadRegisterDouble(uint32_t n) {
 
 // The store into an integer register: dropped when the register's guard is
 // active and v lies outside its bounds.
-inline void GuardedStore(uint32_t n, int64_t v) {
-  VmCore& c = *g_vmCurrentCore;
+inline void GuardedStore(VmCore& c, uint32_t n, int64_t v) {
   const VmGuard& g = c.guards[n];
   if (g.active && (v < g.lower || v > g.upper)) return;
   c.intRegs[n] = v;
 }
 
-inline void WriteRegisterInt(uint32_t n, int64_t v) {
-  VmCore& c = *g_vmCurrentCore;
-  if (n < kVmFloatRegisterFirst) GuardedStore(n, v);
+inline void WriteRegisterInt(VmCore& c, uint32_t n, int64_t v) {
+  if (n < kVmFloatRegisterFirst) GuardedStore(c, n, v);
   else if (n < kVmDoubleRegisterFirst)
     c.floatRegs[n - kVmFloatRegisterFirst] = vmnum::DoubleToFloat(static_cast<double>(v));
   else if (n < kVmNoRegisterFirst) c.doubleRegs[n - kVmDoubleRegisterFirst] = static_cast<double>(v);
 }
 
-inline void WriteRegisterDouble(uint32_t n, double d) {
-  VmCore& c = *g_vmCurrentCore;
-  if (n < kVmFloatRegisterFirst) GuardedStore(n, vmnum::DoubleToInt64(d));
+inline void WriteRegisterDouble(VmCore& c, uint32_t n, double d) {
+  if (n < kVmFloatRegisterFirst) GuardedStore(c, n, vmnum::DoubleToInt64(d));
   else if (n < kVmDoubleRegisterFirst) c.floatRegs[n - kVmFloatRegisterFirst] = vmnum::DoubleToFloat(d);
   else if (n < kVmNoRegisterFirst) c.doubleRegs[n - kVmDoubleRegisterFirst] = d;
 }

@@ -1,11 +1,8 @@
 #include "vm/decoder.h"
 
 #include "platform/coding.h"
-#include "vm/interpreter.h"
-#include "vm/opcodes.h"
-#include "vm/program_file.h"
-
-VmInstructionTable g_vmInstructions;
+#include "vm/opcode_table.h"
+#include "vm/vm_state.h"
 
 namespace {
 
@@ -58,8 +55,8 @@ class InstructionReader {
   // An operand value: a register number for kinds 3 and 4, else eight
   // bytes. Kinds above 7 make the instruction undecodable.
   bool ReadValue(uint8_t kind, int64_t* v) {
-    if (kind > VM_KIND_RAW) return false;
-    if (kind == VM_KIND_REGISTER || kind == VM_KIND_REG_INDIRECT) {
+    if (kind > kVmKindRaw) return false;
+    if (kind == kVmKindRegister || kind == kVmKindRegIndirect) {
       uint8_t b;
       if (!ReadByte(&b)) return false;
       *v = b;
@@ -73,7 +70,7 @@ class InstructionReader {
     if (!ReadByte(&d)) return false;
     *kind = d & 0x1F;
     *size = (d >> 5) & 3;
-    return *kind <= VM_KIND_RAW;
+    return *kind <= kVmKindRaw;
   }
 
   bool ReadTwoOperands(VmInstruction* out) {
@@ -137,10 +134,10 @@ bool InstructionReader::ReadList(VmInstruction* out) {
     entry.size = d >> 5;
     entry.kind = d & 0x1F;
     entry.tag = t;
-    if (t != VM_TAG_END && !ReadValue(entry.kind, &entry.value)) return false;
+    if (t != kVmTagEnd && !ReadValue(entry.kind, &entry.value)) return false;
     pool.push_back(entry);
     ++out->listCount;
-    if (t == VM_TAG_END) return true;
+    if (t == kVmTagEnd) return true;
   }
 }
 
@@ -155,16 +152,16 @@ InstructionReader::Group InstructionReader::ParseTreeGroup(uint8_t d, uint8_t t)
   for (;;) {
     uint8_t d2, t2;
     if (!ReadPair(&d2, &t2)) return group;
-    if (t2 == VM_TAG_END) {
+    if (t2 == kVmTagEnd) {
       AddTreeNode(NodeFromPair(d2, t2), &head, &tail);
       break;
     }
-    if (t == VM_TAG_GROUP) {
-      if (t2 == VM_TAG_GROUP_CLOSE) {
+    if (t == kVmTagGroup) {
+      if (t2 == kVmTagGroupClose) {
         if (!Skip(8)) return group;
         break;
       }
-    } else if (t2 != VM_TAG_INDEX && t2 != VM_TAG_SCALE && t2 != VM_TAG_BASE) {
+    } else if (t2 != kVmTagIndex && t2 != kVmTagScale && t2 != kVmTagBase) {
       group.handsOver = true;
       group.next = NodeFromPair(d2, t2);
       break;
@@ -190,18 +187,18 @@ bool InstructionReader::ReadTree(VmInstruction* out) {
     }
     uint8_t d, t;
     if (!ReadPair(&d, &t)) break;
-    if (t == VM_TAG_END) {
+    if (t == kVmTagEnd) {
       AddTreeNode(NodeFromPair(d, t), &head, &tail);
       out->tree = head;
       return true;
     }
-    if (t == VM_TAG_GROUP || t == VM_TAG_INDEX || t == VM_TAG_BASE) {
+    if (t == kVmTagGroup || t == kVmTagIndex || t == kVmTagBase) {
       // A group belongs to the node before it; a tree that opens with a
       // group gets an empty node to carry it.
       if (tail < 0) AddTreeNode(VmTreeNode{}, &head, &tail);
       Group group = ParseTreeGroup(d, t);
       table_->treePool[tail].subList = group.first;
-      if (t != VM_TAG_GROUP) {
+      if (t != kVmTagGroup) {
         carrying = true;
         carried = group.handsOver ? group.next : VmTreeNode{};
       }
@@ -216,66 +213,69 @@ bool InstructionReader::ReadTree(VmInstruction* out) {
 }
 
 uint8_t OperandShape(uint8_t kind, int64_t value, uint8_t reg, uint8_t imm) {
-  if (kind == VM_KIND_REGISTER && value >= 0 && value < 32) return reg;
-  if (kind == VM_KIND_IMMEDIATE || kind == VM_KIND_IMMEDIATE2 || kind == VM_KIND_RAW) return imm;
+  if (kind == kVmKindRegister && value >= 0 && value < 32) return reg;
+  if (kind == kVmKindImmediate || kind == kVmKindImmediate2 || kind == kVmKindRaw) return imm;
   return 0;
 }
 
 }  // namespace
 
-int DecodeVmInstruction(uint32_t* next, VmInstruction* out) {
+int DecodeVmInstruction(VmState& vm, uint32_t* next, VmInstruction* out) {
   *out = VmInstruction{};
-  const std::vector<uint8_t>& code = g_vmMemory.code;
+  const std::vector<uint8_t>& code = vm.memory.code;
   if (*next >= code.size()) return 0;
-  InstructionReader reader(code, *next, &g_vmInstructions);
+  InstructionReader reader(code, *next, &vm.instructions);
 
   uint16_t word;
   if (!reader.ReadWord(&word)) return 0;
   out->rawWord = word;
   out->mode = word & 7;
   VmFormat format = VmOpcodeFormat(word >> 3);
-  out->opcode = format == VM_FORMAT_NONE ? 0 : static_cast<uint16_t>(word >> 3);
+  out->opcode = format == kVmFormatNone ? 0 : static_cast<uint16_t>(word >> 3);
 
   bool ok = true;
   switch (format) {
-    case VM_FORMAT_TWO:
+    case kVmFormatTwo:
       ok = reader.ReadTwoOperands(out);
       break;
-    case VM_FORMAT_ONE:
+    case kVmFormatOne:
       ok = reader.ReadOneOperand(out);
       break;
-    case VM_FORMAT_TARGET:
+    case kVmFormatTarget:
       ok = reader.ReadTwoOperands(out);
       if (ok) reader.ReadExtra(out);
       break;
-    case VM_FORMAT_LIST:
+    case kVmFormatList:
       ok = reader.ReadList(out);
       break;
-    case VM_FORMAT_TREE:
+    case kVmFormatTree: {
+      size_t before = vm.instructions.treePool.size();
       ok = reader.ReadTree(out);
+      out->treeCount = static_cast<int32_t>(vm.instructions.treePool.size() - before);
       break;
-    case VM_FORMAT_NO_OPERAND:
-    case VM_FORMAT_NONE:
+    }
+    case kVmFormatNoOperand:
+    case kVmFormatNone:
       break;
   }
   if (!ok) return 0;  // length stays 0: never executed
-  out->shape = OperandShape(out->kind1, out->value1, VM_SHAPE_OP1_REG, VM_SHAPE_OP1_IMM) |
-               OperandShape(out->kind2, out->value2, VM_SHAPE_OP2_REG, VM_SHAPE_OP2_IMM);
+  out->shape = OperandShape(out->kind1, out->value1, kVmShapeOp1Reg, kVmShapeOp1Imm) |
+               OperandShape(out->kind2, out->value2, kVmShapeOp2Reg, kVmShapeOp2Imm);
   out->length = reader.position() - *next;
   *next = reader.position();
   return 1;
 }
 
-int DecodeVmProgram() {
-  InstallVmHandlers();
-  g_vmInstructions = VmInstructionTable{};
-  g_vmInstructions.entries.assign(g_vmMemory.code.size(), VmInstruction{});
+int DecodeVmProgram(VmState& vm) {
+  VmInstructionTable& table = vm.instructions;
+  table = VmInstructionTable{};
+  table.entries.assign(vm.memory.code.size(), VmInstruction{});
   uint32_t next = 0;
-  while (next < g_vmMemory.code.size()) {
+  while (next < vm.memory.code.size()) {
     uint32_t start = next;
     VmInstruction decoded;
-    int ok = DecodeVmInstruction(&next, &decoded);
-    g_vmInstructions.entries[start] = decoded;
+    int ok = DecodeVmInstruction(vm, &next, &decoded);
+    table.entries[start] = decoded;
     if (!ok) break;
   }
   return 1;

@@ -23,10 +23,10 @@ struct VmResults {
   int32_t count = 0;
 };
 
-extern VmResults g_vmResults;
+struct VmState;
 
 // Evaluates one side of a condition from the tree node at index n, p being
 // the operator that introduced the side (0 for the first). Returns the
 // comparison node (21-28) that ends the side, the node three places after a
 // range node, or -1 at the end of the tree.
-int32_t EvaluateConditionTree(int32_t n, uint8_t p);
+int32_t EvaluateConditionTree(VmState& vm, int32_t n, uint8_t p);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "storage/node_ref.h"
 
@@ -38,16 +39,35 @@ struct GraphNodeTable {
   int32_t count = 0;
 };
 
-extern GraphNodeTable g_graphNodes;
+// One level of the walk: a case's link targets (a stretch of the walk's
+// target stack) and how far through them it is.
+struct GraphWalkLevel {
+  size_t first = 0;
+  size_t count = 0;
+  size_t next = 0;
+};
 
-// Fills g_graphNodes from the start case r. Only stored cases (kind 0) that
-// are loaded are collected; a start case that is not gives no records. The
-// walk stops adding at 1000 records.
-void CollectNodeGraph(const NodeRef& r);
+// The walk's working sets, kept between queries so that a deep walk does
+// not allocate afresh every time. The walk runs on these explicit stacks: a
+// chain of a thousand cases must not exhaust the thread's stack.
+struct GraphWalk {
+  std::vector<uint64_t> collected;  // one bit per grid location in the table
+  std::vector<NodeRef> targets;
+  std::vector<GraphWalkLevel> levels;
+};
+
+struct VmState;
+
+// Fills the VM's graph-node table from the start case r. Only stored cases
+// (kind 0) that are loaded are collected; a start case that is not gives no
+// records. The walk stops adding at 1000 records. Returns the work done for
+// the run's clock (ChargeVmWork): cases and link entries looked at, and the
+// collected set cleared.
+uint64_t CollectNodeGraph(VmState& vm, const NodeRef& r);
 
 // 0 when a record with that frame, board and case slot is in the table, -1
 // otherwise.
-int IsNodeCollected(int32_t frame, int32_t board, int32_t slot);
+int IsNodeCollected(const VmState& vm, int32_t frame, int32_t board, int32_t slot);
 
 // Copies the link targets of a case into buffer (room for 100): up to the
 // case's link count, never more than a case can hold. 0 when the case is not

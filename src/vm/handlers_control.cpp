@@ -6,49 +6,47 @@
 #include "vm/handlers.h"
 #include "vm/interpreter.h"
 #include "vm/operand_access.h"
-#include "vm/program_file.h"
 #include "vm/run_control.h"
 #include "vm/stack.h"
 
-uint32_t JumpTarget(const VmInstruction& in, int w) {
-  uint8_t kind = w == 1 ? in.kind1 : in.kind2;
-  uint8_t size = w == 1 ? in.size1 : in.size2;
-  int64_t value = w == 1 ? in.value1 : in.value2;
-  if (kind == VM_KIND_DATA) return static_cast<uint32_t>(value);
-  return static_cast<uint32_t>(ReadValueInt(kind, size, value));
-}
-
 namespace {
 
-inline const VmInstruction& In() { return *g_vmCurrentInstruction; }
+// The jump target in operand 1 of 1A, 1B, DE and DF: kind 0 the operand's
+// value itself, otherwise the operand read as an integer; the low 32 bits.
+[[gnu::always_inline]] inline uint32_t JumpTarget(VmState& vm, const VmInstruction& in) {
+  if (in.kind1 == kVmKindData) return static_cast<uint32_t>(in.value1);
+  return static_cast<uint32_t>(ReadValueInt(vm, in.kind1, in.size1, in.value1));
+}
 
-inline bool WithinCode(uint32_t target) { return target <= g_vmMemory.codeLimit; }
+[[gnu::always_inline]] inline bool WithinCode(const VmState& vm, uint32_t target) {
+  return target <= vm.memory.codeLimit;
+}
 
 // A target held in a register: integer registers give their low 32 bits,
 // float and double registers their value truncated, any other number
 // 0xFFFFFFFF.
-uint32_t ReadRegisterTarget(int64_t n) {
-  if (n >= 0 && n < kVmNoRegisterFirst) return static_cast<uint32_t>(ReadRegisterInt(static_cast<uint32_t>(n)));
+uint32_t ReadRegisterTarget(const VmCore& core, int64_t n) {
+  if (n >= 0 && n < kVmNoRegisterFirst) return static_cast<uint32_t>(ReadRegisterInt(core, static_cast<uint32_t>(n)));
   return 0xFFFFFFFFu;
 }
 
 // The return position, then the jump. A push the stack cannot take is
 // dropped and the jump still happens.
-void CallTo(uint32_t target) {
-  PushValue(g_vmCurrentCore->nextPosition);
-  g_vmCurrentCore->nextPosition = target;
+void CallTo(VmCore& core, uint32_t target) {
+  PushValue(core, core.nextPosition);
+  core.nextPosition = target;
 }
 
 // The extra target of 1D and 1E: a register (kind 3) or the extra value
 // itself (kinds 0, 1, 5). False for any other extra kind.
-bool ExtraTarget(const VmInstruction& in, uint32_t* target) {
+bool ExtraTarget(const VmCore& core, const VmInstruction& in, uint32_t* target) {
   switch (in.extraKind) {
-    case VM_KIND_REGISTER:
-      *target = ReadRegisterTarget(in.extraValue);
+    case kVmKindRegister:
+      *target = ReadRegisterTarget(core, in.extraValue);
       return true;
-    case VM_KIND_DATA:
-    case VM_KIND_IMMEDIATE:
-    case VM_KIND_IMMEDIATE2:
+    case kVmKindData:
+    case kVmKindImmediate:
+    case kVmKindImmediate2:
       *target = static_cast<uint32_t>(in.extraValue);
       return true;
     default:
@@ -59,165 +57,177 @@ bool ExtraTarget(const VmInstruction& in, uint32_t* target) {
 template <typename T>
 bool Compare(uint8_t mode, T a, T b) {
   switch (mode) {
-    case VM_CMP_LESS: return a < b;
-    case VM_CMP_LESS_EQUAL: return a <= b;
-    case VM_CMP_NOT_EQUAL: return a != b;
-    case VM_CMP_GREATER: return a > b;
-    case VM_CMP_GREATER_EQUAL: return a >= b;
-    case VM_CMP_EQUAL: return a == b;
+    case kVmCmpLess: return a < b;
+    case kVmCmpLessEqual: return a <= b;
+    case kVmCmpNotEqual: return a != b;
+    case kVmCmpGreater: return a > b;
+    case kVmCmpGreaterEqual: return a >= b;
+    case kVmCmpEqual: return a == b;
     default: return false;
   }
 }
 
-bool ConditionHolds(const VmInstruction& in) {
-  // The loop test of compiled scripts: plain integers on both sides.
-  if (BothPlainIntegers(in)) return Compare(in.mode, PlainInt1(in), PlainInt2(in));
-  VmNumber a = ReadOperandNumber(3);
+[[gnu::noinline]] bool AnyConditionHolds(VmState& vm, const VmInstruction& in) {
+  VmNumber a = ReadOperandNumber(vm, 3);
   if (a.isFloat) {
-    return Compare(in.mode, a.d, ReadOperandDouble(2, in.kind2, 3));
+    return Compare(in.mode, a.d, ReadOperandDouble(vm, 2, in.kind2, 3));
   }
-  return Compare(in.mode, a.i, ReadOperandInt(2, in.kind2, in.size2));
+  return Compare(in.mode, a.i, ReadOperandInt(vm, 2, in.kind2, in.size2));
+}
+
+// The loop test of compiled scripts, plain integers on both sides, takes
+// the short path.
+[[gnu::always_inline]] inline bool ConditionHolds(VmState& vm, const VmInstruction& in) {
+  if (BothPlainIntegers(in)) {
+    const VmCore& core = *vm.currentCore;
+    return Compare(in.mode, PlainInt1(core, in), PlainInt2(core, in));
+  }
+  return AnyConditionHolds(vm, in);
 }
 
 }  // namespace
 
-void OpCloseIfZero() {
-  const VmInstruction& in = In();
-  if (ReadOperandInt(1, in.kind1, in.size1) == 0) CloseVmCore();
+void OpCloseIfZero(VmState& vm) {
+  const VmInstruction& in = *vm.currentInstruction;
+  if (ReadOperandInt(vm, 1, in.kind1, in.size1) == 0) CloseVmCore(vm);
 }
 
-void OpSleep() {
-  const VmInstruction& in = In();
-  SleepWithinVmBudget(ReadOperandInt(1, in.kind1, in.size1));
+void OpSleep(VmState& vm) {
+  const VmInstruction& in = *vm.currentInstruction;
+  SleepWithinVmBudget(vm, ReadOperandInt(vm, 1, in.kind1, in.size1));
 }
 
-void OpPush() {
-  VmNumber n = ReadOperandNumber(3);
-  PushValue(n.isFloat ? vmnum::DoubleToBits(n.d) : n.i);
+void OpPush(VmState& vm) {
+  VmNumber n = ReadOperandNumber(vm, 3);
+  PushValue(*vm.currentCore, n.isFloat ? vmnum::DoubleToBits(n.d) : n.i);
 }
 
-void OpPushAll() {
-  for (int r = 0; r < kVmIntRegisters; ++r) PushValue(g_vmCurrentCore->intRegs[r]);
+void OpPushAll(VmState& vm) {
+  VmCore& core = *vm.currentCore;
+  for (int r = 0; r < kVmIntRegisters; ++r) PushValue(core, core.intRegs[r]);
 }
 
 // The popped bits go to integer registers as an integer, to float and double
 // registers as a double, and to memory as eight bytes. An empty stack pops
 // nothing and leaves the destination as it was.
-void OpPop() {
-  const VmInstruction& in = In();
+void OpPop(VmState& vm) {
+  const VmInstruction& in = *vm.currentInstruction;
+  VmCore& core = *vm.currentCore;
   int64_t v;
-  if (!PopValue(&v)) return;
+  if (!PopValue(core, &v)) return;
   switch (in.kind1) {
-    case VM_KIND_REGISTER:
-      if (in.value1 < kVmIntRegisters) WriteRegisterInt(static_cast<uint32_t>(in.value1), v);
-      else WriteOperandDouble(1, in.kind1, in.size1, vmnum::BitsToDouble(v));
+    case kVmKindRegister:
+      if (in.value1 < kVmIntRegisters) WriteRegisterInt(core, static_cast<uint32_t>(in.value1), v);
+      else WriteOperandDouble(vm, 1, in.kind1, in.size1, vmnum::BitsToDouble(v));
       break;
-    case VM_KIND_DATA:
-    case VM_KIND_INDIRECT:
-    case VM_KIND_REG_INDIRECT:
-      WriteOperandInt(1, in.kind1, 3, v);
+    case kVmKindData:
+    case kVmKindIndirect:
+    case kVmKindRegIndirect:
+      WriteOperandInt(vm, 1, in.kind1, 3, v);
       break;
     default:
       break;
   }
 }
 
-void OpPopAll() {
+void OpPopAll(VmState& vm) {
+  VmCore& core = *vm.currentCore;
   for (int r = kVmIntRegisters - 1; r >= 0; --r) {
     int64_t v;
-    if (!PopValue(&v)) return;
-    WriteRegisterInt(static_cast<uint32_t>(r), v);
+    if (!PopValue(core, &v)) return;
+    WriteRegisterInt(core, static_cast<uint32_t>(r), v);
   }
 }
 
-void OpJump() {
-  uint32_t target = JumpTarget(In(), 1);
-  if (WithinCode(target)) g_vmCurrentCore->nextPosition = target;
+void OpJump(VmState& vm) {
+  uint32_t target = JumpTarget(vm, *vm.currentInstruction);
+  if (WithinCode(vm, target)) vm.currentCore->nextPosition = target;
 }
 
-void OpCall() {
-  uint32_t target = JumpTarget(In(), 1);
-  if (WithinCode(target)) CallTo(target);
+void OpCall(VmState& vm) {
+  uint32_t target = JumpTarget(vm, *vm.currentInstruction);
+  if (WithinCode(vm, target)) CallTo(*vm.currentCore, target);
 }
 
 // A return with nothing to return to closes the core; a popped value that
 // is not a code position is dropped and execution goes on after the return.
-void OpReturn() {
-  VmCore& core = *g_vmCurrentCore;
+void OpReturn(VmState& vm) {
+  VmCore& core = *vm.currentCore;
   if (core.stack.Empty()) {
-    CloseVmCore();
+    CloseVmCore(vm);
     return;
   }
   int64_t v;
-  if (PopValue(&v) && v >= 0 && v <= g_vmMemory.codeLimit) core.nextPosition = static_cast<uint32_t>(v);
+  if (PopValue(core, &v) && v >= 0 && v <= vm.memory.codeLimit) core.nextPosition = static_cast<uint32_t>(v);
 }
 
-void OpJumpIf() {
-  const VmInstruction& in = In();
+void OpJumpIf(VmState& vm) {
+  const VmInstruction& in = *vm.currentInstruction;
   uint32_t target;
-  if (ExtraTarget(in, &target) && ConditionHolds(in)) g_vmCurrentCore->nextPosition = target;
+  if (ExtraTarget(*vm.currentCore, in, &target) && ConditionHolds(vm, in)) vm.currentCore->nextPosition = target;
 }
 
-void OpCallIf() {
-  const VmInstruction& in = In();
+void OpCallIf(VmState& vm) {
+  const VmInstruction& in = *vm.currentInstruction;
   uint32_t target;
-  if (ExtraTarget(in, &target) && ConditionHolds(in)) CallTo(target);
+  if (ExtraTarget(*vm.currentCore, in, &target) && ConditionHolds(vm, in)) CallTo(*vm.currentCore, target);
 }
 
-void OpVerdictYes() { g_vmCurrentCore->verdict = 1; }
-void OpVerdictNo() { g_vmCurrentCore->verdict = 0; }
+void OpVerdictYes(VmState& vm) { vm.currentCore->verdict = 1; }
+void OpVerdictNo(VmState& vm) { vm.currentCore->verdict = 0; }
 
-void OpStop() {
-  g_vmCurrentCore->running = 0;
-  g_vmCurrentCore->verdict = 1;
+void OpStop(VmState& vm) {
+  vm.currentCore->running = 0;
+  vm.currentCore->verdict = 1;
 }
 
-void OpClearSmall() {
-  const VmInstruction& in = In();
-  int64_t a = ReadOperandInt(1, in.kind1, in.size1);
-  if (a == 0) CloseVmCore();
-  else if (a >= -999 && a <= 999) WriteOperandInt(2, in.kind2, in.size2, 0);
+void OpClearSmall(VmState& vm) {
+  const VmInstruction& in = *vm.currentInstruction;
+  int64_t a = ReadOperandInt(vm, 1, in.kind1, in.size1);
+  if (a == 0) CloseVmCore(vm);
+  else if (a >= -999 && a <= 999) WriteOperandInt(vm, 2, in.kind2, in.size2, 0);
 }
 
-void OpLoop() {
-  const VmInstruction& in = In();
-  int64_t n = ReadOperandInt(2, in.kind2, in.size2);
+void OpLoop(VmState& vm) {
+  const VmInstruction& in = *vm.currentInstruction;
+  int64_t n = ReadOperandInt(vm, 2, in.kind2, in.size2);
   if (n == 0) return;
-  uint32_t target = JumpTarget(in, 1);
-  if (!WithinCode(target)) return;
-  g_vmCurrentCore->nextPosition = target;
-  WriteOperandInt(2, in.kind2, in.size2, vmnum::Sub(n, 1));
+  uint32_t target = JumpTarget(vm, in);
+  if (!WithinCode(vm, target)) return;
+  vm.currentCore->nextPosition = target;
+  WriteOperandInt(vm, 2, in.kind2, in.size2, vmnum::Sub(n, 1));
 }
 
 // Calls the subroutine at op1 op2 times, stepping it here until it returns
 // to the position after DF each time. The nested steps do not look at the
 // running byte (a stop inside takes effect afterwards), but a closed core,
 // a spent budget or a fault ends the repeat at once.
-void OpRepeatCall() {
-  const VmInstruction& in = In();
-  VmCore& core = *g_vmCurrentCore;
-  int64_t n = ReadOperandInt(2, in.kind2, in.size2);
+void OpRepeatCall(VmState& vm) {
+  const VmInstruction& in = *vm.currentInstruction;
+  VmCore& core = *vm.currentCore;
+  VmRunState& run = vm.run;
+  int64_t n = ReadOperandInt(vm, 2, in.kind2, in.size2);
   if (n == 0) return;
-  uint32_t target = JumpTarget(in, 1);
-  if (!WithinCode(target)) return;
-  if (g_vmRun.repeatDepth >= kVmMaxRepeatDepth) {
-    HaltVmCore(VmHalt::kFault);
+  uint32_t target = JumpTarget(vm, in);
+  if (!WithinCode(vm, target)) return;
+  if (run.repeatDepth >= kVmMaxRepeatDepth) {
+    HaltVmCore(vm, VmHalt::kFault);
     return;
   }
-  ++g_vmRun.repeatDepth;
+  ++run.repeatDepth;
   const uint32_t r = core.nextPosition;
-  CallTo(target);
-  while (VmStepAllowed()) {
-    StepVmCore();
-    if (g_vmRun.halt != VmHalt::kNone) break;
+  CallTo(core, target);
+  while (VmStepAllowed(vm)) {
+    StepVmCore(vm);
+    if (run.halt != VmHalt::kNone) break;
     if (core.nextPosition == r) {
       n = vmnum::Sub(n, 1);
-      CallTo(target);
+      CallTo(core, target);
       if (n == 0) break;
     }
   }
-  --g_vmRun.repeatDepth;
-  if (g_vmRun.halt != VmHalt::kNone) return;
+  --run.repeatDepth;
+  if (run.halt != VmHalt::kNone) return;
   int64_t v;
-  core.nextPosition = PopValue(&v) ? static_cast<uint32_t>(v) : r;
+  core.nextPosition = PopValue(core, &v) ? static_cast<uint32_t>(v) : r;
 }

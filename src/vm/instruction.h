@@ -46,15 +46,16 @@ struct VmInstruction {
   int32_t list = -1;  // first entry in the list pool, -1 for none
   int32_t listCount = 0;
   int32_t tree = -1;  // first node in the tree pool, -1 for none
+  int32_t treeCount = 0;  // nodes of the tree, groups included
 };
 
 // What the decoder learnt about an instruction's operands, so that the
 // commonest handlers can take a short path with the same result.
 enum VmShape : uint8_t {
-  VM_SHAPE_OP1_REG = 1,  // operand 1 is integer register 0..31
-  VM_SHAPE_OP2_REG = 2,  // operand 2 is integer register 0..31
-  VM_SHAPE_OP1_IMM = 4,  // operand 1 reads as its value (kinds 1, 5, 7)
-  VM_SHAPE_OP2_IMM = 8,  // operand 2 reads as its value
+  kVmShapeOp1Reg = 1,  // operand 1 is integer register 0..31
+  kVmShapeOp2Reg = 2,  // operand 2 is integer register 0..31
+  kVmShapeOp1Imm = 4,  // operand 1 reads as its value (kinds 1, 5, 7)
+  kVmShapeOp2Imm = 8,  // operand 2 reads as its value
 };
 
 struct VmInstructionTable {
@@ -63,8 +64,6 @@ struct VmInstructionTable {
   std::vector<VmTreeNode> treePool;
 };
 
-extern VmInstructionTable g_vmInstructions;
-
-inline const VmListEntry* ListOf(const VmInstruction& ins) {
-  return ins.list < 0 ? nullptr : &g_vmInstructions.listPool[ins.list];
+inline const VmListEntry* ListOf(const VmInstructionTable& table, const VmInstruction& ins) {
+  return ins.list < 0 ? nullptr : &table.listPool[ins.list];
 }

@@ -27,119 +27,121 @@
 #include <cstdint>
 
 enum VmOperandKind : uint8_t {
-  VM_KIND_DATA = 0,          // a data offset; the operand is the data there
-  VM_KIND_IMMEDIATE = 1,     // a 64-bit integer
-  VM_KIND_INDIRECT = 2,      // offset of an 8-byte cell holding an address
-  VM_KIND_REGISTER = 3,      // a register number
-  VM_KIND_REG_INDIRECT = 4,  // an integer register holding an address
-  VM_KIND_IMMEDIATE2 = 5,    // a 64-bit integer, read like kind 1
-  VM_KIND_DOUBLE = 6,        // the bits of a double
-  VM_KIND_RAW = 7,           // no location: the value itself, 0.0 as double
+  kVmKindData = 0,         // a data offset; the operand is the data there
+  kVmKindImmediate = 1,    // a 64-bit integer
+  kVmKindIndirect = 2,     // offset of an 8-byte cell holding an address
+  kVmKindRegister = 3,     // a register number
+  kVmKindRegIndirect = 4,  // an integer register holding an address
+  kVmKindImmediate2 = 5,   // a 64-bit integer, read like kind 1
+  kVmKindDouble = 6,       // the bits of a double
+  kVmKindRaw = 7,          // no location: the value itself, 0.0 as double
 };
 
-// Operand formats; parallel to kVmFormats (opcodes.cpp).
+// Operand formats (the rows of the opcode table, opcode_table.h, name one
+// for every opcode that has one).
 enum VmFormat : uint8_t {
-  VM_FORMAT_NONE = 0,     // no format: decodes as opcode 0, two bytes long
-  VM_FORMAT_NO_OPERAND,   // the word only
-  VM_FORMAT_ONE,
-  VM_FORMAT_TWO,
-  VM_FORMAT_TARGET,
-  VM_FORMAT_LIST,
-  VM_FORMAT_TREE,
+  kVmFormatNone = 0,   // no format: decodes as opcode 0, two bytes long
+  kVmFormatNoOperand,  // the word only
+  kVmFormatOne,
+  kVmFormatTwo,
+  kVmFormatTarget,
+  kVmFormatList,
+  kVmFormatTree,
 };
 
-// The instruction set. Opcodes not listed have no format (or are listed with
-// "nothing"): they do nothing. Every opcode with a format also appears in
-// kVmFormats and, when it acts, in the handler table (interpreter.cpp).
+// The instruction set: the opcodes that act, and the effect of each. Their
+// formats and handlers are in the opcode table (opcode_table.h), which also
+// lists by number the opcodes that decode and do nothing (25-27, 2C-32,
+// 34-37, 3D-3F, 47-49, 5B, 5F, 60, 61, 64, 69, 6A, 83). Every other opcode
+// has no format: it decodes as opcode 0 and does nothing.
+// ORDER OPCODE: keep in step with the rows of kVmOpcodeTable.
 enum VmOpcode : uint16_t {
-  OP_NOP = 0x00,           // none    nothing; also every non-start position
-  OP_MOVE = 0x01,          // two     op2 := op1, eight bytes
-  OP_MOVE1 = 0x02,         // two     op2 := op1, one byte
-  OP_MOVE2 = 0x03,         // two     op2 := op1, two bytes
-  OP_MOVE4 = 0x04,         // two     op2 := op1, four bytes
-  OP_EXCHANGE = 0x05,      // two     op1 <-> op2
-  OP_AND = 0x06,           // two     op2 &= op1
-  OP_OR = 0x07,            // two     op2 |= op1
-  OP_XOR = 0x08,           // two     op2 ^= op1
-  OP_NOT = 0x09,           // one     op1 := ~op1
-  OP_INCREMENT = 0x0A,     // one     op1 += 1
-  OP_DECREMENT = 0x0B,     // one     op1 -= 1
-  OP_ADD = 0x0C,           // two     op2 += op1
-  OP_SUBTRACT = 0x0D,      // two     op2 -= op1
-  OP_MULTIPLY = 0x0E,      // two     op2 *= op1
-  OP_DIVIDE = 0x0F,        // two     r1 := op2 / op1, r2 := op2 % op1 (or d1)
-  OP_ROTATE = 0x10,        // two     rotate op2 by op1 (mode 0 left, 1 right)
-  OP_SHIFT = 0x11,         // two     shift op2 by op1 (mode 0 left, 1 arith right)
-  OP_CLOSE_IF_ZERO = 0x12, // one     close the core when op1 is 0
-  OP_SLEEP = 0x13,         // one     sleep op1 milliseconds
-  OP_PUSH = 0x14,          // one     push op1
-  OP_PUSH_ALL = 0x15,      // none    push integer registers 0..31
-  OP_POP = 0x17,           // one     pop into op1
-  OP_POP_ALL = 0x18,       // none    pop into integer registers 31..0
-  OP_JUMP = 0x1A,          // one     jump to op1
-  OP_CALL = 0x1B,          // one     call op1
-  OP_RETURN = 0x1C,        // none    return; closes the core on an empty stack
-  OP_JUMP_IF = 0x1D,       // target  jump to the extra target when op1 <mode> op2
-  OP_CALL_IF = 0x1E,       // target  call the extra target when op1 <mode> op2
-  OP_LIST_INT = 0x1F,      // list    integer list expression
-  OP_LIST_FLOAT = 0x20,    // list    floating list expression
-  OP_ALLOCATE = 0x21,      // two     op2 := address of a new block of op1 bytes
-  OP_RELEASE = 0x22,       // one     release the block at op1
-  OP_ABS = 0x23,           // two     op2 := |op1| (integers)
-  OP_FABS = 0x24,          // two     op2 := |op1| (doubles)
-  OP_EVALUATE = 0x28,      // one     nothing (op1 evaluated and discarded)
-  OP_READ_BASE = 0x29,     // one     read base := op1
-  OP_WRITE_BASE = 0x2A,    // one     write base := op1
-  OP_TREE_LIST = 0x2B,     // tree    nothing (see interpreter.cpp)
-  OP_CONDITION = 0x33,     // tree    condition tree
-  OP_GUARD = 0x51,         // target  guard register <extra> to [op1, op2]
-  OP_UNGUARD = 0x52,       // one     unguard register op1
-  OP_VERDICT_YES = 0x67,   // none    verdict := 1
-  OP_GRAPH_QUERY = 0x68,   // target  collect the case graph into data memory
-  OP_STOP = 0x6B,          // none    running := 0, verdict := 1
-  OP_VERDICT_NO = 0x84,    // none    verdict := 0
-  OP_CLEAR_SMALL = 0xDD,   // two     close when op1 is 0, else op2 := 0 if |op1| <= 999
-  OP_LOOP = 0xDE,          // two     while op2 != 0: op2 -= 1 and jump to op1
-  OP_REPEAT_CALL = 0xDF,   // two     call op1, op2 times
+  kVmOpNop = 0x00,          // nothing; also every non-start position
+  kVmOpMove = 0x01,         // op2 := op1, eight bytes
+  kVmOpMove1 = 0x02,        // op2 := op1, one byte
+  kVmOpMove2 = 0x03,        // op2 := op1, two bytes
+  kVmOpMove4 = 0x04,        // op2 := op1, four bytes
+  kVmOpExchange = 0x05,     // op1 <-> op2
+  kVmOpAnd = 0x06,          // op2 &= op1
+  kVmOpOr = 0x07,           // op2 |= op1
+  kVmOpXor = 0x08,          // op2 ^= op1
+  kVmOpNot = 0x09,          // op1 := ~op1
+  kVmOpIncrement = 0x0A,    // op1 += 1
+  kVmOpDecrement = 0x0B,    // op1 -= 1
+  kVmOpAdd = 0x0C,          // op2 += op1
+  kVmOpSubtract = 0x0D,     // op2 -= op1
+  kVmOpMultiply = 0x0E,     // op2 *= op1
+  kVmOpDivide = 0x0F,       // r1 := op2 / op1, r2 := op2 % op1 (or d1)
+  kVmOpRotate = 0x10,       // rotate op2 by op1 (mode 0 left, 1 right)
+  kVmOpShift = 0x11,        // shift op2 by op1 (mode 0 left, 1 arith right)
+  kVmOpCloseIfZero = 0x12,  // close the core when op1 is 0
+  kVmOpSleep = 0x13,        // sleep op1 milliseconds
+  kVmOpPush = 0x14,         // push op1
+  kVmOpPushAll = 0x15,      // push integer registers 0..31
+  kVmOpPop = 0x17,          // pop into op1
+  kVmOpPopAll = 0x18,       // pop into integer registers 31..0
+  kVmOpJump = 0x1A,         // jump to op1
+  kVmOpCall = 0x1B,         // call op1
+  kVmOpReturn = 0x1C,       // return; closes the core on an empty stack
+  kVmOpJumpIf = 0x1D,       // jump to the extra target when op1 <mode> op2
+  kVmOpCallIf = 0x1E,       // call the extra target when op1 <mode> op2
+  kVmOpListInt = 0x1F,      // integer list expression
+  kVmOpListFloat = 0x20,    // floating list expression
+  kVmOpAllocate = 0x21,     // op2 := address of a new block of op1 bytes
+  kVmOpRelease = 0x22,      // release the block at op1
+  kVmOpAbs = 0x23,          // op2 := |op1| (integers)
+  kVmOpFabs = 0x24,         // op2 := |op1| (doubles)
+  kVmOpEvaluate = 0x28,     // nothing (op1 evaluated and discarded)
+  kVmOpReadBase = 0x29,     // read base := op1
+  kVmOpWriteBase = 0x2A,    // write base := op1
+  kVmOpTreeList = 0x2B,     // nothing (see the opcode table)
+  kVmOpCondition = 0x33,    // condition tree
+  kVmOpGuard = 0x51,        // guard register <extra> to [op1, op2]
+  kVmOpUnguard = 0x52,      // unguard register op1
+  kVmOpVerdictYes = 0x67,   // verdict := 1
+  kVmOpGraphQuery = 0x68,   // collect the case graph into data memory
+  kVmOpStop = 0x6B,         // running := 0, verdict := 1
+  kVmOpVerdictNo = 0x84,    // verdict := 0
+  kVmOpClearSmall = 0xDD,   // close when op1 is 0, else op2 := 0 if |op1| <= 999
+  kVmOpLoop = 0xDE,         // while op2 != 0: op2 -= 1 and jump to op1
+  kVmOpRepeatCall = 0xDF,   // call op1, op2 times
 };
 
-// Comparison modes of OP_JUMP_IF and OP_CALL_IF.
+// Comparison modes of kVmOpJumpIf and kVmOpCallIf.
 enum VmCompareMode : uint8_t {
-  VM_CMP_LESS = 0,
-  VM_CMP_LESS_EQUAL = 1,
-  VM_CMP_NOT_EQUAL = 2,
-  VM_CMP_GREATER = 3,
-  VM_CMP_GREATER_EQUAL = 4,
-  VM_CMP_EQUAL = 5,
+  kVmCmpLess = 0,
+  kVmCmpLessEqual = 1,
+  kVmCmpNotEqual = 2,
+  kVmCmpGreater = 3,
+  kVmCmpGreaterEqual = 4,
+  kVmCmpEqual = 5,
   // 6 and 7 are never true.
 };
 
 // Tags of list entries and operators of condition-tree nodes.
 enum VmTag : uint8_t {
-  VM_TAG_LOAD = 0,
-  VM_TAG_GROUP = 1,         // tree: opens a group
-  VM_TAG_GROUP_CLOSE = 2,   // tree: closes a group opened by 1
-  VM_TAG_RANGE = 3,         // tree
-  VM_TAG_BRANCH = 4,        // tree: what a condition's last node should hold
-  VM_TAG_INDEX = 5,         // tree: also opens a group
-  VM_TAG_SCALE = 6,         // tree
-  VM_TAG_BASE = 7,          // tree: also opens a group
-  VM_TAG_MUL = 10,
-  VM_TAG_DIV = 11,
-  VM_TAG_ADD = 12,
-  VM_TAG_SUB = 13,
-  VM_TAG_REM = 14,
-  VM_TAG_AND = 15,          // integer lists only, up to VM_TAG_SAR
-  VM_TAG_OR = 16,
-  VM_TAG_XOR = 17,
-  VM_TAG_SHL = 18,
-  VM_TAG_SAR = 19,
-  VM_TAG_COMPARE_FIRST = 21,  // tree comparisons 21..28 end a side
-  VM_TAG_COMPARE_LAST = 28,
-  VM_TAG_END = 0xFF,
+  kVmTagLoad = 0,
+  kVmTagGroup = 1,          // tree: opens a group
+  kVmTagGroupClose = 2,     // tree: closes a group opened by 1
+  kVmTagRange = 3,          // tree
+  kVmTagBranch = 4,         // tree: what a condition's last node should hold
+  kVmTagIndex = 5,          // tree: also opens a group
+  kVmTagScale = 6,          // tree
+  kVmTagBase = 7,           // tree: also opens a group
+  kVmTagMul = 10,
+  kVmTagDiv = 11,
+  kVmTagAdd = 12,
+  kVmTagSub = 13,
+  kVmTagRem = 14,
+  kVmTagAnd = 15,           // integer lists only, up to kVmTagSar
+  kVmTagOr = 16,
+  kVmTagXor = 17,
+  kVmTagShl = 18,
+  kVmTagSar = 19,
+  kVmTagCompareFirst = 21,  // tree comparisons 21..28 end a side
+  kVmTagCompareLast = 28,
+  kVmTagEnd = 0xFF,
 };
 
 constexpr int kVmOpcodeSlots = 256;
 
-// The operand format of a word's opcode (word >> 3, 0..8191).
-VmFormat VmOpcodeFormat(uint32_t opcode);

@@ -9,9 +9,7 @@
 #include "vm/core.h"
 #include "vm/data_memory.h"
 #include "vm/decoder.h"
-
-VmMemory g_vmMemory;
-VmFileHeader g_vmHeader;
+#include "vm/vm_state.h"
 
 namespace {
 
@@ -34,7 +32,7 @@ bool HasMagic(const VmFileHeader& h) { return std::memcmp(h.magic, "DDP", 4) == 
 
 }  // namespace
 
-bool InstallVmProgram(const uint8_t* image, size_t size) {
+bool InstallVmProgram(VmState& vm, const uint8_t* image, size_t size) {
   if (size < kHeaderSize) return false;
   VmFileHeader header = ParseHeader(image);
   if (!HasMagic(header)) return false;
@@ -44,29 +42,30 @@ bool InstallVmProgram(const uint8_t* image, size_t size) {
     return false;
   if (kHeaderSize + uint64_t{header.codeSize} + header.dataSize > size) return false;
 
-  g_vmHeader = header;
+  vm.header = header;
+  VmMemory& memory = vm.memory;
   const uint8_t* code = image + kHeaderSize;
-  g_vmMemory.code.assign(code, code + header.codeSize);
-  g_vmMemory.codeLimit = header.codeSize - 1;
+  memory.code.assign(code, code + header.codeSize);
+  memory.codeLimit = header.codeSize - 1;
   const uint8_t* data = code + header.codeSize;
-  g_vmMemory.data.assign(data, data + header.dataSize);
-  g_vmMemory.readBase = 0;
-  g_vmMemory.writeBase = 0;
-  g_vmMemory.dataLimit = header.dataSize == 0 ? 0 : header.dataSize - 1;
+  memory.data.assign(data, data + header.dataSize);
+  memory.readBase = 0;
+  memory.writeBase = 0;
+  memory.dataLimit = header.dataSize == 0 ? 0 : header.dataSize - 1;
   // Blocks of the previous program go with it.
-  ReleaseAllVmBlocks();
+  ReleaseAllVmBlocks(vm);
 
-  ResetVmCores();
-  DecodeVmProgram();
-  ResetVmCores();
-  g_vmCores[0].stack.Fresh();
+  ResetVmCores(vm);
+  DecodeVmProgram(vm);
+  ResetVmCores(vm);
+  vm.cores[0].stack.Fresh();
   return true;
 }
 
-int LoadVmProgram(std::string_view path) {
+int LoadVmProgram(VmState& vm, std::string_view path) {
   std::string image;
   bool ok = ReadWholeFile(path, &image, kHeaderSize + size_t{kVmMaxCodeSize} + kVmMaxDataSize) &&
-            InstallVmProgram(reinterpret_cast<const uint8_t*>(image.data()), image.size());
+            InstallVmProgram(vm, reinterpret_cast<const uint8_t*>(image.data()), image.size());
   if (!ok) {
     std::string p(path);
     std::printf("%s '%s'\n", "vm: Unable to open file", p.c_str());

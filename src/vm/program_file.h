@@ -35,7 +35,7 @@ static_assert(sizeof(VmFileHeader) == 32);
 constexpr uint32_t kVmMaxCodeSize = 1u << 20;
 constexpr uint32_t kVmMaxDataSize = 16u << 20;
 
-// The loaded segments, one set for the whole VM, replaced by every load.
+// The loaded segments, replaced by every load.
 struct VmMemory {
   std::vector<uint8_t> code;
   std::vector<uint8_t> data;
@@ -45,15 +45,14 @@ struct VmMemory {
   int32_t writeBase = 0;   // added to every data write (instruction 0x2A)
 };
 
-extern VmMemory g_vmMemory;
-extern VmFileHeader g_vmHeader;  // the header last loaded
+struct VmState;
 
 // Reads, checks and decodes a script and readies the cores at its entry.
 // 1 on success; 0 on failure, after printing "vm: Unable to open file '<path>'"
 // to standard output. A failed load leaves the previous program in place.
-int LoadVmProgram(std::string_view path);
+int LoadVmProgram(VmState& vm, std::string_view path);
 
 // The same from a file image already in memory (what LoadVmProgram does
 // after reading the file). False, with nothing changed, when the image is
 // not a script this VM accepts.
-bool InstallVmProgram(const uint8_t* image, size_t size);
+bool InstallVmProgram(VmState& vm, const uint8_t* image, size_t size);

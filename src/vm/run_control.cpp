@@ -1,75 +1,70 @@
 #include "vm/run_control.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/clock.h"
-#include "vm/core.h"
-
-VmRunState g_vmRun;
-FILE* g_vmConsole = nullptr;
 
 namespace {
 
-VmRunLimits g_limits = kVmDefaultRunLimits;
-
-// Steps between two looks at the clock.
-constexpr uint32_t kSliceSteps = 4096;
-
-uint32_t ElapsedMilliseconds() { return GetTickCount() - g_vmRun.startTick; }
+uint32_t ElapsedMilliseconds(VmState& vm) { return vm.clock.now() - vm.run.startTick; }
 
 }  // namespace
 
-void SetVmRunLimits(const VmRunLimits& limits) { g_limits = limits; }
-VmRunLimits GetVmRunLimits() { return g_limits; }
-
-void BeginVmRun() {
-  g_vmRun = VmRunState{};
-  g_vmRun.startTick = GetTickCount();
-  g_vmRun.instructionsLeft = g_limits.maxInstructions;
+VmClock SystemVmClock() {
+  return VmClock{[] { return GetTickCount(); }, [](uint32_t ms) { Sleep(ms); }};
 }
 
-void HaltVmCore(VmHalt why) {
-  g_vmCurrentCore->running = 0;
-  g_vmCurrentCore->verdict = 0;
-  g_vmRun.halt = why;
-  g_vmRun.sliceLeft = 0;
+void BeginVmRun(VmState& vm) {
+  vm.run = VmRunState{};
+  vm.run.startTick = vm.clock.now();
+  vm.run.instructionsLeft = vm.limits.maxInstructions;
 }
 
-bool RefillVmBudget() {
-  if (g_vmRun.halt != VmHalt::kNone) return false;
-  if (g_vmRun.instructionsLeft == 0 || ElapsedMilliseconds() >= g_limits.maxMilliseconds) {
-    HaltVmCore(VmHalt::kBudgetSpent);
+void HaltVmCore(VmState& vm, VmHalt why) {
+  vm.currentCore->running = 0;
+  vm.currentCore->verdict = 0;
+  vm.run.halt = why;
+  vm.run.sliceLeft = 0;
+}
+
+bool RefillVmBudget(VmState& vm) {
+  VmRunState& run = vm.run;
+  if (run.halt != VmHalt::kNone) return false;
+  if (run.instructionsLeft == 0 || ElapsedMilliseconds(vm) >= vm.limits.maxMilliseconds) {
+    HaltVmCore(vm, VmHalt::kBudgetSpent);
     return false;
   }
-  uint32_t slice = static_cast<uint32_t>(std::min<uint64_t>(kSliceSteps, g_vmRun.instructionsLeft));
-  g_vmRun.instructionsLeft -= slice;
-  g_vmRun.sliceLeft = slice - 1;  // this step is the first of the slice
+  uint32_t slice = static_cast<uint32_t>(std::min<uint64_t>(kVmSliceSteps, run.instructionsLeft));
+  run.instructionsLeft -= slice;
+  run.sliceLeft = slice - 1;  // this step is the first of the slice
   return true;
 }
 
-void SleepWithinVmBudget(int64_t ms) {
+void SleepWithinVmBudget(VmState& vm, int64_t ms) {
   if (ms <= 0) return;
-  uint32_t elapsed = ElapsedMilliseconds();
-  uint32_t left = elapsed < g_limits.maxMilliseconds ? g_limits.maxMilliseconds - elapsed : 0;
+  uint32_t elapsed = ElapsedMilliseconds(vm);
+  uint32_t max = vm.limits.maxMilliseconds;
+  uint32_t left = elapsed < max ? max - elapsed : 0;
   if (static_cast<uint64_t>(ms) < left) {
-    Sleep(static_cast<uint32_t>(ms));
+    vm.clock.sleep(static_cast<uint32_t>(ms));
     return;
   }
-  Sleep(left);
-  HaltVmCore(VmHalt::kBudgetSpent);
+  vm.clock.sleep(left);
+  HaltVmCore(vm, VmHalt::kBudgetSpent);
 }
 
-void ReportVmCoreClosed() {
-  double seconds = static_cast<uint32_t>(GetTickCount() - g_vmRun.startTick) / 1000.0;
-  if (g_vmConsole) {
-    std::fprintf(g_vmConsole, "\n\ncore_1_closed: total %.2f(s)", seconds);
-    std::fflush(g_vmConsole);
+void ReportVmCoreClosed(VmState& vm) {
+  double seconds = static_cast<uint32_t>(vm.clock.now() - vm.run.startTick) / 1000.0;
+  if (vm.console) {
+    std::fprintf(vm.console, "\n\ncore_1_closed: total %.2f(s)", seconds);
+    std::fflush(vm.console);
   }
 }
 
-void CloseVmCore() {
-  ReportVmCoreClosed();
-  g_vmCurrentCore->running = 0;
-  g_vmRun.halt = VmHalt::kClosed;
-  g_vmRun.sliceLeft = 0;
+void CloseVmCore(VmState& vm) {
+  ReportVmCoreClosed(vm);
+  vm.currentCore->running = 0;
+  vm.run.halt = VmHalt::kClosed;
+  vm.run.sliceLeft = 0;
 }

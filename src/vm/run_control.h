@@ -6,74 +6,57 @@
 // closed (12, 1C on an empty stack, DD), when a budget is spent, or when the
 // core reaches a position where no instruction starts. Closing never ends a
 // thread: it stops the run and the caller reads the verdict.
+//
+// The clock is read once a slice of kVmSliceSteps steps. Instructions whose
+// work grows with their operands (long lists and trees, the graph query,
+// large allocations) charge that work to the slice, so the clock is read
+// again soon after them: a run ends within its time budget plus the work of
+// one instruction.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
-struct VmRunLimits {
-  uint64_t maxInstructions;
-  uint32_t maxMilliseconds;
-};
-
-constexpr VmRunLimits kVmDefaultRunLimits{100'000'000, 3000};
-
-void SetVmRunLimits(const VmRunLimits& limits);
-VmRunLimits GetVmRunLimits();
-
-// Why the last run stopped before its running byte was cleared.
-enum class VmHalt : uint8_t {
-  kNone = 0,
-  kClosed,       // the script closed its core
-  kBudgetSpent,  // instruction or time budget spent: verdict 0
-  kFault,        // no instruction at the position, or repeat calls nested too deep: verdict 0
-};
-
-// Repeat calls (DF) run their subroutine in a nested loop; nesting deeper
-// than this is a fault rather than an unbounded native recursion.
-constexpr int kVmMaxRepeatDepth = 32;
-
-struct VmRunState {
-  uint32_t startTick = 0;         // tick count at the run's start
-  uint64_t instructionsLeft = 0;  // beyond the current slice
-  uint32_t sliceLeft = 0;         // steps before the next budget check
-  VmHalt halt = VmHalt::kNone;    // set: every loop of the run stops at once
-  int repeatDepth = 0;
-};
-
-extern VmRunState g_vmRun;
-
-// Where the closing report goes; nothing sets it, so the report is not seen.
-extern FILE* g_vmConsole;
+#include "vm/vm_state.h"
 
 // Starts the clock and the budgets of a run of the current core.
-void BeginVmRun();
+void BeginVmRun(VmState& vm);
 
 // Takes one step from the budget; false (and the core stopped with verdict
 // 0) when the budget is spent.
-bool RefillVmBudget();
-inline bool VmStepAllowed() {
-  if (g_vmRun.sliceLeft != 0) {
-    --g_vmRun.sliceLeft;
+bool RefillVmBudget(VmState& vm);
+[[gnu::always_inline]] inline bool VmStepAllowed(VmState& vm) {
+  if (vm.run.sliceLeft != 0) {
+    --vm.run.sliceLeft;
     return true;
   }
-  return RefillVmBudget();
+  return RefillVmBudget(vm);
+}
+
+// Work an instruction did beyond its own step, in units of about one
+// simple instruction. It shortens the slice, so the clock is read sooner;
+// the instruction budget is not charged (the steps taken from the slice
+// go back to it).
+inline void ChargeVmWork(VmState& vm, uint64_t units) {
+  VmRunState& run = vm.run;
+  uint32_t take = units < run.sliceLeft ? static_cast<uint32_t>(units) : run.sliceLeft;
+  run.sliceLeft -= take;
+  run.instructionsLeft += take;
 }
 
 // While the current core runs and the budget lasts: StepVmCore.
-void RunVmCore();
+void RunVmCore(VmState& vm);
 
 // Sleeps ms milliseconds, or until the time budget ends (which then stops
 // the core).
-void SleepWithinVmBudget(int64_t ms);
+void SleepWithinVmBudget(VmState& vm, int64_t ms);
 
 // "\n\ncore_1_closed: total %.2f(s)" with the seconds since the run's start,
-// written to g_vmConsole when one is set.
-void ReportVmCoreClosed();
+// written to the VM's console when one is set.
+void ReportVmCoreClosed(VmState& vm);
 
 // Closes the current core: the report, then the run stops. The verdict is
 // left as the script set it.
-void CloseVmCore();
+void CloseVmCore(VmState& vm);
 
 // Stops the current core with verdict 0 for the given reason.
-void HaltVmCore(VmHalt why);
+void HaltVmCore(VmState& vm, VmHalt why);

@@ -27,6 +27,6 @@ bool VmStack::Pop(int64_t* v) {
   return true;
 }
 
-void PushValue(int64_t v) { g_vmCurrentCore->stack.Push(v); }
+void PushValue(VmCore& core, int64_t v) { core.stack.Push(v); }
 
-bool PopValue(int64_t* v) { return g_vmCurrentCore->stack.Pop(v); }
+bool PopValue(VmCore& core, int64_t* v) { return core.stack.Pop(v); }

@@ -38,6 +38,9 @@ class VmStack {
   std::vector<std::unique_ptr<VmStackSegment>> segments_;
 };
 
-// On the current core's stack.
-void PushValue(int64_t v);
-bool PopValue(int64_t* v);
+struct VmCore;
+
+// On a core's stack: a push the stack cannot take is dropped; a pop from an
+// empty stack is false and leaves *v.
+void PushValue(VmCore& core, int64_t v);
+bool PopValue(VmCore& core, int64_t* v);

@@ -11,25 +11,27 @@
 #include "platform/dirs.h"
 #include "platform/files.h"
 #include "storage/case_grid.h"
+#include "temp_folder.h"
 #include "vm/assessment_run.h"
 #include "vm_assembler.h"
 
 namespace vmtest {
 namespace {
 
+// The run works on the program's VM state, from a program folder of the
+// test's own.
 class VmAssessmentRun : public VmTest {
  protected:
+  VmAssessmentRun() : VmTest(g_vm) {}
+
   void SetUp() override {
     VmTest::SetUp();
     char cwd[PATH_MAX];
     ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
     oldDir_ = cwd;
-    programDir_ = ::testing::TempDir() + "vm_run_" + std::to_string(::getpid());
-    ASSERT_TRUE(MakeDirs(programDir_));
-    ASSERT_EQ(::chdir(programDir_.c_str()), 0);
+    ASSERT_EQ(::chdir(programDir_.path().c_str()), 0);
   }
   void TearDown() override {
-    RemoveFile(AssessmentScriptPath());
     ClearCaseGrid();
     ASSERT_EQ(::chdir(oldDir_.c_str()), 0);
     VmTest::TearDown();
@@ -41,10 +43,11 @@ class VmAssessmentRun : public VmTest {
   }
   int Verdict(const NodeRef& r = NodeRef{0, 0, 0, 0}) {
     EXPECT_EQ(RunAssessmentScript(r), 0);
-    return g_vmCurrentCore->verdict;
+    return vm.currentCore->verdict;
   }
 
-  std::string oldDir_, programDir_;
+  TempFolder programDir_{"vm_run"};
+  std::string oldDir_;
 };
 
 TEST_F(VmAssessmentRun, MissingScriptSaysSoAndAnswersNo) {
@@ -57,7 +60,6 @@ TEST_F(VmAssessmentRun, MissingScriptSaysSoAndAnswersNo) {
 }
 
 TEST_F(VmAssessmentRun, VerdictOfShortScripts) {
-  EXPECT_EQ(CheckScriptExtension(), 1);
   struct {
     std::vector<uint8_t> code;
     int verdict;
@@ -83,14 +85,14 @@ TEST_F(VmAssessmentRun, ScriptSeesTheCaseOfTheMenu) {
   // Yes when the query finds exactly one case and it lies in slot 6.
   Assembler a;
   Label yes = a.NewLabel(), no = a.NewLabel();
-  a.Target(OP_GRAPH_QUERY, Reg(58), Imm(0), VM_KIND_REGISTER, Imm(5));
-  a.JumpIf(VM_CMP_NOT_EQUAL, Reg(5), Imm(1), no);
-  a.JumpIf(VM_CMP_EQUAL, Imm(6), Mem(12, 2), yes);  // op1 is read eight bytes wide
+  a.Target(kVmOpGraphQuery, Reg(58), Imm(0), kVmKindRegister, Imm(5));
+  a.JumpIf(kVmCmpNotEqual, Reg(5), Imm(1), no);
+  a.JumpIf(kVmCmpEqual, Imm(6), Mem(12, 2), yes);  // op1 is read eight bytes wide
   a.Bind(no);
-  a.None(OP_VERDICT_NO);
-  a.None(OP_RETURN);
+  a.None(kVmOpVerdictNo);
+  a.None(kVmOpReturn);
   a.Bind(yes);
-  a.None(OP_STOP);
+  a.None(kVmOpStop);
   InstallScript(a.Code(), std::vector<uint8_t>(128));
 
   EXPECT_EQ(Verdict(NodeRef{0, 2, 4, 6}), 1);

@@ -37,31 +37,31 @@ class VmGraphQuery : public VmTest {
 
   // Runs "68 r<reg>, <offset>, <extra>" with the start case in slot 0.
   void Query(const NodeRef& start, size_t dataSize = 128 * 8 + 8, int64_t offset = 0,
-             uint8_t extraKind = VM_KIND_DATA, int64_t extra = -1, Operand op1 = Reg(58)) {
-    if (extra < 0 && extraKind == VM_KIND_DATA) extra = static_cast<int64_t>(dataSize) - 8;
+             uint8_t extraKind = kVmKindData, int64_t extra = -1, Operand op1 = Reg(58)) {
+    if (extra < 0 && extraKind == kVmKindData) extra = static_cast<int64_t>(dataSize) - 8;
     Assembler a;
-    a.Target(OP_GRAPH_QUERY, op1, Imm(offset), extraKind, Imm(extra));
-    a.None(OP_STOP);
+    a.Target(kVmOpGraphQuery, op1, Imm(offset), extraKind, Imm(extra));
+    a.None(kVmOpStop);
     Load(a, std::vector<uint8_t>(dataSize));
     for (int slot = 0; slot < kVmArgumentSlots; ++slot) SetArgument(slot, slot == 0 ? start : NodeRef{9, 9, 9, 9});
-    RunVmCore();
+    RunVmCore(vm);
   }
-  static void SetArgument(int slot, const NodeRef& r) {
+  void SetArgument(int slot, const NodeRef& r) {
     uint8_t* p = Core0().args[slot];
     coding::PutI32(p, r.kind);
     coding::PutI32(p + 4, r.frame);
     coding::PutI32(p + 8, r.board);
     coding::PutI32(p + 12, r.slot);
   }
-  static int32_t DataI32(size_t offset) { return coding::GetI32(&g_vmMemory.data[offset]); }
-  static float Actual(int record) { return coding::GetF32(&g_vmMemory.data[128 * record + 32]); }
-  static int32_t SlotOf(int record) { return DataI32(128 * record + 12); }
+  int32_t DataI32(size_t offset) const { return coding::GetI32(&vm.memory.data[offset]); }
+  float Actual(int record) const { return coding::GetF32(&vm.memory.data[128 * record + 32]); }
+  int32_t SlotOf(int record) const { return DataI32(128 * record + 12); }
 };
 
 TEST_F(VmGraphQuery, LoneCaseCountsItsOwnStatus) {
   Add(Case(3), 2, STATUS_WARNING);
   Query(Case(3));
-  EXPECT_EQ(g_graphNodes.count, 1);
+  EXPECT_EQ(vm.graphNodes.count, 1);
   EXPECT_EQ(DataI64(128 * 8), 1);  // the count
   EXPECT_EQ(SlotOf(0), 3);
   EXPECT_FLOAT_EQ(Actual(0), 2.0f);
@@ -76,7 +76,7 @@ TEST_F(VmGraphQuery, RecordImageMatchesTheLayout) {
   a.cognition = -1;
   a.attributeExtra[7] = 0x5A;
   Query(Case(1, 2, 3));
-  const uint8_t* r = g_vmMemory.data.data();
+  const uint8_t* r = vm.memory.data.data();
   EXPECT_EQ(DataI32(0), 0);
   EXPECT_EQ(DataI32(4), 3);
   EXPECT_EQ(DataI32(8), 2);
@@ -93,7 +93,7 @@ TEST_F(VmGraphQuery, ActualImportanceFollowsTheLinkBack) {
     Link(a, Case(1), closeness);
     Link(b, Case(0), closeness);
     Query(Case(0));
-    ASSERT_EQ(g_graphNodes.count, 2);
+    ASSERT_EQ(vm.graphNodes.count, 2);
     EXPECT_FLOAT_EQ(Actual(0), closeness ? 7.0f : 4.6f);
     EXPECT_FLOAT_EQ(Actual(1), closeness ? 8.0f : 6.4f);
     ClearCaseGrid();
@@ -113,7 +113,7 @@ TEST_F(VmGraphQuery, WalkIsDepthFirstAndCollectsEachCaseOnce) {
   Link(b, Case(0), 1);
   Link(*g_caseGrid.Record(0, 0, 3), Case(0));
   Query(Case(0));
-  ASSERT_EQ(g_graphNodes.count, 3);
+  ASSERT_EQ(vm.graphNodes.count, 3);
   EXPECT_EQ(SlotOf(0), 0);
   EXPECT_EQ(SlotOf(1), 1);
   EXPECT_EQ(SlotOf(2), 2);
@@ -127,32 +127,32 @@ TEST_F(VmGraphQuery, WalkIsDepthFirstAndCollectsEachCaseOnce) {
 
 TEST_F(VmGraphQuery, WhereTheCountGoes) {
   Add(Case(0), 1);
-  Query(Case(0), 256, 0, VM_KIND_REGISTER, 4);
+  Query(Case(0), 256, 0, kVmKindRegister, 4);
   EXPECT_EQ(R(4), 1);
-  Query(Case(0), 256, 0, VM_KIND_RAW, 0);
+  Query(Case(0), 256, 0, kVmKindRaw, 0);
   EXPECT_EQ(SlotOf(0), 0);
   EXPECT_EQ(DataI32(128 + 4), 0);
-  Query(Case(0), 256, 0, VM_KIND_DATA, 250);  // the count would pass the data's end
-  EXPECT_EQ(g_vmMemory.data[250], 0);
+  Query(Case(0), 256, 0, kVmKindData, 250);  // the count would pass the data's end
+  EXPECT_EQ(vm.memory.data[250], 0);
 }
 
 TEST_F(VmGraphQuery, StartSlotThroughAnIntegerRegister) {
   Add(Case(5), 3);
   Assembler a;
-  a.Two(OP_MOVE, Imm(60), Reg(2));
-  a.Target(OP_GRAPH_QUERY, Reg(2), Imm(0), VM_KIND_REGISTER, Imm(7));
-  a.Target(OP_GRAPH_QUERY, Reg(68), Imm(0), VM_KIND_REGISTER, Imm(8));  // no such slot
-  a.Target(OP_GRAPH_QUERY, Imm(58), Imm(0), VM_KIND_REGISTER, Imm(9));  // op1 must be a register
+  a.Two(kVmOpMove, Imm(60), Reg(2));
+  a.Target(kVmOpGraphQuery, Reg(2), Imm(0), kVmKindRegister, Imm(7));
+  a.Target(kVmOpGraphQuery, Reg(68), Imm(0), kVmKindRegister, Imm(8));  // no such slot
+  a.Target(kVmOpGraphQuery, Imm(58), Imm(0), kVmKindRegister, Imm(9));  // op1 must be a register
   // Register values far from the slots, the smallest integer included.
-  a.Two(OP_MOVE, Imm(INT64_MIN), Reg(3));
-  a.Target(OP_GRAPH_QUERY, Reg(3), Imm(0), VM_KIND_REGISTER, Imm(10));
-  a.Two(OP_MOVE, Imm(INT64_MAX), Reg(3));
-  a.Target(OP_GRAPH_QUERY, Reg(3), Imm(0), VM_KIND_REGISTER, Imm(10));
-  a.None(OP_STOP);
+  a.Two(kVmOpMove, Imm(INT64_MIN), Reg(3));
+  a.Target(kVmOpGraphQuery, Reg(3), Imm(0), kVmKindRegister, Imm(10));
+  a.Two(kVmOpMove, Imm(INT64_MAX), Reg(3));
+  a.Target(kVmOpGraphQuery, Reg(3), Imm(0), kVmKindRegister, Imm(10));
+  a.None(kVmOpStop);
   Load(a, std::vector<uint8_t>(128));
   Core0().intRegs[8] = Core0().intRegs[9] = Core0().intRegs[10] = -1;
   SetArgument(2, Case(5));
-  RunVmCore();
+  RunVmCore(vm);
   EXPECT_EQ(R(7), 1);
   EXPECT_EQ(SlotOf(0), 5);
   EXPECT_EQ(R(8), -1);
@@ -167,9 +167,9 @@ TEST_F(VmGraphQuery, OnlyLoadedStoredCasesAreCollected) {
   Link(a, NodeRef{1, 0, 0, 1});                // not a stored case
   Add(Case(1), 1);
   Query(Case(0));
-  EXPECT_EQ(g_graphNodes.count, 1);
+  EXPECT_EQ(vm.graphNodes.count, 1);
   Query(NodeRef{2, 0, 0, 0});
-  EXPECT_EQ(g_graphNodes.count, 0);
+  EXPECT_EQ(vm.graphNodes.count, 0);
   EXPECT_EQ(DataI64(128 * 8), 0);
 }
 
@@ -178,14 +178,14 @@ TEST_F(VmGraphQuery, RecordsAreCopiedOnlyWhereTheyFit) {
   for (int i = 1; i <= 3; ++i) Link(a, Case(i));
   for (int i = 1; i <= 3; ++i) Add(Case(i), 1);
   // Room for two and a half records after offset 64.
-  Query(Case(0), 64 + 128 * 2 + 64 + 8, 64, VM_KIND_DATA);
-  EXPECT_EQ(g_graphNodes.count, 4);
+  Query(Case(0), 64 + 128 * 2 + 64 + 8, 64, kVmKindData);
+  EXPECT_EQ(vm.graphNodes.count, 4);
   EXPECT_EQ(DataI64(64 + 128 * 2 + 64), 4);
-  EXPECT_EQ(coding::GetI32(&g_vmMemory.data[64 + 128 + 12]), 1);
-  EXPECT_EQ(coding::GetI32(&g_vmMemory.data[64 + 256 + 12]), 0);  // the third is not written
+  EXPECT_EQ(coding::GetI32(&vm.memory.data[64 + 128 + 12]), 1);
+  EXPECT_EQ(coding::GetI32(&vm.memory.data[64 + 256 + 12]), 0);  // the third is not written
   // Offsets before the data or near the end of the integer range: nothing.
-  Query(Case(0), 256, -64, VM_KIND_RAW, 0);
-  Query(Case(0), 256, INT64_MAX - 10, VM_KIND_RAW, 0);
+  Query(Case(0), 256, -64, kVmKindRaw, 0);
+  Query(Case(0), 256, INT64_MAX - 10, kVmKindRaw, 0);
   EXPECT_EQ(DataI64(0), 0);
 }
 
@@ -196,11 +196,11 @@ TEST_F(VmGraphQuery, ALongChainStopsAtAThousand) {
     CaseRecord& rec = Add(at(i), 1);
     if (i + 1 < total) Link(rec, at(i + 1), 1);
   }
-  Query(Case(0), 128 * 1000 + 8, 0, VM_KIND_REGISTER, 3);
+  Query(Case(0), 128 * 1000 + 8, 0, kVmKindRegister, 3);
   EXPECT_EQ(R(3), kGraphNodeCapacity);
-  EXPECT_EQ(g_graphNodes.count, kGraphNodeCapacity);
-  EXPECT_EQ(coding::GetI32(&g_vmMemory.data[128 * 999 + 8]), 9);
-  EXPECT_EQ(coding::GetI32(&g_vmMemory.data[128 * 999 + 12]), 99);
+  EXPECT_EQ(vm.graphNodes.count, kGraphNodeCapacity);
+  EXPECT_EQ(coding::GetI32(&vm.memory.data[128 * 999 + 8]), 9);
+  EXPECT_EQ(coding::GetI32(&vm.memory.data[128 * 999 + 12]), 99);
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <unistd.h>
 
 #include "platform/files.h"
+#include "temp_folder.h"
 #include "vm_assembler.h"
 
 namespace vmtest {
@@ -13,28 +13,23 @@ namespace {
 
 class VmLoader : public VmTest {
  protected:
-  void SetUp() override {
-    VmTest::SetUp();
-    dir_ = ::testing::TempDir() + "vm_loader_" + std::to_string(::getpid());
-    ASSERT_TRUE(MakeDirs(dir_));
-  }
   std::string Write(const std::string& name, const std::vector<uint8_t>& image) {
-    std::string path = dir_ + "/" + name;
+    std::string path = dir_ / name;
     EXPECT_TRUE(ReplaceFileContents(path, image.data(), image.size()));
     return path;
   }
   // LoadVmProgram's result and what it printed.
   std::pair<int, std::string> LoadFile(const std::string& path) {
     ::testing::internal::CaptureStdout();
-    int r = LoadVmProgram(path);
+    int r = LoadVmProgram(vm, path);
     return {r, ::testing::internal::GetCapturedStdout()};
   }
-  std::string dir_;
+  TempFolder dir_{"vm_loader"};
 };
 
 std::vector<uint8_t> StopScript() {
   Assembler a;
-  a.None(OP_STOP);
+  a.None(kVmOpStop);
   return a.Code();
 }
 
@@ -47,50 +42,50 @@ TEST_F(VmLoader, MagicMustBeDdpAndAZeroByte) {
 }
 
 TEST_F(VmLoader, MissingFileIsReportedWithItsPath) {
-  std::string path = dir_ + "/none.jx";
+  std::string path = dir_ / "none.jx";
   EXPECT_EQ(LoadFile(path), std::make_pair(0, "vm: Unable to open file '" + path + "'\n"));
 }
 
 TEST_F(VmLoader, EmptyDataSegmentLoads) {
   ASSERT_EQ(LoadFile(Write("nodata.jx", ScriptImage(StopScript()))).first, 1);
-  EXPECT_EQ(g_vmMemory.data.size(), 0u);
-  EXPECT_EQ(g_vmMemory.dataLimit, 0u);
-  EXPECT_EQ(g_vmMemory.codeLimit, 1u);
+  EXPECT_EQ(vm.memory.data.size(), 0u);
+  EXPECT_EQ(vm.memory.dataLimit, 0u);
+  EXPECT_EQ(vm.memory.codeLimit, 1u);
 }
 
 TEST_F(VmLoader, EveryLoadStartsFromTheFilesDataAndZeroBases) {
   Assembler a;
-  a.Two(OP_MOVE, Imm(99), Mem(0));
-  a.One(OP_READ_BASE, Imm(4));
-  a.One(OP_WRITE_BASE, Imm(4));
-  a.None(OP_STOP);
+  a.Two(kVmOpMove, Imm(99), Mem(0));
+  a.One(kVmOpReadBase, Imm(4));
+  a.One(kVmOpWriteBase, Imm(4));
+  a.None(kVmOpStop);
   std::string path = Write("twice.jx", ScriptImage(a.Code(), std::vector<uint8_t>(16, 7)));
   ASSERT_EQ(LoadFile(path).first, 1);
   StartCore0();
-  RunVmCore();
+  RunVmCore(vm);
   ASSERT_EQ(DataI64(0), 99);
-  ASSERT_EQ(g_vmMemory.readBase, 4);
+  ASSERT_EQ(vm.memory.readBase, 4);
 
   ASSERT_EQ(LoadFile(path).first, 1);
-  EXPECT_EQ(g_vmMemory.data, std::vector<uint8_t>(16, 7));
-  EXPECT_EQ(g_vmMemory.readBase, 0);
-  EXPECT_EQ(g_vmMemory.writeBase, 0);
+  EXPECT_EQ(vm.memory.data, std::vector<uint8_t>(16, 7));
+  EXPECT_EQ(vm.memory.readBase, 0);
+  EXPECT_EQ(vm.memory.writeBase, 0);
 }
 
 TEST_F(VmLoader, EntryPlacesEveryCore) {
   Assembler a;
-  a.None(OP_VERDICT_NO);           // 0
-  a.One(OP_INCREMENT, Reg(5));     // 2
-  a.One(OP_INCREMENT, Reg(5));     // 6
+  a.None(kVmOpVerdictNo);           // 0
+  a.One(kVmOpIncrement, Reg(5));     // 2
+  a.One(kVmOpIncrement, Reg(5));     // 6
   uint32_t entry = a.Here();       // 10
   EXPECT_EQ(entry, 10u);
-  a.Two(OP_MOVE, Imm(2), Reg(6));
-  a.None(OP_STOP);
+  a.Two(kVmOpMove, Imm(2), Reg(6));
+  a.None(kVmOpStop);
   ASSERT_EQ(LoadFile(Write("entry.jx", ScriptImage(a.Code(), {}, entry))).first, 1);
-  EXPECT_EQ(g_vmCores[0].nextPosition, 10u);
-  EXPECT_EQ(g_vmCores[255].nextPosition, 10u);
+  EXPECT_EQ(vm.cores[0].nextPosition, 10u);
+  EXPECT_EQ(vm.cores[255].nextPosition, 10u);
   StartCore0();
-  RunVmCore();
+  RunVmCore(vm);
   EXPECT_EQ(Core0().intRegs[5], 0);
   EXPECT_EQ(Core0().intRegs[6], 2);
   EXPECT_EQ(Core0().verdict, 1);
@@ -118,9 +113,9 @@ TEST_F(VmLoader, DamagedHeadersLeaveThePreviousProgram) {
     SCOPED_TRACE(name);
     std::string path = Write(std::string(name) + ".jx", image);
     EXPECT_EQ(LoadFile(path), std::make_pair(0, "vm: Unable to open file '" + path + "'\n"));
-    EXPECT_EQ(g_vmMemory.data, data);
-    EXPECT_EQ(g_vmMemory.code, StopScript());
-    EXPECT_EQ(g_vmInstructions.entries.at(0).opcode, OP_STOP);
+    EXPECT_EQ(vm.memory.data, data);
+    EXPECT_EQ(vm.memory.code, StopScript());
+    EXPECT_EQ(vm.instructions.entries.at(0).opcode, kVmOpStop);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "vm/opcodes.h"
 #include "vm/program_file.h"
 #include "vm/run_control.h"
+#include "vm/vm_state.h"
 
 namespace vmtest {
 
@@ -26,38 +27,38 @@ struct Label {
 // An operand: descriptor kind and size, and its value (or a label whose
 // position becomes the value).
 struct Operand {
-  uint8_t kind = VM_KIND_IMMEDIATE;
+  uint8_t kind = kVmKindImmediate;
   uint8_t size = 3;
   int64_t value = 0;
   int label = -1;
 };
 
-inline Operand Reg(int n) { return {VM_KIND_REGISTER, 3, n}; }
-inline Operand Imm(int64_t v, uint8_t size = 3) { return {VM_KIND_IMMEDIATE, size, v}; }
-inline Operand Dbl(double d) { return {VM_KIND_DOUBLE, 3, std::bit_cast<int64_t>(d)}; }
-inline Operand Mem(int64_t offset, uint8_t size = 3) { return {VM_KIND_DATA, size, offset}; }
-inline Operand Cell(int64_t offset, uint8_t size = 3) { return {VM_KIND_INDIRECT, size, offset}; }
-inline Operand RegAt(int n, uint8_t size = 3) { return {VM_KIND_REG_INDIRECT, size, n}; }
-inline Operand Raw(int64_t v) { return {VM_KIND_RAW, 3, v}; }
+inline Operand Reg(int n) { return {kVmKindRegister, 3, n}; }
+inline Operand Imm(int64_t v, uint8_t size = 3) { return {kVmKindImmediate, size, v}; }
+inline Operand Dbl(double d) { return {kVmKindDouble, 3, std::bit_cast<int64_t>(d)}; }
+inline Operand Mem(int64_t offset, uint8_t size = 3) { return {kVmKindData, size, offset}; }
+inline Operand Cell(int64_t offset, uint8_t size = 3) { return {kVmKindIndirect, size, offset}; }
+inline Operand RegAt(int n, uint8_t size = 3) { return {kVmKindRegIndirect, size, n}; }
+inline Operand Raw(int64_t v) { return {kVmKindRaw, 3, v}; }
 // A jump target: kind 0 with the label's position as its value.
-inline Operand To(Label l) { return {VM_KIND_DATA, 3, 0, l.id}; }
+inline Operand To(Label l) { return {kVmKindData, 3, 0, l.id}; }
 // A label's position as an immediate value.
-inline Operand PositionOf(Label l) { return {VM_KIND_IMMEDIATE, 3, 0, l.id}; }
+inline Operand PositionOf(Label l) { return {kVmKindImmediate, 3, 0, l.id}; }
 
 inline uint8_t Descriptor(const Operand& o) { return static_cast<uint8_t>((o.size << 5) | o.kind); }
 
 // A list entry or a tree pair: descriptor (kind, size up to 7), tag, value.
 struct Pair {
-  uint8_t kind = VM_KIND_IMMEDIATE;
+  uint8_t kind = kVmKindImmediate;
   uint8_t size = 3;
   uint8_t tag = 0;
   int64_t value = 0;
   bool hasValue = true;
 };
 inline Pair E(uint8_t tag, Operand o) { return {o.kind, o.size, tag, o.value, true}; }
-inline Pair End(uint8_t kind = VM_KIND_REGISTER, uint8_t size = 3) { return {kind, size, 0xFF, 0, false}; }
+inline Pair End(uint8_t kind = kVmKindRegister, uint8_t size = 3) { return {kind, size, 0xFF, 0, false}; }
 // A pair whose value is left out (group closers of a 5/7 group, the 1-group closer).
-inline Pair Bare(uint8_t tag, uint8_t kind = VM_KIND_IMMEDIATE, uint8_t size = 3) {
+inline Pair Bare(uint8_t tag, uint8_t kind = kVmKindImmediate, uint8_t size = 3) {
   return {kind, size, tag, 0, false};
 }
 
@@ -83,7 +84,7 @@ class Assembler {
     Byte(w >> 8);
   }
   void Value(const Operand& o) {
-    if (o.kind == VM_KIND_REGISTER || o.kind == VM_KIND_REG_INDIRECT) Byte(static_cast<uint8_t>(o.value));
+    if (o.kind == kVmKindRegister || o.kind == kVmKindRegIndirect) Byte(static_cast<uint8_t>(o.value));
     else Quad(o.value, o.label);
   }
 
@@ -107,7 +108,7 @@ class Assembler {
   }
   // 1D / 1E with an immediate target.
   void JumpIf(uint8_t mode, Operand a, Operand b, Label to) {
-    Target(OP_JUMP_IF, a, b, VM_KIND_IMMEDIATE, To(to), mode);
+    Target(kVmOpJumpIf, a, b, kVmKindImmediate, To(to), mode);
   }
   // One list entry or tree pair.
   void Put(const Pair& p) {
@@ -155,33 +156,67 @@ inline std::vector<uint8_t> ScriptImage(const std::vector<uint8_t>& code, const 
   return image;
 }
 
-inline bool Install(const std::vector<uint8_t>& image) { return InstallVmProgram(image.data(), image.size()); }
+// A clock that moves only when it is read or slept on: each read gives the
+// time and then advances it by step milliseconds; a sleep advances it by
+// its length.
+struct FakeClock {
+  uint32_t now = 0;
+  uint32_t step = 1;
+  uint32_t reads = 0;
 
-// Core 0 as the assessment run leaves it before its loop.
-inline void StartCore0() {
-  g_vmCurrentCore = &g_vmCores[0];
-  g_vmCores[0].running = 1;
-  g_vmCores[0].verdict = 0;
-  BeginVmRun();
+  VmClock Clock() {
+    return VmClock{[this] {
+                     uint32_t t = now;
+                     now += step;
+                     ++reads;
+                     return t;
+                   },
+                   [this](uint32_t ms) { now += ms; }};
+  }
+};
+
+// The state the VM tests run on: their own, not the program's g_vm. One for
+// the whole test program, since a fresh state per test would cost more to
+// build than most tests take; SetUp readies it as each test expects.
+inline VmState& TestVmState() {
+  static VmState state;
+  return state;
 }
 
-inline VmCore& Core0() { return g_vmCores[0]; }
-
-inline int64_t DataI64(uint32_t offset) { return static_cast<int64_t>(coding::GetU64(&g_vmMemory.data[offset])); }
-
-// Loads and runs a script on core 0 under small budgets.
+// Loads and runs scripts on core 0 of the tests' VM state, under small
+// budgets and a fake clock. A fixture built on the program's state (g_vm)
+// keeps that state's clock; either gets its limits and clock back afterwards.
 class VmTest : public ::testing::Test {
  protected:
+  VmTest() : VmTest(TestVmState()) {}
+  explicit VmTest(VmState& state) : vm(state) {}
+
   void SetUp() override {
-    saved_ = GetVmRunLimits();
-    SetVmRunLimits({1'000'000, 2000});
-    for (VmCore& core : g_vmCores) {
+    savedLimits_ = vm.limits;
+    savedClock_ = vm.clock;
+    vm.limits = {1'000'000, 2000};
+    if (&vm != &g_vm) vm.clock = fakeClock.Clock();
+    vm.console = nullptr;
+    for (VmCore& core : vm.cores) {
       for (double& d : core.doubleRegs) d = 0;
       for (float& f : core.floatRegs) f = 0;
       for (VmGuard& g : core.guards) g = VmGuard{};
     }
   }
-  void TearDown() override { SetVmRunLimits(saved_); }
+  void TearDown() override {
+    vm.limits = savedLimits_;
+    vm.clock = savedClock_;  // the fake one goes with the fixture
+  }
+
+  bool Install(const std::vector<uint8_t>& image) { return InstallVmProgram(vm, image.data(), image.size()); }
+
+  // Core 0 as the assessment run leaves it before its loop.
+  void StartCore0() {
+    vm.currentCore = &vm.cores[0];
+    vm.cores[0].running = 1;
+    vm.cores[0].verdict = 0;
+    BeginVmRun(vm);
+  }
 
   void Load(const Assembler& a, const std::vector<uint8_t>& data = {}, uint32_t entry = 0) {
     ASSERT_TRUE(Install(ScriptImage(a.Code(), data, entry)));
@@ -190,13 +225,21 @@ class VmTest : public ::testing::Test {
   // Loads, then runs until the core stops.
   void Run(const Assembler& a, const std::vector<uint8_t>& data = {}, uint32_t entry = 0) {
     Load(a, data, entry);
-    RunVmCore();
+    RunVmCore(vm);
   }
-  int64_t R(int n) const { return g_vmCores[0].intRegs[n]; }
-  double D(int n) const { return g_vmCores[0].doubleRegs[n]; }
+
+  VmCore& Core0() { return vm.cores[0]; }
+  int64_t R(int n) const { return vm.cores[0].intRegs[n]; }
+  double D(int n) const { return vm.cores[0].doubleRegs[n]; }
+  std::vector<uint8_t>& Data() { return vm.memory.data; }
+  int64_t DataI64(uint32_t offset) const { return static_cast<int64_t>(coding::GetU64(&vm.memory.data[offset])); }
+
+  FakeClock fakeClock;
+  VmState& vm;
 
  private:
-  VmRunLimits saved_{};
+  VmRunLimits savedLimits_{};
+  VmClock savedClock_;
 };
 
 }  // namespace vmtest

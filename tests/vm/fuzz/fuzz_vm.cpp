@@ -6,14 +6,14 @@
 #include <memory>
 
 #include "storage/case_grid.h"
-#include "vm/core.h"
 #include "vm/program_file.h"
 #include "vm/run_control.h"
+#include "vm/vm_state.h"
 
 namespace {
 
 bool Prepare() {
-  SetVmRunLimits({20'000, 50});
+  g_vm.limits = {20'000, 50};
   for (int i = 0; i < 4; ++i) {
     auto rec = std::make_unique<CaseRecord>();
     std::memset(rec.get(), 0, sizeof(CaseRecord));
@@ -33,12 +33,13 @@ bool Prepare() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = Prepare();
   (void)ready;
-  if (!InstallVmProgram(data, size)) return 0;
-  g_vmCurrentCore = &g_vmCores[0];
-  g_vmCores[0].running = 1;
-  g_vmCores[0].verdict = 0;
-  std::memset(g_vmCores[0].args[0], 0, 16);
-  BeginVmRun();
-  RunVmCore();
+  VmState& vm = g_vm;
+  if (!InstallVmProgram(vm, data, size)) return 0;
+  vm.currentCore = &vm.cores[0];
+  vm.cores[0].running = 1;
+  vm.cores[0].verdict = 0;
+  std::memset(vm.cores[0].args[0], 0, 16);
+  BeginVmRun(vm);
+  RunVmCore(vm);
   return 0;
 }

@@ -1,0 +1,3 @@
+#include "vm/vm_state.h"
+
+VmState g_vm;
