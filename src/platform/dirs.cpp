@@ -9,26 +9,20 @@
 
 #include "platform/gbk.h"
 
-namespace {
-
 std::string CurrentDirectory() {
   char buf[PATH_MAX];
   if (!::getcwd(buf, sizeof buf)) return ".";
   return Utf8ToGbk(buf);
 }
 
-}  // namespace
-
 // Taken before main runs, so every reader sees the folder the program was
 // started in whatever it reads first.
 std::string g_programDir = CurrentDirectory();
 
-std::string ProgramDir() { return g_programDir; }
-
 std::string ExecutableDir() {
   char buf[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ProgramDir();
+  if (n <= 0) return g_programDir;
   std::string exe(buf, static_cast<size_t>(n));
   size_t slash = exe.rfind('/');
   exe.resize(slash == 0 ? 1 : slash);

@@ -7,13 +7,13 @@
 // The program folder: the current directory at start-up, without a
 // trailing separator; the folder of the configuration files ("service.cfg",
 // "table.cfg", "config.cfg", the ".id" files), the assets and the
-// workspaces. Taken from the current directory when the program loads and
-// not changed by the program afterwards (tests point it at a folder of
-// their own).
+// workspaces. Taken from the current directory when the program loads, set
+// again by the program's entry, and not changed afterwards (tests point it
+// at a folder of their own).
 extern std::string g_programDir;
 
-// A copy of g_programDir.
-std::string ProgramDir();
+// The current directory as a system (GBK) path; "." when it cannot be read.
+std::string CurrentDirectory();
 
 // The folder of the running executable (where the updater lies beside the
 // main program).

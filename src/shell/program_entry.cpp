@@ -76,7 +76,7 @@ void PrepareProgram(int argc, char** argv) {
     g_baseFrameRate = 30;
   }
 
-  g_programDir = ProgramDir();
+  g_programDir = CurrentDirectory();
   g_defaultWorkspaceFolder = g_programDir + "/workspace";
   g_recentListPath = g_programDir + "/table.cfg";
   g_productConfigPath = g_programDir + "/config.cfg";

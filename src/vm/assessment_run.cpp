@@ -23,7 +23,7 @@ static_assert(HasScriptExtension(kAssessmentScriptName));
 }  // namespace
 
 std::string AssessmentScriptPath() {
-  return ProgramDir() + "\\assets\\Orbel\\" + kAssessmentScriptName;
+  return g_programDir + "\\assets\\Orbel\\" + kAssessmentScriptName;
 }
 
 int RunAssessmentScript(const NodeRef& r) {

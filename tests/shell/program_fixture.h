@@ -50,7 +50,7 @@ class ProgramTest : public ::testing::Test {
   using Step = std::function<bool()>;
 
   void SetUp() override {
-    buildDir_ = ProgramDir();
+    buildDir_ = CurrentDirectory();
     dir_ = testing::TempDir() + "program_" + std::to_string(getpid()) + "_" +
            testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(OsPath(dir_));

@@ -2,9 +2,6 @@
 // folder's assets, with the case in register 58, answering with the verdict.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <climits>
 #include <memory>
 #include <string>
 
@@ -26,18 +23,16 @@ class VmAssessmentRun : public VmTest {
 
   void SetUp() override {
     VmTest::SetUp();
-    char cwd[PATH_MAX];
-    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-    oldDir_ = cwd;
-    ASSERT_EQ(::chdir(programDir_.path().c_str()), 0);
+    oldDir_ = g_programDir;
+    g_programDir = programDir_.path();
   }
   void TearDown() override {
     ClearCaseGrid();
-    ASSERT_EQ(::chdir(oldDir_.c_str()), 0);
+    g_programDir = oldDir_;
     VmTest::TearDown();
   }
   void InstallScript(const std::vector<uint8_t>& code, const std::vector<uint8_t>& data = {}) {
-    ASSERT_TRUE(MakeDirs(ProgramDir() + "/assets/Orbel"));
+    ASSERT_TRUE(MakeDirs(g_programDir + "/assets/Orbel"));
     std::vector<uint8_t> image = ScriptImage(code, data);
     ASSERT_TRUE(ReplaceFileContents(AssessmentScriptPath(), image.data(), image.size()));
   }
@@ -51,11 +46,11 @@ class VmAssessmentRun : public VmTest {
 };
 
 TEST_F(VmAssessmentRun, MissingScriptSaysSoAndAnswersNo) {
-  EXPECT_EQ(AssessmentScriptPath(), ProgramDir() + "\\assets\\Orbel\\assess.jx");
+  EXPECT_EQ(AssessmentScriptPath(), g_programDir + "\\assets\\Orbel\\assess.jx");
   ::testing::internal::CaptureStdout();
   int verdict = Verdict();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "vm: Unable to open file '" + ProgramDir() + "\\assets\\Orbel\\assess.jx'\n");
+            "vm: Unable to open file '" + g_programDir + "\\assets\\Orbel\\assess.jx'\n");
   EXPECT_EQ(verdict, 0);
 }
 
