@@ -68,7 +68,7 @@ int32_t LoadBoardViews(int32_t loadViews, const NodeRef& ref) {
 
 namespace {
 
-void FreeAllViewsLocked() {
+void FreeAllViewsWithLockHeld() {
   for (int32_t i = 0; i < kCaseSlots; ++i) {
     delete g_caseViews[i];
     g_caseViews[i] = nullptr;
@@ -79,7 +79,7 @@ void FreeAllViewsLocked() {
 
 // Writes a card's position back into its record and saves it when it moved
 // or holds unsaved changes; a changed body is saved with it.
-void SaveCardLocked(CCaseView& view) {
+void SaveCardWithLockHeld(CCaseView& view) {
   const int32_t dx = view.x - g_boardView.originX, dy = view.y - g_boardView.originY;
   const bool moved = view.record->x != dx || view.record->y != dy;
   const bool dirty = view.body.dirty != 0;
@@ -95,7 +95,7 @@ void SaveCardLocked(CCaseView& view) {
 int32_t UnloadBoardViews(int32_t mode, int32_t frame, int32_t board) {
   if (mode == 1) {
     CriticalSectionGuard guard(g_caseStoreLock);
-    FreeAllViewsLocked();
+    FreeAllViewsWithLockHeld();
     return 1;
   }
   if (mode != 0) return -1;
@@ -115,7 +115,7 @@ int32_t UnloadBoardViews(int32_t mode, int32_t frame, int32_t board) {
   if (g_caseViewCount == 0) {
     if (changed) SaveBoardRecord(boardRef);
     CriticalSectionGuard guard(g_caseStoreLock);
-    FreeAllViewsLocked();
+    FreeAllViewsWithLockHeld();
     return 0;
   }
   // 4.
@@ -123,7 +123,7 @@ int32_t UnloadBoardViews(int32_t mode, int32_t frame, int32_t board) {
   // 5.
   for (int32_t i = 0; i < kCaseSlots; ++i) {
     CriticalSectionGuard guard(g_caseStoreLock);
-    if (CCaseView* view = g_caseViews[i]) SaveCardLocked(*view);
+    if (CCaseView* view = g_caseViews[i]) SaveCardWithLockHeld(*view);
   }
   // 6.
   g_boardZoom = 1.0f;
@@ -138,7 +138,7 @@ int32_t UnloadBoardViews(int32_t mode, int32_t frame, int32_t board) {
           record->caseKeys[slot].order = static_cast<uint16_t>(i + 1);
       }
     }
-    FreeAllViewsLocked();
+    FreeAllViewsWithLockHeld();
   }
   changed = true;
   // 7.

@@ -20,7 +20,7 @@ struct Memory {
   std::vector<std::string> files;
   uint32_t effect = 0;
 
-  void ClearLocked() {
+  void ClearWithLockHeld() {
     text.reset();
     png.reset();
     files.clear();
@@ -163,7 +163,7 @@ bool ClipboardSetText(std::string_view gbk) {
   if (HeadlessVideo()) {
     auto& m = Mem();
     std::lock_guard g(m.lock);
-    m.ClearLocked();
+    m.ClearWithLockHeld();
     m.text = text;
     return true;
   }
@@ -188,7 +188,7 @@ bool ClipboardSetImagePng(const std::string& png) {
   if (HeadlessVideo()) {
     auto& m = Mem();
     std::lock_guard g(m.lock);
-    m.ClearLocked();
+    m.ClearWithLockHeld();
     m.png = png;
     return true;
   }
@@ -225,7 +225,7 @@ namespace clipboard_memory {
 void SetFiles(const std::vector<std::string>& paths, uint32_t dropEffect) {
   auto& m = Mem();
   std::lock_guard g(m.lock);
-  m.ClearLocked();
+  m.ClearWithLockHeld();
   m.files = paths;
   m.effect = dropEffect;
 }
@@ -233,7 +233,7 @@ void SetFiles(const std::vector<std::string>& paths, uint32_t dropEffect) {
 void Clear() {
   auto& m = Mem();
   std::lock_guard g(m.lock);
-  m.ClearLocked();
+  m.ClearWithLockHeld();
 }
 
 }  // namespace clipboard_memory

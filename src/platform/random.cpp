@@ -10,14 +10,14 @@ std::mutex g_lock;
 std::mt19937 g_engine;
 bool g_seeded = false;
 
-void SeedLocked() {
+void SeedWithLockHeld() {
   auto now = std::chrono::steady_clock::now().time_since_epoch().count();
   g_engine.seed(static_cast<std::mt19937::result_type>(now ^ (now >> 32)));
   g_seeded = true;
 }
 
 std::mt19937& Engine() {
-  if (!g_seeded) SeedLocked();
+  if (!g_seeded) SeedWithLockHeld();
   return g_engine;
 }
 
@@ -25,7 +25,7 @@ std::mt19937& Engine() {
 
 void randomize() {
   std::lock_guard<std::mutex> lock(g_lock);
-  SeedLocked();
+  SeedWithLockHeld();
 }
 
 uint32_t random(uint32_t n) {

@@ -288,8 +288,8 @@ TEST_F(ConfigFilesTest, LongNicknameNamesTheSameFileWhenLoadedAndSaved) {
   const ObjectKey stamp = g_ownIdentity.createdStamp;
   ASSERT_EQ(SaveUserIdentity(), kIdentityOk);
   EXPECT_EQ(IdFiles().size(), 1u);
-  uint32_t tick = GetTickCount();
-  while (GetTickCount() - tick < 1100) Sleep(50);  // a new identity would get a later stamp
+  ManualClock clock;
+  clock.Advance(1100);  // a new identity would get a later stamp
   std::memset(&g_ownIdentity, 0, sizeof g_ownIdentity);
   ASSERT_EQ(LoadUserIdentity(nickname), kIdentityOk);
   EXPECT_EQ(std::memcmp(&g_ownIdentity.createdStamp, &stamp, sizeof stamp), 0);

@@ -162,8 +162,8 @@ TEST(ScrambledFile, EachWriteDrawsANewSeed) {
   std::vector<uint8_t> record = Record(2068);
   std::vector<uint8_t> first = Scramble(record);
   // The seed comes from the millisecond tick: let it move on.
-  uint32_t tick = GetTickCount();
-  while (GetTickCount() == tick) Sleep(1);
+  ManualClock clock;
+  clock.Advance(1);
   std::vector<uint8_t> second = Scramble(record);
   EXPECT_NE(first, second);
   EXPECT_NE(ReadTrailer(first).seed, ReadTrailer(second).seed);
