@@ -63,13 +63,9 @@ class SdlWindow final : public WindowBackend {
   ~SdlWindow() override { Destroy(); }
 
   bool Create(int x, int y, int width, int height, const std::string& caption) override {
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-      SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-      SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-      if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "window: %s\n", SDL_GetError());
-        return false;
-      }
+    if (!EnsureVideo()) {
+      std::fprintf(stderr, "window: %s\n", SDL_GetError());
+      return false;
     }
     window_ = SDL_CreateWindow(GbkToUtf8(caption).c_str(), x, y, width, height,
                                SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
@@ -77,23 +73,16 @@ class SdlWindow final : public WindowBackend {
       std::fprintf(stderr, "window: %s\n", SDL_GetError());
       return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     width_ = width;
     height_ = height;
     closed_ = false;
     SDL_StartTextInput();
-    return renderer_ != nullptr;
+    return true;
   }
 
   void Destroy() override {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
     window_ = nullptr;
-    textureW_ = textureH_ = 0;
   }
 
   bool IsOpen() override { return window_ && !closed_; }
@@ -103,23 +92,23 @@ class SdlWindow final : public WindowBackend {
   }
 
   void Present(const FramePixels& f) override {
-    if (!renderer_) return;
-    if (!texture_ || textureW_ != f.width || textureH_ != f.height) {
-      if (texture_) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                   SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
-      textureW_ = f.width;
-      textureH_ = f.height;
-      if (!texture_) return;
-      SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
-    }
-    SDL_UpdateTexture(texture_, nullptr, f.pixels, f.pitch * 4);
+    if (!window_) return;
+    // The frame is composed in software, so it goes to the window's own
+    // surface (shared memory on X11) rather than through a GL renderer,
+    // which would load a whole graphics driver for one copy a frame. The
+    // surface is asked for each time: a resize replaces it.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
     // Pixel for pixel, never scaled: a frame larger than the window (the
     // frame image keeps one spare row) shows its top-left part.
-    SDL_Rect r{0, 0, std::min(f.width, width_), std::min(f.height, height_)};
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, &r, &r);
-    SDL_RenderPresent(renderer_);
+    const int w = std::min(f.width, surface->w);
+    const int h = std::min(f.height, surface->h);
+    if (w <= 0 || h <= 0) return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, f.pixels, f.pitch * 4,
+                      surface->format->format, surface->pixels, surface->pitch);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(window_);
   }
 
   void PumpEvents() override {
@@ -178,8 +167,14 @@ class SdlWindow final : public WindowBackend {
     int i = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
     return i < 0 ? 0 : i;
   }
-  static void EnsureVideo() {
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) SDL_Init(SDL_INIT_VIDEO);
+  // The video subsystem, started once with the hints every window needs
+  // (whoever asks first: a window, or a display query before any window).
+  static bool EnsureVideo() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_Init(SDL_INIT_VIDEO) == 0;
   }
 
   void Handle(const SDL_Event& e) {
@@ -236,10 +231,7 @@ class SdlWindow final : public WindowBackend {
   }
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
   int width_ = 0, height_ = 0;
-  int textureW_ = 0, textureH_ = 0;
   bool closed_ = false;
 };
 
