@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "board/body_state.h"
 #include "platform/image.h"
 #include "storage/case_record.h"
 #include "storage/node_ref.h"
@@ -93,6 +94,10 @@ struct PageScroll {
   int32_t dragDistance = 0;       // D
   int32_t firstRow = 0;           // F
 };
+
+// One wheel step (+-120) or thumb drag (delta -9999, dragged pixels) of a
+// page of n rows in t pixels.
+void ScrollPage(PageScroll& s, int32_t n, int32_t t, int32_t delta, int32_t pixels);
 
 // The preview card's own hit rectangle (board cards use g_caseViewRects).
 struct CaseViewRect {
@@ -240,6 +245,7 @@ class CCaseView {
   int32_t selectionDrag[9] = {};
 
   CaseBodyState body;
+  BodyLayout bodyLayout;  // body_layout.cpp, body_editor.cpp
   CaseViewLinkList links;
   uint16_t markerBoxCount = 0;
   MapMarkerBox markerBoxes[kMapMarkers] = {};

@@ -1,16 +1,13 @@
 #include "board/case_view_hooks.h"
 
+#include "board/body_layout.h"
+
 CaseViewHooks g_caseViewHooks;
 
-void LayoutBody(CCaseView& view, int32_t mode) {
-  if (g_caseViewHooks.layoutBody) g_caseViewHooks.layoutBody(view, mode);
-}
-void RenderBodyPage(CCaseView& view) {
-  if (g_caseViewHooks.renderBodyPage) g_caseViewHooks.renderBodyPage(view);
-}
-void ScrollBody(CCaseView& view, int32_t delta, int32_t pixels) {
-  if (g_caseViewHooks.scrollBody) g_caseViewHooks.scrollBody(view, delta, pixels);
-}
+// The body layout lives on this floor: the card calls it directly.
+void LayoutBody(CCaseView& view, int32_t mode) { LayoutCaseBody(view, mode); }
+void RenderBodyPage(CCaseView& view) { RenderCaseBodyPage(view); }
+void ScrollBody(CCaseView& view, int32_t delta, int32_t pixels) { ScrollCaseBody(view, delta, pixels); }
 void RebuildMarkerBoxes(CCaseView& view) {
   if (g_caseViewHooks.rebuildMarkerBoxes) g_caseViewHooks.rebuildMarkerBoxes(view);
 }

@@ -223,9 +223,7 @@ void CCaseView::UpdatePageScroll(int32_t page) {
   s.firstRow = 0;
 }
 
-namespace {
-
-// The scroll model shared by the links and values pages.
+// The scroll model shared by the links, values and body pages.
 void ScrollPage(PageScroll& s, int32_t n, int32_t t, int32_t delta, int32_t pixels) {
   const int32_t l = s.thumbLength;
   if (l == t || s.pixelsPerRow <= 0) return;
@@ -251,8 +249,6 @@ void ScrollPage(PageScroll& s, int32_t n, int32_t t, int32_t delta, int32_t pixe
     s.thumbPosition = t - l;
   }
 }
-
-}  // namespace
 
 void CCaseView::ScrollLinksPage(int32_t delta, int32_t, int32_t pixels) {
   ScrollPage(pageScroll[kPageLinks], links.count, pageHeight, delta, pixels);
