@@ -1,0 +1,34 @@
+// Titles of web pages pasted into card bodies, fetched over HTTP(S) on a
+// thread of their own. The thread only fetches; the title is applied on the
+// main thread, under g_caseStoreLock, to the case and slot that asked for it
+// and only while that slot still holds the same pending link.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "storage/node_ref.h"
+#include "storage/object_key.h"
+
+inline constexpr size_t kPageTitleMaxBytes = 1u << 20;  // a longer page counts as unreadable
+
+// The title of one 4096-byte round of a page (charset markers, UTF-8
+// converted, control bytes as spaces); false when it holds none.
+bool TitleOfRound(std::string_view round, std::string* title);
+
+// The page's title: false when the page cannot be read (no answer, not
+// 2xx, not http or https, too long); true with an empty title when it has
+// none. A later round's title replaces an earlier one.
+bool FetchPageTitle(const std::string& url, std::string* title);
+
+// Starts the fetch for content slot `slot` of the case at `where` whose
+// key is `key`; the answer is posted to the main thread.
+void StartTitleFetch(const NodeRef& where, const ObjectKey& key, int32_t slot, const std::string& url);
+
+// Main thread: stores the answer when the case at `where` is still that
+// case and its slot still waits for `url`. found false: "没有取到标题";
+// an empty title: the URL; else the title; cut to 254 bytes on a character
+// boundary. The card, when shown, is marked dirty and laid out again.
+void ApplyFetchedTitle(const NodeRef& where, const ObjectKey& key, int32_t slot,
+                       const std::string& url, bool found, const std::string& title);

@@ -1,0 +1,166 @@
+// Page titles from a loopback HTTP server, applied to the slot that asked;
+// the asset download keeps only complete 2xx bodies.
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "board/asset_download.h"
+#include "board/page_titles.h"
+#include "board_fixture.h"
+#include "platform/http.h"
+#include "platform/net.h"
+
+namespace {
+
+// Answers each connection with the next canned response.
+class CannedServer {
+ public:
+  explicit CannedServer(std::vector<std::string> responses) : responses_(std::move(responses)) {
+    fd_ = TcpListen(kLoopbackAddress, 0, 8);
+    port_ = LocalPort(fd_);
+    thread_ = std::thread([this] {
+      for (const auto& response : responses_) {
+        int c = TcpAccept(fd_, nullptr, nullptr);
+        if (c < 0) return;
+        std::string request;
+        char buf[1024];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+          int64_t n = SocketRecv(c, buf, sizeof buf);
+          if (n <= 0) break;
+          request.append(buf, static_cast<size_t>(n));
+        }
+        SocketSend(c, response.data(), response.size());
+        CloseSocket(c);
+      }
+    });
+  }
+  ~CannedServer() {
+    ShutdownSocket(fd_);
+    thread_.join();
+  }
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+
+ private:
+  std::vector<std::string> responses_;
+  int fd_ = -1;
+  uint16_t port_ = 0;
+  std::thread thread_;
+};
+
+std::string Response(int status, const std::string& body, const std::string& extra = "") {
+  return "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " +
+         std::to_string(body.size()) + "\r\nConnection: close\r\n" + extra + "\r\n" + body;
+}
+
+TEST(PageTitle, RoundsCharsetsAndTitles) {
+  struct Case {
+    std::string page;
+    bool found;
+    std::string title;
+  } cases[] = {
+      {"<meta charset=utf-8><title>\xe4\xb8\xad</title>", true, "中"},
+      {"charset=utf-8 charset=gb2312<title>\xe4\xb8\xad</title>", true, "中"},
+      {"charset=gb2312 charset=utf-8<title>\xd6\xd0</title>", true, "中"},
+      {"charset=utf-8 charset=GBK<title>\xd6\xd0</title>", true, "中"},
+      {"</title><title>a\tb\nc</title>", true, "a b c"},
+      {"<title>open", false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string title;
+    EXPECT_EQ(TitleOfRound(c.page, &title), c.found) << c.page;
+    if (c.found) EXPECT_EQ(title, c.title) << c.page;
+  }
+}
+
+TEST(PageTitle, FetchesGoodPagesAndRefusesTheRest) {
+  HttpGlobalInit();
+  std::string split(4090, ' ');
+  split += "<title>late</title>";
+  std::string endless = "HTTP/1.1 200 X\r\nConnection: close\r\n\r\n" +
+                        std::string(kPageTitleMaxBytes + 4096, 'x');
+  CannedServer server({Response(200, "<title>good</title>"), Response(404, "<title>gone</title>"),
+                       endless, Response(302, "", "Location: file:///etc/passwd\r\n"),
+                       Response(200, split), Response(200, "no title")});
+  std::string title;
+  EXPECT_TRUE(FetchPageTitle(server.Url("/a"), &title));
+  EXPECT_EQ(title, "good");
+  EXPECT_FALSE(FetchPageTitle(server.Url("/b"), &title));
+  EXPECT_FALSE(FetchPageTitle(server.Url("/c"), &title));
+  EXPECT_FALSE(FetchPageTitle(server.Url("/d"), &title));
+  EXPECT_TRUE(FetchPageTitle(server.Url("/e"), &title));
+  EXPECT_EQ(title, "");  // split across two rounds: not found
+  EXPECT_TRUE(FetchPageTitle(server.Url("/f"), &title));
+  EXPECT_EQ(title, "");
+}
+
+class TitleApplyTest : public BoardTest {
+ protected:
+  void SetUp() override {
+    BoardTest::SetUp();
+    MakeWorkspace(2);
+    slot_ = AddCase("链接");
+    CaseRecord* r = Record(slot_);
+    r->contents[3].type = kContentWebLinkPending;
+    std::strcpy(r->contents[3].title, "等待标题...");
+    std::strcpy(r->contents[3].target, "http://127.0.0.1/x");
+  }
+  int slot_ = 0;
+};
+
+TEST_F(TitleApplyTest, AppliesOnlyToTheSlotThatStillWaits) {
+  CCaseView* view = Card(slot_);
+  CaseRecord* r = Record(slot_);
+  const NodeRef where{0, 0, 0, slot_};
+  const ObjectKey key = r->ownKey;
+  ObjectKey other = key;
+  other.serial ^= 1;
+  ApplyFetchedTitle(where, other, 3, "http://127.0.0.1/x", true, "t");  // another case now
+  ApplyFetchedTitle(where, key, 3, "http://127.0.0.1/y", true, "t");    // the slot changed
+  EXPECT_EQ(r->contents[3].type, kContentWebLinkPending);
+  EXPECT_EQ(view->body.dirty, 0);
+  ApplyFetchedTitle(where, key, 3, "http://127.0.0.1/x", true, std::string(300, 'T'));
+  EXPECT_EQ(r->contents[3].type, kContentWebLink);
+  EXPECT_EQ(std::strlen(r->contents[3].title), 254u);
+  EXPECT_EQ(view->body.dirty, 1);
+  struct Case {
+    bool found;
+    std::string title, expected;
+  } cases[] = {{false, "", "没有取到标题"}, {true, "", "http://127.0.0.1/x"}};
+  for (const Case& c : cases) {
+    r->contents[3].type = kContentWebLinkPending;
+    ApplyFetchedTitle(where, key, 3, "http://127.0.0.1/x", c.found, c.title);
+    EXPECT_STREQ(r->contents[3].title, c.expected.c_str());
+  }
+}
+
+TEST_F(TitleApplyTest, AnAnswerAfterABoardSwitchChangesNothing) {
+  const NodeRef where{0, 0, 0, slot_};
+  const ObjectKey key = Record(slot_)->ownKey;
+  UnloadBoardViews(1, 0, 0);
+  ClearCaseGrid();  // the board's records are freed before the answer arrives
+  ApplyFetchedTitle(where, key, 3, "http://127.0.0.1/x", true, "late");
+  EXPECT_EQ(GetCaseRecord(where), nullptr);
+}
+
+TEST(AssetDownload, KeepsOnlyCompleteGoodBodies) {
+  HttpGlobalInit();
+  char pattern[] = "/tmp/tessaly-asset-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  CannedServer server({Response(404, "missing"), Response(200, "script")});
+  EXPECT_EQ(DownloadUrlToFile(dir + "/a", server.Url("/a")), kAssetNotFetched);
+  EXPECT_FALSE(PathExists(dir + "/a"));
+  EXPECT_EQ(DownloadUrlToFile(dir + "/a", server.Url("/a")), kAssetDownloaded);
+  std::string got;
+  ASSERT_TRUE(ReadWholeFile(dir + "/a", &got));
+  EXPECT_EQ(got, "script");
+  EXPECT_FALSE(PathExists(dir + "/a.part"));
+  EXPECT_EQ(DownloadUrlToFile(dir + "/a", "http://127.0.0.1:1/"), kAssetPresent);
+  unsetenv("TESSALY_ASSET_HOST");
+  EXPECT_EQ(AssetStoreBase(), "");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
