@@ -240,3 +240,30 @@ TEST_F(BodyTest, ClipboardKinds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BodyTest, ScreenshotOfEveryLineKind) {
+  CaseRecord* r = Record(slot_);
+  r->page = kPageBody;
+  r->contents[1].type = kContentFile;
+  std::strcpy(r->contents[1].title, "报告.txt");
+  r->contents[2].type = kContentWebLink;
+  std::strcpy(r->contents[2].title, "示例网页");
+  r->contents[3].type = kContentWebLinkPending;
+  SetImageSlot(r, 4, MakeImage("pics\\a.png", 200, 60, 0xFF2080C0));
+  SetImageSlot(r, 5, "pics\\absent.png");
+  SetBody("第一行 text\n**fle:01\n**htp:02\n**htp:03\n**img:04\n**img:05\nlast\n");
+  CCaseView* view = Card(slot_);
+  g_caseViewOrder[0] = slot_;
+  view->bodyLayout.lines[0].selected = 1;
+  view->bodyLayout.lines[0].selEnd = 1;
+  RenderCaseBodyPage(*view);
+  EXPECT_EQ(view->bodyLayout.lineCount, 9);
+  EXPECT_EQ(view->bodyLayout.lines[4].type, kContentImage);
+  EXPECT_TRUE(view->bodyLayout.lines[5].missingImage);
+  const std::string path = std::string(TESSALY_BOARD_SHOT_DIR) + "/body_lines.png";
+  EXPECT_EQ(savepng(view->pageImage.get(), path.c_str()), kImageOk);
+}
+
+}  // namespace
