@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/text.h"
+#include "analysis/report_layout.h"
 #include "storage/case_grid.h"
 #include "storage/sentry_store.h"
 
@@ -170,9 +170,8 @@ void MapSentryBand(AssessmentReport& report, int sentry, int32_t contentWidth) {
   chart.bandLastDay = ObjectTimeKey(g_sentryWindow.endStamp) / 1000000;
   DateLabel(chart.bandFirstDay * 1000000, chart.bandFirstLabel);
   DateLabel(chart.bandLastDay * 1000000, chart.bandLastLabel);
-  setfont(12, 0, "宋体");
-  chart.bandFirstHalf = textwidth(chart.bandFirstLabel) / 2;
-  chart.bandLastHalf = textwidth(chart.bandLastLabel) / 2;
+  chart.bandFirstHalf = MeasureWidth(chart.bandFirstLabel, 12, "宋体") / 2;
+  chart.bandLastHalf = MeasureWidth(chart.bandLastLabel, 12, "宋体") / 2;
   bool started = false;
   for (int k = 0; k < chart.dateCount; ++k) {
     const DateEntry& e = chart.entries[k];

@@ -71,10 +71,9 @@ CAssessmentWindow::CAssessmentWindow(const AssessmentTraits& t) : traits(t) {
     if (!traits.caseWindow && (i == 1 || i == 3)) continue;
     icons[i] = LoadIcon(kIconNames[i]);
   }
-  setfont(13, 0, "微软雅黑");
   for (int i = 0; i < kAssessmentTabs; ++i) {
-    tabWidth[i] = textwidth(kAssessmentTabLabels[i]) + 20;
-    tabHeight[i] = textheight(kAssessmentTabLabels[i]) + 7;
+    tabWidth[i] = MeasureWidth(kAssessmentTabLabels[i], 13, "微软雅黑") + 20;
+    tabHeight[i] = MeasureHeight(kAssessmentTabLabels[i], 13, "微软雅黑") + 7;
   }
   x = g_windowWidth / 2 - 500;
   y = g_windowHeight / 2 - 310;
@@ -120,8 +119,7 @@ void CAssessmentWindow::Open(const NodeRef& at) {
   char text[220];
   std::snprintf(text, sizeof text, "评估 - %s", rec ? rec->title : "");
   title = text;
-  setfont(13, 0, "微软雅黑");
-  titleWidth = textwidth(title) + 130;
+  titleWidth = MeasureWidth(title.c_str(), 13, "微软雅黑") + 130;
   BuildTitleBar();
   kind = 0;
   currentTab = 0;
@@ -150,8 +148,7 @@ void CAssessmentWindow::Open(int32_t k, int32_t i) {
       if (b) assessedKey = b->ownKey;
     }
     title = text;
-    setfont(13, 0, "微软雅黑");
-    titleWidth = textwidth(title) + 130;
+    titleWidth = MeasureWidth(title.c_str(), 13, "微软雅黑") + 130;
     BuildTitleBar();
     kind = k;
     currentTab = 0;

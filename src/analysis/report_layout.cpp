@@ -21,9 +21,24 @@ struct TextSize {
   int w, h;
 };
 
-TextSize Measure(const char* text) { return {textwidth(text), textheight(text)}; }
+TextSize Measure(const char* text) { return {textwidth(text, MeasureImage()), textheight(text, MeasureImage())}; }
 
 }  // namespace
+
+PIMAGE MeasureImage() {
+  static IMAGE image(1, 1);
+  return &image;
+}
+
+int MeasureWidth(const char* text, int height, const char* face) {
+  setfont(height, 0, face, MeasureImage());
+  return textwidth(text, MeasureImage());
+}
+
+int MeasureHeight(const char* text, int height, const char* face) {
+  setfont(height, 0, face, MeasureImage());
+  return textheight(text, MeasureImage());
+}
 
 const char* NodeTitle(const NodeRef& node) {
   const CaseRecord* rec = GetCaseRecord(node);
@@ -83,7 +98,7 @@ void BuildResourceTable(AssessmentReport& report) {
     }
   }
   int64_t largest = 0;
-  setfont(14, 0, "宋体");
+  setfont(14, 0, "宋体", MeasureImage());
   int widest = 0;
   for (int r = 0; r < report.resourceCount; ++r) {
     ResourceRow& row = report.resources[r];
@@ -95,7 +110,7 @@ void BuildResourceTable(AssessmentReport& report) {
   for (int r = 0; r < report.resourceCount; ++r) {
     ResourceRow& row = report.resources[r];
     row.y = 30 * r;
-    row.labelWidth = textwidth(row.name);
+    row.labelWidth = textwidth(row.name, MeasureImage());
     widest = std::max(widest, row.labelWidth);
     row.bar = largest > 0 && row.sum > 0
                   ? static_cast<int32_t>(static_cast<double>(row.sum) * (500.0 / static_cast<double>(largest)))
@@ -110,7 +125,7 @@ void SetHitEntry(AssessmentReport& report, int row, int tab, const NodeRef& node
 }
 
 void LayoutReport(AssessmentReport& report, const ReportShape& shape, int32_t sectionY[8]) {
-  setfont(14, 0, "宋体");
+  setfont(14, 0, "宋体", MeasureImage());
   // One pass collects the entries; the table then holds exactly that many.
   std::vector<ReportHitEntry> entries;
   auto add = [&](int tab, const NodeRef& node, int x, int y, int w, int h) {
@@ -147,7 +162,7 @@ void LayoutReport(AssessmentReport& report, const ReportShape& shape, int32_t se
       char value[64];
       std::snprintf(value, sizeof value, "%.0f / %.1f", static_cast<double>(n.Importance()),
                     static_cast<double>(n.actual));
-      int x = 163 + t.w + static_cast<int>(n.actual * 10) + textwidth(value);
+      int x = 163 + t.w + static_cast<int>(n.actual * 10) + textwidth(value, MeasureImage());
       for (int p = 0; p < pc; ++p) {
         const bool last = p + 1 == pc;
         char text[200];

@@ -32,5 +32,12 @@ struct ReportShape {
 // entries.
 void LayoutReport(AssessmentReport& report, const ReportShape& shape, int32_t sectionY[8]);
 
+// The image text is measured on when nothing is drawn (the window may not
+// be the drawing target yet); main thread only.
+PIMAGE MeasureImage();
+// Width and height of text in a face and height.
+int MeasureWidth(const char* text, int height, const char* face);
+int MeasureHeight(const char* text, int height, const char* face);
+
 // Title of a case as the report shows it: empty for a case that is gone.
 const char* NodeTitle(const NodeRef& node);

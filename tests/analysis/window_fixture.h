@@ -34,6 +34,7 @@ class WindowTest : public GridCases {
   static void UseSkin(int skin) {
     g_workspaceHeader.skin = static_cast<uint8_t>(skin);
     LoadSkinImages();
+    LoadCardIcons();
   }
   CAssessmentWindow& CaseWindow() { return *g_caseAssessment; }
   CAssessmentWindow& ProblemWindow() { return *g_problemAssessment; }
