@@ -187,3 +187,13 @@ void DrawCaseAssessment() {
 void DrawProblemAssessment() {
   if (g_problemAssessment && g_problemAssessment->open) g_problemAssessment->Draw();
 }
+
+void RelayoutAssessmentWindows(bool skinChanged) {
+  for (CAssessmentWindow* w : {g_caseAssessment, g_problemAssessment}) {
+    if (!w) continue;
+    if (skinChanged) w->BuildTitleBar();
+    w->ClampPosition(w->x, w->y);
+    w->LoadImages();
+    if (w->open) w->PaintReport();
+  }
+}

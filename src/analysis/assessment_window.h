@@ -161,6 +161,8 @@ void OpenCaseAssessment(const NodeRef& root);
 void OpenProblemAssessment(int32_t kind, int32_t index);
 void RefreshCaseAssessment();
 void RefreshProblemAssessment();
+// The main window's size or skin changed: positions, skin images, pages.
+void RelayoutAssessmentWindows(bool skinChanged);
 void DrawCaseAssessment();
 void DrawProblemAssessment();
 
