@@ -80,10 +80,11 @@ void CAssessmentWindow::BuildTitleBar() {
   setcolor(c.border, titleBar.get());
   rectangle(0, 0, titleWidth, 32, titleBar.get());
   PIMAGE t = titleBar.get();
-  PutKeyed(t, g_skinTable.panelCorners[0].get(), 0, 0);
-  PutKeyed(t, g_skinTable.panelCorners[1].get(), 0, 24);
-  PutKeyed(t, g_skinTable.panelCorners[2].get(), titleWidth - 8, 0);
-  PutKeyed(t, g_skinTable.panelCorners[3].get(), titleWidth - 8, 24);
+  // The shell's frame corners: the menu margins, then the card margins below.
+  PutKeyed(t, g_skinTable.menuCorners[0].get(), 0, 0);
+  PutKeyed(t, g_skinTable.menuCorners[1].get(), 0, 24);
+  PutKeyed(t, g_skinTable.menuCorners[2].get(), titleWidth - 8, 0);
+  PutKeyed(t, g_skinTable.menuCorners[3].get(), titleWidth - 8, 24);
 }
 
 void CAssessmentWindow::LoadImages() {
@@ -115,10 +116,10 @@ void CAssessmentWindow::LoadImages() {
   bar(0, 0, width, 58, f);
   setcolor(c.border, f);
   rectangle(0, 0, width, height, f);
-  PutKeyed(f, g_skinTable.panelCorners[0].get(), 0, 0);
-  PutKeyed(f, g_skinTable.panelCorners[1].get(), 0, height - 7);
-  PutKeyed(f, g_skinTable.panelCorners[2].get(), width - 8, 0);
-  PutKeyed(f, g_skinTable.panelCorners[3].get(), width - 7, height - 7);
+  PutKeyed(f, g_skinTable.menuCorners[0].get(), 0, 0);
+  PutKeyed(f, g_skinTable.marginCorners[1].get(), 0, height - 7);
+  PutKeyed(f, g_skinTable.menuCorners[2].get(), width - 8, 0);
+  PutKeyed(f, g_skinTable.marginCorners[3].get(), width - 7, height - 7);
 
   pageImage = Filled(width - 2, height - 80, c.page);
   setbkmode(TRANSPARENT, pageImage.get());
