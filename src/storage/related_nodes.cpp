@@ -74,8 +74,10 @@ float LinkedImportanceTerm(const NodeRef& node, const NodeRef& linked, uint64_t*
   const CaseRecord* rec = GetCaseRecord(linked);
   if (!rec) return 0.0f;
   const int n = LinkCountOf(*rec);
+  const NodeRef* targets = rec->links.targets;
   for (int i = 0; i < n; ++i) {
-    if (!SameCase(rec->links.targets[i], node)) continue;
+    // The slot differs most often: compared first.
+    if (targets[i].slot != node.slot || targets[i].board != node.board || targets[i].frame != node.frame) continue;
     if (work) *work += static_cast<uint64_t>(i) + 1;
     const double m = static_cast<uint16_t>(rec->importance);
     const double factor = rec->links.attributes[i].closeness != 0 ? 0.5 : 0.1;
