@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "analysis/assessment_window.h"
 #include "board/app_state.h"
 #include "board/panel_stack.h"
 #include "board/shown_board.h"
@@ -117,7 +118,9 @@ void DrawOpenPanels() {
     const int32_t id = g_openPanels.ids[i];
     if (id == TIMELINE) continue;
     if (id == BOARD_MANAGER && g_currentFrame != 0) continue;
-    CallIfSet(g_frameDrawCalls.drawPanel, id);
+    if (id == CASE_ASSESSMENT) DrawCaseAssessment();
+    else if (id == PROBLEM_ASSESSMENT) DrawProblemAssessment();
+    else CallIfSet(g_frameDrawCalls.drawPanel, id);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "shell/main_view.h"
 
+#include "analysis/assessment_window.h"
 #include "board/app_state.h"
 #include "board/board_hooks.h"
 #include "board/panel_stack.h"
@@ -88,6 +89,13 @@ CMainView::CMainView(int width, int height) {
   LoadSkinImages();
   LoadCardIcons();
   CallIfSet(g_mainViewCalls.createPanels);
+  CreateAssessmentWindows();
+  g_assessmentHooks.tabUnderline = [](bool selected) -> PCIMAGE {
+    return g_topBar ? (selected ? g_topBar->tabLineCurrent : g_topBar->tabLineHover) : nullptr;
+  };
+  g_assessmentHooks.resizeGrip = []() -> PCIMAGE {
+    return g_mainView ? g_mainView->gripImages[CurrentSkinColumn()] : nullptr;
+  };
   CallIfSet(g_mainViewCalls.setUpLeftBar);
 
   LoadShownBoard(*this);
@@ -117,6 +125,9 @@ CMainView::CMainView(int width, int height) {
 CMainView::~CMainView() {
   SaveBoardStateToHeader();
   CallIfSet(g_mainViewCalls.freePanels);
+  FreeAssessmentWindows();
+  g_assessmentHooks.tabUnderline = nullptr;
+  g_assessmentHooks.resizeGrip = nullptr;
   delete g_topBar;
   g_topBar = nullptr;
   FreeImage(&fullCache);

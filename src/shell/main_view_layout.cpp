@@ -2,6 +2,7 @@
 // and the skin switch.
 #include <string>
 
+#include "analysis/assessment_window.h"
 #include "board/app_state.h"
 #include "board/board_load_progress.h"
 #include "board/panel_stack.h"
@@ -16,6 +17,7 @@
 #include "shell/frame_draw.h"
 #include "shell/frame_loop.h"
 #include "shell/main_view.h"
+
 #include "shell/main_view_board.h"
 #include "shell/skin.h"
 #include "shell/top_bar.h"
@@ -114,6 +116,7 @@ void CMainView::RebuildLayout(int skin, int width) {
   rectangle(0, 0, 100, 32, labelImage);
 
   CallIfSet(g_mainViewCalls.layoutPanels, skinChanged);
+  RelayoutAssessmentWindows(skinChanged);
   if (skinChanged) {
     RebuildCardFrames();
     // The explorer's own backdrop comes with the explorer; the board's

@@ -13,116 +13,16 @@ namespace {
 
 constexpr int kAssociationBuffer = 100;
 
-// Which grid locations are in the table, so that the test made before each
-// step down does not scan the table: one bit per location.
-constexpr size_t kGridCells = static_cast<size_t>(CaseGrid::kFrames) * CaseGrid::kBoards * CaseGrid::kSlots;
-
-bool GridIndex(int32_t frame, int32_t board, int32_t slot, size_t* i) {
-  if (!CaseGrid::InRange(frame, board, slot)) return false;
-  *i = (static_cast<size_t>(frame) * CaseGrid::kBoards + board) * CaseGrid::kSlots + slot;
-  return true;
-}
-
-// Clears the bits; the work of that, one unit per 64 bytes.
-uint64_t ClearCollected(GraphWalk& walk) {
-  if (walk.collected.empty()) walk.collected.resize(kGridCells / 64 + 1);
-  else std::fill(walk.collected.begin(), walk.collected.end(), 0);
-  return walk.collected.size() / 8;
-}
-
-bool HasCollected(const GraphWalk& walk, size_t i) {
-  return !walk.collected.empty() && ((walk.collected[i / 64] >> (i % 64)) & 1);
-}
-
-void MarkCollected(GraphWalk& walk, size_t i) { walk.collected[i / 64] |= uint64_t{1} << (i % 64); }
-
-int LinkCountOf(const CaseRecord& rec) {
-  return static_cast<int>(std::min<uint32_t>(rec.linkCount, kLinkSlots));
-}
-
-bool SameCase(const NodeRef& a, const NodeRef& b) {
-  return a.frame == b.frame && a.board == b.board && a.slot == b.slot;
-}
-
-// Appends a case: false when it is not a loaded stored case or the table is
-// full.
-bool AddGraphNode(VmState& vm, const NodeRef& ref) {
-  GraphNodeTable& table = vm.graphNodes;
-  if (table.count >= kGraphNodeCapacity) return false;
-  const CaseRecord* rec = GetCaseRecord(ref);
-  size_t index;
-  if (!rec || !GridIndex(ref.frame, ref.board, ref.slot, &index)) return false;
+// Appends a case to the table; the walk refuses nothing else.
+bool AddGraphNode(void* context, const NodeRef& ref, const CaseRecord& rec) {
+  GraphNodeTable& table = *static_cast<GraphNodeTable*>(context);
   GraphNode& node = table.nodes[table.count++];
   std::memset(&node, 0, sizeof node);
   node.node = ref;
-  std::memcpy(node.attributes, reinterpret_cast<const uint8_t*>(rec) + offsetof(CaseRecord, nodeType),
+  std::memcpy(node.attributes, reinterpret_cast<const uint8_t*>(&rec) + offsetof(CaseRecord, nodeType),
               sizeof node.attributes);
-  node.status = rec->status;
-  MarkCollected(vm.graphWalk, index);
+  node.status = rec.status;
   return true;
-}
-
-// Puts a case's link targets on the walk's stacks; the number of them.
-size_t PushWalkLevel(GraphWalk& walk, const NodeRef& from) {
-  GraphWalkLevel level;
-  level.first = walk.targets.size();
-  walk.targets.resize(level.first + kAssociationBuffer);
-  level.count = static_cast<size_t>(ReadCaseAssociations(&walk.targets[level.first], from));
-  walk.targets.resize(level.first + level.count);
-  walk.levels.push_back(level);
-  return level.count;
-}
-
-// Adds one case and walks on from it, depth-first, in link order; the work
-// done, in cases and links looked at.
-uint64_t NodeGraphDepth(VmState& vm, const NodeRef& start) {
-  GraphWalk& walk = vm.graphWalk;
-  walk.targets.clear();
-  walk.levels.clear();
-  uint64_t work = 1;
-  if (!AddGraphNode(vm, start)) return work;
-  work += PushWalkLevel(walk, start);
-  while (!walk.levels.empty()) {
-    GraphWalkLevel& level = walk.levels.back();
-    if (level.next == level.count) {
-      walk.targets.resize(level.first);
-      walk.levels.pop_back();
-      continue;
-    }
-    NodeRef target = walk.targets[level.first + level.next++];
-    if (IsNodeCollected(vm, target.frame, target.board, target.slot) == 0) continue;
-    if (vm.graphNodes.count >= kGraphNodeCapacity) break;
-    if (!AddGraphNode(vm, target)) continue;
-    work += PushWalkLevel(walk, target);
-  }
-  return work;
-}
-
-// What a linked case adds to a case's actual importance: half its importance
-// when its own link back is close, a tenth when loose, nothing without one.
-// *work grows by the links looked at.
-float LinkedImportanceTerm(const NodeRef& node, const NodeRef& linked, uint64_t* work) {
-  const CaseRecord* rec = GetCaseRecord(linked);
-  if (!rec) return 0.0f;
-  int n = LinkCountOf(*rec);
-  for (int i = 0; i < n; ++i) {
-    if (!SameCase(rec->links.targets[i], node)) continue;
-    *work += static_cast<uint64_t>(i) + 1;
-    double m = static_cast<uint16_t>(rec->importance);
-    double factor = rec->links.attributes[i].closeness != 0 ? 0.5 : 0.1;
-    return static_cast<float>(m * factor);
-  }
-  *work += static_cast<uint64_t>(n);
-  return 0.0f;
-}
-
-float SumLinkedImportance(const NodeRef& node, uint64_t* work) {
-  const CaseRecord* rec = GetCaseRecord(node);
-  if (!rec) return 0.0f;
-  float sum = 0.0f;
-  int n = LinkCountOf(*rec);
-  for (int i = 0; i < n; ++i) sum += LinkedImportanceTerm(node, rec->links.targets[i], work);
-  return sum;
 }
 
 NodeRef ArgumentSlot(const VmCore& core, int slot) {
@@ -133,31 +33,22 @@ NodeRef ArgumentSlot(const VmCore& core, int slot) {
 }  // namespace
 
 int ReadCaseAssociations(NodeRef* buffer, const NodeRef& r) {
-  const CaseRecord* rec = GetCaseRecord(r);
-  if (!rec) return 0;
-  int n = std::min(LinkCountOf(*rec), kAssociationBuffer);
-  std::copy_n(rec->links.targets, n, buffer);
-  return n;
+  static_assert(kLinkSlots <= kAssociationBuffer);
+  return ReadLinkTargets(r, buffer);
 }
 
 int IsNodeCollected(const VmState& vm, int32_t frame, int32_t board, int32_t slot) {
-  size_t index;
-  if (!GridIndex(frame, board, slot, &index)) return -1;
-  return HasCollected(vm.graphWalk, index) ? 0 : -1;
+  return RelatedWalkHas(vm.graphWalk, frame, board, slot) ? 0 : -1;
 }
 
 uint64_t CollectNodeGraph(VmState& vm, const NodeRef& r) {
   GraphNodeTable& table = vm.graphNodes;
   table.count = 0;
-  uint64_t work = ClearCollected(vm.graphWalk);
-  work += NodeGraphDepth(vm, r);
+  uint64_t work = WalkRelatedCases(vm.graphWalk, r, kGraphNodeCapacity, &AddGraphNode, &table);
 
   for (int i = 0; i < table.count; ++i) {
     GraphNode& node = table.nodes[i];
-    const CaseRecord* rec = GetCaseRecord(node.node);
-    if (!rec) continue;  // unloaded since it was collected
-    float own = static_cast<float>(static_cast<uint16_t>(rec->importance));
-    node.actual = own + SumLinkedImportance(node.node, &work);
+    node.actual = ActualImportance(node.node, &work);
   }
 
   if (table.count == 0) return work;

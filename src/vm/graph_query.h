@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "storage/node_ref.h"
+#include "storage/related_nodes.h"
 
 #pragma pack(push, 1)
 struct GraphNode {
@@ -39,22 +40,8 @@ struct GraphNodeTable {
   int32_t count = 0;
 };
 
-// One level of the walk: a case's link targets (a stretch of the walk's
-// target stack) and how far through them it is.
-struct GraphWalkLevel {
-  size_t first = 0;
-  size_t count = 0;
-  size_t next = 0;
-};
-
-// The walk's working sets, kept between queries so that a deep walk does
-// not allocate afresh every time. The walk runs on these explicit stacks: a
-// chain of a thousand cases must not exhaust the thread's stack.
-struct GraphWalk {
-  std::vector<uint64_t> collected;  // one bit per grid location in the table
-  std::vector<NodeRef> targets;
-  std::vector<GraphWalkLevel> levels;
-};
+// The walk's working sets (storage/related_nodes.h), kept between queries.
+using GraphWalk = RelatedWalk;
 
 struct VmState;
 

@@ -1,0 +1,148 @@
+// The window's answers to the shell's mouse, drag and wheel calls.
+#include "analysis/assessment_window.h"
+#include "board/panel_stack.h"
+
+namespace {
+
+constexpr int32_t kReleaseEvent = 3;
+constexpr int32_t kIdleMarker = -9999;
+
+void SetDragRegion(int32_t region) {
+  if (g_assessmentHooks.setDragRegion) g_assessmentHooks.setDragRegion(region);
+  else g_dragRegion = region;
+}
+
+void SetDragFlags(int32_t scrollDrag, int32_t resize) {
+  if (g_assessmentHooks.setDragFlags) g_assessmentHooks.setDragFlags(scrollDrag, resize);
+}
+
+}  // namespace
+
+void CAssessmentWindow::OnMouse(int32_t px, int32_t py, bool pressed) {
+  hoveredEntry = -1;
+  for (uint8_t& h : chartHover) h = 0;
+  hoverKind = -1;
+  report.hoveredNode = -1;
+  report.category.hoverColumn = report.difficulty.hoverColumn = report.cognition.hoverColumn = -1;
+  report.dates.hoverEntry = -1;
+  for (uint8_t& h : buttonHover) h = 0;
+  for (uint8_t& h : tabHover) h = 0;
+  tabHover[currentTab] = 1;
+
+  if (minimiseButton.Contains(px, py)) {
+    const int shown = minimised ? 1 : 0;
+    if (pressed) {
+      buttonHover[shown] = 0;
+      minimised = minimised ? 0 : 1;
+      Layout();
+      ClampPosition(x, y);
+    } else {
+      buttonHover[shown] = 1;
+    }
+    return;
+  }
+  if (closeButton.Contains(px, py)) {
+    if (pressed) Close();
+    else buttonHover[2] = 1;
+    return;
+  }
+  if (minimised) return;
+  const int stripRight = x + tabX[kAssessmentTabs - 1] + tabWidth[kAssessmentTabs - 1];
+  if (px >= x + tabX[0] && px <= stripRight && py >= y + 18 && py <= y + 18 + 21) {
+    for (int i = 0; i < kAssessmentTabs; ++i) {
+      if (px < x + tabX[i] || px > x + tabX[i] + tabWidth[i] || py < y + 18 || py > y + 39) continue;
+      if (pressed) {
+        currentTab = i;
+        scrollY = -sectionY[i];
+        PaintReport();
+      } else {
+        tabHover[i] = 1;
+      }
+    }
+    return;
+  }
+  const int pageX = px - (x + scrollX), pageY = py - (y + 69 + scrollY);
+  for (size_t i = 0; i < report.hitEntries.size(); ++i) {
+    const ReportHitEntry& e = report.hitEntries[i];
+    if (e.tab != currentTab) continue;
+    if (pageX > e.x && pageX < e.x + e.w && pageY > e.y && pageY < e.y + e.h) {
+      hoveredEntry = static_cast<int32_t>(i);
+      PaintReport();
+      return;
+    }
+  }
+  if (currentTab >= kTabCategory && currentTab <= kTabCognition &&
+      HitBubble(report, currentTab, pageX, pageY, &hoverKind)) {
+    chartHover[currentTab - kTabCategory] = 1;
+    PaintReport();
+  }
+}
+
+int CAssessmentWindow::OnDrag(int32_t px, int32_t py, int32_t dx, int32_t dy, int32_t event) {
+  if (event == kReleaseEvent) {
+    SetDragRegion(-1);
+    (void)kIdleMarker;
+    dragMode = AssessmentDrag::kNone;
+    scrollDragging = 0;
+    SetDragFlags(0, 0);
+    if (x != moveStartX || y != moveStartY) ClampPosition(x, y);
+    return 1;
+  }
+  if (dragMode == AssessmentDrag::kNone && !resizing) {
+    if (px >= x + width - 11 && px <= x + width && py >= y + height - 11 && py <= y + height) {
+      resizing = 1;
+      SetDragFlags(0, 1);
+      oldRight = x + width;
+      oldBottom = y + height;
+    } else if (px > x && px < x + width && py > y && py < y + 32) {
+      moveStartX = x;
+      moveStartY = y;
+      dragMode = AssessmentDrag::kMove;
+      SetDragRegion(traits.panelId);
+    } else if (px >= x + 1 && px < x + 1 + contentWidth && py >= y + 32 + 69 && py < y + 32 + contentHeight) {
+      dragMode = AssessmentDrag::kScroll;
+      scrollDragging = 1;
+      SetDragFlags(1, 0);
+      SetDragRegion(traits.panelId);
+    }
+  }
+  if (resizing) {
+    SetDragRegion(traits.panelId);
+    resizeX = px;
+    resizeY = py;
+    return 1;
+  }
+  switch (dragMode) {
+    case AssessmentDrag::kMove:
+      x += dx;
+      y += dy;
+      Layout();
+      PaintReport();
+      return 1;
+    case AssessmentDrag::kScroll:
+      scrollY += dy;
+      PaintReport();
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void CAssessmentWindow::EndResize(int32_t px, int32_t py) {
+  SetDragFlags(0, -1);
+  if (resizing) {
+    width += px - oldRight;
+    height += py - oldBottom;
+    resizing = 0;
+  }
+  if (width < titleWidth) width = titleWidth;
+  if (height < 100) height = 100;
+  Layout();
+  LoadImages();
+  PaintReport();
+}
+
+void CAssessmentWindow::OnWheel(int32_t delta) {
+  scrollY += delta > 0 ? 100 : -100;
+  PaintReport();
+}

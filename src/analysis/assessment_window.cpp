@@ -1,0 +1,316 @@
+#include "analysis/assessment_window.h"
+
+#include <cstdio>
+
+#include "analysis/related_set.h"
+#include "analysis/report_layout.h"
+#include "board/panel_stack.h"
+#include "board/view_state.h"
+#include "platform/resources.h"
+#include "platform/text.h"
+#include "storage/case_grid.h"
+#include "storage/frame_board.h"
+#include "storage/problem_store.h"
+#include "storage/workspace_header.h"
+
+const char* const kAssessmentTabLabels[kAssessmentTabs] = {
+    "进度", "实际重要性", "分类气泡图", "岗哨气泡图", "难度气泡图", "认知气泡图", "资源统计", "关系",
+};
+
+const AssessmentTraits kCaseAssessmentTraits = {
+    CASE_ASSESSMENT, ScaleRule::kA, ScaleRule::kB, true,
+    "在这段记忆中，%d 个关键节点的实际重要性在“重要”以上。",
+};
+const AssessmentTraits kProblemAssessmentTraits = {
+    PROBLEM_ASSESSMENT, ScaleRule::kB, ScaleRule::kA, false,
+    "在这个问题中，%d 个关键节点的实际重要性在“重要”以上。",
+};
+
+CAssessmentWindow* g_caseAssessment = nullptr;
+CAssessmentWindow* g_problemAssessment = nullptr;
+AssessmentHooks g_assessmentHooks;
+
+namespace {
+
+constexpr const char* kIconNames[6] = {"STATUS_HUMAN", "STATUS_HUMAN2", "STATUS_TASK",
+                                       "STATUS_TASK2", "STATUS_POINT", "STATUS_ARROW"};
+
+// The same stored object: kind, serial and creation time agree (the order
+// word belongs to a board's key list, not to the object).
+bool SameObject(const ObjectKey& a, const ObjectKey& b) {
+  return a.kind == b.kind && a.serial == b.serial && ObjectTimeKey(a) == ObjectTimeKey(b);
+}
+
+ImagePtr LoadIcon(const char* name) {
+  ImagePtr image(newimage());
+  getimage(image.get(), "IMGS", name);
+  return image;
+}
+
+CAssessmentWindow* Other(const CAssessmentWindow* w) {
+  return w == g_caseAssessment ? g_problemAssessment : g_caseAssessment;
+}
+
+bool TimelineExists() { return g_assessmentHooks.timelineExists && g_assessmentHooks.timelineExists(); }
+
+void ClearMarks() {
+  if (g_assessmentHooks.timelineClearHighlights) g_assessmentHooks.timelineClearHighlights();
+  if (RelationExplorerOpen() && g_assessmentHooks.explorerClearRings) g_assessmentHooks.explorerClearRings();
+}
+
+int SelectedSentry() { return g_assessmentHooks.selectedSentry ? g_assessmentHooks.selectedSentry() : -1; }
+
+}  // namespace
+
+bool AssessmentWhiteSkin() { return g_workspaceHeader.skin == 3; }
+
+CAssessmentWindow::CAssessmentWindow(const AssessmentTraits& t) : traits(t) {
+  statusBar.reset(newimage(200, 20));
+  for (int i = 0; i < 6; ++i) {
+    // The problem window has no second person and task icons.
+    if (!traits.caseWindow && (i == 1 || i == 3)) continue;
+    icons[i] = LoadIcon(kIconNames[i]);
+  }
+  for (int i = 0; i < kAssessmentTabs; ++i) {
+    tabWidth[i] = MeasureWidth(kAssessmentTabLabels[i], 13, "微软雅黑") + 20;
+    tabHeight[i] = MeasureHeight(kAssessmentTabLabels[i], 13, "微软雅黑") + 7;
+  }
+  x = g_windowWidth / 2 - 500;
+  y = g_windowHeight / 2 - 310;
+  g_panelTable[traits.panelId].open = 0;
+  g_panelTable[traits.panelId].id = traits.panelId;
+  Layout();
+}
+
+int CAssessmentWindow::HasNode(const NodeRef& node) const { return ::HasNode(report, node); }
+
+void CAssessmentWindow::Reset() {
+  report.hitEntries.clear();
+  hoveredEntry = -1;
+  report.hoveredNode = -1;
+  hoverKind = -1;
+  ClearNodes(report);
+}
+
+void CAssessmentWindow::Collect() {
+  if (traits.caseWindow) CollectNodes(report, walk, root);
+  else if (kind == 1) CollectProblemNodes(report, index);
+  else if (index >= 0) CollectBoardNodes(report, index);
+}
+
+void CAssessmentWindow::Analyse(bool collected) {
+  if (collected) {
+    ComputeActualImportance(report);
+    CountStatuses(report);
+    CollectPersons(report);
+    CollectObjects(report);
+    BuildCategoryChart(report, traits.categoryRule, contentWidth);
+    BuildTimeline(report, traits.dateRule, contentWidth, SelectedSentry());
+    BuildDifficultyChart(report, contentWidth);
+    BuildCognitionChart(report, contentWidth);
+    BuildResourceTable(report);
+    BuildStatusBar(report, statusBar.get(), AssessmentWhiteSkin());
+    LayoutReport(report, ReportShape{traits.caseWindow, traits.caseWindow, root}, sectionY);
+  }
+}
+
+void CAssessmentWindow::Open(const NodeRef& at) {
+  const CaseRecord* rec = GetCaseRecord(at);
+  char text[220];
+  std::snprintf(text, sizeof text, "评估 - %s", rec ? rec->title : "");
+  title = text;
+  titleWidth = MeasureWidth(title.c_str(), 13, "微软雅黑") + 130;
+  BuildTitleBar();
+  kind = 0;
+  currentTab = 0;
+  scrollX = scrollY = 0;
+  root = at;
+  if (rec) assessedKey = rec->ownKey;
+  Reset();
+  Collect();
+  Analyse(true);
+  Layout();
+  PushHighlights(*this);
+  PaintReport();
+}
+
+void CAssessmentWindow::Open(int32_t k, int32_t i) {
+  const bool known = k == 1 || k == 2;
+  if (known) {
+    char text[220];
+    if (k == 1) {
+      const ProblemRecord* p = GetProblemRecord(i);
+      std::snprintf(text, sizeof text, "问题评估 - %.40s", p ? p->name : "");
+      if (p) assessedKey = p->ownKey;
+    } else {
+      const BoardRecord* b = GetBoardRecord(0, i);
+      std::snprintf(text, sizeof text, "白板评估 - %.32s", b ? b->name : "");
+      if (b) assessedKey = b->ownKey;
+    }
+    title = text;
+    titleWidth = MeasureWidth(title.c_str(), 13, "微软雅黑") + 130;
+    BuildTitleBar();
+    kind = k;
+    currentTab = 0;
+    scrollX = scrollY = 0;
+    index = i;
+    Reset();
+    Collect();
+    Analyse(true);
+  }
+  Layout();
+  PushHighlights(*this);
+  PaintReport();
+}
+
+bool CAssessmentWindow::FindAssessed() {
+  if (traits.caseWindow) {
+    const CaseRecord* rec = GetCaseRecord(root);
+    if (rec && SameObject(rec->ownKey, assessedKey)) return true;
+    for (int s = 0; s < kCaseSlots; ++s) {
+      const NodeRef at{0, root.frame, root.board, s};
+      rec = GetCaseRecord(at);
+      if (rec && SameObject(rec->ownKey, assessedKey)) {
+        root = at;
+        return true;
+      }
+    }
+    return false;
+  }
+  if (kind == 1) {
+    for (int p = -1; p < kProblemSlots; ++p) {
+      const int at = p < 0 ? index : p;
+      const ProblemRecord* rec = GetProblemRecord(at);
+      if (rec && SameObject(rec->ownKey, assessedKey)) {
+        index = at;
+        return true;
+      }
+    }
+    return false;
+  }
+  for (int b = -1; b < kBoardSlots; ++b) {
+    const int at = b < 0 ? index : b;
+    const BoardRecord* rec = GetBoardRecord(0, at);
+    if (rec && SameObject(rec->ownKey, assessedKey)) {
+      index = at;
+      return true;
+    }
+  }
+  index = -1;  // a gone board: the empty report
+  return true;
+}
+
+void CAssessmentWindow::Refresh() {
+  if (!FindAssessed()) {
+    Close();
+    return;
+  }
+  Reset();
+  Collect();
+  Analyse(true);
+  PushHighlights(*this);
+  PaintReport();
+}
+
+void CAssessmentWindow::PushKeyNodes() const {
+  for (int k = 0; k < report.keyCount; ++k) {
+    const RelatedNode& n = report.nodes[report.keyNodes[k]];
+    const int32_t entry = g_assessmentHooks.timelineFindEntry
+                              ? g_assessmentHooks.timelineFindEntry(n.node.frame, n.node.board, n.node.slot)
+                              : -1;
+    if (entry != -1 && g_assessmentHooks.timelineSetHighlight) g_assessmentHooks.timelineSetHighlight(entry, n.actual);
+    if (RelationExplorerOpen() && g_assessmentHooks.explorerMarkNode) g_assessmentHooks.explorerMarkNode(n.node, n.actual);
+  }
+}
+
+void PushHighlights(const CAssessmentWindow& w) {
+  if (!TimelineExists()) return;
+  ClearMarks();
+  w.PushKeyNodes();
+  if (const CAssessmentWindow* o = Other(&w); o && o->open) o->PushKeyNodes();
+}
+
+void PushOtherHighlights(const CAssessmentWindow& w) {
+  if (!TimelineExists()) return;
+  ClearMarks();
+  if (const CAssessmentWindow* o = Other(&w); o && o->open) o->PushKeyNodes();
+}
+
+void CAssessmentWindow::Close() {
+  ClosePanel(traits.panelId);
+  RestoreFocus();
+  open = 0;
+  PushOtherHighlights(*this);
+}
+
+void CAssessmentWindow::RebuildTimeline() {
+  BuildTimeline(report, traits.dateRule, contentWidth, SelectedSentry());
+}
+
+void CreateAssessmentWindows() {
+  FreeAssessmentWindows();
+  g_caseAssessment = new CAssessmentWindow(kCaseAssessmentTraits);
+  g_problemAssessment = new CAssessmentWindow(kProblemAssessmentTraits);
+}
+
+void FreeAssessmentWindows() {
+  delete g_caseAssessment;
+  delete g_problemAssessment;
+  g_caseAssessment = g_problemAssessment = nullptr;
+}
+
+void OpenCaseAssessment(const NodeRef& root) {
+  if (g_caseAssessment) g_caseAssessment->Open(root);
+}
+void OpenProblemAssessment(int32_t kind, int32_t index) {
+  if (g_problemAssessment) g_problemAssessment->Open(kind, index);
+}
+void RefreshCaseAssessment() {
+  if (g_caseAssessment) g_caseAssessment->Refresh();
+}
+void RefreshProblemAssessment() {
+  if (g_problemAssessment) g_problemAssessment->Refresh();
+}
+
+void RefreshAssessmentsForChangedNode(const NodeRef& changed) {
+  if (g_caseAssessment && g_caseAssessment->open && g_caseAssessment->HasNode(changed) == 0) RefreshCaseAssessment();
+  if (g_problemAssessment && g_problemAssessment->open && g_problemAssessment->HasNode(changed) == 0)
+    RefreshProblemAssessment();
+}
+
+void RefreshAssessmentTimelines() {
+  for (CAssessmentWindow* w : {g_caseAssessment, g_problemAssessment}) {
+    if (!w) continue;
+    w->RebuildTimeline();
+    if (w->open) w->PaintReport();
+  }
+}
+
+namespace {
+
+void OpenFromCommand(CAssessmentWindow& w) {
+  if (w.open) return;
+  OpenPanel(w.traits.panelId);
+  BringPanelToFront(w.traits.panelId);
+  SetFocusRegion(w.traits.panelId);
+  w.open = 1;
+}
+
+}  // namespace
+
+void OpenCaseAssessmentFromCommand(const NodeRef& root) {
+  if (!g_caseAssessment) return;
+  OpenFromCommand(*g_caseAssessment);
+  g_caseAssessment->Open(root);
+}
+
+void OpenProblemAssessmentFromCommand(int32_t kind, int32_t index) {
+  if (!g_problemAssessment) return;
+  OpenFromCommand(*g_problemAssessment);
+  g_problemAssessment->Open(kind, index);
+}
+
+void RemarkAssessments() {
+  for (CAssessmentWindow* w : {g_caseAssessment, g_problemAssessment})
+    if (w) w->remark = 1;
+}

@@ -1,0 +1,203 @@
+// The two assessment windows: the case assessment (a case and every case
+// reachable from it) and the problem or whiteboard assessment. One class
+// serves both; what differs is data (AssessmentTraits). This header offers
+// their state, opening, refreshing, closing, the highlights they push to
+// the timeline panel and the relation explorer, the rule every editor
+// follows after a change, and the frame: drawing and input.
+//
+// Sections of the implementation:
+//   assessment_window.cpp  construction, Open, Refresh, Close, highlights, editor rule
+//   assessment_frame.cpp   Layout, ClampPosition, title bar, skin images, drawing
+//   assessment_input.cpp   OnMouse, OnDrag, EndResize, OnWheel
+//   report_paint.cpp       PaintReport and the chart sections
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "analysis/assessment_charts.h"
+#include "analysis/assessment_report.h"
+#include "board/case_view.h"
+#include "platform/image.h"
+#include "platform/rect.h"
+#include "storage/object_key.h"
+#include "storage/related_nodes.h"
+
+enum AssessmentTab : int32_t {
+  kTabProgress = 0,
+  kTabActual = 1,
+  kTabCategory = 2,
+  kTabSentry = 3,
+  kTabDifficulty = 4,
+  kTabCognition = 5,
+  kTabResources = 6,
+  kTabRelations = 7,
+};
+inline constexpr int kAssessmentTabs = 8;
+extern const char* const kAssessmentTabLabels[kAssessmentTabs];
+
+// What differs between the two windows.
+struct AssessmentTraits {
+  int32_t panelId;
+  ScaleRule categoryRule;
+  ScaleRule dateRule;
+  bool caseWindow;  // root case, status-bar entry, section (8), six icons
+  const char* sentence;  // section (2)
+};
+extern const AssessmentTraits kCaseAssessmentTraits;
+extern const AssessmentTraits kProblemAssessmentTraits;
+
+enum class AssessmentDrag : uint8_t { kNone, kMove, kScroll };
+
+class CAssessmentWindow {
+ public:
+  explicit CAssessmentWindow(const AssessmentTraits& traits);
+  CAssessmentWindow(const CAssessmentWindow&) = delete;
+  CAssessmentWindow& operator=(const CAssessmentWindow&) = delete;
+
+  // ---- assessment_window.cpp ----
+  // Case window: the case at root. Problem window: kind 1 problem index,
+  // kind 2 board index of frame 0; any other kind only lays out and paints.
+  void Open(const NodeRef& root);
+  void Open(int32_t kind, int32_t index);
+  // Recomputes from the kept object, found again by its key (a deletion
+  // shifts later slots and problems): a gone case or problem closes the
+  // window, a gone board gives the empty report. Tab, scroll, title and
+  // position stay.
+  void Refresh();
+  // 0 when node is among the collected nodes, -1 otherwise.
+  int HasNode(const NodeRef& node) const;
+  void Close();
+  void PushKeyNodes() const;
+  // The date chart again, for a changed sentry selection or sentry edit.
+  void RebuildTimeline();
+
+  // ---- assessment_frame.cpp ----
+  void Layout();
+  void ClampPosition(int32_t px, int32_t py);
+  void BuildTitleBar();
+  void LoadImages();
+  void Draw();
+
+  // ---- assessment_input.cpp ----
+  // pressed: the left button went down in this event.
+  void OnMouse(int32_t px, int32_t py, bool pressed);
+  // 1 when taken; event 3 is the release.
+  int OnDrag(int32_t px, int32_t py, int32_t dx, int32_t dy, int32_t event);
+  void EndResize(int32_t px, int32_t py);
+  void OnWheel(int32_t delta);
+
+  // ---- report_paint.cpp ----
+  void PaintReport();
+  // The hovered bubble's tooltip and ring and the hovered name's underline,
+  // in the page's viewport on the window.
+  void DrawHover();
+
+  const AssessmentTraits& traits;
+  uint8_t open = 0;
+  uint8_t minimised = 0;
+  uint8_t chartHover[4] = {};
+  int32_t hoverKind = -1;
+  uint8_t remark = 0;
+  int32_t kind = -1;
+  NodeRef root{};
+  int32_t index = -1;
+  ObjectKey assessedKey{};  // the root case's, the problem's or the board's own key
+  std::string title;
+  int32_t titleWidth = 130;
+  int32_t x = 0, y = 0, width = 1050, height = 580, minWidth = 130;
+  int32_t contentWidth = 990, contentHeight = 548;
+  int32_t scrollX = 0, scrollY = 0;
+  int32_t currentTab = 0;
+  int32_t tabWidth[kAssessmentTabs] = {}, tabHeight[kAssessmentTabs] = {};
+  int32_t tabX[kAssessmentTabs] = {};
+  uint8_t tabHover[kAssessmentTabs] = {};
+  int32_t sectionY[kAssessmentTabs] = {};
+  int32_t hoveredEntry = -1;
+  // Title buttons: minimise, restore, close.
+  uint8_t buttonHover[3] = {};
+  Rect minimiseButton{}, closeButton{};
+  AssessmentDrag dragMode = AssessmentDrag::kNone;
+  int32_t moveStartX = 0, moveStartY = 0;
+  uint8_t resizing = 0;
+  int32_t oldRight = 0, oldBottom = 0, resizeX = 0, resizeY = 0;
+  // 1 while the shell's scroll-drag flag would be set by this window.
+  uint8_t scrollDragging = 0;
+
+  ImagePtr frameImage, pageImage, titleBar, statusBar, blackListPull;
+  ImagePtr buttons[3][2];  // minimise, restore, close; normal, hovered
+  ImagePtr tabImages[kAssessmentTabs][2];
+  ImagePtr icons[6];       // STATUS_HUMAN, STATUS_HUMAN2, STATUS_TASK, STATUS_TASK2, STATUS_POINT, STATUS_ARROW
+
+  AssessmentReport report;
+  RelatedWalk walk;
+
+ private:
+  void Analyse(bool collected);
+  void Collect();
+  void Reset();
+  bool FindAssessed();
+};
+
+// Timeline weights and explorer rings: cleared, then the key nodes of w
+// and of the other window when it is open (PushOtherHighlights: only the
+// other's). Nothing while the timeline panel does not exist.
+void PushHighlights(const CAssessmentWindow& w);
+void PushOtherHighlights(const CAssessmentWindow& w);
+
+// The workspace shows the WHITE skin (skin 3); every other skin draws STARS.
+bool AssessmentWhiteSkin();
+
+using CCaseAssessment = CAssessmentWindow;
+using CProblemAssessment = CAssessmentWindow;
+
+// Made by the main view, freed at its teardown; null before and after.
+extern CAssessmentWindow* g_caseAssessment;
+extern CAssessmentWindow* g_problemAssessment;
+void CreateAssessmentWindows();
+void FreeAssessmentWindows();
+
+void OpenCaseAssessment(const NodeRef& root);
+void OpenProblemAssessment(int32_t kind, int32_t index);
+void RefreshCaseAssessment();
+void RefreshProblemAssessment();
+// The main window's size or skin changed: positions, skin images, pages.
+void RelayoutAssessmentWindows(bool skinChanged);
+void DrawCaseAssessment();
+void DrawProblemAssessment();
+
+// What every editor calls after changing a case (status, attributes, title,
+// values, links, deletion): the open windows that contain it recompute,
+// case window first.
+void RefreshAssessmentsForChangedNode(const NodeRef& changed);
+// The right bar's selected sentry changed or was edited: both date charts
+// again, open or not; each open window repaints.
+void RefreshAssessmentTimelines();
+// The command set's opening sequence: panel opened and brought to the
+// front, focus saved and given, open := 1, then Open.
+void OpenCaseAssessmentFromCommand(const NodeRef& root);
+void OpenProblemAssessmentFromCommand(int32_t kind, int32_t index);
+// The relation explorer asks both windows to mark their key nodes again.
+void RemarkAssessments();
+
+// Calls the windows make into panels built elsewhere. Each is set by its
+// owner at start-up; an unset one does nothing (the timeline panel absent,
+// the explorer closed, no sentry selected).
+struct AssessmentHooks {
+  bool (*timelineExists)() = nullptr;
+  void (*timelineClearHighlights)() = nullptr;
+  int32_t (*timelineFindEntry)(int32_t frame, int32_t board, int32_t slot) = nullptr;
+  void (*timelineSetHighlight)(int32_t entry, float weight) = nullptr;
+  void (*explorerClearRings)() = nullptr;
+  void (*explorerMarkNode)(const NodeRef& node, float actual) = nullptr;
+  int32_t (*selectedSentry)() = nullptr;  // the right bar's selected sentry, -1 none
+  // The shell's pieces the frame draws: the top bar's tab underlines and
+  // the resize grip of the skin.
+  PCIMAGE (*tabUnderline)(bool selected) = nullptr;
+  PCIMAGE (*resizeGrip)() = nullptr;
+  // The shell's drag state: capture region, idle marker, scroll-drag and
+  // resize flags (see CAssessmentWindow::OnDrag).
+  void (*setDragRegion)(int32_t region) = nullptr;
+  void (*setDragFlags)(int32_t scrollDrag, int32_t resize) = nullptr;
+};
+extern AssessmentHooks g_assessmentHooks;

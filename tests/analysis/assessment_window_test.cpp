@@ -1,0 +1,177 @@
+// Opening, refreshing and closing the two windows; the editor rule; the
+// kept object found again after deletions.
+#include <vector>
+
+#include "storage/frame_board.h"
+#include "storage/problem_store.h"
+#include "window_fixture.h"
+
+namespace analysistest {
+namespace {
+
+class AssessmentWindow : public WindowTest {
+ protected:
+  // A links to B and C; B links back closely; C is a person.
+  void Chain() {
+    a_ = &Add(Case(0), 2, NODE_EVENT, STATUS_GOOD, "A");
+    b_ = &Add(Case(1), 4, NODE_OBJECT, STATUS_SERIOUS, "B");
+    c_ = &Add(Case(2), 2, NODE_PERSON, STATUS_WARNING, "C");
+    a_->ownKey.serial = 10, b_->ownKey.serial = 11, c_->ownKey.serial = 12;
+    Link(*a_, Case(1));
+    Link(*a_, Case(2));
+    Link(*b_, Case(0), 1);
+    Link(*c_, Case(0), 0);
+  }
+  ProblemRecord& AddProblem(int index, const char* name, std::vector<NodeRef> refs) {
+    auto rec = std::make_unique<ProblemRecord>();
+    std::memset(rec.get(), 0, sizeof(ProblemRecord));
+    std::snprintf(rec->name, sizeof rec->name, "%s", name);
+    rec->ownKey.serial = static_cast<uint16_t>(100 + index);
+    rec->elements[0].nodeCount = static_cast<int32_t>(refs.size());
+    for (size_t i = 0; i < refs.size(); ++i) rec->elements[0].nodeRefs[i] = refs[i];
+    ProblemRecord& ref = *rec;
+    g_problemTable.records[index] = std::move(rec);
+    return ref;
+  }
+  CaseRecord *a_ = nullptr, *b_ = nullptr, *c_ = nullptr;
+};
+
+TEST_F(AssessmentWindow, OpenComputesTheReport) {
+  Chain();
+  OpenCaseAssessmentFromCommand(Case(0));
+  const CAssessmentWindow& w = CaseWindow();
+  EXPECT_EQ(w.open, 1);
+  EXPECT_GE(FindOpenPanel(CASE_ASSESSMENT), 0);
+  EXPECT_EQ(g_focusRegion, CASE_ASSESSMENT);
+  EXPECT_EQ(w.title, "评估 - A");
+  const AssessmentReport& r = w.report;
+  ASSERT_EQ(r.nodeCount, 3);
+  EXPECT_FLOAT_EQ(r.nodes[0].actual, 2 + 2.0f + static_cast<float>(0.2));
+  // A (4.2) and B (importance 4) are key nodes; C (2 + nothing back) is not.
+  ASSERT_EQ(r.keyCount, 2);
+  EXPECT_EQ(r.keyNodes[1], 1);
+  EXPECT_EQ(r.personCount, 1);
+  EXPECT_EQ(r.objectCount, 1);
+  EXPECT_EQ(r.statusCounts[STATUS_GOOD] + r.statusCounts[STATUS_SERIOUS] + r.statusCounts[STATUS_WARNING], 3);
+  EXPECT_EQ(w.HasNode(Case(2)), 0);
+  EXPECT_EQ(w.HasNode(NodeRef{7, 0, 0, 2}), 0);  // the first word is not compared
+  EXPECT_EQ(w.HasNode(Case(3)), -1);
+}
+
+TEST_F(AssessmentWindow, ReopenResetsTabAndScrollRefreshKeepsThem) {
+  Chain();
+  OpenCaseAssessmentFromCommand(Case(0));
+  CAssessmentWindow& w = CaseWindow();
+  w.currentTab = kTabResources;
+  w.scrollY = -700;
+  RefreshCaseAssessment();
+  EXPECT_EQ(w.currentTab, kTabResources);
+  EXPECT_EQ(w.scrollY, -700);
+  OpenCaseAssessmentFromCommand(Case(1));
+  EXPECT_EQ(w.open, 1);
+  EXPECT_EQ(w.currentTab, 0);
+  EXPECT_EQ(w.scrollY, 0);
+  EXPECT_EQ(w.report.nodes[0].node.slot, 1);
+}
+
+TEST_F(AssessmentWindow, EditorRuleRefreshesOnlyWindowsHoldingTheCase) {
+  Chain();
+  Add(Case(5), 1, NODE_EVENT, STATUS_NONE, "E");
+  AddProblem(0, "P", {Case(1), Case(5)});
+  OpenCaseAssessmentFromCommand(Case(0));
+  OpenProblemAssessmentFromCommand(1, 0);
+  struct Row {
+    NodeRef changed;
+    bool caseRefreshed, problemRefreshed;
+  };
+  const Row rows[] = {
+      {Case(7), false, false},  // in neither
+      {Case(2), true, false},   // only the case window
+      {Case(5), false, true},   // only the problem window
+      {Case(1), true, true},    // both
+  };
+  int16_t importance = 0;
+  for (const Row& row : rows) {
+    ++importance;
+    b_->importance = static_cast<int16_t>(10 + importance);  // B sits in both sets
+    RefreshAssessmentsForChangedNode(row.changed);
+    const bool caseNow = CaseWindow().report.nodes[1].Importance() == 10 + importance;
+    const bool problemNow = ProblemWindow().report.nodes[0].Importance() == 10 + importance;
+    EXPECT_EQ(caseNow, row.caseRefreshed) << row.changed.slot;
+    EXPECT_EQ(problemNow, row.problemRefreshed) << row.changed.slot;
+  }
+  // A closed window is not refreshed.
+  CaseWindow().Close();
+  b_->importance = 1;
+  RefreshAssessmentsForChangedNode(Case(1));
+  EXPECT_NE(CaseWindow().report.nodes[1].Importance(), 1);
+}
+
+TEST_F(AssessmentWindow, DeletionsShiftSlotsTheKeptObjectIsFoundAgain) {
+  Chain();
+  OpenCaseAssessmentFromCommand(Case(1));  // root B
+  // Deleting slot 0 shifts B to slot 0 and C to slot 1.
+  g_caseGrid.Take(0, 0, 0);
+  for (int s = 1; s <= 2; ++s) {
+    LoadedCase moved = g_caseGrid.Take(0, 0, s);
+    g_caseGrid.Put(0, 0, s - 1, std::move(moved.record), std::move(moved.body));
+  }
+  RefreshAssessmentsForChangedNode(Case(1));
+  EXPECT_EQ(CaseWindow().open, 1);
+  EXPECT_EQ(CaseWindow().root.slot, 0);
+  EXPECT_EQ(CaseWindow().report.nodes[0].Importance(), 4);
+  // The root itself deleted: the window closes.
+  g_caseGrid.Take(0, 0, 0);
+  RefreshCaseAssessment();
+  EXPECT_EQ(CaseWindow().open, 0);
+  EXPECT_LT(FindOpenPanel(CASE_ASSESSMENT), 0);
+}
+
+TEST_F(AssessmentWindow, DeletedProblemClosesUnloadedBoardGivesEmptyReport) {
+  Chain();
+  AddProblem(0, "P0", {Case(0)});
+  AddProblem(1, "P1", {Case(1), Case(1), Case(2)});
+  OpenProblemAssessmentFromCommand(1, 1);
+  ASSERT_EQ(ProblemWindow().report.nodeCount, 2);  // named twice, collected once
+  // Problem 0 deleted: problem 1 moves to index 0 and is found there.
+  g_problemTable.records[0] = std::move(g_problemTable.records[1]);
+  RefreshProblemAssessment();
+  EXPECT_EQ(ProblemWindow().open, 1);
+  EXPECT_EQ(ProblemWindow().index, 0);
+  g_problemTable.records[0].reset();
+  RefreshProblemAssessment();
+  EXPECT_EQ(ProblemWindow().open, 0);
+
+  // A whiteboard assessment whose board is gone shows the empty report.
+  OpenProblemAssessmentFromCommand(2, 0);
+  EXPECT_EQ(ProblemWindow().report.nodeCount, 0);  // no board record loaded at all
+  RefreshProblemAssessment();
+  EXPECT_EQ(ProblemWindow().open, 1);
+  EXPECT_EQ(ProblemWindow().report.nodeCount, 0);
+  EXPECT_EQ(ProblemWindow().statusBar->row(10)[100], 0xff525344u);
+}
+
+TEST_F(AssessmentWindow, HighlightsMarkBothOpenWindowsTogether) {
+  static std::vector<std::pair<int, float>> marks;
+  static int clears;
+  marks.clear();
+  clears = 0;
+  g_assessmentHooks.timelineExists = [] { return true; };
+  g_assessmentHooks.timelineClearHighlights = [] { ++clears, marks.clear(); };
+  g_assessmentHooks.timelineFindEntry = [](int32_t, int32_t, int32_t slot) { return slot; };
+  g_assessmentHooks.timelineSetHighlight = [](int32_t entry, float w) { marks.emplace_back(entry, w); };
+  Chain();
+  Add(Case(6), 3, NODE_EVENT, STATUS_NONE, "K");
+  AddProblem(0, "P", {Case(6)});
+  OpenCaseAssessmentFromCommand(Case(0));
+  EXPECT_EQ(marks.size(), 2u);  // A, B
+  OpenProblemAssessmentFromCommand(1, 0);
+  EXPECT_EQ(marks.size(), 3u);  // K, then A and B
+  EXPECT_EQ(marks[0].first, 6);
+  CaseWindow().Close();
+  ASSERT_EQ(marks.size(), 1u);  // only the problem window's key node
+  EXPECT_EQ(marks[0].first, 6);
+}
+
+}  // namespace
+}  // namespace analysistest

@@ -1,0 +1,43 @@
+// Assessment windows over a small grid: skin images registered, both
+// windows made as the main view makes them, freed afterwards.
+#pragma once
+
+#include "analysis/assessment_window.h"
+#include "board/panel_stack.h"
+#include "board/skin_table.h"
+#include "board/view_state.h"
+#include "grid_cases.h"
+#include "res/skin_images.h"
+#include "storage/workspace_header.h"
+
+namespace analysistest {
+
+class WindowTest : public GridCases {
+ protected:
+  void SetUp() override {
+    GridCases::SetUp();
+    static bool registered = false;
+    if (!registered) RegisterSkinImages();
+    registered = true;
+    g_windowWidth = 1280;
+    g_windowHeight = 800;
+    UseSkin(3);
+    ResetPanelStack();
+    g_assessmentHooks = AssessmentHooks{};
+    CreateAssessmentWindows();
+  }
+  void TearDown() override {
+    FreeAssessmentWindows();
+    g_assessmentHooks = AssessmentHooks{};
+    GridCases::TearDown();
+  }
+  static void UseSkin(int skin) {
+    g_workspaceHeader.skin = static_cast<uint8_t>(skin);
+    LoadSkinImages();
+    LoadCardIcons();
+  }
+  CAssessmentWindow& CaseWindow() { return *g_caseAssessment; }
+  CAssessmentWindow& ProblemWindow() { return *g_problemAssessment; }
+};
+
+}  // namespace analysistest
