@@ -172,6 +172,21 @@ class CCaseView {
   // target is not a loaded stored case.
   CaseRecord* LinkTargetRecord(int32_t i) const;
 
+  // ---- Mouse (case_view_mouse.cpp) ----
+  // The hover pass of one frame (a click is g_leftReleased).
+  void OnHover(int32_t, int32_t px, int32_t py);
+  void OnMouseNote(uint8_t click, int32_t px, int32_t py);
+  // A drag step (kDragStep) or the release (kDragEnd); 1 when the card used it.
+  int32_t OnDrag(int32_t px, int32_t py, int32_t dx, int32_t dy, int32_t event);
+  int32_t OnDragNote(int32_t px, int32_t py, int32_t dx, int32_t dy);
+  // The left button came up over the top card; flag 0 lets it finish or
+  // clear the selection.
+  void OnRelease(uint8_t flag, int32_t px, int32_t py);
+  void RefreshImageRect();
+  // Ctrl + release: the picture or the body's link line under the point,
+  // through the desktop opener.
+  void OpenItemAt(int32_t px, int32_t py);
+
   // ---- Helpers shared by the card's files ----
   int32_t Slot() const { return ref.slot; }
   bool IsTopCard() const;

@@ -14,6 +14,22 @@ struct CaseViewHooks {
   // True while a link drag is under way whose drop target is a card (not
   // the problem picker).
   bool (*linkDragOnCards)() = nullptr;
+  // The body editor: a click puts the caret at the point; a drag starts or
+  // extends the text selection (first: the drag's first step); the release
+  // finishes a selection or clears a finished one.
+  void (*placeCaret)(CCaseView& view, int32_t x, int32_t y) = nullptr;
+  void (*selectText)(CCaseView& view, int32_t x, int32_t y, bool first) = nullptr;
+  void (*releaseSelection)(CCaseView& view) = nullptr;
+  // The content slot of the link line (file, image or web link) under the
+  // point in the body, or -1.
+  int32_t (*linkLineAt)(CCaseView& view, int32_t x, int32_t y) = nullptr;
+  // The command set: the default command of a region for a tool button's
+  // kind (-1 none), and running one.
+  int32_t (*defaultCommand)(int32_t region, int32_t x, int32_t y, int32_t kind) = nullptr;
+  void (*executeCommand)(int32_t command) = nullptr;
+  // A value changed by the card's add or subtract button: open assessments
+  // holding the case recompute, and the peers are told.
+  void (*valueChanged)(CCaseView& view, int32_t index) = nullptr;
 };
 extern CaseViewHooks g_caseViewHooks;
 

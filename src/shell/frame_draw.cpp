@@ -5,6 +5,7 @@
 
 #include "analysis/assessment_window.h"
 #include "board/app_state.h"
+#include "board/input_state.h"
 #include "board/panel_stack.h"
 #include "board/shown_board.h"
 #include "board/view_state.h"
@@ -46,7 +47,7 @@ constexpr const char* kWeekdays[8] = {"", "星期一", "星期二", "星期三",
 // released: the frame loop ends without showing this frame.
 bool CloseReleased() {
   if (g_closeRequested != -1 || !g_mainView) return false;
-  return g_mainView->mouseMsg == mouse_msg_up && (g_mainView->mouseFlags & mouse_flag_left);
+  return g_mainView->lastMouse.msg == mouse_msg_up && g_mainView->lastMouse.is_left();
 }
 
 void DrawGrip() {
@@ -133,7 +134,7 @@ int DrawMainFrame() {
     DrawGripDragFrame();
     return 0;
   }
-  if (g_mainView && g_mainView->viewLocked == 1) return DrawLockedView();
+  if (g_viewLocked == 1) return DrawLockedView();
 
   if (!RelationExplorerOpen()) DrawBoardLayer(ctrl);
   else DrawExplorerLayer();

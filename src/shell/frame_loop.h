@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "board/input_state.h"
 #include "platform/window.h"
 
 // The main window's handle, stored by every entry of the frame loop.
@@ -11,9 +12,6 @@ extern WindowHandle g_mainWindow;
 // pending key message (keyboard poll).
 extern uint8_t g_noMouseMessage;
 extern uint8_t g_noKeyMessage;
-// 1 while Ctrl, or Ctrl and Alt, are held (main window in the foreground).
-extern uint8_t g_ctrlHeld;
-extern uint8_t g_ctrlAltHeld;
 // 1 asks the frame loop to resize the view at the end of the frame (the
 // window-size keys).
 extern int32_t g_resizePending;

@@ -3,6 +3,7 @@
 #include "analysis/assessment_window.h"
 #include "board/app_state.h"
 #include "board/board_hooks.h"
+#include "board/input_state.h"
 #include "board/panel_stack.h"
 #include "board/skin_table.h"
 #include "board/view_state.h"
@@ -69,6 +70,7 @@ CMainView::CMainView(int width, int height) {
   g_windowWidth = width;
   g_windowHeight = height;
   ResetPanelStack();
+  ResetInputState();
   // A board switch that finds an empty board gives the focus back here.
   g_boardHooks.restoreFocus = [] {
     g_prevFocusRegion = REGION_NONE;
@@ -101,10 +103,10 @@ CMainView::CMainView(int width, int height) {
   LoadShownBoard(*this);
 
   if (g_workspaceHeader.viewLockPassword[0] != '\0') {
-    viewLocked = 1;
+    g_viewLocked = 1;
     CallIfSet(g_mainViewCalls.openUnlockBox);
   } else {
-    viewLocked = 0;
+    g_viewLocked = 0;
   }
 
   Resize(width, height);

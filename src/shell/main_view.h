@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "platform/image.h"
+#include "platform/input.h"
 
 class CMainView {
  public:
@@ -34,7 +35,6 @@ class CMainView {
   // Every panel laid out for the width; skin-dependent images rebuilt when
   // the skin differs from g_appliedSkin.
   void RebuildLayout(int skin, int width);
-  void SetViewLocked(uint8_t locked) { viewLocked = locked; }
 
   // ---- board surface ----
   // Moves the board origin by (dx, dy) within its bounds and every unpinned
@@ -66,10 +66,8 @@ class CMainView {
   int32_t gripDragDx = 0, gripDragDy = 0;
   // The last mouse message (its position is g_mouseX, g_mouseY) and the last
   // left and right press positions (written by the mouse dispatcher).
-  int32_t mouseMsg = 0, mouseFlags = 0, mouseWheel = 0;
+  mouse_msg lastMouse{};
   int32_t leftPressX = 0, leftPressY = 0, rightPressX = 0, rightPressY = 0;
-  // 1 while the view is locked with the workspace password.
-  uint8_t viewLocked = 0;
 
  private:
   void DrawStatusDots();

@@ -17,6 +17,7 @@
 #include "platform/window.h"
 #include "res/skin_images.h"
 #include "shell/call_point.h"
+#include "shell/input_calls.h"
 #include "shell/frame_draw.h"
 #include "shell/frame_loop.h"
 #include "shell/main_view.h"
@@ -132,6 +133,7 @@ void OpenMainWindow() {
   g_windowHeight = g.height;
   g_mainView = new CMainView(g.width, g.height);
   delimage(first);
+  InstallInputRouting();
 
   StartAutosaveSyncThread();
   CallIfSet(g_entryCalls.startHoverDwell);

@@ -1,6 +1,7 @@
 #include "shell/top_bar.h"
 
 #include "board/app_state.h"
+#include "board/input_state.h"
 #include "board/panel_stack.h"
 #include "collab/change_event_builders.h"
 #include "platform/blit.h"
@@ -131,7 +132,7 @@ void CTopBar::Draw() {
   const int s = CurrentSkinColumn();
   if (g_dragRegion == kDragGrip) Layout(g_windowWidth);
   putimage(0, 0, background);
-  const bool locked = g_mainView && g_mainView->viewLocked == 1;
+  const bool locked = g_viewLocked == 1;
   if (!locked) {
     putimage(lockButton.x, lockButton.y, lockImages[lockState % 3]);
     for (int t = 0; t < 3; ++t) putimage(tabs[t].x, tabs[t].y, tabImages[t][tabHover[t] ? 1 : 0]);

@@ -122,10 +122,10 @@ TEST_F(FrameDrawTest, LayersInOrder) {
 TEST_F(FrameDrawTest, CloseButtonReleasedEndsTheFrame) {
   g_frameDrawCalls.drawLinkDragOverlay = [] { Layers().push_back("link drag"); };
   g_closeRequested = -1;
-  g_mainView->mouseMsg = mouse_msg_move;
+  g_mainView->lastMouse.msg = mouse_msg_move;
   EXPECT_EQ(Compose(), 0);
-  g_mainView->mouseMsg = mouse_msg_up;
-  g_mainView->mouseFlags = mouse_flag_left;
+  g_mainView->lastMouse.msg = mouse_msg_up;
+  g_mainView->lastMouse.flags = mouse_flag_left;
   Layers().clear();
   EXPECT_EQ(Compose(), -1);
   EXPECT_TRUE(Layers().empty());  // the rest of the frame is not drawn

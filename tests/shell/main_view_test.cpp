@@ -28,7 +28,7 @@ class LockedWorkspaceTest : public MainViewTest {
 };
 
 TEST_F(LockedWorkspaceTest, OpensLockedWithThePromptAndOnlyBitZeroOfThePanelBytes) {
-  EXPECT_EQ(g_mainView->viewLocked, 1);
+  EXPECT_EQ(g_viewLocked, 1);
   EXPECT_EQ(unlockBoxes(), 1);
   EXPECT_EQ(g_boardManagerOpen, 0);
   EXPECT_EQ(g_rightBarOpen, 0);

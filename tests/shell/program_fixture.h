@@ -58,12 +58,14 @@ class ProgramTest : public ::testing::Test {
     ASSERT_EQ(::chdir(OsPath(dir_).c_str()), 0);
     ResetProgram();
     headless_window::SetScreen(1920, 1080, {0, 0, 1920, 1040});
-    g_frameLoopCalls.updateHover = &RunStepsOnMainThread;
+    // The entry points the hover step at the real hover update; the steps
+    // run in the step before it.
+    g_frameLoopCalls.applyIncomingChange = [] { RunStepsOnMainThread(); };
     SetStartWindowExit([] { ++Exits(); });
   }
 
   void TearDown() override {
-    g_frameLoopCalls.updateHover = nullptr;
+    g_frameLoopCalls = {};
     SetStartWindowExit(nullptr);
     ResetProgram();
     ASSERT_EQ(::chdir(OsPath(buildDir_).c_str()), 0);
