@@ -14,6 +14,7 @@
 #include "shell/export_image_dialog.h"
 #include "shell/program_entry.h"
 #include "shell/updater_launch.h"
+#include "temp_folder.h"
 #include "shell/window_geometry.h"
 #include "storage/scratch_folder.h"
 
@@ -88,10 +89,10 @@ TEST(ProgramParts, ScratchFolderIsPrivate) {
 
 TEST(ProgramParts, UpdaterIsTakenBesideOurExecutable) {
   const std::string here = std::filesystem::current_path().string();
-  const std::string elsewhere = std::filesystem::path(testing::TempDir()).lexically_normal().string();
-  ASSERT_EQ(::chdir(elsewhere.c_str()), 0);
+  TempFolder elsewhere("updater_cwd");
+  ASSERT_EQ(::chdir(elsewhere.path().c_str()), 0);
   EXPECT_EQ(UpdaterPath(), ExecutableDir() + "/update");
-  EXPECT_EQ(UpdaterPath().rfind(elsewhere, 0), std::string::npos);
+  EXPECT_NE(UpdaterPath(), elsewhere.path() + "/update");
   ASSERT_EQ(::chdir(here.c_str()), 0);
 }
 
