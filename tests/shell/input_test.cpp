@@ -226,8 +226,9 @@ TEST_F(InputTest, DraggingTheEmptyBoardPansToEachBound) {
   }
 }
 
-TEST_F(InputTest, DISABLED_TheGripResizeIsClampedBothWays) {
+TEST_F(InputTest, TheGripResizeIsClampedBothWays) {
   headless_window::SetScreen(1920, 1080, ScreenRect{0, 0, 1920, 1040});
+  ManualClock clock;
   struct Case {
     int toX, toY, width, height;
   } cases[] = {{-500, -500, kMinWindowWidth, kMinWindowHeight},
@@ -237,6 +238,7 @@ TEST_F(InputTest, DISABLED_TheGripResizeIsClampedBothWays) {
     g_windowWidth = kWidth;
     g_windowHeight = kHeight;
     g_appState = RUNNING;
+    clock.Advance(1000);  // each case's press is a single click
     MoveTo(kWidth - 8, kHeight - 8);
     Press(kWidth - 8, kHeight - 8);
     input::MouseMove(c.toX, c.toY);
