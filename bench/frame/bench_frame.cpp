@@ -1,6 +1,9 @@
 // DrawMainFrame of a 1600 x 900 window showing a board of 80 cards (notes on
 // their three pages, titles, photos, maps) with the grid, the rulers and the
-// top bar, beside a plain opaque copy of a whole frame in the same run.
+// top bar, beside a plain opaque copy of a whole frame in the same run. Two
+// whole frames of the loop's input and drawing beside it: an idle one (hover
+// pass, an empty mouse dispatch, the drawing) and one that handles a step of
+// a card drag (hit test, the card's move, hover, the drawing).
 //
 // Before the benchmarks run, the resident memory of the process is printed
 // with an empty workspace open (the main view built) and with a workspace
@@ -17,15 +20,20 @@
 #include <string>
 
 #include "bench_cases.h"
+#include "board/board_load_progress.h"
 #include "board/board_views.h"
+#include "board/case_view_tables.h"
+#include "board/panel_stack.h"
 #include "platform/dirs.h"
 #include "platform/blit.h"
 #include "platform/codec.h"
 #include "platform/draw.h"
 #include "platform/files.h"
+#include "platform/input.h"
 #include "platform/window.h"
 #include "res/skin_images.h"
 #include "shell/frame_draw.h"
+#include "shell/input_calls.h"
 #include "shell/main_view.h"
 #include "shell/skin.h"
 #include "board/view_state.h"
@@ -146,6 +154,51 @@ void BM_DrawMainFrame(benchmark::State& state) {
   state.counters["cards"] = kCases;
 }
 BENCHMARK(BM_DrawMainFrame)->Unit(benchmark::kMillisecond);
+
+// The input half of one pass of the frame loop, then its drawing.
+void InputAndDrawStep() {
+  UpdateHover();
+  DispatchMouse();
+  cleardevice(g_frameImage);
+  benchmark::DoNotOptimize(DrawMainFrame());
+}
+
+void BM_IdleFrame(benchmark::State& state) {
+  Frame();
+  g_boardLoadProgress = 100.0f;
+  InstallInputRouting();
+  input::Reset();
+  g_mainView->PanBoard(0, 0);
+  for (auto _ : state) InputAndDrawStep();
+  state.counters["cards"] = kCases;
+}
+BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMillisecond);
+
+void BM_DragStepFrame(benchmark::State& state) {
+  Frame();
+  g_boardLoadProgress = 100.0f;
+  InstallInputRouting();
+  input::Reset();
+  g_mainView->PanBoard(0, 0);
+  // A press on a card's title strip in the middle of the board.
+  const int x = 4 * 155 + 40, y = 70 + 4 * 100 + 10;
+  input::MouseMove(x, y);
+  InputAndDrawStep();
+  input::MouseButton(x, y, mouse_flag_left, true);
+  InputAndDrawStep();
+  int step = 0;
+  for (auto _ : state) {
+    // Back and forth, so the card stays on the board; never back on the
+    // press point, which the dispatcher takes for no movement.
+    input::MouseMove(x + ((step++ & 1) ? 3 : 6), y);
+    InputAndDrawStep();
+  }
+  state.counters["dragging"] = g_mouseState == MouseState::DRAGGING ? 1 : 0;
+  input::MouseButton(x + 3, y, mouse_flag_left, false);
+  InputAndDrawStep();
+  state.counters["cards"] = kCases;
+}
+BENCHMARK(BM_DragStepFrame)->Unit(benchmark::kMillisecond);
 
 void BM_PlainFrameCopy(benchmark::State& state) {
   Frame();

@@ -9,6 +9,7 @@
 #include "board/view_state.h"
 #include "platform/canvas_window.h"
 #include "platform/draw.h"
+#include "shell/assessment_routing.h"
 #include "shell/call_point.h"
 #include "shell/frame_draw.h"
 #include "shell/main_view_board.h"
@@ -92,6 +93,7 @@ CMainView::CMainView(int width, int height) {
   LoadCardIcons();
   CallIfSet(g_mainViewCalls.createPanels);
   CreateAssessmentWindows();
+  InstallAssessmentRouting();
   g_assessmentHooks.tabUnderline = [](bool selected) -> PCIMAGE {
     return g_topBar ? (selected ? g_topBar->tabLineCurrent : g_topBar->tabLineHover) : nullptr;
   };
@@ -127,6 +129,7 @@ CMainView::CMainView(int width, int height) {
 CMainView::~CMainView() {
   SaveBoardStateToHeader();
   CallIfSet(g_mainViewCalls.freePanels);
+  RemoveAssessmentRouting();
   FreeAssessmentWindows();
   g_assessmentHooks.tabUnderline = nullptr;
   g_assessmentHooks.resizeGrip = nullptr;

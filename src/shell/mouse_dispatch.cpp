@@ -304,8 +304,11 @@ bool Move(const mouse_msg& m) {
         g_dragRegion = kDragGrip;
         g_mouseState = MouseState::GRIP_RESIZE;
         SetAnimationMode(ANIM_GRIP_RESIZE);
-        View().gripDragDx = g_windowWidth - m.x;
-        View().gripDragDy = g_windowHeight - m.y;
+        // The corner keeps its offset from the point of the press, so the
+        // first step's movement is not lost (a single fast step would
+        // otherwise leave the size unchanged).
+        View().gripDragDx = g_windowWidth - View().leftPressX;
+        View().gripDragDy = g_windowHeight - View().leftPressY;
       } else if (m.x == View().leftPressX && m.y == View().leftPressY) {
         return true;
       }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/assessment_window.h"
 #include "board/case_view_hooks.h"
 #include "board/case_view_tables.h"
 #include "board/panel_input.h"
@@ -226,8 +227,9 @@ TEST_F(InputTest, DraggingTheEmptyBoardPansToEachBound) {
   }
 }
 
-TEST_F(InputTest, DISABLED_TheGripResizeIsClampedBothWays) {
+TEST_F(InputTest, TheGripResizeIsClampedBothWays) {
   headless_window::SetScreen(1920, 1080, ScreenRect{0, 0, 1920, 1040});
+  ManualClock clock;
   struct Case {
     int toX, toY, width, height;
   } cases[] = {{-500, -500, kMinWindowWidth, kMinWindowHeight},
@@ -237,6 +239,7 @@ TEST_F(InputTest, DISABLED_TheGripResizeIsClampedBothWays) {
     g_windowWidth = kWidth;
     g_windowHeight = kHeight;
     g_appState = RUNNING;
+    clock.Advance(1000);  // each case's press is a single click
     MoveTo(kWidth - 8, kHeight - 8);
     Press(kWidth - 8, kHeight - 8);
     input::MouseMove(c.toX, c.toY);
@@ -310,6 +313,69 @@ TEST_F(InputTest, TheWheelTurnsACardsPageAPanelOrTheBoardZoom) {
   Frames();
   EXPECT_EQ(card->pageScroll[kPageValues].firstRow, 1);
   EXPECT_EQ(zoomed, 120);
+}
+
+// An assessment window takes the mouse through the panel table: a click on
+// a tab (acted on by the next frame's hover pass), a drag of its title bar
+// and a wheel turn over its page.
+TEST_F(InputTest, AnAssessmentWindowAnswersClicksDragsAndTheWheel) {
+  ManualClock clock;
+  OpenCaseAssessmentFromCommand(NodeRef{0, 0, 0, 0});
+  CAssessmentWindow& w = *g_caseAssessment;
+  ASSERT_EQ(w.open, 1);
+  w.ClampPosition(200, 200);
+  ASSERT_EQ(FindOpenPanel(CASE_ASSESSMENT), 0);
+
+  const int tabX = w.x + w.tabX[kTabCategory] + 5, tabY = w.y + 25;
+  clock.Advance(1000);
+  MoveTo(tabX, tabY);
+  Press(tabX, tabY);
+  Release(tabX, tabY);
+  Frames();
+  EXPECT_EQ(w.currentTab, kTabCategory);
+  EXPECT_EQ(w.scrollY, -w.sectionY[kTabCategory]);
+
+  // Small steps, as a hand makes them: the title bar is tested at each step.
+  clock.Advance(1000);
+  Drag(w.x + 300, w.y + 10, 120, 10);
+  EXPECT_EQ(w.x, 200 + 120);
+  EXPECT_EQ(w.y, 200 + 10);
+  EXPECT_EQ(g_panelTable[CASE_ASSESSMENT].x0, 200 + 120);
+  EXPECT_EQ(g_dragRegion, kDragNone);
+  EXPECT_EQ(g_scrollDrag, -1);
+
+  // Dropped at y 130 it stays; higher, it comes back to 112.
+  for (int i = 0; i < 4; ++i) {
+    clock.Advance(1000);
+    Drag(w.x + 300, w.y + 20, 0, -20);
+  }
+  EXPECT_EQ(w.y, 130);
+  clock.Advance(1000);
+  Drag(w.x + 300, w.y + 20, 0, -20);
+  EXPECT_EQ(w.y, 112);
+
+  // A resize by the window's grip ends on the release, at the minimum.
+  clock.Advance(1000);
+  const int gx = w.x + w.width - 8, gy = w.y + w.height - 8;
+  MoveTo(gx, gy);
+  Press(gx, gy);
+  input::MouseMove(gx + 2, gy + 2);
+  Frames();
+  EXPECT_EQ(g_resizing, 1);
+  input::MouseMove(w.x + 20, w.y + 60);
+  Frames();
+  Release(w.x + 20, w.y + 60);  // not on a tab: the release is also a click
+  EXPECT_EQ(w.width, w.titleWidth);
+  EXPECT_EQ(w.height, 100);
+  EXPECT_EQ(g_resizing, 0);
+
+  const int scrolled = w.scrollY;
+  MoveTo(w.x + 60, w.y + 60);
+  input::MouseWheel(w.x + 60, w.y + 60, 120);
+  Frames();
+  EXPECT_EQ(w.scrollY, scrolled + 100);
+  // The board did not zoom under the window.
+  EXPECT_EQ(g_boardZoom, 1.0f);
 }
 
 TEST_F(InputTest, CtrlReleaseOpensOnlyLinksAndPicturesInsideTheWorkspace) {
