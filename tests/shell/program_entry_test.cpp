@@ -118,9 +118,10 @@ TEST_F(ProgramTest, BoardSwitchAndARestartAfterQuittingInFrameOne) {
   });
   EXPECT_EQ(result, 0);
   // 0 when the switch starts; 50 once the thread has read the records (5
-  // and 25 pass in between); five cards a frame (49 / 7 each), then 100.
+  // and 25 pass in between, and the thread may be there before the first
+  // look); five cards a frame (49 / 7 each), then 100.
   ASSERT_GE(progress.size(), 3u);
-  EXPECT_EQ(progress.front(), 0.0f);
+  EXPECT_LT(progress.front(), 50.0f);
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
   EXPECT_NE(std::find(progress.begin(), progress.end(), 85.0f), progress.end());
   EXPECT_EQ(progress.back(), 100.0f);
