@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/body_layout.h"
+#include "board/body_paste.h"
 #include "board/case_clipboard.h"
 #include "board/case_view.h"
 #include "platform/gbk.h"
@@ -507,7 +508,7 @@ int32_t EditCommand(CCaseView& v, int32_t code) {
     case kEditPaste:
       if (BodyLength(ViewBody(v)) > kBodyTypingLimit) break;
       DeleteBodySelection(v);
-      if (g_bodyEditorHooks.paste) g_bodyEditorHooks.paste(v);
+      PasteIntoBody(v);
       break;
     case kEditUndo: case kEditRedo:
       if (form == FORM_NOTE) StepUndo(v, code == kEditRedo);

@@ -16,8 +16,6 @@ class CCaseView;
 struct BodyEditorHooks {
   // Esc: forget the case remembered by the card cut command.
   void (*forgetCutCase)() = nullptr;
-  // Ctrl+V after the selection was deleted: paste into the body.
-  void (*paste)(CCaseView& view) = nullptr;
 };
 extern BodyEditorHooks g_bodyEditorHooks;
 
