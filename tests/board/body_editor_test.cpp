@@ -6,6 +6,7 @@
 
 #include "board/body_editor.h"
 #include "board/body_layout.h"
+#include "board/body_mouse.h"
 #include "board/case_clipboard.h"
 #include "board_fixture.h"
 #include "platform/clipboard.h"
@@ -221,6 +222,37 @@ TEST_F(BodyEditorTest, VerticalMovesKeepTheColumnOffPairs) {
   EXPECT_EQ(v->bodyLayout.caretOffset, 4);
   Keys(v, {kEditHome});
   EXPECT_EQ(v->bodyLayout.caretOffset, 0);
+}
+
+TEST_F(BodyEditorTest, ClickAndDragSelectAcrossLines) {
+  CCaseView* v = Note("abcdef\nxy\xB0\xA1z\nend\n\n\n", 0);
+  v->bodyOriginX = 0, v->bodyOriginY = 0;
+  v->editorHeight = 200;
+  v->cellHeight = 20;
+  v->bodyLastLine = 10;  // as the drawn page would set it: no scrolling
+  auto at = [&](int column, int line) { return std::pair{column * 7 + 3, line * 20 + 5}; };
+  // A click on the second byte of the pair snaps back to its start.
+  auto [cx, cy] = at(3, 1);
+  PlaceBodyCaret(*v, cx, cy);
+  EXPECT_EQ(v->bodyLayout.caretOffset, 7 + 2);
+  // Drag from column 2 of line 0 to column 2 of line 2, then release.
+  auto [x0, y0] = at(2, 0);
+  PlaceBodyCaret(*v, x0, y0);
+  SelectBodyText(*v, x0, y0, true);
+  auto [x1, y1] = at(2, 2);
+  SelectBodyText(*v, x1, y1, false);
+  ReleaseBodySelection(*v);
+  EXPECT_EQ(v->bodyLayout.selectionState, 2);
+  Keys(v, {kEditCopy});
+  std::string got;
+  ASSERT_TRUE(ClipboardGetText(&got));
+  EXPECT_EQ(got, "cdef\nxy\xB0\xA1z\nen");
+  Keys(v, {kEditDelete});
+  EXPECT_EQ(Text(), "abd\n\n\n");
+  // A second release clears a finished selection.
+  Select(v, 0, 0, 1);
+  ReleaseBodySelection(*v);
+  EXPECT_EQ(v->bodyLayout.selectionState, 0);
 }
 
 }  // namespace
