@@ -247,8 +247,8 @@ void StepUndo(CCaseView& v, bool redo) {
   L.caretColumn = caret.caretColumn;
   L.rememberedColumn = caret.rememberedColumn;
   L.firstVisibleRow = caret.firstVisibleRow;
-  // A restored slot may name another picture: its thumbnail is read again.
-  LayoutCaseBody(v, 2);
+  // A restored image slot whose thumbnail was released loads it again.
+  LayoutCaseBody(v, 0);
   CaretLineFromOffset(v);
 }
 
