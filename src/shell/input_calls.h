@@ -129,3 +129,8 @@ int IsOverOtherPanel(int x, int y);
 // Points the frame loop at the router, the dispatcher and the hover update,
 // and clears the dispatcher's own state (a new main view).
 void InstallInputRouting();
+
+// ---- body_editing.cpp ----
+// Points the card body's keys, double click, caret placement and selection
+// at the body editor.
+void InstallBodyEditing();

@@ -134,6 +134,7 @@ void OpenMainWindow() {
   g_mainView = new CMainView(g.width, g.height);
   delimage(first);
   InstallInputRouting();
+  InstallBodyEditing();
 
   StartAutosaveSyncThread();
   CallIfSet(g_entryCalls.startHoverDwell);

@@ -1,0 +1,19 @@
+// Paste into a card body: a copied web link becomes a link line whose page
+// title is fetched in the background, other text is inserted at the caret,
+// a clipboard picture becomes an image line, and copied files become image
+// lines (pictures, stored as workspace JPEGs) or file lines.
+#pragma once
+
+#include <cstdint>
+
+class CCaseView;
+struct ClipboardContent;
+
+// The body never grows past this by a paste.
+inline constexpr int32_t kBodyPasteLimit = 65497;
+
+// Reads the clipboard (mode 0) and pastes what it holds at the caret. The
+// selection, if any, is the editor's to delete first.
+void PasteIntoBody(CCaseView& view);
+// The same for content already read from the clipboard.
+void PasteContentIntoBody(CCaseView& view, const ClipboardContent& content);

@@ -1,0 +1,25 @@
+// The front card's body editor reached from the key router and the mouse
+// dispatcher.
+#include "board/body_editor.h"
+#include "board/body_mouse.h"
+#include "board/case_view.h"
+#include "board/case_view_tables.h"
+#include "shell/call_point.h"
+#include "shell/input_calls.h"
+
+namespace {
+
+CCaseView* CardAt(int slot) { return slot >= 0 && slot < kCaseSlots ? g_caseViews[slot] : nullptr; }
+
+}  // namespace
+
+void InstallBodyEditing() {
+  InstallBodyEditorHooks();
+  g_inputCalls.cardEditKey = [](int slot, int key) {
+    if (CCaseView* view = CardAt(slot)) EditCommandIfBodyPage(*view, key);
+  };
+  g_inputCalls.cardBodyDoubleClick = [](int slot, int x, int y) {
+    if (CCaseView* view = CardAt(slot)) ShowImageLineAt(*view, x, y);
+  };
+  g_bodyEditorHooks.forgetCutCase = [] { CallIfSet(g_inputCalls.clearCutCase); };
+}
