@@ -6,6 +6,8 @@
 #include "board/board_hooks.h"
 #include "board/board_views.h"
 #include "board/case_links.h"
+#include "board/case_move.h"
+#include "board/case_slots.h"
 #include "board/case_view.h"
 #include "board/case_view_tables.h"
 #include "board/draw_order.h"
@@ -20,7 +22,6 @@
 #include "storage/capacities.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
-#include "storage/entry_list.h"
 #include "storage/frame_board.h"
 #include "storage/timeline.h"
 
@@ -30,14 +31,7 @@ inline constexpr int32_t kNewCardOffsetX = 133;
 inline constexpr int32_t kNewCardOffsetY = 66;
 inline constexpr int kNewBodyLineFeeds = 3;
 
-int32_t CaseCount(const BoardRecord& board) {
-  return static_cast<int32_t>(CapAt<uint32_t>(board.caseCount, kCaseSlots));
-}
 
-// A screen point as stored board units at the current zoom.
-int32_t StoredUnits(int32_t screen, int32_t origin) {
-  return static_cast<int32_t>(static_cast<float>(screen - origin) * g_boardZoom);
-}
 
 std::unique_ptr<CaseBody> NewBody() {
   auto body = std::make_unique<CaseBody>();
@@ -50,42 +44,15 @@ std::unique_ptr<CaseBody> NewBody() {
 void RebindBoardTimeline(int32_t frame, int32_t board) {
   const BoardRecord* record = GetBoardRecord(frame, board);
   if (!record) return;
-  for (int32_t i = 0; i < CaseCount(*record); ++i) BindCaseToTimeline(NodeRef{kNodeCase, frame, board, i});
+  for (int32_t i = 0; i < BoardCaseCount(*record); ++i) BindCaseToTimeline(NodeRef{kNodeCase, frame, board, i});
 }
 
-// Removes the case whose key is `key` from its board and the grid: the key
-// list closes up and renumbers, the board is saved, the record freed, later
-// slots move down, the timeline entry is marked deleted. The case is found
-// by its whole key, so a case sharing only the serial stays; not found, the
-// given slot goes and nothing is renumbered.
+// Removes the case from its board (by its whole key, else the slot) and
+// marks its timeline entry deleted; its files stay.
 void RemoveCaseWithLockHeld(int32_t frame, int32_t board, int32_t slot, const ObjectKey& key) {
-  BoardRecord* record = GetBoardRecord(frame, board);
-  if (!record) return;
-  const int32_t count = CaseCount(*record);
-  int32_t c = -1;
-  for (int32_t i = 0; i < count && c < 0; ++i) {
-    const CaseRecord* r = g_caseGrid.Record(frame, board, i);
-    if (r && r->ownKey.kind == key.kind && SameCaseKey(r->ownKey, key)) c = i;
-  }
-  uint16_t order = 0;
-  if (c >= 0) {
-    order = record->caseKeys[c].order;
-  } else {
-    c = slot;
-  }
-  if (c < 0 || c >= count) return;
-  RemoveEntryAt(record->caseKeys, static_cast<uint32_t>(count), static_cast<uint32_t>(c));
-  record->caseCount = static_cast<uint32_t>(count - 1);
-  if (order > 0)
-    for (int32_t i = 0; i < count - 1; ++i)
-      if (record->caseKeys[i].order > order) --record->caseKeys[i].order;
-  SaveBoardRecord(NodeRef{kNodeCase, frame, board, 0});
-  g_caseGrid.Take(frame, board, c);
-  for (int32_t i = c + 1; i < count; ++i) {
-    LoadedCase moved = g_caseGrid.Take(frame, board, i);
-    g_caseGrid.Put(frame, board, i - 1, std::move(moved.record), std::move(moved.body));
-  }
+  DetachCaseWithLockHeld(frame, board, key, slot);
   MarkTimelineKeyDeleted(&key);
+  ForgetCutCase(key);
 }
 
 }  // namespace
@@ -94,7 +61,7 @@ int32_t NewCase(const char* title, ObjectKey* key, uint16_t type) {
   const int32_t frame = g_currentFrame;
   const int32_t board = ShownBoard();
   const BoardRecord* boardRecord = GetBoardRecord(frame, board);
-  if (!title || !key || !boardRecord || CaseCount(*boardRecord) >= g_maxCasesPerBoard)
+  if (!title || !key || !boardRecord || BoardCaseCount(*boardRecord) >= g_maxCasesPerBoard)
     return kLifecycleRefused;
   CriticalSectionGuard guard(g_caseStoreLock);
   const bool empty = boardRecord->caseCount == 0;
@@ -105,11 +72,11 @@ int32_t NewCase(const char* title, ObjectKey* key, uint16_t type) {
   record->colourScheme = 0;
   record->nodeType = type == kKindCaseNote ? int16_t{NODE_NONE} : static_cast<int16_t>(type);
   if (empty) {
-    record->x = StoredUnits(g_windowWidth / 2 - kNewCardOffsetX, g_boardView.originX);
-    record->y = StoredUnits(g_windowHeight / 2 - kNewCardOffsetY, g_boardView.originY);
+    record->x = ScreenToBoard(g_windowWidth / 2 - kNewCardOffsetX, g_boardView.originX);
+    record->y = ScreenToBoard(g_windowHeight / 2 - kNewCardOffsetY, g_boardView.originY);
   } else {
-    record->x = StoredUnits(g_boardView.rightClickX, g_boardView.originX);
-    record->y = StoredUnits(g_boardView.rightClickY, g_boardView.originY);
+    record->x = ScreenToBoard(g_boardView.rightClickX, g_boardView.originX);
+    record->y = ScreenToBoard(g_boardView.rightClickY, g_boardView.originY);
   }
   g_caseGrid.PutBody(frame, board, r.slot, NewBody());
   CreateCaseBodyFile(r);
@@ -131,7 +98,7 @@ int32_t NewCase(const char* title, ObjectKey* key, uint16_t type) {
 CaseLifecycleResult AddCaseFromPeer(const ObjectKey& key, const void* data, const NodeRef& ref) {
   if (!data || ref.kind != kNodeCase) return kLifecycleRefused;
   const BoardRecord* boardRecord = GetBoardRecord(ref.frame, ref.board);
-  if (!boardRecord || CaseCount(*boardRecord) >= kPeerCaseLimit) return kLifecycleRefused;
+  if (!boardRecord || BoardCaseCount(*boardRecord) >= kPeerCaseLimit) return kLifecycleRefused;
   auto image = std::make_unique<CaseRecord>();
   std::memcpy(image.get(), data, kCaseRecordSize);
   // The record names its own files: a key that is not the record's would
@@ -169,7 +136,7 @@ CaseLifecycleResult DeleteShownCase(int32_t slot, int32_t frame, int32_t board) 
   CriticalSectionGuard guard(g_caseStoreLock);
   RemoveCaseWithLockHeld(frame, board, slot, key);
   const BoardRecord* record = GetBoardRecord(frame, board);
-  g_caseViewCount = record ? CaseCount(*record) : 0;
+  g_caseViewCount = record ? BoardCaseCount(*record) : 0;
   if (g_caseViewCount == 0) {
     g_actionBarVisible = -1;
     g_prevFocusRegion = REGION_NONE;

@@ -1,5 +1,6 @@
 #include "board/link_repairs.h"
 
+#include "board/case_slots.h"
 #include "board/case_view.h"
 #include "platform/threads.h"
 #include "storage/capacities.h"
@@ -9,9 +10,6 @@
 
 namespace {
 
-int32_t KeyCount(const BoardRecord& board) {
-  return static_cast<int32_t>(CapAt<uint32_t>(board.caseCount, kCaseSlots));
-}
 
 void ReloadCardLinks(const NodeRef& ref) {
   if (CCaseView* card = ShownCardOf(ref); card && card->record == GetCaseRecord(ref)) card->LoadLinks();
@@ -26,7 +24,7 @@ void RepairBoardLinkSlots(const NodeRef& x) {
   const BoardRecord* board = GetBoardRecord(x.frame, x.board);
   if (!rx || !board) return;
   const int32_t links = static_cast<int32_t>(CapAt<uint32_t>(rx->linkCount, kLinkSlots));
-  const int32_t keys = KeyCount(*board);
+  const int32_t keys = BoardCaseCount(*board);
   bool changed = false;
   for (int32_t j = 0; j < links; ++j) {
     NodeRef& target = rx->links.targets[j];
@@ -53,7 +51,7 @@ LinkResult RepairLinkTargets(const NodeRef& x) {
     const NodeRef t = rx->links.targets[i];
     const BoardRecord* board = GetBoardRecord(t.frame, t.board);
     if (!board) continue;
-    const int32_t keys = KeyCount(*board);
+    const int32_t keys = BoardCaseCount(*board);
     for (int32_t j = 0; j < keys; ++j) {
       if (!SameCaseKey(board->caseKeys[j], rx->links.keys[i])) continue;
       const NodeRef c{t.kind, t.frame, t.board, j};
@@ -79,7 +77,7 @@ LinkResult RepairLinkTargets(const NodeRef& x) {
 void RepairLinksOfBoard(int32_t frame, int32_t board) {
   const BoardRecord* record = GetBoardRecord(frame, board);
   if (!record) return;
-  const int32_t keys = KeyCount(*record);
+  const int32_t keys = BoardCaseCount(*record);
   for (int32_t i = 0; i < keys; ++i) RepairBoardLinkSlots(NodeRef{kNodeCase, frame, board, i});
   for (int32_t i = 0; i < keys; ++i) RepairLinkTargets(NodeRef{kNodeCase, frame, board, i});
 }
