@@ -1,6 +1,7 @@
 // The shown board at 1600 x 900 with 80 cards in every form (notes on each
-// page, titles, photos, maps) composed once per frame, and loading those
-// cards' views beside reading the same files with plain reads.
+// page, titles, photos, maps) composed once per frame, their link lines,
+// and loading those cards' views beside reading the same files with plain
+// reads.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -13,6 +14,7 @@
 
 #include "bench_cases.h"
 #include "board/board_views.h"
+#include "board/card_link_lines.h"
 #include "board/case_view_tables.h"
 #include "board/skin_table.h"
 #include "board/view_state.h"
@@ -146,6 +148,44 @@ void BM_PlainReads(benchmark::State& state) {
   state.counters["files"] = static_cast<double>(files.size());
 }
 BENCHMARK(BM_PlainReads)->Unit(benchmark::kMillisecond);
+
+// The link lines of the board's 80 cards with 10 links each, drawn as the
+// frame loop draws them for every card (ordinary connectors, then marker
+// lines): the whole pass against the frame goal.
+void BM_LinkLines(benchmark::State& state) {
+  constexpr int kLinksPerCard = 10;
+  Workspace();
+  IMAGE canvas(1600, 900);
+  setbkcolor(0xFF0D1B22, &canvas);
+  g_boardCanvas = &canvas;
+  LoadBoardViews(1, NodeRef{0, 0, 0, 0});
+  // In memory only: the links reach cards across the whole board.
+  for (int i = 0; i < g_caseViewCount; ++i) {
+    CCaseView* view = g_caseViews[i];
+    if (!view) continue;
+    view->record->linkCount = kLinksPerCard;
+    for (int j = 0; j < kLinksPerCard; ++j) {
+      const int t = (i + 7 * j + 1) % g_caseViewCount;
+      view->record->links.keys[j] = g_caseViews[t]->record->ownKey;
+      view->record->links.targets[j] = NodeRef{0, 0, 0, t};
+      view->record->links.attributes[j].closeness = static_cast<uint16_t>(j & 1);
+    }
+    view->LoadLinks();
+  }
+  for (auto _ : state) {
+    for (int i = 0; i < g_caseViewCount; ++i) {
+      if (CCaseView* view = g_caseViews[i]) {
+        DrawLinkLines(*view, 0);
+        DrawLinkLines(*view, 1);
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  state.counters["lines"] = g_caseViewCount * kLinksPerCard;
+  UnloadBoardViews(1, 0, 0);
+  g_boardCanvas = nullptr;
+}
+BENCHMARK(BM_LinkLines)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,0 +1,53 @@
+// Map markers and the links anchored at them: hitting a marker, finding and
+// removing its links, deleting a marker on a stored or a shown map card.
+#pragma once
+
+#include <cstdint>
+
+#include "storage/case_record.h"
+#include "storage/node_ref.h"
+#include "storage/object_key.h"
+
+// Half the side of the square around a marker that hits it (half-open:
+// mx - 5 <= x < mx + 5).
+inline constexpr int32_t kMarkerReach = 5;
+// Passes of link removal when a marker goes: more than a case can hold.
+inline constexpr int32_t kMarkerLinkPasses = 210;
+
+// The marker last hit and the map case it belongs to, and the key copy of
+// the last link removed there. Read by the marker-link removals.
+struct MarkerPick {
+  int32_t x = 0;
+  int32_t y = 0;
+  ObjectKey mapKey{};
+  ObjectKey removedLinkKey{};
+};
+extern MarkerPick g_markerPick;
+
+enum MarkerResult : int32_t { kMarkerOk = 0, kMarkerNone = -1 };
+
+// True when (x, y) lies in the half-open square around (mx, my).
+bool NearMarker(int32_t mx, int32_t my, int32_t x, int32_t y);
+
+// Index of the first marker of a map case whose square holds
+// (x, y) (relative to the card), or -1. A hit fills g_markerPick with the
+// marker's position and the case's key. Serves shown cards and stored cases
+// alike, since a card's marker boxes are the same squares.
+int32_t HitMarkerAt(const CaseRecord& record, int32_t x, int32_t y);
+int32_t HitStoredMarker(const NodeRef& ref, int32_t x, int32_t y);
+
+// Link code of the first link anchored within marker m's square, copying its
+// key into g_markerPick; -1 when there is none.
+int32_t FindStoredMarkerLink(const NodeRef& ref, int32_t m);
+
+// Deletes the marker under (x, y) of a map case with up to 210 of its own
+// links anchored there, and saves it (the shown card's list and marker
+// boxes follow when it is shown). kMarkerNone when no marker is there.
+MarkerResult DeleteMapMarkerAt(int32_t x, int32_t y, const NodeRef& ref);
+MarkerResult DeleteShownMapMarker(int32_t x, int32_t y, const NodeRef& ref);
+
+// Removes, in every case of the shown board, the links to the picked map
+// case anchored exactly at the picked marker, saving each changed case.
+MarkerResult RemoveMarkerLinksOnShownBoard(const MarkerPick& pick);
+// The same for every case of a stored board (frame and board of ref).
+MarkerResult RemoveMarkerLinksOnBoard(const NodeRef& ref);

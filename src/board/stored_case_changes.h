@@ -1,0 +1,35 @@
+// Changes to a case's form, picture zoom, map markers, title and status as
+// a peer sends them: the case may be a card of the shown board (card and
+// record change) or a stored case elsewhere (only the record). Each saves
+// the record at once and queues nothing; the cards' own buttons queue the
+// events.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "storage/node_ref.h"
+
+enum StoredChangeResult : int32_t {
+  kStoredChangeOk = 0,
+  kStoredChangeRefused = -1,  // no loaded case there, or an argument a record cannot hold
+};
+
+StoredChangeResult SetCaseNoteForm(const NodeRef& ref);
+StoredChangeResult SetCaseTitleForm(const NodeRef& ref);
+// A shown card shows image `slot` as a photo; elsewhere only the form
+// changes (the stored picture slot stays).
+StoredChangeResult SetCasePhotoForm(int32_t slot, const NodeRef& ref);
+// A note or photo card becomes a map of image `slot`; a title or map card
+// stays as it is. Elsewhere only the form changes.
+StoredChangeResult SetCaseMapForm(int32_t slot, const NodeRef& ref);
+// One zoom step of 5 (negative direction: smaller) within 10..250; at a
+// bound nothing changes and nothing is saved.
+StoredChangeResult StepCaseImageZoom(int32_t direction, const NodeRef& ref);
+// Appends marker "map_<old count>" at (x, y); at 50 markers nothing changes.
+StoredChangeResult AddMapMarker(int32_t x, int32_t y, const NodeRef& ref);
+// An equal title changes and saves nothing. The title is cut to its field
+// on a character boundary.
+StoredChangeResult RenameCase(std::string_view title, const NodeRef& ref);
+// Status 0..3 only.
+StoredChangeResult SetCaseStatus(int32_t status, const NodeRef& ref);
