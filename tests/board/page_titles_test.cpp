@@ -70,7 +70,9 @@ TEST(PageTitle, RoundsCharsetsAndTitles) {
   for (const Case& c : cases) {
     std::string title;
     EXPECT_EQ(TitleOfRound(c.page, &title), c.found) << c.page;
-    if (c.found) EXPECT_EQ(title, c.title) << c.page;
+    if (c.found) {
+      EXPECT_EQ(title, c.title) << c.page;
+    }
   }
 }
 

@@ -222,8 +222,12 @@ TEST_F(InputTest, DraggingTheEmptyBoardPansToEachBound) {
       Frames();
       Release(1200 + w.dx / 10, 700 + w.dy / 10);
     }
-    if (w.x != -1) EXPECT_EQ(g_boardView.originX, w.x);
-    if (w.y != -1) EXPECT_EQ(g_boardView.originY, w.y);
+    if (w.x != -1) {
+      EXPECT_EQ(g_boardView.originX, w.x);
+    }
+    if (w.y != -1) {
+      EXPECT_EQ(g_boardView.originY, w.y);
+    }
   }
 }
 
