@@ -6,7 +6,9 @@
 #include "platform/files.h"
 #include "platform/gbk.h"
 #include "storage/case_grid.h"
+#include "storage/entry_list.h"
 #include "storage/random.h"
+#include "storage/repair_backup.h"
 
 TimelineIndex g_timelineIndex;
 
@@ -59,6 +61,20 @@ TimelineResult CreateMonth(TimelineMonthState* state, const ObjectKey& key) {
   return kTimelineOk;
 }
 
+// A month whose file is there but was not loaded. A file cut short holds
+// no month: it counts as missing, so its original goes to the repair set and
+// a new month takes its place. Any other file (one that cannot be read, a
+// folder) is left alone, and the key is not appended: the caller hears that
+// the timeline could not list it rather than making a case nobody finds.
+TimelineResult ReplaceDamagedMonth(TimelineMonthState* state, const ObjectKey& key) {
+  std::string path = MonthPath(key.year, key.month);
+  int64_t length = FileLength(path);
+  if (length < 0 || length >= static_cast<int64_t>(kTimelineMonthSize)) return kTimelineNotWritten;
+  if (!BackUpBeforeRepair(path) || !RemoveFile(path)) return kTimelineNotWritten;
+  NoteRepair("时间线月份文件不完整，已换成新的月份", path);
+  return CreateMonth(state, key);
+}
+
 }  // namespace
 
 TimelineMonth* GetTimelineMonth(int year, int month) {
@@ -79,8 +95,13 @@ void ClearTimelineIndex() {
 }
 
 void SanitiseTimelineMonth(TimelineMonth* month) {
-  month->entryCount = CapAt(month->entryCount, kTimelineEntries);
+  month->entryCount = CountOfStoredEntries(month->entries, month->entryCount, kTimelineEntries);
   month->name[sizeof month->name - 1] = '\0';
+}
+
+bool TimelineMonthIsFull(const ObjectKey& key) {
+  const TimelineMonth* month = GetTimelineMonth(key.year, key.month);
+  return month && month->entryCount >= kTimelineEntries;
 }
 
 TimelineResult LoadTimelineIndex() {
@@ -88,25 +109,30 @@ TimelineResult LoadTimelineIndex() {
   std::string rootPath = folder + "root.timeline";
   ClearTimelineIndex();
   if (IsDirectory(folder) && PathExists(rootPath)) {
-    g_timelineIndex.rootStream = OpenKeptFile(rootPath, &g_timelineIndex.root, kTimelineRootSize);
+    g_timelineIndex.rootStream = OpenKeptRecord(rootPath, &g_timelineIndex.root, kTimelineRootSize);
+    // A root that exists but cannot be kept open would swallow every later
+    // year-flag write: report it.
+    if (!g_timelineIndex.rootStream) {
+      std::memset(&g_timelineIndex.root, 0, sizeof g_timelineIndex.root);
+      return kTimelineRootNotOpen;
+    }
     for (int y = 0; y < kTimelineYears; ++y) {
       if (g_timelineIndex.root.yearFlags[y] != 1) continue;
       for (int m = 1; m <= 12; ++m) {
-        auto record = std::make_unique<TimelineMonth>();
-        if (!ReadFileStart(MonthPath(y, m), record.get(), kTimelineMonthSize)) continue;
+        auto record = std::make_unique_for_overwrite<TimelineMonth>();
+        if (!ReadRecordFile(MonthPath(y, m), record.get(), kTimelineMonthSize)) continue;
         SanitiseTimelineMonth(record.get());
         TimelineMonthState* state = MonthState(y, m);
         state->month = std::move(record);
         EnsureBindings(state);
       }
     }
-    // A root that exists but cannot be kept open would swallow every later
-    // year-flag write: report it.
-    return g_timelineIndex.rootStream ? kTimelineOk : kTimelineRootNotOpen;
+    return kTimelineOk;
   }
   MakeDirs(g_workspaceRoot + "0");
   MakeDirs(folder);
-  g_timelineIndex.rootStream = CreateKeptFile(rootPath, &g_timelineIndex.root, kTimelineRootSize);
+  CreateFileWith(rootPath, &g_timelineIndex.root, kTimelineRootSize, false,
+                 &g_timelineIndex.rootStream);
   return g_timelineIndex.rootStream ? kTimelineOk : kTimelineRootNotOpen;
 }
 
@@ -129,9 +155,15 @@ TimelineResult AddTimelineKeyKeepSerial(const ObjectKey* key) {
     if (root.yearCount < static_cast<uint32_t>(kTimelineYears)) {
       root.yearCount += 1;
       root.yearFlags[y] = 1;
-      WriteAtOffset(g_timelineIndex.rootStream.get(), 0, &root.yearCount, 4);
-      WriteAtOffset(g_timelineIndex.rootStream.get(), 4 + 2 * static_cast<int64_t>(y),
-                    &root.yearFlags[y], 2);
+      // A year the root does not flag is never loaded: a month made without
+      // its flag would list cases nobody sees again.
+      FILE* stream = g_timelineIndex.rootStream.get();
+      if (!WriteAtOffset(stream, 4 + 2 * static_cast<int64_t>(y), &root.yearFlags[y], 2) ||
+          !WriteAtOffset(stream, 0, &root.yearCount, 4)) {
+        root.yearCount -= 1;
+        root.yearFlags[y] = 0;
+        return kTimelineNotWritten;
+      }
     }
   }
 
@@ -147,10 +179,8 @@ TimelineResult AddTimelineKeyKeepSerial(const ObjectKey* key) {
                                  &month.entries[n], 16);
     return written ? kTimelineOk : kTimelineNotWritten;
   }
-  // A month file that exists but is not loaded (it could not be read at
-  // load time) is left alone rather than replaced by a new one.
-  if (PathExists(MonthPath(y, m))) return kTimelineOk;
-  return CreateMonth(state, *key);
+  if (!PathExists(MonthPath(y, m))) return CreateMonth(state, *key);
+  return ReplaceDamagedMonth(state, *key);
 }
 
 int FindTimelineEntry(const ObjectKey* key) {
@@ -175,8 +205,9 @@ TimelineResult MarkTimelineKeyDeleted(const ObjectKey* key) {
   ObjectKey& entry = month->entries[i];
   if (entry.kind < kKindDeletedFlag)
     entry.kind = static_cast<uint16_t>(entry.kind + kKindDeletedFlag);
-  UpdateFileAt(MonthPath(key->year, key->month), kTimelineEntriesOffset + 16 * static_cast<int64_t>(i),
-               &entry, 16);
+  if (!UpdateFileAt(MonthPath(key->year, key->month),
+                    kTimelineEntriesOffset + 16 * static_cast<int64_t>(i), &entry, 16))
+    return kTimelineNotWritten;
   return kTimelineOk;
 }
 

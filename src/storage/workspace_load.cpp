@@ -8,19 +8,20 @@
 #include "storage/capacities.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
-#include "storage/entry_list.h"
 #include "storage/frame_board.h"
 #include "storage/object_key.h"
 #include "storage/problem_store.h"
+#include "storage/repair_backup.h"
 #include "storage/sentry_store.h"
+#include "storage/store_file.h"
 #include "storage/timeline.h"
 #include "storage/workspace_header.h"
 
 namespace {
 
-// A path that names a regular file: a folder in a record's place opens but
-// reads as nothing, and an all-zero record is not what the user stored.
-bool IsRegularFile(const std::string& path) { return !path.empty() && FileLength(path) >= 0; }
+// Changes the load had to write to a file and could not. The load runs on
+// one thread, once per open.
+int g_loadWritesFailed = 0;
 
 // Seeds a new workspace: frame "白板" with board "我的白板".
 LoadResult CreateNewWorkspace() {
@@ -50,34 +51,67 @@ void AddStandardFrame(const char* frameName, const char* boardName) {
   CreateBoard(boardName, &key, -1, frame);
 }
 
+// Whether a record's own key names the files its board's entry names. Saves
+// build the path from the own key: when the two differ, every save of the
+// case would miss the file it was read from.
+bool NamesItsOwnFiles(const ObjectKey& own, const ObjectKey& listed) {
+  return SameObjectKey(own, listed) && IsCaseKind(own.kind) &&
+         (own.kind & kKindDeletedFlag) == (listed.kind & kKindDeletedFlag);
+}
+
+// The board's entry names the file the record was read from: the record
+// takes that key, and the file is rewritten with it.
+void TakeListedKey(CaseRecord* record, const ObjectKey& listed, const std::string& path) {
+  // Bytes 2 and 6..9 name nothing (in a board's entry they hold the order
+  // number): the record keeps its own.
+  ObjectKey taken = listed;
+  taken.anchorKind = record->ownKey.anchorKind;
+  taken.order = record->ownKey.order;
+  taken.tag = record->ownKey.tag;
+  record->ownKey = taken;
+  NoteRepair("案例自身的键与白板中的键不同，已改用白板中的键", path);
+  if (!BackUpBeforeRepair(path) || !UpdateFileAt(path, 0, record, kCaseRecordSize))
+    ++g_loadWritesFailed;
+}
+
 // Reads case k of board (i, j) and its body into the grid.
 LoadResult LoadCase(int i, int j, int k, float caseStep) {
   const ObjectKey key = g_frameTable[i].boards[j]->caseKeys[k];
   std::string path;
   ObjectKeyToLoadPath(key.kind, &path, &key, 0);
-  auto record = std::make_unique<CaseRecord>();
-  if (!IsRegularFile(path) || !ReadCaseRecordFile(path, record.get())) return kLoadNoCaseFile;
+  std::unique_ptr<CaseRecord> record = LoadCaseRecordFile(path);
+  if (!record) return kLoadNoCaseFile;
   CaseRecord* loaded = record.get();
+  if (!NamesItsOwnFiles(loaded->ownKey, key)) TakeListedKey(loaded, key, path);
   g_caseGrid.Put(i, j, k, std::move(record), nullptr);
 
   std::string bodyPath;
   ObjectKeyToLoadPath(key.kind, &bodyPath, &key, 1);
-  auto body = std::make_unique<CaseBody>();
-  if (!IsRegularFile(bodyPath) || !ReadCaseBodyFile(bodyPath, body.get())) return kLoadNoBodyFile;
+  std::unique_ptr<CaseBody> body = LoadCaseBodyFile(bodyPath);
+  if (!body) return kLoadNoBodyFile;
   g_caseGrid.PutBody(i, j, k, std::move(body));
 
   loaded->form &= 3;
-  ApplyAutoStatus(loaded);
+  if (ApplyAutoStatus(loaded) != kCaseOk) ++g_loadWritesFailed;
   g_workspaceLoadProgress.SetText(FieldText(loaded->title, sizeof loaded->title));
   g_workspaceLoadProgress.AddPercentage(caseStep);
   BindCaseToTimeline(NodeRef{kNodeCase, i, j, k});
   return kLoadDone;
 }
 
+// The load's own renumbering of a board whose order numbers are not 1..n,
+// kept and noted like every mend.
+void NormaliseLoadedBoard(int i, int j, const std::string& path) {
+  if (CaseOrderIsPermutation(*g_frameTable[i].boards[j])) return;
+  NoteRepair("白板中卡片的顺序号不是 1..n，已按位置重新编号", path);
+  if (!BackUpBeforeRepair(path) ||
+      NormaliseCaseOrder(NodeRef{kNodeCase, i, j, 0}) != kBoardOrderRenumbered)
+    ++g_loadWritesFailed;
+}
+
 LoadResult LoadBoard(int i, int j, float step) {
   std::string path;
-  if (!BoardFilePath(i, j, &path) || !IsRegularFile(path) || LoadBoardRecordFile(i, j) != kBoardOk)
-    return kLoadNoBoardFile;
+  if (!BoardFilePath(i, j, &path) || LoadBoardRecordFile(i, j) != kBoardOk) return kLoadNoBoardFile;
   BoardRecord* board = g_frameTable[i].boards[j].get();
   g_workspaceLoadProgress.SetText(FieldText(board->name, sizeof board->name));
   uint32_t count = board->caseCount;
@@ -85,7 +119,7 @@ LoadResult LoadBoard(int i, int j, float step) {
     g_workspaceLoadProgress.AddPercentage(step);
     return kLoadDone;
   }
-  NormaliseCaseOrder(NodeRef{kNodeCase, i, j, 0});
+  NormaliseLoadedBoard(i, j, path);
   float caseStep = step / static_cast<float>(count);
   for (uint32_t k = 0; k < count; ++k) {
     LoadResult r = LoadCase(i, j, static_cast<int>(k), caseStep);
@@ -113,23 +147,9 @@ LoadResult LoadFrame(int i) {
   return kLoadDone;
 }
 
-// Needs every board in memory: a link may point into any board.
-void ValidateAllLinks() {
-  uint32_t frames = g_frameRoot.image.frameCount;
-  for (uint32_t i = 0; i < frames; ++i) {
-    for (int j = 0; j < kBoardSlots; ++j) {
-      const BoardRecord* board = GetBoardRecord(static_cast<int>(i), j);
-      if (!board) continue;
-      for (uint32_t k = 0; k < board->caseCount; ++k) {
-        NodeRef ref{kNodeCase, static_cast<int32_t>(i), j, static_cast<int32_t>(k)};
-        if (CaseRecord* record = GetCaseRecord(ref)) ValidateCaseLinks(record, ref);
-      }
-    }
-  }
-}
-
 LoadResult LoadAll() {
   if (!HoldWorkspaceLock()) return kLoadWorkspaceUnavailable;
+  g_loadWritesFailed = 0;
   std::string frameFolder = g_workspaceRoot + "0\\frame\\";
   std::string rootPath = frameFolder + "root.frame";
 
@@ -158,27 +178,11 @@ LoadResult LoadAll() {
     if (r != kLoadDone) return r;
   }
 
-  ValidateAllLinks();
+  // Needs every board in memory: a link may point into any board.
+  if (ValidateAllCaseLinks() != kLoadDone) ++g_loadWritesFailed;
   g_workspaceLoadProgress.SetPercentage(100.0f);
+  if (g_loadWritesFailed > 0) return kLoadNotWritten;
   return storesWhole ? kLoadDone : kLoadStoresIncomplete;
-}
-
-// Removes link i: the entries after it move down one place in all four
-// arrays and the freed last entries are zeroed.
-void DropLink(CaseRecord* record, uint32_t i) {
-  uint32_t count = record->linkCount;
-  CaseLinkArrays& links = record->links;
-  RemoveEntryAt(links.keys, count, i);
-  RemoveEntryAt(links.targets, count, i);
-  RemoveEntryAt(links.anchors, count, i);
-  RemoveEntryAt(links.attributes, count, i);
-  record->linkCount = count - 1;
-}
-
-bool LinkIsCurrent(const CaseRecord& record, uint32_t i) {
-  const NodeRef target = record.links.targets[i];
-  const CaseRecord* to = GetCaseRecord(target);  // null unless a stored case is loaded there
-  return to && ObjectTimeKey(to->ownKey) == ObjectTimeKey(record.links.keys[i]);
 }
 
 }  // namespace
@@ -188,21 +192,4 @@ LoadResult LoadWorkspace() {
   LoadResult result = LoadAll();
   g_workspaceLoadProgress.Finish(result);
   return result;
-}
-
-LoadResult ValidateCaseLinks(CaseRecord* record, const NodeRef& ref) {
-  if (!record) return kLoadDone;
-  record->linkCount = CapAt<uint32_t>(record->linkCount, kLinkSlots);
-  bool dropped = false;
-  uint32_t i = 0;
-  while (i < record->linkCount) {
-    if (LinkIsCurrent(*record, i)) {
-      ++i;
-      continue;
-    }
-    DropLink(record, i);
-    dropped = true;
-  }
-  if (dropped) SaveCaseRecord(0, ref);
-  return kLoadDone;
 }

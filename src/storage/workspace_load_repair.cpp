@@ -10,6 +10,7 @@
 #include "storage/entry_list.h"
 #include "storage/frame_board.h"
 #include "storage/object_key.h"
+#include "storage/repair_backup.h"
 #include "storage/store_file.h"
 #include "storage/workspace_header.h"
 #include "storage/workspace_load.h"
@@ -34,8 +35,9 @@ void RemoveCaseKey(BoardRecord* board, uint32_t k) {
 }
 
 // Drops the keys of the board's missing case files, rewriting the whole
-// record after each drop.
-void RepairBoardKeys(FILE* file, BoardRecord* board) {
+// record after each drop. The board's original is kept first; when it
+// cannot be kept, the board is left as it is.
+void RepairBoardKeys(FILE* file, const std::string& boardPath, BoardRecord* board) {
   uint32_t k = 0;
   while (k < board->caseCount) {
     const ObjectKey key = board->caseKeys[k];
@@ -45,9 +47,20 @@ void RepairBoardKeys(FILE* file, BoardRecord* board) {
       ++k;
       continue;
     }
+    if (!BackUpBeforeRepair(boardPath)) return;
+    NoteRepair(FormatText("白板 %s 列出的案例文件不存在，已移除它的键",
+                          std::string(PathInWorkspace(boardPath)).c_str()),
+               path);
     RemoveCaseKey(board, k);
     WriteAtOffset(file, 0, board, kBoardRecordSize);
   }
+}
+
+// The frame header's file, kept before the repair marks a board deleted in it.
+bool KeepFrameHeader(int frame) {
+  std::string path;
+  ObjectKeyToPath(kKindFrameHeader, &path, &g_frameRoot.image.headerKeys[frame], 0);
+  return BackUpBeforeRepair(path);
 }
 
 void RepairBoard(int frame, int board) {
@@ -56,13 +69,19 @@ void RepairBoard(int frame, int board) {
   if (!BoardFilePath(frame, board, &path)) return;
   FileHandle file(OpenFile(path, "rb+"));
   if (!file) {
-    if (IsMissingFile(path)) DeleteBoard(NodeRef{kNodeCase, frame, board, 0});  // refusals ignored
+    if (!IsMissingFile(path)) return;
+    if (g_frameTable[frame].header.boardKeys[board].kind == kKindDeletedBoard) return;
+    // Refusals (the last board of frame 0) are ignored.
+    if (KeepFrameHeader(frame) && DeleteBoard(NodeRef{kNodeCase, frame, board, 0}) == kBoardOk)
+      NoteRepair("白板文件不存在，已在框架中把它标为删除", path);
     return;
   }
-  auto record = std::make_unique<BoardRecord>();
-  if (!ReadAtOffset(file.get(), 0, record.get(), kBoardRecordSize)) return;
+  // A board file that holds no whole record is not mended: the load
+  // reports it.
+  auto record = std::make_unique_for_overwrite<BoardRecord>();
+  if (!ReadRecordFile(path, record.get(), kBoardRecordSize)) return;
   SanitiseBoardRecord(record.get());
-  RepairBoardKeys(file.get(), record.get());
+  RepairBoardKeys(file.get(), path, record.get());
 }
 
 }  // namespace
@@ -71,6 +90,7 @@ LoadResult RepairWorkspace() {
   std::string frameFolder = g_workspaceRoot + "0\\frame\\";
   if (!IsDirectory(frameFolder) || !PathExists(frameFolder + "root.frame")) return kLoadNoFrameRoot;
   if (!HoldWorkspaceLock()) return kLoadWorkspaceUnavailable;
+  BeginRepairSet();
 
   ClearFrameTables();
   ClearCaseGrid();

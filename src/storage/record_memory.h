@@ -1,0 +1,25 @@
+// Memory for the 64 KB case records and bodies. Blocks come from the kernel
+// as zero pages, so a page that nothing writes is never made resident: a
+// loaded case with a short body and a few slots holds a few pages of its
+// 128 KB, while every reader still sees whole records at fixed offsets.
+#pragma once
+
+#include <cstddef>
+
+inline constexpr size_t kRecordBlockBytes = 65536;
+// The unit the kernel makes resident; copies that keep pages untouched work
+// in steps of it.
+inline constexpr size_t kRecordPageBytes = 4096;
+
+// A block of kRecordBlockBytes, all zero, aligned to a page. Throws
+// std::bad_alloc when the system has no memory left.
+void* AllocateRecordBlock();
+
+// Gives a block back; its pages stop being resident at once. Null does
+// nothing.
+void FreeRecordBlock(void* block) noexcept;
+
+// Copies the pages of src (size bytes, a multiple of kRecordPageBytes) that
+// hold a byte other than 0 into dest, which holds zeros: the pages of dest
+// that would only receive zeros are not touched.
+void CopyWrittenPages(void* dest, const void* src, size_t size);
