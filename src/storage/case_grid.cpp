@@ -62,6 +62,7 @@ void CaseGrid::Clear() {
     if (c.body.load(std::memory_order_relaxed))
       delete c.body.exchange(nullptr, std::memory_order_acq_rel);
   }
+  ReturnFreedRecordPages();
 }
 
 CaseRecord* GetCaseRecord(int32_t kind, int32_t frame, int32_t board, int32_t slot) {

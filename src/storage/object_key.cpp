@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "storage/folder_listing.h"
 #include "storage/store_file.h"
 
 std::string g_workspaceRoot;
@@ -144,10 +145,10 @@ PathResult ObjectKeyToLoadPath(uint32_t kind, std::string* out, const ObjectKey*
     const char* suffix = BodySuffix(kind, body);
     std::string pending = CasePath(*key, suffix, ".pass");
     *out = CasePath(*key, suffix, ".case");
-    if (!PathExists(pending)) return kPathBuilt;
+    if (!ListedPathExists(pending)) return kPathBuilt;
     // Never replaces a ".case" that exists: then the pending file stays
     // where it is and the existing record is read.
-    RenameNoReplace(pending, *out);
+    ListedRenameNoReplace(pending, *out);
     return kPathPendingAdopted;
   }
   if (kind == kKindFrameHeader || kind == kKindTimelineMonth || IsBoardKind(kind))

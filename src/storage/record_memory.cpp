@@ -2,7 +2,9 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -24,15 +26,20 @@ constexpr size_t kGuardBytes = 0;
 namespace {
 
 // Blocks are carved from chunks mapped once and kept: a block given back
-// returns its pages to the kernel and waits on the free list, so a workspace
-// loaded again costs no new mappings.
+// returns its pages to the kernel and waits to be handed out again, so a
+// workspace loaded again costs no new mappings. Pages go back in batches:
+// every return makes the kernel flush the TLBs of the process, and on some
+// machines that costs more than the file reads of a case, so neighbouring
+// blocks go back in one call.
 constexpr size_t kBlocksPerChunk = 64;
 constexpr size_t kStride = kRecordBlockBytes + kGuardBytes;
+constexpr size_t kReturnBatch = 512;
 
 struct BlockPool {
   std::mutex lock;
-  std::vector<void*> free;  // room for every block made, so a free never allocates
-  size_t made = 0;
+  std::vector<void*> clean;     // zero pages, ready to hand out
+  std::vector<void*> returned;  // given back, their pages not yet returned
+  size_t made = 0;              // both have room for every block made, so a free never allocates
 };
 
 BlockPool& Pool() {
@@ -47,9 +54,31 @@ void AddChunkLocked(BlockPool& pool) {
   auto* base = static_cast<uint8_t*>(chunk);
   TESSALY_POISON(base, kStride * kBlocksPerChunk);
   pool.made += kBlocksPerChunk;
-  pool.free.reserve(pool.made);
+  pool.clean.reserve(pool.made);
+  pool.returned.reserve(pool.made);
   // Handed out from the lowest address up.
-  for (size_t i = kBlocksPerChunk; i-- > 0;) pool.free.push_back(base + i * kStride);
+  for (size_t i = kBlocksPerChunk; i-- > 0;) pool.clean.push_back(base + i * kStride);
+}
+
+// Gives the pages of the returned blocks back to the kernel, one call per
+// run of neighbouring blocks; they read as zeros afterwards.
+void ReturnPagesLocked(BlockPool& pool) {
+  std::vector<void*>& blocks = pool.returned;
+  std::sort(blocks.begin(), blocks.end(), std::greater<>());
+  size_t i = 0;
+  while (i < blocks.size()) {
+    // blocks[i] is the highest of a run going down.
+    size_t j = i + 1;
+    while (j < blocks.size() && static_cast<uint8_t*>(blocks[j]) + kStride ==
+                                    static_cast<uint8_t*>(blocks[j - 1]))
+      ++j;
+    auto* low = static_cast<uint8_t*>(blocks[j - 1]);
+    ::madvise(low, (j - i - 1) * kStride + kRecordBlockBytes, MADV_DONTNEED);
+    i = j;
+  }
+  // Highest first, so the lowest is handed out first.
+  pool.clean.insert(pool.clean.end(), blocks.rbegin(), blocks.rend());
+  blocks.clear();
 }
 
 bool PageHoldsData(const uint8_t* page) {
@@ -69,9 +98,10 @@ void* AllocateRecordBlock() {
   void* block;
   {
     std::lock_guard guard(pool.lock);
-    if (pool.free.empty()) AddChunkLocked(pool);
-    block = pool.free.back();
-    pool.free.pop_back();
+    if (pool.clean.empty() && !pool.returned.empty()) ReturnPagesLocked(pool);
+    if (pool.clean.empty()) AddChunkLocked(pool);
+    block = pool.clean.back();
+    pool.clean.pop_back();
   }
   TESSALY_UNPOISON(block, kRecordBlockBytes);
   return block;
@@ -79,13 +109,17 @@ void* AllocateRecordBlock() {
 
 void FreeRecordBlock(void* block) noexcept {
   if (!block) return;
-  // The pages go back to the kernel and read as zeros again: the next
-  // record made in this block starts as a fresh one does.
-  ::madvise(block, kRecordBlockBytes, MADV_DONTNEED);
   TESSALY_POISON(block, kRecordBlockBytes);
   BlockPool& pool = Pool();
   std::lock_guard guard(pool.lock);
-  pool.free.push_back(block);
+  pool.returned.push_back(block);
+  if (pool.returned.size() >= kReturnBatch) ReturnPagesLocked(pool);
+}
+
+void ReturnFreedRecordPages() noexcept {
+  BlockPool& pool = Pool();
+  std::lock_guard guard(pool.lock);
+  if (!pool.returned.empty()) ReturnPagesLocked(pool);
 }
 
 void CopyWrittenPages(void* dest, const void* src, size_t size) {

@@ -15,9 +15,14 @@ inline constexpr size_t kRecordPageBytes = 4096;
 // std::bad_alloc when the system has no memory left.
 void* AllocateRecordBlock();
 
-// Gives a block back; its pages stop being resident at once. Null does
-// nothing.
+// Gives a block back. Its pages stop being resident in batches (see
+// ReturnFreedRecordPages), at the latest before it is handed out again.
+// Null does nothing.
 void FreeRecordBlock(void* block) noexcept;
+
+// Makes the pages of every block given back stop being resident now; done
+// after a whole workspace is let go.
+void ReturnFreedRecordPages() noexcept;
 
 // Copies the pages of src (size bytes, a multiple of kRecordPageBytes) that
 // hold a byte other than 0 into dest, which holds zeros: the pages of dest

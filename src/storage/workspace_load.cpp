@@ -1,13 +1,16 @@
 #include "storage/workspace_load.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/gbk.h"
 #include "storage/capacities.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
+#include "storage/folder_listing.h"
 #include "storage/frame_board.h"
 #include "storage/object_key.h"
 #include "storage/problem_store.h"
@@ -16,6 +19,7 @@
 #include "storage/store_file.h"
 #include "storage/timeline.h"
 #include "storage/workspace_header.h"
+#include "storage/worker_pool.h"
 
 namespace {
 
@@ -74,22 +78,46 @@ void TakeListedKey(CaseRecord* record, const ObjectKey& listed, const std::strin
     ++g_loadWritesFailed;
 }
 
-// Reads case k of board (i, j) and its body into the grid.
-LoadResult LoadCase(int i, int j, int k, float caseStep) {
-  const ObjectKey key = g_frameTable[i].boards[j]->caseKeys[k];
+// A case's files as the reading threads left them: null where a file could
+// not be read.
+struct ReadCase {
   std::string path;
-  ObjectKeyToLoadPath(key.kind, &path, &key, 0);
-  std::unique_ptr<CaseRecord> record = LoadCaseRecordFile(path);
-  if (!record) return kLoadNoCaseFile;
-  CaseRecord* loaded = record.get();
-  if (!NamesItsOwnFiles(loaded->ownKey, key)) TakeListedKey(loaded, key, path);
-  g_caseGrid.Put(i, j, k, std::move(record), nullptr);
+  std::unique_ptr<CaseRecord> record;
+  std::unique_ptr<CaseBody> body;
+};
 
-  std::string bodyPath;
-  ObjectKeyToLoadPath(key.kind, &bodyPath, &key, 1);
-  std::unique_ptr<CaseBody> body = LoadCaseBodyFile(bodyPath);
-  if (!body) return kLoadNoBodyFile;
-  g_caseGrid.PutBody(i, j, k, std::move(body));
+// Reads the record and body files of every case of board (i, j) on the
+// pool's threads. Only reading happens here: the grid, the timeline and the
+// progress are filled afterwards on the load's own thread, in slot order.
+std::vector<ReadCase> ReadBoardCases(const BoardRecord& board, WorkerPool& readers) {
+  uint32_t count = board.caseCount;
+  std::vector<ReadCase> read(count);
+  std::atomic<uint32_t> next{0};
+  readers.RunOnAll([&] {
+    for (uint32_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+      const ObjectKey& key = board.caseKeys[k];
+      ReadCase& c = read[k];
+      ObjectKeyToLoadPath(key.kind, &c.path, &key, 0);
+      c.record = LoadCaseRecordFile(c.path);
+      if (!c.record) continue;
+      std::string bodyPath;
+      ObjectKeyToLoadPath(key.kind, &bodyPath, &key, 1);
+      c.body = LoadCaseBodyFile(bodyPath);
+    }
+  });
+  return read;
+}
+
+// Puts case k of board (i, j), read by ReadBoardCases, into the grid with
+// its body, and applies what the load applies to every case.
+LoadResult PlaceCase(int i, int j, int k, ReadCase& read, float caseStep) {
+  const ObjectKey key = g_frameTable[i].boards[j]->caseKeys[k];
+  if (!read.record) return kLoadNoCaseFile;
+  CaseRecord* loaded = read.record.get();
+  if (!NamesItsOwnFiles(loaded->ownKey, key)) TakeListedKey(loaded, key, read.path);
+  g_caseGrid.Put(i, j, k, std::move(read.record), nullptr);
+  if (!read.body) return kLoadNoBodyFile;
+  g_caseGrid.PutBody(i, j, k, std::move(read.body));
 
   loaded->form &= 3;
   if (ApplyAutoStatus(loaded) != kCaseOk) ++g_loadWritesFailed;
@@ -109,7 +137,7 @@ void NormaliseLoadedBoard(int i, int j, const std::string& path) {
     ++g_loadWritesFailed;
 }
 
-LoadResult LoadBoard(int i, int j, float step) {
+LoadResult LoadBoard(int i, int j, float step, WorkerPool& readers) {
   std::string path;
   if (!BoardFilePath(i, j, &path) || LoadBoardRecordFile(i, j) != kBoardOk) return kLoadNoBoardFile;
   BoardRecord* board = g_frameTable[i].boards[j].get();
@@ -120,15 +148,16 @@ LoadResult LoadBoard(int i, int j, float step) {
     return kLoadDone;
   }
   NormaliseLoadedBoard(i, j, path);
+  std::vector<ReadCase> read = ReadBoardCases(*board, readers);
   float caseStep = step / static_cast<float>(count);
   for (uint32_t k = 0; k < count; ++k) {
-    LoadResult r = LoadCase(i, j, static_cast<int>(k), caseStep);
+    LoadResult r = PlaceCase(i, j, static_cast<int>(k), read[k], caseStep);
     if (r != kLoadDone) return r;
   }
   return kLoadDone;
 }
 
-LoadResult LoadFrame(int i) {
+LoadResult LoadFrame(int i, WorkerPool& readers) {
   if (OpenFrameHeader(i) != kFrameOk) return kLoadNoFrameHeader;
   const FrameRoot& root = g_frameRoot.image;
   g_workspaceLoadProgress.SetText(FieldText(root.names[i], sizeof root.names[i]));
@@ -141,7 +170,7 @@ LoadResult LoadFrame(int i) {
       g_workspaceLoadProgress.AddPercentage(step);
       continue;
     }
-    LoadResult r = LoadBoard(i, static_cast<int>(j), step);
+    LoadResult r = LoadBoard(i, static_cast<int>(j), step, readers);
     if (r != kLoadDone) return r;
   }
   return kLoadDone;
@@ -150,6 +179,7 @@ LoadResult LoadFrame(int i) {
 LoadResult LoadAll() {
   if (!HoldWorkspaceLock()) return kLoadWorkspaceUnavailable;
   g_loadWritesFailed = 0;
+  FolderListingScope listings;
   std::string frameFolder = g_workspaceRoot + "0\\frame\\";
   std::string rootPath = frameFolder + "root.frame";
 
@@ -171,10 +201,11 @@ LoadResult LoadAll() {
     AddStandardFrame("检查表", "我的检查表");
   }
 
+  WorkerPool readers(WorkerPool::HelpersForReading());
   const FrameRoot& root = g_frameRoot.image;
   for (uint32_t i = 0; i < root.frameCount; ++i) {
     if (root.names[i][0] == '\0') continue;
-    LoadResult r = LoadFrame(static_cast<int>(i));
+    LoadResult r = LoadFrame(static_cast<int>(i), readers);
     if (r != kLoadDone) return r;
   }
 

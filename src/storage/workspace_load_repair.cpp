@@ -1,13 +1,11 @@
 // The repair pass of the workspace load.
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <memory>
 #include <string>
 
 #include "platform/files.h"
 #include "storage/case_grid.h"
 #include "storage/entry_list.h"
+#include "storage/folder_listing.h"
 #include "storage/frame_board.h"
 #include "storage/object_key.h"
 #include "storage/repair_backup.h"
@@ -20,12 +18,7 @@ namespace {
 // Only a file that is not there counts as gone. A file that cannot be read
 // (permissions, a read-only medium, a folder in its place) still holds the
 // user's data, and dropping what refers to it would lose that data for good.
-bool IsMissingFile(const std::string& path) {
-  if (path.empty()) return true;  // a key without a path rule names no file
-  struct stat st;
-  if (::stat(OsPath(path).c_str(), &st) == 0) return false;
-  return errno == ENOENT || errno == ENOTDIR;
-}
+bool IsMissingFile(const std::string& path) { return ListedPathIsMissing(path); }
 
 // Removes key k of a board record: the keys after it move down one place
 // and the freed last key is zeroed.
@@ -91,6 +84,7 @@ LoadResult RepairWorkspace() {
   if (!IsDirectory(frameFolder) || !PathExists(frameFolder + "root.frame")) return kLoadNoFrameRoot;
   if (!HoldWorkspaceLock()) return kLoadWorkspaceUnavailable;
   BeginRepairSet();
+  FolderListingScope listings;
 
   ClearFrameTables();
   ClearCaseGrid();
