@@ -224,6 +224,41 @@ TEST_F(CaseStoreTest, SaveReportsAFailedWrite) {
   EXPECT_FALSE(PathExists(HeadPath(key)));  // saves never create files
 }
 
+TEST_F(CaseStoreTest, ACaseTheTimelineOrTheBoardCannotListIsNotMade) {
+  // A month that holds 15,000 cases.
+  ObjectKey first = KeyAt(kKindCaseNote, 2030, 6, 1, 0, 0, 0, 0);
+  ASSERT_EQ(AddTimelineKeyKeepSerial(&first), kTimelineOk);
+  TimelineMonth* month = GetTimelineMonth(2030, 6);
+  ASSERT_NE(month, nullptr);
+  for (uint32_t i = 1; i < kTimelineEntries; ++i) month->entries[i] = first;
+  month->entryCount = kTimelineEntries;
+  ObjectKey late = KeyAt(kKindCaseNote, 2030, 6, 30, 23, 59, 59, 0);
+  RefResult<CaseResult> made = StoreNewCase("晚了", &late, 1, 0, board_.board);
+  EXPECT_EQ(made.status, kCaseTimelineFull);
+  EXPECT_FALSE(PathExists(HeadPath(late)));
+  EXPECT_EQ(GetBoardRecord(0, board_.board)->caseCount, 0u);
+  // Late too for a peer's case.
+  auto image = std::make_unique<CaseRecord>();
+  InitCaseRecord(image.get(), "对方", &late);
+  EXPECT_EQ(StoreReceivedCase(&late, image.get(), 0, board_.board).status, kCaseTimelineFull);
+
+  // The board's file cannot take the key: the case file goes again and its
+  // timeline entry reads as a deleted case's.
+  std::string boardPath;
+  ASSERT_TRUE(BoardFilePath(0, board_.board, &boardPath));
+  ASSERT_TRUE(RemoveFile(boardPath));
+  ObjectKey key;
+  made = NewCase("无处", &key);
+  EXPECT_EQ(made.status, kCaseNotListed);
+  EXPECT_FALSE(PathExists(HeadPath(key)));
+  EXPECT_EQ(GetBoardRecord(0, board_.board)->caseCount, 0u);
+  ObjectKey zero{};
+  EXPECT_EQ(std::memcmp(&GetBoardRecord(0, board_.board)->caseKeys[0], &zero, 16), 0);
+  int entry = FindTimelineEntry(&key);
+  ASSERT_GE(entry, 0);
+  EXPECT_GE(+GetTimelineMonth(key.year, key.month)->entries[entry].kind, kKindDeletedFlag);
+}
+
 TEST_F(CaseStoreTest, AutomaticStatus) {
   ObjectKey key;
   RefResult<CaseResult> made = NewCase("auto", &key);
