@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -186,57 +187,74 @@ Figures InNewProcess(Run run) {
   return figures;
 }
 
-Figures g_lastOpen;
+Figures OpenInNewProcess() {
+  return InNewProcess([] {
+    Figures f;
+    int64_t before = ResidentBytes();
+    auto start = std::chrono::steady_clock::now();
+    f.result = OpenWorkspace();
+    f.seconds = Seconds(start);
+    f.resident = ResidentBytes() - before;
+    f.cases = LoadedCases();
+    return f;
+  });
+}
 
+Figures PlainReadsInNewProcess() {
+  const std::vector<std::string>& files = Workspace().files;
+  return InNewProcess([&files] {
+    Figures f;
+    std::vector<char> buffer(65536);
+    auto start = std::chrono::steady_clock::now();
+    for (const std::string& path : files) {
+      int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) continue;
+      ssize_t r;
+      while ((r = ::read(fd, buffer.data(), buffer.size())) > 0) f.bytes += r;
+      ::close(fd);
+    }
+    f.seconds = Seconds(start);
+    return f;
+  });
+}
+
+Figures g_lastOpen;
+std::vector<double> g_ratios;  // open time over plain-read time, one pair at a time
+
+// Each open is paired with a pass of plain reads run just before it, so
+// that both see the same machine: their ratio is the figure to watch.
 void BM_OpenWorkspace(benchmark::State& state) {
   Workspace();
+  double plainSeconds = 0;
   for (auto _ : state) {
-    Figures figures = InNewProcess([] {
-      Figures f;
-      int64_t before = ResidentBytes();
-      auto start = std::chrono::steady_clock::now();
-      f.result = OpenWorkspace();
-      f.seconds = Seconds(start);
-      f.resident = ResidentBytes() - before;
-      f.cases = LoadedCases();
-      return f;
-    });
-    if (figures.result != kLoadDone) state.SkipWithError("the workspace did not load");
-    state.SetIterationTime(figures.seconds);
-    g_lastOpen = figures;
+    Figures plain = PlainReadsInNewProcess();
+    Figures open = OpenInNewProcess();
+    if (open.result != kLoadDone) state.SkipWithError("the workspace did not load");
+    state.SetIterationTime(open.seconds);
+    g_lastOpen = open;
+    plainSeconds += plain.seconds;
+    if (plain.seconds > 0) g_ratios.push_back(open.seconds / plain.seconds);
   }
   state.counters["cases"] = static_cast<double>(g_lastOpen.cases);
   state.counters["resident_MB"] = static_cast<double>(g_lastOpen.resident) / 1e6;
+  state.counters["plain_ms"] =
+      benchmark::Counter(plainSeconds * 1e3, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_OpenWorkspace)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
+BENCHMARK(BM_OpenWorkspace)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(5.0);
 
 void BM_PlainReads(benchmark::State& state) {
-  const std::vector<std::string>& files = Workspace().files;
   Figures figures;
   for (auto _ : state) {
-    figures = InNewProcess([&files] {
-      Figures f;
-      std::vector<char> buffer(65536);
-      auto start = std::chrono::steady_clock::now();
-      for (const std::string& path : files) {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        ssize_t r;
-        while ((r = ::read(fd, buffer.data(), buffer.size())) > 0) f.bytes += r;
-        ::close(fd);
-      }
-      f.seconds = Seconds(start);
-      return f;
-    });
+    figures = PlainReadsInNewProcess();
     state.SetIterationTime(figures.seconds);
   }
-  state.counters["files"] = static_cast<double>(files.size());
+  state.counters["files"] = static_cast<double>(Workspace().files.size());
   state.counters["MB"] = static_cast<double>(figures.bytes) / 1e6;
 }
 BENCHMARK(BM_PlainReads)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 
-// Keeps each benchmark's time per iteration to set the two side by side.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Keeps each benchmark's time per iteration for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
@@ -256,17 +274,20 @@ int main(int argc, char** argv) {
   auto workspace = std::make_unique<BenchWorkspace>();
   g_workspace = workspace.get();
 
-  RatioReporter reporter;
+  SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   double open = reporter.times["BM_OpenWorkspace"];
-  double plain = reporter.times["BM_PlainReads"];
   int64_t cases = g_lastOpen.cases ? g_lastOpen.cases : 1;
   if (open > 0)
     std::printf("opening: %.1f us a case; %.1f MB resident (%.1f KB a case)\n",
                 open * 1e3 / static_cast<double>(cases), g_lastOpen.resident / 1e6,
                 g_lastOpen.resident / 1e3 / static_cast<double>(cases));
-  if (open > 0 && plain > 0)
-    std::printf("opening takes %.2fx the plain reads of the same files\n", open / plain);
+  if (!g_ratios.empty()) {
+    std::sort(g_ratios.begin(), g_ratios.end());
+    std::printf("opening takes %.2fx the plain reads of the same files (median of %zu pairs; "
+                "%.2fx to %.2fx)\n",
+                g_ratios[g_ratios.size() / 2], g_ratios.size(), g_ratios.front(), g_ratios.back());
+  }
   benchmark::Shutdown();
   workspace.reset();
   return 0;

@@ -220,3 +220,17 @@ std::unique_ptr<CaseBody> LoadCaseBodyFile(std::string_view path) {
   CopyWrittenPages(body.get(), read, kCaseBodySize);
   return body;
 }
+
+bool RereadCaseRecordFile(std::string_view path, CaseRecord* record) {
+  CaseRecord* read = Scratch().record.get();
+  if (!ReadCaseRecordFile(path, read)) return false;
+  CopyPagesOver(record, read, kCaseRecordSize);
+  return true;
+}
+
+bool RereadCaseBodyFile(std::string_view path, CaseBody* body) {
+  CaseBody* read = Scratch().body.get();
+  if (!ReadCaseBodyFile(path, read)) return false;
+  CopyPagesOver(body, read, kCaseBodySize);
+  return true;
+}

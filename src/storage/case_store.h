@@ -63,3 +63,9 @@ bool ReadCaseBodyFile(std::string_view path, CaseBody* body);
 // untouched zero pages (record_memory.h). Null when the read fails.
 std::unique_ptr<CaseRecord> LoadCaseRecordFile(std::string_view path);
 std::unique_ptr<CaseBody> LoadCaseBodyFile(std::string_view path);
+
+// The same over a record or body already loaded, in place: it keeps its
+// address and stays as sparse as the file. False, with it unchanged, when
+// the read fails.
+bool RereadCaseRecordFile(std::string_view path, CaseRecord* record);
+bool RereadCaseBodyFile(std::string_view path, CaseBody* body);

@@ -305,21 +305,21 @@ BoardResult ReloadBoardCases(const NodeRef& ref) {
     int slot = static_cast<int>(k);
     std::string path;
     if (ObjectKeyToPath(key.kind, &path, &key, 0) != kPathBuilt) continue;
-    auto record = std::make_unique<CaseRecord>();
-    if (!ReadCaseRecordFile(path, record.get())) continue;
-    if (CaseRecord* loaded = g_caseGrid.Record(ref.frame, ref.board, slot))
-      std::memcpy(loaded, record.get(), sizeof *loaded);
-    else
+    if (CaseRecord* loaded = g_caseGrid.Record(ref.frame, ref.board, slot)) {
+      if (!RereadCaseRecordFile(path, loaded)) continue;
+    } else {
+      std::unique_ptr<CaseRecord> record = LoadCaseRecordFile(path);
+      if (!record) continue;
       g_caseGrid.Put(ref.frame, ref.board, slot, std::move(record), nullptr);
+    }
 
     std::string bodyPath;
     ObjectKeyToPath(key.kind, &bodyPath, &key, 1);
-    auto body = std::make_unique<CaseBody>();
-    if (!ReadCaseBodyFile(bodyPath, body.get())) continue;
-    if (CaseBody* loaded = g_caseGrid.Body(ref.frame, ref.board, slot))
-      std::memcpy(loaded, body.get(), sizeof *loaded);
-    else
+    if (CaseBody* loaded = g_caseGrid.Body(ref.frame, ref.board, slot)) {
+      RereadCaseBodyFile(bodyPath, loaded);
+    } else if (std::unique_ptr<CaseBody> body = LoadCaseBodyFile(bodyPath)) {
       g_caseGrid.PutBody(ref.frame, ref.board, slot, std::move(body));
+    }
   }
   return kBoardOk;
 }

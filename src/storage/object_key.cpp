@@ -142,9 +142,8 @@ PathResult ObjectKeyToLoadPath(uint32_t kind, std::string* out, const ObjectKey*
   // Reading makes no folders: a key damaged in a board file would leave
   // folders of dates no case was ever made on.
   if (IsCaseKind(kind)) {
-    const char* suffix = BodySuffix(kind, body);
-    std::string pending = CasePath(*key, suffix, ".pass");
-    *out = CasePath(*key, suffix, ".case");
+    *out = CasePath(*key, BodySuffix(kind, body), ".case");
+    std::string pending = out->substr(0, out->size() - 5) + ".pass";
     if (!ListedPathExists(pending)) return kPathBuilt;
     // Never replaces a ".case" that exists: then the pending file stays
     // where it is and the existing record is read.

@@ -128,3 +128,11 @@ void CopyWrittenPages(void* dest, const void* src, size_t size) {
   for (size_t at = 0; at + kRecordPageBytes <= size; at += kRecordPageBytes)
     if (PageHoldsData(from + at)) std::memcpy(to + at, from + at, kRecordPageBytes);
 }
+
+void CopyPagesOver(void* dest, const void* src, size_t size) {
+  auto* to = static_cast<uint8_t*>(dest);
+  const auto* from = static_cast<const uint8_t*>(src);
+  for (size_t at = 0; at + kRecordPageBytes <= size; at += kRecordPageBytes)
+    if (PageHoldsData(from + at) || PageHoldsData(to + at))
+      std::memcpy(to + at, from + at, kRecordPageBytes);
+}

@@ -28,3 +28,8 @@ void ReturnFreedRecordPages() noexcept;
 // hold a byte other than 0 into dest, which holds zeros: the pages of dest
 // that would only receive zeros are not touched.
 void CopyWrittenPages(void* dest, const void* src, size_t size);
+
+// Makes dest (size bytes, a multiple of kRecordPageBytes) equal to src,
+// writing only the pages where either holds a byte other than 0: a record
+// read again in place stays as sparse as its new content.
+void CopyPagesOver(void* dest, const void* src, size_t size);

@@ -58,6 +58,7 @@ TimelineResult CreateMonth(TimelineMonthState* state, const ObjectKey& key) {
       CreateResult::kCreated)
     return kTimelineNotWritten;
   state->month = std::move(record);
+  state->index.reset();
   return kTimelineOk;
 }
 
@@ -73,6 +74,13 @@ TimelineResult ReplaceDamagedMonth(TimelineMonthState* state, const ObjectKey& k
   if (!BackUpBeforeRepair(path) || !RemoveFile(path)) return kTimelineNotWritten;
   NoteRepair("时间线月份文件不完整，已换成新的月份", path);
   return CreateMonth(state, key);
+}
+
+// What an entry is matched on: serial, day, hour, minute and second (the
+// month is the month file's; the kind, deleted or not, is not compared).
+uint64_t EntryMatchKey(const ObjectKey& e) {
+  return static_cast<uint64_t>(e.serial) << 32 | static_cast<uint64_t>(e.day) << 24 |
+         static_cast<uint64_t>(e.hour) << 16 | static_cast<uint64_t>(e.minute) << 8 | e.second;
 }
 
 }  // namespace
@@ -187,13 +195,19 @@ int FindTimelineEntry(const ObjectKey* key) {
   if (!key) return kNotFound;
   TimelineMonth* month = GetTimelineMonth(key->year, key->month);
   if (!month) return kNotFound;
+  TimelineMonthState* state = MonthState(key->year, key->month);
   uint32_t n = CapAt(month->entryCount, kTimelineEntries);
-  for (uint32_t i = 0; i < n; ++i) {
-    const ObjectKey& e = month->entries[i];
-    if (e.serial == key->serial && e.day == key->day && e.hour == key->hour &&
-        e.minute == key->minute && e.second == key->second)
-      return static_cast<int>(i);
-  }
+  if (!state->index || state->index->covered > n) state->index = std::make_unique<TimelineEntryIndex>();
+  TimelineEntryIndex& index = *state->index;
+  for (; index.covered < n; ++index.covered)
+    index.first.emplace(EntryMatchKey(month->entries[index.covered]), index.covered);
+  // The index answers for entries as they were appended; an entry changed
+  // in place since is found by the scan.
+  auto hit = index.first.find(EntryMatchKey(*key));
+  if (hit != index.first.end() && EntryMatchKey(month->entries[hit->second]) == EntryMatchKey(*key))
+    return static_cast<int>(hit->second);
+  for (uint32_t i = 0; i < n; ++i)
+    if (EntryMatchKey(month->entries[i]) == EntryMatchKey(*key)) return static_cast<int>(i);
   return kNotFound;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "storage/case_record.h"
@@ -84,9 +85,18 @@ struct TimelineBindings {
   std::vector<TimelineBinding> slots;
 };
 
+// Where each key of a month first appears, so that binding every case of a
+// large month at load does not scan the month once per case. Covers the
+// first `covered` entries; kept by FindTimelineEntry.
+struct TimelineEntryIndex {
+  uint32_t covered = 0;
+  std::unordered_map<uint64_t, uint32_t> first;
+};
+
 struct TimelineMonthState {
   std::unique_ptr<TimelineMonth> month;       // none while not loaded
   std::unique_ptr<TimelineBindings> bindings; // made at load or by the first bind
+  std::unique_ptr<TimelineEntryIndex> index;  // made by the first lookup
 };
 
 struct TimelineIndex {
