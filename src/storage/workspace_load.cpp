@@ -23,8 +23,8 @@
 
 namespace {
 
-// Changes the load had to write to a file and could not. The load runs on
-// one thread, once per open.
+// Changes the load had to write to a file and could not. Counted on the
+// load's own thread only (the reading threads only read), once per open.
 int g_loadWritesFailed = 0;
 
 // Seeds a new workspace: frame "白板" with board "我的白板".
