@@ -62,16 +62,25 @@ TimelineResult CreateMonth(TimelineMonthState* state, const ObjectKey& key) {
   return kTimelineOk;
 }
 
-// A month whose file is there but was not loaded. A file cut short holds
-// no month: it counts as missing, so its original goes to the repair set and
-// a new month takes its place. Any other file (one that cannot be read, a
-// folder) is left alone, and the key is not appended: the caller hears that
-// the timeline could not list it rather than making a case nobody finds.
-TimelineResult ReplaceDamagedMonth(TimelineMonthState* state, const ObjectKey& key) {
+// Reads a month file into the index. False when it holds no whole month.
+bool LoadMonthFile(TimelineMonthState* state, int year, int month) {
+  auto record = std::make_unique_for_overwrite<TimelineMonth>();
+  if (!ReadRecordFile(MonthPath(year, month), record.get(), kTimelineMonthSize)) return false;
+  SanitiseTimelineMonth(record.get());
+  state->month = std::move(record);
+  state->index.reset();
+  EnsureBindings(state);
+  return true;
+}
+
+// A month file cut short (length bytes) holds no month: it counts as
+// missing, its original goes to the repair set and a new month takes the
+// key. Anything else in its place (a folder, length -1) is left alone and
+// the key not listed: the caller hears it rather than making a case the
+// timeline never lists.
+TimelineResult ReplaceCutMonth(TimelineMonthState* state, const ObjectKey& key, int64_t length) {
   std::string path = MonthPath(key.year, key.month);
-  int64_t length = FileLength(path);
-  if (length < 0 || length >= static_cast<int64_t>(kTimelineMonthSize)) return kTimelineNotWritten;
-  if (!BackUpBeforeRepair(path) || !RemoveFile(path)) return kTimelineNotWritten;
+  if (length < 0 || !BackUpBeforeRepair(path) || !RemoveFile(path)) return kTimelineNotWritten;
   NoteRepair("时间线月份文件不完整，已换成新的月份", path);
   return CreateMonth(state, key);
 }
@@ -126,14 +135,7 @@ TimelineResult LoadTimelineIndex() {
     }
     for (int y = 0; y < kTimelineYears; ++y) {
       if (g_timelineIndex.root.yearFlags[y] != 1) continue;
-      for (int m = 1; m <= 12; ++m) {
-        auto record = std::make_unique_for_overwrite<TimelineMonth>();
-        if (!ReadRecordFile(MonthPath(y, m), record.get(), kTimelineMonthSize)) continue;
-        SanitiseTimelineMonth(record.get());
-        TimelineMonthState* state = MonthState(y, m);
-        state->month = std::move(record);
-        EnsureBindings(state);
-      }
+      for (int m = 1; m <= 12; ++m) LoadMonthFile(MonthState(y, m), y, m);
     }
     return kTimelineOk;
   }
@@ -175,20 +177,33 @@ TimelineResult AddTimelineKeyKeepSerial(const ObjectKey* key) {
     }
   }
 
-  if (state->month) {
-    TimelineMonth& month = *state->month;
-    uint32_t n = month.entryCount;
-    if (n >= kTimelineEntries) return kTimelineMonthFull;
-    month.entryCount = n + 1;
-    month.entries[n] = *key;
-    FileHandle f(OpenFile(MonthPath(y, m), "rb+"));
-    bool written = f && WriteAtOffset(f.get(), kTimelineCountOffset, &month.entryCount, 4) &&
-                   WriteAtOffset(f.get(), kTimelineEntriesOffset + 16 * static_cast<int64_t>(n),
-                                 &month.entries[n], 16);
-    return written ? kTimelineOk : kTimelineNotWritten;
+  if (!state->month) {
+    // A month file that was not loaded: a whole one (its year was not
+    // flagged when the index loaded, or it came later) is read now and the
+    // key goes after its entries.
+    std::string path = MonthPath(y, m);
+    if (!PathExists(path)) return CreateMonth(state, *key);
+    int64_t length = FileLength(path);
+    if (length < static_cast<int64_t>(kTimelineMonthSize)) return ReplaceCutMonth(state, *key, length);
+    if (!LoadMonthFile(state, y, m)) return kTimelineNotWritten;
   }
-  if (!PathExists(MonthPath(y, m))) return CreateMonth(state, *key);
-  return ReplaceDamagedMonth(state, *key);
+  TimelineMonth& month = *state->month;
+  uint32_t n = month.entryCount;
+  if (n >= kTimelineEntries) return kTimelineMonthFull;
+  month.entries[n] = *key;
+  uint32_t count = n + 1;
+  FileHandle f(OpenFile(MonthPath(y, m), "rb+"));
+  // The entry before the count; and nothing in memory that the file does
+  // not hold.
+  if (!f ||
+      !WriteAtOffset(f.get(), kTimelineEntriesOffset + 16 * static_cast<int64_t>(n), &month.entries[n],
+                     16) ||
+      !WriteAtOffset(f.get(), kTimelineCountOffset, &count, 4)) {
+    month.entries[n] = ObjectKey{};
+    return kTimelineNotWritten;
+  }
+  month.entryCount = count;
+  return kTimelineOk;
 }
 
 int FindTimelineEntry(const ObjectKey* key) {

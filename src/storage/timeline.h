@@ -137,9 +137,10 @@ TimelineResult LoadTimelineIndex();
 // kTimelineMonthFull; kTimelineNotWritten (also when the year's flag in the
 // root could not be written). The serial is given whatever the result, so
 // two keys of one second never share a name. A month whose file exists but
-// was not loaded is not appended to (kTimelineNotWritten), except a file cut
-// short: it counts as missing, its original goes to the repair set
-// (repair_backup.h) and a new month replaces it.
+// was not loaded is read first when it is whole; one cut short counts as
+// missing: its original goes to the repair set (repair_backup.h) and a new
+// month replaces it; anything else there (a folder) is left alone and the
+// key not listed (kTimelineNotWritten).
 TimelineResult AddTimelineKey(ObjectKey* key);
 // The same keeping the key's serial (received and moved cases).
 TimelineResult AddTimelineKeyKeepSerial(const ObjectKey* key);

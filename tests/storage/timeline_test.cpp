@@ -123,7 +123,7 @@ TEST_F(TimelineTest, KeysOutsideTheCalendarAreRefused) {
   EXPECT_EQ(GetTimelineMonth(2030, 12), nullptr);
 }
 
-TEST_F(TimelineTest, AMonthFileCutShortIsKeptAsideAndAnyOtherIsLeftAlone) {
+TEST_F(TimelineTest, AMonthFileThatWasNotLoadedIsReadCutOrLeftAlone) {
   // The year is flagged; May's file could not be loaded: it holds 8 bytes.
   LoadMonthWithEntries(2030, 4, 1);
   std::string path = At("0\\timeline\\2030\\05.timeline");
@@ -149,6 +149,22 @@ TEST_F(TimelineTest, AMonthFileCutShortIsKeptAsideAndAnyOtherIsLeftAlone) {
   EXPECT_NE(+june.serial, 0);
   EXPECT_EQ(GetTimelineMonth(2030, 6), nullptr);
   EXPECT_TRUE(IsDirectory(At("0\\timeline\\2030\\06.timeline")));
+
+  // A whole month file that came after the load is read, and the key goes
+  // after its entries.
+  auto july = std::make_unique<TimelineMonth>();
+  ObjectKey old = KeyAt(kKindCaseNote, 2030, 7, 2, 0, 0, 0, 7);
+  InitTimelineMonth(july.get(), &old);
+  july->entries[0] = old;
+  july->entryCount = 1;
+  ASSERT_EQ(CreateFileWith(At("0\\timeline\\2030\\07.timeline"), july.get(), kTimelineMonthSize, true),
+            CreateResult::kCreated);
+  ObjectKey later = KeyAt(kKindCaseObject, 2030, 7, 3, 0, 0, 0, 0);
+  EXPECT_EQ(AddTimelineKey(&later), kTimelineOk);
+  EXPECT_EQ(FindTimelineEntry(&old), 0);
+  EXPECT_EQ(FindTimelineEntry(&later), 1);
+  std::string file = Contents(At("0\\timeline\\2030\\07.timeline"));
+  EXPECT_EQ(coding::GetU32(reinterpret_cast<const uint8_t*>(file.data()) + 23100), 2u);
 }
 
 TEST_F(TimelineTest, AFullMonthOf15000Entries) {
