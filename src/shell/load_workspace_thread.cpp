@@ -54,6 +54,8 @@ int LoadWorkspaceThread() {
   LoadResult result = LoadWorkspace();
   if (result == kLoadWorkspaceUnavailable)
     return FailLoad(kInUseMessage);
+  if (result == kLoadNotWritten)
+    return FailLoad("工作区无法写入（磁盘已满或只读），修改将无法保存");
   if (result != kLoadDone && result != kLoadCreated) {
     char message[64];
     std::snprintf(message, sizeof message, "工作区加载失败（错误 %d）",

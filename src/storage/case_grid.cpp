@@ -31,6 +31,7 @@ bool CaseGrid::Put(int frame, int board, int slot, std::unique_ptr<CaseRecord> r
                    std::unique_ptr<CaseBody> body) {
   Cell* c = CellAt(frame, board, slot);
   if (!c) return false;
+  filled_.store(true, std::memory_order_release);
   delete c->record.exchange(record.release(), std::memory_order_acq_rel);
   delete c->body.exchange(body.release(), std::memory_order_acq_rel);
   return true;
@@ -53,7 +54,7 @@ LoadedCase CaseGrid::Take(int frame, int board, int slot) {
 }
 
 void CaseGrid::Clear() {
-  if (!cells_) return;
+  if (!cells_ || !filled_.exchange(false, std::memory_order_acq_rel)) return;
   size_t n = static_cast<size_t>(kFrames) * kBoards * kSlots;
   for (size_t i = 0; i < n; ++i) {
     Cell& c = cells_[i];
@@ -62,6 +63,7 @@ void CaseGrid::Clear() {
     if (c.body.load(std::memory_order_relaxed))
       delete c.body.exchange(nullptr, std::memory_order_acq_rel);
   }
+  ReturnFreedRecordPages();
 }
 
 CaseRecord* GetCaseRecord(int32_t kind, int32_t frame, int32_t board, int32_t slot) {

@@ -60,6 +60,9 @@ class CaseGrid {
   };
   Cell* CellAt(int frame, int board, int slot) const;
   std::unique_ptr<Cell[]> cells_;
+  // Set by every Put; Clear walks the 1.1 million cells only when one was
+  // ever filled (the repair pass and the load clear a grid that is empty).
+  std::atomic<bool> filled_{false};
 };
 
 extern CaseGrid g_caseGrid;

@@ -86,19 +86,23 @@ int32_t TodayAsNumber() {
   return (now.tm_year + 1900) * 10000 + (now.tm_mon + 1) * 100 + now.tm_mday;
 }
 
-void ApplyAutoStatusOn(CaseRecord* record, int32_t today) {
-  if (!record) return;
-  if (record->autoStatusDate == 0 || record->autoStatusDate >= today) return;
-  if (record->statusChangeDate >= today) return;
-  if (record->autoStatusTarget == record->status) return;
+CaseResult ApplyAutoStatusOn(CaseRecord* record, int32_t today) {
+  if (!record) return kCaseOk;
+  if (record->autoStatusDate == 0 || record->autoStatusDate >= today) return kCaseOk;
+  if (record->statusChangeDate >= today) return kCaseOk;
+  if (record->autoStatusTarget == record->status) return kCaseOk;
   // Targets are 0..3; a stray value from a file still lands inside the
   // status set rather than in a byte no caption table covers.
   int32_t status = record->autoStatusTarget % 4;
   if (status < 0) status += 4;
   record->status = static_cast<uint8_t>(status);
   std::string path;
-  if (ObjectKeyToPath(record->ownKey.kind, &path, &record->ownKey, 0) == kPathBuilt)
-    UpdateFileAt(path, 0, record, sizeof *record);
+  if (ObjectKeyToPath(record->ownKey.kind, &path, &record->ownKey, 0) != kPathBuilt ||
+      !UpdateFileAt(path, 0, record, sizeof *record))
+    return kCaseRecordNotWritten;
+  return kCaseOk;
 }
 
-void ApplyAutoStatus(CaseRecord* record) { ApplyAutoStatusOn(record, TodayAsNumber()); }
+CaseResult ApplyAutoStatus(CaseRecord* record) {
+  return ApplyAutoStatusOn(record, TodayAsNumber());
+}

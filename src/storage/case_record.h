@@ -8,6 +8,7 @@
 #include "storage/capacities.h"
 #include "storage/node_ref.h"
 #include "storage/object_key.h"
+#include "storage/record_memory.h"
 
 inline constexpr uint32_t kCaseRecordSize = 65536;
 inline constexpr uint32_t kCaseBodySize = 65536;
@@ -138,6 +139,11 @@ struct CaseRecord {
   // 65532: the body link word of the system's own memory layout. Always 0
   // here: a loaded case's body lives beside its record in g_caseGrid.
   uint32_t bodyLinkWord;
+
+  // Records live in zero-page blocks (record_memory.h): `new CaseRecord`
+  // gives an all-zero record whose untouched pages are never resident.
+  static void* operator new(size_t) { return AllocateRecordBlock(); }
+  static void operator delete(void* p) noexcept { FreeRecordBlock(p); }
 };
 
 #pragma pack(pop)
@@ -186,12 +192,18 @@ static_assert(offsetof(CaseRecord, links) + offsetof(CaseLinkArrays, anchors) ==
 static_assert(offsetof(CaseRecord, links) + offsetof(CaseLinkArrays, attributes) == 62164);
 static_assert(offsetof(CaseRecord, bodyLinkWord) == 65532);
 static_assert(sizeof(CaseRecord) == kCaseRecordSize);
+static_assert(sizeof(CaseRecord) == kRecordBlockBytes);
 
 // GBK text, NUL-terminated, lines separated by line feeds.
 struct CaseBody {
   char text[kCaseBodySize];
+
+  // Bodies live in zero-page blocks too: a short text holds one page.
+  static void* operator new(size_t) { return AllocateRecordBlock(); }
+  static void operator delete(void* p) noexcept { FreeRecordBlock(p); }
 };
 static_assert(sizeof(CaseBody) == kCaseBodySize);
+static_assert(sizeof(CaseBody) == kRecordBlockBytes);
 
 // ---- Code sets ----------------------------------------------------------
 
@@ -235,6 +247,8 @@ enum CaseResult : int32_t {
   kCaseRecordNotWritten = -3, // the ".case" file could not be created or written
   kCaseBoardFull = -4,        // the board's key list holds 110 cases
   kCaseBodyNotWritten = -5,   // the "_BODY" file could not be written (or no body is loaded)
+  kCaseTimelineFull = -6,     // the timeline month of the key holds 15,000 entries
+  kCaseNotListed = -7,        // the timeline or the board's ".frame" file could not be written
 };
 
 // ---- Record operations --------------------------------------------------
@@ -255,10 +269,12 @@ void SanitiseCaseBody(CaseBody* body);
 // Automatic status: when the automatic date has passed, no manual change was
 // made today, and the target differs from the status, the status becomes
 // the target (0..3) and the record is written to its ".case" file without a
-// restamp. Used by the workspace loader.
-void ApplyAutoStatus(CaseRecord* record);
+// restamp. Used by the workspace loader. kCaseOk (also when nothing was
+// due), or kCaseRecordNotWritten when the changed record could not be
+// written.
+CaseResult ApplyAutoStatus(CaseRecord* record);
 // The same with today's date given as YYYYMMDD.
-void ApplyAutoStatusOn(CaseRecord* record, int32_t today);
+CaseResult ApplyAutoStatusOn(CaseRecord* record, int32_t today);
 
 // Today's local date as YYYYMMDD.
 int32_t TodayAsNumber();

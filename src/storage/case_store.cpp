@@ -8,6 +8,7 @@
 #include "storage/case_grid.h"
 #include "storage/frame_board.h"
 #include "storage/random.h"
+#include "storage/record_memory.h"
 #include "storage/store_file.h"
 #include "storage/timeline.h"
 
@@ -20,21 +21,28 @@ bool CaseFilesExist(const ObjectKey& key) {
   return PathExists(head) || PathExists(body);
 }
 
-// Appends a key to a board in memory and in its ".frame" file.
+// Appends a key to a board in memory and in its ".frame" file: the new
+// slot, or kNotFound when the file could not be written, and then the board
+// in memory is as it was.
 int AppendCaseKey(int frame, int board, BoardRecord* record, const ObjectKey& key) {
   uint32_t n = record->caseCount;
-  record->caseCount = n + 1;
   record->caseKeys[n] = key;
   record->caseKeys[n].order = static_cast<uint16_t>(n + 1);
+  uint32_t count = n + 1;
   std::string path;
-  if (BoardFilePath(frame, board, &path)) {
-    FileHandle f(OpenFile(path, "rb+"));
-    if (f) {
-      WriteAtOffset(f.get(), kBoardCaseCountOffset, &record->caseCount, 4);
-      WriteAtOffset(f.get(), kBoardCaseKeysOffset + 16 * static_cast<int64_t>(n),
-                    &record->caseKeys[n], 16);
-    }
+  FileHandle f;
+  if (BoardFilePath(frame, board, &path)) f.reset(OpenFile(path, "rb+"));
+  // The key before the count: a count written alone would name a key that
+  // is not there.
+  bool written = f &&
+                 WriteAtOffset(f.get(), kBoardCaseKeysOffset + 16 * static_cast<int64_t>(n),
+                               &record->caseKeys[n], 16) &&
+                 WriteAtOffset(f.get(), kBoardCaseCountOffset, &count, 4);
+  if (!written) {
+    record->caseKeys[n] = ObjectKey{};
+    return kNotFound;
   }
+  record->caseCount = count;
   return static_cast<int>(n);
 }
 
@@ -45,19 +53,31 @@ RefResult<CaseResult> Refused(CaseResult status, int frame, int board) {
 
 // Writes a new case's record file, registers it with the timeline and the
 // board (which CheckTargetBoard has found able to take it), and puts it into
-// the grid.
+// the grid. The case is made whole or not at all: when the timeline or the
+// board cannot list it, its file is removed again, so no case exists that
+// the timeline never lists or that no board holds.
 RefResult<CaseResult> StoreCase(std::unique_ptr<CaseRecord> record, const ObjectKey& key,
                                 int frame, int board) {
   std::string path;
   if (ObjectKeyToPath(key.kind, &path, &key, 0) != kPathBuilt)
     return Refused(kCaseBadRef, frame, board);
+  if (TimelineMonthIsFull(key)) return Refused(kCaseTimelineFull, frame, board);
   switch (CreateFileWith(path, record.get(), kCaseRecordSize, true)) {
     case CreateResult::kCreated: break;
     case CreateResult::kExists: return Refused(kCaseFileExists, frame, board);
     case CreateResult::kFailed: return Refused(kCaseRecordNotWritten, frame, board);
   }
-  AddTimelineKeyKeepSerial(&key);
+  if (TimelineResult listed = AddTimelineKeyKeepSerial(&key); listed != kTimelineOk) {
+    RemoveFile(path);
+    return Refused(listed == kTimelineMonthFull ? kCaseTimelineFull : kCaseNotListed, frame, board);
+  }
   int n = AppendCaseKey(frame, board, GetBoardRecord(frame, board), key);
+  if (n == kNotFound) {
+    // Its timeline entry reads as a deleted case's from now on.
+    MarkTimelineKeyDeleted(&key);
+    RemoveFile(path);
+    return Refused(kCaseNotListed, frame, board);
+  }
   g_caseGrid.Put(frame, board, n, std::move(record), nullptr);
   return {kCaseOk, NodeRef{kNodeCase, frame, board, n}};
 }
@@ -154,13 +174,63 @@ int FindFreeContentSlot(const NodeRef& ref) {
 }
 
 bool ReadCaseRecordFile(std::string_view path, CaseRecord* record) {
-  if (!ReadFileStart(path, record, kCaseRecordSize)) return false;
+  if (!ReadRecordFile(path, record, kCaseRecordSize)) return false;
   SanitiseCaseRecord(record);
   return true;
 }
 
 bool ReadCaseBodyFile(std::string_view path, CaseBody* body) {
-  if (!ReadFileStart(path, body, kCaseBodySize)) return false;
+  if (!ReadRecordFile(path, body, kCaseBodySize)) return false;
   SanitiseCaseBody(body);
+  return true;
+}
+
+namespace {
+
+// Where a thread reads case files before their pages are copied: it stays
+// resident so that the records themselves need not.
+struct ReadScratch {
+  std::unique_ptr<CaseRecord> record;
+  std::unique_ptr<CaseBody> body;
+};
+
+ReadScratch& Scratch() {
+  thread_local ReadScratch scratch;
+  if (!scratch.record) {
+    scratch.record.reset(new CaseRecord);
+    scratch.body.reset(new CaseBody);
+  }
+  return scratch;
+}
+
+}  // namespace
+
+std::unique_ptr<CaseRecord> LoadCaseRecordFile(std::string_view path) {
+  CaseRecord* read = Scratch().record.get();
+  if (!ReadCaseRecordFile(path, read)) return nullptr;
+  std::unique_ptr<CaseRecord> record(new CaseRecord);  // zero pages, not zeroed ones
+  CopyWrittenPages(record.get(), read, kCaseRecordSize);
+  return record;
+}
+
+std::unique_ptr<CaseBody> LoadCaseBodyFile(std::string_view path) {
+  CaseBody* read = Scratch().body.get();
+  if (!ReadCaseBodyFile(path, read)) return nullptr;
+  std::unique_ptr<CaseBody> body(new CaseBody);
+  CopyWrittenPages(body.get(), read, kCaseBodySize);
+  return body;
+}
+
+bool RereadCaseRecordFile(std::string_view path, CaseRecord* record) {
+  CaseRecord* read = Scratch().record.get();
+  if (!ReadCaseRecordFile(path, read)) return false;
+  CopyPagesOver(record, read, kCaseRecordSize);
+  return true;
+}
+
+bool RereadCaseBodyFile(std::string_view path, CaseBody* body) {
+  CaseBody* read = Scratch().body.get();
+  if (!ReadCaseBodyFile(path, read)) return false;
+  CopyPagesOver(body, read, kCaseBodySize);
   return true;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "storage/case_record.h"
@@ -30,8 +31,9 @@ CaseResult LockAndSaveCaseRecord(const NodeRef& ref);
 // (written back into *key). {kCaseOk, {0, frame, board, new slot}}, or a
 // refusal with nothing changed: kCaseBadRef (no title or key, not a case
 // kind, no such board), kCaseBoardFull, kCaseFileExists,
-// kCaseRecordNotWritten. The caller writes the body afterwards
-// (CreateCaseBodyFile).
+// kCaseRecordNotWritten, kCaseTimelineFull (the month of the key holds
+// 15,000 cases), kCaseNotListed (the timeline or the board file could not
+// be written). The caller writes the body afterwards (CreateCaseBodyFile).
 RefResult<CaseResult> StoreNewCase(const char* title, ObjectKey* key, int newSerial, int frame,
                                    int board);
 
@@ -52,6 +54,18 @@ CaseResult CreateCaseBodyFile(const NodeRef& ref);
 int FindFreeContentSlot(const NodeRef& ref);
 
 // Read a case's record or body file into the buffer and make it safe. False
-// when the file cannot be opened.
+// when the file cannot be opened or holds no whole record (store_file.h).
 bool ReadCaseRecordFile(std::string_view path, CaseRecord* record);
 bool ReadCaseBodyFile(std::string_view path, CaseBody* body);
+
+// The same into a new record or body of its own, as the loader keeps them:
+// only the pages of the file that hold data are written, so the rest stays
+// untouched zero pages (record_memory.h). Null when the read fails.
+std::unique_ptr<CaseRecord> LoadCaseRecordFile(std::string_view path);
+std::unique_ptr<CaseBody> LoadCaseBodyFile(std::string_view path);
+
+// The same over a record or body already loaded, in place: it keeps its
+// address and stays as sparse as the file. False, with it unchanged, when
+// the read fails.
+bool RereadCaseRecordFile(std::string_view path, CaseRecord* record);
+bool RereadCaseBodyFile(std::string_view path, CaseBody* body);

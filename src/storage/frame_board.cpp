@@ -6,7 +6,8 @@
 #include "platform/gbk.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
-#include "storage/random.h"
+#include "storage/entry_list.h"
+#include "storage/new_object_file.h"
 
 FrameRootState g_frameRoot;
 FrameSlot g_frameTable[kFrameSlots];
@@ -33,17 +34,32 @@ bool BoardFilePath(int frame, int board, std::string* out) {
 }
 
 void SanitiseFrameRoot(FrameRoot* root) {
-  root->frameCount = CapAt<uint32_t>(root->frameCount, kFrameNames);
+  root->frameCount = CountOfStoredEntries(root->headerKeys, root->frameCount, kFrameNames);
   for (auto& name : root->names) name[sizeof name - 1] = '\0';
 }
 
 void SanitiseFrameHeader(FrameHeader* header) {
-  header->boardCount = CapAt<uint32_t>(header->boardCount, kBoardSlots);
+  // Cut at what a frame can hold, not at the room of the record: a frame
+  // counted past g_maxBoardsPerFrame could never take a board again.
+  header->boardCount =
+      CountOfStoredEntries(header->boardKeys, header->boardCount, static_cast<uint32_t>(BoardLimit()));
 }
 
 void SanitiseBoardRecord(BoardRecord* board) {
-  board->caseCount = CapAt<uint32_t>(board->caseCount, kCaseSlots);
+  board->caseCount = CountOfStoredEntries(board->caseKeys, board->caseCount, kCaseSlots);
   board->name[sizeof board->name - 1] = '\0';
+}
+
+bool CaseOrderIsPermutation(const BoardRecord& board) {
+  uint32_t n = CapAt<uint32_t>(board.caseCount, kCaseSlots);
+  int seen[kCaseSlots + 1] = {};
+  for (uint32_t i = 0; i < n; ++i) {
+    uint16_t order = board.caseKeys[i].order;
+    if (order >= 1 && order <= n) ++seen[order];
+  }
+  for (uint32_t v = 1; v <= n; ++v)
+    if (seen[v] != 1) return false;
+  return true;
 }
 
 void ClearFrameTables() {
@@ -61,12 +77,13 @@ FrameResult CreateFrameRoot() {
   g_frameRoot.rootStream.reset();
   MakeDirs(g_workspaceRoot + "0");
   MakeDirs(g_workspaceRoot + "0\\frame\\");
-  g_frameRoot.rootStream = CreateKeptFile(FrameRootPath(), &g_frameRoot.image, kFrameRootSize);
+  CreateFileWith(FrameRootPath(), &g_frameRoot.image, kFrameRootSize, false,
+                 &g_frameRoot.rootStream);
   return g_frameRoot.rootStream ? kFrameOk : kFrameRootNotOpen;
 }
 
 FrameResult OpenFrameRoot() {
-  g_frameRoot.rootStream = OpenKeptFile(FrameRootPath(), &g_frameRoot.image, kFrameRootSize);
+  g_frameRoot.rootStream = OpenKeptRecord(FrameRootPath(), &g_frameRoot.image, kFrameRootSize);
   if (!g_frameRoot.rootStream) return kFrameRootNotOpen;
   SanitiseFrameRoot(&g_frameRoot.image);
   return kFrameOk;
@@ -77,7 +94,7 @@ FrameResult OpenFrameHeader(int frame) {
   std::string path;
   ObjectKeyToPath(kKindFrameHeader, &path, &g_frameRoot.image.headerKeys[frame], 0);
   FrameSlot& slot = g_frameTable[frame];
-  g_frameRoot.headerStreams[frame] = OpenKeptFile(path, &slot.header, kFrameHeaderSize);
+  g_frameRoot.headerStreams[frame] = OpenKeptRecord(path, &slot.header, kFrameHeaderSize);
   if (!g_frameRoot.headerStreams[frame]) return kFrameHeaderNotOpen;
   SanitiseFrameHeader(&slot.header);
   return kFrameOk;
@@ -86,8 +103,8 @@ FrameResult OpenFrameHeader(int frame) {
 BoardResult LoadBoardRecordFile(int frame, int board) {
   std::string path;
   if (!BoardFilePath(frame, board, &path)) return kBoardBadRef;
-  auto record = std::make_unique<BoardRecord>();
-  if (!ReadFileStart(path, record.get(), sizeof *record)) return kBoardFileUnreadable;
+  auto record = std::make_unique_for_overwrite<BoardRecord>();
+  if (!ReadRecordFile(path, record.get(), sizeof *record)) return kBoardFileUnreadable;
   SanitiseBoardRecord(record.get());
   g_frameTable[frame].boards[board] = std::move(record);
   return kBoardOk;
@@ -111,21 +128,38 @@ int AddFrame(const char* name) {
   if (FindFrameByName(name) != kNotFound) return kFrameNameTaken;
   if (!g_frameRoot.rootStream) return kFrameRootNotOpen;
 
+  // The header file first: "root.frame" lists a frame only once its file
+  // exists whole, or every later load would stop at it.
   uint32_t n = root.frameCount;
+  FrameSlot& slot = g_frameTable[n];
+  std::memset(&slot.header, 0, sizeof slot.header);
+  ObjectKey key{};
+  MakeObjectKey(kKindFrameHeader, &key);
+  std::string path;
+  FileHandle stream;
+  auto headerPath = [](const ObjectKey& k) {
+    std::string p;
+    ObjectKeyToPath(kKindFrameHeader, &p, &k, 0);
+    return p;
+  };
+  if (CreateNewObjectFile(&key, headerPath, [](const ObjectKey&) {}, &slot.header,
+                          kFrameHeaderSize, &path, &stream) != CreateResult::kCreated)
+    return kFrameFileNotCreated;
+
+  const FrameRoot before = root;
   root.frameCount = n + 1;
   std::memset(root.names[n], 0, sizeof root.names[n]);
   std::memcpy(root.names[n], name, std::strlen(name));
-  MakeObjectKey(kKindFrameHeader, &root.headerKeys[n]);
-  root.headerKeys[n].serial = NextSerial();
-  WriteAtOffset(g_frameRoot.rootStream.get(), 0, &root, kFrameRootSize);
-
-  FrameSlot& slot = g_frameTable[n];
-  std::memset(&slot.header, 0, sizeof slot.header);
+  root.headerKeys[n] = key;
+  if (!WriteAtOffset(g_frameRoot.rootStream.get(), 0, &root, kFrameRootSize)) {
+    root = before;
+    WriteAtOffset(g_frameRoot.rootStream.get(), 0, &root, kFrameRootSize);
+    stream.reset();
+    RemoveFile(path);
+    return kFrameRootNotWritten;
+  }
   for (auto& board : slot.boards) board.reset();
-
-  std::string path;
-  ObjectKeyToPath(kKindFrameHeader, &path, &root.headerKeys[n], 0);
-  g_frameRoot.headerStreams[n] = CreateKeptFile(path, &slot.header, kFrameHeaderSize);
+  g_frameRoot.headerStreams[n] = std::move(stream);
   return static_cast<int>(n);
 }
 
@@ -175,25 +209,43 @@ RefResult<BoardResult> CreateBoard(const char* name, ObjectKey* key, int slot, i
     j = slot;
   }
 
-  key->serial = NextSerial();
   auto record = std::make_unique<BoardRecord>();
   InitBoardRecord(record.get(), name, key);
-
   ObjectKey dirs = *key;
   dirs.kind = kKindBoard;
   MakeObjectDirs(dirs);
+  auto boardPath = [](const ObjectKey& k) {
+    std::string p;
+    ObjectKeyToPath(kKindBoard, &p, &k, 0);
+    return p;
+  };
+  BoardRecord* made = record.get();
+  auto stampKey = [made](const ObjectKey& k) {
+    made->ownKey = k;
+    made->modifiedStamp = k;
+  };
   std::string path;
-  ObjectKeyToPath(kKindBoard, &path, key, 0);
-  if (CreateFileWith(path, record.get(), kBoardRecordSize, false) != CreateResult::kCreated) {
+  if (CreateNewObjectFile(key, boardPath, stampKey, made, kBoardRecordSize, &path) !=
+      CreateResult::kCreated) {
     result.status = kBoardFileNotCreated;
     return result;
   }
 
+  // The frame header lists the board only now that its file is whole.
+  const ObjectKey previousKey = header.boardKeys[j];
+  const uint32_t previousCount = header.boardCount;
   header.boardKeys[j] = *key;
   if (append) header.boardCount += 1;
   FILE* stream = g_frameRoot.headerStreams[frame].get();
-  WriteAtOffset(stream, 0, &header.boardCount, 4);
-  WriteAtOffset(stream, 4 + 16 * static_cast<int64_t>(j), &header.boardKeys[j], 16);
+  if (!WriteAtOffset(stream, 4 + 16 * static_cast<int64_t>(j), &header.boardKeys[j], 16) ||
+      !WriteAtOffset(stream, 0, &header.boardCount, 4)) {
+    header.boardKeys[j] = previousKey;
+    header.boardCount = previousCount;
+    WriteAtOffset(stream, 0, &header, kFrameHeaderSize);
+    RemoveFile(path);
+    result.status = kBoardHeaderNotWritten;
+    return result;
+  }
   fs.boards[j] = std::move(record);
 
   result.status = kBoardOk;
@@ -220,9 +272,13 @@ BoardResult DeleteBoard(const NodeRef& ref) {
   FrameHeader& header = fs.header;
   if (ref.frame == 0 && ref.board == 0 && header.boardCount == 1) return kBoardLastBoard;
   if (header.boardCount == 0) return kBoardFrameEmpty;
+  const uint16_t kind = header.boardKeys[ref.board].kind;
   header.boardKeys[ref.board].kind = kKindDeletedBoard;
+  if (!WriteAtOffset(g_frameRoot.headerStreams[ref.frame].get(), 0, &header, kFrameHeaderSize)) {
+    header.boardKeys[ref.board].kind = kind;
+    return kBoardHeaderNotWritten;
+  }
   if (BoardRecord* record = fs.boards[ref.board].get()) record->caseCount = 0;
-  WriteAtOffset(g_frameRoot.headerStreams[ref.frame].get(), 0, &header, kFrameHeaderSize);
   return kBoardOk;
 }
 
@@ -249,21 +305,21 @@ BoardResult ReloadBoardCases(const NodeRef& ref) {
     int slot = static_cast<int>(k);
     std::string path;
     if (ObjectKeyToPath(key.kind, &path, &key, 0) != kPathBuilt) continue;
-    auto record = std::make_unique<CaseRecord>();
-    if (!ReadCaseRecordFile(path, record.get())) continue;
-    if (CaseRecord* loaded = g_caseGrid.Record(ref.frame, ref.board, slot))
-      std::memcpy(loaded, record.get(), sizeof *loaded);
-    else
+    if (CaseRecord* loaded = g_caseGrid.Record(ref.frame, ref.board, slot)) {
+      if (!RereadCaseRecordFile(path, loaded)) continue;
+    } else {
+      std::unique_ptr<CaseRecord> record = LoadCaseRecordFile(path);
+      if (!record) continue;
       g_caseGrid.Put(ref.frame, ref.board, slot, std::move(record), nullptr);
+    }
 
     std::string bodyPath;
     ObjectKeyToPath(key.kind, &bodyPath, &key, 1);
-    auto body = std::make_unique<CaseBody>();
-    if (!ReadCaseBodyFile(bodyPath, body.get())) continue;
-    if (CaseBody* loaded = g_caseGrid.Body(ref.frame, ref.board, slot))
-      std::memcpy(loaded, body.get(), sizeof *loaded);
-    else
+    if (CaseBody* loaded = g_caseGrid.Body(ref.frame, ref.board, slot)) {
+      RereadCaseBodyFile(bodyPath, loaded);
+    } else if (std::unique_ptr<CaseBody> body = LoadCaseBodyFile(bodyPath)) {
       g_caseGrid.PutBody(ref.frame, ref.board, slot, std::move(body));
+    }
   }
   return kBoardOk;
 }
@@ -272,16 +328,9 @@ BoardResult NormaliseCaseOrder(const NodeRef& ref) {
   if (ref.kind != kNodeCase) return kBoardBadRef;
   BoardRecord* board = GetBoardRecord(ref.frame, ref.board);
   if (!board) return kBoardBadRef;
+  if (CaseOrderIsPermutation(*board)) return kBoardOk;
   uint32_t n = CapAt<uint32_t>(board->caseCount, kCaseSlots);
-  int seen[kCaseSlots + 1] = {};
-  for (uint32_t i = 0; i < n; ++i) {
-    uint16_t order = board->caseKeys[i].order;
-    if (order >= 1 && order <= n) ++seen[order];
-  }
-  bool permutation = true;
-  for (uint32_t v = 1; v <= n; ++v) permutation = permutation && seen[v] == 1;
-  if (permutation) return kBoardOk;
   for (uint32_t i = 0; i < n; ++i) board->caseKeys[i].order = static_cast<uint16_t>(i + 1);
-  SaveBoardRecord(ref);
+  if (BoardResult saved = SaveBoardRecord(ref); saved != kBoardOk) return saved;
   return kBoardOrderRenumbered;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "storage/capacities.h"
+#include "storage/case_grid.h"
 #include "storage/node_ref.h"
 #include "storage/object_key.h"
 #include "storage/store_file.h"
@@ -102,10 +103,29 @@ extern FrameSlot g_frameTable[kFrameSlots];
 // loaded.
 BoardRecord* GetBoardRecord(int frame, int board);
 
+// Calls visit(ref, record) for every case loaded in the grid on a loaded
+// board of the frames "root.frame" lists, in frame, board and slot order.
+template <class Visit>
+void ForEachLoadedCase(Visit visit) {
+  uint32_t frames = CapAt<uint32_t>(g_frameRoot.image.frameCount, kFrameNames);
+  for (uint32_t i = 0; i < frames; ++i) {
+    for (int j = 0; j < kBoardSlots; ++j) {
+      const BoardRecord* board = GetBoardRecord(static_cast<int>(i), j);
+      if (!board) continue;
+      for (uint32_t k = 0; k < board->caseCount; ++k) {
+        NodeRef ref{kNodeCase, static_cast<int32_t>(i), j, static_cast<int32_t>(k)};
+        if (CaseRecord* record = GetCaseRecord(ref)) visit(ref, record);
+      }
+    }
+  }
+}
+
 // The path of a board's ".frame" file from its frame header's key.
 bool BoardFilePath(int frame, int board, std::string* out);
 
-// Counts and names from a file cut to what the records hold.
+// Counts and names from a file cut to what the records hold: a frame header
+// to the boards a frame may hold (g_maxBoardsPerFrame), and every count to
+// the entries that hold a key (entry_list.h).
 void SanitiseFrameRoot(FrameRoot* root);
 void SanitiseFrameHeader(FrameHeader* header);
 void SanitiseBoardRecord(BoardRecord* board);
@@ -123,6 +143,8 @@ enum FrameResult : int32_t {
   kFrameRootNotOpen = -4,    // "root.frame" is not open, cannot be opened or created
   kFrameBadIndex = -5,       // a frame index outside the 20 the list holds
   kFrameHeaderNotOpen = -6,  // the frame's header file cannot be opened
+  kFrameFileNotCreated = -7, // the frame's header file could not be created
+  kFrameRootNotWritten = -8, // "root.frame" could not be rewritten
 };
 
 // Results of the board operations. Nothing stores them; the one status that
@@ -140,6 +162,7 @@ enum BoardResult : int32_t {
   kBoardFrameEmpty = -6,       // the frame has no board slots
   kBoardNotWritten = -7,       // the ".frame" file could not be written
   kBoardFileUnreadable = -8,   // the ".frame" file cannot be opened
+  kBoardHeaderNotWritten = -9, // the frame header could not be written (nothing changed)
 };
 
 // Creates "0\frame\" and a "root.frame" with no frames, keeping its stream
@@ -160,7 +183,10 @@ BoardResult LoadBoardRecordFile(int frame, int board);
 int FindFrameByName(const char* name);
 
 // The new frame's index, or a refusal: kFrameListFull, kFrameBadName,
-// kFrameNameTaken, kFrameRootNotOpen.
+// kFrameNameTaken, kFrameRootNotOpen, kFrameFileNotCreated,
+// kFrameRootNotWritten. The header file is made first (under a serial no
+// other file holds) and "root.frame" lists the frame only once it exists
+// whole; on a refusal nothing is left on disk.
 int AddFrame(const char* name);
 
 // Fills a new board record: zero, size, -1 pair, own key and stamp := key,
@@ -173,8 +199,9 @@ BoardResult InitBoardRecord(BoardRecord* record, const char* name, const ObjectK
 // nothing changes and ref is {0, frame, slot, 0}: kBoardBadRef (bad frame,
 // key or name, or the frame header is not open), kBoardFrameFull (slot -1
 // and the frame already holds g_maxBoardsPerFrame slots),
-// kBoardSlotOutOfRange, kBoardFileNotCreated. The key gets a new serial
-// (written back).
+// kBoardSlotOutOfRange, kBoardFileNotCreated, kBoardHeaderNotWritten. The
+// key gets a new serial under which no ".frame" file exists yet (written
+// back), and the header lists the board only once its file is whole.
 RefResult<BoardResult> CreateBoard(const char* name, ObjectKey* key, int slot, int frame);
 
 // Writes a new name (cut to 31 bytes on a character boundary) into the
@@ -184,7 +211,7 @@ BoardResult RenameBoard(const char* name, const NodeRef& board);
 
 // Marks a board slot deleted. kBoardOk; kBoardLastBoard; kBoardFrameEmpty;
 // kBoardBadRef (a frame or board index outside the 100 slots of the
-// tables).
+// tables); kBoardHeaderNotWritten (the board stays).
 BoardResult DeleteBoard(const NodeRef& board);
 
 // Restamps the board and rewrites its ".frame" file. kBoardOk; kBoardBadRef
@@ -200,5 +227,9 @@ BoardResult ReloadBoardCases(const NodeRef& board);
 
 // kBoardOk when the order numbers are a permutation of 1..n;
 // kBoardOrderRenumbered when they were renumbered 1..n in slot order and the
-// board saved; kBoardBadRef for a kind other than 0 or no such board.
+// board saved; kBoardBadRef for a kind other than 0 or no such board; the
+// SaveBoardRecord result when the renumbered board could not be saved.
 BoardResult NormaliseCaseOrder(const NodeRef& board);
+
+// Whether the order numbers of a board's cases are a permutation of 1..n.
+bool CaseOrderIsPermutation(const BoardRecord& board);

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "storage/folder_listing.h"
 #include "storage/store_file.h"
 
 std::string g_workspaceRoot;
@@ -41,14 +42,22 @@ void MakeDirsFor(uint32_t kind, const ObjectKey& key) {
   // lie directly in the problem folder; that is where the system puts them.
   const char* base = DatedFolderOf(kind);
   if (!base) return;
-  MakeDirs(FormatText("%s%s%04u\\%02u\\%02u\\", g_workspaceRoot.c_str(), base, key.year,
-                      key.month, key.day));
+  std::string folder = FormatText("%s%s%04u\\%02u\\%02u\\", g_workspaceRoot.c_str(), base,
+                                  key.year, key.month, key.day);
+  // Nearly always there already: one look instead of a try at every level.
+  if (!IsDirectory(folder)) MakeDirs(folder);
 }
 
 std::string CasePath(const ObjectKey& key, const char* suffix, const char* extension) {
   return FormatText("%s%s%04u\\%02u\\%02u\\%02u_%02u_%02u_%08X%s%s", g_workspaceRoot.c_str(),
                     kCaseFolder, key.year, key.month, key.day, key.hour, key.minute, key.second,
                     key.serial, suffix, extension);
+}
+
+std::string ImagePath(const ObjectKey& key) {
+  return FormatText("%s%s%04u\\%02u\\%02u\\%02u_%02u_%02u_%08X.jpg", g_workspaceRoot.c_str(),
+                    kImageFolder, key.year, key.month, key.day, key.hour, key.minute, key.second,
+                    key.serial);
 }
 
 // The body suffix goes only to a live case kind: a deleted (bit 15) case
@@ -91,6 +100,11 @@ int64_t ObjectTimeKey(const ObjectKey& key) {
          static_cast<int64_t>(key.minute) * 100LL + key.second;
 }
 
+bool SameObjectKey(const ObjectKey& a, const ObjectKey& b) {
+  return a.serial == b.serial && a.second == b.second && a.minute == b.minute &&
+         a.hour == b.hour && a.day == b.day && a.month == b.month && a.year == b.year;
+}
+
 void MakeObjectDirs(const ObjectKey& key) { MakeDirsFor(key.kind, key); }
 
 PathResult ObjectKeyToPath(uint32_t kind, std::string* out, const ObjectKey* key, int body) {
@@ -106,8 +120,7 @@ PathResult ObjectKeyToPath(uint32_t kind, std::string* out, const ObjectKey* key
     *out = CasePath(k, BodySuffix(kind, body), ".case");
   } else if (IsImageKind(kind)) {
     MakeDirsFor(kind, k);
-    *out = FormatText("%s%s%04u\\%02u\\%02u\\%02u_%02u_%02u_%08X.jpg", root, kImageFolder, k.year,
-                      k.month, k.day, k.hour, k.minute, k.second, k.serial);
+    *out = ImagePath(k);
   } else if (kind == kKindTimelineMonth) {
     *out = FormatText("%s%s%04u\\%02u.timeline", root, kTimelineFolder, k.year, k.month);
   } else if (IsBoardKind(kind)) {
@@ -126,20 +139,23 @@ PathResult ObjectKeyToPath(uint32_t kind, std::string* out, const ObjectKey* key
 PathResult ObjectKeyToLoadPath(uint32_t kind, std::string* out, const ObjectKey* key, int body) {
   if (!out) return kPathNoBuffer;
   if (!key) return kPathNoKey;
+  // Reading makes no folders: a key damaged in a board file would leave
+  // folders of dates no case was ever made on.
   if (IsCaseKind(kind)) {
-    MakeDirsFor(kind, *key);
-    const char* suffix = BodySuffix(kind, body);
-    std::string pending = CasePath(*key, suffix, ".pass");
-    *out = CasePath(*key, suffix, ".case");
-    if (!PathExists(pending)) return kPathBuilt;
+    *out = CasePath(*key, BodySuffix(kind, body), ".case");
+    std::string pending = out->substr(0, out->size() - 5) + ".pass";
+    if (!ListedPathExists(pending)) return kPathBuilt;
     // Never replaces a ".case" that exists: then the pending file stays
     // where it is and the existing record is read.
-    RenameNoReplace(pending, *out);
+    ListedRenameNoReplace(pending, *out);
     return kPathPendingAdopted;
   }
-  if (kind == kKindFrameHeader || IsImageKind(kind) || kind == kKindTimelineMonth ||
-      IsBoardKind(kind))
+  if (kind == kKindFrameHeader || kind == kKindTimelineMonth || IsBoardKind(kind))
     return ObjectKeyToPath(kind, out, key, body);
+  if (IsImageKind(kind)) {
+    *out = ImagePath(*key);
+    return kPathBuilt;
+  }
   out->clear();
   return kPathNoRule;
 }

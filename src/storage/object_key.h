@@ -79,6 +79,11 @@ void MakeModifiedStamp(const ObjectKey& own, ObjectKey* stamp);
 // year * 10^10 + month * 10^8 + day * 10^6 + hour * 10^4 + minute * 100 + second.
 int64_t ObjectTimeKey(const ObjectKey& key);
 
+// Whether two keys name the same object: the same time key and serial, the
+// fields its file name is made of. Two objects made in one second share the
+// time key but not the serial. Kind and bytes 2, 6..9 are not compared.
+bool SameObjectKey(const ObjectKey& a, const ObjectKey& b);
+
 // Creates the folders the key's file needs; existing folders are fine. Only
 // frame headers, timeline months, boards, problems, cases and images have
 // folders; other kinds create nothing.
@@ -105,4 +110,6 @@ PathResult ObjectKeyToPath(uint32_t kind, std::string* out, const ObjectKey* key
 // name is moved to the ".case" name (never over an existing ".case") and
 // kPathPendingAdopted is returned. Kinds 1, 109, 0x806D, 0x7FF0, 0x7FF1 and
 // 0xFFF1 build the ObjectKeyToPath path; every other kind gives kPathNoRule.
+// Unlike ObjectKeyToPath it makes no folders: the repair pass and the load
+// only read, and a damaged key must not leave folders behind.
 PathResult ObjectKeyToLoadPath(uint32_t kind, std::string* out, const ObjectKey* key, int body);

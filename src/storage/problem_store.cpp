@@ -8,7 +8,8 @@
 #include "platform/files.h"
 #include "platform/gbk.h"
 #include "storage/entry_list.h"
-#include "storage/random.h"
+#include "storage/key_root.h"
+#include "storage/new_object_file.h"
 
 ProblemTable g_problemTable;
 
@@ -24,8 +25,10 @@ bool IsProblem(int index) {
          index < kProblemSlots && g_problemTable.records[index];
 }
 
-void RewriteRoot() {
-  WriteAtOffset(g_problemTable.rootStream.get(), 0, &g_problemTable.root, kProblemRootSize);
+std::string PathOfProblem(const ObjectKey& key) {
+  std::string path;
+  ProblemFilePath(key, &path);
+  return path;
 }
 
 }  // namespace
@@ -70,12 +73,6 @@ int CreateProblem(const char* name) {
   if (FindProblemByName(name) != kNotFound) return kProblemNameTaken;
   if (!g_problemTable.rootStream) return kProblemRootNotOpen;
 
-  uint32_t n = root.count;
-  root.count = n + 1;
-  ObjectKey& key = root.keys[n];
-  MakeObjectKey(kKindProblem, &key);
-  key.serial = NextSerial();
-
   auto record = std::make_unique<ProblemRecord>();
   std::memset(record.get(), 0, sizeof *record);
   std::memcpy(record->name, name, std::strlen(name));
@@ -87,12 +84,22 @@ int CreateProblem(const char* name) {
   record->floating = 0;
   record->labelX = kLabelNotPlaced;
   record->labelY = kLabelNotPlaced;
-  record->ownKey = key;
 
+  // The file first: "root.problem" lists a problem only once its file exists
+  // whole, or every later load would stop at it.
+  ObjectKey key{};
+  MakeObjectKey(kKindProblem, &key);
+  ProblemRecord* made = record.get();
   std::string path;
-  ProblemFilePath(key, &path);
-  CreateFileWith(path, record.get(), kProblemRecordSize, false);
-  RewriteRoot();
+  if (CreateNewObjectFile(&key, PathOfProblem, [made](const ObjectKey& k) { made->ownKey = k; },
+                          made, kProblemRecordSize, &path) != CreateResult::kCreated)
+    return kProblemFileNotCreated;
+
+  uint32_t n = root.count;
+  if (!ListKeyInRoot(root, key, g_problemTable.rootStream.get())) {
+    RemoveFile(path);
+    return kProblemRootNotWritten;
+  }
   g_problemTable.records[n] = std::move(record);
   return static_cast<int>(n);
 }
@@ -104,14 +111,14 @@ ProblemResult DeleteProblem(int index) {
   std::string path;
   ProblemFilePath(root.keys[index], &path);
 
+  // The root is rewritten before anything else changes: a root that still
+  // lists a problem whose file is gone would stop every later load.
   uint32_t count = CapAt<uint32_t>(root.count, kProblemSlots);
-  RemoveEntryAt(root.keys, count, static_cast<uint32_t>(index));
+  if (!UnlistKeyInRoot(root, count, static_cast<uint32_t>(index), g_problemTable.rootStream.get()))
+    return kProblemRootNotWritten;
   auto& records = g_problemTable.records;
   std::move(records + index + 1, records + count, records + index);
   records[count - 1].reset();
-  root.count = count - 1;
-
-  RewriteRoot();
   RemoveFile(path);
   return kProblemOk;
 }
@@ -163,15 +170,14 @@ ProblemResult LoadProblems() {
   std::string rootPath = ProblemRootPath();
   if (IsDirectory(folder) && PathExists(rootPath)) {
     ClearProblemTable();
-    g_problemTable.rootStream = OpenKeptFile(rootPath, &g_problemTable.root, kProblemRootSize);
+    g_problemTable.rootStream = OpenKeptRecord(rootPath, &g_problemTable.root, kProblemRootSize);
     if (!g_problemTable.rootStream) return kProblemRootNotOpen;
     ProblemRoot& root = g_problemTable.root;
-    root.count = CapAt<uint32_t>(root.count, kProblemSlots);
+    root.count = CountOfStoredEntries(root.keys, root.count, kProblemSlots);
     for (uint32_t i = 0; i < root.count; ++i) {
-      std::string path;
-      ProblemFilePath(root.keys[i], &path);
-      auto record = std::make_unique<ProblemRecord>();
-      if (!ReadFileStart(path, record.get(), kProblemRecordSize)) return kProblemFileUnreadable;
+      auto record = std::make_unique_for_overwrite<ProblemRecord>();
+      if (!ReadRecordFile(PathOfProblem(root.keys[i]), record.get(), kProblemRecordSize))
+        return kProblemFileUnreadable;
       SanitiseProblemRecord(record.get());
       g_problemTable.records[i] = std::move(record);
     }
@@ -180,7 +186,9 @@ ProblemResult LoadProblems() {
   ClearProblemTable();
   MakeDirs(g_workspaceRoot + "0");
   MakeDirs(folder);
-  g_problemTable.rootStream = CreateKeptFile(rootPath, &g_problemTable.root, kProblemRootSize);
-  CreateProblem("第一个问题");
-  return kProblemCreated;
+  if (CreateFileWith(rootPath, &g_problemTable.root, kProblemRootSize, false,
+                     &g_problemTable.rootStream) != CreateResult::kCreated)
+    return kProblemRootNotOpen;
+  int first = CreateProblem("第一个问题");
+  return first < 0 ? static_cast<ProblemResult>(first) : kProblemCreated;
 }

@@ -97,16 +97,22 @@ enum ProblemResult : int32_t {
   kProblemBadElement = -7,      // an element index outside 0..9
   kProblemNotWritten = -8,      // the ".problem" file could not be written
   kProblemFileUnreadable = -9,  // a ".problem" file cannot be opened
+  kProblemFileNotCreated = -10, // the ".problem" file could not be created
+  kProblemRootNotWritten = -11, // "root.problem" could not be rewritten (nothing changed)
 };
 
 // Index of the problem named exactly so, or kNotFound.
 int FindProblemByName(const char* name);
 
 // The new problem's index, or a refusal: kProblemTableFull,
-// kProblemBadName, kProblemNameTaken, kProblemRootNotOpen.
+// kProblemBadName, kProblemNameTaken, kProblemRootNotOpen,
+// kProblemFileNotCreated, kProblemRootNotWritten. The file is made first
+// (under a serial no other file holds) and "root.problem" lists it only
+// once it exists whole; on a refusal nothing is left on disk.
 int CreateProblem(const char* name);
 
-// kProblemOk; kProblemTableEmpty; kProblemBadIndex.
+// kProblemOk; kProblemTableEmpty; kProblemBadIndex; kProblemRootNotWritten
+// (the problem stays, its file too).
 ProblemResult DeleteProblem(int index);
 
 // Rewrite the first 66 bytes (name, flags, label position, key) or element
@@ -127,6 +133,8 @@ ProblemResult SetProblemName(int index, const char* name);
 ProblemResult SetProblemElementName(int index, int element, const char* name);
 
 // kProblemOk loaded; kProblemCreated (with the problem "第一个问题");
-// kProblemRootNotOpen ("root.problem" cannot be opened);
-// kProblemFileUnreadable (a problem file cannot be opened).
+// kProblemRootNotOpen ("root.problem" cannot be opened or created, or holds
+// no whole record); kProblemFileUnreadable (a problem file cannot be opened
+// or holds no whole record); a CreateProblem refusal when the first problem
+// of a new store could not be made.
 ProblemResult LoadProblems();

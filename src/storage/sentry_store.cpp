@@ -6,7 +6,8 @@
 #include "platform/gbk.h"
 #include "storage/date_shift.h"
 #include "storage/entry_list.h"
-#include "storage/random.h"
+#include "storage/key_root.h"
+#include "storage/new_object_file.h"
 
 SentryTable g_sentryTable;
 SentryWindow g_sentryWindow;
@@ -21,10 +22,6 @@ int SentryLimit() { return ClampTo<int32_t>(g_maxSentries, 0, kSentrySlots); }
 bool IsSentry(int index) {
   return index >= 0 && index < kSentrySlots &&
          static_cast<uint32_t>(index) < g_sentryTable.root.count;
-}
-
-void RewriteRoot() {
-  WriteAtOffset(g_sentryTable.rootStream.get(), 0, &g_sentryTable.root, kSentryRootSize);
 }
 
 }  // namespace
@@ -66,13 +63,7 @@ int CreateSentry(const char* name, const ObjectKey& stamp) {
   if (FindSentryByName(name) != kNotFound) return kSentryNameTaken;
   if (!g_sentryTable.rootStream) return kSentryRootNotOpen;
 
-  uint32_t n = root.count;
-  root.count = n + 1;
-  ObjectKey& key = root.keys[n];
-  MakeObjectKey(kKindSentry, &key);
-  key.serial = NextSerial();
-
-  SentryRecord& record = g_sentryTable.records[n];
+  SentryRecord record;
   std::memset(&record, 0, sizeof record);
   std::memcpy(record.name, name, std::strlen(name));
   record.zero40 = 0;
@@ -83,8 +74,21 @@ int CreateSentry(const char* name, const ObjectKey& stamp) {
   record.daysAfter = stamp.minute;  // byte 15
   record.watchCount = 0;
 
-  CreateFileWith(SentryFilePath(key), &record, kSentryRecordSize, false);
-  RewriteRoot();
+  // The file first: "root.sentry" lists a sentry only once its file exists
+  // whole, or every later load would stop at it.
+  ObjectKey key{};
+  MakeObjectKey(kKindSentry, &key);
+  std::string path;
+  if (CreateNewObjectFile(&key, SentryFilePath, [](const ObjectKey&) {}, &record,
+                          kSentryRecordSize, &path) != CreateResult::kCreated)
+    return kSentryFileNotCreated;
+
+  uint32_t n = root.count;
+  if (!ListKeyInRoot(root, key, g_sentryTable.rootStream.get())) {
+    RemoveFile(path);
+    return kSentryRootNotWritten;
+  }
+  g_sentryTable.records[n] = record;
   return static_cast<int>(n);
 }
 
@@ -94,12 +98,12 @@ SentryResult DeleteSentry(int index) {
   if (!IsSentry(index)) return kSentryBadIndex;
   std::string path = SentryFilePath(root.keys[index]);
 
+  // The root is rewritten before anything else changes: a root that still
+  // lists a sentry whose file is gone would stop every later load.
   uint32_t count = CapAt<uint32_t>(root.count, kSentrySlots);
-  RemoveEntryAt(root.keys, count, static_cast<uint32_t>(index));
+  if (!UnlistKeyInRoot(root, count, static_cast<uint32_t>(index), g_sentryTable.rootStream.get()))
+    return kSentryRootNotWritten;
   RemoveEntryAt(g_sentryTable.records, count, static_cast<uint32_t>(index));
-  root.count = count - 1;
-
-  RewriteRoot();
   RemoveFile(path);
   return kSentryOk;
 }
@@ -124,14 +128,16 @@ SentryResult LoadSentries() {
   std::string rootPath = SentryRootPath();
   if (IsDirectory(folder) && PathExists(rootPath)) {
     ClearSentryTable();
-    g_sentryTable.rootStream = OpenKeptFile(rootPath, &g_sentryTable.root, kSentryRootSize);
+    g_sentryTable.rootStream = OpenKeptRecord(rootPath, &g_sentryTable.root, kSentryRootSize);
     if (!g_sentryTable.rootStream) return kSentryRootNotOpen;
     SentryRoot& root = g_sentryTable.root;
-    root.count = CapAt<uint32_t>(root.count, kSentrySlots);
+    root.count = CountOfStoredEntries(root.keys, root.count, kSentrySlots);
     for (uint32_t i = 0; i < root.count; ++i) {
       SentryRecord& record = g_sentryTable.records[i];
-      if (!ReadFileStart(SentryFilePath(root.keys[i]), &record, kSentryRecordSize))
+      if (!ReadRecordFile(SentryFilePath(root.keys[i]), &record, kSentryRecordSize)) {
+        std::memset(&record, 0, sizeof record);
         return kSentryFileUnreadable;
+      }
       SanitiseSentryRecord(&record);
     }
     return kSentryOk;
@@ -139,13 +145,15 @@ SentryResult LoadSentries() {
   ClearSentryTable();
   MakeDirs(g_workspaceRoot + "0");
   MakeDirs(folder);
-  g_sentryTable.rootStream = CreateKeptFile(rootPath, &g_sentryTable.root, kSentryRootSize);
+  if (CreateFileWith(rootPath, &g_sentryTable.root, kSentryRootSize, false,
+                     &g_sentryTable.rootStream) != CreateResult::kCreated)
+    return kSentryRootNotOpen;
   ObjectKey stamp{};
   MakeObjectKey(kKindNone, &stamp);
   stamp.hour = 3;    // days before
   stamp.minute = 3;  // days after
-  CreateSentry("第一个岗哨", stamp);
-  return kSentryCreated;
+  int first = CreateSentry("第一个岗哨", stamp);
+  return first < 0 ? static_cast<SentryResult>(first) : kSentryCreated;
 }
 
 namespace {

@@ -103,17 +103,23 @@ enum SentryResult : int32_t {
   kSentryBadIndex = -6,        // the index names no sentry
   kSentryNotWritten = -7,      // the ".sentry" file could not be written
   kSentryFileUnreadable = -8,  // a ".sentry" file cannot be opened
+  kSentryFileNotCreated = -9,  // the ".sentry" file could not be created
+  kSentryRootNotWritten = -10, // "root.sentry" could not be rewritten (nothing changed)
 };
 
 // Index of the sentry named exactly so, or kNotFound.
 int FindSentryByName(const char* name);
 
 // The new sentry's index, or a refusal: kSentryTableFull, kSentryBadName,
-// kSentryNameTaken, kSentryRootNotOpen. Bytes 14 and 15 of the stamp carry
-// the days before and after.
+// kSentryNameTaken, kSentryRootNotOpen, kSentryFileNotCreated,
+// kSentryRootNotWritten. Bytes 14 and 15 of the stamp carry the days before
+// and after. The file is made first (under a serial no other file holds)
+// and "root.sentry" lists it only once it exists whole; on a refusal
+// nothing is left on disk.
 int CreateSentry(const char* name, const ObjectKey& stamp);
 
-// kSentryOk; kSentryTableEmpty; kSentryBadIndex.
+// kSentryOk; kSentryTableEmpty; kSentryBadIndex; kSentryRootNotWritten (the
+// sentry stays, its file too).
 SentryResult DeleteSentry(int index);
 
 // Rewrites the 512-byte file. kSentryOk, kSentryBadIndex or
@@ -126,8 +132,10 @@ SentryResult SaveSentry(int index);
 SentryResult SetSentryName(int index, const char* name);
 
 // kSentryOk loaded; kSentryCreated (with the sentry "第一个岗哨");
-// kSentryRootNotOpen ("root.sentry" cannot be opened);
-// kSentryFileUnreadable (a sentry file cannot be opened).
+// kSentryRootNotOpen ("root.sentry" cannot be opened or created, or holds
+// no whole record); kSentryFileUnreadable (a sentry file cannot be opened
+// or holds no whole record); a CreateSentry refusal when the first sentry
+// of a new store could not be made.
 SentryResult LoadSentries();
 
 // Fills g_sentryWindow for a sentry. kSentryOk, or kSentryBadIndex when the

@@ -1,12 +1,18 @@
 #include "storage/store_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/unique_fd.h"
+
+StoreCreateFault g_storeCreateFault = nullptr;
 
 std::string FormatText(const char* format, ...) {
   va_list args;
@@ -48,30 +54,52 @@ bool UpdateFileAt(std::string_view path, int64_t offset, const void* data, size_
 }
 
 CreateResult CreateFileWith(std::string_view path, const void* data, size_t size,
-                            bool exclusive) {
+                            bool exclusive, FileHandle* keep) {
+  if (g_storeCreateFault && g_storeCreateFault(path)) {
+    errno = ENOSPC;
+    return CreateResult::kFailed;
+  }
   FileHandle f(OpenFile(path, exclusive ? "wb+x" : "wb+"));
   if (!f) return (exclusive && errno == EEXIST) ? CreateResult::kExists : CreateResult::kFailed;
   bool ok = std::fwrite(data, 1, size, f.get()) == size && std::fflush(f.get()) == 0;
+  if (ok && keep) {
+    *keep = std::move(f);
+    return CreateResult::kCreated;
+  }
   ok = (std::fclose(f.release()) == 0) && ok;
-  return ok ? CreateResult::kCreated : CreateResult::kFailed;
+  if (ok) return CreateResult::kCreated;
+  // A file cut short by a full disk would later read as a damaged record.
+  RemoveFile(path);
+  return CreateResult::kFailed;
 }
 
-FileHandle CreateKeptFile(std::string_view path, const void* data, size_t size) {
-  FileHandle f(OpenFile(path, "wb+"));
-  if (!f) return nullptr;
-  if (std::fwrite(data, 1, size, f.get()) != size || std::fflush(f.get()) != 0) return nullptr;
-  return f;
+namespace {
+
+bool HoldsWholeRecord(int fd, size_t size) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= static_cast<off_t>(size);
 }
 
-FileHandle OpenKeptFile(std::string_view path, void* data, size_t size) {
+}  // namespace
+
+FileHandle OpenKeptRecord(std::string_view path, void* data, size_t size) {
   FileHandle f(OpenFile(path, "rb+"));
-  if (!f) return nullptr;
+  if (!f || !HoldsWholeRecord(fileno(f.get()), size)) return nullptr;
   if (!ReadAtOffset(f.get(), 0, data, size)) return nullptr;
   return f;
 }
 
-bool ReadFileStart(std::string_view path, void* data, size_t size) {
-  FileHandle f(OpenFile(path, "rb"));
-  if (!f) return false;
-  return ReadAtOffset(f.get(), 0, data, size);
+bool ReadRecordFile(std::string_view path, void* data, size_t size) {
+  // Non-blocking: a pipe in a record's place must not stall the load.
+  UniqueFd fd(OpenFd(path, O_RDONLY | O_NONBLOCK));
+  if (!fd.valid() || !HoldsWholeRecord(fd.get(), size)) return false;
+  auto* to = static_cast<uint8_t*>(data);
+  size_t got = 0;
+  while (got < size) {
+    ssize_t r = ::read(fd.get(), to + got, size - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;  // cut short while being read
+    got += static_cast<size_t>(r);
+  }
+  return true;
 }

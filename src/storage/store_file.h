@@ -36,18 +36,30 @@ bool UpdateFileAt(std::string_view path, int64_t offset, const void* data, size_
 
 enum class CreateResult : uint8_t { kCreated, kExists, kFailed };
 
-// Creates a file ("wb+") holding data. With exclusive set an existing file
-// is left untouched and kExists returned.
+// Creates a file holding data. With exclusive set an existing file (or
+// folder) of that name is left untouched and kExists returned. With keep
+// given, the stream stays open for update there (only on kCreated). A file
+// whose data could not be written whole is removed again: kFailed means
+// nothing of it is left on disk.
 CreateResult CreateFileWith(std::string_view path, const void* data, size_t size,
-                            bool exclusive);
+                            bool exclusive, FileHandle* keep = nullptr);
 
-// Creates a file ("wb+") with data and keeps its stream open for update.
-FileHandle CreateKeptFile(std::string_view path, const void* data, size_t size);
+// Record files hold their whole record. An empty or cut-off file, or a
+// folder in a record's place, holds no record: reading it as zeros would
+// pass a blank record off as the one that was stored, so these reads treat
+// it as a file that cannot be opened.
 
-// Opens an existing file for update and keeps the stream, reading the first
-// size bytes into data (zero past the end of the file). Null when it fails.
-FileHandle OpenKeptFile(std::string_view path, void* data, size_t size);
+// Opens an existing record file for update and keeps the stream, reading
+// its first size bytes into data. Null when the path names no regular file
+// of at least size bytes.
+FileHandle OpenKeptRecord(std::string_view path, void* data, size_t size);
 
-// Reads up to size bytes from the start of a file; the rest of data is
-// zeroed. False when the file cannot be opened.
-bool ReadFileStart(std::string_view path, void* data, size_t size);
+// Reads the first size bytes of a record file. False (data unspecified)
+// when the path names no regular file of at least size bytes.
+bool ReadRecordFile(std::string_view path, void* data, size_t size);
+
+// A seam for tests: while set, creating a file whose path it answers true
+// for fails the way a full disk makes it fail (ENOSPC), before anything is
+// written.
+using StoreCreateFault = bool (*)(std::string_view path);
+extern StoreCreateFault g_storeCreateFault;

@@ -6,7 +6,9 @@
 #include "platform/files.h"
 #include "platform/gbk.h"
 #include "storage/case_grid.h"
+#include "storage/entry_list.h"
 #include "storage/random.h"
+#include "storage/repair_backup.h"
 
 TimelineIndex g_timelineIndex;
 
@@ -56,7 +58,38 @@ TimelineResult CreateMonth(TimelineMonthState* state, const ObjectKey& key) {
       CreateResult::kCreated)
     return kTimelineNotWritten;
   state->month = std::move(record);
+  state->index.reset();
   return kTimelineOk;
+}
+
+// Reads a month file into the index. False when it holds no whole month.
+bool LoadMonthFile(TimelineMonthState* state, int year, int month) {
+  auto record = std::make_unique_for_overwrite<TimelineMonth>();
+  if (!ReadRecordFile(MonthPath(year, month), record.get(), kTimelineMonthSize)) return false;
+  SanitiseTimelineMonth(record.get());
+  state->month = std::move(record);
+  state->index.reset();
+  EnsureBindings(state);
+  return true;
+}
+
+// A month file cut short (length bytes) holds no month: it counts as
+// missing, its original goes to the repair set and a new month takes the
+// key. Anything else in its place (a folder, length -1) is left alone and
+// the key not listed: the caller hears it rather than making a case the
+// timeline never lists.
+TimelineResult ReplaceCutMonth(TimelineMonthState* state, const ObjectKey& key, int64_t length) {
+  std::string path = MonthPath(key.year, key.month);
+  if (length < 0 || !BackUpBeforeRepair(path) || !RemoveFile(path)) return kTimelineNotWritten;
+  NoteRepair("时间线月份文件不完整，已换成新的月份", path);
+  return CreateMonth(state, key);
+}
+
+// What an entry is matched on: serial, day, hour, minute and second (the
+// month is the month file's; the kind, deleted or not, is not compared).
+uint64_t EntryMatchKey(const ObjectKey& e) {
+  return static_cast<uint64_t>(e.serial) << 32 | static_cast<uint64_t>(e.day) << 24 |
+         static_cast<uint64_t>(e.hour) << 16 | static_cast<uint64_t>(e.minute) << 8 | e.second;
 }
 
 }  // namespace
@@ -79,8 +112,13 @@ void ClearTimelineIndex() {
 }
 
 void SanitiseTimelineMonth(TimelineMonth* month) {
-  month->entryCount = CapAt(month->entryCount, kTimelineEntries);
+  month->entryCount = CountOfStoredEntries(month->entries, month->entryCount, kTimelineEntries);
   month->name[sizeof month->name - 1] = '\0';
+}
+
+bool TimelineMonthIsFull(const ObjectKey& key) {
+  const TimelineMonth* month = GetTimelineMonth(key.year, key.month);
+  return month && month->entryCount >= kTimelineEntries;
 }
 
 TimelineResult LoadTimelineIndex() {
@@ -88,25 +126,23 @@ TimelineResult LoadTimelineIndex() {
   std::string rootPath = folder + "root.timeline";
   ClearTimelineIndex();
   if (IsDirectory(folder) && PathExists(rootPath)) {
-    g_timelineIndex.rootStream = OpenKeptFile(rootPath, &g_timelineIndex.root, kTimelineRootSize);
-    for (int y = 0; y < kTimelineYears; ++y) {
-      if (g_timelineIndex.root.yearFlags[y] != 1) continue;
-      for (int m = 1; m <= 12; ++m) {
-        auto record = std::make_unique<TimelineMonth>();
-        if (!ReadFileStart(MonthPath(y, m), record.get(), kTimelineMonthSize)) continue;
-        SanitiseTimelineMonth(record.get());
-        TimelineMonthState* state = MonthState(y, m);
-        state->month = std::move(record);
-        EnsureBindings(state);
-      }
-    }
+    g_timelineIndex.rootStream = OpenKeptRecord(rootPath, &g_timelineIndex.root, kTimelineRootSize);
     // A root that exists but cannot be kept open would swallow every later
     // year-flag write: report it.
-    return g_timelineIndex.rootStream ? kTimelineOk : kTimelineRootNotOpen;
+    if (!g_timelineIndex.rootStream) {
+      std::memset(&g_timelineIndex.root, 0, sizeof g_timelineIndex.root);
+      return kTimelineRootNotOpen;
+    }
+    for (int y = 0; y < kTimelineYears; ++y) {
+      if (g_timelineIndex.root.yearFlags[y] != 1) continue;
+      for (int m = 1; m <= 12; ++m) LoadMonthFile(MonthState(y, m), y, m);
+    }
+    return kTimelineOk;
   }
   MakeDirs(g_workspaceRoot + "0");
   MakeDirs(folder);
-  g_timelineIndex.rootStream = CreateKeptFile(rootPath, &g_timelineIndex.root, kTimelineRootSize);
+  CreateFileWith(rootPath, &g_timelineIndex.root, kTimelineRootSize, false,
+                 &g_timelineIndex.rootStream);
   return g_timelineIndex.rootStream ? kTimelineOk : kTimelineRootNotOpen;
 }
 
@@ -129,41 +165,64 @@ TimelineResult AddTimelineKeyKeepSerial(const ObjectKey* key) {
     if (root.yearCount < static_cast<uint32_t>(kTimelineYears)) {
       root.yearCount += 1;
       root.yearFlags[y] = 1;
-      WriteAtOffset(g_timelineIndex.rootStream.get(), 0, &root.yearCount, 4);
-      WriteAtOffset(g_timelineIndex.rootStream.get(), 4 + 2 * static_cast<int64_t>(y),
-                    &root.yearFlags[y], 2);
+      // A year the root does not flag is never loaded: a month made without
+      // its flag would list cases nobody sees again.
+      FILE* stream = g_timelineIndex.rootStream.get();
+      if (!WriteAtOffset(stream, 4 + 2 * static_cast<int64_t>(y), &root.yearFlags[y], 2) ||
+          !WriteAtOffset(stream, 0, &root.yearCount, 4)) {
+        root.yearCount -= 1;
+        root.yearFlags[y] = 0;
+        return kTimelineNotWritten;
+      }
     }
   }
 
-  if (state->month) {
-    TimelineMonth& month = *state->month;
-    uint32_t n = month.entryCount;
-    if (n >= kTimelineEntries) return kTimelineMonthFull;
-    month.entryCount = n + 1;
-    month.entries[n] = *key;
-    FileHandle f(OpenFile(MonthPath(y, m), "rb+"));
-    bool written = f && WriteAtOffset(f.get(), kTimelineCountOffset, &month.entryCount, 4) &&
-                   WriteAtOffset(f.get(), kTimelineEntriesOffset + 16 * static_cast<int64_t>(n),
-                                 &month.entries[n], 16);
-    return written ? kTimelineOk : kTimelineNotWritten;
+  if (!state->month) {
+    // A month file that was not loaded: a whole one (its year was not
+    // flagged when the index loaded, or it came later) is read now and the
+    // key goes after its entries.
+    std::string path = MonthPath(y, m);
+    if (!PathExists(path)) return CreateMonth(state, *key);
+    int64_t length = FileLength(path);
+    if (length < static_cast<int64_t>(kTimelineMonthSize)) return ReplaceCutMonth(state, *key, length);
+    if (!LoadMonthFile(state, y, m)) return kTimelineNotWritten;
   }
-  // A month file that exists but is not loaded (it could not be read at
-  // load time) is left alone rather than replaced by a new one.
-  if (PathExists(MonthPath(y, m))) return kTimelineOk;
-  return CreateMonth(state, *key);
+  TimelineMonth& month = *state->month;
+  uint32_t n = month.entryCount;
+  if (n >= kTimelineEntries) return kTimelineMonthFull;
+  month.entries[n] = *key;
+  uint32_t count = n + 1;
+  FileHandle f(OpenFile(MonthPath(y, m), "rb+"));
+  // The entry before the count; and nothing in memory that the file does
+  // not hold.
+  if (!f ||
+      !WriteAtOffset(f.get(), kTimelineEntriesOffset + 16 * static_cast<int64_t>(n), &month.entries[n],
+                     16) ||
+      !WriteAtOffset(f.get(), kTimelineCountOffset, &count, 4)) {
+    month.entries[n] = ObjectKey{};
+    return kTimelineNotWritten;
+  }
+  month.entryCount = count;
+  return kTimelineOk;
 }
 
 int FindTimelineEntry(const ObjectKey* key) {
   if (!key) return kNotFound;
   TimelineMonth* month = GetTimelineMonth(key->year, key->month);
   if (!month) return kNotFound;
+  TimelineMonthState* state = MonthState(key->year, key->month);
   uint32_t n = CapAt(month->entryCount, kTimelineEntries);
-  for (uint32_t i = 0; i < n; ++i) {
-    const ObjectKey& e = month->entries[i];
-    if (e.serial == key->serial && e.day == key->day && e.hour == key->hour &&
-        e.minute == key->minute && e.second == key->second)
-      return static_cast<int>(i);
-  }
+  if (!state->index || state->index->covered > n) state->index = std::make_unique<TimelineEntryIndex>();
+  TimelineEntryIndex& index = *state->index;
+  for (; index.covered < n; ++index.covered)
+    index.first.emplace(EntryMatchKey(month->entries[index.covered]), index.covered);
+  // The index answers for entries as they were appended; an entry changed
+  // in place since is found by the scan.
+  auto hit = index.first.find(EntryMatchKey(*key));
+  if (hit != index.first.end() && EntryMatchKey(month->entries[hit->second]) == EntryMatchKey(*key))
+    return static_cast<int>(hit->second);
+  for (uint32_t i = 0; i < n; ++i)
+    if (EntryMatchKey(month->entries[i]) == EntryMatchKey(*key)) return static_cast<int>(i);
   return kNotFound;
 }
 
@@ -175,8 +234,9 @@ TimelineResult MarkTimelineKeyDeleted(const ObjectKey* key) {
   ObjectKey& entry = month->entries[i];
   if (entry.kind < kKindDeletedFlag)
     entry.kind = static_cast<uint16_t>(entry.kind + kKindDeletedFlag);
-  UpdateFileAt(MonthPath(key->year, key->month), kTimelineEntriesOffset + 16 * static_cast<int64_t>(i),
-               &entry, 16);
+  if (!UpdateFileAt(MonthPath(key->year, key->month),
+                    kTimelineEntriesOffset + 16 * static_cast<int64_t>(i), &entry, 16))
+    return kTimelineNotWritten;
   return kTimelineOk;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "storage/case_record.h"
@@ -84,9 +85,18 @@ struct TimelineBindings {
   std::vector<TimelineBinding> slots;
 };
 
+// Where each key of a month first appears, so that binding every case of a
+// large month at load does not scan the month once per case. Covers the
+// first `covered` entries; kept by FindTimelineEntry.
+struct TimelineEntryIndex {
+  uint32_t covered = 0;
+  std::unordered_map<uint64_t, uint32_t> first;
+};
+
 struct TimelineMonthState {
   std::unique_ptr<TimelineMonth> month;       // none while not loaded
   std::unique_ptr<TimelineBindings> bindings; // made at load or by the first bind
+  std::unique_ptr<TimelineEntryIndex> index;  // made by the first lookup
 };
 
 struct TimelineIndex {
@@ -124,9 +134,13 @@ TimelineResult LoadTimelineIndex();
 
 // Gives the key a new serial (not an image key, kind 109) and appends it to
 // its month. kTimelineOk; kTimelineBadArgument; kTimelineBadDate;
-// kTimelineMonthFull; kTimelineNotWritten. The serial is given whatever the
-// result, so two keys of one second never share a name. A month whose file
-// exists but is not loaded is not appended to.
+// kTimelineMonthFull; kTimelineNotWritten (also when the year's flag in the
+// root could not be written). The serial is given whatever the result, so
+// two keys of one second never share a name. A month whose file exists but
+// was not loaded is read first when it is whole; one cut short counts as
+// missing: its original goes to the repair set (repair_backup.h) and a new
+// month replaces it; anything else there (a folder) is left alone and the
+// key not listed (kTimelineNotWritten).
 TimelineResult AddTimelineKey(ObjectKey* key);
 // The same keeping the key's serial (received and moved cases).
 TimelineResult AddTimelineKeyKeepSerial(const ObjectKey* key);
@@ -137,7 +151,8 @@ TimelineResult AddTimelineKeyKeepSerial(const ObjectKey* key);
 int FindTimelineEntry(const ObjectKey* key);
 
 // Sets bit 15 of the entry's kind (once) and rewrites the entry in the
-// month file. kTimelineOk; kTimelineBadDate; kTimelineNoEntry.
+// month file. kTimelineOk; kTimelineBadDate; kTimelineNoEntry;
+// kTimelineNotWritten.
 TimelineResult MarkTimelineKeyDeleted(const ObjectKey* key);
 
 // Fills the binding of a loaded case's entry. kTimelineOk; kTimelineNoEntry;
@@ -152,5 +167,10 @@ TimelineResult BindNewCaseToTimeline(const NodeRef& ref);
 // kTimelineBadArgument when an argument is missing.
 TimelineResult InitTimelineMonth(TimelineMonth* record, const ObjectKey* key);
 
-// Cuts the entry count of a month read from a file to 15,000.
+// Cuts the entry count of a month read from a file to 15,000 and to the
+// entries that hold a key (entry_list.h).
 void SanitiseTimelineMonth(TimelineMonth* month);
+
+// True when the key's month is loaded and holds 15,000 entries: no case of
+// that month can be listed any more.
+bool TimelineMonthIsFull(const ObjectKey& key);

@@ -1,26 +1,31 @@
 #include "storage/workspace_load.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/gbk.h"
 #include "storage/capacities.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
-#include "storage/entry_list.h"
+#include "storage/folder_listing.h"
 #include "storage/frame_board.h"
 #include "storage/object_key.h"
 #include "storage/problem_store.h"
+#include "storage/repair_backup.h"
 #include "storage/sentry_store.h"
+#include "storage/store_file.h"
 #include "storage/timeline.h"
 #include "storage/workspace_header.h"
+#include "storage/worker_pool.h"
 
 namespace {
 
-// A path that names a regular file: a folder in a record's place opens but
-// reads as nothing, and an all-zero record is not what the user stored.
-bool IsRegularFile(const std::string& path) { return !path.empty() && FileLength(path) >= 0; }
+// Changes the load had to write to a file and could not. Counted on the
+// load's own thread only (the reading threads only read), once per open.
+int g_loadWritesFailed = 0;
 
 // Seeds a new workspace: frame "白板" with board "我的白板".
 LoadResult CreateNewWorkspace() {
@@ -50,34 +55,91 @@ void AddStandardFrame(const char* frameName, const char* boardName) {
   CreateBoard(boardName, &key, -1, frame);
 }
 
-// Reads case k of board (i, j) and its body into the grid.
-LoadResult LoadCase(int i, int j, int k, float caseStep) {
-  const ObjectKey key = g_frameTable[i].boards[j]->caseKeys[k];
-  std::string path;
-  ObjectKeyToLoadPath(key.kind, &path, &key, 0);
-  auto record = std::make_unique<CaseRecord>();
-  if (!IsRegularFile(path) || !ReadCaseRecordFile(path, record.get())) return kLoadNoCaseFile;
-  CaseRecord* loaded = record.get();
-  g_caseGrid.Put(i, j, k, std::move(record), nullptr);
+// Whether a record's own key names the files its board's entry names. Saves
+// build the path from the own key: when the two differ, every save of the
+// case would miss the file it was read from.
+bool NamesItsOwnFiles(const ObjectKey& own, const ObjectKey& listed) {
+  return SameObjectKey(own, listed) && IsCaseKind(own.kind) &&
+         (own.kind & kKindDeletedFlag) == (listed.kind & kKindDeletedFlag);
+}
 
-  std::string bodyPath;
-  ObjectKeyToLoadPath(key.kind, &bodyPath, &key, 1);
-  auto body = std::make_unique<CaseBody>();
-  if (!IsRegularFile(bodyPath) || !ReadCaseBodyFile(bodyPath, body.get())) return kLoadNoBodyFile;
-  g_caseGrid.PutBody(i, j, k, std::move(body));
+// The board's entry names the file the record was read from: the record
+// takes that key, and the file is rewritten with it.
+void TakeListedKey(CaseRecord* record, const ObjectKey& listed, const std::string& path) {
+  // Bytes 2 and 6..9 name nothing (in a board's entry they hold the order
+  // number): the record keeps its own.
+  ObjectKey taken = listed;
+  taken.anchorKind = record->ownKey.anchorKind;
+  taken.order = record->ownKey.order;
+  taken.tag = record->ownKey.tag;
+  record->ownKey = taken;
+  NoteRepair("案例自身的键与白板中的键不同，已改用白板中的键", path);
+  if (!BackUpBeforeRepair(path) || !UpdateFileAt(path, 0, record, kCaseRecordSize))
+    ++g_loadWritesFailed;
+}
+
+// A case's files as the reading threads left them: null where a file could
+// not be read.
+struct ReadCase {
+  std::string path;
+  std::unique_ptr<CaseRecord> record;
+  std::unique_ptr<CaseBody> body;
+};
+
+// Reads the record and body files of every case of board (i, j) on the
+// pool's threads. Only reading happens here: the grid, the timeline and the
+// progress are filled afterwards on the load's own thread, in slot order.
+std::vector<ReadCase> ReadBoardCases(const BoardRecord& board, WorkerPool& readers) {
+  uint32_t count = board.caseCount;
+  std::vector<ReadCase> read(count);
+  std::atomic<uint32_t> next{0};
+  readers.RunOnAll([&] {
+    for (uint32_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+      const ObjectKey& key = board.caseKeys[k];
+      ReadCase& c = read[k];
+      ObjectKeyToLoadPath(key.kind, &c.path, &key, 0);
+      c.record = LoadCaseRecordFile(c.path);
+      if (!c.record) continue;
+      std::string bodyPath;
+      ObjectKeyToLoadPath(key.kind, &bodyPath, &key, 1);
+      c.body = LoadCaseBodyFile(bodyPath);
+    }
+  });
+  return read;
+}
+
+// Puts case k of board (i, j), read by ReadBoardCases, into the grid with
+// its body, and applies what the load applies to every case.
+LoadResult PlaceCase(int i, int j, int k, ReadCase& read, float caseStep) {
+  const ObjectKey key = g_frameTable[i].boards[j]->caseKeys[k];
+  if (!read.record) return kLoadNoCaseFile;
+  CaseRecord* loaded = read.record.get();
+  if (!NamesItsOwnFiles(loaded->ownKey, key)) TakeListedKey(loaded, key, read.path);
+  g_caseGrid.Put(i, j, k, std::move(read.record), nullptr);
+  if (!read.body) return kLoadNoBodyFile;
+  g_caseGrid.PutBody(i, j, k, std::move(read.body));
 
   loaded->form &= 3;
-  ApplyAutoStatus(loaded);
+  if (ApplyAutoStatus(loaded) != kCaseOk) ++g_loadWritesFailed;
   g_workspaceLoadProgress.SetText(FieldText(loaded->title, sizeof loaded->title));
   g_workspaceLoadProgress.AddPercentage(caseStep);
   BindCaseToTimeline(NodeRef{kNodeCase, i, j, k});
   return kLoadDone;
 }
 
-LoadResult LoadBoard(int i, int j, float step) {
+// The load's own renumbering of a board whose order numbers are not 1..n,
+// kept and noted like every mend.
+void NormaliseLoadedBoard(int i, int j, const std::string& path) {
+  if (CaseOrderIsPermutation(*g_frameTable[i].boards[j])) return;
+  NoteRepair("白板中卡片的顺序号不是 1..n，已按位置重新编号", path);
+  if (!BackUpBeforeRepair(path) ||
+      NormaliseCaseOrder(NodeRef{kNodeCase, i, j, 0}) != kBoardOrderRenumbered)
+    ++g_loadWritesFailed;
+}
+
+LoadResult LoadBoard(int i, int j, float step, WorkerPool& readers) {
   std::string path;
-  if (!BoardFilePath(i, j, &path) || !IsRegularFile(path) || LoadBoardRecordFile(i, j) != kBoardOk)
-    return kLoadNoBoardFile;
+  if (!BoardFilePath(i, j, &path) || LoadBoardRecordFile(i, j) != kBoardOk) return kLoadNoBoardFile;
   BoardRecord* board = g_frameTable[i].boards[j].get();
   g_workspaceLoadProgress.SetText(FieldText(board->name, sizeof board->name));
   uint32_t count = board->caseCount;
@@ -85,16 +147,17 @@ LoadResult LoadBoard(int i, int j, float step) {
     g_workspaceLoadProgress.AddPercentage(step);
     return kLoadDone;
   }
-  NormaliseCaseOrder(NodeRef{kNodeCase, i, j, 0});
+  NormaliseLoadedBoard(i, j, path);
+  std::vector<ReadCase> read = ReadBoardCases(*board, readers);
   float caseStep = step / static_cast<float>(count);
   for (uint32_t k = 0; k < count; ++k) {
-    LoadResult r = LoadCase(i, j, static_cast<int>(k), caseStep);
+    LoadResult r = PlaceCase(i, j, static_cast<int>(k), read[k], caseStep);
     if (r != kLoadDone) return r;
   }
   return kLoadDone;
 }
 
-LoadResult LoadFrame(int i) {
+LoadResult LoadFrame(int i, WorkerPool& readers) {
   if (OpenFrameHeader(i) != kFrameOk) return kLoadNoFrameHeader;
   const FrameRoot& root = g_frameRoot.image;
   g_workspaceLoadProgress.SetText(FieldText(root.names[i], sizeof root.names[i]));
@@ -107,29 +170,16 @@ LoadResult LoadFrame(int i) {
       g_workspaceLoadProgress.AddPercentage(step);
       continue;
     }
-    LoadResult r = LoadBoard(i, static_cast<int>(j), step);
+    LoadResult r = LoadBoard(i, static_cast<int>(j), step, readers);
     if (r != kLoadDone) return r;
   }
   return kLoadDone;
 }
 
-// Needs every board in memory: a link may point into any board.
-void ValidateAllLinks() {
-  uint32_t frames = g_frameRoot.image.frameCount;
-  for (uint32_t i = 0; i < frames; ++i) {
-    for (int j = 0; j < kBoardSlots; ++j) {
-      const BoardRecord* board = GetBoardRecord(static_cast<int>(i), j);
-      if (!board) continue;
-      for (uint32_t k = 0; k < board->caseCount; ++k) {
-        NodeRef ref{kNodeCase, static_cast<int32_t>(i), j, static_cast<int32_t>(k)};
-        if (CaseRecord* record = GetCaseRecord(ref)) ValidateCaseLinks(record, ref);
-      }
-    }
-  }
-}
-
 LoadResult LoadAll() {
   if (!HoldWorkspaceLock()) return kLoadWorkspaceUnavailable;
+  g_loadWritesFailed = 0;
+  FolderListingScope listings;
   std::string frameFolder = g_workspaceRoot + "0\\frame\\";
   std::string rootPath = frameFolder + "root.frame";
 
@@ -151,34 +201,19 @@ LoadResult LoadAll() {
     AddStandardFrame("检查表", "我的检查表");
   }
 
+  WorkerPool readers(WorkerPool::HelpersForReading());
   const FrameRoot& root = g_frameRoot.image;
   for (uint32_t i = 0; i < root.frameCount; ++i) {
     if (root.names[i][0] == '\0') continue;
-    LoadResult r = LoadFrame(static_cast<int>(i));
+    LoadResult r = LoadFrame(static_cast<int>(i), readers);
     if (r != kLoadDone) return r;
   }
 
-  ValidateAllLinks();
+  // Needs every board in memory: a link may point into any board.
+  if (ValidateAllCaseLinks() != kLoadDone) ++g_loadWritesFailed;
   g_workspaceLoadProgress.SetPercentage(100.0f);
+  if (g_loadWritesFailed > 0) return kLoadNotWritten;
   return storesWhole ? kLoadDone : kLoadStoresIncomplete;
-}
-
-// Removes link i: the entries after it move down one place in all four
-// arrays and the freed last entries are zeroed.
-void DropLink(CaseRecord* record, uint32_t i) {
-  uint32_t count = record->linkCount;
-  CaseLinkArrays& links = record->links;
-  RemoveEntryAt(links.keys, count, i);
-  RemoveEntryAt(links.targets, count, i);
-  RemoveEntryAt(links.anchors, count, i);
-  RemoveEntryAt(links.attributes, count, i);
-  record->linkCount = count - 1;
-}
-
-bool LinkIsCurrent(const CaseRecord& record, uint32_t i) {
-  const NodeRef target = record.links.targets[i];
-  const CaseRecord* to = GetCaseRecord(target);  // null unless a stored case is loaded there
-  return to && ObjectTimeKey(to->ownKey) == ObjectTimeKey(record.links.keys[i]);
 }
 
 }  // namespace
@@ -188,21 +223,4 @@ LoadResult LoadWorkspace() {
   LoadResult result = LoadAll();
   g_workspaceLoadProgress.Finish(result);
   return result;
-}
-
-LoadResult ValidateCaseLinks(CaseRecord* record, const NodeRef& ref) {
-  if (!record) return kLoadDone;
-  record->linkCount = CapAt<uint32_t>(record->linkCount, kLinkSlots);
-  bool dropped = false;
-  uint32_t i = 0;
-  while (i < record->linkCount) {
-    if (LinkIsCurrent(*record, i)) {
-      ++i;
-      continue;
-    }
-    DropLink(record, i);
-    dropped = true;
-  }
-  if (dropped) SaveCaseRecord(0, ref);
-  return kLoadDone;
 }

@@ -17,6 +17,8 @@
 #include "storage/case_record.h"
 #include "storage/node_ref.h"
 
+class CaseKeyIndex;
+
 // Results of RepairWorkspace and LoadWorkspace. The start page shows a
 // failure's number in its message.
 enum LoadResult : int32_t {
@@ -29,6 +31,8 @@ enum LoadResult : int32_t {
   kLoadNoBodyFile = -5,            // a case body file cannot be opened
   kLoadStoresIncomplete = -6,      // frames loaded, problems or sentries not all
   kLoadWorkspaceUnavailable = -7,  // folder missing, or open elsewhere
+  kLoadNotWritten = -8,            // loaded whole, but a change the load made to a file (a mend,
+                                   // an automatic status) could not be written: saves would fail
 };
 
 // What the start page shows while a workspace loads: a percentage of the
@@ -74,19 +78,37 @@ extern std::atomic<int32_t> g_newWorkspace;
 // Drops the keys of missing case files from the board records and marks
 // boards whose ".frame" file is missing as deleted. Only a missing file
 // counts as gone: a file that exists but cannot be opened is left alone.
-// 0; kLoadNoFrameRoot when "0\frame\" or "root.frame" is missing or cannot
-// be opened (as for a new workspace); kLoadNoFrameHeader;
-// kLoadWorkspaceUnavailable.
+// Every file it rewrites is first kept in a new repair set, and each mend
+// is noted there (repair_backup.h); a file whose original cannot be kept is
+// not rewritten. It makes no folders. 0; kLoadNoFrameRoot when "0\frame\"
+// or "root.frame" is missing or cannot be opened (as for a new workspace);
+// kLoadNoFrameHeader; kLoadWorkspaceUnavailable.
 LoadResult RepairWorkspace();
 
 // Reads the whole workspace into g_frameRoot, g_frameTable, g_caseGrid, the
 // problem and sentry tables; binds the cases to the timeline. kLoadCreated,
 // kLoadDone, or a negative kLoad* code, where the load stops and the
-// workspace stays partly loaded. The result is also recorded in
+// workspace stays partly loaded (kLoadNotWritten and kLoadStoresIncomplete:
+// loaded to the end, but not whole on disk). The result is also recorded in
 // g_workspaceLoadProgress.
+//
+// A case whose own key names other files than its board's entry takes the
+// board's key (it names the file the record was read from, and saves build
+// their path from the own key). Mends it writes (that key, renumbered
+// boards, re-pointed links) go through the repair set as the repair pass's
+// do.
 LoadResult LoadWorkspace();
 
-// Drops the links of a loaded case whose target is no longer the case the
-// link was made to (another key in the target slot, or no case there), and
-// saves the case when it dropped any. Always kLoadDone.
+// Checks the links of a loaded case against the cases they were made to,
+// by key (time key and serial): a link whose target moved to another slot
+// (a case dropped from a board shifts the later ones) points there again,
+// and a link is dropped only when no loaded case holds its key. When any
+// changed, the case's original is kept in the repair set and the case
+// saved. kLoadDone, or kLoadNotWritten when the original could not be kept
+// or the save failed (the record in memory keeps the mend).
+LoadResult ValidateCaseLinks(CaseRecord* record, const NodeRef& ref, const CaseKeyIndex& index);
+// The same finding targets through an index it builds over the grid.
 LoadResult ValidateCaseLinks(CaseRecord* record, const NodeRef& ref);
+// Every loaded case's links; kLoadNotWritten when any case could not be
+// saved.
+LoadResult ValidateAllCaseLinks();

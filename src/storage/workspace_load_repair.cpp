@@ -1,15 +1,14 @@
 // The repair pass of the workspace load.
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <memory>
 #include <string>
 
 #include "platform/files.h"
 #include "storage/case_grid.h"
 #include "storage/entry_list.h"
+#include "storage/folder_listing.h"
 #include "storage/frame_board.h"
 #include "storage/object_key.h"
+#include "storage/repair_backup.h"
 #include "storage/store_file.h"
 #include "storage/workspace_header.h"
 #include "storage/workspace_load.h"
@@ -19,12 +18,7 @@ namespace {
 // Only a file that is not there counts as gone. A file that cannot be read
 // (permissions, a read-only medium, a folder in its place) still holds the
 // user's data, and dropping what refers to it would lose that data for good.
-bool IsMissingFile(const std::string& path) {
-  if (path.empty()) return true;  // a key without a path rule names no file
-  struct stat st;
-  if (::stat(OsPath(path).c_str(), &st) == 0) return false;
-  return errno == ENOENT || errno == ENOTDIR;
-}
+bool IsMissingFile(const std::string& path) { return ListedPathIsMissing(path); }
 
 // Removes key k of a board record: the keys after it move down one place
 // and the freed last key is zeroed.
@@ -34,8 +28,9 @@ void RemoveCaseKey(BoardRecord* board, uint32_t k) {
 }
 
 // Drops the keys of the board's missing case files, rewriting the whole
-// record after each drop.
-void RepairBoardKeys(FILE* file, BoardRecord* board) {
+// record after each drop. The board's original is kept first; when it
+// cannot be kept, the board is left as it is.
+void RepairBoardKeys(FILE* file, const std::string& boardPath, BoardRecord* board) {
   uint32_t k = 0;
   while (k < board->caseCount) {
     const ObjectKey key = board->caseKeys[k];
@@ -45,9 +40,20 @@ void RepairBoardKeys(FILE* file, BoardRecord* board) {
       ++k;
       continue;
     }
+    if (!BackUpBeforeRepair(boardPath)) return;
+    NoteRepair(FormatText("白板 %s 列出的案例文件不存在，已移除它的键",
+                          std::string(PathInWorkspace(boardPath)).c_str()),
+               path);
     RemoveCaseKey(board, k);
     WriteAtOffset(file, 0, board, kBoardRecordSize);
   }
+}
+
+// The frame header's file, kept before the repair marks a board deleted in it.
+bool KeepFrameHeader(int frame) {
+  std::string path;
+  ObjectKeyToPath(kKindFrameHeader, &path, &g_frameRoot.image.headerKeys[frame], 0);
+  return BackUpBeforeRepair(path);
 }
 
 void RepairBoard(int frame, int board) {
@@ -56,13 +62,19 @@ void RepairBoard(int frame, int board) {
   if (!BoardFilePath(frame, board, &path)) return;
   FileHandle file(OpenFile(path, "rb+"));
   if (!file) {
-    if (IsMissingFile(path)) DeleteBoard(NodeRef{kNodeCase, frame, board, 0});  // refusals ignored
+    if (!IsMissingFile(path)) return;
+    if (g_frameTable[frame].header.boardKeys[board].kind == kKindDeletedBoard) return;
+    // Refusals (the last board of frame 0) are ignored.
+    if (KeepFrameHeader(frame) && DeleteBoard(NodeRef{kNodeCase, frame, board, 0}) == kBoardOk)
+      NoteRepair("白板文件不存在，已在框架中把它标为删除", path);
     return;
   }
-  auto record = std::make_unique<BoardRecord>();
-  if (!ReadAtOffset(file.get(), 0, record.get(), kBoardRecordSize)) return;
+  // A board file that holds no whole record is not mended: the load
+  // reports it.
+  auto record = std::make_unique_for_overwrite<BoardRecord>();
+  if (!ReadRecordFile(path, record.get(), kBoardRecordSize)) return;
   SanitiseBoardRecord(record.get());
-  RepairBoardKeys(file.get(), record.get());
+  RepairBoardKeys(file.get(), path, record.get());
 }
 
 }  // namespace
@@ -71,6 +83,8 @@ LoadResult RepairWorkspace() {
   std::string frameFolder = g_workspaceRoot + "0\\frame\\";
   if (!IsDirectory(frameFolder) || !PathExists(frameFolder + "root.frame")) return kLoadNoFrameRoot;
   if (!HoldWorkspaceLock()) return kLoadWorkspaceUnavailable;
+  BeginRepairSet();
+  FolderListingScope listings;
 
   ClearFrameTables();
   ClearCaseGrid();

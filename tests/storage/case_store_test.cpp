@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "platform/coding.h"
@@ -93,23 +94,29 @@ TEST_F(CaseStoreTest, GridAccessorsRefuseOtherKindsAndOutOfRangeLocations) {
 }
 
 TEST_F(CaseStoreTest, CasesMadeInOneSecondNeverShareFiles) {
-  // The month of the keys has a file that could not be loaded: the timeline
-  // does not append to it, but every key must still get its own serial.
+  // The month of the keys has a file that cannot be loaded (a folder in its
+  // place): the timeline does not append to it, but every key must still get
+  // its own serial, and no case is made that the timeline does not list.
   ObjectKey key = KeyAt(kKindCaseNote, 2031, 5, 6, 7, 8, 9, 0);
   ObjectKey seed = key;
   ASSERT_EQ(AddTimelineKeyKeepSerial(&seed), kTimelineOk);  // flags 2031, creates 05.timeline
   ClearTimelineIndex();
-  ASSERT_EQ(RemoveFile(At("0\\timeline\\2031\\05.timeline")), true);
+  std::string month = At("0\\timeline\\2031\\05.timeline");
+  ASSERT_EQ(RemoveFile(month), true);
   ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);  // flagged year, month missing: not loaded
-  ASSERT_EQ(CreateFileWith(At("0\\timeline\\2031\\05.timeline"), "?", 1, true),
-            CreateResult::kCreated);
+  ASSERT_TRUE(MakeDirs(month));
 
   g_rngSeed = 1;
   ObjectKey a = key;
-  EXPECT_EQ(AddTimelineKey(&a), kTimelineOk);
+  EXPECT_EQ(AddTimelineKey(&a), kTimelineNotWritten);
   EXPECT_EQ(+a.serial, 16807 & 0xFFFF);  // a serial even though nothing was appended
   EXPECT_EQ(GetTimelineMonth(2031, 5), nullptr);
+  ObjectKey refused = key;
+  EXPECT_EQ(StoreNewCase("不列", &refused, 1, 0, board_.board).status, kCaseNotListed);
+  EXPECT_FALSE(PathExists(HeadPath(refused)));
+  EXPECT_EQ(GetBoardRecord(0, board_.board)->caseCount, 0u);
 
+  ASSERT_TRUE(std::filesystem::remove(OsPath(month)));
   ObjectKey first = key, second = key;
   ASSERT_EQ(StoreNewCase("一", &first, 1, 0, board_.board).status, kCaseOk);
   ASSERT_EQ(StoreNewCase("二", &second, 1, 0, board_.board).status, kCaseOk);
@@ -215,6 +222,41 @@ TEST_F(CaseStoreTest, SaveReportsAFailedWrite) {
   ASSERT_TRUE(RemoveFile(HeadPath(key)));
   EXPECT_EQ(SaveCaseRecord(0, r), kCaseRecordNotWritten);
   EXPECT_FALSE(PathExists(HeadPath(key)));  // saves never create files
+}
+
+TEST_F(CaseStoreTest, ACaseTheTimelineOrTheBoardCannotListIsNotMade) {
+  // A month that holds 15,000 cases.
+  ObjectKey first = KeyAt(kKindCaseNote, 2030, 6, 1, 0, 0, 0, 0);
+  ASSERT_EQ(AddTimelineKeyKeepSerial(&first), kTimelineOk);
+  TimelineMonth* month = GetTimelineMonth(2030, 6);
+  ASSERT_NE(month, nullptr);
+  for (uint32_t i = 1; i < kTimelineEntries; ++i) month->entries[i] = first;
+  month->entryCount = kTimelineEntries;
+  ObjectKey late = KeyAt(kKindCaseNote, 2030, 6, 30, 23, 59, 59, 0);
+  RefResult<CaseResult> made = StoreNewCase("晚了", &late, 1, 0, board_.board);
+  EXPECT_EQ(made.status, kCaseTimelineFull);
+  EXPECT_FALSE(PathExists(HeadPath(late)));
+  EXPECT_EQ(GetBoardRecord(0, board_.board)->caseCount, 0u);
+  // Late too for a peer's case.
+  auto image = std::make_unique<CaseRecord>();
+  InitCaseRecord(image.get(), "对方", &late);
+  EXPECT_EQ(StoreReceivedCase(&late, image.get(), 0, board_.board).status, kCaseTimelineFull);
+
+  // The board's file cannot take the key: the case file goes again and its
+  // timeline entry reads as a deleted case's.
+  std::string boardPath;
+  ASSERT_TRUE(BoardFilePath(0, board_.board, &boardPath));
+  ASSERT_TRUE(RemoveFile(boardPath));
+  ObjectKey key;
+  made = NewCase("无处", &key);
+  EXPECT_EQ(made.status, kCaseNotListed);
+  EXPECT_FALSE(PathExists(HeadPath(key)));
+  EXPECT_EQ(GetBoardRecord(0, board_.board)->caseCount, 0u);
+  ObjectKey zero{};
+  EXPECT_EQ(std::memcmp(&GetBoardRecord(0, board_.board)->caseKeys[0], &zero, 16), 0);
+  int entry = FindTimelineEntry(&key);
+  ASSERT_GE(entry, 0);
+  EXPECT_GE(+GetTimelineMonth(key.year, key.month)->entries[entry].kind, kKindDeletedFlag);
 }
 
 TEST_F(CaseStoreTest, AutomaticStatus) {

@@ -232,7 +232,7 @@ TEST_F(FrameBoardTest, ReloadKeepsRecordsWhereReadersHoldThem) {
   EXPECT_EQ(ReloadBoardCases(NodeRef{kNodeProblem, 0, board.board, 0}), kBoardBadRef);
 }
 
-TEST_F(FrameBoardTest, CountsInFrameFilesAreCut) {
+TEST_F(FrameBoardTest, CountsInFrameFilesAreCutToTheEntriesThere) {
   ASSERT_EQ(AddFrame("f"), 0);
   NodeRef board = NewBoard(0).ref;
   std::string boardPath;
@@ -247,14 +247,26 @@ TEST_F(FrameBoardTest, CountsInFrameFilesAreCut) {
 
   ClearFrameTables();
   ASSERT_EQ(OpenFrameRoot(), kFrameOk);
-  EXPECT_EQ(+g_frameRoot.image.frameCount, 20u);
+  EXPECT_EQ(+g_frameRoot.image.frameCount, 1u);
   ASSERT_EQ(OpenFrameHeader(0), kFrameOk);
-  EXPECT_EQ(+g_frameTable[0].header.boardCount, 100u);
+  EXPECT_EQ(+g_frameTable[0].header.boardCount, 1u);
   ASSERT_EQ(LoadBoardRecordFile(0, board.board), kBoardOk);
-  EXPECT_EQ(+GetBoardRecord(0, board.board)->caseCount, 110u);
+  EXPECT_EQ(+GetBoardRecord(0, board.board)->caseCount, 0u);
   EXPECT_STREQ(GetBoardRecord(0, board.board)->name, "白板");
   EXPECT_EQ(OpenFrameHeader(20), kFrameBadIndex);
   EXPECT_EQ(LoadBoardRecordFile(0, 100), kBoardBadRef);
+  // The damaged frame still takes boards.
+  EXPECT_EQ(NewBoard(0).ref.board, 1);
+  EXPECT_EQ(AddFrame("g"), 1);
+
+  // A header with a key in every one of its 100 slots is cut at what a
+  // frame holds, not at the room of the record.
+  FrameHeader full{};
+  coding::PutU32(reinterpret_cast<uint8_t*>(&full.boardCount), 999999);
+  for (ObjectKey& key : full.boardKeys) key = g_frameTable[0].header.boardKeys[0];
+  ASSERT_TRUE(UpdateFileAt(headerPath, 0, &full, sizeof full));
+  ASSERT_EQ(OpenFrameHeader(0), kFrameOk);
+  EXPECT_EQ(+g_frameTable[0].header.boardCount, 80u);
 }
 
 }  // namespace

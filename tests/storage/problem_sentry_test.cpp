@@ -162,9 +162,10 @@ TEST_F(ProblemSentryTest, CountsInProblemAndSentryFilesAreCut) {
 
   ClearProblemTable();
   ClearSentryTable();
-  EXPECT_EQ(LoadProblems(), kProblemFileUnreadable);  // the root now lists keys without files
+  // The count runs past the one key the root holds: only the key counts.
+  ASSERT_EQ(LoadProblems(), kProblemOk);
   ASSERT_NE(GetProblemRecord(0), nullptr);
-  EXPECT_LE(+g_problemTable.root.count, 100u);
+  EXPECT_EQ(+g_problemTable.root.count, 1u);
   EXPECT_EQ(+GetProblemRecord(0)->elements[0].nodeCount, 100);
   EXPECT_EQ(+GetProblemRecord(0)->elements[1].nodeCount, 0);
   EXPECT_EQ(std::strlen(GetProblemRecord(0)->name), 39u);

@@ -15,6 +15,7 @@
 #include "storage/object_key.h"
 #include "storage/problem_store.h"
 #include "storage/sentry_store.h"
+#include "storage/store_file.h"
 #include "storage/timeline.h"
 #include "storage/workspace_stores.h"
 
@@ -31,6 +32,7 @@ class StoreTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    g_storeCreateFault = nullptr;
     ClearWorkspaceStores();
     std::filesystem::remove_all(dir_);
   }

@@ -9,6 +9,7 @@
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
 #include "storage/random.h"
+#include "storage/repair_backup.h"
 #include "store_fixture.h"
 
 namespace {
@@ -122,19 +123,48 @@ TEST_F(TimelineTest, KeysOutsideTheCalendarAreRefused) {
   EXPECT_EQ(GetTimelineMonth(2030, 12), nullptr);
 }
 
-TEST_F(TimelineTest, AMonthFileThatExistsIsNeverReplaced) {
-  // The year is flagged; May had no file at load and has one now, so it is
-  // not loaded.
+TEST_F(TimelineTest, AMonthFileThatWasNotLoadedIsReadCutOrLeftAlone) {
+  // The year is flagged; May's file could not be loaded: it holds 8 bytes.
   LoadMonthWithEntries(2030, 4, 1);
   std::string path = At("0\\timeline\\2030\\05.timeline");
   ASSERT_EQ(CreateFileWith(path, "appeared", 8, true), CreateResult::kCreated);
+  ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
+  ASSERT_EQ(GetTimelineMonth(2030, 5), nullptr);
 
+  // It holds no month: its original is kept, and a new month lists the key.
   g_rngSeed = 1;
   ObjectKey key = KeyAt(kKindCaseObject, 2030, 5, 1, 0, 0, 0, 0);
   EXPECT_EQ(AddTimelineKey(&key), kTimelineOk);
   EXPECT_EQ(+key.serial, 16807 & 0xFFFF);
-  EXPECT_EQ(GetTimelineMonth(2030, 5), nullptr);
-  EXPECT_EQ(Contents(path), "appeared");
+  ASSERT_NE(GetTimelineMonth(2030, 5), nullptr);
+  EXPECT_EQ(FindTimelineEntry(&key), 0);
+  EXPECT_EQ(Contents(path).size(), kTimelineMonthSize);
+  EXPECT_EQ(Contents(RepairSetFolder() + "0\\timeline\\2030\\05.timeline"), "appeared");
+
+  // A folder in June's place cannot be kept: the key is not listed, and the
+  // caller hears it (it still gets its serial).
+  ASSERT_TRUE(MakeDirs(At("0\\timeline\\2030\\06.timeline")));
+  ObjectKey june = KeyAt(kKindCaseObject, 2030, 6, 1, 0, 0, 0, 0);
+  EXPECT_EQ(AddTimelineKey(&june), kTimelineNotWritten);
+  EXPECT_NE(+june.serial, 0);
+  EXPECT_EQ(GetTimelineMonth(2030, 6), nullptr);
+  EXPECT_TRUE(IsDirectory(At("0\\timeline\\2030\\06.timeline")));
+
+  // A whole month file that came after the load is read, and the key goes
+  // after its entries.
+  auto july = std::make_unique<TimelineMonth>();
+  ObjectKey old = KeyAt(kKindCaseNote, 2030, 7, 2, 0, 0, 0, 7);
+  InitTimelineMonth(july.get(), &old);
+  july->entries[0] = old;
+  july->entryCount = 1;
+  ASSERT_EQ(CreateFileWith(At("0\\timeline\\2030\\07.timeline"), july.get(), kTimelineMonthSize, true),
+            CreateResult::kCreated);
+  ObjectKey later = KeyAt(kKindCaseObject, 2030, 7, 3, 0, 0, 0, 0);
+  EXPECT_EQ(AddTimelineKey(&later), kTimelineOk);
+  EXPECT_EQ(FindTimelineEntry(&old), 0);
+  EXPECT_EQ(FindTimelineEntry(&later), 1);
+  std::string file = Contents(At("0\\timeline\\2030\\07.timeline"));
+  EXPECT_EQ(coding::GetU32(reinterpret_cast<const uint8_t*>(file.data()) + 23100), 2u);
 }
 
 TEST_F(TimelineTest, AFullMonthOf15000Entries) {

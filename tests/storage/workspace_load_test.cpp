@@ -20,94 +20,9 @@
 #include "storage/timeline.h"
 #include "storage/workspace_header.h"
 #include "storage/workspace_stores.h"
-#include "store_fixture.h"
+#include "workspace_fixture.h"
 
 namespace {
-
-class WorkspaceLoadTest : public StoreTest {
- protected:
-  void SetUp() override {
-    StoreTest::SetUp();
-    ASSERT_EQ(SetWorkspacePath((dir_ + "/ws.tqs").c_str()), kHeaderOk);
-    g_newWorkspace = 0;
-  }
-  void TearDown() override {
-    CloseWorkspaceHeader();
-    StoreTest::TearDown();
-  }
-
-  // The steps of the workspace-load thread; the result is the load's.
-  static LoadResult Open(LoadResult* repairResult = nullptr) {
-    ClearWorkspaceStores();
-    EXPECT_EQ(OpenWorkspaceHeader(), kHeaderOk);
-    EXPECT_EQ(LoadTimelineIndex(), kTimelineOk);
-    LoadResult repaired = RepairWorkspace();
-    if (repairResult) *repairResult = repaired;
-    return LoadWorkspace();
-  }
-
-  static void Close() {
-    CloseWorkspaceHeader();
-    ClearWorkspaceStores();
-    std::memset(&g_workspaceHeader, 0, sizeof g_workspaceHeader);
-  }
-
-  // A new case with a body on a loaded board.
-  static NodeRef AddCase(int frame, int board, const char* title, const char* body = "正文") {
-    ObjectKey key{};
-    MakeObjectKey(kKindCaseNote, &key);
-    RefResult<CaseResult> made = StoreNewCase(title, &key, 1, frame, board);
-    EXPECT_EQ(made.status, kCaseOk) << title;
-    NodeRef ref = made.ref;
-    auto text = std::make_unique<CaseBody>();
-    GbkCopyToField(text->text, sizeof text->text, body);
-    EXPECT_TRUE(g_caseGrid.PutBody(frame, board, ref.slot, std::move(text)));
-    EXPECT_EQ(CreateCaseBodyFile(ref), kCaseOk);
-    return ref;
-  }
-
-  static std::string CaseFile(const NodeRef& ref, int body) {
-    const CaseRecord* r = GetCaseRecord(ref);
-    std::string path;
-    ObjectKeyToPath(r->ownKey.kind, &path, &r->ownKey, body);
-    return path;
-  }
-
-  static std::string BoardFile(int frame, int board) {
-    std::string path;
-    EXPECT_TRUE(BoardFilePath(frame, board, &path));
-    return path;
-  }
-
-  static std::string FrameName(int frame) {
-    return std::string(FieldText(g_frameRoot.image.names[frame], 32));
-  }
-  static std::string BoardName(int frame, int board) {
-    const BoardRecord* b = GetBoardRecord(frame, board);
-    return b ? std::string(FieldText(b->name, sizeof b->name)) : "<none>";
-  }
-  static std::string Title(int frame, int board, int slot) {
-    const CaseRecord* r = GetCaseRecord(NodeRef{0, frame, board, slot});
-    return r ? std::string(FieldText(r->title, sizeof r->title)) : "<none>";
-  }
-
-  // The stored frame header of a frame, as the file holds it.
-  static FrameHeader StoredFrameHeader(int frame) {
-    std::string path;
-    ObjectKeyToPath(kKindFrameHeader, &path, &g_frameRoot.image.headerKeys[frame], 0);
-    FrameHeader h{};
-    EXPECT_TRUE(ReadFileStart(path, &h, sizeof h));
-    return h;
-  }
-
-  // A workspace with exactly the frames made by the new-workspace seeding
-  // and the first reopening: "白板", "任务", "检查表", one board each.
-  void MakeStandardWorkspace() {
-    ASSERT_EQ(Open(), kLoadCreated);
-    Close();
-    ASSERT_EQ(Open(), kLoadDone);
-  }
-};
 
 TEST_F(WorkspaceLoadTest, ClearingTheStoresLeavesNothingOfTheWorkspace) {
   MakeStandardWorkspace();
@@ -251,7 +166,7 @@ TEST_F(WorkspaceLoadTest, MissingCaseFileLosesItsKeyAndTheOrderIsRenumbered) {
   EXPECT_EQ(board->caseKeys[1].order, 2);  // was 3
 
   BoardRecord stored{};
-  ASSERT_TRUE(ReadFileStart(BoardFile(0, 0), &stored, sizeof stored));
+  ASSERT_TRUE(ReadRecordFile(BoardFile(0, 0), &stored, sizeof stored));
   EXPECT_EQ(stored.caseCount, 2u);
   EXPECT_EQ(stored.caseKeys[1].order, 2);
   ObjectKey zero{};
@@ -315,7 +230,7 @@ TEST_F(WorkspaceLoadTest, MissingBodyStopsTheLoadAndSaysSo) {
   EXPECT_EQ(g_workspaceLoadProgress.Result(), kLoadNoCaseFile);
 }
 
-TEST_F(WorkspaceLoadTest, StaleLinksAreDroppedWithTheirAttributes) {
+TEST_F(WorkspaceLoadTest, LinksAreCheckedByKeyAndOnlyLinksToNoCaseAreDropped) {
   MakeStandardWorkspace();
   NodeRef a = AddCase(0, 0, "A");
   NodeRef b = AddCase(0, 0, "B");
@@ -329,31 +244,36 @@ TEST_F(WorkspaceLoadTest, StaleLinksAreDroppedWithTheirAttributes) {
     ra->links.anchors[i].x = anchorX;
     ra->links.attributes[i].closeness = closeness;
   };
-  ra->linkCount = 5;
+  ra->linkCount = 6;
   link(0, b, 0, 10);
   link(1, c, 1, 11);
-  ra->links.keys[1].minute = static_cast<uint8_t>((ra->links.keys[1].minute + 1) % 60);  // C was replaced
+  ra->links.keys[1].minute = static_cast<uint8_t>((ra->links.keys[1].minute + 1) % 60);  // no such case
   link(2, c, 1, 12);
-  ra->links.targets[2].slot = 77;  // an empty slot
+  ra->links.targets[2].slot = 77;  // C's key, an empty slot: C is found by its key
   link(3, d, 1, 13);
   link(4, b, 0, 14);
-  ra->links.targets[4].kind = kNodeProblem;  // not a stored case
+  ra->links.targets[4].kind = kNodeProblem;  // not a stored case, but B's key
+  link(5, b, 0, 15);
+  ra->links.keys[5].serial ^= 1;  // B's second, another serial: a case that is gone
   ASSERT_EQ(SaveCaseRecord(0, a), kCaseOk);
   Close();
 
   ASSERT_EQ(Open(), kLoadDone);
   auto stored = std::make_unique<CaseRecord>();
-  ASSERT_TRUE(ReadFileStart(CaseFile(a, 0), stored.get(), sizeof *stored));
+  ASSERT_TRUE(ReadRecordFile(CaseFile(a, 0), stored.get(), sizeof *stored));
   // In memory and, since the case was saved, on disk.
   for (const CaseRecord* r : {static_cast<const CaseRecord*>(GetCaseRecord(a)),
                               static_cast<const CaseRecord*>(stored.get())}) {
-    ASSERT_EQ(r->linkCount, 2u);
-    EXPECT_EQ(r->links.targets[0].slot, b.slot);
-    EXPECT_EQ(r->links.anchors[0].x, 10);
-    EXPECT_EQ(r->links.targets[1].frame, 1);
-    EXPECT_EQ(r->links.anchors[1].x, 13);
-    EXPECT_EQ(r->links.attributes[1].closeness, 1);
-    for (int i = 2; i < 5; ++i) {
+    ASSERT_EQ(r->linkCount, 4u);
+    const NodeRef expected[] = {b, c, d, b};
+    const uint16_t anchors[] = {10, 12, 13, 14};
+    const uint16_t closeness[] = {0, 1, 1, 0};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(std::memcmp(&r->links.targets[i], &expected[i], sizeof(NodeRef)), 0) << i;
+      EXPECT_EQ(r->links.anchors[i].x, anchors[i]) << i;
+      EXPECT_EQ(r->links.attributes[i].closeness, closeness[i]) << i;
+    }
+    for (int i = 4; i < 6; ++i) {
       EXPECT_EQ(r->links.targets[i].slot, 0) << i;
       EXPECT_EQ(r->links.attributes[i].closeness, 0) << i;
       EXPECT_EQ(r->links.keys[i].year, 0) << i;

@@ -1,0 +1,106 @@
+#include "storage/repair_backup.h"
+
+#include <cerrno>
+#include <ctime>
+#include <mutex>
+#include <set>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "storage/object_key.h"
+#include "storage/store_file.h"
+
+namespace {
+
+struct RepairSet {
+  std::mutex lock;
+  std::string root;    // the workspace folder the set belongs to
+  std::string folder;  // made on first use; ends with a separator
+  std::set<std::string, std::less<>> kept;
+};
+
+RepairSet& Set() {
+  static RepairSet set;
+  return set;
+}
+
+// A set belongs to one workspace: another one open starts a new set.
+void FollowWorkspaceLocked(RepairSet& set) {
+  if (set.root == g_workspaceRoot) return;
+  set.root = g_workspaceRoot;
+  set.folder.clear();
+  set.kept.clear();
+}
+
+// The set's folder, made on first use. Two opens in one second get two
+// folders: the second takes a suffix.
+const std::string& FolderLocked(RepairSet& set) {
+  FollowWorkspaceLocked(set);
+  if (!set.folder.empty()) return set.folder;
+  struct tm now = LocalTimeNow();
+  std::string base = FormatText("%srepair\\%04d_%02d_%02d_%02d%02d%02d", g_workspaceRoot.c_str(),
+                                now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour,
+                                now.tm_min, now.tm_sec);
+  std::string folder = base;
+  for (int n = 2; PathExists(folder); ++n) folder = FormatText("%s_%d", base.c_str(), n);
+  if (MakeDirs(folder)) set.folder = folder + "\\";
+  return set.folder;
+}
+
+// The folder part of a relative path. Relative paths are built from
+// digits, names and separators, so a byte-wise search finds the last one.
+std::string_view ParentOf(std::string_view relative) {
+  size_t cut = relative.find_last_of("\\/");
+  return cut == std::string_view::npos ? std::string_view() : relative.substr(0, cut + 1);
+}
+
+}  // namespace
+
+void BeginRepairSet() {
+  RepairSet& set = Set();
+  std::lock_guard guard(set.lock);
+  set.root.clear();
+  set.folder.clear();
+  set.kept.clear();
+}
+
+bool BackUpBeforeRepair(std::string_view path) {
+  RepairSet& set = Set();
+  std::lock_guard guard(set.lock);
+  FollowWorkspaceLocked(set);
+  if (set.kept.count(path)) return true;
+  std::string original;
+  if (!ReadWholeFile(path, &original)) return !PathExists(path);  // nothing there to keep
+  const std::string& folder = FolderLocked(set);
+  if (folder.empty()) return false;
+  std::string_view relative = PathInWorkspace(path);
+  std::string copy = folder + std::string(relative);
+  if (!MakeDirs(folder + std::string(ParentOf(relative)))) return false;
+  if (CreateFileWith(copy, original.data(), original.size(), true) != CreateResult::kCreated)
+    return false;
+  set.kept.emplace(path);
+  return true;
+}
+
+void NoteRepair(std::string_view what, std::string_view path) {
+  RepairSet& set = Set();
+  std::lock_guard guard(set.lock);
+  const std::string& folder = FolderLocked(set);
+  if (folder.empty()) return;
+  FileHandle notes(OpenFile(folder + "notes.txt", "ab"));
+  if (!notes) return;
+  std::string line = std::string(what) + ": " + std::string(PathInWorkspace(path)) + "\n";
+  std::fwrite(line.data(), 1, line.size(), notes.get());
+}
+
+std::string_view PathInWorkspace(std::string_view path) {
+  std::string_view root = g_workspaceRoot;
+  if (path.substr(0, root.size()) == root) path.remove_prefix(root.size());
+  return path;
+}
+
+std::string RepairSetFolder() {
+  RepairSet& set = Set();
+  std::lock_guard guard(set.lock);
+  return set.root == g_workspaceRoot ? set.folder : std::string();
+}

@@ -1,0 +1,31 @@
+// Where the repair pass and the load keep the originals of the files they
+// mend, so that any mend can be undone by hand: a dated folder
+// "repair\" YYYY_MM_DD_hhmmss "\" in the workspace folder holds each file
+// under its own path in the workspace, and "notes.txt" there lists what was
+// mended, one GBK line each. Nothing reads them back.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Starts a new set: the next copy or note goes into a new dated folder.
+// The repair pass starts one at every open.
+void BeginRepairSet();
+
+// Keeps the original of a file in the current set before it is rewritten,
+// once per file: later calls for the same file keep the first copy, the one
+// from before any mend. True when the original is kept, or there is no file
+// to keep; false when it could not be copied, and then the caller must
+// leave the file as it is.
+bool BackUpBeforeRepair(std::string_view path);
+
+// Adds a line to the notes of the current set: what was mended, in which
+// file (a path under the workspace folder is written relative to it).
+void NoteRepair(std::string_view what, std::string_view path);
+
+// The folder of the current set; empty while nothing was kept or noted.
+std::string RepairSetFolder();
+
+// A path under the workspace folder written relative to it, as the notes
+// and the set's copies name files.
+std::string_view PathInWorkspace(std::string_view path);
