@@ -100,7 +100,7 @@ int32_t ShowImageLineAt(CCaseView& v, int32_t x, int32_t y) {
   if (slot < 0) return -1;
   if (v.ShowImage(slot, FORM_PHOTO) != kCaseViewOk) return -1;
   QueueCardFormEvent(CardFormEvent::kToPhoto, v, slot);
-  LockAndSaveCaseRecord(v.ref);
+  SaveCaseRecordLocked(v.ref);
   return 0;
 }
 

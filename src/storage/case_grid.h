@@ -67,7 +67,7 @@ class CaseGrid {
 
 extern CaseGrid g_caseGrid;
 
-// Recursive: commands take it and then call LockAndSaveCaseRecord, which takes it again.
+// Recursive: commands take it and then call SaveCaseRecordLocked, which takes it again.
 extern CriticalSection g_caseStoreLock;
 
 // The loaded record of a stored case: null when the kind is not 0, the

@@ -116,7 +116,7 @@ CaseResult SaveCaseRecord(int mode, const NodeRef& ref) {
   return result;
 }
 
-CaseResult LockAndSaveCaseRecord(const NodeRef& ref) {
+CaseResult SaveCaseRecordLocked(const NodeRef& ref) {
   CriticalSectionGuard guard(g_caseStoreLock);
   return SaveCaseRecord(0, ref);
 }

@@ -1,6 +1,6 @@
 // Case operations on the grid: creating a case on a board, storing a case
 // received from a peer, saving records and bodies, reading case files.
-// None of these take g_caseStoreLock except LockAndSaveCaseRecord: the
+// None of these take g_caseStoreLock except SaveCaseRecordLocked: the
 // caller holds it (or is the workspace loader). Results are CaseResult
 // (case_record.h).
 #pragma once
@@ -23,7 +23,7 @@ CaseResult SaveCaseRecord(int mode, const NodeRef& ref);
 
 // SaveCaseRecord mode 0 inside g_caseStoreLock, which it takes itself (a
 // command may hold it already: the lock is recursive).
-CaseResult LockAndSaveCaseRecord(const NodeRef& ref);
+CaseResult SaveCaseRecordLocked(const NodeRef& ref);
 
 // Creates a case on board (frame, board): its ".case" file (never over an
 // existing file), its timeline entry and its key at the end of the board.

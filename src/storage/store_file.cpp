@@ -50,7 +50,7 @@ bool UpdateFileAt(std::string_view path, int64_t offset, const void* data, size_
   FileHandle f(OpenFile(path, "rb+"));
   if (!f) return false;
   bool ok = WriteAtOffset(f.get(), offset, data, size);
-  return (std::fclose(f.release()) == 0) && ok;
+  return CloseFile(f) && ok;
 }
 
 CreateResult CreateFileWith(std::string_view path, const void* data, size_t size,
@@ -66,7 +66,7 @@ CreateResult CreateFileWith(std::string_view path, const void* data, size_t size
     *keep = std::move(f);
     return CreateResult::kCreated;
   }
-  ok = (std::fclose(f.release()) == 0) && ok;
+  ok = CloseFile(f) && ok;
   if (ok) return CreateResult::kCreated;
   // A file cut short by a full disk would later read as a damaged record.
   RemoveFile(path);

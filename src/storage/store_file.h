@@ -9,14 +9,11 @@
 #include <string>
 #include <string_view>
 
-struct FileCloser {
-  void operator()(FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
+#include "platform/unique_fd.h"
+
 // A stream kept open for update while the workspace is open ("root.frame",
 // the frame headers, "root.problem", "root.sentry", "root.timeline").
-using FileHandle = std::unique_ptr<FILE, FileCloser>;
+using FileHandle = UniqueFile;
 
 // printf into a std::string (paths and names).
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -208,7 +208,7 @@ TEST_F(CaseStoreTest, SaveModes) {
   std::memcpy(GetCaseBody(r)->text, "changed", 8);
   EXPECT_EQ(SaveCaseRecord(2, r), kCaseOk);
   EXPECT_STREQ(Contents(BodyPath(key)).c_str(), "changed");
-  EXPECT_EQ(LockAndSaveCaseRecord(r), kCaseOk);
+  EXPECT_EQ(SaveCaseRecordLocked(r), kCaseOk);
 }
 
 TEST_F(CaseStoreTest, SaveReportsAFailedWrite) {
