@@ -5,13 +5,14 @@
 // built by the benchmark itself in a temporary folder and removed after.
 // Every open and every pass of plain reads runs in a new process, as a
 // program opening a workspace does: the files are in the page cache, the
-// memory the records take is new.
+// memory the records take is new. Each open follows a pass of plain reads,
+// and the summary gives the median of those pairs' ratios, so that both
+// sides of a ratio saw the same machine.
 //
 //   bench_store [--cases=N] [benchmark flags]
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
