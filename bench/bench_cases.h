@@ -1,6 +1,7 @@
-// The board of 80 cards the board and frame benchmarks compose: 48 notes on
-// their three pages (with named values and links), 16 titles, 8 photos and
-// 8 maps, laid out in rows of ten.
+// The board of 80 cards the board, body and frame benchmarks compose: 48
+// notes on their three pages (with named values and links), 16 titles, 8
+// photos and 8 maps, laid out in rows of ten; and the one-board workspace
+// they are composed in.
 #pragma once
 
 #include <cstdio>
@@ -8,12 +9,19 @@
 #include <memory>
 #include <string>
 
+#include <stdlib.h>
+
+#include "board/skin_table.h"
 #include "platform/codec.h"
 #include "platform/draw.h"
 #include "platform/files.h"
+#include "res/skin_images.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
+#include "storage/frame_board.h"
 #include "storage/object_key.h"
+#include "storage/timeline.h"
+#include "storage/workspace_header.h"
 
 inline constexpr int kBenchCards = 80;
 
@@ -71,4 +79,27 @@ inline ObjectKey AddBenchCase(int frame, int board, int i) {
   CreateCaseBodyFile(ref);
   SaveCaseRecord(2, ref);
   return key;
+}
+
+// A workspace of one frame and one empty board in a new temporary folder
+// (named after prefix), the STARS skin's card images loaded and the bench
+// pictures written; the folder, which the caller removes.
+inline std::string MakeBenchWorkspace(const char* prefix) {
+  std::string pattern = std::string("/tmp/tessaly-bench-") + prefix + "-XXXXXX";
+  std::string dir = mkdtemp(pattern.data());
+  g_workspaceRoot = dir + "/ws\\";
+  MakeDirs(g_workspaceRoot);
+  RegisterSkinImages();
+  g_workspaceHeader.skin = 2;
+  InitSkinTable();
+  LoadSkinImages();
+  LoadCardIcons();
+  LoadTimelineIndex();
+  CreateFrameRoot();
+  AddFrame("白板");
+  ObjectKey boardKey{};
+  MakeObjectKey(kKindBoard, &boardKey);
+  CreateBoard("基准", &boardKey, -1, 0);
+  MakeBenchPictures();
+  return dir;
 }

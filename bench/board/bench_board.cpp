@@ -38,22 +38,7 @@ struct BoardWorkspace {
   std::vector<std::string> files;  // every file LoadBoardViews reads
 
   BoardWorkspace() {
-    char pattern[] = "/tmp/tessaly-bench-board-XXXXXX";
-    dir = mkdtemp(pattern);
-    g_workspaceRoot = dir + "/ws\\";
-    MakeDirs(g_workspaceRoot);
-    RegisterSkinImages();
-    g_workspaceHeader.skin = 2;
-    InitSkinTable();
-    LoadSkinImages();
-    LoadCardIcons();
-    LoadTimelineIndex();
-    CreateFrameRoot();
-    AddFrame("白板");
-    ObjectKey boardKey{};
-    MakeObjectKey(kKindBoard, &boardKey);
-    CreateBoard("基准", &boardKey, -1, 0);
-    MakeBenchPictures();
+    dir = MakeBenchWorkspace("board");
     for (int i = 0; i < kCards; ++i) AddCard(i);
     std::string boardPath;
     BoardFilePath(0, 0, &boardPath);

@@ -34,22 +34,7 @@ struct BodyWorkspace {
   IMAGE canvas{1600, 900};
 
   BodyWorkspace() {
-    char pattern[] = "/tmp/tessaly-bench-body-XXXXXX";
-    dir = mkdtemp(pattern);
-    g_workspaceRoot = dir + "/ws\\";
-    MakeDirs(g_workspaceRoot);
-    RegisterSkinImages();
-    g_workspaceHeader.skin = 2;
-    InitSkinTable();
-    LoadSkinImages();
-    LoadCardIcons();
-    LoadTimelineIndex();
-    CreateFrameRoot();
-    AddFrame("白板");
-    ObjectKey boardKey{};
-    MakeObjectKey(kKindBoard, &boardKey);
-    CreateBoard("基准", &boardKey, -1, 0);
-    MakeBenchPictures();
+    dir = MakeBenchWorkspace("body");
     for (int i = 0; i < kBenchCards; ++i) AddBenchCase(0, 0, i);
     setbkcolor(0xFF0D1B22, &canvas);
     g_boardCanvas = &canvas;
