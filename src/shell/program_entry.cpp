@@ -17,6 +17,7 @@
 #include "platform/window.h"
 #include "res/skin_images.h"
 #include "shell/call_point.h"
+#include "shell/change_applier_wiring.h"
 #include "shell/input_calls.h"
 #include "shell/frame_draw.h"
 #include "shell/frame_loop.h"
@@ -135,6 +136,7 @@ void OpenMainWindow() {
   delimage(first);
   InstallInputRouting();
   InstallBodyEditing();
+  InstallChangeApplier();
 
   StartAutosaveSyncThread();
   CallIfSet(g_entryCalls.startHoverDwell);

@@ -1,0 +1,166 @@
+// A peer's cases and boards made, deleted, renamed and moved, its links,
+// pictures and zoom steps.
+#include <cstring>
+
+#include "analysis/assessment_window.h"
+#include "board/board_views.h"
+#include "board/case_lifecycle.h"
+#include "board/case_move.h"
+#include "board/shown_board.h"
+#include "collab/apply_calls.h"
+#include "collab/apply_steps.h"
+#include "storage/frame_board.h"
+#include "storage/store_file.h"
+#include "storage/timeline.h"
+
+namespace {
+
+// A frame the workspace lists, with its header open for update.
+bool FrameListed(int32_t frame) {
+  return frame >= 0 && frame < kFrameNames &&
+         static_cast<uint32_t>(frame) < g_frameRoot.image.frameCount &&
+         g_frameRoot.headerStreams[frame] != nullptr;
+}
+
+bool LiveBoard(int32_t frame, int32_t board) {
+  if (!FrameListed(frame) || board < 0 || board >= kBoardSlots) return false;
+  const FrameHeader& header = g_frameTable[frame].header;
+  return static_cast<uint32_t>(board) < header.boardCount &&
+         header.boardKeys[board].kind != kKindDeletedBoard && GetBoardRecord(frame, board);
+}
+
+ApplyResult NewBoard(const ChangeEvent& event) {
+  const int32_t frame = event.where.frame;
+  const int32_t slot = event.where.board;
+  if (!FieldEnds(event.name, sizeof event.name) || event.key.kind != kKindBoard ||
+      !KeyDateInRange(event.key) || !FrameListed(frame))
+    return kApplyDropped;
+  const FrameHeader& header = g_frameTable[frame].header;
+  const int32_t count = static_cast<int32_t>(CapAt<uint32_t>(header.boardCount, kBoardSlots));
+  // The sender made it in a deleted slot or appended it. A given slot
+  // leaves the frame's count as it is, so an appended board is made by
+  // appending here too, which lands on the same slot only when no slot
+  // before it is free; anything else would overwrite a live board or make
+  // one the frame does not list.
+  int32_t asked = -1;
+  if (slot < count) {
+    if (header.boardKeys[slot].kind != kKindDeletedBoard) return kApplyDropped;
+    asked = slot;
+  } else if (slot == count) {
+    for (int32_t b = 0; b < count; ++b)
+      if (header.boardKeys[b].kind == kKindDeletedBoard) return kApplyDropped;
+  } else {
+    return kApplyDropped;
+  }
+  ObjectKey key = event.key;
+  const RefResult<BoardResult> made = CreateBoard(event.name, &key, asked, frame);
+  return made.status == kBoardOk ? kApplyDone : kApplyDropped;
+}
+
+ApplyResult DeleteBoard(const ChangeEvent& event) {
+  const int32_t frame = event.where.frame;
+  const int32_t board = event.where.board;
+  if (event.where.kind != kNodeCase || event.value != board || !LiveBoard(frame, board))
+    return kApplyDropped;
+  // The board assessment looks at boards of the first frame.
+  if (g_problemAssessment && g_problemAssessment->open && g_problemAssessment->kind == 2 &&
+      frame == 0 && g_problemAssessment->index == board)
+    g_problemAssessment->Close();
+  if (frame == g_currentFrame) {
+    DeleteFrameBoard(board);
+    return kApplyDone;
+  }
+  if (::DeleteBoard(NodeRef{kNodeCase, frame, board, 0}) != kBoardOk) return kApplyDone;
+  // A frame that is not shown remembers which board it shows next: not
+  // this one any more.
+  if (frame < kShownFrames && g_boardOfFrame[frame] == board) {
+    g_boardOfFrame[frame] = 0;
+    for (int32_t b = 0; b < kBoardSlots; ++b) {
+      if (LiveBoard(frame, b)) {
+        g_boardOfFrame[frame] = b;
+        break;
+      }
+    }
+  }
+  return kApplyDone;
+}
+
+ApplyResult RenameBoard(const ChangeEvent& event) {
+  if (event.where.kind != kNodeCase || !FieldEnds(event.name, sizeof event.name) ||
+      !LiveBoard(event.where.frame, event.where.board))
+    return kApplyDropped;
+  ::RenameBoard(event.name, NodeRef{kNodeCase, event.where.frame, event.where.board, 0});
+  return kApplyDone;
+}
+
+// The picture is written under its own key's name, never over a file that
+// exists: a peer adds pictures, it does not replace them.
+ApplyResult SendImage(const IncomingChange& change) {
+  const ObjectKey& key = change.event.key;
+  if (key.kind != kKindCaseImage || !KeyDateInRange(key) || change.data.empty())
+    return kApplyDropped;
+  MakeObjectDirs(key);
+  std::string path;
+  if (ObjectKeyToPath(kKindCaseImage, &path, &key, 0) != kPathBuilt) return kApplyDropped;
+  if (CreateFileWith(path, change.data.data(), change.data.size(), true) != CreateResult::kCreated)
+    return kApplyDropped;
+  AddTimelineKeyKeepSerial(&key);
+  return kApplyDone;
+}
+
+ApplyResult MoveCase(const ChangeEvent& event) {
+  CaseMoveRecord move;
+  static_assert(sizeof move == kChangeMoveSize);
+  std::memcpy(&move, event.move, sizeof move);
+  return MoveCaseFromPeer(move, event.x, event.y) == kMoveOk ? kApplyDone : kApplyDropped;
+}
+
+}  // namespace
+
+ApplyResult ApplyNewCase(const IncomingChange& change) {
+  const ChangeEvent& event = change.event;
+  if (change.data.size() != static_cast<size_t>(kChangeCaseDataSize) ||
+      !KeyDateInRange(event.key) || !LiveBoard(event.where.frame, event.where.board))
+    return kApplyDropped;
+  if (AddCaseFromPeer(event.key, change.data.data(), event.where) != kLifecycleOk)
+    return kApplyDropped;
+  CallApply(g_applyCalls.drawBoardStatusBar, event.where.frame, event.where.board);
+  return kApplyDone;
+}
+
+ApplyResult ApplyDeleteCase(const NodeRef& ref) {
+  const ObjectKey key = GetCaseRecord(ref)->ownKey;
+  CallApply(g_applyCalls.removeCaseFromAllElements, key, ref);
+  CallApply(g_applyCalls.removeCaseFromAllSentries, key, ref);
+  // A case assessment rooted at the case closes with it.
+  if (g_caseAssessment && g_caseAssessment->open && g_caseAssessment->root.frame == ref.frame &&
+      g_caseAssessment->root.board == ref.board && g_caseAssessment->root.slot == ref.slot)
+    g_caseAssessment->Close();
+  if (IsShownBoard(ref.frame, ref.board)) {
+    DeleteShownCase(ref.slot, ref.frame, ref.board);
+    CallApply(g_applyCalls.layoutBoardManagerCasesTab);
+  } else {
+    DeleteCase(ref);
+  }
+  RefreshAssessments(ref);
+  CallApply(g_applyCalls.drawBoardStatusBar, ref.frame, ref.board);
+  return kApplyDone;
+}
+
+ApplyResult ApplyBoardChange(const IncomingChange& change) {
+  const ChangeEvent& event = change.event;
+  switch (event.code) {
+    case NEW_BOARD: return NewBoard(event);
+    case DELETE_BOARD: return DeleteBoard(event);
+    case RENAME_BOARD: return RenameBoard(event);
+    case ADD_LINK:
+      CallApply(g_applyCalls.completeLinkOperation, event.link);
+      return kApplyDone;
+    case SEND_IMAGE: return SendImage(change);
+    case MOVE_CASE: return MoveCase(event);
+    case ZOOM_BOARD:
+      CallApply(g_applyCalls.startZoomStep, event.where.kind);
+      return kApplyDone;
+    default: return kApplyDropped;
+  }
+}

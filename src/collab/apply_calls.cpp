@@ -1,0 +1,3 @@
+#include "collab/apply_calls.h"
+
+ChangeApplierCalls g_applyCalls;

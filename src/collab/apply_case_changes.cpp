@@ -1,0 +1,209 @@
+// A peer's change to one stored case: form, picture zoom, markers, title,
+// status, content, a link's flags, attributes, named values and the
+// automatic status. The case is the one that holds the event's key.
+#include <cstring>
+
+#include "board/body_layout.h"
+#include "board/case_links.h"
+#include "board/case_view.h"
+#include "board/case_view_hooks.h"
+#include "board/map_markers.h"
+#include "board/received_case.h"
+#include "board/stored_case_changes.h"
+#include "collab/apply_calls.h"
+#include "collab/apply_steps.h"
+#include "platform/coding.h"
+#include "platform/gbk.h"
+#include "storage/case_grid.h"
+#include "storage/case_store.h"
+
+namespace {
+
+// Saves a changed case (mode 0) under the store lock.
+void Save(const NodeRef& ref) {
+  CriticalSectionGuard guard(g_caseStoreLock);
+  SaveCaseRecord(0, ref);
+}
+
+ApplyResult Done(StoredChangeResult result) {
+  return result == kStoredChangeOk ? kApplyDone : kApplyDropped;
+}
+
+ApplyResult DeleteMarker(const ChangeEvent& event, const NodeRef& ref) {
+  if (ShownCardOf(ref)) {
+    if (DeleteShownMapMarker(event.x, event.y, ref) == kMarkerOk)
+      RemoveMarkerLinksOnShownBoard(g_markerPick);
+  } else if (DeleteMapMarkerAt(event.x, event.y, ref) == kMarkerOk) {
+    RemoveMarkerLinksOnBoard(ref);
+  }
+  return kApplyDone;
+}
+
+ApplyResult Rename(const ChangeEvent& event, const NodeRef& ref) {
+  if (!FieldEnds(event.name, sizeof event.name)) return kApplyDropped;
+  RenameCase(event.name, ref);
+  RefreshAssessments(ref);
+  return kApplyDone;
+}
+
+ApplyResult Status(const ChangeEvent& event, const NodeRef& ref) {
+  if (SetCaseStatus(event.value & 0xFF, ref) != kStoredChangeOk) return kApplyDropped;
+  const ObjectKey key = GetCaseRecord(ref)->ownKey;
+  CallApply(g_applyCalls.refreshProblemsForCase, key);
+  CallApply(g_applyCalls.refreshSelectedProblemForCase, key);
+  CallApply(g_applyCalls.drawBoardStatusBar, ref.frame, ref.board);
+  RefreshAssessments(ref);
+  return kApplyDone;
+}
+
+ApplyResult LinkFlags(const ChangeEvent& event, const NodeRef& ref) {
+  CaseRecord* record = GetCaseRecord(ref);
+  const int32_t link = event.value;
+  if (link < 0 || static_cast<uint32_t>(link) >= CapAt<uint32_t>(record->linkCount, kLinkSlots))
+    return kApplyDropped;
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    std::memcpy(&record->links.attributes[link], event.name, sizeof(LinkAttributes));
+  }
+  RefreshAssessments(ref);
+  CallApply(g_applyCalls.buildTimelineLinkCurves);
+  Save(ref);
+  return kApplyDone;
+}
+
+ApplyResult Attributes(const ChangeEvent& event, const NodeRef& ref) {
+  CaseRecord* record = GetCaseRecord(ref);
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    // Node type, importance, difficulty, cognition and the eight bytes after.
+    std::memcpy(reinterpret_cast<uint8_t*>(record) + offsetof(CaseRecord, nodeType), event.name,
+                offsetof(CaseRecord, nodeHeaderA) - offsetof(CaseRecord, nodeType));
+  }
+  RefreshAssessments(ref);
+  Save(ref);
+  return kApplyDone;
+}
+
+// A value's 16-byte name from the event's text at 12, cut on a character
+// boundary so that it always ends inside its field.
+void CopyValueName(char (&field)[16], const ChangeEvent& event) {
+  const size_t length = strnlen(event.text, kChangeValueNameSize);
+  GbkCopyToField(field, sizeof field, std::string_view(event.text, length));
+}
+
+ApplyResult EditValue(const ChangeEvent& event, const NodeRef& ref) {
+  CaseRecord* record = GetCaseRecord(ref);
+  const int32_t v = event.value;
+  if (v < 0 || v >= CapAt<int32_t>(record->valueCount, kNamedValues)) return kApplyDropped;
+  const auto* payload = reinterpret_cast<const uint8_t*>(event.name);
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    CopyValueName(record->valueNames[v], event);
+    record->values[v] = coding::GetI32(payload + kChangeNamedValueAt);
+    std::memcpy(&record->overlayValues[v], payload + kChangeStackedEntryAt, kChangeStackedEntrySize);
+    SaveCaseRecord(0, ref);
+  }
+  RefreshAssessments(ref);
+  return kApplyDone;
+}
+
+ApplyResult AddValue(const ChangeEvent& event, const NodeRef& ref) {
+  CaseRecord* record = GetCaseRecord(ref);
+  const uint16_t n = record->valueCount;
+  if (n >= kNamedValues) return kApplyDone;  // full: nothing changes
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    CopyValueName(record->valueNames[n], event);
+    record->values[n] = 0;
+    record->overlayValues[n].amount = 0;
+    record->valueCount = static_cast<uint16_t>(n + 1);
+  }
+  RefreshValuePages();
+  RefreshAssessments(ref);
+  Save(ref);
+  return kApplyDone;
+}
+
+ApplyResult DeleteValue(const ChangeEvent& event, const NodeRef& ref) {
+  CaseRecord* record = GetCaseRecord(ref);
+  const int32_t count = CapAt<int32_t>(record->valueCount, kNamedValues);
+  const int32_t v = event.value;
+  if (v < 0 || v >= count) return kApplyDone;  // no such value: nothing changes
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    const size_t later = static_cast<size_t>(count - 1 - v);
+    std::memmove(record->valueNames[v], record->valueNames[v + 1], later * sizeof record->valueNames[0]);
+    std::memmove(&record->values[v], &record->values[v + 1], later * sizeof record->values[0]);
+    std::memmove(&record->overlayValues[v], &record->overlayValues[v + 1],
+                 later * sizeof record->overlayValues[0]);
+    std::memset(record->valueNames[count - 1], 0, sizeof record->valueNames[0]);
+    record->values[count - 1] = 0;
+    std::memset(&record->overlayValues[count - 1], 0, sizeof record->overlayValues[0]);
+    record->valueCount = static_cast<uint16_t>(count - 1);
+  }
+  RefreshValuePages();
+  RefreshAssessments(ref);
+  SaveCaseRecordLocked(ref);
+  return kApplyDone;
+}
+
+ApplyResult AutoStatus(const ChangeEvent& event, const NodeRef& ref) {
+  CaseRecord* record = GetCaseRecord(ref);
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    record->autoStatusTarget = event.x;
+    record->autoStatusDate = event.y;
+  }
+  Save(ref);
+  return kApplyDone;
+}
+
+}  // namespace
+
+ApplyResult ApplyCaseChange(const IncomingChange& change, const NodeRef& ref) {
+  const ChangeEvent& event = change.event;
+  switch (event.code) {
+    case TO_NOTE: return Done(SetCaseNoteForm(ref));
+    case TO_TITLE: return Done(SetCaseTitleForm(ref));
+    case TO_PHOTO: return Done(SetCasePhotoForm(event.value, ref));
+    case TO_MAP: return Done(SetCaseMapForm(event.value, ref));
+    case ZOOM_IMAGE: return Done(StepCaseImageZoom(event.value, ref));
+    case ADD_MARKER: return Done(AddMapMarker(event.x, event.y, ref));
+    case DELETE_MARKER: return DeleteMarker(event, ref);
+    case RENAME_CASE: return Rename(event, ref);
+    case CASE_STATUS: return Status(event, ref);
+    case LINK_FLAGS: return LinkFlags(event, ref);
+    case CASE_ATTRIBUTES: return Attributes(event, ref);
+    case EDIT_VALUE: return EditValue(event, ref);
+    case ADD_VALUE: return AddValue(event, ref);
+    case DELETE_VALUE: return DeleteValue(event, ref);
+    case AUTO_STATUS: return AutoStatus(event, ref);
+    default: return kApplyDropped;
+  }
+}
+
+ApplyResult ApplyCaseContent(const IncomingChange& change, const NodeRef& ref) {
+  if (change.data.size() != static_cast<size_t>(kChangeCaseDataSize)) return kApplyDropped;
+  const auto* received = reinterpret_cast<const CaseRecord*>(change.data.data());
+  CaseRecord* record = GetCaseRecord(ref);
+  // The content keeps naming the same case: another key would make this
+  // case's saves land in another case's files.
+  if (!ReceivedCaseIsSound(*received) || received->ownKey.kind != record->ownKey.kind ||
+      !SameCaseKey(received->ownKey, record->ownKey))
+    return kApplyDropped;
+  CriticalSectionGuard guard(g_caseStoreLock);
+  // The last word of the record is its body link: it stays.
+  std::memcpy(record, received, offsetof(CaseRecord, bodyLinkWord));
+  if (CaseBody* body = GetCaseBody(ref)) {
+    std::memcpy(body, change.data.data() + kCaseRecordSize, kCaseBodySize);
+    SanitiseCaseBody(body);
+  }
+  if (CCaseView* card = ShownCardOf(ref); card && card->record == record) {
+    LayoutBody(*card, -1);
+    CaretLineFromOffset(*card);
+    card->RenderPage(1);
+    card->LoadLinks();
+  }
+  SaveCaseRecord(2, ref);
+  return kApplyDone;
+}

@@ -1,0 +1,94 @@
+#include "collab/apply_change.h"
+
+#include <cstring>
+
+#include "analysis/assessment_window.h"
+#include "board/board_load_progress.h"
+#include "board/case_slots.h"
+#include "board/case_view.h"
+#include "board/case_view_tables.h"
+#include "board/shown_cards.h"
+#include "collab/apply_calls.h"
+#include "collab/apply_steps.h"
+#include "storage/case_grid.h"
+#include "storage/frame_board.h"
+
+// ---- Shared checks and refreshes ----------------------------------------
+
+bool FindEventCase(const ChangeEvent& event, NodeRef* found) {
+  const NodeRef& where = event.where;
+  if (where.kind != kNodeCase) return false;
+  const BoardRecord* board = GetBoardRecord(where.frame, where.board);
+  if (!board) return false;
+  const CaseRecord* record = GetCaseRecord(where);
+  if (record && EventKeyMatches(event, record->ownKey)) {
+    *found = where;
+    return true;
+  }
+  const int32_t count = BoardCaseCount(*board);
+  for (int32_t slot = 0; slot < count; ++slot) {
+    const NodeRef at{kNodeCase, where.frame, where.board, slot};
+    record = GetCaseRecord(at);
+    if (record && EventKeyMatches(event, record->ownKey)) {
+      *found = at;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool FieldEnds(const char* field, size_t size) { return std::memchr(field, '\0', size) != nullptr; }
+
+bool KeyDateInRange(const ObjectKey& key) {
+  return key.year >= 1 && key.year <= 2997 && key.month >= 1 && key.month <= 12 && key.day >= 1 &&
+         key.day <= 31 && key.hour <= 23 && key.minute <= 59 && key.second <= 59;
+}
+
+void RefreshAssessments(const NodeRef& ref) { RefreshAssessmentsForChangedNode(ref); }
+
+void RefreshValuePages() {
+  for (int32_t i = g_caseViewCount - 1; i >= 0; --i) {
+    const int32_t slot = g_caseViewOrder[i];
+    if (slot < 0 || slot >= kCaseSlots) continue;
+    if (CCaseView* view = g_caseViews[slot]) view->UpdatePageScroll(kPageValues);
+  }
+}
+
+void RefreshReferences() {
+  const int top = FrontCardSlot();
+  if (top >= 0) RecollectCardReferences(top);
+}
+
+// ---- Dispatch -------------------------------------------------------------
+
+ApplyResult ApplyChange(const IncomingChange& change) {
+  const ChangeEvent& event = change.event;
+  if (!IsApplicableChangeCode(event.code)) return kApplyDropped;
+  // While a board loads, its cards and records are being made (by the
+  // board-load thread, then one card a frame): every change waits at the
+  // head, in order, a case's content included, until the board is whole.
+  if (g_boardLoadProgress.load() < 100) return kApplyWaiting;
+
+  if (event.code == NEW_CASE) return ApplyNewCase(change);
+  if (IsCaseChangeCode(event.code)) {
+    NodeRef ref{};
+    if (!FindEventCase(event, &ref)) return kApplyDropped;
+    switch (event.code) {
+      case DELETE_CASE: return ApplyDeleteCase(ref);
+      case CASE_CONTENT: return ApplyCaseContent(change, ref);
+      case SYNC_LINKED_VALUES:
+      case SYNC_BOARD_VALUES: return ApplyValueSync(event, ref);
+      default: return ApplyCaseChange(change, ref);
+    }
+  }
+  if (event.code >= NEW_PROBLEM && event.code <= RENAME_SENTRY) return ApplyListChange(event);
+  return ApplyBoardChange(change);
+}
+
+void ApplyIncomingChange() {
+  const IncomingChange* head = IncomingChangeHead();
+  if (!head) return;
+  if (g_applyCalls.explorerOpen && g_applyCalls.explorerOpen()) return;
+  if (ApplyChange(*head) == kApplyWaiting) return;
+  PopIncomingChange();
+}
