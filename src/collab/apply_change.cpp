@@ -17,7 +17,7 @@
 
 bool FindEventCase(const ChangeEvent& event, NodeRef* found) {
   const NodeRef& where = event.where;
-  if (where.kind != kNodeCase) return false;
+  if (where.kind != kNodeCase || !CaseGrid::InRange(where.frame, where.board, where.slot)) return false;
   const BoardRecord* board = GetBoardRecord(where.frame, where.board);
   if (!board) return false;
   const CaseRecord* record = GetCaseRecord(where);

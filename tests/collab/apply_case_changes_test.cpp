@@ -1,0 +1,150 @@
+// Every change to one case, on the shown board and on boards that are not
+// shown, in frames 0 and 1: the change lands on the case that holds the
+// event's key, is saved to its file, and the case in the same slot of
+// every other board (the same board index of the other frame included)
+// stays as it was.
+#include <functional>
+
+#include "apply_fixture.h"
+#include "board/case_links.h"
+#include "board/case_view_tables.h"
+#include "platform/coding.h"
+
+namespace {
+
+struct CaseCodeCase {
+  const char* name;
+  uint32_t code;
+  std::function<void(CaseRecord&)> prepare;   // the case before the change
+  std::function<void(ChangeEvent&)> fill;      // the event's own fields
+  std::function<bool(const CaseRecord&)> done; // the change, in memory and on disk
+};
+
+class ApplyCaseCodes : public ApplyTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ApplyCaseCodes, LandsOnTheKeyedCaseOnlyAndIsSaved) {
+  const int shownFrame = GetParam();
+  Show(shownFrame, shownFrame);
+  const std::string picture = MakeImage("pic.png", 8, 6, 0xFF336699);
+  const auto withPicture = [&picture](CaseRecord& r) { SetImageSlot(&r, 0, picture); };
+
+  const std::vector<CaseCodeCase> table = {
+      {"TO_TITLE", TO_TITLE, [](CaseRecord& r) { r.form = FORM_NOTE; }, nullptr,
+       [](const CaseRecord& r) { return r.form == FORM_TITLE; }},
+      {"TO_NOTE", TO_NOTE, [](CaseRecord& r) { r.form = FORM_TITLE; }, nullptr,
+       [](const CaseRecord& r) { return r.form == FORM_NOTE; }},
+      {"TO_PHOTO", TO_PHOTO, withPicture, [](ChangeEvent& e) { e.value = 0; },
+       [](const CaseRecord& r) { return r.form == FORM_PHOTO; }},
+      {"TO_MAP", TO_MAP, withPicture, [](ChangeEvent& e) { e.value = 0; },
+       [](const CaseRecord& r) { return r.form == FORM_MAP; }},
+      {"ZOOM_IMAGE", ZOOM_IMAGE, [](CaseRecord& r) { r.pictureZoom = 100; },
+       [](ChangeEvent& e) { e.value = 1; }, [](const CaseRecord& r) { return r.pictureZoom == 105; }},
+      {"ADD_MARKER", ADD_MARKER, nullptr, [](ChangeEvent& e) { e.x = 40, e.y = 50; },
+       [](const CaseRecord& r) {
+         return r.markerCount == 1 && r.markers[0].x == 40 && r.markers[0].y == 50 &&
+                std::string(r.markers[0].name) == "map_0";
+       }},
+      {"DELETE_MARKER", DELETE_MARKER,
+       [](CaseRecord& r) {
+         r.markerCount = 2;
+         r.markers[0] = MapMarker{"map_0", 40, 50};
+         r.markers[1] = MapMarker{"map_1", 90, 90};
+       },
+       [](ChangeEvent& e) { e.x = 43, e.y = 46; },
+       [](const CaseRecord& r) { return r.markerCount == 1 && r.markers[0].x == 90 && r.markers[1].x == 0; }},
+      {"RENAME_CASE", RENAME_CASE, nullptr, [](ChangeEvent& e) { std::strcpy(e.name, "新的名字"); },
+       [](const CaseRecord& r) { return std::string(r.title) == "新的名字"; }},
+      {"CASE_STATUS", CASE_STATUS, nullptr, [](ChangeEvent& e) { e.value = 0x102; },
+       [](const CaseRecord& r) { return r.status == STATUS_SERIOUS; }},
+      {"LINK_FLAGS", LINK_FLAGS,
+       [](CaseRecord& r) {
+         r.linkCount = 2;
+         r.links.targets[0] = r.links.targets[1] = NodeRef{0, 0, 0, 0};
+       },
+       [](ChangeEvent& e) { e.value = 1, e.name[0] = 1, e.name[15] = 9; },
+       [](const CaseRecord& r) {
+         return r.links.attributes[1].closeness == 1 && r.links.attributes[1].unused[13] == 9 &&
+                r.links.attributes[0].closeness == 0;
+       }},
+      {"CASE_ATTRIBUTES", CASE_ATTRIBUTES, nullptr,
+       [](ChangeEvent& e) {
+         const int16_t a[4] = {NODE_PERSON, kImportanceCritical, kDifficultyHard, kCognitionDoubted};
+         std::memcpy(e.name, a, sizeof a);
+         e.name[15] = 7;
+       },
+       [](const CaseRecord& r) {
+         return r.nodeType == NODE_PERSON && r.importance == kImportanceCritical &&
+                r.difficulty == kDifficultyHard && r.cognition == kCognitionDoubted &&
+                r.attributeExtra[7] == 7 && r.nodeHeaderA == -1;
+       }},
+      {"EDIT_VALUE", EDIT_VALUE,
+       [](CaseRecord& r) {
+         r.valueCount = 2;
+         std::strcpy(r.valueNames[1], "旧");
+       },
+       [](ChangeEvent& e) {
+         e.value = 1;
+         std::strcpy(e.text, "预算");
+         coding::PutI32(reinterpret_cast<uint8_t*>(e.name), 42);
+         coding::PutI32(reinterpret_cast<uint8_t*>(e.name) + 4, 7);
+       },
+       [](const CaseRecord& r) {
+         return r.valueCount == 2 && std::string(r.valueNames[1]) == "预算" && r.values[1] == 42 &&
+                r.overlayValues[1].amount == 7;
+       }},
+      {"ADD_VALUE", ADD_VALUE, [](CaseRecord& r) { r.valueCount = 1; },
+       [](ChangeEvent& e) { std::strcpy(e.text, "人手"); },
+       [](const CaseRecord& r) {
+         return r.valueCount == 2 && std::string(r.valueNames[1]) == "人手" && r.values[1] == 0;
+       }},
+      {"DELETE_VALUE", DELETE_VALUE,
+       [](CaseRecord& r) {
+         r.valueCount = 3;
+         std::strcpy(r.valueNames[0], "a");
+         std::strcpy(r.valueNames[1], "b");
+         std::strcpy(r.valueNames[2], "c");
+         r.values[1] = 11, r.values[2] = 12;
+       },
+       [](ChangeEvent& e) { e.value = 1; },
+       [](const CaseRecord& r) {
+         return r.valueCount == 2 && std::string(r.valueNames[1]) == "c" && r.values[1] == 12 &&
+                r.valueNames[2][0] == 0 && r.values[2] == 0;
+       }},
+      {"AUTO_STATUS", AUTO_STATUS, nullptr, [](ChangeEvent& e) { e.x = STATUS_GOOD, e.y = 20301231; },
+       [](const CaseRecord& r) { return r.autoStatusTarget == STATUS_GOOD && r.autoStatusDate == 20301231; }},
+  };
+
+  const NodeRef boards[4] = {{0, 0, 0, 0}, {0, 0, 1, 0}, {0, 1, 0, 0}, {0, 1, 1, 0}};
+  for (const CaseCodeCase& c : table) {
+    // One fresh case in the same slot of each of the four boards.
+    NodeRef cases[4];
+    for (int i = 0; i < 4; ++i) {
+      cases[i] = Add("旧名字", boards[i].frame, boards[i].board);
+      if (c.prepare) c.prepare(*GetCaseRecord(cases[i]));
+      Store(cases[i].slot, cases[i].board, cases[i].frame);
+      if (CCaseView* card = ShownCardOf(cases[i])) card->LayoutFromRecord();
+    }
+    for (const NodeRef& ref : cases) {
+      SCOPED_TRACE(std::string(c.name) + " on frame " + std::to_string(ref.frame) + " board " +
+                   std::to_string(ref.board));
+      std::vector<std::vector<char>> before;
+      for (const NodeRef& other : cases) before.push_back(Snapshot(other));
+
+      IncomingChange change = Event(c.code, ref);
+      if (c.fill) c.fill(change.event);
+      ASSERT_EQ(ApplyChange(change), kApplyDone);
+
+      EXPECT_TRUE(c.done(*GetCaseRecord(ref)));
+      EXPECT_TRUE(c.done(StoredRecord(ref.slot, ref.board, ref.frame)));
+      for (int i = 0; i < 4; ++i) {
+        if (cases[i].frame == ref.frame && cases[i].board == ref.board) continue;
+        EXPECT_EQ(Snapshot(cases[i]), before[i])
+            << "the case on frame " << cases[i].frame << " board " << cases[i].board << " changed";
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShownFrame, ApplyCaseCodes, ::testing::Values(0, 1));
+
+}  // namespace

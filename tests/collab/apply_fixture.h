@@ -1,0 +1,114 @@
+// A small workspace for applying peers' changes: two frames of two boards,
+// a problem and a sentry store, one shown board with its cards, events
+// built by the test, and a record of which call points were reached.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/board_fixture.h"
+#include "collab/apply_calls.h"
+#include "collab/apply_change.h"
+#include "storage/problem_store.h"
+#include "storage/sentry_store.h"
+#include "storage/workspace_stores.h"
+
+class ApplyTest : public BoardTest {
+ protected:
+  void SetUp() override {
+    BoardTest::SetUp();
+    g_applyCalls = ChangeApplierCalls{};
+    calls_.clear();
+    while (IncomingChangeCount() > 0) PopIncomingChange();
+    MakeWorkspace(2, 2);
+    ASSERT_GE(LoadProblems(), 0);
+    ASSERT_GE(LoadSentries(), 0);
+  }
+
+  void TearDown() override {
+    while (IncomingChangeCount() > 0) PopIncomingChange();
+    g_applyCalls = ChangeApplierCalls{};
+    UnloadBoardViews(1, 0, 0);
+    ClearWorkspaceStores();
+    BoardTest::TearDown();
+  }
+
+  // Shows (frame, board): the current frame, its board, and a card for
+  // every case already there.
+  static void Show(int frame, int board) {
+    UnloadBoardViews(1, g_currentFrame, g_boardOfFrame[g_currentFrame]);
+    g_currentFrame = frame;
+    g_boardOfFrame[frame] = board;
+    const BoardRecord* b = GetBoardRecord(frame, board);
+    for (uint32_t i = 0; b && i < b->caseCount; ++i) Card(static_cast<int>(i), board, frame);
+  }
+
+  // A case on (frame, board), with a card when that board is shown.
+  static NodeRef Add(const char* title, int frame, int board) {
+    const int slot = AddCase(title, board, kKindCaseObject, frame);
+    if (IsShownBoard(frame, board)) Card(slot, board, frame);
+    return NodeRef{kNodeCase, frame, board, slot};
+  }
+
+  // An event about the case at `where`, carrying its key.
+  static IncomingChange Event(uint32_t code, const NodeRef& where = {}) {
+    IncomingChange change;
+    change.event.code = code;
+    change.event.where = where;
+    if (const CaseRecord* r = GetCaseRecord(where)) change.event.key = r->ownKey;
+    return change;
+  }
+
+  // The case as it is in memory, record then body, for before/after checks.
+  static std::vector<char> Snapshot(const NodeRef& ref) {
+    std::vector<char> out;
+    if (const CaseRecord* r = GetCaseRecord(ref)) {
+      out.assign(reinterpret_cast<const char*>(r), reinterpret_cast<const char*>(r) + kCaseRecordSize);
+      if (const CaseBody* b = GetCaseBody(ref)) out.insert(out.end(), b->text, b->text + kCaseBodySize);
+    }
+    return out;
+  }
+
+  // Every loaded case, in grid order.
+  static std::vector<std::vector<char>> SnapshotAll() {
+    std::vector<std::vector<char>> all;
+    ForEachLoadedCase([&](const NodeRef& ref, CaseRecord*) { all.push_back(Snapshot(ref)); });
+    return all;
+  }
+
+  // Call points that note their name (and argument) when reached.
+  void RecordCalls() {
+    g_applyCalls.drawBoardStatusBar = [this](int32_t f, int32_t b) {
+      calls_.push_back("statusBar " + std::to_string(f) + "," + std::to_string(b));
+    };
+    g_applyCalls.removeCaseFromAllElements = [this](const ObjectKey&, const NodeRef&) {
+      calls_.push_back("elements");
+    };
+    g_applyCalls.removeCaseFromAllSentries = [this](const ObjectKey&, const NodeRef&) {
+      calls_.push_back("sentries");
+    };
+    g_applyCalls.startZoomStep = [this](int32_t step) { calls_.push_back("zoom " + std::to_string(step)); };
+    g_applyCalls.completeLinkOperation = [this](const uint8_t* record) {
+      calls_.push_back("link " + std::to_string(record[0]));
+    };
+    g_applyCalls.openProblemLabel = [this](int32_t i, int32_t, int32_t, int32_t) {
+      calls_.push_back("openLabel " + std::to_string(i));
+    };
+    g_applyCalls.removeProblemLabel = [this](int32_t i) { calls_.push_back("removeLabel " + std::to_string(i)); };
+    g_applyCalls.showProblemLabel = [this](int32_t i) { calls_.push_back("showLabel " + std::to_string(i)); };
+    g_applyCalls.hideProblemLabel = [this](int32_t i) { calls_.push_back("hideLabel " + std::to_string(i)); };
+    g_applyCalls.layoutRightBar = [this] { calls_.push_back("rightBar"); };
+    g_applyCalls.layoutRightBarList = [this] { calls_.push_back("rightBarList"); };
+    g_applyCalls.problemDeleted = [this](int32_t i) {
+      calls_.push_back("problemDeleted " + std::to_string(i));
+      return 0;
+    };
+    g_applyCalls.sentryDeleted = [this](int32_t i) { calls_.push_back("sentryDeleted " + std::to_string(i)); };
+    g_applyCalls.buildTimelineLinkCurves = [this] { calls_.push_back("linkCurves"); };
+  }
+
+  std::vector<std::string> calls_;
+};
