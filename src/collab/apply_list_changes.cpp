@@ -32,7 +32,8 @@ ApplyResult NewProblem(const ChangeEvent& event) {
   const int i = CreateProblem(event.name);
   if (i < 0) return kApplyDone;
   const ProblemRecord* p = GetProblemRecord(i);
-  CallApply(g_applyCalls.openProblemLabel, i, p->labelX, p->labelY, static_cast<int32_t>(p->floating));
+  const int32_t x = p->labelX, y = p->labelY, floating = p->floating;  // packed fields: copies
+  CallApply(g_applyCalls.openProblemLabel, i, x, y, floating);
   CallApply(g_applyCalls.layoutRightBar);
   CallApply(g_applyCalls.countProblemStatuses, i);
   return kApplyDone;
