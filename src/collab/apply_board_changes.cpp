@@ -29,7 +29,7 @@ bool LiveBoard(int32_t frame, int32_t board) {
          header.boardKeys[board].kind != kKindDeletedBoard && GetBoardRecord(frame, board);
 }
 
-ApplyResult NewBoard(const ChangeEvent& event) {
+ApplyResult BoardMade(const ChangeEvent& event) {
   const int32_t frame = event.where.frame;
   const int32_t slot = event.where.board;
   if (!FieldEnds(event.name, sizeof event.name) || event.key.kind != kKindBoard ||
@@ -57,7 +57,7 @@ ApplyResult NewBoard(const ChangeEvent& event) {
   return made.status == kBoardOk ? kApplyDone : kApplyDropped;
 }
 
-ApplyResult DeleteBoard(const ChangeEvent& event) {
+ApplyResult BoardDeleted(const ChangeEvent& event) {
   const int32_t frame = event.where.frame;
   const int32_t board = event.where.board;
   if (event.where.kind != kNodeCase || event.value != board || !LiveBoard(frame, board))
@@ -70,7 +70,7 @@ ApplyResult DeleteBoard(const ChangeEvent& event) {
     DeleteFrameBoard(board);
     return kApplyDone;
   }
-  if (::DeleteBoard(NodeRef{kNodeCase, frame, board, 0}) != kBoardOk) return kApplyDone;
+  if (DeleteBoard(NodeRef{kNodeCase, frame, board, 0}) != kBoardOk) return kApplyDone;
   // A frame that is not shown remembers which board it shows next: not
   // this one any more.
   if (frame < kShownFrames && g_boardOfFrame[frame] == board) {
@@ -85,11 +85,11 @@ ApplyResult DeleteBoard(const ChangeEvent& event) {
   return kApplyDone;
 }
 
-ApplyResult RenameBoard(const ChangeEvent& event) {
+ApplyResult BoardRenamed(const ChangeEvent& event) {
   if (event.where.kind != kNodeCase || !FieldEnds(event.name, sizeof event.name) ||
       !LiveBoard(event.where.frame, event.where.board))
     return kApplyDropped;
-  ::RenameBoard(event.name, NodeRef{kNodeCase, event.where.frame, event.where.board, 0});
+  RenameBoard(event.name, NodeRef{kNodeCase, event.where.frame, event.where.board, 0});
   return kApplyDone;
 }
 
@@ -150,9 +150,9 @@ ApplyResult ApplyDeleteCase(const NodeRef& ref) {
 ApplyResult ApplyBoardChange(const IncomingChange& change) {
   const ChangeEvent& event = change.event;
   switch (event.code) {
-    case NEW_BOARD: return NewBoard(event);
-    case DELETE_BOARD: return DeleteBoard(event);
-    case RENAME_BOARD: return RenameBoard(event);
+    case NEW_BOARD: return BoardMade(event);
+    case DELETE_BOARD: return BoardDeleted(event);
+    case RENAME_BOARD: return BoardRenamed(event);
     case ADD_LINK:
       CallApply(g_applyCalls.completeLinkOperation, event.link);
       return kApplyDone;

@@ -3,4 +3,8 @@
 #include "collab/apply_change.h"
 #include "shell/frame_loop.h"
 
-void InstallChangeApplier() { g_frameLoopCalls.applyIncomingChange = ApplyIncomingChange; }
+void InstallChangeApplier() {
+  // The program tests step the frame loop through this same call; one they
+  // set before the program starts stays theirs.
+  if (!g_frameLoopCalls.applyIncomingChange) g_frameLoopCalls.applyIncomingChange = ApplyIncomingChange;
+}

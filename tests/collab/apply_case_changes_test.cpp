@@ -148,3 +148,52 @@ TEST_P(ApplyCaseCodes, LandsOnTheKeyedCaseOnlyAndIsSaved) {
 INSTANTIATE_TEST_SUITE_P(ShownFrame, ApplyCaseCodes, ::testing::Values(0, 1));
 
 }  // namespace
+
+namespace {
+
+// At a limit a change does nothing, and saves nothing: a mark left in
+// memory only must not reach the file.
+TEST_F(ApplyTest, ChangesAtTheirLimitsChangeAndSaveNothing) {
+  Show(0, 0);
+  struct Limit {
+    const char* name;
+    uint32_t code;
+    std::function<void(CaseRecord&)> prepare;
+    std::function<void(ChangeEvent&)> fill;
+  };
+  const std::vector<Limit> table = {
+      {"ZOOM_IMAGE down at 10", ZOOM_IMAGE, [](CaseRecord& r) { r.pictureZoom = 10; },
+       [](ChangeEvent& e) { e.value = -1; }},
+      {"ZOOM_IMAGE up at 250", ZOOM_IMAGE, [](CaseRecord& r) { r.pictureZoom = 250; },
+       [](ChangeEvent& e) { e.value = 1; }},
+      {"ADD_MARKER at 50", ADD_MARKER, [](CaseRecord& r) { r.markerCount = kMapMarkers; },
+       [](ChangeEvent& e) { e.x = e.y = 5; }},
+      {"ADD_VALUE at 30", ADD_VALUE, [](CaseRecord& r) { r.valueCount = kNamedValues; },
+       [](ChangeEvent& e) { std::strcpy(e.text, "多"); }},
+      {"DELETE_VALUE past the count", DELETE_VALUE, [](CaseRecord& r) { r.valueCount = 2; },
+       [](ChangeEvent& e) { e.value = 2; }},
+      {"RENAME_CASE to its own title", RENAME_CASE, nullptr,
+       [](ChangeEvent& e) { std::strcpy(e.name, "原名"); }},
+      {"DELETE_MARKER where no marker is", DELETE_MARKER, [](CaseRecord& r) {
+         r.markerCount = 1;
+         r.markers[0] = MapMarker{"map_0", 40, 50};
+       },
+       [](ChangeEvent& e) { e.x = 45, e.y = 50; }},
+  };
+  for (const Limit& c : table) {
+    for (const NodeRef& ref : {Add("原名", 0, 0), Add("原名", 1, 0)}) {
+      SCOPED_TRACE(std::string(c.name) + " in frame " + std::to_string(ref.frame));
+      if (c.prepare) c.prepare(*GetCaseRecord(ref));
+      Store(ref.slot, ref.board, ref.frame);
+      GetCaseRecord(ref)->colourScheme = 7;  // in memory only
+      const auto before = Snapshot(ref);
+      IncomingChange change = Event(c.code, ref);
+      c.fill(change.event);
+      ASSERT_EQ(ApplyChange(change), kApplyDone);
+      EXPECT_EQ(Snapshot(ref), before);
+      EXPECT_EQ(StoredRecord(ref.slot, ref.board, ref.frame).colourScheme, 0);
+    }
+  }
+}
+
+}  // namespace

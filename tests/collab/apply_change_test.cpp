@@ -175,6 +175,14 @@ TEST_F(ApplyTest, BoardsAreMadeRenamedAndDeletedInTheFrameTheEventNames) {
   EXPECT_STREQ(GetBoardRecord(1, 0)->name, "改了");
   EXPECT_STREQ(GetBoardRecord(0, 0)->name, "板0");
 
+  // The only board of the first frame stays while it is shown.
+  g_frameTable[0].header.boardCount = 1;
+  IncomingChange only = Event(DELETE_BOARD, NodeRef{0, 0, 0, 0});
+  ASSERT_EQ(ApplyChange(only), kApplyDone);
+  EXPECT_EQ(g_frameTable[0].header.boardKeys[0].kind, kKindBoard);
+  EXPECT_EQ(g_boardOfFrame[0], 0);
+  g_frameTable[0].header.boardCount = 2;
+
   // Frame 1 is not shown; the board it would show next moves on.
   Show(0, 1);
   g_boardOfFrame[1] = 1;
