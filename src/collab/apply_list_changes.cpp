@@ -107,10 +107,17 @@ ApplyResult RenameSentry(int32_t i, const ChangeEvent& event) {
   return kApplyDone;
 }
 
+// The codes whose name field carries a name (the others may hold anything
+// there).
+bool CarriesName(uint32_t code) {
+  return code == NEW_PROBLEM || code == RENAME_PROBLEM || code == ELEMENT_TEXT || code == NEW_SENTRY ||
+         code == RENAME_SENTRY;
+}
+
 }  // namespace
 
 ApplyResult ApplyListChange(const ChangeEvent& event) {
-  if (!FieldEnds(event.name, sizeof event.name)) return kApplyDropped;
+  if (CarriesName(event.code) && !FieldEnds(event.name, sizeof event.name)) return kApplyDropped;
   const int32_t i = event.where.board;
   switch (event.code) {
     case NEW_PROBLEM: return NewProblem(event);

@@ -43,7 +43,10 @@ TEST_F(ApplyTest, ProblemsAreMadeFloatedRenamedAndDeleted) {
   ReloadLists();
   EXPECT_EQ(GetProblemRecord(i)->floating, 0);
 
-  ASSERT_EQ(ApplyChange(ListEvent(DELETE_PROBLEM, 0)), kApplyDone);
+  // A field the code does not use may hold anything.
+  IncomingChange deleted = ListEvent(DELETE_PROBLEM, 0);
+  std::memset(deleted.event.name, 'A', sizeof deleted.event.name);
+  ASSERT_EQ(ApplyChange(deleted), kApplyDone);
   ReloadLists();
   EXPECT_EQ(g_problemTable.root.count, 1u);
   EXPECT_STREQ(GetProblemRecord(0)->name, "改名");
