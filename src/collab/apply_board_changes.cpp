@@ -33,7 +33,7 @@ ApplyResult BoardMade(const ChangeEvent& event) {
   const int32_t frame = event.where.frame;
   const int32_t slot = event.where.board;
   if (!FieldEnds(event.name, sizeof event.name) || event.key.kind != kKindBoard ||
-      !KeyDateInRange(event.key) || !FrameListed(frame))
+      !KeyDateInRange(event.key) || !FrameListed(frame) || slot < 0)
     return kApplyDropped;
   const FrameHeader& header = g_frameTable[frame].header;
   const int32_t count = static_cast<int32_t>(CapAt<uint32_t>(header.boardCount, kBoardSlots));

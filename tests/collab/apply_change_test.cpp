@@ -315,6 +315,9 @@ TEST_F(ApplyTest, HostileEventsAreDroppedWithNothingChanged) {
     c.event.where.frame = 7;
     add("a board in a frame that does not exist", c);
     c.event.where.frame = 0;
+    c.event.where.board = -1;
+    add("a board before the first slot", c);
+    c.event.where.board = 2;
     c.event.key.month = 13;
     add("a board key of month 13", c);
   }
