@@ -338,7 +338,7 @@ void CRelationExplorer::DrawMemoryRoot() {
   }
   int cls = root.statusClass;
   if (root.kind == kExplorerCase) cls = StatusOf(root);
-  Blend(root.rootRings[std::clamp(cls, 0, 4)].get(), x, y, nodeAlpha);
+  Keyed(root.rootRings[std::clamp(cls, 0, 4)].get(), x, y, 0xff000000, nodeAlpha);
   setfont(20, 0, "微软雅黑");
   setcolor(Colours().label);
   outtextxy(x + 20, y + root.boxHeight / 2 - 12, root.label);
@@ -502,19 +502,16 @@ void CRelationExplorer::DrawControlPanel() {
   if (k.slidePosition > k.padX) {
     // The first frame after Layout: the panel enters from the right edge.
     if (g_explorerHooks.setAnimationMode) g_explorerHooks.setAnimationMode(6);
-    Blend(bottomPanel.get(), W, k.padY - 52, 240);
-    Blend(padBack.get(), W + 2, k.padY - 50, 224);
+    Keyed(bottomPanel.get(), W, k.padY - 52, 0xff000000, 240);
+    Keyed(padBack.get(), W + 2, k.padY - 50, 0xff000000, 224);
     k.slidePosition = 0;
     if (g_explorerHooks.setAnimationMode) g_explorerHooks.setAnimationMode(-1);
   } else {
-    Blend(bottomPanel.get(), k.padX - 52, k.padY - 50, 240);
-    if (padBack) putimage_withalpha(gettarget(), padBack.get(), k.padX - 50, k.padY - 50);
+    // The skin set's transparent colour is black: its images are keyed on it.
+    Keyed(bottomPanel.get(), k.padX - 52, k.padY - 50, 0xff000000, 240);
+    Keyed(padBack.get(), k.padX - 50, k.padY - 50, 0xff000000, 255);
     const int32_t bx = Px(k.ballX) - 23, by = Px(k.ballY) - 23;
-    if (view == SPACE) {
-      if (ball) putimage_withalpha(gettarget(), ball.get(), bx, by);
-    } else {
-      Keyed(ball.get(), bx, by, 0xff000000, 80);
-    }
+    Keyed(ball.get(), bx, by, 0xff000000, view == SPACE ? 255 : 80);
   }
   setcolor(kSeparator);
   line(k.tabs[SITUATION].x + 88, k.tabs[SITUATION].y, k.tabs[SITUATION].x + 88, k.tabs[SITUATION].y + 65);

@@ -193,7 +193,8 @@ void CRelationExplorer::SetPulseRing(float importance, const NodeRef& ref) {
   for (auto& child : root.children) {
     ExplorerNode* found = nullptr;
     Preorder(child.get(), [&](ExplorerNode* n) {
-      if (!found && n->kind == kExplorerCase && SameCase(n->key, ref)) found = n;
+      // A repeat's cut node is never drawn: the ring goes to the shown node.
+      if (!found && n->kind == kExplorerCase && n->state != kNodeCut && SameCase(n->key, ref)) found = n;
     });
     if (found) {
       found->ringImportance = importance;
