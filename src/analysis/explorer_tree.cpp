@@ -135,10 +135,12 @@ void CRelationExplorer::MeasureNodeBox(ExplorerNode* node) {
 // ---- building --------------------------------------------------------------
 
 ExplorerNode* CRelationExplorer::FindExistingNode(const NodeRef& key, const ExplorerNode* self) {
+  // Cut nodes are passed over wherever they lie, so only the others need
+  // the pre-order of the tree.
   std::vector<ExplorerNode*> candidates = index_.Candidates(key);
+  std::erase_if(candidates, [&](ExplorerNode* n) { return n == self || IsCut(n) || n->kind != kExplorerCase; });
   SortPreorder(candidates);
   for (ExplorerNode* n : candidates) {
-    if (n == self || IsCut(n)) continue;
     if (n->state == kNodeUnresolved && n->label.empty()) {
       CaseRecord* record = n->Record();
       if (!record) {
