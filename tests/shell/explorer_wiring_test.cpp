@@ -7,6 +7,7 @@
 #include "analysis/explorer.h"
 #include "board/board_hooks.h"
 #include "board/input_state.h"
+#include "frame_steps.h"
 #include "main_view_fixture.h"
 #include "platform/clock.h"
 #include "shell/animation_mode.h"
@@ -35,19 +36,7 @@ class ExplorerLoop : public MainViewTest {
     input::Reset();
     MainViewTest::TearDown();
   }
-  static int& FramesLeft() {
-    static int left = 0;
-    return left;
-  }
-  static void Frames(int n = 1) {
-    FramesLeft() = n;
-    g_frameLoopCalls.dispatchMouse = [] {
-      DispatchMouse();
-      if (--FramesLeft() <= 0 && g_appState == RUNNING) g_appState = QUIT;
-    };
-    RunFrameLoop();
-    g_frameLoopCalls.dispatchMouse = DispatchMouse;
-  }
+  static void Frames(int n = 1) { RunFrames(n); }
   void Drag(int x, int y, int dx, int dy) {
     clock_.Advance(1000);
     input::MouseMove(x, y);
