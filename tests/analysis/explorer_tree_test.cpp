@@ -159,6 +159,14 @@ TEST_F(Tree, ProblemAndElementTrees) {
   EXPECT_EQ(Child(e2, 2).state, kNodeShown);
   EXPECT_EQ(Child(Child(E().root, 1), 0).state, kNodeCut);  // B was built under E2
   EXPECT_EQ(e2.x, E().root.x + E().root.boxWidth + 50);
+  E().view = MEMORY;
+  ClearFrame(0xfffcfcfc);
+  E().Draw();
+  Shot("explorer_problem_white");
+  // WHITE: the problem's element boxes blue, every other box light grey.
+  EXPECT_EQ(getpixel(e2.x + 3, e2.y + 3, frame_.get()), 0xff0066b4u);
+  const ExplorerNode& built = Child(e2, 2);
+  EXPECT_EQ(getpixel(built.x + built.boxWidth - 3, built.y + 3, frame_.get()), 0xfff5f5f5u);
 
   OpenExplorerForElement(0, 5);
   EXPECT_EQ(E().problemRoot, -1);

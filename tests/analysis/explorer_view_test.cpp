@@ -254,6 +254,23 @@ TEST_F(View, SameCloudAtEveryOpenAndDamagedPointsAreNeitherDrawnNorHit) {
   Hover(static_cast<int>(was.x) + 20, static_cast<int>(was.y) - 15);
   EXPECT_NE(E().hoverKey.slot, 1);
   E().Draw();  // nothing converted from the damaged points
+
+  // A damaged ".pos" file of case 1 (created 2024-01-02): NaN and huge points.
+  const std::string other = g_workspaceRoot + "1\\case\\2024\\01\\02";
+  ASSERT_TRUE(MakeDirs(other));
+  auto damaged = std::make_unique<PosCloud>();
+  damaged->count = kPosCloudPoints;
+  for (uint32_t i = 0; i < kPosCloudPoints; ++i) damaged->points[i] = {nan, 1e30f, -1e30f};
+  ASSERT_TRUE(ReplaceFileContents(other + "\\00_00_00_00000000.pos", damaged.get(), sizeof(PosCloud)));
+  OpenExplorerForCase(Case(1));
+  ASSERT_EQ(E().root.childCount(), 1);
+  EXPECT_EQ(E().screenValid[0], 1);  // the root's own point
+  EXPECT_EQ(E().screenValid[1], 0);
+  for (int v : {MEMORY, SPACE, SITUATION}) {
+    E().view = v;
+    E().Draw();
+  }
+  Hover(640, 400);
 }
 
 TEST_F(View, BreathingFadeInAndPulseSequences) {
