@@ -134,3 +134,8 @@ void InstallInputRouting();
 // Points the card body's keys, double click, caret placement and selection
 // at the body editor.
 void InstallBodyEditing();
+
+// ---- explorer_wiring.cpp ----
+// Points the router, the dispatcher, the hover step, the frame, the
+// backdrop, the board switch and the assessment windows at the explorer.
+void InstallExplorer();

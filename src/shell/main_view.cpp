@@ -1,6 +1,7 @@
 #include "shell/main_view.h"
 
 #include "analysis/assessment_window.h"
+#include "analysis/explorer.h"
 #include "board/app_state.h"
 #include "board/board_hooks.h"
 #include "board/input_state.h"
@@ -93,6 +94,7 @@ CMainView::CMainView(int width, int height) {
   LoadCardIcons();
   CallIfSet(g_mainViewCalls.createPanels);
   CreateAssessmentWindows();
+  CreateRelationExplorer();
   InstallAssessmentRouting();
   g_assessmentHooks.tabUnderline = [](bool selected) -> PCIMAGE {
     return g_topBar ? (selected ? g_topBar->tabLineCurrent : g_topBar->tabLineHover) : nullptr;
@@ -131,6 +133,7 @@ CMainView::~CMainView() {
   CallIfSet(g_mainViewCalls.freePanels);
   RemoveAssessmentRouting();
   FreeAssessmentWindows();
+  FreeRelationExplorer();
   g_assessmentHooks.tabUnderline = nullptr;
   g_assessmentHooks.resizeGrip = nullptr;
   delete g_topBar;

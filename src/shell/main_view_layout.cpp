@@ -3,6 +3,7 @@
 #include <string>
 
 #include "analysis/assessment_window.h"
+#include "analysis/explorer.h"
 #include "board/app_state.h"
 #include "board/board_load_progress.h"
 #include "board/panel_stack.h"
@@ -117,6 +118,7 @@ void CMainView::RebuildLayout(int skin, int width) {
 
   CallIfSet(g_mainViewCalls.layoutPanels, skinChanged);
   RelayoutAssessmentWindows(skinChanged);
+  RelayoutExplorer(skinChanged);
   if (skinChanged) {
     RebuildCardFrames();
     // The explorer's own backdrop comes with the explorer; the board's

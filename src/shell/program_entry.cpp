@@ -137,6 +137,7 @@ void OpenMainWindow() {
   InstallInputRouting();
   InstallBodyEditing();
   InstallChangeApplier();
+  InstallExplorer();
 
   StartAutosaveSyncThread();
   CallIfSet(g_entryCalls.startHoverDwell);

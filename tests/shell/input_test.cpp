@@ -9,6 +9,7 @@
 #include "board/case_view_tables.h"
 #include "board/panel_input.h"
 #include "board/shown_cards.h"
+#include "frame_steps.h"
 #include "main_view_fixture.h"
 #include "platform/clock.h"
 #include "platform/opener.h"
@@ -46,21 +47,8 @@ class InputTest : public MainViewTest {
     MainViewTest::TearDown();
   }
 
-  static int& FramesLeft() {
-    static int left = 0;
-    return left;
-  }
   // Runs `n` frames of the frame loop.
-  static void Frames(int n = 1) {
-    FramesLeft() = n;
-    // Counted in the mouse step, which also runs while the window is dragged.
-    g_frameLoopCalls.dispatchMouse = [] {
-      DispatchMouse();
-      if (--FramesLeft() <= 0 && g_appState == RUNNING) g_appState = QUIT;
-    };
-    RunFrameLoop();
-    g_frameLoopCalls.dispatchMouse = DispatchMouse;
-  }
+  static void Frames(int n = 1) { RunFrames(n); }
   static void MoveTo(int x, int y) {
     input::MouseMove(x, y);
     Frames();

@@ -1,0 +1,66 @@
+// What the rest of the program asks of the explorer besides its frame: the
+// hovered node, relayout, the backdrop pictures and the pending sentry marks.
+#include "analysis/assessment_window.h"
+#include "analysis/explorer.h"
+#include "board/input_state.h"
+#include "platform/image.h"
+#include "storage/problem_store.h"
+#include "storage/sentry_store.h"
+
+bool ExplorerHoveredNode(NodeRef* key) {
+  if (!g_relationExplorer || !ExplorerIsOpen() || g_relationExplorer->hoverFound != 1) return false;
+  *key = g_relationExplorer->hoverKey;
+  return true;
+}
+
+void RelayoutExplorer(bool skinChanged) {
+  CRelationExplorer* e = g_relationExplorer;
+  if (!e) return;
+  if (ExplorerIsOpen()) {
+    // Layout resets the pans and places the controls for the new size.
+    e->Layout();
+    e->LoadImages();
+    e->ProjectPoints();
+    e->BuildLinkCurves();
+    e->BuildSituation(0);
+  } else if (skinChanged) {
+    e->ReloadImages();
+  }
+}
+
+void RenderExplorerBackdrop(PIMAGE target) {
+  CRelationExplorer* e = g_relationExplorer;
+  if (!e || !target) return;
+  PIMAGE before = gettarget();
+  settarget(target);
+  e->nodeAlpha = 79;
+  e->showCloseButton = 0;
+  e->Draw();
+  // The overlay itself keeps its full boxes and its close button.
+  e->nodeAlpha = 255;
+  e->showCloseButton = 1;
+  settarget(before);
+}
+
+bool PaintProblemExplorer(PIMAGE target) {
+  CRelationExplorer* e = g_relationExplorer;
+  if (!e || !g_explorerHooks.selectedProblem) return false;
+  const int32_t problem = g_explorerHooks.selectedProblem();
+  if (problem < 0 || static_cast<uint32_t>(problem) >= g_problemTable.root.count || !GetProblemRecord(problem))
+    return false;
+  if (!e->Open(NodeRef{kNodeProblem, problem, -1, -1})) return false;
+  RenderExplorerBackdrop(target);
+  g_explorerState = -1;
+  g_leftDown = 0;
+  if (g_explorerHooks.redrawToolbarBackground) g_explorerHooks.redrawToolbarBackground();
+  e->Clear();
+  return true;
+}
+
+bool ApplyPendingExplorerSentryMarks() {
+  if (g_explorerSentryMarksStale != 1 || !ExplorerIsOpen() || g_sentryTable.root.count == 0) return false;
+  const int32_t sentry = g_assessmentHooks.selectedSentry ? g_assessmentHooks.selectedSentry() : -1;
+  if (sentry >= 0 && g_explorerHooks.applySentryHighlights) g_explorerHooks.applySentryHighlights(sentry);
+  g_explorerSentryMarksStale = 0;
+  return true;
+}

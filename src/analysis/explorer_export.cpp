@@ -1,0 +1,81 @@
+// The explorer's tree as an image file: rendered off screen at the size of
+// the whole tree, written as JPEG or BMP by the path's extension.
+#include <algorithm>
+#include <climits>
+
+#include "analysis/explorer.h"
+#include "platform/codec.h"
+#include "platform/files.h"
+
+namespace {
+
+// The largest picture an export makes (the image layer's own limits).
+constexpr int64_t kMaxExportSide = kMaxImageSide;
+constexpr int64_t kMaxExportPixels = int64_t{1} << 26;
+
+void MinY(const ExplorerNode& n, int32_t* minY) {
+  if (n.state == kNodeCut) return;
+  *minY = std::min(*minY, n.y);
+  for (const auto& c : n.children) MinY(*c, minY);
+}
+
+}  // namespace
+
+int CRelationExplorer::RenderWholeTree() {
+  if (!open || root.key.kind == -1) return kExportFailed;
+  const int64_t w = int64_t{root.subtreeWidth} + 100, h = int64_t{root.subtreeHeight} + 100;
+  // Refused rather than cut: a partial picture would pass for the tree.
+  if (w <= 0 || h <= 0 || w > kMaxExportSide || h > kMaxExportSide || w * h > kMaxExportPixels)
+    return kExportFailed;
+  // 1.-3.
+  const int32_t panX = memoryPanX, panY = memoryPanY;
+  exporting = 0;
+  int32_t minY = root.y;
+  MinY(root, &minY);
+  memoryPanY = 30 - minY;
+  memoryPanX = 30 - root.x;
+  BuildLinkCurves();
+  // 4.-5.
+  PIMAGE before = gettarget();
+  exportImage.reset(newimage(static_cast<int>(w), static_cast<int>(h)));
+  setbkcolor(0xff9c9d99, exportImage.get());
+  setbkmode(TRANSPARENT, exportImage.get());
+  settarget(exportImage.get());
+  cleardevice(exportImage.get());
+  Draw();
+  // 6.
+  memoryPanX = panX;
+  memoryPanY = panY;
+  BuildLinkCurves();
+  settarget(before);
+  exporting = -1;
+  return kExportOk;
+}
+
+int CRelationExplorer::ExportImage(const std::string& path) {
+  // 1. The extension starts at the first dot of the file name.
+  const size_t slash = path.rfind('/');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = path.find('.', nameStart);
+  const std::string ext = dot == std::string::npos ? std::string() : path.substr(dot);
+  // 2.-5.
+  std::string target = path;
+  ImageFileFormat format = ImageFileFormat::kBmp24;
+  if (ext == ".jpg" || ext == ".JPG") format = ImageFileFormat::kJpeg;
+  else if (ext != ".bmp" && ext != ".BMP") target = path + ".bmp";
+  showCloseButton = 0;
+  int result = RenderWholeTree();
+  if (result == kExportOk) {
+    const std::vector<uint8_t> bytes = EncodeImage(*exportImage, format);
+    // Written aside and renamed over: no partial file under the name.
+    if (bytes.empty() || !ReplaceFileContents(target, bytes.data(), bytes.size())) result = kExportFailed;
+  }
+  exportImage.reset();
+  // 6.
+  showCloseButton = 1;
+  return result;
+}
+
+int ExportExplorerImage(const std::string& path) {
+  return g_relationExplorer ? g_relationExplorer->ExportImage(path) : kExportFailed;
+}
