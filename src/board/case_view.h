@@ -42,7 +42,10 @@ inline constexpr int32_t kTopBarHeight = 65;
 // Board units per navigator pixel (the 180 x 70 mini-map).
 inline constexpr float kNavigatorScaleX = 42.666668f;
 inline constexpr float kNavigatorScaleY = 61.714287f;
-inline constexpr int32_t kVisitedCapacity = 100;
+// The visited list of the association walk and the board collection: room
+// for every other case of a full board (109), so a board's value sync
+// reaches all of them; a walk stops adding once it is full.
+inline constexpr int32_t kVisitedCapacity = kCaseSlots;
 inline constexpr int32_t kLinkCode = 10000;       // link code = 10000 + index
 
 // Body font height and extra line spacing by text size code (modulo 10).

@@ -93,12 +93,12 @@ TEST_F(ValueSyncTest, BoardCollectionUsesTheCasesOwnFrame) {
   EXPECT_EQ(StoredRecord(0, 0, 0).valueCount, 0);  // frame 0's case is left alone
 }
 
-TEST_F(ValueSyncTest, TheWalkStopsAtTheListsCapacity) {
+TEST_F(ValueSyncTest, AFullBoardIsCollectedWholeAndALongWalkStopsWhenTheListIsFull) {
   MakeWorkspace(2, 1);
-  // A chain of 120 cases over two boards.
+  // A chain of 120 cases: a full board of 110, then 10 more.
   std::vector<NodeRef> chain;
   for (int i = 0; i < 120; ++i) {
-    const int board = i < 60 ? 0 : 1;
+    const int board = i < kCaseSlots ? 0 : 1;
     chain.push_back(NodeRef{0, 0, board, AddCase("链", board)});
   }
   for (size_t i = 0; i + 1 < chain.size(); ++i) Link(chain[i], chain[i + 1]);
@@ -106,6 +106,8 @@ TEST_F(ValueSyncTest, TheWalkStopsAtTheListsCapacity) {
   WalkLinks(*card, chain[0]);
   ASSERT_EQ(card->visitedCount, kVisitedCapacity);
   EXPECT_TRUE(SameCase(card->visited[kVisitedCapacity - 1], chain[kVisitedCapacity - 1]));
+  CollectBoardCases(*card, chain[5]);
+  EXPECT_EQ(card->visitedCount, kCaseSlots - 1);
 }
 
 }  // namespace
