@@ -19,6 +19,7 @@
 #include "storage/capacities.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
+#include "storage/problem_store.h"
 #include "storage/related_nodes.h"
 
 namespace {
@@ -199,8 +200,9 @@ void DropLinkDrag(LinkLabel& label) {
       g_linkDrag.target = NodeRef{0, problem, -1, -1};
       g_linkDrag.anchorX = label.releaseX;
       g_linkDrag.anchorY = label.releaseY;
-      const char* name = g_linkDropTargets.problemName ? g_linkDropTargets.problemName(problem) : nullptr;
-      GbkCopyToField(label.targetTitle, sizeof label.targetTitle, name ? name : "");
+      const ProblemRecord* record = GetProblemRecord(problem);
+      GbkCopyToField(label.targetTitle, sizeof label.targetTitle,
+                     record ? FieldText(record->name, sizeof record->name) : "");
       OpenProblemPicker(problem);
       g_problemPickerOpen = 1;
       g_leftReleased = 0;
@@ -344,6 +346,6 @@ void RecollectTopCardFor(const LinkDragRecord& drag) {
   const CCaseView* top = TopCaseView();
   if (!top || !top->record) return;
   const CaseRecord* record = GetCaseRecord(drag.caseRef);
-  if (record && ObjectTimeKey(record->ownKey) == ObjectTimeKey(top->record->ownKey))
+  if (record && SameCaseKey(record->ownKey, top->record->ownKey))
     RecollectCardReferences(top->ref.slot);
 }

@@ -111,8 +111,6 @@ struct LinkDropTargets {
   // there; each saves what it changed.
   void (*toggleElementLink)(const LinkDragRecord& drag) = nullptr;
   void (*toggleSentryWatch)(const LinkDragRecord& drag) = nullptr;
-  // The floating problem label's problem name (null: none).
-  const char* (*problemName)(int32_t problem) = nullptr;
   // CTimelinePanel::BuildLinkCurves.
   void (*buildTimelineLinkCurves)() = nullptr;
   // The assessment windows that hold either case recompute.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "board/card_palette.h"
+#include "board/case_links.h"
 #include "board/input_state.h"
 #include "board/link_drag.h"
 #include "board/view_state.h"
@@ -30,9 +31,7 @@ PickerColours Colours() {
 // The picked problem while it still exists as the one opened.
 const ProblemRecord* PickedProblem() {
   const ProblemRecord* record = GetProblemRecord(g_problemPicker.problem);
-  if (!record || ObjectTimeKey(record->ownKey) != ObjectTimeKey(g_problemPicker.problemKey) ||
-      record->ownKey.serial != g_problemPicker.problemKey.serial)
-    return nullptr;
+  if (!record || !SameCaseKey(record->ownKey, g_problemPicker.problemKey)) return nullptr;
   return record;
 }
 

@@ -229,6 +229,8 @@ TEST_F(LinkDragTest, DropOnAProblemLabelOpensThePickerWhoseRowLinks) {
   EXPECT_TRUE(ProblemPickerOpen());
   EXPECT_EQ(g_leftReleased, 0);
   EXPECT_EQ(g_problemPicker.x, 400);
+  EXPECT_STREQ(g_linkLabel.targetTitle, "问题三");
+  EXPECT_STREQ(g_linkLabel.sourceTitle, "甲");
   EXPECT_STREQ(g_problemPicker.rows[1], "要素1 (2)");
   p->elements[1].nodeCount = 0;
 
