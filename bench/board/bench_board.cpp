@@ -1,7 +1,7 @@
 // The shown board at 1600 x 900 with 80 cards in every form (notes on each
 // page, titles, photos, maps) composed once per frame, their link lines,
 // and loading those cards' views beside reading the same files with plain
-// reads.
+// reads; value sync over a full board of 110 cases beside one case's save.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -17,6 +17,8 @@
 #include "board/card_link_lines.h"
 #include "board/case_view_tables.h"
 #include "board/skin_table.h"
+#include "board/value_sync.h"
+#include "platform/threads.h"
 #include "board/view_state.h"
 #include "platform/codec.h"
 #include "platform/draw.h"
@@ -171,6 +173,51 @@ void BM_LinkLines(benchmark::State& state) {
   g_boardCanvas = nullptr;
 }
 BENCHMARK(BM_LinkLines)->Unit(benchmark::kMillisecond);
+
+// A full board of 110 cases beside the 80-card one, and a card of its first
+// case (a preview card: it needs no shown board) whose values are synced.
+struct FullBoard {
+  static constexpr int kFullCases = 110;
+  NodeRef first{0, 0, 1, 0};
+  std::unique_ptr<CCaseView> card;
+  FullBoard() {
+    Workspace();
+    ObjectKey key{};
+    MakeObjectKey(kKindBoard, &key);
+    CreateBoard("满", &key, -1, 0);
+    for (int i = 0; i < kFullCases; ++i) AddBenchCase(0, 1, i);
+    card = std::make_unique<CCaseView>(1, 0, 0, first);
+  }
+  // The card outlives the image pool's statics at exit: left to the process.
+  ~FullBoard() { (void)card.release(); }
+};
+
+FullBoard& Full() {
+  static FullBoard full;
+  return full;
+}
+
+// Value sync over the whole board: the collection of the other 109 cases
+// and the copy with its 109 saves.
+void BM_SyncValuesToBoard(benchmark::State& state) {
+  FullBoard& full = Full();
+  for (auto _ : state) {
+    CollectBoardCases(*full.card, full.first);
+    SyncValuesToBoard(*full.card);
+  }
+  state.counters["targets"] = full.card->visitedCount;
+}
+BENCHMARK(BM_SyncValuesToBoard)->Unit(benchmark::kMillisecond);
+
+// One case's save, the unit the sync repeats.
+void BM_SaveOneCase(benchmark::State& state) {
+  FullBoard& full = Full();
+  for (auto _ : state) {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    benchmark::DoNotOptimize(SaveCaseRecord(0, full.first));
+  }
+}
+BENCHMARK(BM_SaveOneCase)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

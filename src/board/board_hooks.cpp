@@ -17,6 +17,3 @@ void TimelineRefresh() {
 void CloseExplorerIfOpen() {
   if (g_boardHooks.closeExplorer) g_boardHooks.closeExplorer();
 }
-void RestoreCardForms() {
-  if (g_boardHooks.restoreCardForms) g_boardHooks.restoreCardForms();
-}

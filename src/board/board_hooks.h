@@ -1,5 +1,5 @@
 // Calls the board views make into panels built above them (the shell, the
-// timeline panel, the relation explorer, the zoom steps). Each is set once
+// timeline panel, the relation explorer). Each is set once
 // at start-up by the floor that owns its target; an unset hook does nothing.
 #pragma once
 
@@ -18,9 +18,6 @@ struct BoardHooks {
   // Closes the relation explorer when it is open (its backdrop, state,
   // tool bar background and contents); nothing when it is closed.
   void (*closeExplorer)() = nullptr;
-  // Gives every card of the shown board back its saved form after a zoom
-  // step changed it (before the board is unloaded away from zoom 1).
-  void (*restoreCardForms)() = nullptr;
 };
 extern BoardHooks g_boardHooks;
 
@@ -29,4 +26,3 @@ void RestoreFocusAfterLoad();
 void TimelineSelectCase(const NodeRef& ref);
 void TimelineRefresh();
 void CloseExplorerIfOpen();
-void RestoreCardForms();

@@ -4,6 +4,7 @@
 
 #include "board/board_events.h"
 #include "board/board_hooks.h"
+#include "board/zoom_steps.h"
 #include "board/board_load_progress.h"
 #include "board/board_switch.h"
 #include "board/case_view_tables.h"

@@ -42,7 +42,10 @@ inline constexpr int32_t kTopBarHeight = 65;
 // Board units per navigator pixel (the 180 x 70 mini-map).
 inline constexpr float kNavigatorScaleX = 42.666668f;
 inline constexpr float kNavigatorScaleY = 61.714287f;
-inline constexpr int32_t kVisitedCapacity = 100;
+// The visited list of the association walk and the board collection: room
+// for every other case of a full board (109), so a board's value sync
+// reaches all of them; a walk stops adding once it is full.
+inline constexpr int32_t kVisitedCapacity = kCaseSlots;
 inline constexpr int32_t kLinkCode = 10000;       // link code = 10000 + index
 
 // Body font height and extra line spacing by text size code (modulo 10).
@@ -172,6 +175,12 @@ class CCaseView {
   // target is not a loaded stored case.
   CaseRecord* LinkTargetRecord(int32_t i) const;
 
+  // ---- Board zoom (case_view_zoom.cpp) ----
+  // Shows the card as a title while the board is zoomed out, remembering
+  // its form; and back. Both change the view only: nothing is saved or sent.
+  void ShowTitleForZoom();
+  void RestoreSavedForm();
+
   // ---- Mouse (case_view_mouse.cpp) ----
   // The hover pass of one frame (a click is g_leftReleased).
   void OnHover(int32_t, int32_t px, int32_t py);
@@ -190,7 +199,8 @@ class CCaseView {
   // ---- Helpers shared by the card's files ----
   int32_t Slot() const { return ref.slot; }
   bool IsTopCard() const;
-  int32_t Form() const { return record->form & 3; }
+  // A zoomed-out board shows every card as a title; the record keeps its own form.
+  int32_t Form() const { return savedForm >= 0 ? FORM_TITLE : record->form & 3; }
   // Width and height of the card in its current form.
   int32_t FormWidth() const;
   int32_t FormHeight() const;
@@ -211,6 +221,7 @@ class CCaseView {
   float pulseRed = 0, pulseGreen = 0, pulseBlue = 0;
   int32_t glowPhase = 0;       // status-glow phase
   int32_t fadeAlpha = 255;
+  int32_t savedForm = -1;      // the record's form while the board is zoomed out, else -1
 
   int32_t x = 0, y = 0;
   int32_t tabLeft[4] = {};

@@ -6,7 +6,9 @@
 #include "board/board_views.h"
 #include "board/case_lifecycle.h"
 #include "board/case_move.h"
+#include "board/link_drag.h"
 #include "board/shown_board.h"
+#include "board/zoom_steps.h"
 #include "collab/apply_calls.h"
 #include "collab/apply_steps.h"
 #include "storage/frame_board.h"
@@ -153,13 +155,17 @@ ApplyResult ApplyBoardChange(const IncomingChange& change) {
     case NEW_BOARD: return BoardMade(event);
     case DELETE_BOARD: return BoardDeleted(event);
     case RENAME_BOARD: return BoardRenamed(event);
-    case ADD_LINK:
-      CallApply(g_applyCalls.completeLinkOperation, event.link);
+    case ADD_LINK: {
+      static_assert(sizeof(LinkDragRecord) == sizeof(event.link));
+      LinkDragRecord received;
+      std::memcpy(&received, event.link, sizeof received);
+      CompleteLinkOperation(received);
       return kApplyDone;
+    }
     case SEND_IMAGE: return SendImage(change);
     case MOVE_CASE: return MoveCase(event);
     case ZOOM_BOARD:
-      CallApply(g_applyCalls.startZoomStep, event.where.kind);
+      StartZoomStep(event.where.kind);
       return kApplyDone;
     default: return kApplyDropped;
   }

@@ -1,8 +1,8 @@
-// Calls the change applier makes into panels and operations built on other
-// floors or by other pieces: the relation explorer, the board manager, the
-// right bar, the floating problem labels, the timeline panel, the link drag
-// and the zoom steps. Each is set once at start-up by the piece that owns
-// its target; an unset one does nothing (a question then answers "no").
+// Calls the change applier makes into panels built by other pieces: the
+// relation explorer, the board manager, the right bar, the floating problem
+// labels and the timeline panel. Each is set once at start-up by the piece
+// that owns its target; an unset one does nothing (a question then answers
+// "no").
 #pragma once
 
 #include <cstdint>
@@ -66,12 +66,6 @@ struct ChangeApplierCalls {
   // ---- timeline panel ----
   // CTimelinePanel::BuildLinkCurves.
   std::function<void()> buildTimelineLinkCurves;
-
-  // ---- link drag and zoom steps ----
-  // CompleteLinkOperation with the received link drag record (156 bytes).
-  std::function<void(const uint8_t* record)> completeLinkOperation;
-  // StartZoomStep with the received zoom step.
-  std::function<void(int32_t step)> startZoomStep;
 };
 extern ChangeApplierCalls g_applyCalls;
 

@@ -9,6 +9,7 @@
 #include "board/shown_board.h"
 #include "board/shown_cards.h"
 #include "board/view_state.h"
+#include "board/zoom_steps.h"
 #include "shell/call_point.h"
 #include "shell/input_calls.h"
 #include "shell/main_view.h"
@@ -105,6 +106,7 @@ int UpdateHover() {
     return 0;
   }
   if (g_boardLoadProgress >= 100.0f && g_caseJump.pending == 1 && g_caseJump.state == 1) StepCaseJump();
+  else if (g_boardLoadProgress >= 100.0f) StepZoomAnimation();
   if (g_inputCalls.dwellListOpen && g_inputCalls.dwellListOpen()) {
     CallIfSet(g_inputCalls.dwellListOnMouse, x, y);
   } else if (g_inputCalls.menuShown && g_inputCalls.menuShown()) {

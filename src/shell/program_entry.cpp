@@ -18,6 +18,7 @@
 #include "res/skin_images.h"
 #include "shell/call_point.h"
 #include "shell/change_applier_wiring.h"
+#include "shell/case_operations_wiring.h"
 #include "shell/input_calls.h"
 #include "shell/frame_draw.h"
 #include "shell/frame_loop.h"
@@ -132,6 +133,7 @@ void OpenMainWindow() {
 
   g_windowWidth = g.width;
   g_windowHeight = g.height;
+  InstallCaseOperations();
   g_mainView = new CMainView(g.width, g.height);
   delimage(first);
   InstallInputRouting();

@@ -10,7 +10,6 @@
 namespace {
 
 int g_explorerCloses = 0;
-int g_formRestores = 0;
 int g_timelineRefreshes = 0;
 
 uint16_t StoredOrder(int frame, int board, int slot) {
@@ -31,9 +30,8 @@ class BoardViewsTest : public BoardTest {
  protected:
   void SetUp() override {
     BoardTest::SetUp();
-    g_explorerCloses = g_formRestores = g_timelineRefreshes = 0;
+    g_explorerCloses = g_timelineRefreshes = 0;
     g_boardHooks.closeExplorer = [] { ++g_explorerCloses; };
-    g_boardHooks.restoreCardForms = [] { ++g_formRestores; };
     g_boardHooks.timelineRefresh = [] { ++g_timelineRefreshes; };
   }
   static void SetOrders(std::initializer_list<uint16_t> orders, int board = 0) {
@@ -93,8 +91,9 @@ TEST_F(BoardViewsTest, UnloadAtZoomTwoStoresScaledPositionsAndTheOrder) {
   g_caseViews[b]->MoveByForm(60 - g_caseViews[b]->x, 20 - g_caseViews[b]->y);
   g_caseViewOrder[0] = b;  // b on top
   g_caseViewOrder[1] = a;
+  g_caseViews[a]->ShowTitleForZoom();
   EXPECT_EQ(UnloadBoardViews(0, 0, 0), 0);
-  EXPECT_EQ(g_formRestores, 1);
+  EXPECT_EQ(StoredRecord(a).form, FORM_NOTE);
   EXPECT_EQ(g_boardZoom, 1.0f);
   EXPECT_EQ(g_caseViewCount, 0);
   EXPECT_EQ(g_caseViews[a], nullptr);

@@ -30,7 +30,11 @@ TEST_F(ProgramTest, NewWorkspaceOpensTheMainWindowAtTheHeaderSize) {
       // WHITE: the frame border, the origin axis of "global coordinates".
       EXPECT_EQ(getpixel(1599, 500, g_frameImage), 0xFFD0D1D2u);
       EXPECT_EQ(getpixel(800, 65, g_frameImage), 0xFFBCBDBEu);
-      EXPECT_EQ(getpixel(800, 500, g_frameImage), 0xFFFFFFFFu);
+      EXPECT_EQ(getpixel(300, 500, g_frameImage), 0xFFFFFFFFu);
+      // A new workspace starts with its one first note.
+      EXPECT_EQ(g_caseViewCount, 1);
+      const CaseRecord* first = GetCaseRecord(NodeRef{0, 0, 0, 0});
+      EXPECT_STREQ(first ? first->title : "", "第一个便签");
       SaveFrame("main_window_white.png");
       return true;
     });
@@ -153,6 +157,7 @@ TEST_F(ProgramTest, UpdateRequestSavesReleasesAndEnds) {
   windowOpenAtBye = false;
   g_entryCalls.sayByeToPeers = [] { windowOpenAtBye = headless_window::Get().open; };
   static std::string workspace;
+  static int32_t draftSlot = -1;
   int result = RunProgram([this] {
     NewWorkspaceFromStartPage("更新");
     ASSERT_TRUE(WaitForMainWindow());
@@ -162,6 +167,7 @@ TEST_F(ProgramTest, UpdateRequestSavesReleasesAndEnds) {
       ObjectKey key{};
       MakeObjectKey(kKindCaseObject, &key);
       NodeRef made = StoreNewCase("草稿", &key, 1, 0, 0).ref;
+      draftSlot = made.slot;
       g_caseGrid.PutBody(0, 0, made.slot, std::make_unique<CaseBody>());
       EXPECT_EQ(CreateCaseBodyFile(made), kCaseOk);
       EXPECT_EQ(LoadBoardViews(1, NodeRef{0, 0, 0, 0}), kBoardViewsLoaded);
@@ -180,7 +186,7 @@ TEST_F(ProgramTest, UpdateRequestSavesReleasesAndEnds) {
   folder.pop_back();
   EXPECT_FALSE(IsWorkspaceInUse(folder));
   // The typed body reached its file before the program ended.
-  CaseRecord* record = GetCaseRecord(NodeRef{0, 0, 0, 0});
+  CaseRecord* record = GetCaseRecord(NodeRef{0, 0, 0, draftSlot});
   ASSERT_NE(record, nullptr);
   std::string path;
   ObjectKeyToPath(record->ownKey.kind, &path, &record->ownKey, 1);

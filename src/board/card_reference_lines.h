@@ -1,0 +1,76 @@
+// The lines from the front card to what refers to its case outside the
+// board: the floating problem labels whose elements hold it, the element
+// rows of the problem selected in the right bar, its entry in the timeline
+// panel; the drag line and drop hint of a link drag; and the two
+// collections of referencing labels and element rows those lines use.
+//
+// The labels, the right bar and the timeline are panels built above this
+// floor; their geometry comes through g_cardLineSources (unset: no such
+// panel, nothing drawn or collected).
+//
+// Main (UI) thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/image.h"
+#include "storage/object_key.h"
+
+class CCaseView;
+
+// A floating problem label as the lines see it.
+struct ProblemLabelBox {
+  int32_t x = 0;
+  int32_t width = 0;
+  int32_t secondY = 0;  // the label's bottom
+  int32_t height = 0;
+};
+
+// The right bar's element list: its left edge and the top of its rows.
+struct ElementListBox {
+  int32_t x = 0;
+  int32_t top = 0;
+};
+
+// The timeline panel and its selected entry.
+struct TimelineEntryBox {
+  int32_t panelX = 0, panelY = 0, panelWidth = 0;
+  int32_t listOffsetX = 0, listOffsetY = 0;
+  int32_t entryX = 0, entryY = 0;  // within the list
+};
+
+struct CardLineSources {
+  // Problem indices of the shown floating labels that are visible, front
+  // to back; their number (at most `capacity`).
+  int32_t (*visibleLabels)(int32_t* problems, int32_t capacity) = nullptr;
+  // The visible label of a problem; false when it has none.
+  bool (*labelBox)(int32_t problem, ProblemLabelBox* out) = nullptr;
+  // The right bar's selected problem, -1 none.
+  int32_t (*selectedProblem)() = nullptr;
+  // The element list while the right bar is shown and its list not collapsed.
+  bool (*elementList)(ElementListBox* out) = nullptr;
+  // Which side the element lines leave the card: 0 right of the list, 1 left.
+  void (*elementLineSide)(int32_t side) = nullptr;
+  // The timeline while it is shown and open and has a selected entry.
+  bool (*timelineEntry)(TimelineEntryBox* out) = nullptr;
+};
+extern CardLineSources g_cardLineSources;
+
+// Index in the element's node list of the case, or -1 (through the right
+// bar's FindElementLink).
+int32_t FindElementLinkOf(int32_t problem, int32_t element, const ObjectKey& key);
+
+void CollectReferencingProblems(CCaseView& card);
+// The selected problem, or a negative value when none is selected.
+int32_t CollectElementRefs(CCaseView& card);
+
+void GetTimelineConnector(CCaseView& card, const TimelineEntryBox& box);
+void DrawProblemLines(CCaseView& card);
+void DrawElementLines(CCaseView& card);
+void DrawTimelineLine(CCaseView& card);
+// While a link drag runs: the drag line from a dragged note, title or photo
+// card and the drop hint over a card or the problem picker, into dst (null:
+// the board canvas).
+void DrawLinkDragOverlay(PIMAGE dst = nullptr);
+// The front card's four kinds of line, in the frame's order.
+void DrawFrontCardLines(CCaseView& front);

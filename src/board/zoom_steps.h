@@ -1,0 +1,40 @@
+// The board zoom steps: the shown board is viewed at 1, 2 or 4 board units
+// per pixel; a wheel turn on the empty board or a peer's ZOOM_BOARD asks for
+// one step, animated over ten frames. Away from zoom 1 every card shows as
+// a title; back at 1 each shows its own form again.
+//
+// Main (UI) thread only.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int32_t kZoomFrames = 10;
+
+struct ZoomAnimation {
+  uint8_t animating = 0;      // 1 while a step runs; a new step is refused meanwhile
+  float from = 1.0f;          // current value
+  float to = 1.0f;            // final value
+  float step = 0.0f;          // change per frame
+  int32_t boardStepCount = 0; // frames left
+  int32_t anchorX = 0;        // the top card's hit-rectangle corner at the start
+  int32_t anchorY = 0;
+};
+extern ZoomAnimation g_zoomAnimation;
+
+// What the zoom step needs of the main view. Set by the shell; unset does
+// nothing.
+struct ZoomHooks {
+  void (*startZoomMode)() = nullptr;        // animation mode ANIM_ZOOM with its rate
+  void (*endZoomMode)() = nullptr;          // the animation mode ends
+  void (*panBoard)(int32_t dx, int32_t dy) = nullptr;
+  void (*shiftDepthLayer)(int32_t shift) = nullptr;  // subtracted from both coordinates
+};
+extern ZoomHooks g_zoomHooks;
+
+// direction > 0 in, < 0 out. Always 0.
+int32_t StartZoomStep(int32_t direction);
+void StartZoomAnimation(float from, float to, float step);
+// Every card of the shown board back to its own form, bottom to top.
+void RestoreCardForms();
+// One frame of a running zoom step (the per-frame hover update's).
+void StepZoomAnimation();

@@ -1,0 +1,114 @@
+// Points the input routing, the frame's drawing and the main view at the
+// case operations of the board: the link drag and its drop, the problem
+// picker, the zoom steps, the map-marker clicks, the cut case, the lines
+// of the front card and of map cards, the first note of a new workspace
+// and the reference collections of a card.
+#include "shell/case_operations_wiring.h"
+
+#include "analysis/assessment_window.h"
+#include "board/card_link_lines.h"
+#include "board/card_reference_lines.h"
+#include "board/case_lifecycle.h"
+#include "board/case_move.h"
+#include "board/case_view_hooks.h"
+#include "board/case_view_tables.h"
+#include "board/link_drag.h"
+#include "board/marker_boxes.h"
+#include "board/problem_picker.h"
+#include "board/shown_cards.h"
+#include "board/zoom_steps.h"
+#include "collab/change_event_builders.h"
+#include "collab/change_event_queue.h"
+#include "shell/animation_mode.h"
+#include "shell/backdrop.h"
+#include "shell/board_draw.h"
+#include "shell/frame_draw.h"
+#include "shell/input_calls.h"
+#include "shell/main_view.h"
+
+namespace {
+
+// A wheel turn over the empty board: the step, and the peers take the same one.
+void ZoomStepAndTell(int delta) {
+  StartZoomStep(delta);
+  if (auto event = NewChangeEvent(ZOOM_BOARD)) {
+    event->where.kind = delta;
+    QueueChangeEvent(std::move(event));
+  }
+}
+
+void DropAtRelease() {
+  if (g_mainView) {
+    g_linkLabel.releaseX = g_mainView->lastMouse.x;
+    g_linkLabel.releaseY = g_mainView->lastMouse.y;
+  }
+  DropLinkDrag(g_linkLabel);
+}
+
+void CreateFirstNote() {
+  ObjectKey key{};
+  MakeObjectKey(kKindCaseNote, &key);
+  NewCase("第一个便签", &key, kKindCaseNote);
+}
+
+bool ConnectorOf(CCaseView& from, CCaseView& to, int32_t out[5]) {
+  GetConnectorGeometry(from, to);
+  const int32_t* c = from.connector;
+  out[0] = c[kConnStartX];
+  out[1] = c[kConnStartY];
+  out[2] = c[kConnFirstLeg];
+  out[3] = c[kConnEndX];
+  out[4] = c[kConnEndY];
+  return true;
+}
+
+void CollectReferences(int slot) {
+  if (slot < 0 || slot >= kCaseSlots || !g_caseViews[slot]) return;
+  CollectReferencingProblems(*g_caseViews[slot]);
+  CollectElementRefs(*g_caseViews[slot]);
+}
+
+}  // namespace
+
+void InstallCaseOperations() {
+  // Link drag and problem picker.
+  g_inputCalls.problemPickerOpen = [] { return ProblemPickerOpen(); };
+  g_inputCalls.closeProblemPicker = [] { CloseProblemPicker(); };
+  g_inputCalls.problemPickerOnHover = [](int x, int y) { HitTestProblemPicker(x, y); };
+  g_inputCalls.linkDragRunning = [] { return LinkDragRunning(); };
+  g_inputCalls.cancelLinkDrag = [] { CancelLinkDrag(); };
+  g_inputCalls.endLinkDragWithoutDrop = [] { CancelLinkDrag(); };
+  g_inputCalls.dropLinkDrag = DropAtRelease;
+  g_caseViewHooks.linkDragOnCards = [] { return LinkDragRunning() && !ProblemPickerOpen(); };
+  g_frameDrawCalls.drawProblemPicker = [] { DrawProblemPicker(nullptr); };
+  g_frameDrawCalls.drawLinkDragOverlay = [] { DrawLinkDragOverlay(nullptr); };
+  g_linkDropTargets.refreshAssessments = [](const NodeRef& a, const NodeRef& b) {
+    RefreshAssessmentsForChangedNode(a);
+    RefreshAssessmentsForChangedNode(b);
+  };
+
+  // Zoom steps.
+  g_inputCalls.startZoomStep = ZoomStepAndTell;
+  g_zoomHooks.startZoomMode = [] { SetAnimationMode(ANIM_ZOOM); };
+  g_zoomHooks.endZoomMode = [] { ClearAnimationMode(); };
+  g_zoomHooks.panBoard = [](int32_t dx, int32_t dy) {
+    if (g_mainView) g_mainView->PanBoard(dx, dy);
+  };
+  g_zoomHooks.shiftDepthLayer = [](int32_t shift) {
+    g_backdropOffsetX -= shift;
+    g_backdropOffsetY -= shift;
+  };
+
+  // Map markers and the cut case.
+  g_inputCalls.markerClick = [](int x, int y) { MarkerClick(x, y); };
+  g_caseViewHooks.rebuildMarkerBoxes = RebuildCardMarkerBoxes;
+  g_inputCalls.clearCutCase = [] { g_cutCase = CaseMoveRecord{}; };
+
+  // Lines and references.
+  g_boardDrawCalls.drawFrontCardLines = DrawFrontCardLines;
+  g_boardDrawCalls.drawMapLinkLines = [](CCaseView& map) { DrawLinkLines(map, 1); };
+  g_boardDrawCalls.connectorGeometry = ConnectorOf;
+  g_collectCardReferences = CollectReferences;
+
+  g_mainViewCalls.createFirstNote = CreateFirstNote;
+}

@@ -1,0 +1,71 @@
+// The board fixture with the case operations' own state reset: the link
+// drag, the problem picker, the drop targets, the zoom, the marker mode and
+// the problem table; and the events queued for peers, taken in order.
+#pragma once
+
+#include <vector>
+
+#include "board/card_reference_lines.h"
+#include "board/input_state.h"
+#include "board/link_drag.h"
+#include "board/panel_stack.h"
+#include "board/problem_picker.h"
+#include "board/zoom_steps.h"
+#include "board_fixture.h"
+#include "storage/problem_store.h"
+#include "storage/related_nodes.h"
+
+class CaseOpsTest : public BoardTest {
+ protected:
+  void SetUp() override {
+    BoardTest::SetUp();
+    ResetOps();
+  }
+  void TearDown() override {
+    ResetOps();
+    ClearProblemTable();
+    BoardTest::TearDown();
+  }
+  static void ResetOps() {
+    CancelLinkDrag();
+    g_problemPickerOpen = -1;
+    g_problemPicker.problem = -1;
+    g_linkDropTargets = LinkDropTargets{};
+    g_cardLineSources = CardLineSources{};
+    g_linkLabel = LinkLabel{};
+    g_zoomAnimation = ZoomAnimation{};
+    g_zoomHooks = ZoomHooks{};
+    g_markerMode = MarkerMode{};
+    g_leftReleased = 0;
+    g_mouseX = g_mouseY = 0;
+  }
+
+  static NodeRef Ref(int slot, int board = 0, int frame = 0) { return NodeRef{0, frame, board, slot}; }
+
+  static CCaseView* Placed(int slot, int x, int y) {
+    CCaseView* card = Card(slot);
+    card->MoveBy(x - card->x, y - card->y);
+    return card;
+  }
+
+  // Every event queued so far, oldest first; the queue is emptied.
+  static std::vector<ChangeEvent> TakeEvents() {
+    std::vector<ChangeEvent> out;
+    while (const QueuedChange* head = g_outgoingChanges.Head()) {
+      out.push_back(head->event);
+      g_outgoingChanges.PopHead();
+    }
+    return out;
+  }
+
+  // A loaded problem at `index` with named elements.
+  static ProblemRecord* AddProblem(int index, const char* name) {
+    g_problemTable.records[index] = std::make_unique<ProblemRecord>();
+    ProblemRecord* p = g_problemTable.records[index].get();
+    std::snprintf(p->name, sizeof p->name, "%s", name);
+    MakeObjectKey(kKindProblem, &p->ownKey);
+    p->ownKey.serial = static_cast<uint16_t>(100 + index);
+    for (int e = 0; e < kProblemElements; ++e) std::snprintf(p->elements[e].name, 40, "要素%d", e);
+    return p;
+  }
+};
