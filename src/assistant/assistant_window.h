@@ -56,6 +56,9 @@ class CAssistantWindow {
   int32_t selected = -1;        // the selected conversation, -1 none
   int32_t sessionCount = 0;     // copy of g_assistantSlotCount
   int32_t lastRequest = -1;     // the conversation whose request started last
+  // Set by the Ask panel's send button and key 10 in its editor; taken by
+  // the next frame of the window.
+  int32_t sendRequest = 0;
 
  private:
   AssistantSession sessions_[kAssistantSlots];
