@@ -9,6 +9,7 @@
 
 #include "assistant/assistant_session.h"
 #include "assistant/assistant_slots.h"
+#include "platform/image.h"
 
 enum AssistantResult : int32_t {
   kAssistantOk = 0,
@@ -47,6 +48,43 @@ class CAssistantWindow {
   void BuildBoardPrompt(int index);
   void BuildReportTable(int index);
 
+  // ---- the window (assistant_window_ui.cpp, assistant_window_draw.cpp) ----
+  // Lays out, loads the images and makes the first free chat.
+  void Start();
+  void Layout();
+  // Recomputes the derived positions and saves the workspace header.
+  void UpdateRect();
+  // The derived positions (list, scroll metrics, panel rectangle) only.
+  void Place();
+  // Once a frame: a pending send, the streamed answer carried into the
+  // Report panel, then hover and clicks of the list (x, y: the pointer).
+  void OnMouse(bool buttonDown, int x, int y);
+  int OnDrag(int x, int y, int dx, int dy, int event);
+  void Scroll(int delta);
+  void Scroll(int marker, int dy);  // marker -9999: a thumb drag step
+  void OnKey(int key);
+  void RebuildImages();
+  void Draw();
+  void DrawSessionList();
+  // Starts the request of conversation index (rebuilding its prompt first
+  // when asked); false while one runs.
+  bool StartRequest(int index, bool rebuild, bool takeQuestion);
+  // Selects row r: the Report and Ask panels open, rise and bind to it.
+  void Select(int r);
+  ~CAssistantWindow();
+
+  uint8_t open = 0;
+  int32_t left = 213, top = 0, width = 208, height = 600;
+  int32_t tabWidth = 0, tabHeight = 0;
+  bool tabHovered = false;
+  int32_t listTop = 0, listHeight = 0, visibleRows = 1, firstRow = 0, hoveredRow = -1;
+  bool sendIconHovered = false;
+  double thumbHeight = 0, pixelsPerRow = 0;
+  int32_t thumbOffset = 0, dragBase = 0, dragAccumulator = 0;
+  bool thumbHovered = false, thumbDragging = false, moving = false;
+  int32_t paintCounter = 0;
+  int32_t moveStartLeft = 0, moveStartTop = 0;
+
   AssistantSession& Session(int index) { return sessions_[index]; }
   const AssistantSession& Session(int index) const { return sessions_[index]; }
 
@@ -62,6 +100,9 @@ class CAssistantWindow {
 
  private:
   AssistantSession sessions_[kAssistantSlots];
+  // Images of the current skin.
+  PIMAGE background_ = nullptr, list_ = nullptr;
+  PIMAGE tabs_[2] = {}, rows_[2] = {}, sendIcon_[2] = {}, wait_[3] = {}, buttons_[2] = {};
 };
 
 // Made by the main view for the whole run; null before.

@@ -40,6 +40,7 @@ int CAssistantWindow::NewSession(int32_t kindCode, const char* title, const char
 
   g_assistantSlotCount = count + 1;
   sessionCount = g_assistantSlotCount;
+  Place();
   return count;
 }
 
@@ -87,5 +88,6 @@ int CAssistantWindow::DeleteSession(int index) {
   g_assistantSlotCount = oldCount - 1;
   sessionCount = g_assistantSlotCount;
   if (selected >= g_assistantSlotCount) selected = -1;
+  Place();
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "assistant/assistant_slots.h"
+#include "assistant/chat_client.h"
 #include "assistant/text_editor.h"
 #include "assistant/text_editor_font.h"
 #include "platform/gbk.h"
@@ -51,7 +52,9 @@ void CTextEditor::WriteBack(int target) const {
     GbkCopyToField(slot.question, sizeof slot.question, text_);
   } else if (target == kWriteAnswer) {
     slot.reportFontCode = static_cast<uint8_t>(sizeCode_);
-    slot.answer = text_;
+    // While its answer streams the request alone writes it.
+    const bool streaming = g_llmStatus.load() >= 0 && g_llmSessionId.load() == id_;
+    if (!streaming) slot.answer = text_;
   }
 }
 
