@@ -59,6 +59,10 @@ class CAssistantWindow {
   // Once a frame: a pending send, the streamed answer carried into the
   // Report panel, then hover and clicks of the list (x, y: the pointer).
   void OnMouse(bool buttonDown, int x, int y);
+  // The part of OnMouse that runs whatever the pointer does: a pending send
+  // (true when one was taken) and the answer carried into the Report panel.
+  // The text panels call it too while the window itself is closed.
+  bool FrameStep();
   int OnDrag(int x, int y, int dx, int dy, int event);
   void Scroll(int delta);
   void Scroll(int marker, int dy);  // marker -9999: a thumb drag step

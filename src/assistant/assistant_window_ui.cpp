@@ -118,13 +118,11 @@ void CAssistantWindow::Select(int r) {
 
 // ---- per frame ----------------------------------------------------------------------
 
-void CAssistantWindow::OnMouse(bool buttonDown, int x, int y) {
-  tabHovered = thumbHovered = sendIconHovered = false;
-
+bool CAssistantWindow::FrameStep() {
   if (sendRequest) {
     sendRequest = 0;
     if (selected >= 0 && selected < g_assistantSlotCount) StartRequest(selected, true, true);
-    return;
+    return true;
   }
 
   // The streamed answer reaches the Report panel while its conversation is
@@ -143,7 +141,12 @@ void CAssistantWindow::OnMouse(bool buttonDown, int x, int y) {
     }
     if (status == kLlmFinished) TakeFinishedLlmRequest();
   }
+  return false;
+}
 
+void CAssistantWindow::OnMouse(bool buttonDown, int x, int y) {
+  tabHovered = thumbHovered = sendIconHovered = false;
+  if (FrameStep()) return;  // nothing else in the frame that sends
   hoveredRow = -1;
   if (!open) return;
   if (x >= left + 12 && x < left + 12 + 85 && y >= top + 18 && y < top + 18 + 30) {

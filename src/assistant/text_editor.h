@@ -40,6 +40,9 @@ struct EditorHooks {
 };
 extern EditorHooks g_editorHooks;
 
+// Puts GBK text on the clipboard as text.
+void PutTextOnClipboard(std::string_view text);
+
 class CTextEditor {
  public:
   struct Line {

@@ -124,8 +124,9 @@ bool CTextEditor::DeleteSelection() {
   return true;
 }
 
-void CTextEditor::Copy() const {
-  const std::string text = SelectedText();
+void CTextEditor::Copy() const { PutTextOnClipboard(SelectedText()); }
+
+void PutTextOnClipboard(std::string_view text) {
   ClipboardContent content;
   content.kind = kClipboardKindText;
   content.count = static_cast<int32_t>(text.size());

@@ -134,3 +134,8 @@ void InstallInputRouting();
 // Points the card body's keys, double click, caret placement and selection
 // at the body editor.
 void InstallBodyEditing();
+
+// ---- assistant_wiring.cpp ----
+// Makes the assistant window and its Ask and Report panels and hooks them
+// into the routing, the drawing, the layout and the teardown.
+void InstallAssistant();

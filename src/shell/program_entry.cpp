@@ -135,6 +135,7 @@ void OpenMainWindow() {
   delimage(first);
   InstallInputRouting();
   InstallBodyEditing();
+  InstallAssistant();
 
   StartAutosaveSyncThread();
   CallIfSet(g_entryCalls.startHoverDwell);
