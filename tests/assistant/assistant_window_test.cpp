@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <thread>
 
 #include "assistant/ask_panel.h"
+#include "assistant/assistant_commands.h"
 #include "assistant/assistant_look.h"
 #include "assistant/chat_client.h"
 #include "assistant/report_panel.h"
 #include "board/panel_stack.h"
 #include "board/view_state.h"
 #include "conversation_fixture.h"
+#include "platform/clipboard.h"
 #include "platform/codec.h"
 #include "platform/draw.h"
 #include "platform/gbk.h"
@@ -144,6 +147,28 @@ TEST_F(AssistantWindow, OtherSelectionStopsTheCarryAndDeletionEndsIt) {
   EXPECT_EQ(window->thumbHeight, std::max(1, window->listHeight - 80));
   window->Scroll(-120);
   EXPECT_EQ(window->firstRow, 0);
+}
+
+TEST_F(AssistantWindow, DeletingTheSelectedConversationRebindsToTheFirst) {
+  window->NewSession(kNewFreeChat, "Chat", "", NodeRef{-1, -1, 0, 0});
+  window->NewSession(kNewFreeChat, "Chat", "", NodeRef{-1, -1, 0, 0});
+  std::strcpy(g_assistantSlots[0].question, "first");
+  PressRow(2);
+  ask->OnKey('x');
+  DeleteAssistantConversation(2);
+  EXPECT_EQ(g_assistantSlotCount, 2);
+  EXPECT_EQ(window->selected, 0);
+  EXPECT_EQ(FindOpenPanel(ASK), -9999);  // closed first, as Esc does
+  // Deleting another conversation while the panels are open binds them to 0.
+  PressRow(1);
+  DeleteAssistantConversation(0);
+  EXPECT_EQ(window->selected, 0);
+  EXPECT_GE(FindOpenPanel(ASK), 0);
+  EXPECT_EQ(ask->editor->ConversationId(), g_assistantSlots[0].id);
+  CopyReportAnswer();
+  std::string copied;
+  EXPECT_TRUE(ClipboardGetText(&copied));
+  EXPECT_EQ(copied, report->editor->Text());
 }
 
 TEST_F(AssistantWindow, ThumbAndLayout) {
