@@ -85,11 +85,12 @@ void ChatStreamDecoder::HandleEvent(std::string_view data) {
     invalid_ = true;
     return;
   }
+  // The reasoning is kept but shown nowhere: past the limit it only stops growing.
   if (j.picker.haveReasoning) AppendGbk(reasoning_, j.picker.reasoning, answerLimit_);
-  else if (j.picker.haveContent) AppendGbk(answer_, j.picker.content, answerLimit_);
+  else if (j.picker.haveContent) cut_ = AppendGbk(answer_, j.picker.content, answerLimit_);
 }
 
-void ChatStreamDecoder::AppendGbk(std::string& to, std::string_view utf8, size_t limit) {
+bool ChatStreamDecoder::AppendGbk(std::string& to, std::string_view utf8, size_t limit) {
   const size_t before = to.size();
   bool ascii = true;
   for (char c : utf8)
@@ -122,8 +123,7 @@ void ChatStreamDecoder::AppendGbk(std::string& to, std::string_view utf8, size_t
     }
     iconv(json_->toGbk, nullptr, nullptr, nullptr, nullptr);
   }
-  if (to.size() > limit) {
-    to.resize(before + GbkCutLength(std::string_view(to).substr(before), limit - before));
-    cut_ = true;
-  }
+  if (to.size() <= limit) return false;
+  to.resize(before + GbkCutLength(std::string_view(to).substr(before), limit - before));
+  return true;
 }

@@ -32,7 +32,8 @@ class ChatStreamDecoder {
   bool Broken() const { return reader_.Overflowed() || reader_.MidEvent(); }
 
  private:
-  void AppendGbk(std::string& to, std::string_view utf8, size_t limit);
+  // Adds the text in GBK, cut on a character boundary at limit; true when cut.
+  bool AppendGbk(std::string& to, std::string_view utf8, size_t limit);
 
   struct Json;
   std::unique_ptr<Json> json_;
