@@ -140,6 +140,7 @@ void OpenMainWindow() {
   InstallBodyEditing();
   InstallChangeApplier();
   InstallExplorer();
+  InstallAssistant();
 
   StartAutosaveSyncThread();
   CallIfSet(g_entryCalls.startHoverDwell);

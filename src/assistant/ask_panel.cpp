@@ -1,0 +1,132 @@
+#include "assistant/ask_panel.h"
+
+#include "assistant/assistant_look.h"
+#include "assistant/assistant_window.h"
+#include "assistant/chat_client.h"
+#include "assistant/report_panel.h"
+#include "board/panel_stack.h"
+#include "platform/blit.h"
+
+CAskPanel* g_askPanel = nullptr;
+
+CAskPanel::CAskPanel() {
+  int w = 0;
+  MeasureCaption("询问", &w, &tabHeight);
+  tabWidth = 40;
+  tabHeight += 7;
+  Layout();
+  RebuildImages();
+}
+
+CAskPanel::~CAskPanel() {
+  delimage(background_);
+  for (PIMAGE& img : tabs_) delimage(img);
+  for (PIMAGE& img : send_) delimage(img);
+}
+
+void CAskPanel::MakeEditor() {
+  editor = std::make_unique<CTextEditor>(ASK, kRoleQuestion, conversation, left + 5, top + 60, 591, height - 70);
+}
+
+void CAskPanel::Layout() {
+  const CAssistantWindow* w = g_assistantWindow;
+  const CReportPanel* r = g_reportPanel;
+  left = (w ? w->left : 213) + 213;
+  top = r ? r->top + r->height + 5 : 0;
+  width = 600;
+  height = (w ? w->height : 600) - (r ? r->height : 0) - 5;
+  if (editor) {
+    editor->WriteBack(kWriteQuestion);
+    MakeEditor();
+  }
+  PanelRecord& rec = g_panelTable[ASK];
+  rec.id = ASK;
+  rec.x0 = left;
+  rec.y0 = top;
+  rec.x1 = left + width;
+  rec.y1 = top + height;
+  if (background_) RebuildImages();
+}
+
+void CAskPanel::BindSession(int index, bool keepText) {
+  if (editor && !keepText) editor->WriteBack(kWriteQuestion);
+  editor.reset();
+  conversation = index;
+  MakeEditor();
+}
+
+void CAskPanel::OnKey(int key) {
+  if (key == 27) {
+    if (g_assistantWindow) g_assistantWindow->selected = -1;
+    ClosePanel(ASK);
+    RestoreFocus();
+    open = 0;
+    if (g_reportPanel && g_reportPanel->open) {
+      ClosePanel(REPORT);
+      RestoreFocus();
+      g_reportPanel->open = 0;
+    }
+  }
+  if (editor) editor->OnKey(key);
+}
+
+bool CAskPanel::OnSendButton(int x, int y) const {
+  const int bx = left + 510, by = top + height - 46;
+  return x >= bx && x < bx + 63 && y >= by && y < by + 32;
+}
+
+void CAskPanel::OnMouse(bool buttonDown, int x, int y) {
+  tabHovered = x >= left + 12 && x < left + 12 + tabWidth && y >= top + 18 && y < top + 18 + tabHeight;
+  sendState = g_llmStatus.load() >= 0 ? SendState::kDisabled : SendState::kNormal;
+  if (OnSendButton(x, y)) {
+    if (sendState != SendState::kDisabled) {
+      sendState = SendState::kHovered;
+      if (buttonDown && g_assistantWindow) g_assistantWindow->sendRequest = 1;
+    }
+    return;
+  }
+  if (editor) editor->OnMouse(buttonDown, x, y);
+}
+
+void CAskPanel::OnClick(int x, int y) {
+  g_thumbDragging = false;
+  g_selectDragging = false;
+  if (editor) editor->OnRelease(0, x, y);
+}
+
+int CAskPanel::OnDrag(int x, int y, int dx, int dy, int event) {
+  if (event == 3) {
+    g_thumbDragging = false;
+    g_selectDragging = false;
+    return 1;
+  }
+  if (editor) editor->OnDrag(x, y, dx, dy, event);
+  return 1;
+}
+
+void CAskPanel::OnWheel(int delta) {
+  if (editor) editor->OnWheel(delta);
+}
+
+void CAskPanel::RebuildImages() {
+  delimage(background_);
+  background_ = BuildPanelBackground(width, height);
+  const AssistantLook& look = CurrentAssistantLook();
+  for (int s = 0; s < 3; ++s) {
+    delimage(tabs_[s]);
+    tabs_[s] = BuildTabImage("询问", tabWidth, tabHeight, look.tab[s]);
+  }
+  static const char* const kSend[3] = {"ASK_SEND_0", "ASK_SEND_1", "ASK_SEND_2"};
+  for (int s = 0; s < 3; ++s) {
+    delimage(send_[s]);
+    send_[s] = LoadAssistantImage(kSend[s]);
+  }
+  if (editor) editor->RebuildImages();
+}
+
+void CAskPanel::Draw() {
+  putimage(left, top, background_);
+  if (editor) editor->Present();
+  putimage(left + 12, top + 18, tabs_[tabHovered ? 1 : 2]);
+  putimage_withalpha(nullptr, send_[static_cast<int>(sendState)], left + 510, top + height - 46);
+}

@@ -1,0 +1,229 @@
+// The assistant window's layout and its per-frame behaviour: a pending
+// send, the streamed answer carried into the Report panel, the list's
+// hover, clicks and scrolling, moving the window.
+#include <algorithm>
+
+#include "assistant/ask_panel.h"
+#include "assistant/assistant_look.h"
+#include "assistant/assistant_window.h"
+#include "assistant/chat_client.h"
+#include "assistant/report_panel.h"
+#include "board/panel_stack.h"
+#include "board/view_state.h"
+#include "storage/product_config.h"
+#include "storage/workspace_header.h"
+
+namespace {
+
+constexpr int kRowHeight = 40;
+constexpr int kRowWidth = 187;
+
+}  // namespace
+
+// ---- start and layout ------------------------------------------------------------
+
+void CAssistantWindow::Start() {
+  MeasureCaption("助手", &tabWidth, &tabHeight);
+  tabWidth += 20;
+  tabHeight += 7;
+  Layout();
+  RebuildImages();
+  {
+    std::lock_guard lock(g_answerLock);
+    g_assistantSlotCount = 0;
+  }
+  sessionCount = 0;
+  NewSession(kNewFreeChat, "Chat", "", NodeRef{-1, -1, 0, 0});
+}
+
+CAssistantWindow::~CAssistantWindow() {
+  delimage(background_);
+  delimage(list_);
+  for (PIMAGE* group : {tabs_, rows_, sendIcon_, buttons_})
+    for (int i = 0; i < 2; ++i) delimage(group[i]);
+  for (PIMAGE& img : wait_) delimage(img);
+}
+
+void CAssistantWindow::Layout() {
+  const bool grid = IsOptionOn(OptionSwitch::GRID_AND_RULER);
+  left = grid ? 239 : 213;
+  const int h = g_windowHeight;
+  const double scale = h > 999 ? 0.85 : h > 799 ? 0.9 : 1.0;
+  const int base = grid ? 234 : 209;
+  height = static_cast<int32_t>((h - base) * scale);
+  top = (h - base) / 2 - height / 2 + (grid ? 155 : 130);
+  width = 208;
+  firstRow = selected >= 0 ? std::max(0, selected - std::max(1, (height - 80) / kRowHeight) / 2) : 0;
+  const int oldListHeight = listHeight;
+  Place();
+  if (background_ && oldListHeight != listHeight) RebuildImages();
+}
+
+void CAssistantWindow::UpdateRect() {
+  Place();
+  SaveWorkspaceHeader();
+}
+
+void CAssistantWindow::Place() {
+  listTop = top + 69;
+  listHeight = std::max(1, height - 80);
+  visibleRows = std::max(1, listHeight / kRowHeight);
+  const double track = std::max(1, listHeight - 80);
+  const int count = g_assistantSlotCount;
+  // Fewer conversations than rows (none at all included) fill the track.
+  thumbHeight = count > visibleRows ? track / (static_cast<double>(count) / visibleRows) : track;
+  pixelsPerRow = count > 0 ? track / count : 0;
+  firstRow = std::clamp(firstRow, 0, std::max(0, count - visibleRows));
+  thumbOffset = static_cast<int32_t>(firstRow * pixelsPerRow);
+  PanelRecord& rec = g_panelTable[ASSISTANT];
+  rec.id = ASSISTANT;
+  rec.x0 = left;
+  rec.y0 = top;
+  rec.x1 = left + width;
+  rec.y1 = top + height;
+}
+
+// ---- requests and selection --------------------------------------------------------
+
+bool CAssistantWindow::StartRequest(int index, bool rebuild, bool takeQuestion) {
+  if (g_llmStatus.load() >= 0 || index < 0 || index >= g_assistantSlotCount) return false;
+  if (rebuild) Rebuild(index);
+  if (takeQuestion && g_askPanel && g_askPanel->editor &&
+      g_askPanel->editor->ConversationId() == g_assistantSlots[index].id)
+    g_askPanel->editor->WriteBack(kWriteQuestion);
+  if (!StartLlmRequest(index, sessions_[index].kind)) return false;
+  waitFrame[index] = 0;
+  lastRequest = index;
+  paintCounter = 0;
+  return true;
+}
+
+void CAssistantWindow::Select(int r) {
+  selected = r;
+  if (g_reportPanel) {
+    OpenPanel(REPORT);
+    BringPanelToFront(REPORT);
+    SetFocusRegion(REPORT);
+    g_reportPanel->open = 1;
+    g_reportPanel->BindSession(r, false);
+  }
+  if (g_askPanel) {
+    OpenPanel(ASK);
+    BringPanelToFront(ASK);
+    SetFocusRegion(ASK);
+    g_askPanel->open = 1;
+    g_askPanel->BindSession(r, false);
+  }
+}
+
+// ---- per frame ----------------------------------------------------------------------
+
+bool CAssistantWindow::FrameStep() {
+  if (sendRequest) {
+    sendRequest = 0;
+    if (selected >= 0 && selected < g_assistantSlotCount) StartRequest(selected, true, true);
+    return true;
+  }
+
+  // The streamed answer reaches the Report panel while its conversation is
+  // the one shown there.
+  const int32_t status = g_llmStatus.load();
+  if (status == kLlmStreaming || status == kLlmFinished) {
+    CReportPanel* report = g_reportPanel;
+    if (report && report->editor && selected >= 0 && selected < g_assistantSlotCount) {
+      std::lock_guard lock(g_answerLock);
+      const AssistantSlot& slot = g_assistantSlots[selected];
+      if (slot.id == g_llmSessionId.load() && report->editor->ConversationId() == slot.id &&
+          slot.answer.size() != report->carried) {
+        report->editor->SetText(slot.answer);
+        report->carried = slot.answer.size();
+      }
+    }
+    if (status == kLlmFinished) TakeFinishedLlmRequest();
+  }
+  return false;
+}
+
+void CAssistantWindow::OnMouse(bool buttonDown, int x, int y) {
+  tabHovered = thumbHovered = sendIconHovered = false;
+  if (FrameStep()) return;  // nothing else in the frame that sends
+  hoveredRow = -1;
+  if (!open) return;
+  if (x >= left + 12 && x < left + 12 + 85 && y >= top + 18 && y < top + 18 + 30) {
+    tabHovered = true;
+    return;
+  }
+  const int bx = left + width - 11;
+  if (x >= bx && x < bx + 10 && y >= listTop + thumbOffset && y < listTop + thumbOffset + thumbHeight) {
+    thumbHovered = true;
+    return;
+  }
+  if (x < left || x > left + kRowWidth || y < top || y > top + height) return;
+  for (int r = firstRow; r < g_assistantSlotCount && r < firstRow + visibleRows; ++r) {
+    const int rowTop = listTop + kRowHeight * (r - firstRow);
+    if (y < rowTop || y > rowTop + 33 || y >= listTop + listHeight) continue;
+    hoveredRow = r;
+    if (x >= left + 160 && x <= left + 177 && y >= rowTop + 8 && y <= rowTop + 25) {
+      sendIconHovered = true;
+      if (buttonDown && g_llmStatus.load() < 0) {
+        StartRequest(r, false, r == selected);
+        return;
+      }
+    }
+    if (buttonDown && r != selected) Select(r);
+    return;
+  }
+}
+
+int CAssistantWindow::OnDrag(int x, int y, int dx, int dy, int event) {
+  if (event == 3) {
+    const bool moved = moving && (left != moveStartLeft || top != moveStartTop);
+    if (moved) UpdateRect();
+    moving = thumbDragging = false;
+    return 1;
+  }
+  if (thumbDragging) {
+    Scroll(-9999, dy);
+    return 1;
+  }
+  if (!moving) {
+    const int bx = left + width - 11;
+    if (x >= bx && x < bx + 10 && y >= listTop + thumbOffset && y < listTop + thumbOffset + thumbHeight) {
+      thumbDragging = true;
+      dragBase = firstRow;
+      dragAccumulator = 0;
+      Scroll(-9999, dy);
+      return 1;
+    }
+    if (y < top || y >= top + 60) return 0;
+    moving = true;
+    moveStartLeft = left;
+    moveStartTop = top;
+    g_dragRegion = ASSISTANT;
+  }
+  left += dx;
+  top += dy;
+  Place();  // the header is saved once, when the drag ends
+  return 1;
+}
+
+void CAssistantWindow::Scroll(int delta) {
+  if (delta > 0 && firstRow > 0) --firstRow;
+  else if (delta < 0 && firstRow + visibleRows < g_assistantSlotCount) ++firstRow;
+  thumbOffset = static_cast<int32_t>(firstRow * pixelsPerRow);
+}
+
+void CAssistantWindow::Scroll(int marker, int dy) {
+  if (marker != -9999) return Scroll(marker);
+  dragAccumulator += dy;
+  const int moved = pixelsPerRow > 0 ? static_cast<int>(dragAccumulator / pixelsPerRow) : 0;
+  firstRow = std::clamp(dragBase + moved, 0, std::max(0, g_assistantSlotCount - visibleRows));
+  thumbOffset = static_cast<int32_t>(firstRow * pixelsPerRow);
+}
+
+void CAssistantWindow::OnKey(int key) {
+  if (key != 27) return;
+  ClosePanel(ASSISTANT);
+  RestoreFocus();
+  open = 0;
+}

@@ -1,0 +1,108 @@
+// The editor's mouse: the caret follows a held button, a drag selects, the
+// scroll thumb drags, the wheel scrolls and Ctrl+wheel changes the size.
+#include <algorithm>
+#include <cmath>
+
+#include "assistant/text_editor.h"
+#include "assistant/text_editor_font.h"
+
+bool CTextEditor::InTextArea(int x, int y) const {
+  return x >= TextLeft() && x < TextLeft() + areaWidth_ && y >= TextTop() && y < TextTop() + areaHeight_;
+}
+
+bool CTextEditor::OnThumb(int x, int y) const {
+  const int bx = left_ + width_ - 11;
+  const int ty = top_ + 3 + scrollOffset_;
+  return x >= bx && x < bx + 10 && y >= ty && y < ty + thumbHeight_;
+}
+
+void CTextEditor::OnMouse(bool buttonDown, int x, int y) {
+  thumbHover_ = false;
+  if (buttonDown && InTextArea(x, y) && !lines_.empty()) {
+    const int column = (x - TextLeft()) / charWidth_;
+    const int line = RowToLine((y - TextTop()) / lineHeight_ + firstLine_);
+    MoveToLine(line, column);
+    rememberedColumn_ = -1;
+  }
+  if (OnThumb(x, y)) thumbHover_ = true;
+}
+
+void CTextEditor::OnDrag(int x, int y, int dx, int dy, int event) {
+  if (event == 3) {
+    g_thumbDragging = false;
+    g_selectDragging = false;
+    return;
+  }
+  if (g_thumbDragging) {
+    OnWheel(-9999, dy);
+    return;
+  }
+  if (!g_selectDragging && OnThumb(x, y)) {
+    g_thumbDragging = true;
+    dragAccumulator_ = 0;
+    thumbBase_ = scrollOffset_;
+    thumbBaseLine_ = firstLine_;
+    OnWheel(-9999, dy);
+    return;
+  }
+  if (!InTextArea(x, y) && !g_selectDragging) return;
+  if (!g_selectDragging) {
+    anchor_ = caret_;
+    g_selectDragging = true;
+    selection_ = Selection::kDragging;
+  }
+  selectionEnd_ = caret_;
+  MarkSelection(anchor_, selectionEnd_);
+}
+
+void CTextEditor::OnRelease(int buttonFlag, int x, int y) {
+  g_thumbDragging = false;
+  g_selectDragging = false;
+  if (y < top_ || buttonFlag != 0) return;
+  if (selection_ == Selection::kDragging) selection_ = Selection::kSelected;
+  else if (selection_ == Selection::kSelected) ClearSelection();
+}
+
+int CTextEditor::OnWheel(int delta) {
+  if (CtrlHeld()) {
+    sizeCode_ = StepEditorSize(sizeCode_, delta > 0);
+    ClearSelection();
+    g_thumbDragging = g_selectDragging = false;
+    Measure();
+    RebuildImages();
+    Layout(0);
+    PlaceCaret();
+    dirty_ = true;
+    return scrollOffset_;
+  }
+  const int32_t maxOffset = std::max(0, trackHeight_ - thumbHeight_);
+  if (delta > 0) {
+    if (firstLine_ > 0) {
+      --firstLine_;
+      scrollOffset_ -= static_cast<int32_t>(pixelsPerRow_);
+    }
+    if (firstLine_ == 0) scrollOffset_ = 0;
+  } else if (delta < 0) {
+    if (scrollOffset_ < maxOffset) {
+      ++firstLine_;
+      scrollOffset_ += static_cast<int32_t>(pixelsPerRow_);
+    }
+    if (scrollOffset_ >= maxOffset) scrollOffset_ = maxOffset;
+  }
+  ClampScroll();
+  return scrollOffset_;
+}
+
+int CTextEditor::OnWheel(int marker, int dy) {
+  if (marker != -9999) return OnWheel(marker);
+  dragAccumulator_ += dy;
+  const int rows = static_cast<int>(lines_.size());
+  const int moved = pixelsPerRow_ > 0 ? static_cast<int>(dragAccumulator_ / pixelsPerRow_) : 0;
+  scrollOffset_ = thumbBase_ + static_cast<int32_t>(pixelsPerRow_ * moved);
+  const int32_t maxOffset = std::max(0, trackHeight_ - thumbHeight_);
+  if (scrollOffset_ >= 0 && scrollOffset_ <= maxOffset) firstLine_ = thumbBaseLine_ + moved;
+  else if (scrollOffset_ > maxOffset) firstLine_ = std::max(0, rows - linesPerPage_);
+  else firstLine_ = 0;
+  ClampScroll();
+  return scrollOffset_;
+}

@@ -1,0 +1,137 @@
+// The assistant window and its Ask and Report panels in the main view: made
+// once, reached by the input routing, drawn with the open panels, laid out
+// with the others and freed at teardown.
+#include "assistant/ask_panel.h"
+#include "assistant/assistant_window.h"
+#include "assistant/report_panel.h"
+#include "board/input_state.h"
+#include "board/panel_input.h"
+#include "board/panel_stack.h"
+#include "shell/frame_draw.h"
+#include "shell/main_view.h"
+#include "shell/ticker.h"
+
+namespace {
+
+// What was installed before this piece; every call it does not own passes on.
+void (*g_previousDrawPanel)(int32_t) = nullptr;
+void (*g_previousLayoutPanels)(bool) = nullptr;
+void (*g_previousFreePanels)() = nullptr;
+
+bool Down(int x) { return x != -1 && g_leftDown == 1; }
+
+void CreateAssistantPanels() {
+  if (g_assistantWindow) return;
+  g_assistantWindow = new CAssistantWindow();
+  g_assistantWindow->Start();
+  g_reportPanel = new CReportPanel();
+  g_askPanel = new CAskPanel();
+}
+
+void FreeAssistantPanels() {
+  delete g_askPanel;
+  g_askPanel = nullptr;
+  delete g_reportPanel;
+  g_reportPanel = nullptr;
+  delete g_assistantWindow;
+  g_assistantWindow = nullptr;
+}
+
+void InstallRouting() {
+  PanelInput& window = g_panelInput[ASSISTANT];
+  window.onMouse = [](int x, int y) {
+    if (!g_assistantWindow) return;
+    g_assistantWindow->open = FindOpenPanel(ASSISTANT) >= 0 ? 1 : 0;
+    g_assistantWindow->OnMouse(Down(x), x, y);
+  };
+  window.onDrag = [](const mouse_msg& m, int dx, int dy, int event) {
+    return g_assistantWindow ? g_assistantWindow->OnDrag(m.x, m.y, dx, dy, event) : 0;
+  };
+  window.onRelease = [](int x, int y) {
+    if (g_assistantWindow) g_assistantWindow->OnDrag(x, y, 0, 0, kDragEnd);
+  };
+  window.onWheel = [](int delta) {
+    if (g_assistantWindow) g_assistantWindow->Scroll(delta);
+  };
+  window.onEscClose = [] {
+    if (g_assistantWindow) g_assistantWindow->open = 0;
+  };
+
+  // The text panels also carry the answer while the window is closed.
+  static auto step = [] {
+    if (g_assistantWindow && FindOpenPanel(ASSISTANT) < 0) g_assistantWindow->FrameStep();
+  };
+  PanelInput& ask = g_panelInput[ASK];
+  ask.onKey = [](int key) {
+    if (g_askPanel) g_askPanel->OnKey(key);
+  };
+  ask.onMouse = [](int x, int y) {
+    step();
+    if (g_askPanel) g_askPanel->OnMouse(Down(x), x, y);
+  };
+  ask.onDrag = [](const mouse_msg& m, int dx, int dy, int event) {
+    return g_askPanel ? g_askPanel->OnDrag(m.x, m.y, dx, dy, event) : 0;
+  };
+  ask.onRelease = [](int x, int y) {
+    if (g_askPanel) g_askPanel->OnClick(x, y);
+  };
+  ask.onWheel = [](int delta) {
+    if (g_askPanel) g_askPanel->OnWheel(delta);
+  };
+
+  PanelInput& report = g_panelInput[REPORT];
+  report.onMouse = [](int x, int y) {
+    step();
+    if (g_reportPanel) g_reportPanel->OnHover(Down(x), x, y);
+  };
+  report.onDrag = [](const mouse_msg& m, int dx, int dy, int event) {
+    return g_reportPanel ? g_reportPanel->OnDrag(m.x, m.y, dx, dy, event) : 0;
+  };
+  report.onRelease = [](int x, int y) {
+    if (g_reportPanel) g_reportPanel->OnClick(x, y);
+  };
+  report.onWheel = [](int delta) {
+    if (g_reportPanel) g_reportPanel->OnWheel(delta);
+  };
+  report.onEscClose = [] {
+    if (g_reportPanel) g_reportPanel->open = 0;
+  };
+}
+
+}  // namespace
+
+void InstallAssistant() {
+  CreateAssistantPanels();
+  static bool installed = false;  // the chained calls are taken over once
+  if (installed) return;
+  installed = true;
+  InstallRouting();
+  g_editorHooks.caretBlinkOn = [] { return g_caretBlink.load() != 0; };
+  g_editorHooks.ctrlHeld = [] { return g_ctrlHeld == 1; };
+
+  g_previousDrawPanel = g_frameDrawCalls.drawPanel;
+  g_frameDrawCalls.drawPanel = [](int32_t id) {
+    if (id == ASSISTANT && g_assistantWindow) g_assistantWindow->Draw();
+    else if (id == REPORT && g_reportPanel) g_reportPanel->Draw();
+    else if (id == ASK && g_askPanel) g_askPanel->Draw();
+    else if (g_previousDrawPanel) g_previousDrawPanel(id);
+  };
+  g_previousLayoutPanels = g_mainViewCalls.layoutPanels;
+  g_mainViewCalls.layoutPanels = [](bool skinChanged) {
+    if (g_previousLayoutPanels) g_previousLayoutPanels(skinChanged);
+    if (!g_assistantWindow) return;
+    g_assistantWindow->Layout();
+    g_reportPanel->Layout();
+    g_askPanel->Layout();
+    if (skinChanged) {
+      g_assistantWindow->RebuildImages();
+      g_reportPanel->RebuildImages();
+      g_askPanel->RebuildImages();
+    }
+  };
+  g_previousFreePanels = g_mainViewCalls.freePanels;
+  g_mainViewCalls.freePanels = [] {
+    FreeAssistantPanels();
+    if (g_previousFreePanels) g_previousFreePanels();
+  };
+}
