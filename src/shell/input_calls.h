@@ -139,6 +139,7 @@ void InstallBodyEditing();
 // Points the router, the dispatcher, the hover step, the frame, the
 // backdrop, the board switch and the assessment windows at the explorer.
 void InstallExplorer();
+
 // ---- assistant_wiring.cpp ----
 // Makes the assistant window and its Ask and Report panels and hooks them
 // into the routing, the drawing, the layout and the teardown.
