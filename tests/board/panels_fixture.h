@@ -43,6 +43,12 @@ class PanelsTest : public BoardTest {
     if (bytes.size() >= sizeof out) std::memcpy(&out, bytes.data(), sizeof out);
     return out;
   }
+  // A case bound to its timeline entry, as a new case of the program is.
+  static int AddBoundCase(const char* title, int board = 0, int frame = 0) {
+    const int slot = AddCase(title, board, kKindCaseObject, frame);
+    EXPECT_EQ(BindNewCaseToTimeline(NodeRef{kNodeCase, frame, board, slot}), kTimelineOk);
+    return slot;
+  }
   static NodeRef Ref(int slot, int board = 0, int frame = 0) { return NodeRef{kNodeCase, frame, board, slot}; }
   static ObjectKey KeyOf(int slot, int board = 0, int frame = 0) { return Record(slot, board, frame)->ownKey; }
 };
