@@ -13,12 +13,12 @@
 
 #include "board/board_load_progress.h"
 #include "board/case_view_tables.h"
+#include "board/panel_skin_image.h"
 #include "board/panel_stack.h"
 #include "board/skin_table.h"
 #include "board/view_state.h"
 #include "platform/blit.h"
 #include "platform/draw.h"
-#include "platform/resources.h"
 #include "platform/text.h"
 #include "storage/case_grid.h"
 #include "storage/frame_board.h"
@@ -36,14 +36,6 @@ bool Loaded() { return g_boardLoadProgress.load() >= 100; }
 
 bool SameDay(const TimelineBinding& e, const int32_t keys[3]) {
   return e.year == keys[0] && e.month == keys[1] && e.day == keys[2];
-}
-
-std::unique_ptr<IMAGE> SkinImage(const char* name, int skin) {
-  static const char* const kPrefixes[4] = {"BLACK_", "WORKDAY_", "STARS_", "WHITE_"};
-  std::string full = std::string(skin >= 0 && skin <= 3 ? kPrefixes[skin] : "WHITE_") + name;
-  auto img = std::make_unique<IMAGE>();
-  getimage(img.get(), "IMGS", full.c_str());
-  return img;
 }
 
 struct TimelineColours {
@@ -219,9 +211,9 @@ void CTimelinePanel::LoadImages() {
   loadedSkin_ = skin;
   for (int y = 0; y < 80; ++y)
     for (int x = 0; x < band_->width(); ++x) band_->row(y)[x] = y < 32 ? c.bandTop : c.band;
-  more_ = SkinImage("TL_MORE", skin);
-  actNull_ = SkinImage("TL_ACT_NULL", skin);
-  actBlack_ = SkinImage("TL_ACT_BLACK", skin);
+  more_ = LoadPanelSkinImage("TL_MORE", skin);
+  actNull_ = LoadPanelSkinImage("TL_ACT_NULL", skin);
+  actBlack_ = LoadPanelSkinImage("TL_ACT_BLACK", skin);
 }
 
 void CTimelinePanel::Draw(PIMAGE target) {
