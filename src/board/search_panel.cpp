@@ -16,6 +16,7 @@
 #include "board/board_switch.h"
 #include "board/case_slots.h"
 #include "board/input_state.h"
+#include "board/panel_skin_image.h"
 #include "board/panel_stack.h"
 #include "board/shown_board.h"
 #include "board/skin_table.h"
@@ -390,6 +391,17 @@ void CSearchPanel::OnWheel(int32_t delta, int32_t pixels) {
 
 // ---- drawing ----------------------------------------------------------------
 
+void CSearchPanel::LoadImages() {
+  // The panel's images exist in the STARS_ and WHITE_ sets only.
+  const int set = CurrentSkin() == 3 ? 3 : 2;
+  if (images_.skin == set) return;
+  images_.skin = set;
+  const char* const search[2] = {"SEARCH_0", "SEARCH_1"};
+  const char* const arrow[3] = {"ARROW_0", "ARROW_1", "ARROW_2"};
+  for (int i = 0; i < 2; ++i) images_.search[i] = LoadPanelSkinImage(search[i], set);
+  for (int i = 0; i < 3; ++i) images_.arrow[i] = LoadPanelSkinImage(arrow[i], set);
+}
+
 void CSearchPanel::Draw(PIMAGE t) {
   if (!visible || !t) return;
   const int skin = CurrentSkin();
@@ -427,16 +439,15 @@ void CSearchPanel::Draw(PIMAGE t) {
     line(cx, y + 42, cx, y + 57, t);
     line(cx + 1, y + 42, cx + 1, y + 57, t);
   }
-  for (const Rect* r : {&layout.searchButton, &layout.historyArrow}) {
-    const bool hover = (r == &layout.searchButton && hoverSearch) || (r == &layout.historyArrow && hoverHistory);
-    setcolor(hover ? c.highlight : c.border, t);
-    rectangle(r->x, r->y + 1, r->right() - 1, r->bottom() - 1, t);
-  }
+  LoadImages();
+  putimage(t, layout.searchButton.x, layout.searchButton.y, images_.search[hoverSearch].get());
+  putimage(t, layout.historyArrow.x, layout.historyArrow.y, images_.arrow[historyOpen ? 2 : hoverHistory].get());
   box(layout.scope, c.field);
   frame(layout.scope);
   setfont(12, 0, "微软雅黑", t);
   setcolor(c.body, t);
   outtextxy(layout.scope.x + 8, layout.scope.y + 6, scope == 1 ? "范围：所有白板" : "范围：当前白板", t);
+  putimage(t, layout.scopeArrow.x, layout.scopeArrow.y, images_.arrow[scopeOpen ? 2 : hoverScopeArrow].get());
 
   // Result rows.
   const int32_t listH = std::max(height - 130, 1);

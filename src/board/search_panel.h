@@ -65,6 +65,8 @@ class CSearchPanel {
   bool OnDrag(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t event);
   void OnWheel(int32_t delta, int32_t pixels);
   void Draw(PIMAGE target);
+  // The skin's button and arrow images, loaded again after a skin change.
+  void LoadImages();
 
   // 0 when hits were listed, -1 otherwise.
   int32_t RunSearch();
@@ -103,6 +105,10 @@ class CSearchPanel {
  private:
   void ShowCount(int32_t n);
   std::unique_ptr<IMAGE> listImage_;
+  struct Images {
+    int skin = -1;
+    std::unique_ptr<IMAGE> search[2], arrow[3];
+  } images_;
 };
 
 // Set by the main view's construction, cleared at its end.
