@@ -4,15 +4,18 @@
 #include <algorithm>
 
 #include "board/case_slots.h"
+#include "board/navigator.h"
 #include "board/panel_stack.h"
 #include "board/shown_board.h"
 #include "board/view_state.h"
+#include "platform/text.h"
 #include "storage/case_grid.h"
 #include "storage/frame_board.h"
 #include "storage/product_config.h"
 #include "storage/workspace_header.h"
 
 CBoardManager* g_boardManager = nullptr;
+BoardManagerHooks g_boardManagerHooks;
 
 // ---- list scroll ----------------------------------------------------------
 
@@ -88,6 +91,13 @@ CBoardManager::CBoardManager() {
   shown = g_workspaceHeader.boardManagerShown & 1;
   previewBoard = g_boardOfFrame[g_currentFrame];
   for (auto& bar : statusBars) bar = std::make_unique<IMAGE>(kStatusBarWidth, kStatusBarHeight);
+  IMAGE probe(1, 1);
+  setfont(13, 0, "微软雅黑", &probe);
+  const char* const captions[3] = {"白板", "便签", "白板预览"};
+  for (int i = 0; i < 3; ++i) {
+    captionW[i] = textwidth(captions[i], &probe) + 20;
+    captionH[i] = textheight(captions[i], &probe) + 7;
+  }
   Layout();
   g_panelTable[BOARD_MANAGER].id = BOARD_MANAGER;
   DrawAllStatusBars();
@@ -116,7 +126,11 @@ void CBoardManager::Layout() {
   const bool grid = IsOptionOn(OptionSwitch::GRID_AND_RULER);
   x = grid ? 26 : 0;
   SidePanelGeometry(g_windowHeight, grid, &height, &y);
+  captionX[0] = x + 12;
+  for (int i = 1; i < 3; ++i) captionX[i] = captionX[i - 1] + captionW[i - 1] + 2;
+  for (int i = 0; i < 3; ++i) tabState[i] = i == tab;
   UpdateRect();
+  if (g_navigator) g_navigator->Layout();
   if (tab != TAB_BOARDS) {
     LayoutListTab();
     return;

@@ -11,6 +11,7 @@
 #include "board/board_manager_status_bar.h"
 #include "platform/image.h"
 #include "storage/capacities.h"
+#include "storage/node_ref.h"
 
 // The scroll state of one list (pixels and rows).
 struct ListScroll {
@@ -60,6 +61,26 @@ class CBoardManager {
   void DrawStatusBar(int board);
   void DrawAllStatusBars();
   void OnWheel(int32_t delta, int32_t pixels);
+
+  // ---- drawing and input (board_manager_draw.cpp, board_manager_input.cpp) ----
+  void Draw(PIMAGE target);
+  // Hover (g_leftReleased 0) or a press (1) at (mx, my); (-1, -1) when the
+  // pointer left the panel. held: the button held (for the navigator).
+  void OnMouse(int held, int32_t mx, int32_t my, bool press);
+  // The button came up over the panel at height y.
+  void OnClick(int32_t my);
+  // Event 1 a drag step by `pixels` (vertical), 3 the release. True when taken.
+  bool OnDrag(int32_t mx, int32_t my, int32_t pixels, int32_t event);
+  // The case of the hovered row on the case tab (and on the preview tab
+  // when acceptPreview), or false.
+  bool HoveredCase(bool acceptPreview, NodeRef* ref) const;
+  // Caption rectangles of the three tabs.
+  int32_t captionX[3] = {}, captionW[3] = {}, captionH[3] = {};
+  int32_t tabState[3] = {};
+  int32_t previewButtonHover = 0, assistantButtonHover = 0, buttonPressed = 0;
+  uint8_t thumbHover = 0, thumbDragging = 0;
+  int32_t pulseFalling = 0;
+  float pulseAlpha = 32.0f;
   // The row count of the shown tab's list.
   int32_t ShownCount() const;
   ListScroll& ShownScroll() { return scroll[tab]; }
@@ -82,8 +103,22 @@ class CBoardManager {
   int32_t navigatorY() const { return y + height - 135; }
 };
 
+// The 10-px scroll track and, when the list scrolls, its thumb.
+void DrawListThumb(PIMAGE target, const ListScroll& scroll, bool active, int skin);
+
 // Set by the main view's construction, cleared at its end.
 extern CBoardManager* g_boardManager;
+
+// Calls the board manager makes into the command set. Unset: nothing.
+struct BoardManagerHooks {
+  // Command 59 "白板预览(E)" from the board manager (source panel 5) for
+  // the hovered board.
+  void (*previewCommand)(int32_t board) = nullptr;
+  // The assistant button: the popup's default command for the hovered
+  // region (kind 4), run when it is the assistant's.
+  void (*assistantButton)(int32_t x, int32_t y) = nullptr;
+};
+extern BoardManagerHooks g_boardManagerHooks;
 
 // Board slots of frame 0 (its header's count, cut to the slots).
 int32_t FrameZeroBoardCount();
