@@ -10,6 +10,7 @@
 #include "board/panel_stack.h"
 #include "board/right_bar_links.h"
 #include "board/view_state.h"
+#include "platform/text.h"
 #include "storage/product_config.h"
 #include "storage/random.h"
 #include "storage/workspace_header.h"
@@ -46,6 +47,13 @@ CRightBar::CRightBar() {
   }
   activeSentry = sentryCount > 0 ? 0 : -1;
   x = g_windowWidth - width;
+  IMAGE probe(1, 1);
+  setfont(13, 0, "微软雅黑", &probe);
+  const char* const captions[2] = {"问题", "岗哨"};
+  for (int i = 0; i < 2; ++i) {
+    captionW[i] = textwidth(captions[i], &probe) + 20;
+    captionH[i] = textheight(captions[i], &probe) + 7;
+  }
   SaveGeometry();
   Layout();
   g_panelTable[RIGHT_BAR].id = RIGHT_BAR;
@@ -81,6 +89,9 @@ void CRightBar::UpdateRect() {
 void CRightBar::Layout() {
   x = g_windowWidth - width;
   SidePanelGeometry(g_windowHeight, IsOptionOn(OptionSwitch::GRID_AND_RULER), &height, &y);
+  captionX[0] = x + 12;
+  captionX[1] = captionX[0] + captionW[0] + 2;
+  for (int i = 0; i < 2; ++i) tabState[i] = i == tab;
   problemScroll.x = x + width - 11;
   problemScroll.y = listTop();
   problemScroll.SetUp(problemListHeight() - 30, problemListHeight() / 64, problemCount);

@@ -9,6 +9,7 @@
 #include "board/board_manager.h"
 #include "board/board_manager_status_bar.h"
 #include "platform/image.h"
+#include "storage/node_ref.h"
 #include "storage/capacities.h"
 
 enum RightBarTab : int32_t { TAB_PROBLEMS = 0, TAB_SENTRIES = 1 };
@@ -34,6 +35,31 @@ class CRightBar {
   // deletions), with the selections kept within them.
   void SyncCounts();
 
+  // ---- drawing and input (right_bar_draw.cpp, right_bar_input.cpp) ----
+  void Draw(PIMAGE target);
+  // The pointer over the bar ((-1, -1) when elsewhere); press: a click.
+  void OnMouse(int32_t mx, int32_t my, bool press);
+  // Event 1 a drag step by `pixels`, 3 the release. True when taken.
+  bool OnDrag(int32_t mx, int32_t my, int32_t pixels, int32_t event);
+  void OnRelease();
+  void OnWheel(int32_t delta, int32_t pixels);
+  // Esc: hides the bar.
+  void OnKey(int key);
+  // Picks a problem row: selection, counts, the header (saved on a change).
+  void SelectProblem(int problem);
+  // Makes a sentry the active one: its window, the highlights, the
+  // assessment timelines.
+  void ActivateSentry(int sentry);
+  // Flips the floating label of the selected problem.
+  void ToggleFloat();
+  // The case under the hovered watch row, or false.
+  bool HoveredWatchCase(NodeRef* ref) const;
+  ListScroll& ShownScroll() { return tab == TAB_PROBLEMS ? problemScroll : sentryScroll; }
+
+  int32_t captionX[2] = {}, captionW[2] = {}, captionH[2] = {};
+  int32_t tabState[2] = {};
+  int32_t floatHover = 0, assessHover = 0, assistantHover = 0;
+  uint8_t thumbHover = 0, thumbDragging = 0;
   uint8_t shown = 0;
   int32_t tab = TAB_PROBLEMS;
   int32_t selectedProblem = -1;
@@ -75,6 +101,11 @@ void ApplySentryHighlights(int sentry);
 struct RightBarHooks {
   void (*renderProblemLabel)(int problem) = nullptr;        // the floating problem labels
   void (*refreshProblemAssessment)(int problem) = nullptr;  // when it shows that problem
-  void (*rebuildAssessmentTimelines)() = nullptr;           // both assessment windows
+  void (*rebuildAssessmentTimelines)() = nullptr;           // both assessment windows, and their reports
+  void (*showProblemLabel)(int problem) = nullptr;          // the floating label shown / hidden
+  void (*hideProblemLabel)(int problem) = nullptr;
+  void (*assessProblem)(int problem) = nullptr;             // command 77 "评估(D)..." from the right bar
+  void (*assistantButton)(int32_t x, int32_t y) = nullptr;  // the popup's default command, run when 112
+  void (*hidden)() = nullptr;                               // the tool bar's toggle off, the panel closed
 };
 extern RightBarHooks g_rightBarHooks;
