@@ -122,6 +122,10 @@ int32_t CTimelinePanel::SetHighlight(float weight, const NodeRef& ref) {
   return i;
 }
 
+void CTimelinePanel::SetEntryHighlight(int32_t entry, float weight) {
+  if (entry >= 0 && entry < static_cast<int32_t>(highlight.size())) highlight[entry] = weight;
+}
+
 void CTimelinePanel::ClearHighlights() { std::fill(highlight.begin(), highlight.end(), 0.0f); }
 
 // ---- layout -----------------------------------------------------------------

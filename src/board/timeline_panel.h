@@ -37,6 +37,8 @@ class CTimelinePanel {
   void Refresh();
   int32_t FindEntry(int32_t frame, int32_t board, int32_t slot) const;
   int32_t SetHighlight(float weight, const NodeRef& ref);
+  // The weight of list entry `entry`; nothing for an index outside the list.
+  void SetEntryHighlight(int32_t entry, float weight);
   void ClearHighlights();
   void BuildLinkCurves();
   void Layout();

@@ -16,6 +16,7 @@
 #include "platform/http.h"
 #include "platform/window.h"
 #include "res/skin_images.h"
+#include "shell/board_panels.h"
 #include "shell/call_point.h"
 #include "shell/input_calls.h"
 #include "shell/frame_draw.h"
@@ -131,6 +132,7 @@ void OpenMainWindow() {
 
   g_windowWidth = g.width;
   g_windowHeight = g.height;
+  InstallBoardPanels();
   g_mainView = new CMainView(g.width, g.height);
   delimage(first);
   InstallInputRouting();
