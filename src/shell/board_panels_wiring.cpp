@@ -189,10 +189,9 @@ void InstallPanelInput() {
 }  // namespace
 
 void InstallBoardPanels() {
-  // Once: a second install would find its own calls as the earlier ones.
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
+  // Once per set of calls: a second install would find its own calls as
+  // the earlier ones.
+  if (g_mainViewCalls.createPanels == CreatePanels) return;
   g_earlier.createPanels = g_mainViewCalls.createPanels;
   g_mainViewCalls.createPanels = CreatePanels;
   g_earlier.layoutPanels = g_mainViewCalls.layoutPanels;

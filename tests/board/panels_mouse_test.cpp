@@ -112,7 +112,7 @@ TEST_F(PanelsMouse, RightBarPicksProblemsAndSentries) {
   // A float toggle on a label never placed puts it at (500, 100).
   ProblemRecord* p = GetProblemRecord(1);
   p->labelX = p->labelY = kLabelNotPlaced;
-  ClickBar(bar, bar.x + 209, bar.elementPanelTop() + 46);
+  ClickBar(bar, bar.x + 205, bar.elementPanelTop() + 46);
   EXPECT_EQ(p->floating, 1);
   EXPECT_EQ(+p->labelX, 500);
   EXPECT_EQ(+p->labelY, 100);
