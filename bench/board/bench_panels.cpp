@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench_cases.h"
+#include "board/board_load_progress.h"
 #include "board/board_manager.h"
 #include "board/case_view_tables.h"
 #include "board/navigator.h"
@@ -155,6 +156,7 @@ void BM_TimelineSelectCase(benchmark::State& state) {
   g_caseViewCount = 1;
   g_windowWidth = 1600;
   g_windowHeight = 900;
+  SetBoardLoadProgress(100);
   CTimelinePanel panel;
   int slot = 0;
   for (auto _ : state) {
@@ -186,6 +188,7 @@ void BM_FourPanelsFrame(benchmark::State& state) {
   search.MoveTo(600, 200);
   search.SetQuery(kFrequent);
   search.RunSearch();
+  SetBoardLoadProgress(100);
   CTimelinePanel timeline;
   g_caseViewCount = 1;
   timeline.SelectCase(0, 0, 3, 5);

@@ -193,6 +193,8 @@ void CRightBar::OnWheel(int32_t delta, int32_t pixels) {
 void CRightBar::OnKey(int key) {
   if (key != kKeyEsc) return;
   shown = 0;
+  g_workspaceHeader.rightBarShown = 0;
+  SaveWorkspaceHeader();
   if (g_rightBarHooks.hidden) g_rightBarHooks.hidden();
   ClosePanel(RIGHT_BAR);
   RestoreFocus();

@@ -27,6 +27,7 @@
 #include "shell/input_calls.h"
 #include "shell/main_view.h"
 #include "storage/sentry_store.h"
+#include "storage/workspace_header.h"
 
 namespace {
 
@@ -134,6 +135,8 @@ void InstallPanelInput() {
   manager.onEscClose = [] {
     g_boardManagerOpen = 0;
     if (g_boardManager) g_boardManager->shown = 0;
+    g_workspaceHeader.boardManagerShown = 0;
+    SaveWorkspaceHeader();
   };
 
   PanelInput& bar = g_panelInput[RIGHT_BAR];
@@ -155,6 +158,9 @@ void InstallPanelInput() {
       g_rightBar->shown = 0;
       g_rightBar->ClearHover();
     }
+    g_workspaceHeader.rightBarShown = 0;
+    SaveWorkspaceHeader();
+    CallIfSet(g_rightBarHooks.hidden);
   };
 
   PanelInput& search = g_panelInput[SEARCH];
