@@ -220,6 +220,17 @@ void CountProblemStatuses(int problem) {
     PaintStatusBar(*g_rightBar->problemBars[problem], all, kStatusBarWidth, CurrentSkin(), kStatusBarEmpty);
 }
 
+void RefreshSelectedProblemForCase(const ObjectKey& key) {
+  if (!g_rightBar) return;
+  const int p = g_rightBar->selectedProblem;
+  for (int e = 0; e < kProblemElements; ++e) {
+    if (FindElementLink(ProblemElementAt(p, e), key) >= 0) {
+      g_rightBar->BuildElementStatusBars();
+      return;
+    }
+  }
+}
+
 void RefreshProblemsForCase(const ObjectKey& key) {
   for (int p = 0; p < ProblemCount(); ++p) {
     bool links = false;

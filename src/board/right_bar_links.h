@@ -65,6 +65,9 @@ StatusCounts CountElementStatuses(int problem, int element);
 // Fills g_problemStatusCounts / g_problemCaseTotals for the problem and
 // paints its bar into the right bar when there is one.
 void CountProblemStatuses(int problem);
+// Rebuilds the element bars when an element of the right bar's selected
+// problem links the case.
+void RefreshSelectedProblemForCase(const ObjectKey& key);
 // Recounts every problem one of whose elements links the case.
 void RefreshProblemsForCase(const ObjectKey& key);
 
