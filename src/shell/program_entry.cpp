@@ -16,6 +16,7 @@
 #include "platform/http.h"
 #include "platform/window.h"
 #include "res/skin_images.h"
+#include "shell/board_panels.h"
 #include "shell/call_point.h"
 #include "shell/change_applier_wiring.h"
 #include "shell/case_operations_wiring.h"
@@ -134,6 +135,7 @@ void OpenMainWindow() {
   g_windowWidth = g.width;
   g_windowHeight = g.height;
   InstallCaseOperations();
+  InstallBoardPanels();
   g_mainView = new CMainView(g.width, g.height);
   delimage(first);
   InstallInputRouting();

@@ -1,0 +1,89 @@
+// The board panels in the main view, driven through the headless input
+// queues and the real frame loop; what they change is found again after
+// the workspace is read back from its files.
+#include "board/board_load_progress.h"
+#include "board/board_manager.h"
+#include "board/panel_input.h"
+#include "board/right_bar.h"
+#include "main_view_fixture.h"
+#include "shell/board_panels.h"
+#include "shell/input_calls.h"
+
+namespace {
+
+class BoardPanelsTest : public MainViewTest {
+ protected:
+  void PrepareHeader() override {
+    AddCase("甲", 100, 100);
+    AddCase("乙", 400, 200, 0);
+    ASSERT_EQ(CreateProblem("第二个问题"), 1);
+    ASSERT_EQ(CreateSentry("第二个岗哨", GetSentryRecord(0)->date), 1);
+    g_workspaceHeader.boardManagerShown = 1;
+    g_workspaceHeader.rightBarShown = 1;
+    InstallBoardPanels();
+  }
+  void SetUp() override {
+    MainViewTest::SetUp();
+    input::Reset();
+    InstallInputRouting();
+  }
+  void TearDown() override {
+    for (PanelInput& p : g_panelInput) p = {};
+    g_inputCalls = {};
+    input::Reset();
+    MainViewTest::TearDown();
+  }
+  static void Frames(int n = 1) {
+    static int left = 0;
+    left = n;
+    g_frameLoopCalls.dispatchMouse = [] {
+      DispatchMouse();
+      if (--left <= 0 && g_appState == RUNNING) g_appState = QUIT;
+    };
+    RunFrameLoop();
+    g_frameLoopCalls.dispatchMouse = DispatchMouse;
+  }
+  static void Click(int x, int y) {
+    input::MouseMove(x, y);
+    Frames();
+    input::MouseButton(x, y, mouse_flag_left, true);
+    Frames();
+    input::MouseButton(x, y, mouse_flag_left, false);
+    Frames(2);
+  }
+};
+
+TEST_F(BoardPanelsTest, ProblemSentryAndFloatChosenByMouseAreFoundAfterReading) {
+  ASSERT_NE(g_rightBar, nullptr);
+  ASSERT_GE(FindOpenPanel(RIGHT_BAR), 0);
+  ASSERT_GE(FindOpenPanel(BOARD_MANAGER), 0);
+  CRightBar& bar = *g_rightBar;
+  Click(bar.x + 40, bar.listTop() + 64 + 15);
+  EXPECT_EQ(bar.selectedProblem, 1);
+  Click(bar.x + 205, bar.elementPanelTop() + 46);
+  EXPECT_EQ(GetProblemRecord(1)->floating, 1);
+  Click(bar.captionX[1] + 10, bar.y + 30);
+  ASSERT_EQ(bar.tab, TAB_SENTRIES);
+  Click(bar.x + 40, bar.listTop() + 64 + 15);
+  EXPECT_EQ(bar.activeSentry, 1);
+  Frames();
+  SaveFrame("board_panels.png");
+
+  // Read back what the files hold.
+  delete g_mainView;
+  g_mainView = nullptr;
+  CloseWorkspaceHeader();
+  ResetStores();
+  ASSERT_EQ(OpenWorkspaceHeader(), kHeaderOk);
+  ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
+  ASSERT_GE(LoadWorkspace(), 0);
+  EXPECT_EQ(+g_workspaceHeader.selectedProblem, 1);
+  ASSERT_NE(GetProblemRecord(1), nullptr);
+  EXPECT_EQ(GetProblemRecord(1)->floating, 1);
+  EXPECT_EQ(+GetProblemRecord(1)->labelX, 500);
+  g_mainView = new CMainView(kWidth, kHeight);
+  ASSERT_NE(g_rightBar, nullptr);
+  EXPECT_EQ(g_rightBar->selectedProblem, 1);
+}
+
+}  // namespace
