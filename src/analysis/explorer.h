@@ -27,6 +27,7 @@
 #include "analysis/explorer_index.h"
 #include "analysis/vec_math.h"
 #include "board/case_view.h"
+#include "board/right_bar.h"
 #include "platform/image.h"
 #include "storage/case_record.h"
 #include "storage/node_ref.h"
@@ -236,8 +237,7 @@ void FreeRelationExplorer();
 
 // -1 while the overlay is closed; 0 or more while it is open.
 extern int32_t g_explorerState;
-// Set by every open; the frame applies the right bar's sentry then clears it.
-extern uint8_t g_explorerSentryMarksStale;
+// g_explorerSentryMarksStale (board/right_bar.h) is also set by every open.
 
 bool ExplorerIsOpen();
 // The node under the mouse at the last hover pass (for the preview and the

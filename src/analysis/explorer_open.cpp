@@ -16,7 +16,6 @@
 
 CRelationExplorer* g_relationExplorer = nullptr;
 int32_t g_explorerState = -1;
-uint8_t g_explorerSentryMarksStale = 0;
 ExplorerHooks g_explorerHooks;
 
 namespace {

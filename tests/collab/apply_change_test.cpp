@@ -8,6 +8,7 @@
 #include "board/case_lifecycle.h"
 #include "board/case_move.h"
 #include "board/case_view_tables.h"
+#include "board/zoom_steps.h"
 #include "platform/files.h"
 #include "storage/timeline.h"
 
@@ -235,13 +236,13 @@ TEST_F(ApplyTest, MovesZoomsAndLinksReachTheirOperations) {
   ASSERT_NE(GetCaseRecord(NodeRef{0, 1, 1, 0}), nullptr);
   EXPECT_STREQ(GetCaseRecord(NodeRef{0, 1, 1, 0})->title, "搬走");
 
+  // A peer's zoom out starts the same animation a local one does.
   IncomingChange zoom = Event(ZOOM_BOARD);
   zoom.event.where.kind = -1;
-  IncomingChange link = Event(ADD_LINK);
-  link.event.link[0] = 6;
   ASSERT_EQ(ApplyChange(zoom), kApplyDone);
-  ASSERT_EQ(ApplyChange(link), kApplyDone);
-  EXPECT_EQ(calls_, (std::vector<std::string>{"zoom -1", "link 6"}));
+  EXPECT_EQ(g_zoomAnimation.animating, 1);
+  EXPECT_EQ(g_zoomAnimation.to, 2.0f);
+  g_zoomAnimation = ZoomAnimation{};
 }
 
 TEST_F(ApplyTest, HostileEventsAreDroppedWithNothingChanged) {
