@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "collab/change_event_builders.h"
+#include "collab/change_event_queue.h"
+#include "collab/collab_messages.h"
+#include "collab/collab_server.h"
+#include "collab/peer_table.h"
+#include "mesh_fixture.h"
+
+namespace {
+
+const std::string kServer = "127.26.10.1";
+const std::string kPeer = "127.26.10.2";
+
+std::vector<uint8_t> Event(uint16_t type, uint32_t code) {
+  std::vector<uint8_t> out;
+  PutU16(&out, type);
+  ChangeEvent event{};
+  event.code = code;
+  event.where.board = 2;
+  Put(&out, &event, sizeof event);
+  return out;
+}
+
+std::vector<uint8_t> Greeting(uint16_t type, const std::string& ip, const char* code) {
+  std::vector<uint8_t> out;
+  PutU16(&out, type);
+  PutGreeting(&out, ip, code);
+  if (type == MSG_PEER_HELLO) PutU32(&out, 1);
+  return out;
+}
+
+std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// Whether the connection still answers a capacity request.
+bool Answers(int fd) {
+  std::vector<uint8_t> ask;
+  PutU16(&ask, MSG_CAPACITY);
+  uint32_t reply[2] = {};
+  return SendBytes(fd, ask) && RecvAll(fd, reply, sizeof reply) == 0 && reply[1] == 11u;
+}
+
+TEST(CollabServer, HostilePeersAreDroppedAndNothingOfTheirsIsApplied) {
+  BecomeInstance(10);
+  ResetPeerTable();
+  ASSERT_EQ(StartCollabServer(), kServerStarted);
+  EXPECT_EQ(StartCollabServer(), kServerAlreadyRunning);
+
+  std::vector<uint8_t> hello = Greeting(MSG_PEER_HELLO, kPeer, "7316");
+  std::vector<uint8_t> announce = Greeting(MSG_ANNOUNCE, kPeer, "7316");
+  std::vector<uint8_t> rename = Event(RENAME_BOARD, RENAME_BOARD);
+  std::vector<uint8_t> bigImage = Event(SEND_IMAGE, SEND_IMAGE);
+  PutU32(&bigImage, 1u << 20);
+  std::vector<uint8_t> frameFive{0x02, 0x23, 5, 0, 0, 0};
+  std::vector<uint8_t> unknown{0x40, 0x23};
+  std::vector<uint8_t> cutCase = Event(NEW_CASE, NEW_CASE);
+  cutCase.resize(cutCase.size() + 1000);
+
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool closed;   // the server ends the connection
+    int queued;    // events in the incoming queue afterwards
+    int peers;     // entries in the peer table afterwards
+  } cases[] = {
+      {"data request before an announcement", {0x01, 0x23}, true, 0, 1},
+      {"announcement with another access code", Greeting(MSG_ANNOUNCE, kPeer, "9999"), true, 0, 1},
+      {"announcement claiming another address", Greeting(MSG_ANNOUNCE, "127.26.10.9", "7316"),
+       true, 0, 1},
+      {"hello with another access code", Join({Greeting(MSG_PEER_HELLO, kPeer, "731"), rename}),
+       true, 0, 1},
+      {"frame header outside the frames", Join({announce, frameFive}), true, 0, 2},
+      {"event before a hello", rename, true, 0, 2},
+      {"goodbye before a hello", {0x51, 0x23}, true, 0, 2},
+      {"event whose record says another code", Join({hello, Event(RENAME_BOARD, RENAME_CASE)}),
+       false, 0, 2},
+      {"image above the cap", Join({hello, bigImage}), true, 0, 2},
+      {"stall in the middle of an event", Join({hello, {rename.begin(), rename.begin() + 100}}),
+       true, 0, 2},
+      {"case data cut short", Join({hello, cutCase}), true, 0, 2},
+      {"unknown type, then an event", Join({hello, unknown, rename}), false, 1, 2},
+  };
+  for (const Case& c : cases) {
+    int fd = RawConnect(kPeer, kServer);
+    ASSERT_GE(fd, 0) << c.what;
+    ASSERT_TRUE(SendBytes(fd, c.bytes)) << c.what;
+    if (c.closed) {
+      EXPECT_TRUE(PeerClosed(fd)) << c.what;
+    } else {
+      EXPECT_TRUE(Answers(fd)) << c.what;
+    }
+    ::close(fd);
+    EXPECT_EQ(IncomingChangeCount(), c.queued) << c.what;
+    EXPECT_EQ(g_peerCount.load(), c.peers) << c.what;
+  }
+  const IncomingChange* head = IncomingChangeHead();
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(head->event.code, static_cast<uint32_t>(RENAME_BOARD));
+  EXPECT_EQ(head->event.where.board, 2);
+  PopIncomingChange();
+
+  // The server still serves the others, and a goodbye after a hello removes
+  // the sender.
+  int fd = RawConnect(kPeer, kServer);
+  ASSERT_TRUE(SendBytes(fd, Join({hello, {0x51, 0x23}})));
+  EXPECT_TRUE(Answers(fd));
+  EXPECT_EQ(g_peerCount.load(), 1);
+  ::close(fd);
+}
+
+}  // namespace
