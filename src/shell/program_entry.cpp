@@ -17,6 +17,7 @@
 #include "platform/window.h"
 #include "res/skin_images.h"
 #include "shell/call_point.h"
+#include "shell/collaboration_wiring.h"
 #include "shell/input_calls.h"
 #include "shell/frame_draw.h"
 #include "shell/frame_loop.h"
@@ -167,6 +168,7 @@ void ShutDown() {
 }
 
 int TessalyMain(int argc, char** argv) {
+  InstallCollaboration();
   PrepareProgram(argc, argv);
   // Closing the start window ends the process inside; a run that comes
   // back without a workspace has nothing to show.
