@@ -32,6 +32,10 @@ void (*g_previousLayoutPanels)(bool) = nullptr;
 void (*g_previousFreePanels)() = nullptr;
 void (*g_previousDrawPanel)(int32_t) = nullptr;
 
+void SetIfUnset(void (**call)(), void (*value)()) {
+  if (!*call) *call = value;
+}
+
 PeerListLook CurrentLook() {
   PeerListLook look;
   look.skin = CurrentSkinColumn();
@@ -86,6 +90,10 @@ PanelInput PeerListInput() {
 }
 
 void InstallPeerListPanel() {
+  // Once per process: a second install would hand the calls on to itself.
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
   g_previousCreatePanels = g_mainViewCalls.createPanels;
   g_mainViewCalls.createPanels = [] {
     CallIfSet(g_previousCreatePanels);
@@ -127,15 +135,16 @@ void InstallPeerListPanel() {
 
 void InstallCollaboration() {
   InstallPeerListPanel();
-  g_entryCalls.prepareCollaboration = [] {
+  // A start-up call set before (a test's own) is kept.
+  SetIfUnset(&g_entryCalls.prepareCollaboration, [] {
     ClearPeerTable();
     ClearDiscoveredWorkspaces();
     g_joinWorkspaceFolder = g_defaultWorkspaceFolder;
     SetChangeEventSender(SendChangeToPeers);
-  };
-  g_entryCalls.startLanDiscovery = StartLanDiscovery;
-  g_entryCalls.startScanListDiscovery = StartScanListDiscovery;
-  g_entryCalls.sayByeToPeers = BroadcastBye;
+  });
+  SetIfUnset(&g_entryCalls.startLanDiscovery, StartLanDiscovery);
+  SetIfUnset(&g_entryCalls.startScanListDiscovery, StartScanListDiscovery);
+  SetIfUnset(&g_entryCalls.sayByeToPeers, BroadcastBye);
   g_collabCalls.startWorkspaceLoad = StartLoadWorkspace;
   // The join runs on its own thread: only the text is set here, the window
   // shows it when the main window opens.
