@@ -185,8 +185,12 @@ bool OnObject(Connection& c, bool body) {
   }
   std::string path, bytes;
   uint32_t kind = (key.kind & 0x7FFF) == kKindBoard ? uint32_t{kKindBoard} : uint32_t{key.kind};
-  if (ObjectKeyToPath(kind, &path, &key, body ? 1 : 0) != kPathBuilt ||
-      !ReadWholeFile(path, &bytes, CollabImageCap()))
+  // Only a case's path makes its date folders; other kinds only look.
+  PathResult built = IsCaseKind(kind) ? ObjectKeyToPath(kind, &path, &key, body ? 1 : 0)
+                                      : ObjectKeyToLoadPath(kind, &path, &key, 0);
+  if (built != kPathBuilt ||
+      !ReadWholeFile(path, &bytes,
+                     IsImageKind(kind) ? CollabImageCap() : static_cast<size_t>(nominal)))
     return ReplyU32(c, 0);
   if (body) bytes.resize(kCaseBodySize, '\0');
   return ReplyU32(c, static_cast<uint32_t>(bytes.size())) &&

@@ -10,6 +10,10 @@
 #include "collab/collab_server.h"
 #include "collab/peer_table.h"
 #include "mesh_fixture.h"
+#include "platform/files.h"
+#include "storage/frame_board.h"
+#include "storage/object_key.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -114,6 +118,43 @@ TEST(CollabServer, HostilePeersAreDroppedAndNothingOfTheirsIsApplied) {
   EXPECT_TRUE(Answers(fd));
   EXPECT_EQ(g_peerCount.load(), 1);
   ::close(fd);
+
+  // Object requests answer by the kind's size table; a date that names no
+  // day ends the connection.
+  TempFolder workspace;
+  g_workspaceRoot = workspace.path() + "/";
+  ObjectKey board{kKindBoard, 0, 5, 9, 0, 0, 2026, 3, 4, 5, 6};
+  std::string boardPath;
+  ASSERT_EQ(ObjectKeyToPath(kKindBoard, &boardPath, &board, 0), kPathBuilt);
+  MakeObjectDirs(board);
+  std::vector<uint8_t> boardBytes(kBoardRecordSize, 0x3C);
+  ASSERT_TRUE(ReplaceFileContents(boardPath, boardBytes.data(), boardBytes.size()));
+  auto request = [](const ObjectKey& key) {
+    std::vector<uint8_t> out;
+    PutU16(&out, MSG_OBJECT);
+    Put(&out, &key, sizeof key);
+    out.resize(out.size() + 200);
+    return out;
+  };
+  fd = RawConnect(kPeer, kServer);
+  ASSERT_TRUE(SendBytes(fd, announce));
+  uint32_t size = 0;
+  ASSERT_TRUE(SendBytes(fd, request(ObjectKey{kKindProblem, 0, 5, 9, 0, 0, 2026, 3, 4, 5, 6})));
+  ASSERT_EQ(RecvAll(fd, &size, 4), 0);
+  EXPECT_EQ(size, 0xFFFFFFFFu);  // no file for that kind
+  ASSERT_TRUE(SendBytes(fd, request(ObjectKey{kKindCaseImage, 0, 5, 9, 0, 0, 2026, 3, 4, 5, 6})));
+  ASSERT_EQ(RecvAll(fd, &size, 4), 0);
+  EXPECT_EQ(size, 0u);  // a missing image
+  ASSERT_TRUE(SendBytes(fd, request(board)));
+  ASSERT_EQ(RecvAll(fd, &size, 4), 0);
+  ASSERT_EQ(size, kBoardRecordSize);
+  std::vector<uint8_t> got(kBoardRecordSize);
+  ASSERT_EQ(RecvAll(fd, got.data(), kBoardRecordSize), 0);
+  EXPECT_EQ(got, boardBytes);
+  ASSERT_TRUE(SendBytes(fd, request(ObjectKey{kKindCaseNote, 0, 5, 9, 0, 0, 2026, 13, 4, 5, 6})));
+  EXPECT_TRUE(PeerClosed(fd));
+  ::close(fd);
+  g_workspaceRoot.clear();
 }
 
 }  // namespace
