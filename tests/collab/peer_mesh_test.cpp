@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -175,6 +179,45 @@ TEST(PeerMesh, SendPassReachesEveryConnectedPeerAndDropsTheOneThatFails) {
     ASSERT_EQ(RecvAll(peer->fd, &type, 2), 0);
     EXPECT_EQ(type, MSG_BYE);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PeerMesh, APeerThatStopsReadingIsDroppedWithoutHoldingTheTable) {
+  BecomeInstance(4);
+  ResetPeerTable();
+  FakePeer stalled("127.26.4.2");
+  int small = 4096;
+  ::setsockopt(stalled.listenFd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  ASSERT_EQ(ConnectPeer(AddOrUpdatePeer(stalled.ip, Identity("s")), 1), kPeerConnected);
+  stalled.Accept();  // then never reads again
+
+  QueuedChange content;
+  content.event.code = CASE_CONTENT;
+  content.data.assign(kChangeCaseDataSize, 0x11);
+  std::atomic<bool> passing{true}, sending{false};
+  std::atomic<int> lockTaken{0};
+  std::thread watcher([&] {
+    // While the passes block on the stalled peer the table stays usable.
+    while (passing) {
+      if (sending && g_peerTableLock.TryEnter()) {
+        g_peerTableLock.Leave();
+        ++lockTaken;
+      }
+      std::this_thread::yield();
+    }
+  });
+  for (int i = 0; i < 200 && g_peerCount.load() == 2; ++i) {
+    sending = true;
+    SendChangeToPeers(content);
+    sending = false;
+  }
+  passing = false;
+  watcher.join();
+  EXPECT_EQ(Addresses(), std::vector<std::string>{"127.26.4.1"});
+  EXPECT_GT(lockTaken.load(), 0);
 }
 
 }  // namespace
