@@ -40,10 +40,9 @@ bool SendCase(int fd, const ObjectKey& key, std::set<uint64_t>* sent) {
       !ReadWholeFile(bodyPath, &body, 65536))
     body = "\n\n\n";
   body.resize(65536, '\0');
-  std::vector<uint8_t> data(kCaseItemSize);
-  std::memcpy(data.data(), head.data(), 65536);
-  std::memcpy(data.data() + 65536, body.data(), 65536);
-  return SendItem(fd, key, data.data(), kCaseItemSize);
+  StreamItemHead item{key, kCaseItemSize};
+  return SendAll(fd, &item, sizeof item) == 0 && SendAll(fd, head.data(), 65536) == 0 &&
+         SendAll(fd, body.data(), 65536) == 0;
 }
 
 bool SendImage(int fd, const ObjectKey& key) {
