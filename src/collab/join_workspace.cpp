@@ -1,10 +1,349 @@
 #include "collab/join_workspace.h"
 
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "collab/collab_calls.h"
+#include "collab/collab_messages.h"
+#include "collab/collab_net.h"
+#include "collab/collab_server.h"
+#include "collab/collab_settings.h"
 #include "collab/discovered_workspaces.h"
+#include "collab/full_copy.h"
 #include "collab/join_status.h"
+#include "collab/peer_mesh.h"
+#include "collab/peer_table.h"
+#include "collab/socket_transfer.h"
+#include "platform/files.h"
+#include "platform/gbk.h"
+#include "platform/net.h"
+#include "platform/threads.h"
+#include "storage/frame_board.h"
+#include "storage/problem_store.h"
+#include "storage/sentry_store.h"
+#include "storage/store_file.h"
+#include "storage/timeline.h"
+#include "storage/workspace_header.h"
+
+CollabCalls g_collabCalls;
+std::string g_joinWorkspaceFolder = "workspace";
+
+namespace {
+
+std::atomic<bool> g_joinBusy{false};
+
+// A stream larger than every table a workspace can hold is not a workspace.
+constexpr uint32_t kMaxStreamItems = kTimelineMonthSlots + kFrameNames * kBoardSlots * 2 +
+                                     kTimelineEntries * 24;
+
+struct IndexTables {
+  FrameRoot frameRoot;
+  TimelineRoot timelineRoot;
+  ProblemRoot problemRoot;
+  SentryRoot sentryRoot;
+};
+static_assert(sizeof(IndexTables) == kFrameRootSize + kTimelineRootSize + kProblemRootSize +
+                                         kSentryRootSize);
+
+uint64_t KeyId(const ObjectKey& key) {
+  return static_cast<uint64_t>(ObjectTimeKey(key)) * 65536u + key.serial;
+}
+
+bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
+  FILE* f = OpenFile(path, "wb+");
+  if (!f) return false;
+  bool ok = std::fwrite(data, 1, size, f) == size;
+  ok = std::fflush(f) == 0 && ok;
+  return std::fclose(f) == 0 && ok;
+}
+
+// One join: the host connection and what was received so far.
+class Join {
+ public:
+  explicit Join(DiscoveredWorkspace entry) : entry_(entry) {}
+  ~Join() {
+    if (fd_ >= 0) ShutdownSocket(fd_);
+  }
+  int32_t Run();
+  bool madeFolder = false;
+  std::string folder, headerPath;
+  bool statusSet = false;
+
+ private:
+  bool Request(uint16_t type, const void* body = nullptr, int32_t size = 0) {
+    std::vector<uint8_t> message(sizeof type + static_cast<size_t>(size));
+    std::memcpy(message.data(), &type, sizeof type);
+    if (size > 0) std::memcpy(message.data() + sizeof type, body, static_cast<size_t>(size));
+    return SendAll(fd_, message.data(), static_cast<int32_t>(message.size())) == 0;
+  }
+  bool Receive(void* buffer, int32_t size) { return RecvAll(fd_, buffer, size) == 0; }
+  bool Indexed(uint16_t type, uint32_t index, void* buffer, int32_t size) {
+    return Request(type, &index, sizeof index) && Receive(buffer, size);
+  }
+  int32_t MakeFolder();
+  int32_t CopyRecords();
+  int32_t CopyStream();
+  int32_t WriteRoots();
+
+  DiscoveredWorkspace entry_;
+  int fd_ = -1;
+  IndexTables tables_{};
+  std::vector<FrameHeader> frames_;
+  std::set<uint64_t> boards_, cases_;
+  std::vector<uint64_t> listedCases_;
+  std::vector<PeerRecord> table_;
+};
+
+int32_t Join::MakeFolder() {
+  std::string name = JoinFolderName(FieldText(entry_.name, sizeof entry_.name));
+  if (name.empty()) return kJoinBadName;
+  // An existing workspace of the same name is left alone: the copy takes the
+  // first free suffix.
+  for (int suffix = 0; suffix < 1000; ++suffix) {
+    std::string candidate = suffix == 0 ? name : FormatText("%s_%d", name.c_str(), suffix);
+    std::string f = g_joinWorkspaceFolder + "\\" + candidate;
+    if (PathExists(f) || PathExists(f + ".tqs")) continue;
+    folder = f;
+    headerPath = f + ".tqs";
+    break;
+  }
+  if (folder.empty() || SetWorkspacePath(headerPath.c_str()) != kHeaderOk) return kJoinNotWritten;
+  madeFolder = true;
+  for (const char* sub : {"0", "0\\frame\\", "0\\problem\\", "0\\sentry\\", "0\\timeline\\", "1",
+                          "1\\case\\", "1\\img\\"})
+    if (!MakeDirs(g_workspaceRoot + sub)) return kJoinNotWritten;
+  return kJoinOk;
+}
+
+int32_t Join::CopyRecords() {
+  g_joinStatus.Report("正在同步配置文件");
+  WorkspaceHeader header;
+  if (!Request(MSG_HEADER) || !Receive(&header, sizeof header)) return kJoinHeaderFailed;
+  g_workspaceHeader = header;
+  g_joinStatus.Report("正在同步 <root.frame, root.timeline>");
+  if (!Request(MSG_INDEX_TABLES) || !Receive(&tables_, sizeof tables_)) return kJoinHeaderFailed;
+  uint32_t problems = tables_.problemRoot.count, sentries = tables_.sentryRoot.count;
+  uint32_t frames = tables_.frameRoot.frameCount;
+  if (problems > kProblemSlots || sentries > kSentrySlots || frames > kFrameNames)
+    return kJoinHeaderFailed;
+
+  auto problem = std::make_unique<ProblemRecord>();
+  for (uint32_t i = 0; i < problems; ++i) {
+    g_joinStatus.Report("正在同步问题");
+    std::string path;
+    const ObjectKey key = tables_.problemRoot.keys[i];
+    if (!KeyDateInRange(key) || !ProblemFilePath(key, &path)) return kJoinRecordFailed;
+    if (!Indexed(MSG_PROBLEM, i, problem.get(), kProblemRecordSize)) return kJoinRecordFailed;
+    if (!WriteWholeFile(path, problem.get(), kProblemRecordSize)) return kJoinNotWritten;
+  }
+  SentryRecord sentry;
+  for (uint32_t i = 0; i < sentries; ++i) {
+    g_joinStatus.Report("正在同步岗哨");
+    const ObjectKey key = tables_.sentryRoot.keys[i];
+    if (!KeyDateInRange(key)) return kJoinRecordFailed;
+    if (!Indexed(MSG_SENTRY, i, &sentry, kSentryRecordSize)) return kJoinRecordFailed;
+    if (!WriteWholeFile(SentryFilePath(key), &sentry, kSentryRecordSize)) return kJoinNotWritten;
+  }
+  frames_.resize(frames);
+  for (uint32_t i = 0; i < frames; ++i) {
+    tables_.frameRoot.names[i][31] = '\0';
+    g_joinStatus.Report(FormatText("正在同步目录 <%s>", tables_.frameRoot.names[i]));
+    const ObjectKey key = tables_.frameRoot.headerKeys[i];
+    std::string path;
+    if (!KeyDateInRange(key) || ObjectKeyToPath(kKindFrameHeader, &path, &key, 0) != kPathBuilt)
+      return kJoinFrameFailed;
+    if (!Indexed(MSG_FRAME_HEADER, i, &frames_[i], kFrameHeaderSize)) return kJoinFrameFailed;
+    if (!WriteWholeFile(path, &frames_[i], kFrameHeaderSize)) return kJoinNotWritten;
+  }
+  return kJoinOk;
+}
+
+int32_t Join::CopyStream() {
+  if (!Request(MSG_FULL_STREAM)) return kJoinNetworkError;
+  std::vector<uint8_t> data;
+  for (uint32_t items = 0;; ++items) {
+    StreamItemHead head{};
+    if (!Receive(&head, sizeof head)) return kJoinNetworkError;
+    if (head.size == 0) break;
+    const ObjectKey& key = head.key;
+    uint32_t kind = key.kind;
+    bool month = kind == kKindTimelineMonth && head.size == kTimelineMonthSize;
+    bool isCase = IsCaseKind(kind) && !(kind & kKindDeletedFlag) && head.size == kCaseItemSize;
+    bool image = kind == kKindCaseImage && head.size <= CollabImageCap();
+    bool board = kind == kKindBoard && head.size == kBoardRecordSize;
+    if (items >= kMaxStreamItems || !(month || isCase || image || board) || !KeyDateInRange(key))
+      return kJoinBadStream;
+    data.resize(head.size);
+    if (!Receive(data.data(), static_cast<int32_t>(head.size))) return kJoinNetworkError;
+    std::string path, bodyPath;
+    if (month) {
+      g_joinStatus.Report(FormatText("正在同步时间线 <%d.%d>", key.year, key.month));
+      MakeDirs(FormatText("%s0\\timeline\\%04u", g_workspaceRoot.c_str(), key.year));
+    } else if (isCase) {
+      char title[33] = {};
+      std::memcpy(title, data.data() + offsetof(CaseRecord, title), 32);
+      g_joinStatus.Report(FormatText("正在同步 case <%s>", title));
+      cases_.insert(KeyId(key));
+    } else if (image) {
+      g_joinStatus.Report(FormatText("正在同步 img <%02u_%02u_%02u_%08X.jpg>", key.hour,
+                                     key.minute, key.second, key.serial));
+    } else {
+      auto record = std::make_unique<BoardRecord>();
+      std::memcpy(record.get(), data.data(), kBoardRecordSize);
+      record->name[sizeof record->name - 1] = '\0';
+      g_joinStatus.Report(FormatText("正在同步白板 <%s>", record->name));
+      boards_.insert(KeyId(key));
+      uint32_t count = CapAt<uint32_t>(record->caseCount, kCaseSlots);
+      for (uint32_t i = 0; i < count; ++i)
+        if (IsCaseKind(record->caseKeys[i].kind)) listedCases_.push_back(KeyId(record->caseKeys[i]));
+    }
+    MakeObjectDirs(key);
+    if (ObjectKeyToPath(kind, &path, &key, 0) != kPathBuilt) return kJoinBadStream;
+    if (isCase) {
+      if (ObjectKeyToPath(kind, &bodyPath, &key, 1) != kPathBuilt) return kJoinBadStream;
+      if (!WriteWholeFile(path, data.data(), 65536) ||
+          !WriteWholeFile(bodyPath, data.data() + 65536, 65536))
+        return kJoinNotWritten;
+    } else if (!WriteWholeFile(path, data.data(), head.size)) {
+      return kJoinNotWritten;
+    }
+  }
+  uint32_t counts[2] = {};
+  if (!Receive(counts, sizeof counts)) return kJoinNetworkError;
+  if (counts[0] == 0 || counts[0] > static_cast<uint32_t>(g_peerCapacity) ||
+      counts[1] != kPeerTableSize)
+    return kJoinBadStream;
+  table_.resize(g_peerCapacity);
+  if (!Receive(table_.data(), static_cast<int32_t>(kPeerTableSize))) return kJoinNetworkError;
+  table_.resize(counts[0]);
+
+  // Every live board of the frames, and every case they list, must be here;
+  // a load would otherwise mark the board deleted or drop the case.
+  for (const FrameHeader& header : frames_) {
+    uint32_t count = CapAt<uint32_t>(header.boardCount, kBoardSlots);
+    for (uint32_t b = 0; b < count; ++b)
+      if (header.boardKeys[b].kind == kKindBoard && !boards_.count(KeyId(header.boardKeys[b])))
+        return kJoinBadStream;
+  }
+  for (uint64_t id : listedCases_)
+    if (!cases_.count(id)) return kJoinBadStream;
+  return kJoinOk;
+}
+
+int32_t Join::WriteRoots() {
+  if (SaveWorkspaceHeader() != kHeaderOk) return kJoinNotWritten;
+  const std::string& root = g_workspaceRoot;
+  bool ok = WriteWholeFile(root + "0\\frame\\root.frame", &tables_.frameRoot, kFrameRootSize) &&
+            WriteWholeFile(root + "0\\timeline\\root.timeline", &tables_.timelineRoot,
+                           kTimelineRootSize) &&
+            WriteWholeFile(root + "0\\problem\\root.problem", &tables_.problemRoot,
+                           kProblemRootSize) &&
+            WriteWholeFile(root + "0\\sentry\\root.sentry", &tables_.sentryRoot, kSentryRootSize);
+  return ok ? kJoinOk : kJoinNotWritten;
+}
+
+int32_t Join::Run() {
+  if (int32_t made = MakeFolder(); made != kJoinOk) return made;
+  g_joinStatus.Report("申请协作...");
+  uint32_t host = 0;
+  if (!ParseIpv4(entry_.address, &host) || (fd_ = ConnectFromOwnAddress(host)) < 0)
+    return kJoinNetworkError;
+  uint32_t capacity[2] = {};
+  if (!Request(MSG_CAPACITY) || !Receive(capacity, sizeof capacity)) return kJoinNetworkError;
+  if (capacity[0] > 0) {
+    g_joinStatus.Report("线上协作已达限制。");
+    statusSet = true;
+    return static_cast<int32_t>(CapAt<uint32_t>(capacity[0], 0x7FFFFFFF));
+  }
+  if (capacity[1] != static_cast<uint32_t>(g_peerCapacity)) {
+    g_joinStatus.Report("软件版本不一致。");
+    statusSet = true;
+    return kJoinVersionMismatch;
+  }
+  PeerGreeting greeting = OwnGreeting();
+  if (!Request(MSG_ANNOUNCE, &greeting, sizeof greeting)) return kJoinAnnounceFailed;
+  if (int32_t r = CopyRecords(); r != kJoinOk) return r;
+  if (int32_t r = CopyStream(); r != kJoinOk) return r;
+  if (int32_t r = WriteRoots(); r != kJoinOk) return r;
+  ShutdownSocket(fd_);
+  fd_ = -1;
+  // Listen before anyone is greeted: each peer connects back at once.
+  CollabServerResult server = StartCollabServer();
+  if (server == kServerCannotListen) return kJoinCannotListen;
+  if (!InstallReceivedPeerTable(table_.data(), static_cast<uint32_t>(table_.size())))
+    return kJoinBadStream;
+  return kJoinOk;
+}
+
+}  // namespace
+
+std::string JoinFolderName(std::string_view name) {
+  if (name.empty() || name[0] == '.' || name.find("..") != std::string_view::npos) return {};
+  for (size_t i = 0; i < name.size(); ++i) {
+    auto b = static_cast<uint8_t>(name[i]);
+    if (b < 0x20 || b == 0x7F || b == '/' || b == '\\' || b == ':') return {};
+    if (IsGbkLeadByte(b)) {
+      // The trail byte of a two-byte character may be 0x5C; it is no separator.
+      if (i + 1 >= name.size()) return {};
+      ++i;
+    }
+  }
+  return std::string(name);
+}
+
+int32_t JoinWorkspaceThread(int index) {
+  if (g_joinBusy.exchange(true)) return kJoinNetworkError;
+  g_joinStatus.phase = JoinPhase::kJoining;
+  DiscoveredWorkspace entry{};
+  bool found = false;
+  {
+    CriticalSectionGuard guard(g_discoveryLock);
+    if (index >= 0 && index < g_discoveredWorkspaces.count) {
+      entry = g_discoveredWorkspaces.entries[index];
+      found = true;
+    }
+  }
+  int32_t result = kJoinNetworkError;
+  std::string name;
+  if (found) {
+    Join join(entry);
+    result = join.Run();
+    if (result != kJoinOk) {
+      if (!join.statusSet) g_joinStatus.Report("网络出现错误。");
+      // A partial copy is no workspace: nothing of it stays.
+      if (join.madeFolder) {
+        std::error_code ignored;
+        std::filesystem::remove_all(OsPath(join.folder), ignored);
+        std::filesystem::remove(OsPath(join.headerPath), ignored);
+      }
+    } else {
+      name = join.folder.substr(g_joinWorkspaceFolder.size() + 1);
+    }
+  } else {
+    g_joinStatus.Report("网络出现错误。");
+  }
+  if (result == kJoinOk) {
+    {
+      CriticalSectionGuard guard(g_discoveryLock);
+      GbkCopyToField(g_hostedWorkspaceName, sizeof g_hostedWorkspaceName, name);
+    }
+    g_collabMode = 0;
+    if (g_collabCalls.setWindowCaption) g_collabCalls.setWindowCaption(name);
+    if (g_collabCalls.startWorkspaceLoad) g_collabCalls.startWorkspaceLoad();
+    ConnectAllPeers();
+  }
+  g_joinBusy = false;
+  g_joinStatus.phase = JoinPhase::kIdle;
+  return result;
+}
 
 void StartJoinWorkspace(int index) {
-  if (index < 0 || index >= DiscoveredWorkspaceCount()) return;
-  g_joinStatus.Report("加入协作暂不可用");
-  g_joinStatus.phase = JoinPhase::kIdle;
+  if (index < 0 || index >= DiscoveredWorkspaceCount() || g_joinBusy.load()) return;
+  g_joinStatus.phase = JoinPhase::kJoining;
+  StartDetachedThread([index] { JoinWorkspaceThread(index); });
 }

@@ -20,6 +20,7 @@
 #include "shell/call_point.h"
 #include "shell/change_applier_wiring.h"
 #include "shell/case_operations_wiring.h"
+#include "shell/collaboration_wiring.h"
 #include "shell/input_calls.h"
 #include "shell/frame_draw.h"
 #include "shell/frame_loop.h"
@@ -175,6 +176,7 @@ void ShutDown() {
 }
 
 int TessalyMain(int argc, char** argv) {
+  InstallCollaboration();
   PrepareProgram(argc, argv);
   // Closing the start window ends the process inside; a run that comes
   // back without a workspace has nothing to show.

@@ -156,8 +156,8 @@ TEST_F(NickPromptTest, ConfirmedNameIsStoredAndStartsTheJoin) {
   EXPECT_FALSE(Nick().isOpen());
   EXPECT_EQ(std::string(g_serviceConfig.userName), "小王");
   EXPECT_TRUE(PathExists(dir_ + "/小王.id"));
-  Frame();  // the page shows what the join reported
-  EXPECT_EQ(g_startLoad.StatusText(), "加入协作暂不可用");
+  WaitForJoin();  // nothing listens there: the page shows the join's failure
+  EXPECT_EQ(g_startLoad.StatusText(), "网络出现错误。");
   std::memset(&g_serviceConfig, 0, sizeof g_serviceConfig);
   ASSERT_EQ(LoadServiceConfig(), kServiceConfigOk);
   EXPECT_EQ(std::string(g_serviceConfig.userName), "小王");

@@ -10,7 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "collab/collab_calls.h"
 #include "collab/discovered_workspaces.h"
+#include "collab/join_status.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/dirs.h"
@@ -53,6 +55,7 @@ class ShellTest : public ::testing::Test {
     g_programDir = dir_;
     g_recentListPath = dir_ + "/table.cfg";
     g_defaultWorkspaceFolder = dir_ + "/workspace";
+    g_joinWorkspaceFolder = g_defaultWorkspaceFolder;
     std::memset(&g_recentList, 0, sizeof g_recentList);
     std::memset(&g_serviceConfig, 0, sizeof g_serviceConfig);
     ASSERT_EQ(LoadRecentList(), kRecentOk);
@@ -105,6 +108,12 @@ class ShellTest : public ::testing::Test {
   }
 
   void Frame() { Page().Frame(frame_.get()); }
+  // A started join runs on its own thread; this waits for its end (it fails
+  // at once where nothing listens) and lets the page show its last report.
+  void WaitForJoin() {
+    for (int i = 0; i < 10000 && g_joinStatus.phase.load() != JoinPhase::kIdle; ++i) usleep(1000);
+    Frame();
+  }
   void MoveTo(int x, int y) {
     input::MouseMove(x, y);
     Frame();

@@ -156,7 +156,8 @@ TEST_F(StartListTest, LanRowAsksForANicknameOrStartsTheJoin) {
   GbkCopyToField(g_serviceConfig.userName, sizeof g_serviceConfig.userName, "小王");
   Click(RowX(), RowY(1));
   EXPECT_FALSE(Page().nick.isOpen());
-  EXPECT_EQ(g_startLoad.StatusText(), "加入协作暂不可用");
+  WaitForJoin();  // nothing listens there: the page shows the join's failure
+  EXPECT_EQ(g_startLoad.StatusText(), "网络出现错误。");
   EXPECT_EQ(g_startLoad.loadState.load(), StartLoadPhase::kIdle);
 }
 

@@ -1,0 +1,19 @@
+// What the collaboration starts in the shell, set by the shell at start-up
+// (InstallCollaboration); an unset call does nothing.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct CollabCalls {
+  // A join finished copying: open the copy like any chosen workspace (the
+  // header path is already set). Set by the shell: StartLoadWorkspace.
+  void (*startWorkspaceLoad)() = nullptr;
+  // The window caption for the joined workspace's name (GBK).
+  void (*setWindowCaption)(std::string_view caption) = nullptr;
+};
+extern CollabCalls g_collabCalls;
+
+// Where joined workspaces are created: the program folder's "workspace".
+// Set by the shell at start-up; tests set their own.
+extern std::string g_joinWorkspaceFolder;

@@ -1,0 +1,25 @@
+// The collaboration server every participant runs: it listens on this
+// instance's own address and the mesh port, and serves each accepted
+// connection on a thread of its own (server_messages.h).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+enum CollabServerResult : int32_t {
+  kServerStarted = 0,
+  kServerAlreadyRunning = -1,
+  kServerCannotListen = -2,  // socket, bind or listen failed; nothing runs
+};
+
+// Listens first, then starts the accept thread; the server then runs until
+// the process ends. A failed listen leaves it stopped (a later call tries
+// again).
+CollabServerResult StartCollabServer();
+bool CollabServerRunning();
+
+// 1 once this instance hosts, 0 after a join, -1 before either.
+extern std::atomic<int32_t> g_collabMode;
+
+// Connections being served now.
+int ActiveCollabConnections();

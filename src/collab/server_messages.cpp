@@ -1,0 +1,275 @@
+#include "collab/server_messages.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "collab/change_event_builders.h"
+#include "collab/change_event_queue.h"
+#include "collab/collab_messages.h"
+#include "collab/collab_net.h"
+#include "collab/collab_settings.h"
+#include "collab/discovered_workspaces.h"
+#include "collab/full_copy.h"
+#include "collab/peer_mesh.h"
+#include "collab/peer_table.h"
+#include "collab/socket_transfer.h"
+#include "platform/files.h"
+#include "platform/gbk.h"
+#include "platform/net.h"
+#include "storage/case_grid.h"
+#include "storage/frame_board.h"
+#include "storage/problem_store.h"
+#include "storage/sentry_store.h"
+#include "storage/timeline.h"
+#include "storage/workspace_header.h"
+
+namespace {
+
+struct Connection {
+  int fd;
+  uint32_t source;
+  std::string address;   // the source's text; a hello may confirm it
+  bool dataAllowed = false;
+  bool eventsAllowed = false;
+};
+
+// A message whose type has arrived must then arrive whole without a stall.
+bool ReadBody(Connection& c, void* buffer, int32_t size) {
+  return RecvAll(c.fd, buffer, size) == 0;
+}
+
+bool Reply(Connection& c, const void* data, int32_t size) {
+  return SendAll(c.fd, data, size) == 0;
+}
+
+bool ReplyU32(Connection& c, uint32_t value) { return Reply(c, &value, sizeof value); }
+
+// The greeting must carry this instance's code and claim the connection's
+// own source address.
+bool GreetingValid(const Connection& c, const PeerGreeting& g) {
+  std::string_view ip(g.ip, strnlen(g.ip, sizeof g.ip));
+  return ip.size() < sizeof g.ip && ip == c.address && AccessCodeMatches(g.identity);
+}
+
+bool OnAnnounce(Connection& c) {
+  PeerGreeting g{};
+  if (!ReadBody(c, &g, sizeof g) || !GreetingValid(c, g)) return false;
+  c.dataAllowed = true;
+  AddOrUpdatePeer(c.address, g.identity);
+  return true;
+}
+
+bool OnHello(Connection& c) {
+  PeerHello hello{};
+  if (!ReadBody(c, reinterpret_cast<uint8_t*>(&hello) + 2, sizeof hello - 2)) return false;
+  if (!GreetingValid(c, hello.greeting)) return false;
+  c.eventsAllowed = true;
+  if (hello.flag == 1) return true;
+  int index = AddOrUpdatePeer(c.address, hello.greeting.identity);
+  if (hello.flag == 0 && index >= 0) ConnectPeer(index, 1);
+  return true;
+}
+
+bool OnCapacity(Connection& c) {
+  int32_t count = g_peerCount.load();
+  uint32_t reply[2] = {count >= g_peerCapacity ? static_cast<uint32_t>(count) : 0u,
+                       static_cast<uint32_t>(g_peerCapacity)};
+  return Reply(c, reply, sizeof reply);
+}
+
+bool OnNameProbe(Connection& c) {
+  char name[kNameProbeSize] = {};
+  {
+    CriticalSectionGuard guard(g_discoveryLock);
+    std::memcpy(name, g_hostedWorkspaceName, sizeof name);
+  }
+  name[sizeof name - 1] = '\0';
+  return Reply(c, name, sizeof name);
+}
+
+bool OnIndexTables(Connection& c) {
+  auto tables = std::make_unique<uint8_t[]>(kFrameRootSize + kTimelineRootSize +
+                                            kProblemRootSize + kSentryRootSize);
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    uint8_t* p = tables.get();
+    std::memcpy(p, &g_frameRoot.image, kFrameRootSize);
+    p += kFrameRootSize;
+    std::memcpy(p, &g_timelineIndex.root, kTimelineRootSize);
+    p += kTimelineRootSize;
+    std::memcpy(p, &g_problemTable.root, kProblemRootSize);
+    p += kProblemRootSize;
+    std::memcpy(p, &g_sentryTable.root, kSentryRootSize);
+  }
+  return Reply(c, tables.get(),
+               kFrameRootSize + kTimelineRootSize + kProblemRootSize + kSentryRootSize);
+}
+
+bool OnHeader(Connection& c) {
+  WorkspaceHeader header;
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    header = g_workspaceHeader;
+  }
+  return Reply(c, &header, sizeof header);
+}
+
+// The index requests name a record the host holds; anything else is a bad
+// request and ends the connection.
+bool OnFrameHeader(Connection& c) {
+  uint32_t index = 0;
+  if (!ReadBody(c, &index, sizeof index)) return false;
+  FrameHeader header;
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    if (index >= CapAt<uint32_t>(g_frameRoot.image.frameCount, kFrameNames)) return false;
+    header = g_frameTable[index].header;
+  }
+  return Reply(c, &header, sizeof header);
+}
+
+bool OnProblem(Connection& c) {
+  uint32_t index = 0;
+  if (!ReadBody(c, &index, sizeof index)) return false;
+  auto record = std::make_unique<ProblemRecord>();
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    const ProblemRecord* loaded =
+        index < CapAt<uint32_t>(g_problemTable.root.count, kProblemSlots)
+            ? GetProblemRecord(static_cast<int>(index))
+            : nullptr;
+    if (!loaded) return false;
+    *record = *loaded;
+  }
+  return Reply(c, record.get(), sizeof(ProblemRecord));
+}
+
+bool OnSentry(Connection& c) {
+  uint32_t index = 0;
+  if (!ReadBody(c, &index, sizeof index)) return false;
+  SentryRecord record;
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    const SentryRecord* loaded =
+        index < CapAt<uint32_t>(g_sentryTable.root.count, kSentrySlots)
+            ? GetSentryRecord(static_cast<int>(index))
+            : nullptr;
+    if (!loaded) return false;
+    record = *loaded;
+  }
+  return Reply(c, &record, sizeof record);
+}
+
+// MSG_OBJECT and MSG_OBJECT_BODY: a file of the workspace named by a key
+// whose kind has a file and whose date is a real one.
+bool OnObject(Connection& c, bool body) {
+  uint8_t request[kObjectRequestSize];
+  if (!ReadBody(c, request, sizeof request)) return false;
+  ObjectKey key;
+  std::memcpy(&key, request, sizeof key);
+  int64_t nominal = ObjectFileSize(key.kind);
+  if (nominal > 0 && !KeyDateInRange(key)) return false;
+  if (nominal <= 0) return ReplyU32(c, static_cast<uint32_t>(static_cast<int32_t>(nominal)));
+  if (body && !IsCaseKind(key.kind)) return ReplyU32(c, 0);
+  if ((key.kind & 0x7FFF) == kKindTimelineMonth && !body) {
+    auto block = std::make_unique<TimelineMonth>();
+    {
+      CriticalSectionGuard guard(g_caseStoreLock);
+      const TimelineMonth* month = GetTimelineMonth(key.year, key.month);
+      if (!month) return ReplyU32(c, 0);
+      *block = *month;
+    }
+    return ReplyU32(c, kTimelineMonthSize) && Reply(c, block.get(), kTimelineMonthSize);
+  }
+  std::string path, bytes;
+  uint32_t kind = (key.kind & 0x7FFF) == kKindBoard ? uint32_t{kKindBoard} : uint32_t{key.kind};
+  // Only a case's path makes its date folders; other kinds only look.
+  PathResult built = IsCaseKind(kind) ? ObjectKeyToPath(kind, &path, &key, body ? 1 : 0)
+                                      : ObjectKeyToLoadPath(kind, &path, &key, 0);
+  if (built != kPathBuilt ||
+      !ReadWholeFile(path, &bytes,
+                     IsImageKind(kind) ? CollabImageCap() : static_cast<size_t>(nominal)))
+    return ReplyU32(c, 0);
+  if (body) bytes.resize(kCaseBodySize, '\0');
+  return ReplyU32(c, static_cast<uint32_t>(bytes.size())) &&
+         Reply(c, bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+// A change event: read whole, then queued when its record says what its
+// type says and its data has the size its code requires.
+bool OnChangeEvent(Connection& c, uint16_t type) {
+  if (!c.eventsAllowed) return false;
+  auto change = std::make_unique<IncomingChange>();
+  if (!ReadBody(c, &change->event, sizeof change->event)) return false;
+  if (CarriesCaseData(type)) {
+    change->data.resize(kChangeCaseDataSize);
+    if (!ReadBody(c, change->data.data(), kChangeCaseDataSize)) return false;
+  } else if (type == SEND_IMAGE) {
+    uint32_t size = 0;
+    if (!ReadBody(c, &size, sizeof size)) return false;
+    // The image cannot be skipped without reading it: a size above the cap
+    // ends the connection.
+    if (size > CollabImageCap()) return false;
+    change->data.resize(size);
+    if (!ReadBody(c, change->data.data(), static_cast<int32_t>(size))) return false;
+  }
+  if (change->event.code != type) return true;  // dropped, the stream stays in step
+  change->event.previous = 0;
+  change->event.next = 0;
+  QueueIncomingChange(std::move(change));
+  return true;
+}
+
+bool OnBye(Connection& c) {
+  if (!c.eventsAllowed) return false;
+  RemovePeerByIp(c.address);
+  return true;
+}
+
+bool Dispatch(Connection& c, uint16_t type) {
+  if (type >= kFirstChangeCode && type <= kLastChangeCode && type != kUnusedChangeCode)
+    return OnChangeEvent(c, type);
+  switch (type) {
+    case MSG_HEARTBEAT: return true;
+    case MSG_NAME_PROBE: return OnNameProbe(c);
+    case MSG_CAPACITY: return OnCapacity(c);
+    case MSG_ANNOUNCE: return OnAnnounce(c);
+    case MSG_PEER_HELLO: return OnHello(c);
+    case MSG_BYE: return OnBye(c);
+    default: break;
+  }
+  bool data = type == MSG_INDEX_TABLES || type == MSG_OBJECT || type == MSG_HEADER ||
+              type == MSG_FRAME_HEADER || type == MSG_OBJECT_BODY || type == MSG_FULL_STREAM ||
+              type == MSG_PROBLEM || type == MSG_SENTRY;
+  if (!data) return true;  // unknown: no body read, the next two bytes are a type
+  if (!c.dataAllowed) return false;
+  switch (type) {
+    case MSG_INDEX_TABLES: return OnIndexTables(c);
+    case MSG_OBJECT: return OnObject(c, false);
+    case MSG_OBJECT_BODY: return OnObject(c, true);
+    case MSG_HEADER: return OnHeader(c);
+    case MSG_FRAME_HEADER: return OnFrameHeader(c);
+    case MSG_FULL_STREAM: return SendFullStream(c.fd);
+    case MSG_PROBLEM: return OnProblem(c);
+    case MSG_SENTRY: return OnSentry(c);
+    default: return true;
+  }
+}
+
+}  // namespace
+
+void ServeCollabConnection(int fd, uint32_t peerIpv4) {
+  Connection c{fd, peerIpv4, FormatIpv4(peerIpv4)};
+  int stall = CollabStallTimeoutMs();
+  for (;;) {
+    // Between messages a peer may stay silent for ever; inside one it may not.
+    SetCollabTimeouts(fd, stall, 0);
+    uint16_t type = 0;
+    if (RecvAll(fd, &type, sizeof type) != 0) break;
+    SetCollabTimeouts(fd, stall, stall);
+    if (!Dispatch(c, type)) break;
+  }
+  ShutdownSocket(fd);
+}

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "collab/change_event_builders.h"
+#include "collab/change_event_queue.h"
+#include "collab/collab_messages.h"
+#include "collab/collab_server.h"
+#include "collab/peer_table.h"
+#include "mesh_fixture.h"
+#include "platform/files.h"
+#include "storage/frame_board.h"
+#include "storage/object_key.h"
+#include "temp_folder.h"
+
+namespace {
+
+const std::string kServer = "127.26.10.1";
+const std::string kPeer = "127.26.10.2";
+
+std::vector<uint8_t> Event(uint16_t type, uint32_t code) {
+  std::vector<uint8_t> out;
+  PutU16(&out, type);
+  ChangeEvent event{};
+  event.code = code;
+  event.where.board = 2;
+  Put(&out, &event, sizeof event);
+  return out;
+}
+
+std::vector<uint8_t> Greeting(uint16_t type, const std::string& ip, const char* code) {
+  std::vector<uint8_t> out;
+  PutU16(&out, type);
+  PutGreeting(&out, ip, code);
+  if (type == MSG_PEER_HELLO) PutU32(&out, 1);
+  return out;
+}
+
+std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// Whether the connection still answers a capacity request.
+bool Answers(int fd) {
+  std::vector<uint8_t> ask;
+  PutU16(&ask, MSG_CAPACITY);
+  uint32_t reply[2] = {};
+  return SendBytes(fd, ask) && RecvAll(fd, reply, sizeof reply) == 0 && reply[1] == 11u;
+}
+
+TEST(CollabServer, HostilePeersAreDroppedAndNothingOfTheirsIsApplied) {
+  BecomeInstance(10);
+  ResetPeerTable();
+  ASSERT_EQ(StartCollabServer(), kServerStarted);
+  EXPECT_EQ(StartCollabServer(), kServerAlreadyRunning);
+
+  std::vector<uint8_t> hello = Greeting(MSG_PEER_HELLO, kPeer, "7316");
+  std::vector<uint8_t> announce = Greeting(MSG_ANNOUNCE, kPeer, "7316");
+  std::vector<uint8_t> rename = Event(RENAME_BOARD, RENAME_BOARD);
+  std::vector<uint8_t> bigImage = Event(SEND_IMAGE, SEND_IMAGE);
+  PutU32(&bigImage, 1u << 20);
+  std::vector<uint8_t> frameFive{0x02, 0x23, 5, 0, 0, 0};
+  std::vector<uint8_t> unknown{0x40, 0x23};
+  std::vector<uint8_t> cutCase = Event(NEW_CASE, NEW_CASE);
+  cutCase.resize(cutCase.size() + 1000);
+
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool closed;   // the server ends the connection
+    int queued;    // events in the incoming queue afterwards
+    int peers;     // entries in the peer table afterwards
+  } cases[] = {
+      {"data request before an announcement", {0x01, 0x23}, true, 0, 1},
+      {"announcement with another access code", Greeting(MSG_ANNOUNCE, kPeer, "9999"), true, 0, 1},
+      {"announcement claiming another address", Greeting(MSG_ANNOUNCE, "127.26.10.9", "7316"),
+       true, 0, 1},
+      {"hello with another access code", Join({Greeting(MSG_PEER_HELLO, kPeer, "731"), rename}),
+       true, 0, 1},
+      {"frame header outside the frames", Join({announce, frameFive}), true, 0, 2},
+      {"event before a hello", rename, true, 0, 2},
+      {"goodbye before a hello", {0x51, 0x23}, true, 0, 2},
+      {"event whose record says another code", Join({hello, Event(RENAME_BOARD, RENAME_CASE)}),
+       false, 0, 2},
+      {"image above the cap", Join({hello, bigImage}), true, 0, 2},
+      {"stall in the middle of an event", Join({hello, {rename.begin(), rename.begin() + 100}}),
+       true, 0, 2},
+      {"case data cut short", Join({hello, cutCase}), true, 0, 2},
+      {"unknown type, then an event", Join({hello, unknown, rename}), false, 1, 2},
+  };
+  for (const Case& c : cases) {
+    int fd = RawConnect(kPeer, kServer);
+    ASSERT_GE(fd, 0) << c.what;
+    ASSERT_TRUE(SendBytes(fd, c.bytes)) << c.what;
+    if (c.closed) {
+      EXPECT_TRUE(PeerClosed(fd)) << c.what;
+    } else {
+      EXPECT_TRUE(Answers(fd)) << c.what;
+    }
+    ::close(fd);
+    EXPECT_EQ(IncomingChangeCount(), c.queued) << c.what;
+    EXPECT_EQ(g_peerCount.load(), c.peers) << c.what;
+  }
+  const IncomingChange* head = IncomingChangeHead();
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(head->event.code, static_cast<uint32_t>(RENAME_BOARD));
+  EXPECT_EQ(head->event.where.board, 2);
+  PopIncomingChange();
+
+  // The server still serves the others, and a goodbye after a hello removes
+  // the sender.
+  int fd = RawConnect(kPeer, kServer);
+  ASSERT_TRUE(SendBytes(fd, Join({hello, {0x51, 0x23}})));
+  EXPECT_TRUE(Answers(fd));
+  EXPECT_EQ(g_peerCount.load(), 1);
+  ::close(fd);
+
+  // Object requests answer by the kind's size table; a date that names no
+  // day ends the connection.
+  TempFolder workspace;
+  g_workspaceRoot = workspace.path() + "/";
+  ObjectKey board{kKindBoard, 0, 5, 9, 0, 0, 2026, 3, 4, 5, 6};
+  std::string boardPath;
+  ASSERT_EQ(ObjectKeyToPath(kKindBoard, &boardPath, &board, 0), kPathBuilt);
+  MakeObjectDirs(board);
+  std::vector<uint8_t> boardBytes(kBoardRecordSize, 0x3C);
+  ASSERT_TRUE(ReplaceFileContents(boardPath, boardBytes.data(), boardBytes.size()));
+  auto request = [](const ObjectKey& key) {
+    std::vector<uint8_t> out;
+    PutU16(&out, MSG_OBJECT);
+    Put(&out, &key, sizeof key);
+    out.resize(out.size() + 200);
+    return out;
+  };
+  fd = RawConnect(kPeer, kServer);
+  ASSERT_TRUE(SendBytes(fd, announce));
+  uint32_t size = 0;
+  ASSERT_TRUE(SendBytes(fd, request(ObjectKey{kKindProblem, 0, 5, 9, 0, 0, 2026, 3, 4, 5, 6})));
+  ASSERT_EQ(RecvAll(fd, &size, 4), 0);
+  EXPECT_EQ(size, 0xFFFFFFFFu);  // no file for that kind
+  ASSERT_TRUE(SendBytes(fd, request(ObjectKey{kKindCaseImage, 0, 5, 9, 0, 0, 2026, 3, 4, 5, 6})));
+  ASSERT_EQ(RecvAll(fd, &size, 4), 0);
+  EXPECT_EQ(size, 0u);  // a missing image
+  ASSERT_TRUE(SendBytes(fd, request(board)));
+  ASSERT_EQ(RecvAll(fd, &size, 4), 0);
+  ASSERT_EQ(size, kBoardRecordSize);
+  std::vector<uint8_t> got(kBoardRecordSize);
+  ASSERT_EQ(RecvAll(fd, got.data(), kBoardRecordSize), 0);
+  EXPECT_EQ(got, boardBytes);
+  ASSERT_TRUE(SendBytes(fd, request(ObjectKey{kKindCaseNote, 0, 5, 9, 0, 0, 2026, 13, 4, 5, 6})));
+  EXPECT_TRUE(PeerClosed(fd));
+  ::close(fd);
+  g_workspaceRoot.clear();
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// A collab_driver process: its own program folder and address, line
+// commands on its standard input, one reply line each on its output.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "mesh_fixture.h"
+
+extern char** environ;
+
+class InstanceProcess {
+ public:
+  InstanceProcess(const std::vector<std::string>& args, const std::string& address) {
+    int in[2], out[2];
+    EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    setenv("TESSALY_COLLAB_ADDRESS", address.c_str(), 1);
+    setenv("TESSALY_COLLAB_PORT", std::to_string(kTestPort).c_str(), 1);
+    setenv("TESSALY_COLLAB_STALL_MS", "5000", 1);
+    std::vector<std::string> all{COLLAB_DRIVER};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    EXPECT_EQ(posix_spawn(&pid_, COLLAB_DRIVER, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    in_ = in[1];
+    out_ = out[0];
+  }
+  ~InstanceProcess() {
+    ::close(in_);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    ::close(out_);
+  }
+
+  // The next line of output; "<none>" after 30 s or at its end.
+  std::string ReadLine() {
+    for (;;) {
+      size_t end = buffer_.find('\n');
+      if (end != std::string::npos) {
+        std::string line = buffer_.substr(0, end);
+        buffer_.erase(0, end + 1);
+        return line;
+      }
+      pollfd p{out_, POLLIN, 0};
+      char chunk[4096];
+      ssize_t n = ::poll(&p, 1, 30000) == 1 ? ::read(out_, chunk, sizeof chunk) : 0;
+      if (n <= 0) return "<none>";
+      buffer_.append(chunk, static_cast<size_t>(n));
+    }
+  }
+
+  std::string Ask(const std::string& command) {
+    std::string line = command + "\n";
+    EXPECT_EQ(::write(in_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    return ReadLine();
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1, out_ = -1;
+  std::string buffer_;
+};

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "collab/collab_calls.h"
+#include "collab/collab_messages.h"
+#include "collab/discovered_workspaces.h"
+#include "collab/full_copy.h"
+#include "collab/join_status.h"
+#include "collab/join_workspace.h"
+#include "mesh_fixture.h"
+#include "storage/frame_board.h"
+#include "storage/problem_store.h"
+#include "storage/sentry_store.h"
+#include "storage/timeline.h"
+#include "storage/workspace_header.h"
+#include "temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+ObjectKey Key(uint16_t kind, uint16_t serial, uint8_t month = 1) {
+  ObjectKey k{};
+  k.kind = kind;
+  k.year = 2026;
+  k.month = month;
+  k.day = 2;
+  k.hour = 3;
+  k.minute = 4;
+  k.second = 5;
+  k.serial = serial;
+  return k;
+}
+
+// What a host sends: one frame with one board listing one case, unless a
+// case spoils it.
+struct Script {
+  uint32_t full = 0;
+  uint32_t problems = 0;
+  std::function<void(int fd)> stream;  // the items; the end and table follow
+  uint32_t tableCount = 2;
+  bool closeAfterItems = false;
+};
+
+void SendItem(int fd, const ObjectKey& key, const std::vector<uint8_t>& bytes) {
+  StreamItemHead head{key, static_cast<uint32_t>(bytes.size())};
+  SendAll(fd, &head, sizeof head);
+  SendAll(fd, bytes.data(), static_cast<int32_t>(bytes.size()));
+}
+
+void SendBoard(int fd) {
+  auto board = std::make_unique<BoardRecord>();
+  std::strcpy(board->name, "板");
+  board->caseCount = 1;
+  board->caseKeys[0] = Key(kKindCaseNote, 8);
+  std::vector<uint8_t> bytes(kBoardRecordSize);
+  std::memcpy(bytes.data(), board.get(), kBoardRecordSize);
+  SendItem(fd, Key(kKindBoard, 7), bytes);
+}
+
+void SendCase(int fd) { SendItem(fd, Key(kKindCaseNote, 8), std::vector<uint8_t>(kCaseItemSize, 1)); }
+
+class FakeHost {
+ public:
+  explicit FakeHost(Script script) : script_(std::move(script)) {
+    listenFd_ = TcpListen(Ip("127.26.50.1"), kTestPort, 4);
+    EXPECT_GE(listenFd_, 0);
+    thread_ = std::thread([this] { Serve(TcpAccept(listenFd_, nullptr, nullptr)); });
+  }
+  ~FakeHost() {
+    thread_.join();
+    CloseSocket(listenFd_);
+  }
+
+ private:
+  void Serve(int fd) {
+    for (uint16_t type = 0; RecvAll(fd, &type, 2) == 0;) {
+      if (type == MSG_CAPACITY) {
+        uint32_t reply[2] = {script_.full, 11};
+        SendAll(fd, reply, sizeof reply);
+        if (script_.full) break;
+      } else if (type == MSG_ANNOUNCE) {
+        PeerGreeting g;
+        RecvAll(fd, &g, sizeof g);
+      } else if (type == MSG_HEADER) {
+        WorkspaceHeader header{};
+        SendAll(fd, &header, sizeof header);
+      } else if (type == MSG_INDEX_TABLES) {
+        auto frameRoot = std::make_unique<FrameRoot>();
+        frameRoot->frameCount = 1;
+        std::strcpy(frameRoot->names[0], "白板");
+        frameRoot->headerKeys[0] = Key(kKindFrameHeader, 9);
+        TimelineRoot timeline{};
+        ProblemRoot problems{};
+        problems.count = script_.problems;
+        SentryRoot sentries{};
+        SendAll(fd, frameRoot.get(), kFrameRootSize);
+        SendAll(fd, &timeline, sizeof timeline);
+        SendAll(fd, &problems, sizeof problems);
+        SendAll(fd, &sentries, sizeof sentries);
+      } else if (type == MSG_FRAME_HEADER) {
+        uint32_t index = 0;
+        RecvAll(fd, &index, 4);
+        FrameHeader header{};
+        header.boardCount = 1;
+        header.boardKeys[0] = Key(kKindBoard, 7);
+        SendAll(fd, &header, sizeof header);
+      } else if (type == MSG_FULL_STREAM) {
+        script_.stream(fd);
+        if (script_.closeAfterItems) break;
+        StreamItemHead end{};
+        SendAll(fd, &end, sizeof end);
+        uint32_t counts[2] = {script_.tableCount, kPeerTableSize};
+        SendAll(fd, counts, sizeof counts);
+        std::vector<PeerRecord> table(g_peerCapacity);
+        table[0].state = SELF;
+        std::strcpy(table[0].ip, "127.26.50.1");
+        table[1].state = KNOWN;
+        std::strcpy(table[1].ip, "127.26.50.2");
+        SendAll(fd, table.data(), kPeerTableSize);
+        break;
+      }
+    }
+    // Wait for the joiner to finish with the connection.
+    char byte;
+    while (::recv(fd, &byte, 1, 0) > 0) {
+    }
+    CloseSocket(fd);
+  }
+
+  Script script_;
+  int listenFd_ = -1;
+  std::thread thread_;
+};
+
+class JoinHostile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BecomeInstance(50, "joiner");
+    setenv("TESSALY_COLLAB_ADDRESS", "127.26.50.2", 1);
+    ReloadCollabSettings();
+    g_joinWorkspaceFolder = folder_.path() + "/workspace";
+    fs::create_directories(g_joinWorkspaceFolder);
+  }
+  int32_t JoinAs(const char* name, Script script) {
+    ClearDiscoveredWorkspaces();
+    AddDiscoveredWorkspace("127.26.50.1", name);
+    FakeHost host(std::move(script));
+    return JoinWorkspaceThread(0);
+  }
+  std::vector<std::string> Left() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(folder_.path()))
+      names.push_back(fs::relative(e.path(), folder_.path()).string());
+    return names;
+  }
+  TempFolder folder_;
+};
+
+TEST_F(JoinHostile, BadStreamsFailTheJoinAndLeaveNothingBehind) {
+  auto good = [](int fd) {
+    SendBoard(fd);
+    SendCase(fd);
+  };
+  struct Case {
+    const char* what;
+    Script script;
+    int32_t result;
+  } cases[] = {
+      {"the stream leaves out the board", {0, 0, SendCase}, kJoinBadStream},
+      {"the board's case is missing", {0, 0, SendBoard}, kJoinBadStream},
+      {"image above the cap",
+       {0, 0, [](int fd) { SendItem(fd, Key(kKindCaseImage, 3), std::vector<uint8_t>(5000)); }},
+       kJoinBadStream},
+      {"item of a kind with no file",
+       {0, 0, [](int fd) { SendItem(fd, Key(kKindProblem, 3), std::vector<uint8_t>(10)); }},
+       kJoinBadStream},
+      {"case key in month 13",
+       {0, 0,
+        [](int fd) {
+          SendItem(fd, Key(kKindCaseNote, 8, 13), std::vector<uint8_t>(kCaseItemSize));
+        }},
+       kJoinBadStream},
+      {"case item of the wrong size",
+       {0, 0, [](int fd) { SendItem(fd, Key(kKindCaseNote, 8), std::vector<uint8_t>(100)); }},
+       kJoinBadStream},
+      {"peer table of twelve", {0, 0, good, 12}, kJoinBadStream},
+      {"more problems than the table holds", {0, 300, good}, kJoinHeaderFailed},
+      {"host closes in the middle of the stream",
+       {0, 0, [](int fd) { SendBoard(fd); }, 2, true}, kJoinNetworkError},
+  };
+  for (Case& c : cases) {
+    EXPECT_EQ(JoinAs("案例", c.script), c.result) << c.what;
+    EXPECT_EQ(Left(), std::vector<std::string>{"workspace"}) << c.what;
+    EXPECT_EQ(g_joinStatus.phase.load(), JoinPhase::kIdle);
+  }
+  EXPECT_EQ(JoinAs("案例", {11, 0, good}), 11);
+  uint32_t seen = 0;
+  std::string text;
+  EXPECT_TRUE(g_joinStatus.TakeReport(&seen, &text));
+  EXPECT_EQ(text, "线上协作已达限制。");
+}
+
+TEST_F(JoinHostile, NamesThatCouldLeaveTheFolderAreRefusedAndATakenNameGetsASuffix) {
+  auto good = [](int fd) {
+    SendBoard(fd);
+    SendCase(fd);
+  };
+  for (const char* name : {"../evil", "..", ".hidden", "a/b", "a\\b", "", "tab\there"}) {
+    ClearDiscoveredWorkspaces();
+    AddDiscoveredWorkspace("127.26.50.1", name);
+    EXPECT_EQ(JoinWorkspaceThread(0), kJoinBadName) << name;
+  }
+  EXPECT_EQ(Left(), std::vector<std::string>{"workspace"});
+  EXPECT_EQ(JoinFolderName("案例"), "案例");  // a trail byte may be any byte but NUL
+
+  fs::create_directories(fs::path(g_joinWorkspaceFolder) / "team");
+  ASSERT_EQ(JoinAs("team", {0, 0, good}), kJoinOk);
+  fs::path copy = fs::path(g_joinWorkspaceFolder) / "team_1";
+  EXPECT_TRUE(fs::exists(copy.string() + ".tqs"));
+  EXPECT_TRUE(fs::is_regular_file(copy / "0/frame/root.frame"));
+  EXPECT_EQ(fs::file_size(copy / "0/frame/2026_01_02_030405_00000009"), kFrameHeaderSize);
+  EXPECT_TRUE(fs::is_empty(fs::path(g_joinWorkspaceFolder) / "team"));
+}
+
+}  // namespace

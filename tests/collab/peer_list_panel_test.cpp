@@ -1,0 +1,126 @@
+#include "collab/peer_list_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "mesh_fixture.h"
+#include "platform/codec.h"
+#include "platform/draw.h"
+#include "res/skin_images.h"
+#include "storage/workspace_header.h"
+#include "temp_folder.h"
+
+namespace {
+
+class PeerListPanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterSkinImages();
+    BecomeInstance(60, "我");
+    ResetPeerTable();
+    ASSERT_EQ(SetWorkspacePath((folder_.path() + "/ws.tqs").c_str()), kHeaderOk);
+    SetWorkspaceHeaderDefaults(&g_workspaceHeader);
+  }
+  void AddPeers(int n) {
+    for (int i = 0; i < n; ++i)
+      AddOrUpdatePeer("127.26.60." + std::to_string(i + 2), UserIdentity{});
+  }
+  TempFolder folder_;
+};
+
+TEST_F(PeerListPanelTest, PlacementResizeAndScrollingKeepTheirLimits) {
+  AddPeers(2);
+  CPeerListPanel panel(1200, 800, PeerListLook{});
+  EXPECT_EQ(panel.w, 200);
+  EXPECT_EQ(panel.h, 280);
+  EXPECT_EQ(panel.rowCount, 3);
+  EXPECT_EQ(panel.visibleRows, 6);
+  panel.OnWheel(-1);  // three rows fit: nothing scrolls
+  EXPECT_EQ(panel.firstRow, 0);
+  EXPECT_EQ(panel.thumbHeight, 190);
+
+  struct {
+    int x, y, expectX, expectY;
+  } moves[] = {{-60, 100, -90, 131}, {-49, 129, -49, 131}, {1150, 720, 1140, 710}, {300, 300, 300, 300}};
+  for (const auto& m : moves) {
+    panel.MoveTo(m.x, m.y);
+    EXPECT_EQ(panel.x, m.expectX) << m.x;
+    EXPECT_EQ(panel.y, m.expectY) << m.y;
+  }
+  int storedX = g_workspaceHeader.peerListX;
+  EXPECT_EQ(storedX, 300);
+
+  // Dragged by the title strip to x = -60, placed at -90 on release.
+  ASSERT_EQ(panel.OnDrag(310, 310, -360, 0), 1);
+  panel.OnRelease(-50, 310);
+  EXPECT_EQ(panel.x, -90);
+
+  // Resizing upward keeps 280; downward grows and is stored.
+  panel.MoveTo(300, 300);
+  panel.Layout();
+  ASSERT_EQ(panel.OnDrag(498, 578, 0, -100), 1);
+  panel.OnDrag(498, 478, 0, -100);
+  panel.OnRelease(498, 478);
+  EXPECT_EQ(panel.h, 280);
+  panel.OnDrag(498, 578, 0, 100);
+  panel.OnDrag(498, 680, 0, 102);
+  panel.OnRelease(498, 680);
+  EXPECT_EQ(panel.h, 380);
+  int storedH = g_workspaceHeader.peerListHeight;
+  EXPECT_EQ(storedH, 380);
+}
+
+TEST_F(PeerListPanelTest, ScrollsWithElevenRowsAndNeverDividesByNone) {
+  ClearPeerTable();
+  CPeerListPanel empty(1200, 800, PeerListLook{});
+  EXPECT_EQ(empty.rowCount, 0);
+  EXPECT_EQ(empty.thumbHeight, 190);
+  EXPECT_EQ(empty.pixelsPerRow, 0);
+  empty.OnWheel(-1);
+  EXPECT_FALSE(empty.OnHover(empty.x + 50, empty.y + 70, true));
+  EXPECT_EQ(empty.hoveredRow, -1);
+
+  ResetPeerTable();
+  AddPeers(10);
+  CPeerListPanel panel(1200, 800, PeerListLook{});
+  EXPECT_EQ(panel.rowCount, 11);
+  for (int i = 0; i < 8; ++i) panel.OnWheel(-1);
+  EXPECT_EQ(panel.firstRow, 5);  // 11 rows, 6 visible
+  panel.OnWheel(1);
+  EXPECT_EQ(panel.firstRow, 4);
+  EXPECT_GE(panel.thumbOffset, 0);
+  EXPECT_LE(panel.thumbOffset, 190 - panel.thumbHeight);
+}
+
+TEST_F(PeerListPanelTest, FollowsTheTableOnHoverUnlessTheTableIsBusy) {
+  CPeerListPanel panel(1200, 800, PeerListLook{});
+  EXPECT_EQ(panel.rowCount, 1);
+  AddPeers(1);
+  std::thread holder([] {
+    CriticalSectionGuard guard(g_peerTableLock);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  });
+  while (g_peerTableLock.TryEnter() && (g_peerTableLock.Leave(), true)) std::this_thread::yield();
+  panel.OnHover(-1, -1, false);  // the lock is held elsewhere: the old copy stays
+  EXPECT_EQ(panel.rowCount, 1);
+  holder.join();
+  panel.OnHover(panel.x + 50, panel.y + 95, false);
+  EXPECT_EQ(panel.rowCount, 2);
+  EXPECT_EQ(panel.hoveredRow, 1);
+
+  // Clicking the close button reports the close.
+  EXPECT_TRUE(panel.OnHover(panel.closeButton.x + 5, panel.closeButton.y + 5, true));
+
+  PIMAGE frame = newimage(500, 600);
+  panel.MoveTo(150, 140);
+  panel.Layout();
+  panel.OnHover(panel.x + 50, panel.y + 95, false);
+  panel.Draw(frame, true);
+  savepng(frame, "peer_list_panel.png");
+  EXPECT_EQ(getpixel(panel.x + 30, panel.y + 43, frame), PeerListLook{}.text);
+  delimage(frame);
+}
+
+}  // namespace
