@@ -39,11 +39,6 @@ bool FindEventCase(const ChangeEvent& event, NodeRef* found) {
 
 bool FieldEnds(const char* field, size_t size) { return std::memchr(field, '\0', size) != nullptr; }
 
-bool KeyDateInRange(const ObjectKey& key) {
-  return key.year >= 1 && key.year <= 2997 && key.month >= 1 && key.month <= 12 && key.day >= 1 &&
-         key.day <= 31 && key.hour <= 23 && key.minute <= 59 && key.second <= 59;
-}
-
 void RefreshAssessments(const NodeRef& ref) { RefreshAssessmentsForChangedNode(ref); }
 
 void RefreshValuePages() {

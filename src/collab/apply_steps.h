@@ -19,9 +19,6 @@ bool FindEventCase(const ChangeEvent& event, NodeRef* found);
 // True when a text field ends inside itself.
 bool FieldEnds(const char* field, size_t size);
 
-// True when a key's date and time can name a file: year 1..2997, month
-// 1..12, day 1..31, hour 0..23, minute and second 0..59.
-bool KeyDateInRange(const ObjectKey& key);
 
 // The open assessment windows that hold the case recompute.
 void RefreshAssessments(const NodeRef& ref);

@@ -130,11 +130,6 @@ int64_t ObjectFileSize(uint32_t kind) {
   return -1;
 }
 
-bool KeyDateInRange(const ObjectKey& key) {
-  return key.year < kTimelineYears && key.month >= 1 && key.month <= 12 && key.day <= 31 &&
-         key.hour < 24 && key.minute < 60 && key.second < 60;
-}
-
 bool SendFullStream(int fd) {
   std::set<uint64_t> sent;
   if (!SendMonths(fd, &sent) || !SendBoards(fd, &sent)) return false;

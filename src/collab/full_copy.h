@@ -27,8 +27,6 @@ inline constexpr uint32_t kCaseItemSize = 65536 + 65536;
 // -1 for a kind that names no file.
 int64_t ObjectFileSize(uint32_t kind);
 
-// A key's date names a real day and time (year up to 2997).
-bool KeyDateInRange(const ObjectKey& key);
 
 // Sends the items, the end item and the peer table (sockets zeroed) on fd.
 // False when a send fails.

@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "storage/folder_listing.h"
 #include "storage/store_file.h"
+#include "storage/timeline.h"
 
 std::string g_workspaceRoot;
 
@@ -158,4 +159,9 @@ PathResult ObjectKeyToLoadPath(uint32_t kind, std::string* out, const ObjectKey*
   }
   out->clear();
   return kPathNoRule;
+}
+
+bool KeyDateInRange(const ObjectKey& key) {
+  return key.year >= 1 && key.year < kTimelineYears && key.month >= 1 && key.month <= 12 &&
+         key.day >= 1 && key.day <= 31 && key.hour <= 23 && key.minute <= 59 && key.second <= 59;
 }

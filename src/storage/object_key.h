@@ -84,6 +84,11 @@ int64_t ObjectTimeKey(const ObjectKey& key);
 // time key but not the serial. Kind and bytes 2, 6..9 are not compared.
 bool SameObjectKey(const ObjectKey& a, const ObjectKey& b);
 
+// True when a key's date and time can name a file and a timeline month:
+// year 1..2997, month 1..12, day 1..31, hour 0..23, minute and second
+// 0..59. Keys from peers are checked with it before they name anything.
+bool KeyDateInRange(const ObjectKey& key);
+
 // Creates the folders the key's file needs; existing folders are fine. Only
 // frame headers, timeline months, boards, problems, cases and images have
 // folders; other kinds create nothing.
