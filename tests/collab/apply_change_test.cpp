@@ -8,6 +8,7 @@
 #include "board/case_lifecycle.h"
 #include "board/case_move.h"
 #include "board/case_view_tables.h"
+#include "board/zoom_steps.h"
 #include "platform/files.h"
 #include "storage/timeline.h"
 
@@ -240,8 +241,13 @@ TEST_F(ApplyTest, MovesZoomsAndLinksReachTheirOperations) {
   IncomingChange link = Event(ADD_LINK);
   link.event.link[0] = 6;
   ASSERT_EQ(ApplyChange(zoom), kApplyDone);
+  EXPECT_EQ(g_zoomAnimation.animating, 1);  // a step out, from 1 to 2
+  EXPECT_EQ(g_zoomAnimation.to, 2.0f);
+  g_zoomAnimation = ZoomAnimation{};
+  // A link record naming no case it holds is taken and changes nothing.
+  const auto before = SnapshotAll();
   ASSERT_EQ(ApplyChange(link), kApplyDone);
-  EXPECT_EQ(calls_, (std::vector<std::string>{"zoom -1", "link 6"}));
+  EXPECT_EQ(SnapshotAll(), before);
 }
 
 TEST_F(ApplyTest, HostileEventsAreDroppedWithNothingChanged) {

@@ -90,10 +90,6 @@ class ApplyTest : public BoardTest {
     g_applyCalls.removeCaseFromAllSentries = [this](const ObjectKey&, const NodeRef&) {
       calls_.push_back("sentries");
     };
-    g_applyCalls.startZoomStep = [this](int32_t step) { calls_.push_back("zoom " + std::to_string(step)); };
-    g_applyCalls.completeLinkOperation = [this](const uint8_t* record) {
-      calls_.push_back("link " + std::to_string(record[0]));
-    };
     g_applyCalls.openProblemLabel = [this](int32_t i, int32_t, int32_t, int32_t) {
       calls_.push_back("openLabel " + std::to_string(i));
     };
