@@ -205,7 +205,7 @@ void BM_SyncValuesToBoard(benchmark::State& state) {
     CollectBoardCases(*full.card, full.first);
     SyncValuesToBoard(*full.card);
   }
-  state.counters["targets"] = full.card->visitedCount;
+  state.counters["targets"] = full.card->visited.count;
 }
 BENCHMARK(BM_SyncValuesToBoard)->Unit(benchmark::kMillisecond);
 

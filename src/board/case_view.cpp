@@ -38,12 +38,6 @@ int32_t ScreenToBoard(int32_t screen, int32_t origin) {
   return static_cast<int32_t>(static_cast<float>(screen - origin) * g_boardZoom);
 }
 
-bool AddVisited(CCaseView* view, const NodeRef& ref) {
-  if (!view || view->visitedCount < 0 || view->visitedCount >= kVisitedCapacity) return false;
-  view->visited[view->visitedCount++] = ref;
-  return true;
-}
-
 CCaseView::CCaseView(uint8_t preview, int32_t px, int32_t py, const NodeRef& nodeRef) {
   // 1. Bind.
   previewFlag = preview;

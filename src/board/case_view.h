@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "board/body_state.h"
+#include "board/visited_list.h"
 #include "platform/image.h"
 #include "storage/case_record.h"
 #include "storage/node_ref.h"
@@ -42,10 +43,6 @@ inline constexpr int32_t kTopBarHeight = 65;
 // Board units per navigator pixel (the 180 x 70 mini-map).
 inline constexpr float kNavigatorScaleX = 42.666668f;
 inline constexpr float kNavigatorScaleY = 61.714287f;
-// The visited list of the association walk and the board collection: room
-// for every other case of a full board (109), so a board's value sync
-// reaches all of them; a walk stops adding once it is full.
-inline constexpr int32_t kVisitedCapacity = kCaseSlots;
 inline constexpr int32_t kLinkCode = 10000;       // link code = 10000 + index
 
 // Body font height and extra line spacing by text size code (modulo 10).
@@ -275,17 +272,12 @@ class CCaseView {
   CaseViewLinkList links;
   uint16_t markerBoxCount = 0;
   MapMarkerBox markerBoxes[kMapMarkers] = {};
-  int32_t visitedCount = 0;
-  NodeRef visited[kVisitedCapacity] = {};
+  VisitedList visited;  // value_sync.cpp
 
  private:
   void PlaceDerived();  // tabs, page area, origins, tool buttons, scroll bar, handle
   void BuildPicture(const char* path, int32_t form);
 };
-
-// Adds a case to the card's visited list; false (nothing added) when the
-// list is full.
-bool AddVisited(CCaseView* view, const NodeRef& ref);
 
 // Board <-> screen, single precision and truncated toward zero.
 int32_t BoardToScreen(int32_t board, int32_t origin);

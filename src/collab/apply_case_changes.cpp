@@ -10,6 +10,7 @@
 #include "board/map_markers.h"
 #include "board/received_case.h"
 #include "board/stored_case_changes.h"
+#include "board/value_sync.h"
 #include "collab/apply_calls.h"
 #include "collab/apply_steps.h"
 #include "platform/coding.h"

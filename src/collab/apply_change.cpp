@@ -5,8 +5,6 @@
 #include "analysis/assessment_window.h"
 #include "board/board_load_progress.h"
 #include "board/case_slots.h"
-#include "board/case_view.h"
-#include "board/case_view_tables.h"
 #include "board/shown_cards.h"
 #include "collab/apply_calls.h"
 #include "collab/apply_steps.h"
@@ -40,14 +38,6 @@ bool FindEventCase(const ChangeEvent& event, NodeRef* found) {
 bool FieldEnds(const char* field, size_t size) { return std::memchr(field, '\0', size) != nullptr; }
 
 void RefreshAssessments(const NodeRef& ref) { RefreshAssessmentsForChangedNode(ref); }
-
-void RefreshValuePages() {
-  for (int32_t i = g_caseViewCount - 1; i >= 0; --i) {
-    const int32_t slot = g_caseViewOrder[i];
-    if (slot < 0 || slot >= kCaseSlots) continue;
-    if (CCaseView* view = g_caseViews[slot]) view->UpdatePageScroll(kPageValues);
-  }
-}
 
 void RefreshReferences() {
   const int top = FrontCardSlot();

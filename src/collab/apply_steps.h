@@ -23,10 +23,6 @@ bool FieldEnds(const char* field, size_t size);
 // The open assessment windows that hold the case recompute.
 void RefreshAssessments(const NodeRef& ref);
 
-// Every card of the shown board recomputes its values page's scroll
-// metrics, from the last card in drawing order to the top card.
-void RefreshValuePages();
-
 // The top card collects its referencing problems and element references
 // again (when the shown board has cards).
 void RefreshReferences();

@@ -117,11 +117,3 @@ TEST_F(CaseViewTest, TextSizeCodeIsTakenModuloTen) {
   EXPECT_EQ(view.bodyFontHeight, 50);
 }
 
-TEST_F(CaseViewTest, VisitedListStopsAtItsCapacity) {
-  MakeWorkspace();
-  int slot = AddCase("甲");
-  CCaseView view(0, 0, 0, NodeRef{0, 0, 0, slot});
-  for (int i = 0; i < kVisitedCapacity; ++i) ASSERT_TRUE(AddVisited(&view, NodeRef{0, 0, 0, i}));
-  EXPECT_FALSE(AddVisited(&view, NodeRef{0, 0, 0, 1}));
-  EXPECT_EQ(view.visitedCount, kVisitedCapacity);
-}

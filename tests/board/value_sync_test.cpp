@@ -1,6 +1,6 @@
 // The association walk and value sync, in frame 1: the walk's order and
 // depth, the board collection, the visited list's bound, and the copies on
-// disk.
+// disk (names and stacked amounts copied, the targets' own values kept).
 #include "board/case_links.h"
 #include "board/value_sync.h"
 #include "case_ops_fixture.h"
@@ -36,14 +36,14 @@ TEST_F(ValueSyncTest, WalkVisitsEachReachableCaseOnceAndSyncsAlongIt) {
   CCaseView* card = Card(a, 0, 1);
 
   EXPECT_EQ(WalkLinks(*card, F1(a)), 0);
-  ASSERT_EQ(card->visitedCount, 3);
-  EXPECT_TRUE(SameCase(card->visited[0], F1(a)));
-  EXPECT_TRUE(SameCase(card->visited[1], F1(b)));
-  EXPECT_TRUE(SameCase(card->visited[2], F1(c)));
+  ASSERT_EQ(card->visited.count, 3);
+  EXPECT_TRUE(SameCase(card->visited.entries[0], F1(a)));
+  EXPECT_TRUE(SameCase(card->visited.entries[1], F1(b)));
+  EXPECT_TRUE(SameCase(card->visited.entries[2], F1(c)));
   EXPECT_EQ(IsVisited(*card, F1(c)), 0);
   EXPECT_EQ(IsVisited(*card, F1(lone)), -1);
   // From B (with A visited) only C is left: depth 2.
-  card->visitedCount = 1;
+  card->visited.count = 1;
   EXPECT_EQ(WalkFrom(*card, F1(a), F1(b)), 2);
 
   // A has two values; C had three of its own.
@@ -60,6 +60,7 @@ TEST_F(ValueSyncTest, WalkVisitsEachReachableCaseOnceAndSyncsAlongIt) {
   EXPECT_STREQ(stored.valueNames[1], "费用");
   EXPECT_EQ(stored.values[0], 11);  // its own values stay
   EXPECT_EQ(stored.values[2], 13);
+  EXPECT_STREQ(stored.valueNames[2], "旧三");  // past the count, left as it was
   int32_t stacked = 0;
   std::memcpy(&stacked, &stored.overlayValues[1], sizeof stacked);
   EXPECT_EQ(stacked, 70);
@@ -70,9 +71,15 @@ TEST_F(ValueSyncTest, WalkVisitsEachReachableCaseOnceAndSyncsAlongIt) {
   CCaseView* loneCard = Card(lone, 0, 1);
   SetValue(GetCaseRecord(F1(lone)), 0, "孤", 1, 1);
   WalkLinks(*loneCard, F1(lone));
-  EXPECT_EQ(loneCard->visitedCount, 1);
+  EXPECT_EQ(loneCard->visited.count, 1);
   SyncValuesToLinked(*loneCard);
   EXPECT_STREQ(StoredRecord(a, 0, 1).valueNames[0], "");  // A was never saved with values from lone
+
+  // A root without values copies nothing.
+  ra->valueCount = 0;
+  WalkLinks(*card, F1(a));
+  SyncValuesToLinked(*card);
+  EXPECT_EQ(StoredRecord(c, 0, 1).valueCount, 2);
 }
 
 TEST_F(ValueSyncTest, BoardCollectionUsesTheCasesOwnFrame) {
@@ -83,11 +90,13 @@ TEST_F(ValueSyncTest, BoardCollectionUsesTheCasesOwnFrame) {
             c = AddCase("丙", 0, kKindCaseObject, 1);
   CCaseView* card = Card(b, 0, 1);
   CollectBoardCases(*card, F1(b));
-  ASSERT_EQ(card->visitedCount, 2);
-  EXPECT_TRUE(SameCase(card->visited[0], F1(a)));
-  EXPECT_TRUE(SameCase(card->visited[1], F1(c)));
+  ASSERT_EQ(card->visited.count, 2);
+  EXPECT_TRUE(SameCase(card->visited.entries[0], F1(a)));
+  EXPECT_TRUE(SameCase(card->visited.entries[1], F1(c)));
   SetValue(GetCaseRecord(F1(b)), 0, "进度", 3, 9);
+  const CaseRecord sourceBefore = *GetCaseRecord(F1(b));
   SyncValuesToBoard(*card);
+  EXPECT_EQ(std::memcmp(GetCaseRecord(F1(b)), &sourceBefore, sizeof sourceBefore), 0);  // the source stays
   EXPECT_STREQ(StoredRecord(a, 0, 1).valueNames[0], "进度");
   EXPECT_STREQ(StoredRecord(c, 0, 1).valueNames[0], "进度");
   EXPECT_EQ(StoredRecord(0, 0, 0).valueCount, 0);  // frame 0's case is left alone
@@ -104,10 +113,17 @@ TEST_F(ValueSyncTest, AFullBoardIsCollectedWholeAndALongWalkStopsWhenTheListIsFu
   for (size_t i = 0; i + 1 < chain.size(); ++i) Link(chain[i], chain[i + 1]);
   CCaseView* card = Card(0);
   WalkLinks(*card, chain[0]);
-  ASSERT_EQ(card->visitedCount, kVisitedCapacity);
-  EXPECT_TRUE(SameCase(card->visited[kVisitedCapacity - 1], chain[kVisitedCapacity - 1]));
+  ASSERT_EQ(card->visited.count, kVisitedCapacity);
+  EXPECT_TRUE(SameCase(card->visited.entries[kVisitedCapacity - 1], chain[kVisitedCapacity - 1]));
+  EXPECT_FALSE(AddVisited(card->visited, chain.back()));
+  EXPECT_EQ(card->visited.count, kVisitedCapacity);
+  // The copy reaches the list's last case and no further.
+  SetValue(GetCaseRecord(chain[0]), 0, "链值", 1, 1);
+  SyncValuesToLinked(*card);
+  EXPECT_EQ(GetCaseRecord(chain[kVisitedCapacity - 1])->valueCount, 1);
+  EXPECT_EQ(GetCaseRecord(chain[kVisitedCapacity])->valueCount, 0);
   CollectBoardCases(*card, chain[5]);
-  EXPECT_EQ(card->visitedCount, kCaseSlots - 1);
+  EXPECT_EQ(card->visited.count, kCaseSlots - 1);
 }
 
 }  // namespace

@@ -236,13 +236,18 @@ TEST_F(ApplyTest, MovesZoomsAndLinksReachTheirOperations) {
   ASSERT_NE(GetCaseRecord(NodeRef{0, 1, 1, 0}), nullptr);
   EXPECT_STREQ(GetCaseRecord(NodeRef{0, 1, 1, 0})->title, "搬走");
 
-  // A peer's zoom out starts the same animation a local one does.
   IncomingChange zoom = Event(ZOOM_BOARD);
   zoom.event.where.kind = -1;
+  IncomingChange link = Event(ADD_LINK);
+  link.event.link[0] = 6;
   ASSERT_EQ(ApplyChange(zoom), kApplyDone);
-  EXPECT_EQ(g_zoomAnimation.animating, 1);
+  EXPECT_EQ(g_zoomAnimation.animating, 1);  // a step out, from 1 to 2
   EXPECT_EQ(g_zoomAnimation.to, 2.0f);
   g_zoomAnimation = ZoomAnimation{};
+  // A link record naming no case it holds is taken and changes nothing.
+  const auto before = SnapshotAll();
+  ASSERT_EQ(ApplyChange(link), kApplyDone);
+  EXPECT_EQ(SnapshotAll(), before);
 }
 
 TEST_F(ApplyTest, HostileEventsAreDroppedWithNothingChanged) {

@@ -1,8 +1,12 @@
-// Value sync from peers: the walk over links (each case once, at most 100),
-// the board collection in the source's own frame, and the copy of names
-// and stacked entries that keeps each target's own values.
+// Value sync from peers: the change finds its case by key and runs the
+// card's walk and copy over the applier's own list, on a shown board or
+// not; the same workspace gives the same files as the card's command.
 #include "apply_fixture.h"
+#include "board/value_sync.h"
 #include "collab/peer_value_sync.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "storage/case_store.h"
 
 namespace {
 
@@ -20,7 +24,7 @@ class PeerValueSyncTest : public ApplyTest {
     r->valueCount = 0;
     for (const char* name : names) {
       const uint16_t j = r->valueCount++;
-      std::strcpy(r->valueNames[j], name);
+      std::strncpy(r->valueNames[j], name, sizeof r->valueNames[j]);
       r->values[j] = 100 + j;
       r->overlayValues[j].amount = 10 + j;
     }
@@ -30,28 +34,32 @@ class PeerValueSyncTest : public ApplyTest {
     change.event.value = 100 + ref.slot;
     return change;
   }
+  static std::string RecordFile(const NodeRef& ref) {
+    const CaseRecord* r = GetCaseRecord(ref);
+    std::string path, bytes;
+    EXPECT_EQ(ObjectKeyToPath(r->ownKey.kind, &path, &r->ownKey, 0), kPathBuilt);
+    EXPECT_TRUE(ReadWholeFile(path, &bytes));
+    return bytes;
+  }
 };
 
-TEST_F(PeerValueSyncTest, LinkedCopyWalksACycleOnceAndKeepsTheTargetsValues) {
+TEST_F(PeerValueSyncTest, LinkedChangeWalksFromTheKeyedCaseOverTheAppliersList) {
   const NodeRef a = Add("A", 1, 0), b = Add("B", 1, 0), c = Add("C", 1, 1), d = Add("D", 1, 0);
   Link(a, b);
   Link(b, c);
   Link(c, a);
   GiveValues(a, {"人", "钱"});
-  GiveValues(b, {"x", "y", "z"});
-  GetCaseRecord(b)->values[0] = 555;
   ASSERT_EQ(ApplyChange(Sync(SYNC_LINKED_VALUES, a)), kApplyDone);
 
+  EXPECT_TRUE(SameCase(g_syncRoot, a));
   ASSERT_EQ(g_syncVisited.count, 3);
-  EXPECT_EQ(SameCaseLocation(g_syncVisited.entries[2], c), 0);
+  EXPECT_TRUE(SameCase(g_syncVisited.entries[2], c));
   for (const NodeRef& target : {b, c}) {
     const CaseRecord stored = StoredRecord(target.slot, target.board, target.frame);
     EXPECT_EQ(stored.valueCount, 2);
     EXPECT_STREQ(stored.valueNames[1], "钱");
     EXPECT_EQ(+stored.overlayValues[1].amount, 11);
   }
-  EXPECT_EQ(GetCaseRecord(b)->values[0], 555);
-  EXPECT_STREQ(GetCaseRecord(b)->valueNames[2], "z");  // past the count, left as it was
   EXPECT_EQ(GetCaseRecord(d)->valueCount, 0);
 
   // A root without links, and one without values, change nothing.
@@ -66,7 +74,7 @@ TEST_F(PeerValueSyncTest, LinkedCopyWalksACycleOnceAndKeepsTheTargetsValues) {
   EXPECT_EQ(SnapshotAll(), before);
 }
 
-TEST_F(PeerValueSyncTest, BoardCopyStaysInTheSourcesFrameAndLeavesTheSource) {
+TEST_F(PeerValueSyncTest, BoardChangeStaysInTheSourcesFrameAndRefreshesTheShownCards) {
   Show(1, 1);
   const NodeRef source = Add("源", 1, 1);
   const NodeRef other = Add("同板", 1, 1);
@@ -81,20 +89,54 @@ TEST_F(PeerValueSyncTest, BoardCopyStaysInTheSourcesFrameAndLeavesTheSource) {
   EXPECT_STREQ(GetCaseRecord(other)->valueNames[0], "甲");
   EXPECT_EQ(Snapshot(source), sourceBefore);
   EXPECT_EQ(Snapshot(twin), twinBefore);
-  // The shown cards measure their values page again.
   EXPECT_EQ(g_caseViews[other.slot]->pageScroll[kPageValues].thumbPosition, 0);
 }
 
-TEST_F(PeerValueSyncTest, AWalkStopsAtAHundredCases) {
-  std::vector<NodeRef> chain;
-  for (int board = 0; board < 2; ++board)
-    for (int i = 0; i < 55; ++i) chain.push_back(Add("链", 0, board));
-  for (size_t i = 0; i + 1 < chain.size(); ++i) Link(chain[i], chain[i + 1]);
-  GiveValues(chain[0], {"v"});
-  ASSERT_EQ(ApplyChange(Sync(SYNC_LINKED_VALUES, chain[0])), kApplyDone);
-  EXPECT_EQ(g_syncVisited.count, kSyncVisitedCapacity);
-  EXPECT_EQ(GetCaseRecord(chain[99])->valueCount, 1);
-  EXPECT_EQ(GetCaseRecord(chain[100])->valueCount, 0);
+// Every peer must hold the same cases after a sync: the card's command on
+// one and the change on another write byte for byte the same record files,
+// a name that fills its whole field included.
+TEST_F(PeerValueSyncTest, CardCommandAndPeersChangeWriteTheSameFiles) {
+  ManualClock clock;  // the saves stamp the same time
+  Show(1, 0);
+  const NodeRef a = Add("A", 1, 0), b = Add("B", 1, 0), c = Add("C", 1, 1), d = Add("D", 1, 0);
+  Link(a, b);
+  Link(b, c);
+  Link(c, a);
+  GiveValues(a, {"人", "ABCDEFGHIJKLMNOP", "钱"});
+  GiveValues(c, {"x", "y", "z", "w"});
+  std::vector<std::pair<NodeRef, CaseRecord>> start;
+  for (const NodeRef& ref : {a, b, c, d}) start.emplace_back(ref, *GetCaseRecord(ref));
+  const auto reset = [&] {
+    for (const auto& [ref, record] : start) {
+      *GetCaseRecord(ref) = record;
+      ASSERT_EQ(SaveCaseRecord(0, ref), kCaseOk);
+    }
+  };
+  const auto files = [&] {
+    std::vector<std::string> out;
+    for (const auto& entry : start) out.push_back(RecordFile(entry.first));
+    return out;
+  };
+  CCaseView* card = g_caseViews[a.slot];
+  ASSERT_NE(card, nullptr);
+
+  for (const uint32_t code : {SYNC_LINKED_VALUES, SYNC_BOARD_VALUES}) {
+    SCOPED_TRACE(code);
+    reset();
+    const auto initial = files();
+    if (code == SYNC_LINKED_VALUES) {
+      WalkLinks(*card, a);
+      SyncValuesToLinked(*card);
+    } else {
+      CollectBoardCases(*card, a);
+      SyncValuesToBoard(*card);
+    }
+    const auto byCard = files();
+    EXPECT_NE(byCard, initial);
+    reset();
+    ASSERT_EQ(ApplyChange(Sync(code, a)), kApplyDone);
+    EXPECT_EQ(files(), byCard);
+  }
 }
 
 }  // namespace
