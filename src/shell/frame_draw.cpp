@@ -47,7 +47,8 @@ constexpr const char* kWeekdays[8] = {"", "星期一", "星期二", "星期三",
 // released: the frame loop ends without showing this frame.
 bool CloseReleased() {
   if (g_closeRequested != -1 || !g_mainView) return false;
-  return g_mainView->lastMouse.msg == mouse_msg_up && g_mainView->lastMouse.is_left();
+  const mouse_msg& m = g_mainView->lastMouse;
+  return m.msg == mouse_msg_up && m.is_left() && CloseReleasedOverButton(m.x, m.y);
 }
 
 void DrawGrip() {
@@ -64,10 +65,6 @@ void DrawFrameBorder(color_t colour) {
   line(0, 0, 0, h);
   line(w - 1, 0, w - 1, h);
   line(0, h - 1, w, h - 1);
-}
-
-void DrawTopBar() {
-  if (g_topBar) g_topBar->Draw();
 }
 
 // While the grip is dragged: the grid, the top bar, the size and the grip.

@@ -16,6 +16,7 @@
 #include "platform/http.h"
 #include "platform/window.h"
 #include "res/skin_images.h"
+#include "shell/bars.h"
 #include "shell/call_point.h"
 #include "shell/input_calls.h"
 #include "shell/frame_draw.h"
@@ -24,6 +25,7 @@
 #include "shell/skin.h"
 #include "shell/start_window.h"
 #include "shell/updater_launch.h"
+#include "shell/version_check.h"
 #include "shell/window_geometry.h"
 #include "shell/workspace_file_dialog.h"
 #include "storage/capacities.h"
@@ -94,6 +96,7 @@ void PrepareProgram(int argc, char** argv) {
   LoadProductConfig();
 
   HttpGlobalInit();
+  StartVersionQuery();
   // Every lock exists already (they are made with the program), so the
   // threads below may start.
   CallIfSet(g_entryCalls.prepareCollaboration);
@@ -131,6 +134,7 @@ void OpenMainWindow() {
 
   g_windowWidth = g.width;
   g_windowHeight = g.height;
+  InstallBars();
   g_mainView = new CMainView(g.width, g.height);
   delimage(first);
   InstallInputRouting();
