@@ -44,11 +44,16 @@ constexpr const char* kWeekdays[8] = {"", "星期一", "星期二", "星期三",
                                       "星期五", "星期六", "星期日"};
 
 // The top bar's close button was pressed and the left button has just been
-// released: the frame loop ends without showing this frame.
+// released over it: the frame loop ends without showing this frame.
 bool CloseReleased() {
   if (g_closeRequested != -1 || !g_mainView) return false;
   const mouse_msg& m = g_mainView->lastMouse;
-  return m.msg == mouse_msg_up && m.is_left() && CloseReleasedOverButton(m.x, m.y);
+  if (m.msg != mouse_msg_up || !m.is_left()) return false;
+  // Pressed on the button, the program ends only when the button also goes
+  // up over it; a release elsewhere cancels the request.
+  if (CloseReleasedOverButton(m.x, m.y)) return true;
+  g_closeRequested = 0;
+  return false;
 }
 
 void DrawGrip() {
