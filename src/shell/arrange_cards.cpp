@@ -31,9 +31,11 @@ Origin ArrangeOrigin() {
 
 bool CanArrange() { return g_caseViewCount > 0 && g_boardLoadProgress >= 100.0f; }
 
-// The card in title form at (x, y), its navigator dot following.
+// The card in its title form at (x, y), its navigator dot following.
 void Place(CCaseView& card, int32_t x, int32_t y) {
-  card.SwitchToTitle();
+  // A card already in its title form is not switched (and saved and told
+  // to the peers) again: arranging twice writes nothing new.
+  if (card.Form() != FORM_TITLE) card.SwitchToTitle();
   card.MoveBy(x - card.x, y - card.y);
   card.navDotX = static_cast<int32_t>(static_cast<float>(card.x - g_boardView.originX + 3775) /
                                       kNavigatorScaleX);
