@@ -26,10 +26,28 @@ BarCalls g_barCalls;
 namespace {
 
 // Calls other pieces set for the same step before these were installed;
-// each of ours runs them too.
+// each of ours runs them too. Installing again keeps them (never ours).
 void (*g_otherDrawPanel)(int32_t) = nullptr;
 void (*g_otherLayoutPanels)(bool) = nullptr;
 void (*g_otherFreePanels)() = nullptr;
+
+template <class F>
+void Chain(F*& slot, F*& other, F* ours) {
+  if (slot != ours) other = slot;
+  slot = ours;
+}
+
+void DrawBarPanel(int32_t id) {
+  if (id == ABOUT) DrawAbout();
+  else if (id == UPDATE_NOTICE) DrawUpdateNotice();
+  else CallIfSet(g_otherDrawPanel, id);
+}
+
+void LayoutBarPanels(bool skinChanged) {
+  CallIfSet(g_otherLayoutPanels, skinChanged);
+  RebuildUpdateNoticeImages();
+  RebuildAboutImages();
+}
 
 void CreateBarPanels() {
   CreateCaseActionBar();
@@ -52,6 +70,11 @@ void FreeBarPanels() {
   delete g_updateNotice;
   g_updateNotice = nullptr;
   FreeCaseActionBar();
+}
+
+void FreeBarPanelsAfterOthers() {
+  CallIfSet(g_otherFreePanels);
+  FreeBarPanels();
 }
 
 ProblemLabel* PressedLabel() {
@@ -96,24 +119,9 @@ void InstallBars() {
     LayoutToolBarForCurrentTab();
     if (g_toolBar) g_toolBar->LoadImages();
   };
-  if (g_mainViewCalls.layoutPanels != nullptr) g_otherLayoutPanels = g_mainViewCalls.layoutPanels;
-  g_mainViewCalls.layoutPanels = [](bool skinChanged) {
-    CallIfSet(g_otherLayoutPanels, skinChanged);
-    RebuildUpdateNoticeImages();
-    RebuildAboutImages();
-  };
-  if (g_mainViewCalls.freePanels != nullptr) g_otherFreePanels = g_mainViewCalls.freePanels;
-  g_mainViewCalls.freePanels = [] {
-    CallIfSet(g_otherFreePanels);
-    FreeBarPanels();
-  };
-
-  if (g_frameDrawCalls.drawPanel != nullptr) g_otherDrawPanel = g_frameDrawCalls.drawPanel;
-  g_frameDrawCalls.drawPanel = [](int32_t id) {
-    if (id == ABOUT) DrawAbout();
-    else if (id == UPDATE_NOTICE) DrawUpdateNotice();
-    else CallIfSet(g_otherDrawPanel, id);
-  };
+  Chain(g_mainViewCalls.layoutPanels, g_otherLayoutPanels, &LayoutBarPanels);
+  Chain(g_mainViewCalls.freePanels, g_otherFreePanels, &FreeBarPanelsAfterOthers);
+  Chain(g_frameDrawCalls.drawPanel, g_otherDrawPanel, &DrawBarPanel);
   g_frameDrawCalls.drawToolBar = DrawToolBar;
   g_frameDrawCalls.drawProblemLabels = DrawProblemLabels;
   g_frameLoopCalls.testModeStep = [] { TestModeStep(); };
@@ -121,6 +129,7 @@ void InstallBars() {
   g_inputCalls.topBarOnMouse = [](int held, int x, int y) { TopBarOnMouse(held, x, y); };
   g_inputCalls.topBarDoubleClick = TopBarDoubleClick;
   g_inputCalls.toolBarOnMouse = ToolBarOnMouse;
+  g_inputCalls.toolBarDropPress = [] { ToolBarOnMouse(-1, -1); };
   g_inputCalls.hoverProblemLabels = HoverProblemLabels;
   g_inputCalls.dragProblemLabel = [](int x, int y, int dx, int dy) {
     if (ProblemLabel* label = PressedLabel()) return DragProblemLabel(*label, x, y, dx, dy, kDragStep) == 1;
@@ -134,6 +143,7 @@ void InstallBars() {
   g_inputCalls.setLeftBarIcon = SetLeftBarIcon;
   g_boardHooks.showCaseActionBar = FillCaseActionBar;
   g_regionSources.problemLabelAt = ProblemLabelAt;
+  g_regionSources.raiseProblemLabelAt = RaiseProblemLabelAt;
   g_regionSources.toolBarContains = ToolBarContains;
   g_regionSources.actionBarContains = CaseActionBarContains;
   InstallPanelInput();

@@ -281,6 +281,16 @@ bool HoverProblemLabels(int x, int y) {
   return ProblemLabelAt(x, y) >= 0;
 }
 
+bool RaiseProblemLabelAt(int x, int y) {
+  const int p = ProblemLabelAt(x, y);
+  if (p < 0) return false;
+  ProblemLabelOrder& order = g_problemLabelOrder;
+  const int at = FindListed(p);
+  for (int i = at; i > 0; --i) order.problems[i] = order.problems[i - 1];
+  order.problems[0] = p;
+  return true;
+}
+
 int32_t ProblemLabelColourClass(int32_t problem) {
   if (problem < 0 || problem >= kProblemLabelCapacity) return 0;
   return g_problemLabels[problem].colourClass;

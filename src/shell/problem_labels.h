@@ -65,5 +65,8 @@ int ProblemLabelAt(int x, int y);
 // The colour class 0..4 of a problem's label (0 for an index outside the
 // table); the relation explorer colours problems by it.
 int32_t ProblemLabelColourClass(int32_t problem);
+// The raise rule for labels: the first listed visible label strictly
+// containing the point moves to the front of the list; true when one did.
+bool RaiseProblemLabelAt(int x, int y);
 // Frees every label's images and empties the list (program end, tests).
 void ClearProblemLabels();

@@ -140,6 +140,22 @@ TEST_F(ProblemLabelsTest, RemovingFromTheMiddle) {
   EXPECT_EQ(RemoveProblemLabel(0), kLabelBadIndex);
 }
 
+// A press on a label behind another brings it to the front of the list,
+// where the hit test finds it first.
+TEST_F(ProblemLabelsTest, PressRaisesALabel) {
+  OpenProblemLabel(0, 600, 400, 1);
+  OpenProblemLabel(1, 610, 405, 1);
+  EXPECT_EQ(ProblemLabelAt(615, 410), 0);
+  EXPECT_FALSE(RaiseProblemLabelAt(10, 800));
+  RaiseAndFocusAt(Label(1).right - 2, Label(1).bottom - 2);  // only label 1 there
+  EXPECT_EQ(g_problemLabelOrder.problems[0], 1);
+  EXPECT_EQ(ProblemLabelAt(615, 410), 1);
+  EXPECT_EQ(RemoveProblemLabel(0), kLabelOk);  // by problem, whatever the order
+  EXPECT_EQ(g_problemLabelOrder.count, 1);
+  EXPECT_EQ(g_problemLabelOrder.problems[0], 0);
+  EXPECT_EQ(Label(0).x, 610);
+}
+
 TEST_F(ProblemLabelsTest, Screenshots) {
   for (int p = 0; p < 3; ++p) OpenProblemLabel(p, 300 + 250 * p, 400, 1);
   Counts()[0] = {0, 4, 0, 0};
