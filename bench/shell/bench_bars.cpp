@@ -121,6 +121,21 @@ void BM_ArrangeCards(benchmark::State& state) {
 }
 BENCHMARK(BM_ArrangeCards)->Unit(benchmark::kMicrosecond);
 
+// From note forms: every card is switched to its title form, saved and
+// placed (the forms are put back, unsaved, outside the measurement).
+void BM_ArrangeCardsFromNotes(benchmark::State& state) {
+  Bench();
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i < g_caseViewCount; ++i)
+      if (g_caseViews[i]) g_caseViews[i]->record->form = FORM_NOTE;
+    state.ResumeTiming();
+    ArrangeCards(0);
+  }
+  state.counters["cards"] = g_caseViewCount;
+}
+BENCHMARK(BM_ArrangeCardsFromNotes)->Unit(benchmark::kMillisecond);
+
 void BM_ArrangeCardsByStatus(benchmark::State& state) {
   Bench();
   ArrangeCardsByStatus();
