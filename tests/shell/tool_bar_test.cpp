@@ -145,6 +145,38 @@ TEST_F(ToolBarTest, NodeItemsIgnoreClicksWithoutASelectedCard) {
   EXPECT_EQ(Pixel(bar.itemX[kItemPin] + cx, bar.itemY[kItemPin] + cy), getpixel(cx, cy, inactive));
 }
 
+// The show item only at zoom 1; the marker items only on a map, adding
+// only below 50 markers and deleting only with one.
+TEST_F(ToolBarTest, ShowAndMarkerItemsByZoomFormAndCount) {
+  CCaseView* card = g_caseViews[0];
+  ShowCaseActionBar(kRegionCardBase + 0);
+  g_boardZoom = 2;
+  ClickItem(kItemShow);
+  EXPECT_EQ(card->Form(), FORM_NOTE);
+  g_boardZoom = 1;
+  ClickItem(kItemShow);
+  EXPECT_EQ(card->Form(), FORM_TITLE);
+  ClickItem(kItemMark);
+  EXPECT_EQ(g_markerMode.on, -1);  // not a map
+  card->record->form = FORM_MAP;
+  struct Case {
+    int item;
+    uint16_t markers;
+    int32_t operation;
+  };
+  for (const Case c : {Case{kItemMark, 50, -1}, Case{kItemMark, 49, kMarkerAdd},
+                       Case{kItemUnmark, 0, -1}, Case{kItemUnmark, 1, kMarkerDelete}}) {
+    g_markerMode = MarkerMode{};
+    card->record->markerCount = c.markers;
+    ClickItem(c.item);
+    EXPECT_EQ(g_markerMode.operation, c.operation) << c.item << "/" << c.markers;
+    if (c.operation != -1) EXPECT_EQ(g_markerMode.slot, 0);
+  }
+  g_markerMode = MarkerMode{};
+  card->record->markerCount = 0;
+  card->record->form = FORM_TITLE;
+}
+
 TEST_F(ToolBarTest, ZoomTextAndThumb) {
   struct Case {
     float zoom;
