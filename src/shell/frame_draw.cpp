@@ -44,10 +44,16 @@ constexpr const char* kWeekdays[8] = {"", "星期一", "星期二", "星期三",
                                       "星期五", "星期六", "星期日"};
 
 // The top bar's close button was pressed and the left button has just been
-// released: the frame loop ends without showing this frame.
+// released over it: the frame loop ends without showing this frame.
 bool CloseReleased() {
   if (g_closeRequested != -1 || !g_mainView) return false;
-  return g_mainView->lastMouse.msg == mouse_msg_up && g_mainView->lastMouse.is_left();
+  const mouse_msg& m = g_mainView->lastMouse;
+  if (m.msg != mouse_msg_up || !m.is_left()) return false;
+  // Pressed on the button, the program ends only when the button also goes
+  // up over it; a release elsewhere cancels the request.
+  if (CloseReleasedOverButton(m.x, m.y)) return true;
+  g_closeRequested = 0;
+  return false;
 }
 
 void DrawGrip() {
@@ -64,10 +70,6 @@ void DrawFrameBorder(color_t colour) {
   line(0, 0, 0, h);
   line(w - 1, 0, w - 1, h);
   line(0, h - 1, w, h - 1);
-}
-
-void DrawTopBar() {
-  if (g_topBar) g_topBar->Draw();
 }
 
 // While the grip is dragged: the grid, the top bar, the size and the grip.

@@ -16,10 +16,11 @@
 #include "platform/http.h"
 #include "platform/window.h"
 #include "res/skin_images.h"
+#include "shell/bars.h"
 #include "shell/board_panels.h"
 #include "shell/call_point.h"
-#include "shell/change_applier_wiring.h"
 #include "shell/case_operations_wiring.h"
+#include "shell/change_applier_wiring.h"
 #include "shell/collaboration_wiring.h"
 #include "shell/input_calls.h"
 #include "shell/frame_draw.h"
@@ -28,6 +29,7 @@
 #include "shell/skin.h"
 #include "shell/start_window.h"
 #include "shell/updater_launch.h"
+#include "shell/version_check.h"
 #include "shell/window_geometry.h"
 #include "shell/workspace_file_dialog.h"
 #include "storage/capacities.h"
@@ -98,6 +100,7 @@ void PrepareProgram(int argc, char** argv) {
   LoadProductConfig();
 
   HttpGlobalInit();
+  StartVersionQuery();
   // Every lock exists already (they are made with the program), so the
   // threads below may start.
   CallIfSet(g_entryCalls.prepareCollaboration);
@@ -137,6 +140,7 @@ void OpenMainWindow() {
   g_windowHeight = g.height;
   InstallCaseOperations();
   InstallBoardPanels();
+  InstallBars();
   g_mainView = new CMainView(g.width, g.height);
   delimage(first);
   InstallInputRouting();

@@ -7,6 +7,7 @@
 #include "platform/blit.h"
 #include "platform/draw.h"
 #include "platform/text.h"
+#include "shell/left_bar.h"
 #include "shell/main_view.h"
 #include "shell/skin.h"
 #include "shell/start_window.h"
@@ -145,7 +146,9 @@ void CTopBar::Draw() {
     putimage(tabs[current].x, tabs[current].y, tabImages[current][2]);
     putimage(tabs[current].x + 11, tabs[current].y + 24, tabLineCurrent);
     Keyed(menuButton, menuImages[menuState % 3]);
-    // The update badge belongs to the left bar record and is drawn with it.
+    if (g_updateAvailable.load() == 1 && g_leftBar)
+      putimage_alphatransparent(nullptr, g_leftBar->badge, menuButton.x + 16, menuButton.y + 5,
+                                0xFF000000, 255);
   }
   putimage(minimiseButton.x, minimiseButton.y, minimiseImages[minimiseState % 3]);
   putimage(sizeButton.x, sizeButton.y, sizeImages[sizeState % 3]);

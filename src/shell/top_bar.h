@@ -2,8 +2,8 @@
 // window, standing in for its title bar (caption, window buttons, menu
 // button, collaboration indicator, the three tabs over the tool bar).
 //
-// Built here: layout, images and drawing. Its hover and click handling
-// comes with the hover update that calls it.
+// Sections: top_bar.cpp (layout, images, drawing), top_bar_mouse.cpp
+// (hover, press and click handling of the buttons and tabs).
 #pragma once
 
 #include <cstdint>
@@ -38,6 +38,10 @@ class CTopBar {
   void LoadImages();
   // Draws into the current target.
   void Draw();
+  // Hover, press (held 1) and click (g_leftReleased 1) handling.
+  int OnMouse(int held, int x, int y);
+  // The close button's hit area strictly contains the point.
+  bool CloseButtonContains(int x, int y) const;
 
   // Button positions (layout table of the top bar).
   Point collabIndicator{}, lockButton{}, minimiseButton{}, sizeButton{}, maximiseButton{},
@@ -69,3 +73,13 @@ extern CTopBar* g_topBar;
 
 // The top bar's background colour of a skin (the input box draws with it).
 color_t TopBarColour(int skin);
+
+// The program's top bar, when there is one.
+void LoadTopBarImages();
+void DrawTopBar();
+int TopBarOnMouse(int held, int x, int y);
+// A double click on the top bar: a click at the maximise button.
+void TopBarDoubleClick();
+// The left button went up over the close button (the frame loop ends only
+// then, never for a release elsewhere after a press on it).
+bool CloseReleasedOverButton(int x, int y);

@@ -24,6 +24,24 @@ bool SendType(int socket, uint16_t type) {
 
 }  // namespace
 
+bool SendVersionHello(int socket, const HelloRecord& hello) {
+  return SendType(socket, HELLO) && SendAll(socket, &hello, sizeof hello) == 0;
+}
+
+bool ReceiveVersionReply(int socket, ProductVersion* offered) {
+  for (;;) {
+    uint8_t type[2];
+    if (RecvAll(socket, type, 2) != 0) return false;
+    if (GetU16(type) == HELLO) break;
+  }
+  uint8_t reply[sizeof(VersionReply)];
+  if (RecvAll(socket, reply, sizeof reply) != 0) return false;
+  *offered = {GetU32(reply + offsetof(VersionReply, major)),
+              GetU32(reply + offsetof(VersionReply, minor)),
+              GetU32(reply + offsetof(VersionReply, build))};
+  return true;
+}
+
 bool IsNewerSameMajor(const ProductVersion& installed, const ProductVersion& offered) {
   if (installed.major != offered.major) return false;
   return std::tie(installed.minor, installed.build) < std::tie(offered.minor, offered.build);
@@ -68,8 +86,7 @@ void VersionSenderThread(const std::shared_ptr<UpdaterSession>& session,
   bool helloSent;
   {
     CriticalSectionGuard g(s.sendLock);
-    helloSent = SendType(connection->fd(), HELLO) &&
-                SendAll(connection->fd(), &s.hello, sizeof s.hello) == 0;
+    helloSent = SendVersionHello(connection->fd(), s.hello);
   }
   if (helloSent) {
     while (!s.stopping.load()) {
@@ -94,16 +111,8 @@ void VersionReceiverThread(const std::shared_ptr<UpdaterSession>& session,
     s.SetStatus(kStatusNetworkError);
     s.exchangeFailed.store(true);
   };
-  for (;;) {
-    uint8_t type[2];
-    if (RecvAll(connection->fd(), type, 2) != 0) return failed();
-    if (GetU16(type) == HELLO) break;
-  }
-  uint8_t reply[sizeof(VersionReply)];
-  if (RecvAll(connection->fd(), reply, sizeof reply) != 0) return failed();
-  ProductVersion offered{GetU32(reply + offsetof(VersionReply, major)),
-                         GetU32(reply + offsetof(VersionReply, minor)),
-                         GetU32(reply + offsetof(VersionReply, build))};
+  ProductVersion offered;
+  if (!ReceiveVersionReply(connection->fd(), &offered)) return failed();
 
   uint8_t* record = ProductRecordAt(s.configImage, s.productIndex);
   if (record == nullptr) return;  // no record to compare with or to update

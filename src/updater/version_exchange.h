@@ -17,6 +17,7 @@
 
 #include "platform/unique_fd.h"
 #include "updater/config_image.h"
+#include "updater/hello_record.h"
 #include "updater/updater_session.h"
 
 enum UpdaterMessageType : uint16_t {
@@ -58,6 +59,13 @@ struct VersionConnection {
   int fd() const { return socket.get(); }
   const UniqueSocket socket;
 };
+
+// The hello: the type HELLO, then the record. False when a send fails.
+bool SendVersionHello(int socket, const HelloRecord& hello);
+// Skips types until HELLO, then reads the VersionReply's version. False when
+// a read fails (the connection closed, or the server silent past the
+// receive time-out).
+bool ReceiveVersionReply(int socket, ProductVersion* offered);
 
 // Public address, then connects to the version server (retrying every
 // second until it answers or the run ends), then starts the sender.

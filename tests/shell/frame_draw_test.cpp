@@ -126,6 +126,8 @@ TEST_F(FrameDrawTest, CloseButtonReleasedEndsTheFrame) {
   EXPECT_EQ(Compose(), 0);
   g_mainView->lastMouse.msg = mouse_msg_up;
   g_mainView->lastMouse.flags = mouse_flag_left;
+  g_mainView->lastMouse.x = g_topBar->closeButton.x + 20;  // over the button
+  g_mainView->lastMouse.y = 10;
   Layers().clear();
   EXPECT_EQ(Compose(), -1);
   EXPECT_TRUE(Layers().empty());  // the rest of the frame is not drawn

@@ -27,9 +27,10 @@ TEST_F(ProgramTest, NewWorkspaceOpensTheMainWindowAtTheHeaderSize) {
       EXPECT_EQ(g_windowHeight, 900);
       EXPECT_EQ(getwidth(g_frameImage), 1600);
       EXPECT_EQ(getheight(g_frameImage), 901);
-      // WHITE: the frame border, the origin axis of "global coordinates".
+      // WHITE: the frame border, the tool bar's top edge over the origin
+      // axis of "global coordinates".
       EXPECT_EQ(getpixel(1599, 500, g_frameImage), 0xFFD0D1D2u);
-      EXPECT_EQ(getpixel(800, 65, g_frameImage), 0xFFBCBDBEu);
+      EXPECT_EQ(getpixel(800, 65, g_frameImage), 0xFFE1E5E5u);
       EXPECT_EQ(getpixel(300, 500, g_frameImage), 0xFFFFFFFFu);
       // A new workspace starts with its one first note.
       EXPECT_EQ(g_caseViewCount, 1);

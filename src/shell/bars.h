@@ -1,0 +1,8 @@
+// The bars and the small panels beside them: tool bar, top bar, case action
+// bar, problem labels, left bar, arrangement, About panel, update notice and
+// test mode, wired into the main view, the frame and the input routing.
+#pragma once
+
+// Sets every call point these pieces answer. Called once before the main
+// view is built.
+void InstallBars();

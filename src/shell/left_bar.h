@@ -1,0 +1,45 @@
+// The left bar record: the icon states of the six panel toggles that the
+// tool bar draws, the update badge that the top bar and the popup menu
+// draw, and, at its construction, the panels that start visible put back
+// into the open-panel stack.
+//
+// Main (UI) thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/image.h"
+
+// Toggle / icon index of each panel (the tool bar uses the same indices).
+enum LeftBarIcon : int32_t {
+  kIconBoardManager = 0,
+  kIconRightBar = 1,
+  kIconTimeline = 2,
+  kIconPeerList = 3,
+  kIconSearch = 4,
+  kIconAssistant = 5,
+};
+inline constexpr int kPanelToggleCount = 6;
+
+class CLeftBar {
+ public:
+  CLeftBar();
+  ~CLeftBar();
+  CLeftBar(const CLeftBar&) = delete;
+  CLeftBar& operator=(const CLeftBar&) = delete;
+
+  // Icon states from the shown flags; the assistant's icon keeps its state.
+  void OnHover(int x, int y);
+
+  int32_t iconStates[20] = {};  // 0 off, 1 hovered, 2 its panel is shown
+  PIMAGE badge = nullptr;       // "WHITE_LEFT_U_POINT" for every skin
+};
+
+// Made by the main view's construction, freed by its teardown.
+extern CLeftBar* g_leftBar;
+
+// The icon of a toggle's panel; -1 for a PanelId that has none.
+int LeftBarIconOf(int32_t panelId);
+// Sets the icon state of a panel (by PanelId); nothing without a left bar
+// or for a panel without an icon.
+void SetLeftBarIcon(int panelId, int state);

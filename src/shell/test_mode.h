@@ -1,0 +1,15 @@
+// The test mode ("-test"): the frame loop calls TestModeStep, which every so
+// many calls performs one random user action on the open workspace: another
+// problem explored, the selected problem's label toggled, a random card
+// raised, or another board loaded. Every choice comes from NextRandom.
+//
+// Main (UI) thread only.
+#pragma once
+
+#include <cstdint>
+
+// Calls left until the next action; 30 at program start.
+extern int32_t g_testActionCountdown;
+
+// One call of the test mode; always 0.
+int TestModeStep();

@@ -1,0 +1,83 @@
+// The main view built with the bars installed, on a headless 1600 x 900
+// window, with helpers that drive the real frame loop with injected input.
+#pragma once
+
+#include "board/board_hooks.h"
+#include "board/case_view.h"
+#include "board/case_view_tables.h"
+#include "board/input_state.h"
+#include "board/panel_input.h"
+#include "main_view_fixture.h"
+#include "platform/input.h"
+#include "shell/bar_calls.h"
+#include "shell/bars.h"
+#include "shell/case_action_bar.h"
+#include "shell/input_calls.h"
+#include "shell/left_bar.h"
+#include "shell/problem_labels.h"
+#include "shell/tool_bar.h"
+
+class BarsTest : public MainViewTest {
+ protected:
+  void SetUp() override {
+    g_inputCalls = {};
+    g_barCalls = {};
+    InstallBars();
+    MainViewTest::SetUp();
+    input::Reset();
+    InstallInputRouting();
+    g_leftReleased = 0;
+    g_leftDown = 0;
+  }
+  void TearDown() override {
+    MainViewTest::TearDown();
+    ClearProblemLabels();
+    g_inputCalls = {};
+    g_barCalls = {};
+    g_boardHooks = {};
+    for (PanelInput& p : g_panelInput) p = {};
+    g_updateAvailable = 0;
+    input::Reset();
+  }
+
+  // A click as the hover handlers see it: the release flag for one call.
+  template <class F>
+  static void Click(F&& handler) {
+    g_leftReleased = 1;
+    handler();
+    g_leftReleased = 0;
+  }
+
+  static int& FramesLeft() {
+    static int left = 0;
+    return left;
+  }
+  // Runs n frames of the frame loop.
+  static void Frames(int n = 1) {
+    FramesLeft() = n;
+    g_frameLoopCalls.dispatchMouse = [] {
+      DispatchMouse();
+      if (--FramesLeft() <= 0 && g_appState == RUNNING) g_appState = QUIT;
+    };
+    RunFrameLoop();
+    g_frameLoopCalls.dispatchMouse = DispatchMouse;
+  }
+  static void MoveTo(int x, int y) {
+    input::MouseMove(x, y);
+    Frames();
+  }
+  static void Press(int x, int y) {
+    input::MouseButton(x, y, mouse_flag_left, true);
+    Frames();
+  }
+  static void Release(int x, int y) {
+    input::MouseButton(x, y, mouse_flag_left, false);
+    Frames();
+  }
+
+  // Composes a frame and writes it beside the test program.
+  void Shot(const char* name) {
+    Compose();
+    SaveFrame(name);
+  }
+};
