@@ -162,6 +162,6 @@ PathResult ObjectKeyToLoadPath(uint32_t kind, std::string* out, const ObjectKey*
 }
 
 bool KeyDateInRange(const ObjectKey& key) {
-  return key.year >= 1 && key.year < kTimelineYears && key.month >= 1 && key.month <= 12 &&
-         key.day >= 1 && key.day <= 31 && key.hour <= 23 && key.minute <= 59 && key.second <= 59;
+  return key.year < kTimelineYears && key.month >= 1 && key.month <= 12 && key.day <= 31 &&
+         key.hour <= 23 && key.minute <= 59 && key.second <= 59;
 }

@@ -85,8 +85,9 @@ int64_t ObjectTimeKey(const ObjectKey& key);
 bool SameObjectKey(const ObjectKey& a, const ObjectKey& b);
 
 // True when a key's date and time can name a file and a timeline month:
-// year 1..2997, month 1..12, day 1..31, hour 0..23, minute and second
-// 0..59. Keys from peers are checked with it before they name anything.
+// year 0..2997, month 1..12, day 0..31 (a month file's key has day 0), hour
+// 0..23, minute and second 0..59. Keys from peers are checked with it
+// before they name anything.
 bool KeyDateInRange(const ObjectKey& key);
 
 // Creates the folders the key's file needs; existing folders are fine. Only

@@ -68,8 +68,9 @@ void SendCase(int fd) { SendItem(fd, Key(kKindCaseNote, 8), std::vector<uint8_t>
 
 class FakeHost {
  public:
-  explicit FakeHost(Script script) : script_(std::move(script)) {
-    listenFd_ = TcpListen(Ip("127.26.50.1"), kTestPort, 4);
+  // The host is 127.26.<net>.1 and names the joiner 127.26.<net>.2.
+  FakeHost(int net, Script script) : net_(net), script_(std::move(script)) {
+    listenFd_ = TcpListen(Ip(Address(1)), kTestPort, 4);
     EXPECT_GE(listenFd_, 0);
     thread_ = std::thread([this] { Serve(TcpAccept(listenFd_, nullptr, nullptr)); });
   }
@@ -120,9 +121,9 @@ class FakeHost {
         SendAll(fd, counts, sizeof counts);
         std::vector<PeerRecord> table(g_peerCapacity);
         table[0].state = SELF;
-        std::strcpy(table[0].ip, "127.26.50.1");
+        std::strcpy(table[0].ip, Address(1).c_str());
         table[1].state = KNOWN;
-        std::strcpy(table[1].ip, "127.26.50.2");
+        std::strcpy(table[1].ip, Address(2).c_str());
         SendAll(fd, table.data(), kPeerTableSize);
         break;
       }
@@ -134,24 +135,29 @@ class FakeHost {
     CloseSocket(fd);
   }
 
+  std::string Address(int host) const { return "127.26." + std::to_string(net_) + "." + std::to_string(host); }
+
+  int net_;
   Script script_;
   int listenFd_ = -1;
   std::thread thread_;
 };
 
+// Each test has a /24 of its own: ctest runs them side by side.
 class JoinHostile : public ::testing::Test {
  protected:
+  explicit JoinHostile(int net = 50) : net_(net) {}
   void SetUp() override {
-    BecomeInstance(50, "joiner");
-    setenv("TESSALY_COLLAB_ADDRESS", "127.26.50.2", 1);
+    BecomeInstance(net_, "joiner");
+    setenv("TESSALY_COLLAB_ADDRESS", HostAddress(2).c_str(), 1);
     ReloadCollabSettings();
     g_joinWorkspaceFolder = folder_.path() + "/workspace";
     fs::create_directories(g_joinWorkspaceFolder);
   }
   int32_t JoinAs(const char* name, Script script) {
     ClearDiscoveredWorkspaces();
-    AddDiscoveredWorkspace("127.26.50.1", name);
-    FakeHost host(std::move(script));
+    AddDiscoveredWorkspace(HostAddress(1), name);
+    FakeHost host(net_, std::move(script));
     return JoinWorkspaceThread(0);
   }
   std::vector<std::string> Left() const {
@@ -160,6 +166,9 @@ class JoinHostile : public ::testing::Test {
       names.push_back(fs::relative(e.path(), folder_.path()).string());
     return names;
   }
+  std::string HostAddress(int host) const { return "127.26." + std::to_string(net_) + "." + std::to_string(host); }
+
+  int net_;
   TempFolder folder_;
 };
 
@@ -207,14 +216,19 @@ TEST_F(JoinHostile, BadStreamsFailTheJoinAndLeaveNothingBehind) {
   EXPECT_EQ(text, "线上协作已达限制。");
 }
 
-TEST_F(JoinHostile, NamesThatCouldLeaveTheFolderAreRefusedAndATakenNameGetsASuffix) {
+class JoinNames : public JoinHostile {
+ protected:
+  JoinNames() : JoinHostile(51) {}
+};
+
+TEST_F(JoinNames, ThatCouldLeaveTheFolderAreRefusedAndATakenNameGetsASuffix) {
   auto good = [](int fd) {
     SendBoard(fd);
     SendCase(fd);
   };
   for (const char* name : {"../evil", "..", ".hidden", "a/b", "a\\b", "", "tab\there"}) {
     ClearDiscoveredWorkspaces();
-    AddDiscoveredWorkspace("127.26.50.1", name);
+    AddDiscoveredWorkspace(HostAddress(1), name);
     EXPECT_EQ(JoinWorkspaceThread(0), kJoinBadName) << name;
   }
   EXPECT_EQ(Left(), std::vector<std::string>{"workspace"});
