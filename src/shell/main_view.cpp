@@ -92,6 +92,7 @@ CMainView::CMainView(int width, int height) {
   LoadSkinImages();
   LoadCardIcons();
   CallIfSet(g_mainViewCalls.createPanels);
+  CallIfSet(g_mainViewCalls.createCommandSet);
   CreateAssessmentWindows();
   InstallAssessmentRouting();
   g_assessmentHooks.tabUnderline = [](bool selected) -> PCIMAGE {
@@ -129,6 +130,7 @@ CMainView::CMainView(int width, int height) {
 CMainView::~CMainView() {
   SaveBoardStateToHeader();
   CallIfSet(g_mainViewCalls.freePanels);
+  CallIfSet(g_mainViewCalls.freeCommandSet);
   RemoveAssessmentRouting();
   FreeAssessmentWindows();
   g_assessmentHooks.tabUnderline = nullptr;

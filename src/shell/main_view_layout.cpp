@@ -116,6 +116,7 @@ void CMainView::RebuildLayout(int skin, int width) {
   rectangle(0, 0, 100, 32, labelImage);
 
   CallIfSet(g_mainViewCalls.layoutPanels, skinChanged);
+  CallIfSet(g_mainViewCalls.layoutCommandSet, skinChanged);
   RelayoutAssessmentWindows(skinChanged);
   if (skinChanged) {
     RebuildCardFrames();

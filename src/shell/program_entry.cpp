@@ -17,6 +17,7 @@
 #include "platform/window.h"
 #include "res/skin_images.h"
 #include "shell/call_point.h"
+#include "shell/commands.h"
 #include "shell/input_calls.h"
 #include "shell/frame_draw.h"
 #include "shell/frame_loop.h"
@@ -131,6 +132,7 @@ void OpenMainWindow() {
 
   g_windowWidth = g.width;
   g_windowHeight = g.height;
+  InstallCommands();
   g_mainView = new CMainView(g.width, g.height);
   delimage(first);
   InstallInputRouting();
