@@ -88,8 +88,8 @@ TEST_F(AutoMenuTest, CardMenusByFormPageAndFrame) {
     g_boardZoom = c.zoom;
     Menu().Build(CardRegion(0), 5, 5, -1);
     EXPECT_EQ(Rows(), c.rows);
-    EXPECT_EQ(Menu().targetNode.slot, 0);
-    EXPECT_EQ(g_menuContext.node.slot, 0);
+    EXPECT_EQ(+Menu().targetNode.slot, 0);
+    EXPECT_EQ(+g_menuContext.node.slot, 0);
   }
   // The body page adds the paste row the clipboard asks for.
   r.form = FORM_NOTE;

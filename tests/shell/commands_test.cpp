@@ -66,7 +66,7 @@ TEST_F(CommandsExecuteTest, StatusAndAttributesSaveAndTellPeersOnly) {
       ASSERT_EQ(events.size(), 1u);
       const ChangeEvent& e = events[0];
       EXPECT_EQ(e.code, c.code);
-      EXPECT_EQ(e.where.slot, 1);
+      EXPECT_EQ(+e.where.slot, 1);
       EXPECT_EQ(std::memcmp(&e.key, &key, sizeof key), 0);
       if (c.code == CASE_STATUS) {
         EXPECT_EQ(e.value, c.status);
@@ -197,7 +197,7 @@ TEST_F(BoardDeletionTest, BoardsGoOnlyFromFrameZeroAndPeersHear) {
   events = TakeEvents();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].code, DELETE_BOARD);
-  EXPECT_EQ(events[0].where.board, 2);
+  EXPECT_EQ(+events[0].where.board, 2);
   EXPECT_EQ(ShownBoard(), 0);
   EXPECT_EQ(GetBoardRecord(0, 0)->caseCount, 2u);
 }
@@ -248,7 +248,7 @@ TEST_F(CommandsExecuteTest, NewProblemAndSentryTellPeersWhatTheyMade) {
   EXPECT_EQ(events[0].code, NEW_PROBLEM);
   EXPECT_STREQ(events[0].name, "P1");
   EXPECT_EQ(events[0].text[0], '\0');
-  EXPECT_EQ(events[0].where.board, 0);
+  EXPECT_EQ(+events[0].where.board, 0);
 
   Menu().Execute(CMD_NEW_SENTRY);
   ASSERT_EQ(g_newBoxType, BOX_NEW_SENTRY);
@@ -260,7 +260,7 @@ TEST_F(CommandsExecuteTest, NewProblemAndSentryTellPeersWhatTheyMade) {
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].code, NEW_SENTRY);
   EXPECT_STREQ(events[0].name, "S1");
-  EXPECT_EQ(events[0].where.board, sentry);
+  EXPECT_EQ(+events[0].where.board, sentry);
   EXPECT_EQ(std::memcmp(&events[0].key, &GetSentryRecord(sentry)->date, sizeof(ObjectKey)), 0);
 
   // Deleting a problem with none selected takes nothing away.
