@@ -31,6 +31,8 @@ void CreateCommandSet() {
 }
 
 void FreeCommandSet() {
+  // The long press is timed only while a main view exists to press on.
+  StopHoverDwell();
   FreeNewBox();
   FreeRenameBox();
   FreeAutoMenu();

@@ -233,11 +233,19 @@ TEST_F(BoxesTest, SentryDatesAreNormalised) {
   EXPECT_EQ(g_newBoxType, BOX_NEW_SENTRY);
   CloseNewBox();
   const int s0 = FindSentryByName("S0");
+  g_peerCount = 1;
   Open(BOX_REDEPLOY_SENTRY, s0, -1);
   EXPECT_EQ(g_newBox->current, 1);
   Enter();
   EXPECT_EQ(+GetSentryRecord(s0)->date.year, 2020);
   EXPECT_EQ(+GetSentryRecord(s0)->date.month, 1);
+  // Peers hear of the move: the sentry's index, name and new stamp.
+  const std::vector<ChangeEvent> events = TakeEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].code, RENAME_SENTRY);
+  EXPECT_EQ(+events[0].where.board, s0);
+  EXPECT_STREQ(events[0].name, "S0");
+  EXPECT_EQ(std::memcmp(&events[0].key, &GetSentryRecord(s0)->date, sizeof(ObjectKey)), 0);
 }
 
 TEST_F(BoxesTest, IdentityNeedsANameAndResourcesStopAtThirty) {

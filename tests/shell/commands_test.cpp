@@ -146,6 +146,34 @@ TEST_F(CommandsExecuteTest, DeletingACaseTellsPeersItsKey) {
   EXPECT_EQ(GetBoardRecord(0, 0)->caseCount, 1u);
 }
 
+TEST_F(CommandsExecuteTest, EveryCommandRunsWithItsCallPointsUnset) {
+  const int kNoAction[] = {5, 6, 21, 22, 38, 43, 44, 45, 46, 49, 53, 58, 60, 61, 62, 63, 64, 104, 105};
+  RecordOf(0).page = kPageValues;
+  for (int command : kNoAction) {
+    BuildOnCard(0);
+    const CaseRecord before = RecordOf(0);
+    Menu().Execute(command);
+    EXPECT_EQ(std::memcmp(&before, &RecordOf(0), sizeof before), 0) << command;
+    EXPECT_EQ(g_newBoxType, -1) << command;
+    EXPECT_EQ(g_renameBoxOpen, 0) << command;
+  }
+  // Every command on a card's menu, on the empty board's and on the top
+  // bar's, one after the other: nothing reaches past what exists.
+  for (int region : {CardRegion(1), int{REGION_EMPTY_BOARD}, int{REGION_TOP_BAR}}) {
+    for (int command = 0; command < kCommandCount; ++command) {
+      if (command == CMD_DELETE_CASE) continue;  // keeps the card for the next ones
+      if (IsCardRegion(region) && !g_caseViews[1]) break;
+      Menu().Build(region, 300, 300, -1);
+      Menu().Execute(command);
+      CloseNewBox();
+      CloseRenameBox();
+      g_viewLocked = 0;
+      g_appState = RUNNING;
+    }
+  }
+  EXPECT_NE(GetCaseRecord(NodeRef{0, 0, 0, 0}), nullptr);
+}
+
 class BoardDeletionTest : public CommandsExecuteTest {
  protected:
   void PrepareHeader() override {
