@@ -244,3 +244,20 @@ void CAutoMenu::Execute(int32_t command) {
   if (ExecuteCaseCommand(*this, command)) return;
   ExecuteListCommand(*this, command);
 }
+
+void RunPanelCommand(int32_t region, int32_t command) {
+  if (!g_autoMenu) return;
+  CAutoMenu& menu = *g_autoMenu;
+  // The panel's own button, not a menu: what the last menu was built on
+  // does not matter, the row under the mouse does.
+  menu.region = region;
+  menu.target = {};
+  menu.source = {};
+  menu.listSlot = -1;
+  ListHit hit;
+  if (region == BOARD_MANAGER && AskCommandCall(g_commandCalls.boardManagerBoardAt, false, &hit)) {
+    menu.listSlot = hit.row;
+    menu.targetNode = NodeRef{0, g_currentFrame, hit.row, 0};
+  }
+  menu.Execute(command);
+}

@@ -17,3 +17,8 @@ void CreateQuickNote();
 // The box of a type opened with its index and argument (g_newBoxType set
 // first).
 void OpenBox(int32_t type, int32_t index, int32_t argument);
+
+// A panel's button that runs a command of the set for its own region (the
+// board manager's preview 59 and hand-over 111, the right bar's assessment
+// 77 and hand-over 112; the right bar sets g_menuContext.problem first).
+void RunPanelCommand(int32_t region, int32_t command);

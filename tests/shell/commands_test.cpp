@@ -196,6 +196,17 @@ class BoardDeletionTest : public CommandsExecuteTest {
   }
 };
 
+TEST_F(BoardDeletionTest, APanelsButtonActsOnItsOwnRowWhateverTheLastMenuWas) {
+  static int previewed = -1;
+  previewed = -1;
+  g_commandCalls.boardManagerPreview = [](int32_t board) { previewed = board; };
+  BuildOnBoard(2);
+  BuildOnCard(0);
+  Menu().Execute(CMD_DELETE_CASE);  // the last menu's case is gone now
+  RunPanelCommand(BOARD_MANAGER, CMD_BOARD_PREVIEW);
+  EXPECT_EQ(previewed, 2);
+}
+
 TEST_F(BoardDeletionTest, BoardsGoOnlyFromFrameZeroAndPeersHear) {
   g_peerCount = 1;
   BuildOnBoard(1);
