@@ -58,6 +58,29 @@ TEST(TextFieldTest, LimitsHalfCharactersAndCaretByClick) {
   field.Edit(0x40);
   EXPECT_EQ(field.Text(), "\xB0\x40");
 
+  // A paste is composed aside, then cut: 19 bytes, or 17 when a double-byte
+  // character would straddle the cut.
+  clipboard_memory::Clear();
+  struct PasteCase {
+    std::string clip;
+    size_t kept;
+  } pastes[] = {{std::string(40, 'p'), 19},
+                {std::string(17, 'p') + "\xB0\xA1\xB0\xA1", 17},
+                {std::string(16, 'p') + "\xB0\xA1\xB0\xA1", 18}};
+  for (const PasteCase& p : pastes) {
+    ClipboardSetText(p.clip);
+    field.Clear();
+    field.Edit(kKeyCtrlV);
+    EXPECT_EQ(field.Text(), p.clip.substr(0, p.kept));
+    EXPECT_EQ(field.caret(), static_cast<int>(p.kept));
+  }
+  // Copying an unselected field leaves the clipboard as it was.
+  field.SetText("mine");
+  field.Edit(kKeyCtrlC);
+  std::string held;
+  ASSERT_TRUE(ClipboardGetText(&held));
+  EXPECT_EQ(held, pastes[2].clip);
+
   // A text set from a record is cut on a character boundary.
   TextField small(4);
   small.SetText("a\xB0\xA1\xB0\xA1");
