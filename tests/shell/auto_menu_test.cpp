@@ -263,3 +263,51 @@ TEST_F(AutoMenuTest, RightClickOnACardOpensItsMenuAndDrawsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Through the real frame loop and the headless input queues.
+class MenuInputTest : public CommandsTest {
+ protected:
+  MenuInputTest() { caseY_ = 200; }
+  void SetUp() override {
+    CommandsTest::SetUp();
+    input::Reset();
+    InstallInputRouting();
+  }
+  void TearDown() override {
+    input::Reset();
+    CommandsTest::TearDown();
+  }
+  static void Frames(int n = 1) {
+    static int left = 0;
+    left = n;
+    g_frameLoopCalls.dispatchMouse = [] {
+      DispatchMouse();
+      if (--left <= 0 && g_appState == RUNNING) g_appState = QUIT;
+    };
+    RunFrameLoop();
+    g_frameLoopCalls.dispatchMouse = DispatchMouse;
+  }
+};
+
+TEST_F(MenuInputTest, ARightClickOpensTheCardMenuAndItsAcceleratorRuns) {
+  Frames(2);
+  const CaseViewRect& card = g_caseViewRects[0];
+  const int x = card.x0 + 60, y = card.y0 + 14;
+  input::MouseMove(x, y);
+  Frames();
+  input::MouseButton(x, y, mouse_flag_right, true);
+  Frames();
+  input::MouseButton(x, y, mouse_flag_right, false);
+  Frames();
+  ASSERT_EQ(g_autoMenuVisible, 0);
+  EXPECT_EQ(Menu().region, CardRegion(0));
+  input::Char('X');
+  Frames();
+  EXPECT_EQ(g_autoMenuVisible, -1);
+  EXPECT_EQ(GetBoardRecord(0, 0)->caseCount, 1u);
+  EXPECT_STREQ(RecordOf(0).title, "卡1");
+}
+
+}  // namespace

@@ -28,7 +28,7 @@
 class CommandsTest : public MainViewTest {
  protected:
   void PrepareHeader() override {
-    for (int i = 0; i < cases_; ++i) AddCase(("卡" + std::to_string(i)).c_str(), 40 + 300 * i, 40);
+    for (int i = 0; i < cases_; ++i) AddCase(("卡" + std::to_string(i)).c_str(), 40 + 300 * i, caseY_);
     InstallCommands();
   }
   void SetUp() override {
@@ -90,4 +90,5 @@ class CommandsTest : public MainViewTest {
   }
 
   int cases_ = 2;
+  int caseY_ = 40;
 };
