@@ -31,8 +31,6 @@ void CreateCommandSet() {
 }
 
 void FreeCommandSet() {
-  // The long press is timed only while a main view exists to press on.
-  StopHoverDwell();
   FreeNewBox();
   FreeRenameBox();
   FreeAutoMenu();
@@ -109,4 +107,5 @@ void InstallCommands() {
   g_inputCalls.dwellListOpen = [] { return false; };
   g_inputCalls.closeDwellPopup = [] { return false; };
   g_entryCalls.startHoverDwell = StartHoverDwell;
+  g_entryCalls.stopHoverDwell = StopHoverDwell;
 }

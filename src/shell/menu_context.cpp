@@ -222,7 +222,7 @@ void HoverDwellStep() {
       g_dwellState.store(DWELL_TIMING);
     }
     const uint32_t start = GetTickCount();
-    while (LeftPressed() && !g_dwellStop.load()) {
+    while (LeftPressed()) {
       if (BoxOrMenuOpen()) break;
       g_dwellTicks.fetch_add(1);
       const uint32_t now = GetTickCount();

@@ -158,6 +158,7 @@ int RunMainLoop() {
 
 void ShutDown() {
   CallIfSet(g_entryCalls.sayByeToPeers);
+  CallIfSet(g_entryCalls.stopHoverDwell);
   closegraph();
   SetFrameImage(nullptr);
   delete g_mainView;
