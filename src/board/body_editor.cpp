@@ -473,6 +473,7 @@ int32_t EditCommand(CCaseView& v, int32_t code) {
   }
   BodyLayout& L = v.bodyLayout;
   if (L.lineCount <= 0) LayoutCaseBody(v, 0);
+  DropPendingCharUnlessTrail(code);
   if (code >= 0 && code <= 0xFF && (IsGbkLeadByte(static_cast<uint8_t>(code)) ||
                                     (g_pendingCharBytes != 0 && !IsTableCommand(code)))) {
     L.rememberedColumn = -1;

@@ -41,6 +41,27 @@ void LineEditor::BuildCharStarts() {
   charStarts_[k + 1] = -1;
 }
 
+void LineEditor::SetText(std::string_view text) {
+  selection_ = FieldSelection::NONE;
+  caret_ = kTextSize;
+  Assign(text.substr(0, std::min(text.size(), static_cast<size_t>(limit_ - 1))));
+  // A double-byte character cut in half by the limit leaves the text.
+  int whole = 0;
+  while (whole < length_) {
+    const int step = IsLead(text_[whole]) ? 2 : 1;
+    if (whole + step > length_) break;
+    whole += step;
+  }
+  if (whole < length_) Assign(Text().substr(0, static_cast<size_t>(whole)));
+  caret_ = length_;
+}
+
+void LineEditor::SetCaret(int offset) {
+  int caret = 0;
+  for (int k = 0; charStarts_[k] >= 0 && charStarts_[k] <= offset; ++k) caret = charStarts_[k];
+  caret_ = caret;
+}
+
 void LineEditor::Clear() {
   caret_ = 0;
   selection_ = FieldSelection::NONE;
@@ -106,6 +127,7 @@ void LineEditor::Paste() {
 }
 
 void LineEditor::Edit(int code) {
+  DropPendingCharUnlessTrail(code);
   switch (code) {
     case kKeyCtrlA:
       if (!Selected() && length_ > 0) selection_ = FieldSelection::ALL;

@@ -37,6 +37,11 @@ class LineEditor {
 
   // Empty text, caret 0, nothing selected.
   void Clear();
+  // The text (cut to the limit on a character boundary), caret at its end,
+  // nothing selected.
+  void SetText(std::string_view text);
+  // The caret at the last character start not after offset.
+  void SetCaret(int offset);
   void SetSelection(FieldSelection selection) { selection_ = selection; }
 
   std::string_view Text() const { return {text_, static_cast<size_t>(length_)}; }

@@ -13,3 +13,7 @@ bool FeedPendingCharByte(uint8_t byte) {
   g_pendingCharBytes = 0;
   return true;
 }
+
+void DropPendingCharUnlessTrail(int code) {
+  if (g_pendingCharBytes != 0 && !(code >= 0x40 && code <= 0xFE)) g_pendingCharBytes = 0;
+}

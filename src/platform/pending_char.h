@@ -14,3 +14,8 @@ extern uint8_t g_pendingBytes[2];
 // any byte while a lead waits). True when it completed the pair, which is
 // then in g_pendingBytes and no longer pending.
 bool FeedPendingCharByte(uint8_t byte);
+
+// Only a byte 0x40..0xFE completes a pending first byte: any other code
+// (a control or navigation key, a space, a digit) drops the half character,
+// and the code is then handled as it was typed.
+void DropPendingCharUnlessTrail(int code);

@@ -9,6 +9,7 @@
 // Main (UI) thread only.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "board/input_state.h"
@@ -87,7 +88,8 @@ struct InputCalls {
 extern InputCalls g_inputCalls;
 
 // The dispatcher's MouseState.
-extern MouseState g_mouseState;
+// Read by the long-press thread too.
+extern std::atomic<MouseState> g_mouseState;
 
 // The smallest window the grip can make (the header's minimum).
 inline constexpr int kMinWindowWidth = 900;

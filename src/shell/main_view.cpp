@@ -93,6 +93,7 @@ CMainView::CMainView(int width, int height) {
   LoadSkinImages();
   LoadCardIcons();
   CallIfSet(g_mainViewCalls.createPanels);
+  CallIfSet(g_mainViewCalls.createCommandSet);
   CreateAssessmentWindows();
   CreateRelationExplorer();
   InstallAssessmentRouting();
@@ -131,6 +132,7 @@ CMainView::CMainView(int width, int height) {
 CMainView::~CMainView() {
   SaveBoardStateToHeader();
   CallIfSet(g_mainViewCalls.freePanels);
+  CallIfSet(g_mainViewCalls.freeCommandSet);
   RemoveAssessmentRouting();
   FreeAssessmentWindows();
   FreeRelationExplorer();

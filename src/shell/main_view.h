@@ -98,6 +98,11 @@ struct MainViewCalls {
   void (*layoutPanels)(bool skinChanged) = nullptr;
   void (*layoutToolBar)() = nullptr;         // for the top bar's tab, images too
   void (*freePanels)() = nullptr;            // teardown, in the teardown's order
+  // The command set's popup menu, input box and rename box: made after the
+  // panels, laid out with them, freed after them.
+  void (*createCommandSet)() = nullptr;
+  void (*layoutCommandSet)(bool skinChanged) = nullptr;
+  void (*freeCommandSet)() = nullptr;
 };
 extern MainViewCalls g_mainViewCalls;
 

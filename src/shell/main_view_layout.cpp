@@ -117,6 +117,7 @@ void CMainView::RebuildLayout(int skin, int width) {
   rectangle(0, 0, 100, 32, labelImage);
 
   CallIfSet(g_mainViewCalls.layoutPanels, skinChanged);
+  CallIfSet(g_mainViewCalls.layoutCommandSet, skinChanged);
   RelayoutAssessmentWindows(skinChanged);
   RelayoutExplorer(skinChanged);
   if (skinChanged) {

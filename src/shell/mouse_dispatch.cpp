@@ -25,7 +25,7 @@
 #include "storage/workspace_header.h"
 
 InputCalls g_inputCalls;
-MouseState g_mouseState = MouseState::IDLE;
+std::atomic<MouseState> g_mouseState{MouseState::IDLE};
 MultiSelect g_multiSelect;
 
 namespace {

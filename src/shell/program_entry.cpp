@@ -22,6 +22,7 @@
 #include "shell/case_operations_wiring.h"
 #include "shell/change_applier_wiring.h"
 #include "shell/collaboration_wiring.h"
+#include "shell/commands.h"
 #include "shell/input_calls.h"
 #include "shell/frame_draw.h"
 #include "shell/frame_loop.h"
@@ -138,6 +139,7 @@ void OpenMainWindow() {
 
   g_windowWidth = g.width;
   g_windowHeight = g.height;
+  InstallCommands();
   InstallCaseOperations();
   InstallBoardPanels();
   InstallBars();
@@ -169,6 +171,7 @@ int RunMainLoop() {
 
 void ShutDown() {
   CallIfSet(g_entryCalls.sayByeToPeers);
+  CallIfSet(g_entryCalls.stopHoverDwell);
   closegraph();
   SetFrameImage(nullptr);
   delete g_mainView;

@@ -12,6 +12,7 @@ struct EntryCalls {
   void (*startLanDiscovery)() = nullptr;
   void (*startScanListDiscovery)() = nullptr;  // only with the scan option on
   void (*startHoverDwell)() = nullptr;
+  void (*stopHoverDwell)() = nullptr;          // at shutdown, before the view goes
   // Sends the bye message to every peer that is not this instance.
   void (*sayByeToPeers)() = nullptr;
 };

@@ -1,0 +1,63 @@
+// The context of the last popup menu (the panel it was opened on, the right
+// bar's selection then, its node) and the item dispatcher that turns it
+// into a link drag or the relation explorer; the long-press detector that
+// runs for the whole program.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "storage/node_ref.h"
+
+enum MenuItemKind : int32_t {
+  MENU_ITEM_LINK = 1,
+  MENU_ITEM_EXPLORE = 20,
+  MENU_ITEM_LINK_FROM_LIST = 21,
+  MENU_ITEM_ASSESS_CASE_SCRIPT = 24,
+  MENU_ITEM_ASSESS_PROBLEM_SCRIPT = 25,
+};
+
+class CMenuContext {
+ public:
+  // Live kinds 1, 20, 21; the script kinds 24 and 25. Every other kind does
+  // nothing (no item list is ever shown).
+  void RunItem(int32_t kind);
+
+  int32_t region = -9999;  // written by CAutoMenu::Build
+  int32_t problem = -1;    // copies of the right bar's selection
+  int32_t second = -1;
+  int32_t element = -1;
+  int32_t sentry = -1;
+  int32_t watchedCase = -1;
+  NodeRef node{};          // the node of the last menu
+  // The right bar's tab and shown problem/sentry when the menu was built.
+  int32_t rightBarTab = -1;
+  int32_t shownProblem = -1;
+  int32_t shownSentry = -1;
+  int32_t nextSelection = -1;
+};
+
+extern CMenuContext g_menuContext;
+
+// ---- long press ----
+enum DwellState : int32_t {
+  DWELL_IDLE = 0,
+  DWELL_LONG_PRESS = 1,
+  DWELL_LIST_OPEN = 2,  // never set: no item list is offered
+  DWELL_TIMING = 3,
+};
+extern std::atomic<int32_t> g_dwellState;
+extern std::atomic<int32_t> g_dwellTicks;
+
+void InitHoverDwellLock();
+// Back to DWELL_IDLE with the counter 0 (every left release).
+void ResetDwell();
+// Forever, until StopHoverDwell: times a still left press; past 0.4 s the
+// state becomes DWELL_LONG_PRESS. Nothing acts on it.
+void HoverDwellThread();
+// One pass of the thread's loop (the 10 ms timing included); tests drive it.
+void HoverDwellStep();
+// Starts the thread once (detached); StopHoverDwell asks it to end.
+void StartHoverDwell();
+void StopHoverDwell();
+

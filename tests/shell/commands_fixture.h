@@ -1,0 +1,94 @@
+// The main view with the command set installed, a few cases on board 0,
+// and helpers to read the menu's rows and the queued change events.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "board/case_view.h"
+#include "board/case_view_tables.h"
+#include "board/input_state.h"
+#include "board/view_state.h"
+#include "collab/change_event_builders.h"
+#include "collab/change_event_queue.h"
+#include "storage/case_store.h"
+#include "storage/object_key.h"
+#include "main_view_fixture.h"
+#include "platform/clipboard.h"
+#include "platform/pending_char.h"
+#include "shell/auto_menu.h"
+#include "shell/command_calls.h"
+#include "shell/commands.h"
+#include "shell/input_calls.h"
+#include "shell/menu_context.h"
+#include "shell/new_box.h"
+#include "shell/program_entry.h"
+#include "shell/rename_box.h"
+
+class CommandsTest : public MainViewTest {
+ protected:
+  void PrepareHeader() override {
+    for (int i = 0; i < cases_; ++i) AddCase(("卡" + std::to_string(i)).c_str(), 40 + 300 * i, caseY_);
+    InstallCommands();
+  }
+  void SetUp() override {
+    MainViewTest::SetUp();
+    g_peerCount = 0;
+    DrainEvents();
+    g_pendingCharBytes = 0;
+    clipboard_memory::Clear();
+    g_boardZoom = 1.0f;
+  }
+  void TearDown() override {
+    MainViewTest::TearDown();
+    g_inputCalls = {};
+    g_commandCalls = {};
+    g_entryCalls = {};
+    g_peerCount = 0;
+    DrainEvents();
+    clipboard_memory::Clear();
+  }
+
+  static void DrainEvents() {
+    while (g_outgoingChanges.Count() > 0) g_outgoingChanges.PopHead();
+  }
+  // The queued events, oldest first (the queue is emptied).
+  static std::vector<ChangeEvent> TakeEvents() {
+    std::vector<ChangeEvent> out;
+    while (const QueuedChange* head = g_outgoingChanges.Head()) {
+      out.push_back(head->event);
+      g_outgoingChanges.PopHead();
+    }
+    return out;
+  }
+
+  static CAutoMenu& Menu() { return *g_autoMenu; }
+  // The rows as "3n|99q,100w": '|' a separator before the row, a letter
+  // after the number its accelerator.
+  static std::string Rows() {
+    const CAutoMenu& m = Menu();
+    std::string s;
+    for (int i = 0; i < m.rowCount; ++i) {
+      if (m.rowSeparator[i] == 0) s += '|';
+      else if (i > 0) s += ',';
+      s += std::to_string(m.rowCommand[i]);
+      if (m.rowAccel[i] >= 0) s += static_cast<char>(m.rowAccel[i]);
+    }
+    return s;
+  }
+  static CCaseView& Card(int slot) { return *g_caseViews[slot]; }
+  static int CardRegion(int slot) { return kRegionCardBase + slot; }
+  static CaseRecord& RecordOf(int slot) { return *GetCaseRecord(NodeRef{0, 0, 0, slot}); }
+  // The record as the file holds it now.
+  CaseRecord FileRecordOf(int slot) {
+    std::string path;
+    CaseRecord* r = GetCaseRecord(NodeRef{0, 0, 0, slot});
+    EXPECT_EQ(ObjectKeyToPath(r->ownKey.kind, &path, &r->ownKey, 0), kPathBuilt);
+    auto loaded = LoadCaseRecordFile(path);
+    EXPECT_NE(loaded, nullptr);
+    return loaded ? *loaded : CaseRecord{};
+  }
+
+  int cases_ = 2;
+  int caseY_ = 40;
+};
