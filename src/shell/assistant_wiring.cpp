@@ -9,14 +9,10 @@
 #include "board/panel_stack.h"
 #include "shell/frame_draw.h"
 #include "shell/main_view.h"
+#include "shell/panel_sets.h"
 #include "shell/ticker.h"
 
 namespace {
-
-// What was installed before this piece; every call it does not own passes on.
-void (*g_previousDrawPanel)(int32_t) = nullptr;
-void (*g_previousLayoutPanels)(bool) = nullptr;
-void (*g_previousFreePanels)() = nullptr;
 
 bool Down(int x) { return x != -1 && g_leftDown == 1; }
 
@@ -101,24 +97,20 @@ void InstallRouting() {
 }  // namespace
 
 void InstallAssistant() {
-  CreateAssistantPanels();
-  static bool installed = false;  // the chained calls are taken over once
-  if (installed) return;
-  installed = true;
   InstallRouting();
   g_editorHooks.caretBlinkOn = [] { return g_caretBlink.load() != 0; };
   g_editorHooks.ctrlHeld = [] { return g_ctrlHeld == 1; };
 
-  g_previousDrawPanel = g_frameDrawCalls.drawPanel;
-  g_frameDrawCalls.drawPanel = [](int32_t id) {
+  PanelSet set;
+  set.create = CreateAssistantPanels;
+  set.draw = [](int32_t id) {
     if (id == ASSISTANT && g_assistantWindow) g_assistantWindow->Draw();
     else if (id == REPORT && g_reportPanel) g_reportPanel->Draw();
     else if (id == ASK && g_askPanel) g_askPanel->Draw();
-    else if (g_previousDrawPanel) g_previousDrawPanel(id);
+    else return false;
+    return true;
   };
-  g_previousLayoutPanels = g_mainViewCalls.layoutPanels;
-  g_mainViewCalls.layoutPanels = [](bool skinChanged) {
-    if (g_previousLayoutPanels) g_previousLayoutPanels(skinChanged);
+  set.layout = [](bool skinChanged) {
     if (!g_assistantWindow) return;
     g_assistantWindow->Layout();
     g_reportPanel->Layout();
@@ -129,9 +121,6 @@ void InstallAssistant() {
       g_askPanel->RebuildImages();
     }
   };
-  g_previousFreePanels = g_mainViewCalls.freePanels;
-  g_mainViewCalls.freePanels = [] {
-    FreeAssistantPanels();
-    if (g_previousFreePanels) g_previousFreePanels();
-  };
+  set.free = FreeAssistantPanels;
+  RegisterPanelSet(set);
 }

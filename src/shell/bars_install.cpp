@@ -14,6 +14,7 @@
 #include "shell/input_calls.h"
 #include "shell/left_bar.h"
 #include "shell/main_view.h"
+#include "shell/panel_sets.h"
 #include "shell/problem_labels.h"
 #include "shell/test_mode.h"
 #include "shell/tool_bar.h"
@@ -25,26 +26,14 @@ BarCalls g_barCalls;
 
 namespace {
 
-// Calls other pieces set for the same step before these were installed;
-// each of ours runs them too. Installing again keeps them (never ours).
-void (*g_otherDrawPanel)(int32_t) = nullptr;
-void (*g_otherLayoutPanels)(bool) = nullptr;
-void (*g_otherFreePanels)() = nullptr;
-
-template <class F>
-void Chain(F*& slot, F*& other, F* ours) {
-  if (slot != ours) other = slot;
-  slot = ours;
-}
-
-void DrawBarPanel(int32_t id) {
+bool DrawBarPanel(int32_t id) {
   if (id == ABOUT) DrawAbout();
   else if (id == UPDATE_NOTICE) DrawUpdateNotice();
-  else CallIfSet(g_otherDrawPanel, id);
+  else return false;
+  return true;
 }
 
-void LayoutBarPanels(bool skinChanged) {
-  CallIfSet(g_otherLayoutPanels, skinChanged);
+void LayoutBarPanels(bool) {
   RebuildUpdateNoticeImages();
   RebuildAboutImages();
 }
@@ -70,11 +59,6 @@ void FreeBarPanels() {
   delete g_updateNotice;
   g_updateNotice = nullptr;
   FreeCaseActionBar();
-}
-
-void FreeBarPanelsAfterOthers() {
-  CallIfSet(g_otherFreePanels);
-  FreeBarPanels();
 }
 
 ProblemLabel* PressedLabel() {
@@ -119,9 +103,12 @@ void InstallBars() {
     LayoutToolBarForCurrentTab();
     if (g_toolBar) g_toolBar->LoadImages();
   };
-  Chain(g_mainViewCalls.layoutPanels, g_otherLayoutPanels, &LayoutBarPanels);
-  Chain(g_mainViewCalls.freePanels, g_otherFreePanels, &FreeBarPanelsAfterOthers);
-  Chain(g_frameDrawCalls.drawPanel, g_otherDrawPanel, &DrawBarPanel);
+  // Made by the left bar's set-up (setUpLeftBar), after the other panels.
+  PanelSet set;
+  set.layout = LayoutBarPanels;
+  set.free = FreeBarPanels;
+  set.draw = DrawBarPanel;
+  RegisterPanelSet(set);
   g_frameDrawCalls.drawToolBar = DrawToolBar;
   g_frameDrawCalls.drawProblemLabels = DrawProblemLabels;
   g_frameLoopCalls.testModeStep = [] { TestModeStep(); };

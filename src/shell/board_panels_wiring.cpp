@@ -26,26 +26,13 @@
 #include "shell/frame_draw.h"
 #include "shell/input_calls.h"
 #include "shell/main_view.h"
+#include "shell/panel_sets.h"
 #include "storage/sentry_store.h"
 #include "storage/workspace_header.h"
 
 namespace {
 
-// The calls set before ours.
-struct Earlier {
-  void (*createPanels)() = nullptr;
-  void (*createTimelinePanel)() = nullptr;
-  void (*selectTimelineCase)() = nullptr;
-  void (*applyFirstSentry)() = nullptr;
-  void (*layoutPanels)(bool) = nullptr;
-  void (*freePanels)() = nullptr;
-  void (*drawPanel)(int32_t) = nullptr;
-  void (*layoutPanelsAfterGrip)() = nullptr;
-};
-Earlier g_earlier;
-
 void CreatePanels() {
-  CallIfSet(g_earlier.createPanels);
   g_searchPanel = new CSearchPanel();
   if (g_searchOpen) OpenPanel(SEARCH);
   g_boardManager = new CBoardManager();
@@ -57,7 +44,6 @@ void CreatePanels() {
 }
 
 void LayoutPanels(bool skinChanged) {
-  CallIfSet(g_earlier.layoutPanels, skinChanged);
   if (g_boardManager) {
     g_boardManager->Layout();
     if (skinChanged) g_boardManager->DrawAllStatusBars();
@@ -82,7 +68,6 @@ void LayoutPanels(bool skinChanged) {
 }
 
 void FreePanels() {
-  CallIfSet(g_earlier.freePanels);
   HideCasePreview();
   delete g_navigator;
   g_navigator = nullptr;
@@ -96,19 +81,19 @@ void FreePanels() {
   g_timelinePanel = nullptr;
 }
 
-void DrawPanel(int32_t id) {
+bool DrawPanel(int32_t id) {
   switch (id) {
     case BOARD_MANAGER:
       if (g_boardManager && g_currentFrame == 0) g_boardManager->Draw(g_frameImage);
-      return;
+      return true;
     case RIGHT_BAR:
       if (g_rightBar) g_rightBar->Draw(g_frameImage);
-      return;
+      return true;
     case SEARCH:
       if (g_searchPanel) g_searchPanel->Draw(g_frameImage);
-      return;
+      return true;
     default:
-      CallIfSet(g_earlier.drawPanel, id);
+      return false;
   }
 }
 
@@ -195,15 +180,7 @@ void InstallPanelInput() {
 }  // namespace
 
 void InstallBoardPanels() {
-  // Once per set of calls: a second install would find its own calls as
-  // the earlier ones.
-  if (g_mainViewCalls.createPanels == CreatePanels) return;
-  g_earlier.createPanels = g_mainViewCalls.createPanels;
-  g_mainViewCalls.createPanels = CreatePanels;
-  g_earlier.layoutPanels = g_mainViewCalls.layoutPanels;
-  g_mainViewCalls.layoutPanels = LayoutPanels;
-  g_earlier.freePanels = g_mainViewCalls.freePanels;
-  g_mainViewCalls.freePanels = FreePanels;
+  RegisterPanelSet(PanelSet{CreatePanels, LayoutPanels, FreePanels, DrawPanel});
   g_mainViewCalls.createTimelinePanel = [] {
     delete g_timelinePanel;
     g_timelinePanel = new CTimelinePanel();
@@ -213,8 +190,6 @@ void InstallBoardPanels() {
   g_mainViewCalls.applyFirstSentry = [] {
     if (ComputeSentryWindow(0) == kSentryOk) ApplySentryHighlights(0);
   };
-  g_earlier.drawPanel = g_frameDrawCalls.drawPanel;
-  g_frameDrawCalls.drawPanel = DrawPanel;
   g_frameDrawCalls.drawTimeline = [] {
     if (g_timelinePanel) g_timelinePanel->Draw(g_frameImage);
   };
@@ -231,9 +206,7 @@ void InstallBoardPanels() {
   g_inputCalls.searchPanelShown = [](bool shown) {
     if (g_searchPanel) g_searchPanel->visible = shown ? 1 : 0;
   };
-  g_earlier.layoutPanelsAfterGrip = g_inputCalls.layoutPanelsAfterGrip;
   g_inputCalls.layoutPanelsAfterGrip = [] {
-    CallIfSet(g_earlier.layoutPanelsAfterGrip);
     if (g_boardManager) g_boardManager->Layout();
     if (g_navigator) g_navigator->Layout();
     if (g_rightBar) g_rightBar->Layout();

@@ -17,6 +17,7 @@
 #include "shell/input_calls.h"
 #include "shell/load_workspace_thread.h"
 #include "shell/main_view.h"
+#include "shell/panel_sets.h"
 #include "shell/program_entry.h"
 #include "shell/skin.h"
 #include "shell/start_window.h"
@@ -24,13 +25,6 @@
 #include "storage/workspace_header.h"
 
 namespace {
-
-// The calls below are shared with the other panels: each keeps the one set
-// before it and hands on what is not the peer list's.
-void (*g_previousCreatePanels)() = nullptr;
-void (*g_previousLayoutPanels)(bool) = nullptr;
-void (*g_previousFreePanels)() = nullptr;
-void (*g_previousDrawPanel)(int32_t) = nullptr;
 
 void SetIfUnset(void (**call)(), void (*value)()) {
   if (!*call) *call = value;
@@ -90,22 +84,15 @@ PanelInput PeerListInput() {
 }
 
 void InstallPeerListPanel() {
-  // Once per process: a second install would hand the calls on to itself.
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  g_previousCreatePanels = g_mainViewCalls.createPanels;
-  g_mainViewCalls.createPanels = [] {
-    CallIfSet(g_previousCreatePanels);
+  PanelSet set;
+  set.create = [] {
     delete g_peerListPanel;
     g_peerListPanel = new CPeerListPanel(g_windowWidth, g_windowHeight, CurrentLook());
     PublishPeerListRect();
     g_panelInput[PEER_LIST] = PeerListInput();
     if (g_peerListOpen) OpenPanel(PEER_LIST);
   };
-  g_previousLayoutPanels = g_mainViewCalls.layoutPanels;
-  g_mainViewCalls.layoutPanels = [](bool skinChanged) {
-    CallIfSet(g_previousLayoutPanels, skinChanged);
+  set.layout = [](bool skinChanged) {
     if (!g_peerListPanel) return;
     g_peerListPanel->SetWindowSize(g_windowWidth, g_windowHeight);
     g_peerListPanel->MoveTo(g_peerListPanel->x, g_peerListPanel->y);
@@ -113,22 +100,18 @@ void InstallPeerListPanel() {
     if (skinChanged) g_peerListPanel->SetLook(CurrentLook());
     PublishPeerListRect();
   };
-  g_previousFreePanels = g_mainViewCalls.freePanels;
-  g_mainViewCalls.freePanels = [] {
-    CallIfSet(g_previousFreePanels);
+  set.free = [] {
     g_panelInput[PEER_LIST] = {};
     delete g_peerListPanel;
     g_peerListPanel = nullptr;
   };
-  g_previousDrawPanel = g_frameDrawCalls.drawPanel;
-  g_frameDrawCalls.drawPanel = [](int32_t id) {
-    if (id != PEER_LIST) {
-      CallIfSet(g_previousDrawPanel, id);
-      return;
-    }
+  set.draw = [](int32_t id) {
+    if (id != PEER_LIST) return false;
     if (g_peerListPanel)
       g_peerListPanel->Draw(g_frameImage, g_openPanels.count > 0 && g_openPanels.ids[0] == PEER_LIST);
+    return true;
   };
+  RegisterPanelSet(set);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "shell/call_point.h"
 #include "shell/frame_loop.h"
 #include "shell/main_view.h"
+#include "shell/panel_sets.h"
 #include "shell/skin.h"
 #include "shell/top_bar.h"
 #include "storage/object_key.h"
@@ -123,7 +124,7 @@ void DrawOpenPanels() {
     if (id == BOARD_MANAGER && g_currentFrame != 0) continue;
     if (id == CASE_ASSESSMENT) DrawCaseAssessment();
     else if (id == PROBLEM_ASSESSMENT) DrawProblemAssessment();
-    else CallIfSet(g_frameDrawCalls.drawPanel, id);
+    else DrawPanelFromSets(id);
   }
 }
 

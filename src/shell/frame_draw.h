@@ -17,7 +17,6 @@ struct FrameDrawCalls {
   // for it; true when it was pending (and has been applied).
   bool (*applyExplorerSentryHighlights)() = nullptr;
   void (*drawExplorer)() = nullptr;               // CRelationExplorer::Draw
-  void (*drawPanel)(int32_t panelId) = nullptr;   // one open panel (not the timeline)
   void (*drawTimeline)() = nullptr;               // CTimelinePanel::Draw
   void (*drawProblemLabels)() = nullptr;          // the visible labels, back to front
   void (*drawToolBar)() = nullptr;

@@ -14,6 +14,7 @@
 #include "shell/call_point.h"
 #include "shell/frame_draw.h"
 #include "shell/main_view_board.h"
+#include "shell/panel_sets.h"
 #include "shell/skin.h"
 #include "shell/top_bar.h"
 #include "storage/workspace_header.h"
@@ -92,7 +93,7 @@ CMainView::CMainView(int width, int height) {
   g_topBar->skin = g_workspaceHeader.skin;
   LoadSkinImages();
   LoadCardIcons();
-  CallIfSet(g_mainViewCalls.createPanels);
+  CreatePanelSets();
   CallIfSet(g_mainViewCalls.createCommandSet);
   CreateAssessmentWindows();
   CreateRelationExplorer();
@@ -131,7 +132,7 @@ CMainView::CMainView(int width, int height) {
 
 CMainView::~CMainView() {
   SaveBoardStateToHeader();
-  CallIfSet(g_mainViewCalls.freePanels);
+  FreePanelSets();
   CallIfSet(g_mainViewCalls.freeCommandSet);
   RemoveAssessmentRouting();
   FreeAssessmentWindows();

@@ -78,12 +78,6 @@ class CMainView {
 // one does nothing.
 struct MainViewCalls {
   void (*createToolBar)() = nullptr;          // first of all, with every item available
-  // The menu context, search panel, board manager, update notice, About
-  // panel, peer list, right bar, assistant window, report and ask panels,
-  // problem picker, relation explorer, command set, case action bar, left
-  // bar, navigator, rename box, input box, case preview and the two
-  // assessment windows, in that order.
-  void (*createPanels)() = nullptr;
   void (*setUpLeftBar)() = nullptr;          // icon states from the open panels
   void (*openUnlockBox)() = nullptr;         // the input box's unlock prompt
   void (*createTimelinePanel)() = nullptr;
@@ -91,13 +85,7 @@ struct MainViewCalls {
   void (*createFirstNote)() = nullptr;       // "第一个便签" of a new workspace
   void (*applyFirstSentry)() = nullptr;      // sentry 0's window and highlights
   void (*restoreToolBarMode)() = nullptr;    // from the top bar's tab
-  // Steps of RebuildLayout for the panels (navigator, board manager, right
-  // bar, assistant panels, search, update notice, peer list, timeline,
-  // About, rename and input boxes, assessment windows, command set,
-  // explorer, problem picker), with whether the skin changed.
-  void (*layoutPanels)(bool skinChanged) = nullptr;
   void (*layoutToolBar)() = nullptr;         // for the top bar's tab, images too
-  void (*freePanels)() = nullptr;            // teardown, in the teardown's order
   // The command set's popup menu, input box and rename box: made after the
   // panels, laid out with them, freed after them.
   void (*createCommandSet)() = nullptr;

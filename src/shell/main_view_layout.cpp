@@ -20,6 +20,7 @@
 #include "shell/main_view.h"
 
 #include "shell/main_view_board.h"
+#include "shell/panel_sets.h"
 #include "shell/skin.h"
 #include "shell/top_bar.h"
 #include "storage/workspace_header.h"
@@ -116,7 +117,7 @@ void CMainView::RebuildLayout(int skin, int width) {
   setcolor(label.outline, labelImage);
   rectangle(0, 0, 100, 32, labelImage);
 
-  CallIfSet(g_mainViewCalls.layoutPanels, skinChanged);
+  LayoutPanelSets(skinChanged);
   CallIfSet(g_mainViewCalls.layoutCommandSet, skinChanged);
   RelayoutAssessmentWindows(skinChanged);
   RelayoutExplorer(skinChanged);

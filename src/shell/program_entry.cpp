@@ -143,13 +143,13 @@ void OpenMainWindow() {
   InstallCaseOperations();
   InstallBoardPanels();
   InstallBars();
+  InstallAssistant();
   g_mainView = new CMainView(g.width, g.height);
   delimage(first);
   InstallInputRouting();
   InstallBodyEditing();
   InstallChangeApplier();
   InstallExplorer();
-  InstallAssistant();
 
   StartAutosaveSyncThread();
   CallIfSet(g_entryCalls.startHoverDwell);

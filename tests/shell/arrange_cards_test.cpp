@@ -7,6 +7,7 @@
 #include "bars_fixture.h"
 #include "board/shown_cards.h"
 #include "shell/arrange_cards.h"
+#include "shell/panel_sets.h"
 #include "storage/capacities.h"
 
 namespace {
@@ -64,9 +65,11 @@ class LeftBarTest : public BarsTest {
     g_workspaceHeader.rightBarShown = 0;
     g_workspaceHeader.peerListShown = 0;
     // The panels' own constructors mark their records from the flags.
-    g_mainViewCalls.createPanels = [] {
+    PanelSet marks;
+    marks.create = [] {
       for (int32_t id : {ASSISTANT, SEARCH, BOARD_MANAGER}) g_panelTable[id].open = 1;
     };
+    RegisterPanelSet(marks);
   }
 };
 

@@ -6,6 +6,7 @@
 
 #include "main_view_fixture.h"
 #include "shell/board_grid.h"
+#include "shell/panel_sets.h"
 #include "board/shown_board.h"
 #include "board/view_state.h"
 
@@ -93,7 +94,12 @@ TEST_F(FrameDrawTest, LayersInOrder) {
   g_regionSources.explorerOpen = [] { return explorer; };
   g_frameDrawCalls.drawExplorer = [] { Layers().push_back("explorer"); };
   g_frameDrawCalls.drawTimeline = [] { Layers().push_back("timeline"); };
-  g_frameDrawCalls.drawPanel = [](int32_t id) { Layers().push_back("panel " + std::to_string(id)); };
+  PanelSet panels;
+  panels.draw = [](int32_t id) {
+    Layers().push_back("panel " + std::to_string(id));
+    return true;
+  };
+  RegisterPanelSet(panels);
   g_frameDrawCalls.drawProblemLabels = [] { Layers().push_back("labels"); };
   g_frameDrawCalls.drawToolBar = [] { Layers().push_back("tool bar"); };
   g_frameDrawCalls.drawModalOverlay = [] { Layers().push_back("modal"); };

@@ -5,6 +5,7 @@
 #include "main_view_fixture.h"
 #include "shell/board_grid.h"
 #include "shell/board_pan.h"
+#include "shell/panel_sets.h"
 #include "board/shown_board.h"
 #include "board/view_state.h"
 
@@ -117,7 +118,7 @@ TEST_F(MainViewTest, StatusDots) {
 TEST_F(MainViewTest, ResizeAndRelayout) {
   static std::vector<bool> layouts;
   layouts.clear();
-  g_mainViewCalls.layoutPanels = [](bool skinChanged) { layouts.push_back(skinChanged); };
+  RegisterPanelSet(PanelSet{nullptr, [](bool skinChanged) { layouts.push_back(skinChanged); }});
   // A mark in the ruler shows whether the resize rebuilt it.
   putpixel(5, 5, 0xFF123456, g_mainView->rulerV);
 
@@ -147,7 +148,7 @@ TEST_F(MainViewTest, ResizeAndRelayout) {
 TEST_F(MainViewTest, SkinSwitch) {
   static std::vector<bool> layouts;
   layouts.clear();
-  g_mainViewCalls.layoutPanels = [](bool skinChanged) { layouts.push_back(skinChanged); };
+  RegisterPanelSet(PanelSet{nullptr, [](bool skinChanged) { layouts.push_back(skinChanged); }});
   putpixel(5, 5, 0xFF123456, g_mainView->rulerV);
   ASSERT_EQ(g_workspaceHeader.skin, SKIN_WHITE);
 
