@@ -14,7 +14,9 @@
 #include "board/link_repairs.h"
 #include "board/panel_stack.h"
 #include "board/received_case.h"
+#include "board/right_bar_links.h"
 #include "board/shown_board.h"
+#include "board/timeline_panel.h"
 #include "board/view_state.h"
 #include "collab/change_event_builders.h"
 #include "collab/change_event_queue.h"
@@ -124,6 +126,18 @@ CaseLifecycleResult AddCaseFromPeer(const ObjectKey& key, const void* data, cons
   return kLifecycleOk;
 }
 
+namespace {
+
+// The lists that name cases by key and place drop the deleted one and move
+// the entries behind its slot down; its month is bound to the timeline again.
+void ForgetDeletedCase(const ObjectKey& key, const NodeRef& formerRef) {
+  RemoveCaseFromAllElements(key, formerRef);
+  RemoveCaseFromAllSentries(key, formerRef);
+  RebindTimelineMonth(key);
+}
+
+}  // namespace
+
 CaseLifecycleResult DeleteShownCase(int32_t slot, int32_t frame, int32_t board) {
   const NodeRef ref{kNodeCase, frame, board, slot};
   const CaseRecord* r = GetCaseRecord(ref);
@@ -135,6 +149,7 @@ CaseLifecycleResult DeleteShownCase(int32_t slot, int32_t frame, int32_t board) 
 
   CriticalSectionGuard guard(g_caseStoreLock);
   RemoveCaseWithLockHeld(frame, board, slot, key);
+  ForgetDeletedCase(key, ref);
   const BoardRecord* record = GetBoardRecord(frame, board);
   g_caseViewCount = record ? BoardCaseCount(*record) : 0;
   if (g_caseViewCount == 0) {
@@ -168,6 +183,7 @@ CaseLifecycleResult DeleteCase(const NodeRef& ref) {
     CriticalSectionGuard guard(g_caseStoreLock);
     RemoveCaseWithLockHeld(ref.frame, ref.board, ref.slot, key);
     RebindBoardTimeline(ref.frame, ref.board);
+    ForgetDeletedCase(key, ref);
     if (g_caseViewCount > 0)
       TimelineSelectCase(ShownCaseRef(g_caseViewOrder[0]));
     else

@@ -131,9 +131,7 @@ ApplyResult ApplyNewCase(const IncomingChange& change) {
 }
 
 ApplyResult ApplyDeleteCase(const NodeRef& ref) {
-  const ObjectKey key = GetCaseRecord(ref)->ownKey;
-  CallApply(g_applyCalls.removeCaseFromAllElements, key, ref);
-  CallApply(g_applyCalls.removeCaseFromAllSentries, key, ref);
+  // The deletion itself takes the case out of the elements and sentries.
   // A case assessment rooted at the case closes with it.
   if (g_caseAssessment && g_caseAssessment->open && g_caseAssessment->root.frame == ref.frame &&
       g_caseAssessment->root.board == ref.board && g_caseAssessment->root.slot == ref.slot)

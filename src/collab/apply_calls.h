@@ -25,12 +25,6 @@ struct ChangeApplierCalls {
   std::function<void()> layoutBoardManagerCasesTab;
 
   // ---- right bar: problems, elements, sentries ----
-  // RemoveCaseFromAllElements: the deleted case leaves every problem
-  // element (the slots behind it renumbered), what changed is saved.
-  std::function<void(const ObjectKey& key, const NodeRef& where)> removeCaseFromAllElements;
-  // CRightBar::RemoveCaseFromAllSentries: the same for every sentry's
-  // watch list.
-  std::function<void(const ObjectKey& key, const NodeRef& where)> removeCaseFromAllSentries;
   // RefreshProblemsForCase and RefreshSelectedProblemForCase, with the
   // case's own key.
   std::function<void(const ObjectKey& key)> refreshProblemsForCase;

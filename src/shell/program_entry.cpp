@@ -27,6 +27,7 @@
 #include "shell/frame_draw.h"
 #include "shell/frame_loop.h"
 #include "shell/main_view.h"
+#include "shell/panel_targets_wiring.h"
 #include "shell/skin.h"
 #include "shell/start_window.h"
 #include "shell/updater_launch.h"
@@ -144,6 +145,7 @@ void OpenMainWindow() {
   InstallBoardPanels();
   InstallBars();
   InstallAssistant();
+  InstallPanelTargets();
   g_mainView = new CMainView(g.width, g.height);
   delimage(first);
   InstallInputRouting();

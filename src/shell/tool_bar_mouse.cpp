@@ -2,6 +2,7 @@
 // the START tab and the password button of the MANAGE tab.
 #include <cstdint>
 
+#include "assistant/assistant_window.h"
 #include "board/board_hooks.h"
 #include "board/board_load_progress.h"
 #include "board/case_view.h"
@@ -105,6 +106,8 @@ void RunToggle(int toggle) {
       g_barCalls.assistantHasConversation()) {
     OpenToFront(REPORT);
     OpenToFront(ASK);
+    // The two panels bind to the conversation they show.
+    if (g_assistantWindow) g_assistantWindow->Select(g_assistantWindow->selected);
     g_focusRegion = ASK;
     g_prevFocusRegion = REPORT;
   }

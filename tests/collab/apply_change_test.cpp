@@ -128,7 +128,7 @@ TEST_F(ApplyTest, NewCasesJoinTheirOwnBoardAndTheShownOneGetsACard) {
   EXPECT_EQ(calls_, (std::vector<std::string>{"statusBar 1,1", "statusBar 0,0"}));
 }
 
-TEST_F(ApplyTest, DeleteCaseTakesTheKeyedCaseWithItsWatchesAndAssessment) {
+TEST_F(ApplyTest, DeleteCaseTakesTheKeyedCaseWithItsAssessment) {
   RecordCalls();
   CreateAssessmentWindows();
   Show(0, 0);
@@ -148,8 +148,7 @@ TEST_F(ApplyTest, DeleteCaseTakesTheKeyedCaseWithItsWatchesAndAssessment) {
   EXPECT_EQ(GetBoardRecord(0, 0)->caseCount, 1u);
   EXPECT_EQ(g_caseViewCount, 1);
   EXPECT_STREQ(GetCaseRecord(NodeRef{0, 0, 0, 0})->title, "留下");
-  EXPECT_EQ(calls_, (std::vector<std::string>{"elements", "sentries", "statusBar 1,0", "elements",
-                                              "sentries", "statusBar 0,0"}));
+  EXPECT_EQ(calls_, (std::vector<std::string>{"statusBar 1,0", "statusBar 0,0"}));
   FreeAssessmentWindows();
 }
 

@@ -84,12 +84,6 @@ class ApplyTest : public BoardTest {
     g_applyCalls.drawBoardStatusBar = [this](int32_t f, int32_t b) {
       calls_.push_back("statusBar " + std::to_string(f) + "," + std::to_string(b));
     };
-    g_applyCalls.removeCaseFromAllElements = [this](const ObjectKey&, const NodeRef&) {
-      calls_.push_back("elements");
-    };
-    g_applyCalls.removeCaseFromAllSentries = [this](const ObjectKey&, const NodeRef&) {
-      calls_.push_back("sentries");
-    };
     g_applyCalls.openProblemLabel = [this](int32_t i, int32_t, int32_t, int32_t) {
       calls_.push_back("openLabel " + std::to_string(i));
     };
