@@ -9,6 +9,7 @@
 #include "analysis/explorer.h"
 #include "assistant/assistant_slots.h"
 #include "board/board_manager.h"
+#include "board/link_drag.h"
 #include "board/right_bar.h"
 #include "board/right_bar_links.h"
 #include "commands_fixture.h"
@@ -150,6 +151,40 @@ TEST_F(WiredCommandsTest, PanelButtonsRunTheirCommands) {
   ASSERT_NE(g_problemAssessment, nullptr);
   EXPECT_EQ(g_problemAssessment->open, 1);
   EXPECT_EQ(g_problemAssessment->index, p);
+}
+
+TEST_F(WiredCommandsTest, LinkItemsStartTheDragFromWhatTheMenuWasBuiltOn) {
+  // From a card: the card's case, from its own anchor.
+  Menu().Build(CardRegion(1), Card(1).x + 5, Card(1).y + 5, -1);
+  Menu().Execute(CMD_LINK);
+  EXPECT_EQ(g_linkDragKind, kDragFromCard);
+  EXPECT_EQ(g_linkDrag.caseRef.slot, Card(1).ref.slot);
+  EXPECT_EQ(std::memcmp(&g_linkDrag.caseKey, &Card(1).record->ownKey, sizeof(ObjectKey)), 0);
+  EXPECT_EQ(g_linkDrag.startX, Card(1).body.linkAnchorX);
+  EXPECT_EQ(g_linkDrag.startY, Card(1).body.linkAnchorY);
+  CancelLinkDrag();
+
+  // From an element of the right bar's shown problem: the element, from
+  // its row's left end.
+  const int p = CreateProblem("问题");
+  ASSERT_GE(p, 0);
+  CRightBar& bar = *g_rightBar;
+  bar.shown = 1;
+  bar.tab = TAB_PROBLEMS;
+  bar.SyncCounts();
+  bar.SelectProblem(p);
+  bar.Layout();
+  const int32_t y = bar.elementPanelTop() + 30 * 3 + 10;
+  bar.OnMouse(bar.x + 50, y, false);
+  ASSERT_EQ(bar.hoverElement, 3);
+  Menu().Build(RIGHT_BAR, bar.x + 50, y, -1);
+  Menu().Execute(CMD_LINK_FROM_LIST);
+  EXPECT_EQ(g_linkDragKind, kDragFromElement);
+  EXPECT_EQ(g_linkDrag.target.frame, p);
+  EXPECT_EQ(g_linkDrag.target.board, 3);
+  EXPECT_EQ(g_linkDrag.startX, bar.x);
+  EXPECT_NEAR(g_linkDrag.startY, y, 15);
+  CancelLinkDrag();
 }
 
 }  // namespace
