@@ -69,12 +69,13 @@ struct CommandCalls {
   // index was not after the shown one.
   void (*rightBarProblemsChanged)(bool selectionAffected) = nullptr;
   void (*rightBarSentriesChanged)(bool selectionAffected) = nullptr;
-  void (*removeCaseFromAllSentries)(const ObjectKey& key) = nullptr;
+  // formerRef: where the case stood; the lists' entries behind it move down.
+  void (*removeCaseFromAllSentries)(const ObjectKey& key, const NodeRef& formerRef) = nullptr;
   void (*drawSentryClock)(int32_t sentry) = nullptr;
   void (*applySentryHighlights)(int32_t sentry) = nullptr;
   void (*stopWatchPulse)() = nullptr;
   // ---- problems (storage and labels) ----
-  void (*removeCaseFromAllElements)(const ObjectKey& key) = nullptr;
+  void (*removeCaseFromAllElements)(const ObjectKey& key, const NodeRef& formerRef) = nullptr;
   void (*countProblemStatuses)(int32_t problem) = nullptr;
   void (*refreshProblemsForCase)(const ObjectKey& key) = nullptr;  // and the selected one
   void (*removeProblemLabel)(int32_t problem) = nullptr;

@@ -101,9 +101,9 @@ void DeleteBoardWithoutCases(const CAutoMenu& menu) {
   CallIfSet(g_commandCalls.boardManagerDrawBoardList);
 }
 
-void ForgetCaseEverywhere(const ObjectKey& key) {
-  CallIfSet(g_commandCalls.removeCaseFromAllElements, key);
-  CallIfSet(g_commandCalls.removeCaseFromAllSentries, key);
+void ForgetCaseEverywhere(const ObjectKey& key, const NodeRef& ref) {
+  CallIfSet(g_commandCalls.removeCaseFromAllElements, key, ref);
+  CallIfSet(g_commandCalls.removeCaseFromAllSentries, key, ref);
 }
 
 void DeleteBoardWithCases(const CAutoMenu& menu) {
@@ -122,7 +122,7 @@ void DeleteBoardWithCases(const CAutoMenu& menu) {
         if (!r) continue;
         key = r->ownKey;
       }
-      ForgetCaseEverywhere(key);
+      ForgetCaseEverywhere(key, NodeRef{kNodeCase, frame, s, i});
       UnlinkAllFrom(NodeRef{kNodeCase, frame, s, i});
     }
     if (DeleteBoard(NodeRef{0, frame, s, 0}) == kBoardOk) QueueBoardDeleted(s);
@@ -136,7 +136,7 @@ void DeleteBoardWithCases(const CAutoMenu& menu) {
         if (!r) continue;
         key = r->ownKey;
       }
-      ForgetCaseEverywhere(key);
+      ForgetCaseEverywhere(key, NodeRef{kNodeCase, frame, s, i});
       if (DeleteShownCase(i, frame, s) == kLifecycleRefused) continue;
       if (auto event = NewCaseEvent(DELETE_CASE, NodeRef{kNodeCase, frame, s, i}, key)) {
         event->value = i;

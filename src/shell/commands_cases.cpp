@@ -82,8 +82,8 @@ void DeleteCaseCommand(CAutoMenu& menu) {
     const NodeRef n = view->ref;
     const ObjectKey k = view->record->ownKey;
     DeletePosCloud(n);
-    CallIfSet(g_commandCalls.removeCaseFromAllElements, k);
-    CallIfSet(g_commandCalls.removeCaseFromAllSentries, k);
+    CallIfSet(g_commandCalls.removeCaseFromAllElements, k, n);
+    CallIfSet(g_commandCalls.removeCaseFromAllSentries, k, n);
     if (DeleteShownCase(slot, n.frame, n.board) != kLifecycleRefused) {
       CallIfSet(g_commandCalls.boardManagerDrawStatusBar, n.board);
       CAssessmentWindow* w = g_caseAssessment;

@@ -1,12 +1,12 @@
 // The command set wired into the main view, the input routing, the frame
 // loop, the composition and the entry: the popup menu, the input box, the
 // rename box, the shortcuts that are commands and the long press.
-#include "board/case_move.h"
 #include "board/input_state.h"
 #include "board/panel_stack.h"
 #include "shell/auto_menu.h"
 #include "shell/call_point.h"
 #include "shell/command_calls.h"
+#include "shell/command_targets.h"
 #include "shell/commands.h"
 #include "shell/frame_draw.h"
 #include "shell/frame_loop.h"
@@ -99,13 +99,12 @@ void InstallCommands() {
   g_inputCalls.renameBoxOnDrag = [](int x, int y) { RenameBoxOnDrag(x, y); };
   g_inputCalls.renameBoxOnRelease = [] { RenameBoxOnRelease(); };
   // ---- shortcuts that are commands ----
-  g_inputCalls.arrangeCards = [](int which) { CallIfSet(g_commandCalls.arrangeCards, which); };
   g_inputCalls.createQuickNote = CreateQuickNote;
-  g_inputCalls.clearCutCase = [] { g_cutCase = CaseMoveRecord{}; };
   // ---- long press: detected, never acted on; no item list is shown ----
   g_inputCalls.resetDwell = ResetDwell;
   g_inputCalls.dwellListOpen = [] { return false; };
   g_inputCalls.closeDwellPopup = [] { return false; };
   g_entryCalls.startHoverDwell = StartHoverDwell;
   g_entryCalls.stopHoverDwell = StopHoverDwell;
+  InstallCommandTargets();
 }

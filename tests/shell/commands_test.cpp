@@ -147,6 +147,7 @@ TEST_F(CommandsExecuteTest, DeletingACaseTellsPeersItsKey) {
 }
 
 TEST_F(CommandsExecuteTest, EveryCommandRunsWithItsCallPointsUnset) {
+  g_commandCalls = {};
   const int kNoAction[] = {5, 6, 21, 22, 38, 43, 44, 45, 46, 49, 53, 58, 60, 61, 62, 63, 64, 104, 105};
   RecordOf(0).page = kPageValues;
   for (int command : kNoAction) {

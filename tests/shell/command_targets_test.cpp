@@ -1,0 +1,190 @@
+// The command set with every piece of the program installed as the main
+// window installs them: commands reach the panels and services they name,
+// and the panels' own buttons run their commands.
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "analysis/assessment_window.h"
+#include "analysis/explorer.h"
+#include "assistant/assistant_slots.h"
+#include "board/board_manager.h"
+#include "board/link_drag.h"
+#include "board/right_bar.h"
+#include "board/right_bar_links.h"
+#include "commands_fixture.h"
+#include "platform/file_dialog.h"
+#include "shell/about_panel.h"
+#include "shell/bar_calls.h"
+#include "shell/bars.h"
+#include "shell/board_panels.h"
+#include "shell/case_operations_wiring.h"
+#include "shell/change_applier_wiring.h"
+
+namespace {
+
+class WiredCommandsTest : public CommandsTest {
+ protected:
+  void PrepareHeader() override {
+    cases_ = 3;
+    ObjectKey key{};
+    MakeObjectKey(kKindBoard, &key);
+    ASSERT_EQ(CreateBoard("二", &key, -1, 0).status, kBoardOk);
+    CommandsTest::PrepareHeader();
+    InstallCaseOperations();
+    InstallBoardPanels();
+    InstallBars();
+    InstallAssistant();
+  }
+  void SetUp() override {
+    CommandsTest::SetUp();
+    InstallInputRouting();
+    InstallBodyEditing();
+    InstallChangeApplier();
+    InstallExplorer();
+  }
+  void TearDown() override {
+    CommandsTest::TearDown();
+    g_barCalls = {};
+    g_boardManagerHooks = {};
+    g_rightBarHooks = {};
+  }
+  static void Run(int command) {
+    Menu().Build(REGION_EMPTY_BOARD, 800, 800, -1);
+    Menu().Execute(command);
+  }
+  static NodeRef Ref(int slot) { return NodeRef{0, 0, 0, slot}; }
+};
+
+TEST_F(WiredCommandsTest, MenuCommandsReachTheirPanels) {
+  // Arranged in a row right of the board manager: the cards stand apart
+  // no more.
+  const int32_t x2 = Card(2).x;
+  Run(CMD_COMPACT);
+  EXPECT_LT(Card(2).x, x2);
+  EXPECT_EQ(Card(1).y, Card(0).y);
+  EXPECT_EQ(Card(2).y, Card(0).y);
+
+  Run(CMD_ABOUT);
+  EXPECT_EQ(g_aboutOpen, 1);
+  Run(CMD_ABOUT);
+  EXPECT_EQ(g_aboutOpen, 0);
+
+  const int32_t conversations = g_assistantSlotCount;
+  Run(CMD_NEW_ASSISTANT);
+  EXPECT_EQ(g_assistantSlotCount, conversations + 1);
+  Menu().conversationIndex = conversations;
+  Menu().Execute(CMD_DELETE_CONVERSATION);
+  EXPECT_EQ(g_assistantSlotCount, conversations);
+}
+
+TEST_F(WiredCommandsTest, DeletedCasesLeaveTheRightBarsListsOnTheRestOfTheirCases) {
+  const int p = CreateProblem("问题");
+  ASSERT_GE(p, 0);
+  ObjectKey stamp{};
+  MakeObjectKey(kKindDateStamp, &stamp);
+  const int s = CreateSentry("哨", stamp);
+  ASSERT_GE(s, 0);
+  const ObjectKey key1 = RecordOf(1).ownKey, key2 = RecordOf(2).ownKey;
+  ASSERT_EQ(AppendElementLink(p, 0, key1, Ref(1)), kRightBarAdded);
+  ASSERT_EQ(AppendElementLink(p, 0, key2, Ref(2)), kRightBarAdded);
+  ASSERT_EQ(AppendSentryWatch(s, key2, Ref(2)), kRightBarAdded);
+
+  Menu().Build(CardRegion(0), Card(0).x + 5, Card(0).y + 5, -1);
+  Menu().Execute(CMD_DELETE_CASE);
+  EXPECT_EQ(+GetSentryRecord(s)->watchRefs[0].slot, 1);
+  // The element's links are counted (and found) on the cases' new slots.
+  CountProblemStatuses(p);
+  const ProblemElement* element = ProblemElementAt(p, 0);
+  ASSERT_EQ(element->nodeCount, 2);
+  EXPECT_EQ(element->nodeRefs[0].slot, 0);
+  EXPECT_EQ(element->nodeRefs[1].slot, 1);
+
+  // The linked case itself goes from the list.
+  const int card = [&] {
+    for (int v = 0; v < kCaseSlots; ++v)
+      if (g_caseViews[v] && g_caseViews[v]->record && g_caseViews[v]->ref.slot == 0) return v;
+    return -1;
+  }();
+  ASSERT_GE(card, 0);
+  Menu().Build(CardRegion(card), Card(card).x + 5, Card(card).y + 5, -1);
+  Menu().Execute(CMD_DELETE_CASE);
+  element = ProblemElementAt(p, 0);
+  ASSERT_EQ(element->nodeCount, 1);
+  EXPECT_EQ(std::memcmp(&element->nodeKeys[0], &key2, sizeof key2), 0);
+  EXPECT_EQ(+GetSentryRecord(s)->watchCount, 1);
+  EXPECT_EQ(+GetSentryRecord(s)->watchRefs[0].slot, 0);
+}
+
+TEST_F(WiredCommandsTest, ExportWritesTheExplorersPicture) {
+  OpenExplorerForCase(Ref(0));
+  ASSERT_TRUE(ExplorerIsOpen());
+  const std::string path = dir_ + "/关系.jpg";
+  file_dialog_memory::PushAnswer(path);
+  Run(CMD_EXPORT_IMAGE);
+  std::error_code error;
+  EXPECT_GT(std::filesystem::file_size(OsPath(path), error), 0u);
+  EXPECT_FALSE(error);
+}
+
+TEST_F(WiredCommandsTest, PanelButtonsRunTheirCommands) {
+  // The board manager's preview button on the second board's row.
+  CBoardManager& m = *g_boardManager;
+  m.shown = 1;
+  m.tab = TAB_BOARDS;
+  m.Layout();
+  const int32_t row1 = m.listTop() + 64 * (1 - m.scroll[TAB_BOARDS].firstRow);
+  m.OnMouse(0, m.x + 110, row1 + 15, true);
+  EXPECT_EQ(m.tab, TAB_PREVIEW);
+  EXPECT_EQ(m.previewBoard, 1);
+
+  // The right bar's assessment button on the first problem's row.
+  const int p = CreateProblem("问题");
+  ASSERT_GE(p, 0);
+  CRightBar& bar = *g_rightBar;
+  bar.shown = 1;
+  bar.tab = TAB_PROBLEMS;
+  bar.SyncCounts();
+  bar.Layout();
+  const int32_t rowP = bar.listTop() + 64 * (p - bar.problemScroll.firstRow);
+  bar.OnMouse(bar.x + 110, rowP + 15, true);
+  ASSERT_NE(g_problemAssessment, nullptr);
+  EXPECT_EQ(g_problemAssessment->open, 1);
+  EXPECT_EQ(g_problemAssessment->index, p);
+}
+
+TEST_F(WiredCommandsTest, LinkItemsStartTheDragFromWhatTheMenuWasBuiltOn) {
+  // From a card: the card's case, from its own anchor.
+  Menu().Build(CardRegion(1), Card(1).x + 5, Card(1).y + 5, -1);
+  Menu().Execute(CMD_LINK);
+  EXPECT_EQ(g_linkDragKind, kDragFromCard);
+  EXPECT_EQ(g_linkDrag.caseRef.slot, Card(1).ref.slot);
+  EXPECT_EQ(std::memcmp(&g_linkDrag.caseKey, &Card(1).record->ownKey, sizeof(ObjectKey)), 0);
+  EXPECT_EQ(g_linkDrag.startX, Card(1).body.linkAnchorX);
+  EXPECT_EQ(g_linkDrag.startY, Card(1).body.linkAnchorY);
+  CancelLinkDrag();
+
+  // From an element of the right bar's shown problem: the element, from
+  // its row's left end.
+  const int p = CreateProblem("问题");
+  ASSERT_GE(p, 0);
+  CRightBar& bar = *g_rightBar;
+  bar.shown = 1;
+  bar.tab = TAB_PROBLEMS;
+  bar.SyncCounts();
+  bar.SelectProblem(p);
+  bar.Layout();
+  const int32_t y = bar.elementPanelTop() + 30 * 3 + 10;
+  bar.OnMouse(bar.x + 50, y, false);
+  ASSERT_EQ(bar.hoverElement, 3);
+  Menu().Build(RIGHT_BAR, bar.x + 50, y, -1);
+  Menu().Execute(CMD_LINK_FROM_LIST);
+  EXPECT_EQ(g_linkDragKind, kDragFromElement);
+  EXPECT_EQ(g_linkDrag.target.frame, p);
+  EXPECT_EQ(g_linkDrag.target.board, 3);
+  EXPECT_EQ(g_linkDrag.startX, bar.x);
+  EXPECT_NEAR(g_linkDrag.startY, y, 15);
+  CancelLinkDrag();
+}
+
+}  // namespace
