@@ -101,6 +101,8 @@ void DeleteBoardWithoutCases(const CAutoMenu& menu) {
   CallIfSet(g_commandCalls.boardManagerDrawBoardList);
 }
 
+// For the cases of a board deleted whole; a case deleted on its own leaves
+// the lists in the deletion itself.
 void ForgetCaseEverywhere(const ObjectKey& key, const NodeRef& ref) {
   CallIfSet(g_commandCalls.removeCaseFromAllElements, key, ref);
   CallIfSet(g_commandCalls.removeCaseFromAllSentries, key, ref);
@@ -136,7 +138,7 @@ void DeleteBoardWithCases(const CAutoMenu& menu) {
         if (!r) continue;
         key = r->ownKey;
       }
-      ForgetCaseEverywhere(key, NodeRef{kNodeCase, frame, s, i});
+      // The deletion itself takes the case out of every element and sentry.
       if (DeleteShownCase(i, frame, s) == kLifecycleRefused) continue;
       if (auto event = NewCaseEvent(DELETE_CASE, NodeRef{kNodeCase, frame, s, i}, key)) {
         event->value = i;

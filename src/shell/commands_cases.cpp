@@ -82,8 +82,7 @@ void DeleteCaseCommand(CAutoMenu& menu) {
     const NodeRef n = view->ref;
     const ObjectKey k = view->record->ownKey;
     DeletePosCloud(n);
-    CallIfSet(g_commandCalls.removeCaseFromAllElements, k, n);
-    CallIfSet(g_commandCalls.removeCaseFromAllSentries, k, n);
+    // The deletion itself takes the case out of every element and sentry.
     if (DeleteShownCase(slot, n.frame, n.board) != kLifecycleRefused) {
       CallIfSet(g_commandCalls.boardManagerDrawStatusBar, n.board);
       CAssessmentWindow* w = g_caseAssessment;
