@@ -206,6 +206,9 @@ class CAutoMenu {
   void ClearRows();
   void AddRow(int32_t command, int32_t accel = -1, bool separator = false);
   void AddStatusRows();
+  // The rows that set one property of a case.
+  enum class CaseProperty : uint8_t { kType, kImportance, kDifficulty, kCognition };
+  void AddPropertyRows(CaseProperty property);
   void AddNodeRows(bool withLink = true);
   void PlaceRows();
   void SetNode(const NodeRef& node, bool contextToo = true);

@@ -80,6 +80,27 @@ void CAutoMenu::AddStatusRows() {
   AddRow(CMD_STATUS_WARNING);
 }
 
+void CAutoMenu::AddPropertyRows(CaseProperty property) {
+  switch (property) {
+    case CaseProperty::kType:
+      AddRow(CMD_TYPE_NONE);
+      AddRow(CMD_TYPE_PERSON, -1, true);
+      AddRow(CMD_TYPE_OBJECT);
+      AddRow(CMD_TYPE_EVENT);
+      AddRow(CMD_TYPE_TASK);
+      break;
+    case CaseProperty::kImportance:
+      for (int c = CMD_IMPORTANCE_FIRST; c <= CMD_IMPORTANCE_LAST; ++c) AddRow(c);
+      break;
+    case CaseProperty::kDifficulty:
+      for (int c = CMD_DIFFICULTY_FIRST; c <= CMD_DIFFICULTY_LAST; ++c) AddRow(c);
+      break;
+    case CaseProperty::kCognition:
+      for (int c = CMD_COGNITION_FIRST; c <= CMD_COGNITION_LAST; ++c) AddRow(c);
+      break;
+  }
+}
+
 // NODE = STATUS | 50a | 52s, 76d, 110 | 57j (without 50a for chart bubbles).
 void CAutoMenu::AddNodeRows(bool withLink) {
   AddStatusRows();
@@ -178,22 +199,10 @@ int32_t CAutoMenu::FillRows(int32_t r, int32_t x, int32_t y, int32_t kind, bool*
     }
     switch (kind) {
       case 12: AddStatusRows(); break;
-      case 17:
-        AddRow(CMD_TYPE_NONE);
-        AddRow(CMD_TYPE_PERSON, -1, true);
-        AddRow(CMD_TYPE_OBJECT);
-        AddRow(CMD_TYPE_EVENT);
-        AddRow(CMD_TYPE_TASK);
-        break;
-      case 18:
-        for (int c = CMD_IMPORTANCE_FIRST; c <= CMD_IMPORTANCE_LAST; ++c) AddRow(c);
-        break;
-      case 19:
-        for (int c = CMD_DIFFICULTY_FIRST; c <= CMD_DIFFICULTY_LAST; ++c) AddRow(c);
-        break;
-      case 20:
-        for (int c = CMD_COGNITION_FIRST; c <= CMD_COGNITION_LAST; ++c) AddRow(c);
-        break;
+      case 17: AddPropertyRows(CaseProperty::kType); break;
+      case 18: AddPropertyRows(CaseProperty::kImportance); break;
+      case 19: AddPropertyRows(CaseProperty::kDifficulty); break;
+      case 20: AddPropertyRows(CaseProperty::kCognition); break;
       default:
         *shown = false;
         return -1;
@@ -467,24 +476,12 @@ int32_t CAutoMenu::FillCardRows(int32_t slot, int32_t x, int32_t y, int32_t kind
   }
   // Note form, by the page shown.
   if (rec.page == kPageProperties && view->selectedRow[0] >= 0) {
-    switch (view->selectedRow[0]) {
-      case 0:
-        AddRow(CMD_TYPE_NONE);
-        AddRow(CMD_TYPE_PERSON, -1, true);
-        AddRow(CMD_TYPE_OBJECT);
-        AddRow(CMD_TYPE_EVENT);
-        AddRow(CMD_TYPE_TASK);
-        break;
-      case 1:
-        for (int c = CMD_IMPORTANCE_FIRST; c <= CMD_IMPORTANCE_LAST; ++c) AddRow(c);
-        break;
-      case 2:
-        for (int c = CMD_DIFFICULTY_FIRST; c <= CMD_DIFFICULTY_LAST; ++c) AddRow(c);
-        break;
-      default:
-        for (int c = CMD_COGNITION_FIRST; c <= CMD_COGNITION_LAST; ++c) AddRow(c);
-        break;
-    }
+    // Rows 0..2 of the properties page, then everything below them.
+    const int32_t row = view->selectedRow[0];
+    AddPropertyRows(row == 0   ? CaseProperty::kType
+                    : row == 1 ? CaseProperty::kImportance
+                    : row == 2 ? CaseProperty::kDifficulty
+                               : CaseProperty::kCognition);
     return -1;
   }
   if (rec.page == kPageLinks && view->selectedRow[1] >= 0) {

@@ -5,6 +5,7 @@
 
 #include "board/shown_board.h"
 #include "commands_fixture.h"
+#include "frame_steps.h"
 #include "platform/key_code.h"
 #include "storage/product_config.h"
 
@@ -279,16 +280,7 @@ class MenuInputTest : public CommandsTest {
     input::Reset();
     CommandsTest::TearDown();
   }
-  static void Frames(int n = 1) {
-    static int left = 0;
-    left = n;
-    g_frameLoopCalls.dispatchMouse = [] {
-      DispatchMouse();
-      if (--left <= 0 && g_appState == RUNNING) g_appState = QUIT;
-    };
-    RunFrameLoop();
-    g_frameLoopCalls.dispatchMouse = DispatchMouse;
-  }
+  static void Frames(int n = 1) { RunFrames(n); }
 };
 
 TEST_F(MenuInputTest, ARightClickOpensTheCardMenuAndItsAcceleratorRuns) {

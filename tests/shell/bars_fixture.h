@@ -7,6 +7,7 @@
 #include "board/case_view_tables.h"
 #include "board/input_state.h"
 #include "board/panel_input.h"
+#include "frame_steps.h"
 #include "main_view_fixture.h"
 #include "platform/input.h"
 #include "shell/bar_calls.h"
@@ -48,20 +49,8 @@ class BarsTest : public MainViewTest {
     g_leftReleased = 0;
   }
 
-  static int& FramesLeft() {
-    static int left = 0;
-    return left;
-  }
   // Runs n frames of the frame loop.
-  static void Frames(int n = 1) {
-    FramesLeft() = n;
-    g_frameLoopCalls.dispatchMouse = [] {
-      DispatchMouse();
-      if (--FramesLeft() <= 0 && g_appState == RUNNING) g_appState = QUIT;
-    };
-    RunFrameLoop();
-    g_frameLoopCalls.dispatchMouse = DispatchMouse;
-  }
+  static void Frames(int n = 1) { RunFrames(n); }
   static void MoveTo(int x, int y) {
     input::MouseMove(x, y);
     Frames();

@@ -5,6 +5,7 @@
 #include "board/board_manager.h"
 #include "board/panel_input.h"
 #include "board/right_bar.h"
+#include "frame_steps.h"
 #include "main_view_fixture.h"
 #include "shell/board_panels.h"
 #include "shell/input_calls.h"
@@ -33,16 +34,7 @@ class BoardPanelsTest : public MainViewTest {
     input::Reset();
     MainViewTest::TearDown();
   }
-  static void Frames(int n = 1) {
-    static int left = 0;
-    left = n;
-    g_frameLoopCalls.dispatchMouse = [] {
-      DispatchMouse();
-      if (--left <= 0 && g_appState == RUNNING) g_appState = QUIT;
-    };
-    RunFrameLoop();
-    g_frameLoopCalls.dispatchMouse = DispatchMouse;
-  }
+  static void Frames(int n = 1) { RunFrames(n); }
   static void Click(int x, int y) {
     input::MouseMove(x, y);
     Frames();

@@ -9,6 +9,7 @@
 #include "board/case_view_hooks.h"
 #include "board/case_view_tables.h"
 #include "board/view_state.h"
+#include "frame_steps.h"
 #include "main_view_fixture.h"
 #include "platform/clipboard.h"
 #include "platform/files.h"
@@ -40,16 +41,7 @@ class BodyEditingTest : public MainViewTest {
     input::Reset();
     MainViewTest::TearDown();
   }
-  static void Frames(int n = 1) {
-    static int left = 0;
-    left = n;
-    g_frameLoopCalls.dispatchMouse = [] {
-      DispatchMouse();
-      if (--left <= 0 && g_appState == RUNNING) g_appState = QUIT;
-    };
-    RunFrameLoop();
-    g_frameLoopCalls.dispatchMouse = DispatchMouse;
-  }
+  static void Frames(int n = 1) { RunFrames(n); }
   static void Click(int x, int y) {
     input::MouseMove(x, y);
     Frames();

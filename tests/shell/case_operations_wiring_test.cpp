@@ -10,6 +10,7 @@
 #include "board/zoom_steps.h"
 #include "collab/change_event_builders.h"
 #include "collab/change_event_queue.h"
+#include "frame_steps.h"
 #include "main_view_fixture.h"
 #include "shell/animation_mode.h"
 #include "shell/board_draw.h"
@@ -48,16 +49,7 @@ class CaseOperationsWiringTest : public MainViewTest {
     input::Reset();
     MainViewTest::TearDown();
   }
-  static void Frames(int n = 1) {
-    static int left = 0;
-    left = n;
-    g_frameLoopCalls.dispatchMouse = [] {
-      DispatchMouse();
-      if (--left <= 0 && g_appState == RUNNING) g_appState = QUIT;
-    };
-    RunFrameLoop();
-    g_frameLoopCalls.dispatchMouse = DispatchMouse;
-  }
+  static void Frames(int n = 1) { RunFrames(n); }
   int a_ = 0, b_ = 0;
 };
 

@@ -38,7 +38,7 @@ class TopBarTest : public BarsTest {
     input::MouseMove(x, y);
     input::MouseButton(x, y, mouse_flag_left, false);
     Frames(3);
-    return FramesLeft() > 0;
+    return FramesLeftToRun() > 0;
   }
   static void ClickAt(int x, int y) {
     Click([&] { TopBarOnMouse(0, x, y); });
