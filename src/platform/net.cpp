@@ -74,13 +74,19 @@ uint32_t OwnIpv4Address() {
 
 uint32_t DefaultBindAddress() { return LoopbackOnly() ? kLoopbackAddress : INADDR_ANY; }
 
-int TcpConnect(uint32_t ipv4, uint16_t port, int timeoutMs) {
-  if (!NetAddressAllowed(ipv4)) {
+int TcpConnect(uint32_t ipv4, uint16_t port, int timeoutMs) { return TcpConnectFrom(0, ipv4, port, timeoutMs); }
+
+int TcpConnectFrom(uint32_t sourceIpv4, uint32_t ipv4, uint16_t port, int timeoutMs) {
+  if (!NetAddressAllowed(ipv4) || (sourceIpv4 != 0 && !NetAddressAllowed(sourceIpv4))) {
     errno = EACCES;
     return -1;
   }
   UniqueSocket fd(NewTcpSocket());
   if (!fd.valid()) return -1;
+  if (sourceIpv4 != 0) {
+    sockaddr_in source = MakeAddress(sourceIpv4, 0);
+    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) return -1;
+  }
   sockaddr_in a = MakeAddress(ipv4, port);
   if (timeoutMs <= 0) {
     int r;

@@ -33,6 +33,9 @@ uint32_t DefaultBindAddress();
 
 // A connected socket, or -1. timeoutMs <= 0 waits as long as the system does.
 int TcpConnect(uint32_t ipv4, uint16_t port, int timeoutMs);
+// The same, leaving from sourceIpv4 (0: the system's choice), so that the
+// receiver can hold the sender to its address.
+int TcpConnectFrom(uint32_t sourceIpv4, uint32_t ipv4, uint16_t port, int timeoutMs);
 
 // A listening socket bound to ipv4:port (SO_REUSEADDR), or -1. port 0 takes
 // any free port; LocalPort tells which.
