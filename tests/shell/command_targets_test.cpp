@@ -8,11 +8,13 @@
 #include "analysis/assessment_window.h"
 #include "analysis/explorer.h"
 #include "assistant/assistant_slots.h"
+#include "board/board_hooks.h"
 #include "board/board_manager.h"
 #include "board/link_drag.h"
 #include "board/right_bar.h"
 #include "board/right_bar_links.h"
 #include "commands_fixture.h"
+#include "frame_steps.h"
 #include "platform/file_dialog.h"
 #include "shell/about_panel.h"
 #include "shell/bar_calls.h"
@@ -20,13 +22,14 @@
 #include "shell/board_panels.h"
 #include "shell/case_operations_wiring.h"
 #include "shell/change_applier_wiring.h"
+#include "storage/related_nodes.h"
 
 namespace {
 
 class WiredCommandsTest : public CommandsTest {
  protected:
+  WiredCommandsTest() { cases_ = 3; }
   void PrepareHeader() override {
-    cases_ = 3;
     ObjectKey key{};
     MakeObjectKey(kKindBoard, &key);
     ASSERT_EQ(CreateBoard("二", &key, -1, 0).status, kBoardOk);
@@ -185,6 +188,76 @@ TEST_F(WiredCommandsTest, LinkItemsStartTheDragFromWhatTheMenuWasBuiltOn) {
   EXPECT_EQ(g_linkDrag.startX, bar.x);
   EXPECT_NEAR(g_linkDrag.startY, y, 15);
   CancelLinkDrag();
+}
+
+// A new workspace: its first note only.
+class FreshWorkspaceTest : public WiredCommandsTest {
+ protected:
+  FreshWorkspaceTest() { cases_ = 0; }
+  void PrepareHeader() override {
+    WiredCommandsTest::PrepareHeader();
+    g_newWorkspace = 1;
+  }
+  void SetUp() override {
+    WiredCommandsTest::SetUp();
+    input::Reset();
+  }
+  void TearDown() override {
+    input::Reset();
+    WiredCommandsTest::TearDown();
+  }
+  // A right click on the first card's title, through the input queue.
+  static void RightClickFirstCard() {
+    const CaseViewRect& card = g_caseViewRects[0];
+    const int x = card.x0 + 60, y = card.y0 + 14;
+    input::MouseMove(x, y);
+    RunFrames();
+    input::MouseButton(x, y, mouse_flag_right, true);
+    RunFrames();
+    input::MouseButton(x, y, mouse_flag_right, false);
+    RunFrames();
+  }
+};
+
+TEST_F(FreshWorkspaceTest, TheFirstNotesMenuOpensTheExplorerOnIt) {
+  RunFrames(2);
+  ASSERT_EQ(g_caseViewCount, 1);
+  // Window 1600 x 900: the explorer's turning ball is centred at (807, 850).
+  const color_t underBall = Pixel(807, 850);
+
+  // By a click on the row.
+  RightClickFirstCard();
+  ASSERT_EQ(g_autoMenuVisible, 0);
+  ASSERT_EQ(Menu().region, CardRegion(0));
+  const int x = Menu().rowX[CMD_SORT] + 40, y = Menu().rowY[CMD_SORT] + 10;
+  ASSERT_GT(y, 10);  // the row is in the menu
+  input::MouseMove(x, y);
+  RunFrames();
+  input::MouseButton(x, y, mouse_flag_left, true);
+  RunFrames();
+  input::MouseButton(x, y, mouse_flag_left, false);
+  RunFrames(3);
+  EXPECT_EQ(g_autoMenuVisible, -1);
+  ASSERT_GE(g_explorerState, 0);
+  EXPECT_TRUE(SameCase(g_relationExplorer->root.key, NodeRef{0, 0, 0, 0}));
+  EXPECT_EQ(HitTestRegion(800, 450), REGION_EXPLORER);
+  EXPECT_EQ(Compose(), 0);
+  EXPECT_NE(Pixel(807, 850), underBall);
+  SaveFrame("explorer_from_card_menu.png");
+
+  // By the accelerator, as a keyboard sends it: key down, its character, key up.
+  CloseExplorerIfOpen();
+  RunFrames();
+  ASSERT_EQ(g_explorerState, -1);
+  RightClickFirstCard();
+  ASSERT_EQ(g_autoMenuVisible, 0);
+  input::KeyDown('S');
+  input::Text("s");
+  RunFrames();
+  input::KeyUp('S');
+  RunFrames(2);
+  EXPECT_EQ(g_autoMenuVisible, -1);
+  EXPECT_GE(g_explorerState, 0);
 }
 
 }  // namespace
