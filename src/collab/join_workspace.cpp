@@ -38,9 +38,10 @@ namespace {
 
 std::atomic<bool> g_joinBusy{false};
 
-// Enough writers to keep file creation off the receiving thread's path; the
+// One writer keeps the disk busy while the receiver waits on the network;
+// more contend for the folder the files are created in and are slower. The
 // queue bound keeps at most a few megabytes of received items in memory.
-constexpr int kJoinWriterThreads = 3;
+constexpr int kJoinWriterThreads = 1;
 constexpr size_t kJoinQueuedFiles = 64;
 
 // A stream larger than every table a workspace can hold is not a workspace.
