@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include "collab/collab_settings.h"
@@ -22,6 +23,16 @@ void SetTimeout(int fd, int option, int ms) {
 void SetCollabTimeouts(int fd, int sendMs, int recvMs) {
   SetTimeout(fd, SO_SNDTIMEO, sendMs);
   SetTimeout(fd, SO_RCVTIMEO, recvMs);
+}
+
+void SetCollabNoDelay(int fd) {
+  int on = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+void SetCollabCork(int fd, bool on) {
+  int value = on ? 1 : 0;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &value, sizeof value);
 }
 
 uint32_t SocketLocalAddress(int fd) {

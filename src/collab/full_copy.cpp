@@ -1,5 +1,9 @@
 #include "collab/full_copy.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -7,6 +11,7 @@
 #include <vector>
 
 #include "collab/change_event_builders.h"
+#include "collab/collab_net.h"
 #include "collab/collab_settings.h"
 #include "collab/peer_table.h"
 #include "collab/socket_transfer.h"
@@ -27,33 +32,61 @@ uint64_t KeyId(const ObjectKey& key) {
   return static_cast<uint64_t>(ObjectTimeKey(key)) * 65536u + key.serial;
 }
 
-// A case's head and body files as one item; skipped (true) when the head
-// cannot be read. A missing body travels as three line feeds.
-bool SendCase(int fd, const ObjectKey& key, std::set<uint64_t>* sent) {
+// Reads at most `size` bytes of a file into `buffer`: the count read, or -1
+// when the file cannot be opened or read, or is longer than `size`.
+int64_t ReadFileInto(const std::string& path, uint8_t* buffer, size_t size) {
+  int fd = OpenFd(path, O_RDONLY);
+  if (fd < 0) return -1;
+  size_t done = 0;
+  bool ok = true;
+  for (;;) {
+    // One byte past the room tells a longer file from one that fits exactly.
+    uint8_t probe = 0;
+    bool full = done == size;
+    ssize_t n = full ? ::read(fd, &probe, 1) : ::read(fd, buffer + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) break;
+    if (n < 0 || full) {
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  return ok ? static_cast<int64_t>(done) : -1;
+}
+
+// A case's head and body files as one item, sent with one call; skipped
+// (true) when the head cannot be read. A missing body travels as three line
+// feeds. Reading makes no folders: paths are built only.
+bool SendCase(int fd, const ObjectKey& key, std::set<uint64_t>* sent, std::vector<uint8_t>* buffer) {
   if (!sent->insert(KeyId(key)).second) return true;
-  std::string head, body;
   std::string headPath, bodyPath;
-  if (ObjectKeyToPath(key.kind, &headPath, &key, 0) != kPathBuilt ||
-      !ReadWholeFile(headPath, &head, 65536) || head.size() != 65536)
-    return true;
-  if (ObjectKeyToPath(key.kind, &bodyPath, &key, 1) != kPathBuilt ||
-      !ReadWholeFile(bodyPath, &body, 65536))
-    body = "\n\n\n";
-  body.resize(65536, '\0');
   StreamItemHead item{key, kCaseItemSize};
-  return SendAll(fd, &item, sizeof item) == 0 && SendAll(fd, head.data(), 65536) == 0 &&
-         SendAll(fd, body.data(), 65536) == 0;
+  buffer->assign(sizeof item + kCaseItemSize, 0);
+  uint8_t* head = buffer->data() + sizeof item;
+  uint8_t* body = head + 65536;
+  if (ObjectKeyToFilePath(key.kind, &headPath, &key, 0) != kPathBuilt ||
+      ReadFileInto(headPath, head, 65536) != 65536)
+    return true;
+  if (ObjectKeyToFilePath(key.kind, &bodyPath, &key, 1) != kPathBuilt ||
+      ReadFileInto(bodyPath, body, 65536) < 0) {
+    std::memset(body, 0, 65536);
+    std::memcpy(body, "\n\n\n", 3);
+  }
+  std::memcpy(buffer->data(), &item, sizeof item);
+  return SendAll(fd, buffer->data(), static_cast<int32_t>(buffer->size())) == 0;
 }
 
 bool SendImage(int fd, const ObjectKey& key) {
   std::string path, bytes;
-  if (ObjectKeyToPath(kKindCaseImage, &path, &key, 0) != kPathBuilt ||
+  if (ObjectKeyToFilePath(kKindCaseImage, &path, &key, 0) != kPathBuilt ||
       !ReadWholeFile(path, &bytes, CollabImageCap()) || bytes.empty())
     return true;
   return SendItem(fd, key, bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
-bool SendMonths(int fd, std::set<uint64_t>* sent) {
+bool SendMonths(int fd, std::set<uint64_t>* sent, std::vector<uint8_t>* buffer) {
   ObjectKey now{};
   MakeObjectKey(kKindDateStamp, &now);
   auto block = std::make_unique<TimelineMonth>();
@@ -79,7 +112,7 @@ bool SendMonths(int fd, std::set<uint64_t>* sent) {
         const ObjectKey entry = block->entries[i];
         bool ok = true;
         if (IsCaseKind(entry.kind) && !(entry.kind & kKindDeletedFlag))
-          ok = SendCase(fd, entry, sent);
+          ok = SendCase(fd, entry, sent, buffer);
         else if (entry.kind == kKindCaseImage)
           ok = SendImage(fd, entry);
         if (!ok) return false;
@@ -91,7 +124,7 @@ bool SendMonths(int fd, std::set<uint64_t>* sent) {
 
 // The boards, which the months do not index, and the cases they list that
 // the months missed.
-bool SendBoards(int fd, std::set<uint64_t>* sent) {
+bool SendBoards(int fd, std::set<uint64_t>* sent, std::vector<uint8_t>* buffer) {
   auto record = std::make_unique<BoardRecord>();
   uint32_t frames = CapAt<uint32_t>(g_frameRoot.image.frameCount, kFrameNames);
   for (uint32_t f = 0; f < frames; ++f) {
@@ -112,11 +145,29 @@ bool SendBoards(int fd, std::set<uint64_t>* sent) {
         caseKey.order = 0;
         caseKey.tag = 0;
         caseKey.anchorKind = 0;
-        if (IsCaseKind(caseKey.kind) && !SendCase(fd, caseKey, sent)) return false;
+        if (IsCaseKind(caseKey.kind) && !SendCase(fd, caseKey, sent, buffer)) return false;
       }
     }
   }
   return true;
+}
+
+// The items, the end mark and the peer table.
+bool SendStreamItems(int fd) {
+  std::set<uint64_t> sent;
+  std::vector<uint8_t> buffer;
+  if (!SendMonths(fd, &sent, &buffer) || !SendBoards(fd, &sent, &buffer)) return false;
+  StreamItemHead end{};
+  if (SendAll(fd, &end, sizeof end) != 0) return false;
+  std::vector<PeerRecord> table = CopyPeerTable();
+  std::vector<PeerRecord> wire(g_peerCapacity);
+  for (size_t i = 0; i < table.size(); ++i) {
+    wire[i] = table[i];
+    wire[i].socket = 0;
+  }
+  uint32_t counts[2] = {static_cast<uint32_t>(table.size()), kPeerTableSize};
+  return SendAll(fd, counts, sizeof counts) == 0 &&
+         SendAll(fd, wire.data(), static_cast<int32_t>(kPeerTableSize)) == 0;
 }
 
 }  // namespace
@@ -131,17 +182,8 @@ int64_t ObjectFileSize(uint32_t kind) {
 }
 
 bool SendFullStream(int fd) {
-  std::set<uint64_t> sent;
-  if (!SendMonths(fd, &sent) || !SendBoards(fd, &sent)) return false;
-  StreamItemHead end{};
-  if (SendAll(fd, &end, sizeof end) != 0) return false;
-  std::vector<PeerRecord> table = CopyPeerTable();
-  std::vector<PeerRecord> wire(g_peerCapacity);
-  for (size_t i = 0; i < table.size(); ++i) {
-    wire[i] = table[i];
-    wire[i].socket = 0;
-  }
-  uint32_t counts[2] = {static_cast<uint32_t>(table.size()), kPeerTableSize};
-  return SendAll(fd, counts, sizeof counts) == 0 &&
-         SendAll(fd, wire.data(), static_cast<int32_t>(kPeerTableSize)) == 0;
+  SetCollabCork(fd, true);
+  bool ok = SendStreamItems(fd);
+  SetCollabCork(fd, false);
+  return ok;
 }

@@ -14,6 +14,7 @@
 #include "collab/collab_server.h"
 #include "collab/collab_settings.h"
 #include "collab/discovered_workspaces.h"
+#include "collab/file_write_queue.h"
 #include "collab/full_copy.h"
 #include "collab/join_status.h"
 #include "collab/peer_mesh.h"
@@ -37,6 +38,12 @@ namespace {
 
 std::atomic<bool> g_joinBusy{false};
 
+// One writer keeps the disk busy while the receiver waits on the network;
+// more contend for the folder the files are created in and are slower. The
+// queue bound keeps at most a few megabytes of received items in memory.
+constexpr int kJoinWriterThreads = 1;
+constexpr size_t kJoinQueuedFiles = 64;
+
 // A stream larger than every table a workspace can hold is not a workspace.
 constexpr uint32_t kMaxStreamItems = kTimelineMonthSlots + kFrameNames * kBoardSlots * 2 +
                                      kTimelineEntries * 24;
@@ -52,14 +59,6 @@ static_assert(sizeof(IndexTables) == kFrameRootSize + kTimelineRootSize + kProbl
 
 uint64_t KeyId(const ObjectKey& key) {
   return static_cast<uint64_t>(ObjectTimeKey(key)) * 65536u + key.serial;
-}
-
-bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
-  FILE* f = OpenFile(path, "wb+");
-  if (!f) return false;
-  bool ok = std::fwrite(data, 1, size, f) == size;
-  ok = std::fflush(f) == 0 && ok;
-  return std::fclose(f) == 0 && ok;
 }
 
 // One join: the host connection and what was received so far.
@@ -89,6 +88,8 @@ class Join {
   int32_t CopyRecords();
   int32_t CopyStream();
   int32_t WriteRoots();
+  bool WriteItemFile(FileWriteQueue* writer, std::string path, const FileWriteQueue::Bytes& data,
+                     size_t offset, size_t size);
 
   DiscoveredWorkspace entry_;
   int fd_ = -1;
@@ -97,7 +98,24 @@ class Join {
   std::set<uint64_t> boards_, cases_;
   std::vector<uint64_t> listedCases_;
   std::vector<PeerRecord> table_;
+  // The date folders made so far (a stream holds many files per folder),
+  // and the files queued for writing.
+  std::set<std::string> madeFolders_, queuedFiles_;
 };
+
+// Folders are made here, in stream order, before any file of theirs is queued.
+bool Join::WriteItemFile(FileWriteQueue* writer, std::string path,
+                         const FileWriteQueue::Bytes& data, size_t offset, size_t size) {
+  std::string folder = path.substr(0, path.rfind('\\') + 1);
+  if (!madeFolders_.count(folder)) {
+    if (!MakeDirs(folder)) return false;
+    madeFolders_.insert(folder);
+  }
+  // A file the stream names twice keeps its later bytes, as a plain write
+  // in stream order would: the earlier write lands first.
+  if (!queuedFiles_.insert(path).second && !writer->Finish()) return false;
+  return writer->Write(std::move(path), data, offset, size);
+}
 
 int32_t Join::MakeFolder() {
   std::string name = JoinFolderName(FieldText(entry_.name, sizeof entry_.name));
@@ -165,7 +183,9 @@ int32_t Join::CopyRecords() {
 
 int32_t Join::CopyStream() {
   if (!Request(MSG_FULL_STREAM)) return kJoinNetworkError;
-  std::vector<uint8_t> data;
+  // The disk writes run beside the receives; every return below waits for
+  // them (the writer's destructor), so a failed join removes a quiet folder.
+  FileWriteQueue writer(kJoinWriterThreads, kJoinQueuedFiles);
   for (uint32_t items = 0;; ++items) {
     StreamItemHead head{};
     if (!Receive(&head, sizeof head)) return kJoinNetworkError;
@@ -178,12 +198,12 @@ int32_t Join::CopyStream() {
     bool board = kind == kKindBoard && head.size == kBoardRecordSize;
     if (items >= kMaxStreamItems || !(month || isCase || image || board) || !KeyDateInRange(key))
       return kJoinBadStream;
-    data.resize(head.size);
-    if (!Receive(data.data(), static_cast<int32_t>(head.size))) return kJoinNetworkError;
+    auto bytes = std::make_shared<std::vector<uint8_t>>(head.size);
+    if (!Receive(bytes->data(), static_cast<int32_t>(head.size))) return kJoinNetworkError;
+    const std::vector<uint8_t>& data = *bytes;
     std::string path, bodyPath;
     if (month) {
       g_joinStatus.Report(FormatText("正在同步时间线 <%d.%d>", key.year, key.month));
-      MakeDirs(FormatText("%s0\\timeline\\%04u", g_workspaceRoot.c_str(), key.year));
     } else if (isCase) {
       char title[33] = {};
       std::memcpy(title, data.data() + offsetof(CaseRecord, title), 32);
@@ -202,17 +222,17 @@ int32_t Join::CopyStream() {
       for (uint32_t i = 0; i < count; ++i)
         if (IsCaseKind(record->caseKeys[i].kind)) listedCases_.push_back(KeyId(record->caseKeys[i]));
     }
-    MakeObjectDirs(key);
-    if (ObjectKeyToPath(kind, &path, &key, 0) != kPathBuilt) return kJoinBadStream;
+    if (ObjectKeyToFilePath(kind, &path, &key, 0) != kPathBuilt) return kJoinBadStream;
     if (isCase) {
-      if (ObjectKeyToPath(kind, &bodyPath, &key, 1) != kPathBuilt) return kJoinBadStream;
-      if (!WriteWholeFile(path, data.data(), 65536) ||
-          !WriteWholeFile(bodyPath, data.data() + 65536, 65536))
+      if (ObjectKeyToFilePath(kind, &bodyPath, &key, 1) != kPathBuilt) return kJoinBadStream;
+      if (!WriteItemFile(&writer, std::move(path), bytes, 0, 65536) ||
+          !WriteItemFile(&writer, std::move(bodyPath), bytes, 65536, 65536))
         return kJoinNotWritten;
-    } else if (!WriteWholeFile(path, data.data(), head.size)) {
+    } else if (!WriteItemFile(&writer, std::move(path), bytes, 0, head.size)) {
       return kJoinNotWritten;
     }
   }
+  if (!writer.Finish()) return kJoinNotWritten;
   uint32_t counts[2] = {};
   if (!Receive(counts, sizeof counts)) return kJoinNetworkError;
   if (counts[0] == 0 || counts[0] > static_cast<uint32_t>(g_peerCapacity) ||
@@ -253,6 +273,7 @@ int32_t Join::Run() {
   uint32_t host = 0;
   if (!ParseIpv4(entry_.address, &host) || (fd_ = ConnectFromOwnAddress(host)) < 0)
     return kJoinNetworkError;
+  SetCollabNoDelay(fd_);
   uint32_t capacity[2] = {};
   if (!Request(MSG_CAPACITY) || !Receive(capacity, sizeof capacity)) return kJoinNetworkError;
   if (capacity[0] > 0) {

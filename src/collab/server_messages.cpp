@@ -263,6 +263,7 @@ bool Dispatch(Connection& c, uint16_t type) {
 void ServeCollabConnection(int fd, uint32_t peerIpv4) {
   Connection c{fd, peerIpv4, FormatIpv4(peerIpv4)};
   int stall = CollabStallTimeoutMs();
+  SetCollabNoDelay(fd);
   for (;;) {
     // Between messages a peer may stay silent for ever; inside one it may not.
     SetCollabTimeouts(fd, stall, 0);

@@ -1,9 +1,28 @@
 #include "storage/case_grid.h"
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
 CaseGrid g_caseGrid;
 CriticalSection g_caseStoreLock;
 
-CaseGrid::CaseGrid() : cells_(new Cell[static_cast<size_t>(kFrames) * kBoards * kSlots]) {}
+namespace {
+
+template <typename T>
+std::atomic_ref<T*> Atomic(T*& pointer) {
+  return std::atomic_ref<T*>(pointer);
+}
+
+}  // namespace
+
+void CaseGrid::FreeCells::operator()(Cell* cells) const { std::free(cells); }
+
+CaseGrid::CaseGrid()
+    : cells_(static_cast<Cell*>(
+          std::calloc(static_cast<size_t>(kFrames) * kBoards * kSlots, sizeof(Cell)))) {
+  if (!cells_) throw std::bad_alloc();
+}
 
 CaseGrid::~CaseGrid() { Clear(); }
 
@@ -19,12 +38,12 @@ CaseGrid::Cell* CaseGrid::CellAt(int frame, int board, int slot) const {
 
 CaseRecord* CaseGrid::Record(int frame, int board, int slot) const {
   Cell* c = CellAt(frame, board, slot);
-  return c ? c->record.load(std::memory_order_acquire) : nullptr;
+  return c ? Atomic(c->record).load(std::memory_order_acquire) : nullptr;
 }
 
 CaseBody* CaseGrid::Body(int frame, int board, int slot) const {
   Cell* c = CellAt(frame, board, slot);
-  return c ? c->body.load(std::memory_order_acquire) : nullptr;
+  return c ? Atomic(c->body).load(std::memory_order_acquire) : nullptr;
 }
 
 bool CaseGrid::Put(int frame, int board, int slot, std::unique_ptr<CaseRecord> record,
@@ -32,15 +51,15 @@ bool CaseGrid::Put(int frame, int board, int slot, std::unique_ptr<CaseRecord> r
   Cell* c = CellAt(frame, board, slot);
   if (!c) return false;
   filled_.store(true, std::memory_order_release);
-  delete c->record.exchange(record.release(), std::memory_order_acq_rel);
-  delete c->body.exchange(body.release(), std::memory_order_acq_rel);
+  delete Atomic(c->record).exchange(record.release(), std::memory_order_acq_rel);
+  delete Atomic(c->body).exchange(body.release(), std::memory_order_acq_rel);
   return true;
 }
 
 bool CaseGrid::PutBody(int frame, int board, int slot, std::unique_ptr<CaseBody> body) {
   Cell* c = CellAt(frame, board, slot);
-  if (!c || !c->record.load(std::memory_order_acquire)) return false;
-  delete c->body.exchange(body.release(), std::memory_order_acq_rel);
+  if (!c || !Atomic(c->record).load(std::memory_order_acquire)) return false;
+  delete Atomic(c->body).exchange(body.release(), std::memory_order_acq_rel);
   return true;
 }
 
@@ -48,8 +67,8 @@ LoadedCase CaseGrid::Take(int frame, int board, int slot) {
   LoadedCase out;
   Cell* c = CellAt(frame, board, slot);
   if (!c) return out;
-  out.record.reset(c->record.exchange(nullptr, std::memory_order_acq_rel));
-  out.body.reset(c->body.exchange(nullptr, std::memory_order_acq_rel));
+  out.record.reset(Atomic(c->record).exchange(nullptr, std::memory_order_acq_rel));
+  out.body.reset(Atomic(c->body).exchange(nullptr, std::memory_order_acq_rel));
   return out;
 }
 
@@ -58,10 +77,10 @@ void CaseGrid::Clear() {
   size_t n = static_cast<size_t>(kFrames) * kBoards * kSlots;
   for (size_t i = 0; i < n; ++i) {
     Cell& c = cells_[i];
-    if (c.record.load(std::memory_order_relaxed))
-      delete c.record.exchange(nullptr, std::memory_order_acq_rel);
-    if (c.body.load(std::memory_order_relaxed))
-      delete c.body.exchange(nullptr, std::memory_order_acq_rel);
+    if (Atomic(c.record).load(std::memory_order_relaxed))
+      delete Atomic(c.record).exchange(nullptr, std::memory_order_acq_rel);
+    if (Atomic(c.body).load(std::memory_order_relaxed))
+      delete Atomic(c.body).exchange(nullptr, std::memory_order_acq_rel);
   }
   ReturnFreedRecordPages();
 }

@@ -54,12 +54,19 @@ class CaseGrid {
   void Clear();
 
  private:
+  // Plain pointers, accessed only through std::atomic_ref: the cells can
+  // then come zeroed from calloc, untouched until used, so a process that
+  // never loads a workspace (a join's child, a tool) never pays for the
+  // 17 MB of them at start-up.
   struct Cell {
-    std::atomic<CaseRecord*> record{nullptr};
-    std::atomic<CaseBody*> body{nullptr};
+    CaseRecord* record;
+    CaseBody* body;
+  };
+  struct FreeCells {
+    void operator()(Cell* cells) const;
   };
   Cell* CellAt(int frame, int board, int slot) const;
-  std::unique_ptr<Cell[]> cells_;
+  std::unique_ptr<Cell[], FreeCells> cells_;
   // Set by every Put; Clear walks the 1.1 million cells only when one was
   // ever filled (the repair pass and the load clear a grid that is empty).
   std::atomic<bool> filled_{false};

@@ -108,7 +108,7 @@ bool SameObjectKey(const ObjectKey& a, const ObjectKey& b) {
 
 void MakeObjectDirs(const ObjectKey& key) { MakeDirsFor(key.kind, key); }
 
-PathResult ObjectKeyToPath(uint32_t kind, std::string* out, const ObjectKey* key, int body) {
+PathResult ObjectKeyToFilePath(uint32_t kind, std::string* out, const ObjectKey* key, int body) {
   if (!out) return kPathNoBuffer;
   if (!key) return kPathNoKey;
   const ObjectKey& k = *key;
@@ -117,10 +117,8 @@ PathResult ObjectKeyToPath(uint32_t kind, std::string* out, const ObjectKey* key
     *out = FormatText("%s%s%04u_%02u_%02u_%02u%02u%02u_%08X", root, kFrameFolder, k.year, k.month,
                       k.day, k.hour, k.minute, k.second, k.serial);
   } else if (IsCaseKind(kind)) {
-    MakeDirsFor(kind, k);
     *out = CasePath(k, BodySuffix(kind, body), ".case");
   } else if (IsImageKind(kind)) {
-    MakeDirsFor(kind, k);
     *out = ImagePath(k);
   } else if (kind == kKindTimelineMonth) {
     *out = FormatText("%s%s%04u\\%02u.timeline", root, kTimelineFolder, k.year, k.month);
@@ -137,6 +135,11 @@ PathResult ObjectKeyToPath(uint32_t kind, std::string* out, const ObjectKey* key
   return kPathBuilt;
 }
 
+PathResult ObjectKeyToPath(uint32_t kind, std::string* out, const ObjectKey* key, int body) {
+  if (out && key && (IsCaseKind(kind) || IsImageKind(kind))) MakeDirsFor(kind, *key);
+  return ObjectKeyToFilePath(kind, out, key, body);
+}
+
 PathResult ObjectKeyToLoadPath(uint32_t kind, std::string* out, const ObjectKey* key, int body) {
   if (!out) return kPathNoBuffer;
   if (!key) return kPathNoKey;
@@ -151,12 +154,9 @@ PathResult ObjectKeyToLoadPath(uint32_t kind, std::string* out, const ObjectKey*
     ListedRenameNoReplace(pending, *out);
     return kPathPendingAdopted;
   }
-  if (kind == kKindFrameHeader || kind == kKindTimelineMonth || IsBoardKind(kind))
-    return ObjectKeyToPath(kind, out, key, body);
-  if (IsImageKind(kind)) {
-    *out = ImagePath(*key);
-    return kPathBuilt;
-  }
+  if (kind == kKindFrameHeader || kind == kKindTimelineMonth || IsBoardKind(kind) ||
+      IsImageKind(kind))
+    return ObjectKeyToFilePath(kind, out, key, body);
   out->clear();
   return kPathNoRule;
 }

@@ -112,6 +112,10 @@ enum PathResult : int32_t {
 // never opens a stale path.
 PathResult ObjectKeyToPath(uint32_t kind, std::string* out, const ObjectKey* key, int body);
 
+// The ObjectKeyToPath path and result, built only: no folder is made or
+// looked at, so a caller that streams many files makes each folder once.
+PathResult ObjectKeyToFilePath(uint32_t kind, std::string* out, const ObjectKey* key, int body);
+
 // The loader's variant: for a case kind a pending ".pass" file of the same
 // name is moved to the ".case" name (never over an existing ".case") and
 // kPathPendingAdopted is returned. Kinds 1, 109, 0x806D, 0x7FF0, 0x7FF1 and
