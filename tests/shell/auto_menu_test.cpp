@@ -268,7 +268,7 @@ TEST_F(AutoMenuTest, RightClickOnACardOpensItsMenuAndDrawsIt) {
 namespace {
 
 // Through the real frame loop and the headless input queues.
-class MenuInputTest : public CommandsTest {
+class MenuInputTest : public CommandsTest, public FrameSteps {
  protected:
   MenuInputTest() { caseY_ = 200; }
   void SetUp() override {
@@ -280,7 +280,6 @@ class MenuInputTest : public CommandsTest {
     input::Reset();
     CommandsTest::TearDown();
   }
-  static void Frames(int n = 1) { RunFrames(n); }
 };
 
 TEST_F(MenuInputTest, ARightClickOpensTheCardMenuAndItsAcceleratorRuns) {

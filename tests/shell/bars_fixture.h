@@ -18,7 +18,7 @@
 #include "shell/problem_labels.h"
 #include "shell/tool_bar.h"
 
-class BarsTest : public MainViewTest {
+class BarsTest : public MainViewTest, public FrameSteps {
  protected:
   void SetUp() override {
     g_inputCalls = {};
@@ -49,20 +49,6 @@ class BarsTest : public MainViewTest {
     g_leftReleased = 0;
   }
 
-  // Runs n frames of the frame loop.
-  static void Frames(int n = 1) { RunFrames(n); }
-  static void MoveTo(int x, int y) {
-    input::MouseMove(x, y);
-    Frames();
-  }
-  static void Press(int x, int y) {
-    input::MouseButton(x, y, mouse_flag_left, true);
-    Frames();
-  }
-  static void Release(int x, int y) {
-    input::MouseButton(x, y, mouse_flag_left, false);
-    Frames();
-  }
 
   // Composes a frame and writes it beside the test program.
   void Shot(const char* name) {

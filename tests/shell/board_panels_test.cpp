@@ -12,7 +12,7 @@
 
 namespace {
 
-class BoardPanelsTest : public MainViewTest {
+class BoardPanelsTest : public MainViewTest, public FrameSteps {
  protected:
   void PrepareHeader() override {
     AddCase("甲", 100, 100);
@@ -34,7 +34,6 @@ class BoardPanelsTest : public MainViewTest {
     input::Reset();
     MainViewTest::TearDown();
   }
-  static void Frames(int n = 1) { RunFrames(n); }
   static void Click(int x, int y) {
     input::MouseMove(x, y);
     Frames();

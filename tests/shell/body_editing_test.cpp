@@ -20,7 +20,7 @@
 
 namespace {
 
-class BodyEditingTest : public MainViewTest {
+class BodyEditingTest : public MainViewTest, public FrameSteps {
  protected:
   void PrepareHeader() override { slot_ = AddCase("甲", 0, 0); }
   void SetUp() override {
@@ -41,7 +41,6 @@ class BodyEditingTest : public MainViewTest {
     input::Reset();
     MainViewTest::TearDown();
   }
-  static void Frames(int n = 1) { RunFrames(n); }
   static void Click(int x, int y) {
     input::MouseMove(x, y);
     Frames();

@@ -19,7 +19,7 @@
 
 namespace {
 
-class CaseOperationsWiringTest : public MainViewTest {
+class CaseOperationsWiringTest : public MainViewTest, public FrameSteps {
  protected:
   void PrepareHeader() override {
     a_ = AddCase("甲", 100, 200);
@@ -49,7 +49,6 @@ class CaseOperationsWiringTest : public MainViewTest {
     input::Reset();
     MainViewTest::TearDown();
   }
-  static void Frames(int n = 1) { RunFrames(n); }
   int a_ = 0, b_ = 0;
 };
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-class ExplorerLoop : public MainViewTest {
+class ExplorerLoop : public MainViewTest, public FrameSteps {
  protected:
   void PrepareHeader() override {
     a_ = AddCase("甲", 0, 0);
@@ -36,7 +36,6 @@ class ExplorerLoop : public MainViewTest {
     input::Reset();
     MainViewTest::TearDown();
   }
-  static void Frames(int n = 1) { RunFrames(n); }
   void Drag(int x, int y, int dx, int dy) {
     clock_.Advance(1000);
     input::MouseMove(x, y);

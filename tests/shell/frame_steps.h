@@ -3,6 +3,7 @@
 #pragma once
 
 #include "board/app_state.h"
+#include "platform/input.h"
 #include "shell/frame_loop.h"
 #include "shell/input_calls.h"
 
@@ -20,3 +21,21 @@ inline void RunFrames(int n = 1) {
   RunFrameLoop();
   g_frameLoopCalls.dispatchMouse = DispatchMouse;
 }
+
+// Mouse steps for fixtures that drive the real frame loop: each injects one
+// event and runs one frame.
+struct FrameSteps {
+  static void Frames(int n = 1) { RunFrames(n); }
+  static void MoveTo(int x, int y) {
+    input::MouseMove(x, y);
+    Frames();
+  }
+  static void Press(int x, int y) {
+    input::MouseButton(x, y, mouse_flag_left, true);
+    Frames();
+  }
+  static void Release(int x, int y) {
+    input::MouseButton(x, y, mouse_flag_left, false);
+    Frames();
+  }
+};

@@ -24,7 +24,7 @@ std::vector<std::string>& Log() {
   return log;
 }
 
-class InputTest : public MainViewTest {
+class InputTest : public MainViewTest, public FrameSteps {
  protected:
   void PrepareHeader() override {
     AddCase("甲", 0, 0);
@@ -47,20 +47,6 @@ class InputTest : public MainViewTest {
     MainViewTest::TearDown();
   }
 
-  // Runs `n` frames of the frame loop.
-  static void Frames(int n = 1) { RunFrames(n); }
-  static void MoveTo(int x, int y) {
-    input::MouseMove(x, y);
-    Frames();
-  }
-  static void Press(int x, int y) {
-    input::MouseButton(x, y, mouse_flag_left, true);
-    Frames();
-  }
-  static void Release(int x, int y) {
-    input::MouseButton(x, y, mouse_flag_left, false);
-    Frames();
-  }
   // Press at (x, y), drag by (dx, dy) in two steps and release.
   static void Drag(int x, int y, int dx, int dy) {
     MoveTo(x, y);
