@@ -322,7 +322,9 @@ void CToolBar::DrawNodeInformation(int k) {
     return;
   }
   const int x = itemX[k], y = itemY[k];
-  char text[64];
+  // The four attribute items read "<property>：<value>".
+  const char* property = nullptr;
+  const char* value = "";
   switch (k) {
     case kItemPin:
       if (record->pinned) Keyed(itemImages[k][1], x, y, kBlack);
@@ -342,22 +344,10 @@ void CToolBar::DrawNodeInformation(int k) {
     case kItemUnmark:
       if ((record->form & 3) != FORM_MAP) putimage(x, y, itemImages[k][2]);
       break;
-    case kItemAttr:
-      std::snprintf(text, sizeof text, "类型：%s", NodeTypeCaption(record->nodeType));
-      outtextxy(x + 11, y + 2, text);
-      break;
-    case kItemEss:
-      std::snprintf(text, sizeof text, "重要性：%s", ImportanceCaption(record->importance));
-      outtextxy(x + 11, y + 2, text);
-      break;
-    case kItemTarget:
-      std::snprintf(text, sizeof text, "难度：%s", ToolBarDifficultyCaption(record->difficulty));
-      outtextxy(x + 11, y + 2, text);
-      break;
-    case kItemCog:
-      std::snprintf(text, sizeof text, "认知度：%s", CognitionCaption(record->cognition));
-      outtextxy(x + 11, y + 2, text);
-      break;
+    case kItemAttr: property = "类型"; value = NodeTypeCaption(record->nodeType); break;
+    case kItemEss: property = "重要性"; value = ImportanceCaption(record->importance); break;
+    case kItemTarget: property = "难度"; value = ToolBarDifficultyCaption(record->difficulty); break;
+    case kItemCog: property = "认知度"; value = CognitionCaption(record->cognition); break;
     case kItemLink:
       if (itemHover[k] && IsOptionOn(OptionSwitch::REMAINING_COUNTS)) {
         const int n = std::max(0, g_maxLinksPerCase - static_cast<int>(record->linkCount));
@@ -366,6 +356,11 @@ void CToolBar::DrawNodeInformation(int k) {
       break;
     default:
       break;
+  }
+  if (property) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s：%s", property, value);
+    outtextxy(x + 11, y + 2, text);
   }
 }
 
