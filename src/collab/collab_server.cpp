@@ -14,6 +14,8 @@ std::atomic<int32_t> g_collabMode{-1};
 
 namespace {
 
+std::atomic<bool> g_workspaceServable{true};
+
 std::atomic<bool> g_serverRunning{false};
 CriticalSection g_serverLock;
 int g_activeConnections = 0;  // guarded by g_serverLock
@@ -68,3 +70,6 @@ int ActiveCollabConnections() {
   CriticalSectionGuard guard(g_serverLock);
   return g_activeConnections;
 }
+
+void SetWorkspaceServable(bool servable) { g_workspaceServable = servable; }
+bool WorkspaceServable() { return g_workspaceServable.load(); }

@@ -21,5 +21,13 @@ bool CollabServerRunning();
 // 1 once this instance hosts, 0 after a join, -1 before either.
 extern std::atomic<int32_t> g_collabMode;
 
+// Whether the workspace is whole in memory, so that the server may hand it
+// to peers. A joining instance listens (and takes events) before it loads
+// its new copy: until whoever loads the copy says it is whole, data requests
+// close the connection and name probes get an empty name, so no third peer
+// copies tables that are being read in. True until a join clears it.
+void SetWorkspaceServable(bool servable);
+bool WorkspaceServable();
+
 // Connections being served now.
 int ActiveCollabConnections();

@@ -293,7 +293,9 @@ int32_t Join::Run() {
   if (int32_t r = WriteRoots(); r != kJoinOk) return r;
   ShutdownSocket(fd_);
   fd_ = -1;
-  // Listen before anyone is greeted: each peer connects back at once.
+  // Listen before anyone is greeted: each peer connects back at once. The
+  // copy is served to others only once it is loaded.
+  SetWorkspaceServable(false);
   CollabServerResult server = StartCollabServer();
   if (server == kServerCannotListen) return kJoinCannotListen;
   if (!InstallReceivedPeerTable(table_.data(), static_cast<uint32_t>(table_.size())))

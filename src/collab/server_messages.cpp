@@ -9,6 +9,7 @@
 #include "collab/change_event_queue.h"
 #include "collab/collab_messages.h"
 #include "collab/collab_net.h"
+#include "collab/collab_server.h"
 #include "collab/collab_settings.h"
 #include "collab/discovered_workspaces.h"
 #include "collab/full_copy.h"
@@ -81,7 +82,7 @@ bool OnCapacity(Connection& c) {
 
 bool OnNameProbe(Connection& c) {
   char name[kNameProbeSize] = {};
-  {
+  if (WorkspaceServable()) {
     CriticalSectionGuard guard(g_discoveryLock);
     std::memcpy(name, g_hostedWorkspaceName, sizeof name);
   }
@@ -244,7 +245,7 @@ bool Dispatch(Connection& c, uint16_t type) {
               type == MSG_FRAME_HEADER || type == MSG_OBJECT_BODY || type == MSG_FULL_STREAM ||
               type == MSG_PROBLEM || type == MSG_SENTRY;
   if (!data) return true;  // unknown: no body read, the next two bytes are a type
-  if (!c.dataAllowed) return false;
+  if (!c.dataAllowed || !WorkspaceServable()) return false;
   switch (type) {
     case MSG_INDEX_TABLES: return OnIndexTables(c);
     case MSG_OBJECT: return OnObject(c, false);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "board/view_state.h"
+#include "collab/collab_server.h"
 #include "platform/gbk.h"
 #include "platform/threads.h"
 #include "storage/timeline.h"
@@ -62,6 +63,7 @@ int LoadWorkspaceThread() {
                   static_cast<int>(result));
     return FailLoad(message);
   }
+  SetWorkspaceServable(true);
   g_startLoad.finished = true;
   return 0;
 }

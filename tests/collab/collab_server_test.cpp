@@ -8,11 +8,14 @@
 #include "collab/change_event_queue.h"
 #include "collab/collab_messages.h"
 #include "collab/collab_server.h"
+#include "collab/discovered_workspaces.h"
 #include "collab/peer_table.h"
 #include "mesh_fixture.h"
 #include "platform/files.h"
+#include "platform/gbk.h"
 #include "storage/frame_board.h"
 #include "storage/object_key.h"
+#include "storage/workspace_header.h"
 #include "temp_folder.h"
 
 namespace {
@@ -155,6 +158,44 @@ TEST(CollabServer, HostilePeersAreDroppedAndNothingOfTheirsIsApplied) {
   EXPECT_TRUE(PeerClosed(fd));
   ::close(fd);
   g_workspaceRoot.clear();
+}
+
+// A joined copy is loaded after its server listens: until the load says the
+// copy is whole, probes get no name and data requests end the connection.
+TEST(CollabServer, AJoinedCopyIsServedOnlyOnceLoaded) {
+  const std::string server = "127.26.11.1", peer = "127.26.11.2";
+  BecomeInstance(11);
+  ResetPeerTable();
+  GbkCopyToField(g_hostedWorkspaceName, sizeof g_hostedWorkspaceName, "案例");
+  ASSERT_EQ(StartCollabServer(), kServerStarted);
+  auto probedName = [&] {
+    int fd = RawConnect(peer, server);
+    std::vector<uint8_t> probe;
+    PutU16(&probe, MSG_NAME_PROBE);
+    char name[kNameProbeSize] = {};
+    bool ok = SendBytes(fd, probe) && RecvAll(fd, name, sizeof name) == 0;
+    ::close(fd);
+    return ok ? std::string(name) : std::string("<no reply>");
+  };
+  // The header request after a valid announcement: its size in bytes
+  // answered, or 0 when the server closed the connection.
+  auto headerBytes = [&] {
+    int fd = RawConnect(peer, server);
+    std::vector<uint8_t> ask = Greeting(MSG_ANNOUNCE, peer, "7316");
+    PutU16(&ask, MSG_HEADER);
+    std::vector<uint8_t> header(sizeof(WorkspaceHeader));
+    bool answered = SendBytes(fd, ask) &&
+                    RecvAll(fd, header.data(), static_cast<int32_t>(header.size())) == 0;
+    ::close(fd);
+    return answered ? header.size() : 0;
+  };
+
+  SetWorkspaceServable(false);
+  EXPECT_EQ(probedName(), "");
+  EXPECT_EQ(headerBytes(), 0u);
+  SetWorkspaceServable(true);
+  EXPECT_EQ(probedName(), "案例");
+  EXPECT_EQ(headerBytes(), sizeof(WorkspaceHeader));
 }
 
 }  // namespace

@@ -98,7 +98,9 @@ bool JoinHost(const std::string& prefix) {
   if (result != kJoinOk) return false;
   LoadResult loaded = OpenWorkspace();
   std::cout << "load " << loaded << std::endl;
-  return loaded == kLoadDone;
+  if (loaded != kLoadDone) return false;
+  SetWorkspaceServable(true);  // as the program's load does once the copy is whole
+  return true;
 }
 
 void Serve() {
