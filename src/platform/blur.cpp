@@ -20,8 +20,9 @@ void PadRow(const color_t* row, int n, uint8_t* out) {
 // The per-row arithmetic, byte by byte (each channel alike; the alpha bytes
 // are computed too and put back afterwards). The rows are padded by one pixel
 // on each side. Built twice, for AVX2 and for plain x86-64, and picked at run
-// time: the 32-bit products vectorise well only with AVX2.
-#if defined(__x86_64__)
+// time: the 32-bit products vectorise well only with AVX2. (Not under
+// ThreadSanitizer, whose runtime is not up yet when the loader picks.)
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
 #define BLUR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define BLUR_CLONES
