@@ -247,7 +247,7 @@ std::vector<SkinImageName> ExpandSkinImageNames() {
       if (!(row.skins & s.bit)) continue;
       for (int i = 0; i < row.count; ++i) {
         std::string name = PrefixOf(s.skin) + row.stem;
-        if (row.suffix == Suffix::Underscore) name += "_" + std::to_string(i);
+        if (row.suffix == Suffix::Underscore) name.append("_").append(std::to_string(i));
         if (row.suffix == Suffix::Bare) name += std::to_string(i);
         names.push_back({std::move(name), &row, i, s.skin});
       }

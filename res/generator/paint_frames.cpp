@@ -108,7 +108,12 @@ void PaintDialog(PaintJob& j, const std::string& stem) {
   setfillcolor(p.border, j.img);
   bar(1, d.stripHeight, j.w() - 1, d.stripHeight + 1, j.img);
   if (j.row.caption) PutText(j.img, j.row.caption, 11, 6, 14, p.text);
-  for (const DialogRect& f : d.fields) FrameRoundRect(j.img, f.x, f.y, f.w, f.h, 3, p.field, p.fieldBorder);
+  // The key clears every pixel of the colour the box is laid on; the light
+  // skin's white fields share the window's white and would become holes
+  // through which the board shows, so they are laid one step off it.
+  const color_t field =
+      (p.field & 0x00FFFFFF) == (j.under & 0x00FFFFFF) ? p.field ^ 0x00000001 : p.field;
+  for (const DialogRect& f : d.fields) FrameRoundRect(j.img, f.x, f.y, f.w, f.h, 3, field, p.fieldBorder);
   for (const DialogLabel& l : d.labels) PutText(j.img, l.text, l.x, l.y, l.height, p.text);
   // The light skin's mode marks key out the explorer's panel colour, which
   // therefore lies under them here too.

@@ -59,7 +59,9 @@ void OpenProblemPicker(int32_t problem) {
   for (int32_t i = 0; i < kProblemElements; ++i) {
     const ProblemElement* e = record ? &record->elements[i] : nullptr;
     p.nodeCounts[i] = e ? ClampTo<int32_t>(e->nodeCount, 0, kElementNodes) : 0;
-    const std::string_view name = e ? FieldText(e->name, sizeof e->name) : std::string_view{};
+    // An empty name still points at text: %.*s takes no null pointer, not
+    // even for zero characters.
+    const std::string_view name = e ? FieldText(e->name, sizeof e->name) : std::string_view("");
     char text[64];
     std::snprintf(text, sizeof text, "%.*s (%d)", static_cast<int>(name.size()), name.data(), p.nodeCounts[i]);
     GbkCopyToField(p.rows[i], sizeof p.rows[i], text);

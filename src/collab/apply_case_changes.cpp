@@ -26,6 +26,19 @@ void Save(const NodeRef& ref) {
   SaveCaseRecord(0, ref);
 }
 
+// The shown card of the case, when it shows this very record.
+CCaseView* ShownCardHolding(const NodeRef& ref, const CaseRecord* record) {
+  CCaseView* card = ShownCardOf(ref);
+  return card && card->record == record ? card : nullptr;
+}
+
+// A shown card draws its current page again, as it does after the same
+// change made here; otherwise it would keep showing the old values until
+// something else redraws it.
+void RenderShownPage(const NodeRef& ref, const CaseRecord* record) {
+  if (CCaseView* card = ShownCardHolding(ref, record)) card->RenderPage(0);
+}
+
 ApplyResult Done(StoredChangeResult result) {
   return result == kStoredChangeOk ? kApplyDone : kApplyDropped;
 }
@@ -66,6 +79,7 @@ ApplyResult LinkFlags(const ChangeEvent& event, const NodeRef& ref) {
     CriticalSectionGuard guard(g_caseStoreLock);
     std::memcpy(&record->links.attributes[link], event.name, sizeof(LinkAttributes));
   }
+  RenderShownPage(ref, record);
   RefreshAssessments(ref);
   CallApply(g_applyCalls.buildTimelineLinkCurves);
   Save(ref);
@@ -80,6 +94,7 @@ ApplyResult Attributes(const ChangeEvent& event, const NodeRef& ref) {
     std::memcpy(reinterpret_cast<uint8_t*>(record) + offsetof(CaseRecord, nodeType), event.name,
                 offsetof(CaseRecord, nodeHeaderA) - offsetof(CaseRecord, nodeType));
   }
+  RenderShownPage(ref, record);
   RefreshAssessments(ref);
   Save(ref);
   return kApplyDone;
@@ -104,6 +119,7 @@ ApplyResult EditValue(const ChangeEvent& event, const NodeRef& ref) {
     std::memcpy(&record->overlayValues[v], payload + kChangeStackedEntryAt, kChangeStackedEntrySize);
     SaveCaseRecord(0, ref);
   }
+  RenderShownPage(ref, record);
   RefreshAssessments(ref);
   return kApplyDone;
 }
@@ -199,7 +215,7 @@ ApplyResult ApplyCaseContent(const IncomingChange& change, const NodeRef& ref) {
     std::memcpy(body, change.data.data() + kCaseRecordSize, kCaseBodySize);
     SanitiseCaseBody(body);
   }
-  if (CCaseView* card = ShownCardOf(ref); card && card->record == record) {
+  if (CCaseView* card = ShownCardHolding(ref, record)) {
     LayoutBody(*card, -1);
     CaretLineFromOffset(*card);
     card->RenderPage(1);

@@ -107,12 +107,12 @@ void LineEditor::Paste() {
   }
   const int keep = limit_ - 1;
   if (static_cast<int>(result.size()) > keep) {
-    // Whole characters only: a double-byte one is kept only when it starts
-    // below keep - 2.
+    // Whole characters only: the cut falls after the last character that
+    // fits, so a double-byte one stays when both its bytes do.
     int copied = 0;
     while (copied < keep) {
       if (IsLead(result[static_cast<size_t>(copied)])) {
-        if (copied + 2 >= keep) break;
+        if (copied + 2 > keep) break;
         copied += 2;
       } else {
         copied += 1;

@@ -36,6 +36,10 @@ struct DispatchState {
   uint32_t firstClickTick = 0;
   uint32_t secondClickTick = 0;
   int32_t windowDrag = -1;  // 0 while the window is dragged by its top bar
+  // Whether the last left press fell on the free part of the top bar; only
+  // such a press may start a window drag (a press on a button followed by a
+  // move towards the caption must not).
+  bool pressOnFreeStrip = false;
   int32_t windowMoveThrottle = 0;
   int32_t pressX = 0, pressY = 0;
   int32_t pressRing[256] = {};
@@ -135,6 +139,8 @@ bool LeftPress(const mouse_msg& m) {
   View().leftPressX = m.x;
   View().leftPressY = m.y;
   g_dispatch.pressRing[++g_dispatch.pressRingAt] = g_hoverRegion;
+  g_dispatch.pressOnFreeStrip =
+      g_hoverRegion == REGION_TOP_BAR && 0 < m.x && m.x < g_windowWidth - kTopBarButtonsWidth;
   g_leftDown = 1;
   g_rightDown = 0;
   mousepos(&g_dispatch.pressX, &g_dispatch.pressY);
@@ -279,7 +285,7 @@ bool Move(const mouse_msg& m) {
       if (g_dispatch.windowDrag == 0) {
         g_mouseState = MouseState::WINDOW_DRAG;
         MoveWindowByDrag(m.x, m.y);
-      } else if (0 < m.x && m.x < g_windowWidth - kTopBarButtonsWidth) {
+      } else if (g_dispatch.pressOnFreeStrip) {
         g_dispatch.windowDrag = 0;
         g_dragRegion = kDragWindow;
         g_mouseState = MouseState::WINDOW_DRAG;

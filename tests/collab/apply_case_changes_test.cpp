@@ -147,6 +147,68 @@ TEST_P(ApplyCaseCodes, LandsOnTheKeyedCaseOnlyAndIsSaved) {
 
 INSTANTIATE_TEST_SUITE_P(ShownFrame, ApplyCaseCodes, ::testing::Values(0, 1));
 
+std::vector<color_t> PagePixels(const CCaseView& card) {
+  const IMAGE& page = *card.pageImage;
+  return {page.pixels(), page.pixels() + static_cast<size_t>(page.width()) * page.height()};
+}
+
+// A shown card whose open page shows what a peer changed draws that page
+// again at once: what it shows is what a fresh render of the record shows.
+TEST_F(ApplyTest, AShownCardRedrawsThePageThatShowsTheChange) {
+  Show(0, 0);
+  struct PageCase {
+    const char* name;
+    uint32_t code;
+    CasePage page;
+    std::function<void(CaseRecord&)> prepare;
+    std::function<void(ChangeEvent&)> fill;
+  };
+  const std::vector<PageCase> table = {
+      {"CASE_ATTRIBUTES", CASE_ATTRIBUTES, kPageProperties, nullptr,
+       [](ChangeEvent& e) {
+         const int16_t a[4] = {NODE_PERSON, kImportanceCritical, kDifficultyHard, kCognitionDoubted};
+         std::memcpy(e.name, a, sizeof a);
+       }},
+      {"EDIT_VALUE", EDIT_VALUE, kPageValues,
+       [](CaseRecord& r) {
+         r.valueCount = 1;
+         std::strcpy(r.valueNames[0], "预算");
+       },
+       [](ChangeEvent& e) {
+         std::strcpy(e.text, "预算");
+         coding::PutI32(reinterpret_cast<uint8_t*>(e.name), 987654);
+       }},
+      {"LINK_FLAGS", LINK_FLAGS, kPageLinks,
+       [](CaseRecord& r) {
+         r.linkCount = 1;
+         r.links.targets[0] = NodeRef{0, 0, 0, 0};
+       },
+       [](ChangeEvent& e) { e.name[0] = 1; }},
+  };
+  for (const PageCase& c : table) {
+    SCOPED_TRACE(c.name);
+    const NodeRef ref = Add("卡片", 0, 0);
+    CaseRecord& record = *GetCaseRecord(ref);
+    if (c.prepare) c.prepare(record);
+    record.page = c.page;
+    Store(ref.slot, ref.board, ref.frame);
+    CCaseView* card = ShownCardOf(ref);
+    ASSERT_NE(card, nullptr);
+    card->LayoutFromRecord();
+    card->LoadLinks();
+    card->RenderPage(0);
+    const std::vector<color_t> before = PagePixels(*card);
+
+    IncomingChange change = Event(c.code, ref);
+    c.fill(change.event);
+    ASSERT_EQ(ApplyChange(change), kApplyDone);
+    const std::vector<color_t> shown = PagePixels(*card);
+    card->RenderPage(0);
+    EXPECT_EQ(shown, PagePixels(*card));
+    EXPECT_NE(shown, before);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "platform/codec.h"
 #include "platform/resources.h"
+#include "res/generator/dialog_layouts.h"
 #include "res/skin_image_data.h"
 #include "res/skin_image_table.h"
 #include "res/skin_images.h"
@@ -123,6 +124,25 @@ TEST_F(SkinImagesTest, PixelsAreClearBlackOrOpaque) {
     }
     EXPECT_GT(visible, 0) << "draws nothing";
   }
+}
+
+// The boxes are drawn with black as the transparent colour: their text
+// fields must be opaque, or what lies behind a box shows through them.
+TEST_F(SkinImagesTest, BoxFieldsAreOpaque) {
+  int fields = 0;
+  for (const SkinImageName& n : ExpandSkinImageNames()) {
+    if (n.row->look != Look::Dialog) continue;
+    SCOPED_TRACE(n.name);
+    Image image;
+    ASSERT_EQ(Load(image, n.name), kImageOk);
+    for (const DialogRect& f : DialogLayoutFor(n.row->stem).fields) {
+      ++fields;
+      for (int y = f.y + 3; y < f.y + f.h - 3; ++y)
+        for (int x = f.x + 3; x < f.x + f.w - 3; ++x)
+          ASSERT_EQ(image.img->row(y)[x] >> 24, 0xFFu) << "field at " << f.x << "," << f.y;
+    }
+  }
+  EXPECT_GT(fields, 0);
 }
 
 bool SamePixels(PCIMAGE a, PCIMAGE b) {

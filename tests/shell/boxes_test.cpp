@@ -2,6 +2,7 @@
 // box, the rename and value box, and the text field they share; every box
 // drawn in both skins.
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "commands_fixture.h"
@@ -58,14 +59,16 @@ TEST(TextFieldTest, LimitsHalfCharactersAndCaretByClick) {
   field.Edit(0x40);
   EXPECT_EQ(field.Text(), "\xB0\x40");
 
-  // A paste is composed aside, then cut: 19 bytes, or 17 when a double-byte
-  // character would straddle the cut.
+  // A paste is composed aside, then cut after the last whole character that
+  // fits in 19 bytes: a double-byte one ending on the last byte stays, one
+  // that would straddle the cut goes whole.
   clipboard_memory::Clear();
   struct PasteCase {
     std::string clip;
     size_t kept;
   } pastes[] = {{std::string(40, 'p'), 19},
-                {std::string(17, 'p') + "\xB0\xA1\xB0\xA1", 17},
+                {std::string(17, 'p') + "\xB0\xA1\xB0\xA1", 19},
+                {std::string(18, 'p') + "\xB0\xA1\xB0\xA1", 18},
                 {std::string(16, 'p') + "\xB0\xA1\xB0\xA1", 18}};
   for (const PasteCase& p : pastes) {
     ClipboardSetText(p.clip);
@@ -79,7 +82,7 @@ TEST(TextFieldTest, LimitsHalfCharactersAndCaretByClick) {
   field.Edit(kKeyCtrlC);
   std::string held;
   ASSERT_TRUE(ClipboardGetText(&held));
-  EXPECT_EQ(held, pastes[2].clip);
+  EXPECT_EQ(held, std::end(pastes)[-1].clip);
 
   // A text set from a record is cut on a character boundary.
   TextField small(4);

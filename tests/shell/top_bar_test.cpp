@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bars_fixture.h"
+#include "platform/clock.h"
 #include "shell/frame_loop.h"
 #include "shell/top_bar.h"
 
@@ -129,6 +130,35 @@ TEST_F(TopBarTest, CloseReleasedElsewhereCancels) {
   const CTopBar::Point close = g_topBar->closeButton;
   EXPECT_FALSE(CloseLoopEndsOnReleaseAt(close.x + 20, 400));
   EXPECT_EQ(g_closeRequested, 0);
+}
+
+// The window follows a drag only when the press fell on the free strip; a
+// press on the close button dragged towards the caption moves nothing and,
+// released away from the button, does not quit.
+TEST_F(TopBarTest, OnlyAPressOnTheFreeStripDragsTheWindow) {
+  ManualClock clock;
+  const CTopBar::Point close = g_topBar->closeButton;
+  struct DragCase {
+    int pressX;
+    bool moves;
+  } cases[] = {{close.x + 20, false}, {g_windowWidth - 400, true}};
+  for (const DragCase& c : cases) {
+    g_windowX = 100;
+    g_windowY = 50;
+    MoveTo(c.pressX, 10);
+    Press(c.pressX, 10);
+    Frames();
+    for (int step = 1; step <= 8; ++step) MoveTo(g_windowWidth - 420 - 10 * step, 12);
+    EXPECT_EQ(g_dragRegion == kDragWindow, c.moves) << c.pressX;
+    EXPECT_EQ(g_windowX != 100, c.moves) << c.pressX;
+    input::MouseButton(g_windowWidth - 500, 12, mouse_flag_left, false);
+    Frames(3);
+    EXPECT_EQ(FramesLeftToRun(), 0) << c.pressX;  // the loop ran all three
+    EXPECT_EQ(g_dragRegion, kDragNone);
+    clock.Advance(1000);  // the next press is no double click
+  }
+  g_windowX = 0;
+  g_windowY = 0;
 }
 
 TEST_F(TopBarTest, UpdateBadgeScreenshots) {
