@@ -46,9 +46,14 @@ bool SaveDirtyCard(int orderIndex) {
 }  // namespace
 
 int AutosavePass() {
-  if (BoardLoading() || !GetBoardRecord(g_currentFrame, ShownBoard())) return 0;
+  int count = 0;
+  {
+    // Board records and card views change under this lock on other threads.
+    CriticalSectionGuard guard(g_caseStoreLock);
+    if (BoardLoading() || !GetBoardRecord(g_currentFrame, ShownBoard())) return 0;
+    count = g_caseViewCount;
+  }
   int saved = 0;
-  const int count = g_caseViewCount;
   for (int i = 0; i < count && i < kCaseViewOrderSize; ++i)
     if (SaveDirtyCard(i)) ++saved;
   SendQueuedChangeEvents();

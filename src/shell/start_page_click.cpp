@@ -138,6 +138,10 @@ void StartPage::OpenRecentEntry(int index) {
   const RecentEntry& first = g_recentList.entries[0];
   std::string_view name = FieldText(first.displayName, sizeof first.displayName);
   SetWindowCaption(name);
-  GbkCopyToField(g_hostedWorkspaceName, sizeof g_hostedWorkspaceName, name);
+  {
+    // The server's name probes read it from their own threads.
+    CriticalSectionGuard guard(g_discoveryLock);
+    GbkCopyToField(g_hostedWorkspaceName, sizeof g_hostedWorkspaceName, name);
+  }
   StartLoadWorkspace();
 }
