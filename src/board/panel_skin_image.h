@@ -10,6 +10,8 @@
 
 // "TL_MORE" becomes "WHITE_TL_MORE" in skin 3; a missing one is blank.
 std::unique_ptr<IMAGE> LoadPanelSkinImage(const char* name, int skin);
+// An image that serves every skin, by its full name.
+std::unique_ptr<IMAGE> LoadPanelImage(const char* name);
 
 // The skin whose image set a panel draws: STARS for the dark skins 0 to 2,
 // WHITE for 3 (the set has no BLACK or WORKDAY panel images).

@@ -215,9 +215,10 @@ void CTimelinePanel::LoadImages() {
   loadedSkin_ = skin;
   for (int y = 0; y < 80; ++y)
     for (int x = 0; x < band_->width(); ++x) band_->row(y)[x] = y < 32 ? c.bandTop : c.band;
-  more_ = LoadPanelSkinImage("TL_MORE", skin);
-  actNull_ = LoadPanelSkinImage("TL_ACT_NULL", skin);
-  actBlack_ = LoadPanelSkinImage("TL_ACT_BLACK", skin);
+  // These serve every skin under their plain names.
+  more_ = LoadPanelImage("TL_MORE");
+  actNull_ = LoadPanelImage("TL_ACT_NULL");
+  actBlack_ = LoadPanelImage("TL_ACT_BLACK");
 }
 
 void CTimelinePanel::Draw(PIMAGE target) {
@@ -254,7 +255,10 @@ void CTimelinePanel::Draw(PIMAGE target) {
         dy = NextRandom() & 1;
         alpha = pulseAlpha;
       }
-      if (icon) putimage_alphablend(target, icon, ex + dx + (person ? 1 : 0), ey + dy - (person ? 2 : 0), alpha);
+      // The icons are keyed on black, the set's transparent colour.
+      if (icon)
+        putimage_alphatransparent(target, icon, ex + dx + (person ? 1 : 0), ey + dy - (person ? 2 : 0), 0xFF000000,
+                                  alpha);
       if (static_cast<int32_t>(i) == selectedEntry)
         PutKeyed(target, skin == 2 ? actNull_.get() : actBlack_.get(), ex - 5, ey - 4);
     }
