@@ -475,11 +475,11 @@ void CSearchPanel::Draw(PIMAGE t) {
     outtextxy(34, top + 7, FieldView(r->title, sizeof r->title), &list);
   }
   putimage(t, x + 1, y + kListTop, &list);
-  ListScroll bar = scroll;
-  bar.x = layout.scrollBar.x;
-  bar.y = layout.scrollBar.y;
-  bar.track = layout.scrollBar.h;
-  DrawListThumb(t, bar, hoverThumb || thumbDragging, skin);
+  ListScroll track = scroll;
+  track.x = layout.scrollBar.x;
+  track.y = layout.scrollBar.y;
+  track.track = layout.scrollBar.h;
+  DrawListThumb(t, track, hoverThumb || thumbDragging, skin);
   if (const IMAGE* pull = images_.pull.get()) putimage(t, x + kSearchWidth - 1 - pull->width(), y + height - 1 - pull->height(), pull);
   setfont(12, 0, "微软雅黑", t);
   setcolor(c.count, t);
