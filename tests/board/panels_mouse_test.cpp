@@ -155,6 +155,9 @@ TEST_F(PanelsMouse, RightBarPicksProblemsAndSentries) {
 
   for (int skin : {2, 3}) {
     SetSkin(skin);
+    // As the shell's skin change does.
+    bar.CountAllProblemStatuses();
+    bar.DrawAllSentryBars();
     for (int t : {TAB_PROBLEMS, TAB_SENTRIES}) {
       bar.tab = t;
       bar.hoverWatch = 0;
