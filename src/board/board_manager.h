@@ -63,7 +63,15 @@ class CBoardManager {
   void OnWheel(int32_t delta, int32_t pixels);
 
   // ---- drawing and input (board_manager_draw.cpp, board_manager_input.cpp) ----
+  // The panel's images for the current skin and size; Draw calls it too,
+  // so a skin change shows at the next frame.
+  void LoadImages();
+  void BuildTabImages();
   void Draw(PIMAGE target);
+  // Render the board list (tab 0) or the case and preview lists (tabs 1
+  // and 2) into the list image.
+  void DrawBoardList();
+  void DrawCaseList();
   // Hover (g_leftReleased 0) or a press (1) at (mx, my); (-1, -1) when the
   // pointer left the panel. held: the button held (for the navigator).
   void OnMouse(int held, int32_t mx, int32_t my, bool press);

@@ -6,6 +6,7 @@
 
 #include "board/board_load_progress.h"
 #include "board/case_view.h"
+#include "board/card_reference_lines.h"
 #include "board/case_view_tables.h"
 #include "board/panel_stack.h"
 #include "board/right_bar_links.h"
@@ -57,6 +58,9 @@ CRightBar::CRightBar() {
   SaveGeometry();
   Layout();
   g_panelTable[RIGHT_BAR].id = RIGHT_BAR;
+  g_cardLineSources.elementLineSide = [](int32_t side) {
+    if (g_rightBar) g_rightBar->elementLineSide = side;
+  };
   CountAllProblemStatuses();
   BuildElementStatusBars();
   DrawAllSentryBars();

@@ -36,6 +36,10 @@ class CRightBar {
   void SyncCounts();
 
   // ---- drawing and input (right_bar_draw.cpp, right_bar_input.cpp) ----
+  // The bar's images for the current skin and size; Draw calls it too, so
+  // a skin change shows at the next frame.
+  void LoadImages();
+  void BuildTabImages();
   void Draw(PIMAGE target);
   // The pointer over the bar ((-1, -1) when elsewhere); press: a click.
   void OnMouse(int32_t mx, int32_t my, bool press);
@@ -66,6 +70,9 @@ class CRightBar {
   int32_t activeSentry = -1;
   int32_t hoverProblem = -1, hoverElement = -1, hoverSentry = -1, hoverWatch = -1;
   int32_t problemCount = 0, sentryCount = 0;
+  // Which side the front card's element lines reach the bar from, as the
+  // card's line drawing last said: 1 from the left, 0 otherwise.
+  int32_t elementLineSide = 0;
 
   // Bars: one per problem and sentry slot (175 x 7), one per element (42
   // of its pixels drawn), the sentries' marker x.

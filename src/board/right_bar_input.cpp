@@ -99,7 +99,9 @@ void CRightBar::OnMouse(int32_t mx, int32_t my, bool press) {
   }
   const int32_t panelTop = elementPanelTop();
   if (tab == TAB_PROBLEMS) {
-    if (mx > x + 203 && mx < x + 216 && my > panelTop + 40 && my < panelTop + 53) {
+    // The toggle's outline counts too: the bar ends at the window's edge,
+    // so only its columns x + 203 to x + 207 can be pointed at at all.
+    if (mx >= x + 203 && mx <= x + 216 && my >= panelTop + 40 && my <= panelTop + 53) {
       floatHover = 1;
       if (press) ToggleFloat();
       return;

@@ -38,13 +38,13 @@ constexpr int32_t kRowHeight = 30;
 constexpr int32_t kListTop = 100;
 constexpr int32_t kNotPlaced = 99999;
 
+// The hit-type and count colours of the list; the rest comes from the
+// panels' shared skin colours.
 struct SearchColours {
-  uint32_t background, field, border, highlight, title, body, slot, count, hoverText, track, thumb;
+  uint32_t title, body, slot, count, hoverText;
 };
-constexpr SearchColours kDark{0xFF1D2326, 0xFF2A3237, 0xFF3C474E, 0xFF2F4F6A, 0xffa0a0a0, 0xfffcfcfc,
-                              0xff6ab7fd, 0xffebebeb, 0xfffcfcfc, 0xFF252D31, 0xFF4A5860};
-constexpr SearchColours kBright{0xFFF3F4F5, 0xFFFFFFFF, 0xFFC8CCCF, 0xFF1E84D2, 0xff787878, 0xff010101,
-                                0xff0066b4, 0xff010101, 0xff010101, 0xFFE2E4E6, 0xFFB4B8BC};
+constexpr SearchColours kDark{0xffa0a0a0, 0xfffcfcfc, 0xff6ab7fd, 0xffebebeb, 0xfffcfcfc};
+constexpr SearchColours kBright{0xff787878, 0xff010101, 0xff0066b4, 0xff010101, 0xff010101};
 const SearchColours& ColoursOf(int skin) { return skin == 3 ? kBright : kDark; }
 
 std::string_view FieldView(const char* text, size_t size) {
@@ -400,36 +400,40 @@ void CSearchPanel::LoadImages() {
   const char* const arrow[3] = {"ARROW_0", "ARROW_1", "ARROW_2"};
   for (int i = 0; i < 2; ++i) images_.search[i] = LoadPanelSkinImage(search[i], set);
   for (int i = 0; i < 3; ++i) images_.arrow[i] = LoadPanelSkinImage(arrow[i], set);
+  images_.close[0] = LoadPanelSkinImage("LIST_NO_0", set);
+  images_.close[1] = LoadPanelSkinImage("LIST_NO_1", set);
+  images_.pull = LoadPanelSkinImage("LIST_PULL", set);
 }
 
 void CSearchPanel::Draw(PIMAGE t) {
   if (!visible || !t) return;
   const int skin = CurrentSkin();
   const SearchColours& c = ColoursOf(skin);
+  const PanelSkinColours& p = PanelSkinOf(skin);
   auto box = [&](const Rect& r, uint32_t fill) {
     setfillcolor(fill, t);
     bar(r.x, r.y, r.right(), r.bottom(), t);
   };
   auto frame = [&](const Rect& r) {
-    setcolor(c.border, t);
+    setcolor(p.fieldBorder, t);
     rectangle(r.x, r.y, r.right(), r.bottom(), t);
   };
-  box(Rect{x, y, kSearchWidth, height}, c.background);
+  LoadImages();
+  box(Rect{x, y, kSearchWidth, height}, p.panel);
+  box(Rect{x, y, kSearchWidth, 30}, p.header);
   frame(Rect{x, y, kSearchWidth, height});
   setbkmode(TRANSPARENT, t);
   setfont(15, 0, "微软雅黑", t);
   setcolor(c.count, t);
   outtextxy(x + (kSearchWidth - textwidth("搜索", t)) / 2, y + 6, "搜索", t);
-  setcolor(hoverClose ? c.highlight : c.count, t);
-  line(layout.close.x + 7, layout.close.y + 6, layout.close.x + 15, layout.close.y + 14, t);
-  line(layout.close.x + 15, layout.close.y + 6, layout.close.x + 7, layout.close.y + 14, t);
+  putimage(t, layout.close.x, layout.close.y, images_.close[hoverClose ? 1 : 0].get());
 
-  box(layout.query, c.field);
+  box(layout.query, p.field);
   frame(layout.query);
   setfont(14, 0, "宋体", t);
   const int cell = std::max(textwidth("a", t), 1);
   if (query.Selected()) {
-    box(Rect{x + 16, y + 41, cell * query.length(), 17}, c.highlight);
+    box(Rect{x + 16, y + 41, cell * query.length(), 17}, p.highlight[0]);
   }
   setcolor(query.Selected() ? c.hoverText : c.body, t);
   outtextxy(x + 16, y + 42, query.Text(), t);
@@ -439,10 +443,9 @@ void CSearchPanel::Draw(PIMAGE t) {
     line(cx, y + 42, cx, y + 57, t);
     line(cx + 1, y + 42, cx + 1, y + 57, t);
   }
-  LoadImages();
   putimage(t, layout.searchButton.x, layout.searchButton.y, images_.search[hoverSearch].get());
   putimage(t, layout.historyArrow.x, layout.historyArrow.y, images_.arrow[historyOpen ? 2 : hoverHistory].get());
-  box(layout.scope, c.field);
+  box(layout.scope, p.field);
   frame(layout.scope);
   setfont(12, 0, "微软雅黑", t);
   setcolor(c.body, t);
@@ -453,8 +456,7 @@ void CSearchPanel::Draw(PIMAGE t) {
   const int32_t listH = std::max(height - 130, 1);
   if (!listImage_ || listImage_->height() != listH) listImage_ = std::make_unique<IMAGE>(kSearchWidth - 2, listH);
   IMAGE& list = *listImage_;
-  setfillcolor(c.background, &list);
-  bar(0, 0, list.width(), list.height(), &list);
+  std::fill_n(list.pixels(), static_cast<size_t>(list.width()) * list.height(), p.panel);
   setfont(12, 0, "微软雅黑", &list);
   setbkmode(TRANSPARENT, &list);
   for (int32_t row = scroll.firstRow, k = 0; row < static_cast<int32_t>(hits.size()) && k * kRowHeight < listH;
@@ -464,7 +466,7 @@ void CSearchPanel::Draw(PIMAGE t) {
     if (!r) continue;
     const int32_t top = k * kRowHeight;
     if (row == hoverRow) {
-      setfillcolor(c.highlight, &list);
+      setfillcolor(p.highlight[0], &list);
       bar(0, top, 210, top + kRowHeight, &list);
     }
     PutKeyed(&list, StatusIconImage(r->status), 12, top + 9);
@@ -473,10 +475,12 @@ void CSearchPanel::Draw(PIMAGE t) {
     outtextxy(34, top + 7, FieldView(r->title, sizeof r->title), &list);
   }
   putimage(t, x + 1, y + kListTop, &list);
-  box(layout.scrollBar, c.track);
-  if (scroll.Scrolls())
-    box(Rect{layout.scrollBar.x, layout.scrollBar.y + scroll.thumbPos, 10, scroll.thumbLength},
-        hoverThumb || thumbDragging ? c.highlight : c.thumb);
+  ListScroll track = scroll;
+  track.x = layout.scrollBar.x;
+  track.y = layout.scrollBar.y;
+  track.track = layout.scrollBar.h;
+  DrawListThumb(t, track, hoverThumb || thumbDragging, skin);
+  if (const IMAGE* pull = images_.pull.get()) putimage(t, x + kSearchWidth - 1 - pull->width(), y + height - 1 - pull->height(), pull);
   setfont(12, 0, "微软雅黑", t);
   setcolor(c.count, t);
   outtextxy(layout.countLine.x, layout.countLine.y, countText, t);
@@ -484,7 +488,7 @@ void CSearchPanel::Draw(PIMAGE t) {
   auto options = [&](const Rect& area, int count, auto textOf) {
     for (int i = 0; i < count; ++i) {
       const Rect row{area.x, area.y + 26 * i, area.w, 26};
-      box(row, i == hoverOption ? c.highlight : c.field);
+      box(row, i == hoverOption ? p.highlight[0] : p.field);
       frame(row);
       setcolor(i == hoverOption ? c.hoverText : c.body, t);
       outtextxy(row.x + 8, row.y + 6, textOf(i), t);

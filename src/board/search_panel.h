@@ -107,7 +107,7 @@ class CSearchPanel {
   std::unique_ptr<IMAGE> listImage_;
   struct Images {
     int skin = -1;
-    std::unique_ptr<IMAGE> search[2], arrow[3];
+    std::unique_ptr<IMAGE> search[2], arrow[3], close[2], pull;
   } images_;
 };
 

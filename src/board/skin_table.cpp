@@ -110,3 +110,22 @@ PCIMAGE StatusIconImage(int status) {
 void PutKeyed(PIMAGE dst, PCIMAGE src, int x, int y) {
   if (src) putimage_alphatransparent(dst, src, x, y, 0xFF000000, 255);
 }
+
+namespace {
+
+// The dark skins repeat the panel, strip and highlight colours of the
+// menus and boxes; STARS and WHITE take the cards' scroll colours too.
+constexpr PanelSkinColours kPanelSkins[4] = {
+    {0xFF1E1E1E, 0xFF0F0F0F, 0xFF1E1E1E, 0xFFD7D7CA, 0xFFD7D7CA, 0xFFFCFCFC, 0xFF2A2A26, 0xFF585855,
+     0xFF7C7C70, {0xFF626255, 0xFF626255, 0xFF585855}, 0xFF0F0F0F, 0xFF1E1E1E, 0xFF5A5B51},
+    {0xFF151612, 0xFF0F0F0F, 0xFF151612, 0xFFEBEBEB, 0xFFEBEBEB, 0xFFFCFCFC, 0xFF242420, 0xFF484944,
+     0xFF6C6C64, {0xFF484944, 0xFF484944, 0xFF585855}, 0xFF0F0F0F, 0xFF151612, 0xFF61615C},
+    {0xFF0D1B22, 0xFF172931, 0xFF0D1B22, 0xFFEBEBEB, 0xFFEBEBEB, 0xFFFCFCFC, 0xFF192C36, 0xFF284755,
+     0xFF41758B, {0xFF243E51, 0xFF243E51, 0xFF2E6092}, 0xFF172931, 0xFF0D1B22, 0xFF356A8D},
+    {0xFFFCFCFC, 0xFFEAECED, 0xFFFCFCFC, 0xFF010101, 0xFF010101, 0xFF010101, 0xFFF5F5F5, 0xFFD2D2D2,
+     0xFFAAAAAA, {0xFFE2E4E6, 0xFFE2E4E6, 0xFFC9DEF2}, 0xFFEAECED, 0xFFFFFFFF, 0xFFCAC9CD},
+};
+
+}  // namespace
+
+const PanelSkinColours& PanelSkinOf(int skin) { return kPanelSkins[skin >= 0 && skin <= 3 ? skin : 3]; }

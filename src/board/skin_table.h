@@ -54,3 +54,21 @@ PCIMAGE StatusIconImage(int status);
 // Draws a skin image keyed on black (the set's transparent colour); a null
 // or blank image draws nothing.
 void PutKeyed(PIMAGE dst, PCIMAGE src, int x, int y);
+
+// The colours of the side panels (board manager, right bar, search panel)
+// by skin value 0..3; skins 0 and 1 are the dark BLACK and WORKDAY looks,
+// 2 STARS, 3 WHITE. A list's background is also the colour its image is
+// keyed on when it is laid over the panel.
+struct PanelSkinColours {
+  color_t panel;         // panel and list background
+  color_t header;        // the header band and a plain tab
+  color_t tabShown;      // a hovered or shown tab
+  color_t tabText;
+  color_t listText;      // rows neither current nor hovered
+  color_t strongText;    // current and hovered rows
+  color_t track, thumb, thumbActive;
+  color_t highlight[3];  // row highlights: hover, preview hover, sentry window
+  color_t band;          // under the sentry list
+  color_t field, fieldBorder;
+};
+const PanelSkinColours& PanelSkinOf(int skin);

@@ -215,9 +215,10 @@ void CTimelinePanel::LoadImages() {
   loadedSkin_ = skin;
   for (int y = 0; y < 80; ++y)
     for (int x = 0; x < band_->width(); ++x) band_->row(y)[x] = y < 32 ? c.bandTop : c.band;
-  more_ = LoadPanelSkinImage("TL_MORE", skin);
-  actNull_ = LoadPanelSkinImage("TL_ACT_NULL", skin);
-  actBlack_ = LoadPanelSkinImage("TL_ACT_BLACK", skin);
+  // These serve every skin under their plain names.
+  more_ = LoadPanelImage("TL_MORE");
+  actNull_ = LoadPanelImage("TL_ACT_NULL");
+  actBlack_ = LoadPanelImage("TL_ACT_BLACK");
 }
 
 void CTimelinePanel::Draw(PIMAGE target) {
@@ -226,14 +227,23 @@ void CTimelinePanel::Draw(PIMAGE target) {
   const int skin = CurrentSkin();
   const TimelineColours& c = ColoursOf(skin);
   const int32_t mid = kTimelineHeight / 2;
-  putimage_alphablend(target, band_.get(), x0, y0 + mid - 16, 175);
+  // The band and the entries stay inside the panel; the curves and the
+  // tooltip below reach above it.
+  const IMAGE::Viewport saved = target->viewport;
+  IMAGE::Viewport& clip = target->viewport;
+  clip.left = saved.left + x0;
+  clip.top = saved.top + y0;
+  clip.right = std::min(clip.left + width, saved.clip ? saved.right : target->width());
+  clip.bottom = std::min(clip.top + height, saved.clip ? saved.bottom : target->height());
+  clip.clip = true;
+  putimage_alphablend(target, band_.get(), 0, mid - 16, 175);
   setfont(13, 0, "微软雅黑", target);
   setbkmode(TRANSPARENT, target);
   int32_t keys[3] = {-1, -1, -1};
   for (size_t i = 0; i < entries.size(); ++i) {
     const TimelineBinding& e = entries[i];
     const int32_t X = entryX[i] + scroll;
-    const int32_t ex = x0 + X, ey = y0 + entryY[i];
+    const int32_t ex = X, ey = entryY[i];
     if (X > -12 && X <= width) {
       const CaseRecord* record = e.record ? e.record : GetCaseRecord(e.ref);
       const int status = record ? record->status & 3 : 0;
@@ -245,11 +255,14 @@ void CTimelinePanel::Draw(PIMAGE target) {
         dy = NextRandom() & 1;
         alpha = pulseAlpha;
       }
-      if (icon) putimage_alphablend(target, icon, ex + dx + (person ? 1 : 0), ey + dy - (person ? 2 : 0), alpha);
+      // The icons are keyed on black, the set's transparent colour.
+      if (icon)
+        putimage_alphatransparent(target, icon, ex + dx + (person ? 1 : 0), ey + dy - (person ? 2 : 0), 0xFF000000,
+                                  alpha);
       if (static_cast<int32_t>(i) == selectedEntry)
         PutKeyed(target, skin == 2 ? actNull_.get() : actBlack_.get(), ex - 5, ey - 4);
     }
-    const int32_t cy = y0 + mid;
+    const int32_t cy = mid;
     if (SameDay(e, keys)) {
       if (X < 0 || X > width) continue;
       setcolor(c.strokes, target);
@@ -275,6 +288,7 @@ void CTimelinePanel::Draw(PIMAGE target) {
       putpixel(tx, cy + 14, c.ticks, target);
     }
   }
+  target->viewport = saved;
   if (skin == 3) {
     setcolor(0xffd0d1d2, target);
     line(x0, g_windowHeight - 79, x0 + width, g_windowHeight - 79, target);

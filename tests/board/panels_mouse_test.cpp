@@ -10,6 +10,7 @@
 #include "board/panel_stack.h"
 #include "board/right_bar.h"
 #include "board/right_bar_links.h"
+#include "board/skin_table.h"
 #include "panels_fixture.h"
 
 namespace {
@@ -116,6 +117,27 @@ TEST_F(PanelsMouse, RightBarPicksProblemsAndSentries) {
   EXPECT_EQ(p->floating, 1);
   EXPECT_EQ(+p->labelX, 500);
   EXPECT_EQ(+p->labelY, 100);
+  // The toggle's outline takes the click too.
+  ClickBar(bar, bar.x + 203, bar.elementPanelTop() + 40);
+  EXPECT_EQ(p->floating, 0);
+  ClickBar(bar, bar.x + 205, bar.elementPanelTop() + 46);
+  ASSERT_EQ(p->floating, 1);
+
+  // The element markers stand beside the bar on the side the front card's
+  // element lines arrive from.
+  CCaseView* front = g_caseViews[g_caseViewOrder[0]];
+  ASSERT_NE(front, nullptr);
+  front->elementProblem = bar.selectedProblem;
+  front->elementCount = 1;
+  front->elements[0] = 2;
+  const int32_t markerY = bar.elementPanelTop() + 30 * 2 + 8 + 7;
+  for (int side : {0, 1}) {
+    bar.elementLineSide = side;
+    IMAGE frame(1600, 900);
+    bar.Draw(&frame);
+    EXPECT_EQ(getpixel(bar.x - 7 + 4, markerY, &frame) != 0xFF000000u, side == 1) << side;
+  }
+  front->elementCount = -1;
 
   // The sentries tab: a click on another sentry computes its window and
   // marks the watched card at once.
@@ -133,15 +155,32 @@ TEST_F(PanelsMouse, RightBarPicksProblemsAndSentries) {
 
   for (int skin : {2, 3}) {
     SetSkin(skin);
+    // As the shell's skin change does.
+    bar.CountAllProblemStatuses();
+    bar.DrawAllSentryBars();
     for (int t : {TAB_PROBLEMS, TAB_SENTRIES}) {
       bar.tab = t;
       bar.hoverWatch = 0;
       IMAGE frame(1600, 900);
       bar.Draw(&frame);
       Shot(&frame, "right_bar_skin" + std::to_string(skin) + "_tab" + std::to_string(t));
-      EXPECT_NE(getpixel(bar.x + 100, bar.y + 10, &frame), 0xFF000000u);
+      // Header band and list lie in the skin's panel colours.
+      const PanelSkinColours& c = PanelSkinOf(skin);
+      EXPECT_EQ(getpixel(bar.x + 100, bar.y + 10, &frame), c.header);
+      EXPECT_EQ(getpixel(bar.x + 100, bar.elementPanelTop() + 250, &frame), c.panel);
     }
   }
+  // The pointer on a problem row shows its assess and assistant buttons.
+  bar.tab = TAB_PROBLEMS;
+  bar.OnMouse(bar.x + 40, row1 + 15, false);
+  ASSERT_EQ(bar.hoverProblem, 1);
+  IMAGE plain(1600, 900), hovered(1600, 900);
+  bar.hoverProblem = -1;
+  bar.Draw(&plain);
+  bar.hoverProblem = 1;
+  bar.Draw(&hovered);
+  for (int32_t bx : {bar.x + 1 + 98 + 19, bar.x + 1 + 140 + 19})
+    EXPECT_NE(getpixel(bx, row1 + 6 + 10, &plain), getpixel(bx, row1 + 6 + 10, &hovered)) << bx;
 }
 
 TEST_F(PanelsMouse, NoSentriesMeansNoActiveSentry) {
@@ -182,9 +221,10 @@ TEST_F(PanelsMouse, PreviewIsBuiltOncePerRowAndLeavesTheCaseAlone) {
 }
 
 TEST_F(PanelsMouse, BoardManagerDrawsEachTab) {
-  for (int i = 0; i < 4; ++i) Record(AddCase(i % 2 ? "会议" : "计划"))->status = static_cast<uint8_t>(i);
+  for (int i = 0; i < 4; ++i) AddCase(i % 2 ? "会议" : "计划");
   AddCase("乙", 1);
   ASSERT_EQ(LoadBoardViews(1, NodeRef{0, 0, 0, 0}), kBoardViewsLoaded);
+  for (int i = 0; i < 4; ++i) Record(i)->status = static_cast<uint8_t>(i);
   for (int skin : {2, 3}) {
     SetSkin(skin);
     CBoardManager m;
@@ -199,7 +239,13 @@ TEST_F(PanelsMouse, BoardManagerDrawsEachTab) {
       IMAGE frame(600, 900);
       m.Draw(&frame);
       Shot(&frame, "board_manager_skin" + std::to_string(skin) + "_tab" + std::to_string(t));
-      EXPECT_NE(getpixel(m.x + 100, m.y + 10, &frame), 0xFF000000u);
+      const PanelSkinColours& c = PanelSkinOf(skin);
+      EXPECT_EQ(getpixel(m.x + 100, m.y + 10, &frame), c.header);
+      EXPECT_EQ(getpixel(m.x + 100, m.listTop() + 300, &frame), c.panel);
+      // The shown tab's caption image: its own colour, the top corners in the
+      // plain tab colour.
+      EXPECT_EQ(getpixel(m.captionX[t] + 2, m.y + 18 + 2, &frame), c.tabShown);
+      EXPECT_EQ(getpixel(m.captionX[t], m.y + 18, &frame), c.header);
     }
     g_navigator = nullptr;
   }

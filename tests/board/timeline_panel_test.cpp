@@ -119,12 +119,26 @@ TEST_F(TimelinePanel, DrawsEntriesDayMarksAndCurves) {
     SetSkin(skin);
     CTimelinePanel panel;
     panel.SelectCase(0, 0, 0, b_);
-    IMAGE frame(800, 600);
+    // The band lies over the board; a frame taller than the window shows
+    // that nothing is drawn below the panel.
+    const color_t board = skin == 3 ? 0xFFFFFFFF : 0xFF2D393E;
+    IMAGE frame(800, 640);
+    frame.Reset(800, 640, board);
     panel.Draw(&frame);
+    for (int x = 0; x < 800; x += 5) ASSERT_EQ(getpixel(x, g_windowHeight, &frame), board) << x;
     const std::string path = std::string(TESSALY_BOARD_SHOT_DIR) + "/timeline_skin" + std::to_string(skin) + ".png";
     savepng(&frame, path.c_str());
     // The band lies under the lower part of the panel.
-    EXPECT_NE(getpixel(5, 600 - 20, &frame), 0xFF000000u);
+    EXPECT_NE(getpixel(5, 600 - 20, &frame), board);
+    // The selected entry wears its ring: pixels around the icon change.
+    ASSERT_GE(panel.selectedEntry, 0);
+    const int ex = panel.x0 + panel.entryX[panel.selectedEntry] + panel.scroll;
+    const int ey = panel.y0 + panel.entryY[panel.selectedEntry];
+    const color_t beside = getpixel(ex + 60, ey + 6, &frame);
+    int ring = 0;
+    for (int yy = ey - 4; yy < ey + 18; ++yy)
+      for (int xx : {ex - 5, ex - 4, ex - 3, ex + 15, ex + 16}) ring += getpixel(xx, yy, &frame) != beside;
+    EXPECT_GT(ring, 0);
     // After a refresh only the band is drawn.
     panel.Refresh();
     IMAGE empty(800, 600);

@@ -5,10 +5,15 @@
 #include "board/board_manager.h"
 #include "board/panel_input.h"
 #include "board/right_bar.h"
+#include "board/search_panel.h"
+#include "board/skin_table.h"
+#include "board/timeline_panel.h"
 #include "frame_steps.h"
 #include "main_view_fixture.h"
 #include "shell/board_panels.h"
 #include "shell/input_calls.h"
+#include "shell/main_view.h"
+#include "shell/skin.h"
 
 namespace {
 
@@ -75,6 +80,27 @@ TEST_F(BoardPanelsTest, ProblemSentryAndFloatChosenByMouseAreFoundAfterReading) 
   g_mainView = new CMainView(kWidth, kHeight);
   ASSERT_NE(g_rightBar, nullptr);
   EXPECT_EQ(g_rightBar->selectedProblem, 1);
+}
+
+TEST_F(BoardPanelsTest, ScreenshotOfEveryPanelInTheStarsSkin) {
+  ASSERT_NE(g_searchPanel, nullptr);
+  ASSERT_NE(g_timelinePanel, nullptr);
+  SetSkin(SKIN_STARS);
+  g_searchPanel->visible = 1;
+  OpenPanel(SEARCH);
+  for (unsigned char ch : std::string("甲")) g_searchPanel->OnKey(ch);
+  g_searchPanel->OnKey(13);
+  g_timelineOpen = 1;
+  OpenPanel(TIMELINE);
+  g_timelinePanel->SelectCase(0, 0, 0, 0);
+  // The pointer on the second problem shows its row buttons.
+  input::MouseMove(g_rightBar->x + 40, g_rightBar->listTop() + 64 + 15);
+  Frames(2);
+  SaveFrame("board_panels_stars.png");
+  // Each panel is laid in the skin's dark panel colour, not the light one.
+  const color_t dark = PanelSkinOf(SKIN_STARS).panel;
+  EXPECT_EQ(getpixel(g_boardManager->x + 100, g_boardManager->listTop() + 300, g_frameImage), dark);
+  EXPECT_EQ(getpixel(g_rightBar->x + 100, g_rightBar->elementPanelTop() + 200, g_frameImage), dark);
 }
 
 }  // namespace
