@@ -173,8 +173,12 @@ TEST_F(RightBarLinks, SentryBarsSplitAtTheSentryDate) {
     if (c.split < 0) {
       EXPECT_EQ(bar.row(3)[50], 0xFF525344u);
     } else {
-      if (c.split > 1) EXPECT_EQ(bar.row(3)[c.split - 1], 0xFF294D67u);
-      if (c.split < 174) EXPECT_EQ(bar.row(3)[c.split], 0xFF356486u);
+      if (c.split > 1) {
+        EXPECT_EQ(bar.row(3)[c.split - 1], 0xFF294D67u);
+      }
+      if (c.split < 174) {
+        EXPECT_EQ(bar.row(3)[c.split], 0xFF356486u);
+      }
     }
     EXPECT_EQ(bar.row(0)[0], 0xFF000000u);
     EXPECT_EQ(bar.row(6)[174], 0xFF000000u);

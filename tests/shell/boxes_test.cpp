@@ -360,8 +360,9 @@ TEST_F(BoxesTest, EveryBoxDrawnInBothSkins) {
       Compose();
       // Something of the box is on the frame at its corner or its field.
       const NEWBOX& b = *g_newBox;
-      if (box.type != BOX_OPTIONS)
+      if (box.type != BOX_OPTIONS) {
         EXPECT_NE(Pixel(b.x0 + 40, b.y0 + 20), Pixel(5, kHeight - 5)) << box.name;
+      }
       SaveFrame((std::string("box_") + box.name + (skin == 2 ? "_stars" : "_white") + ".png").c_str());
       CloseNewBox();
     }

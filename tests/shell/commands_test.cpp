@@ -57,7 +57,9 @@ TEST_F(CommandsExecuteTest, StatusAndAttributesSaveAndTellPeersOnly) {
       EXPECT_EQ(+saved.importance, c.importance);
       EXPECT_EQ(+saved.difficulty, c.difficulty);
       EXPECT_EQ(+saved.cognition, c.cognition);
-      if (c.code == CASE_STATUS) EXPECT_EQ(+saved.statusChangeDate, Today());
+      if (c.code == CASE_STATUS) {
+        EXPECT_EQ(+saved.statusChangeDate, Today());
+      }
       const std::vector<ChangeEvent> events = TakeEvents();
       if (peers == 0) {
         EXPECT_TRUE(events.empty());

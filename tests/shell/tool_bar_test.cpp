@@ -170,7 +170,9 @@ TEST_F(ToolBarTest, ShowAndMarkerItemsByZoomFormAndCount) {
     card->record->markerCount = c.markers;
     ClickItem(c.item);
     EXPECT_EQ(g_markerMode.operation, c.operation) << c.item << "/" << c.markers;
-    if (c.operation != -1) EXPECT_EQ(g_markerMode.slot, 0);
+    if (c.operation != -1) {
+      EXPECT_EQ(g_markerMode.slot, 0);
+    }
   }
   g_markerMode = MarkerMode{};
   card->record->markerCount = 0;
