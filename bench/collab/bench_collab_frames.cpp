@@ -267,7 +267,7 @@ void BM_EventThroughFrameLoop(benchmark::State& state) {
       std::this_thread::sleep_for(std::chrono::milliseconds(phase(random)));
       Child& from = n % 2 == 0 ? host : joiner;
       Child& to = n % 2 == 0 ? joiner : host;
-      const std::string name = "r" + std::to_string(n++);
+      const std::string name = std::string("r").append(std::to_string(n++));
       from.Tell("rename " + name);
       std::string queued = from.Await("queued " + name);
       std::string applied = to.Await("applied " + name);
