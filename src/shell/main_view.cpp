@@ -13,6 +13,7 @@
 #include "shell/assessment_routing.h"
 #include "shell/call_point.h"
 #include "shell/frame_draw.h"
+#include "shell/input_calls.h"
 #include "shell/main_view_board.h"
 #include "shell/panel_sets.h"
 #include "shell/skin.h"
@@ -121,6 +122,7 @@ CMainView::CMainView(int width, int height) {
   CallIfSet(g_mainViewCalls.createTimelinePanel);
   g_timelineOpen = 1;
   OpenPanel(TIMELINE);
+  CallIfSet(g_inputCalls.setLeftBarIcon, static_cast<int>(TIMELINE), 2);
   CallIfSet(g_mainViewCalls.selectTimelineCase);
 
   if (g_newWorkspace.exchange(0) == 1) CallIfSet(g_mainViewCalls.createFirstNote);

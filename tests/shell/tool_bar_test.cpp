@@ -80,6 +80,7 @@ TEST_F(ToolBarTest, TogglesOpenInFrontAndCloseWithTheirHeaderByte) {
 
 TEST_F(ToolBarTest, TimelineReopensOnlyOnALoadedBoardWithCards) {
   ASSERT_EQ(g_timelineOpen, 1);
+  EXPECT_EQ(g_leftBar->iconStates[kIconTimeline], 2);  // shown open from the start
   ClickToggle(kIconTimeline);
   EXPECT_EQ(g_timelineOpen, 0);
   EXPECT_LT(FindOpenPanel(TIMELINE), 0);
