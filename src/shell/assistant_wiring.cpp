@@ -20,6 +20,10 @@ void CreateAssistantPanels() {
   if (g_assistantWindow) return;
   g_assistantWindow = new CAssistantWindow();
   g_assistantWindow->Start();
+  // A workspace closed with the assistant shown opens with it shown: its
+  // record is marked from the shown flag, as every panel's is, and the left
+  // bar's set-up puts it on the stack.
+  g_panelTable[ASSISTANT].open = g_assistantOpen;
   g_reportPanel = new CReportPanel();
   g_askPanel = new CAskPanel();
 }

@@ -190,6 +190,21 @@ TEST_F(WiredCommandsTest, LinkItemsStartTheDragFromWhatTheMenuWasBuiltOn) {
   CancelLinkDrag();
 }
 
+// A workspace closed with the assistant shown opens with it shown, so the
+// first click on its toggle closes a panel the user sees.
+class AssistantShownTest : public WiredCommandsTest {
+ protected:
+  void PrepareHeader() override {
+    WiredCommandsTest::PrepareHeader();
+    g_workspaceHeader.assistantShown = 1;
+  }
+};
+
+TEST_F(AssistantShownTest, TheAssistantIsBackOnThePanelStack) {
+  EXPECT_EQ(g_assistantOpen, 1);
+  EXPECT_GE(FindOpenPanel(ASSISTANT), 0);
+}
+
 // A new workspace: its first note only.
 class FreshWorkspaceTest : public WiredCommandsTest {
  protected:
