@@ -19,10 +19,11 @@
 #include "storage/related_nodes.h"
 #include "storage/workspace_header.h"
 
+#include "frame_share.h"
+
 namespace {
 
 constexpr int kBoards = 125, kCasesPerBoard = 80, kLinks = 70;
-constexpr double kFrameMs = 1000.0 / 60.0;
 
 NodeRef At(int board, int slot) { return NodeRef{0, board < 63 ? 0 : 1, board % 63, slot}; }
 
@@ -59,18 +60,6 @@ void BuildWorkspace() {
   LoadCardIcons();
   g_windowWidth = 1600, g_windowHeight = 900;
   CreateAssessmentWindows();
-}
-
-void ReportShare(benchmark::State& state, std::chrono::steady_clock::duration spent) {
-  const double ms = std::chrono::duration<double, std::milli>(spent).count() / static_cast<double>(state.iterations());
-  state.counters["share_of_16.7ms_pct"] = ms / kFrameMs * 100;
-}
-
-template <class F>
-void Timed(benchmark::State& state, F f) {
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) f();
-  ReportShare(state, std::chrono::steady_clock::now() - start);
 }
 
 // The plain reference: clearing one window-sized report page.

@@ -25,9 +25,10 @@
 #include "storage/problem_store.h"
 #include "storage/workspace_header.h"
 
+#include "frame_share.h"
+
 namespace {
 
-constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr int kW = 1600, kH = 900;
 
 void Put(int board, int slot, int links) {
@@ -72,18 +73,6 @@ void Setup() {
   g_windowWidth = kW, g_windowHeight = kH;
   CreateAssessmentWindows();
   CreateRelationExplorer();
-}
-
-void ReportShare(benchmark::State& state, std::chrono::steady_clock::duration spent) {
-  const double ms = std::chrono::duration<double, std::milli>(spent).count() / static_cast<double>(state.iterations());
-  state.counters["share_of_16.7ms_pct"] = ms / kFrameMs * 100;
-}
-
-template <class F>
-void Timed(benchmark::State& state, F f) {
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) f();
-  ReportShare(state, std::chrono::steady_clock::now() - start);
 }
 
 size_t TreeBytes(const ExplorerNode& n) {

@@ -3,7 +3,6 @@
 // Each list is drawn into the list image, which is then laid over the panel.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "board/board_load_progress.h"
 #include "board/board_manager.h"
@@ -17,6 +16,7 @@
 #include "board/view_state.h"
 #include "platform/blit.h"
 #include "platform/draw.h"
+#include "platform/gbk.h"
 #include "platform/text.h"
 #include "storage/case_grid.h"
 #include "storage/frame_board.h"
@@ -52,10 +52,6 @@ void Fill(PIMAGE t, int x0, int y0, int x1, int y1, uint32_t colour) {
   bar(x0, y0, x1, y1, t);
 }
 
-std::string_view Title(const char* field, size_t size) {
-  const void* end = std::memchr(field, 0, size);
-  return {field, end ? static_cast<size_t>(static_cast<const char*>(end) - field) : size};
-}
 
 }  // namespace
 
@@ -129,7 +125,7 @@ void CBoardManager::DrawBoardList() {
       continue;
     }
     char label[64];
-    const std::string name(Title(board->name, sizeof board->name));
+    const std::string name(FieldText(board->name, sizeof board->name));
     const int32_t cases = FrameZeroCaseCount(row);
     if (cases) std::snprintf(label, sizeof label, "%s (%d)", name.c_str(), cases);
     else std::snprintf(label, sizeof label, "%s", name.c_str());
@@ -171,7 +167,7 @@ void CBoardManager::DrawCaseList() {
     if (r->nodeType == NODE_PERSON) PutKeyed(&list, CardIconImage(CardIcon::kPerson), tx - 15, ry - 1);
     else if (r->nodeType == NODE_TASK) PutKeyed(&list, CardIconImage(CardIcon::kTask), tx - 14, ry);
     setcolor(row == hoverRow ? (skin == 3 ? 0xFF010101 : 0xFFFCFCFC) : kListText[std::clamp(skin, 0, 3)], &list);
-    outtextxy(tx + 17, ry - 1, Title(r->title, sizeof r->title), &list);
+    outtextxy(tx + 17, ry - 1, FieldText(r->title, sizeof r->title), &list);
   }
 }
 

@@ -3,7 +3,6 @@
 // lists are drawn into their images, which are then laid over the panel.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "board/board_load_progress.h"
 #include "board/case_view.h"
@@ -16,6 +15,7 @@
 #include "board/view_state.h"
 #include "platform/blit.h"
 #include "platform/draw.h"
+#include "platform/gbk.h"
 #include "platform/text.h"
 #include "storage/case_grid.h"
 
@@ -44,15 +44,11 @@ void Fill(PIMAGE t, int x0, int y0, int x1, int y1, uint32_t colour) {
   bar(x0, y0, x1, y1, t);
 }
 
-std::string Name(const char* field, size_t size) {
-  const void* end = std::memchr(field, 0, size);
-  return std::string(field, end ? static_cast<size_t>(static_cast<const char*>(end) - field) : size);
-}
-
-std::string Counted(const std::string& name, int32_t count) {
+std::string Counted(std::string_view name, int32_t count) {
   char text[96];
-  if (count) std::snprintf(text, sizeof text, "%s (%d)", name.c_str(), count);
-  else std::snprintf(text, sizeof text, "%s", name.c_str());
+  const int length = static_cast<int>(name.size());
+  if (count) std::snprintf(text, sizeof text, "%.*s (%d)", length, name.data(), count);
+  else std::snprintf(text, sizeof text, "%.*s", length, name.data());
   return text;
 }
 
@@ -125,7 +121,7 @@ void CRightBar::Draw(PIMAGE t) {
         text = strong;
       }
       setcolor(text, &list);
-      outtextxy(15, rowTop + 7, Name(p->name, sizeof p->name), &list);
+      outtextxy(15, rowTop + 7, FieldText(p->name, sizeof p->name), &list);
       putimage_alphablend(&list, problemBars[row].get(), 11, rowTop + 37,
                           row == selectedProblem ? 255 : (row == hoverProblem ? 239 : 223));
       if (row == hoverProblem) {
@@ -146,7 +142,7 @@ void CRightBar::Draw(PIMAGE t) {
       const int32_t rowTop = 30 * e;
       if (e == hoverElement) Keyed(&elements, g_images.select.get(), 8, rowTop, 255);
       setcolor(e == hoverElement || skin == 3 ? strong : kListText[s3], &elements);
-      outtextxy(15, rowTop + 7, Counted(Name(el.name, sizeof el.name), WithinRange(el.nodeCount, 0, 100)),
+      outtextxy(15, rowTop + 7, Counted(FieldText(el.name, sizeof el.name), WithinRange(el.nodeCount, 0, 100)),
                 &elements);
       if (elementCounts[e].total > 0)
         putimage(&elements, 150, rowTop + 11, kElementBarWidth, kStatusBarHeight, elementBars[e].get(), 0, 0);
@@ -181,7 +177,7 @@ void CRightBar::Draw(PIMAGE t) {
       text = skin == 3 ? 0xFF000000 : 0xFFFCFCFC;
     }
     setcolor(text, &list);
-    outtextxy(15, rowTop + 7, Counted(Name(sr->name, sizeof sr->name), WithinRange(sr->watchCount, 0, kSentryWatch)),
+    outtextxy(15, rowTop + 7, Counted(FieldText(sr->name, sizeof sr->name), WithinRange(sr->watchCount, 0, kSentryWatch)),
               &list);
     int32_t before = 0, after = 0;
     SentryWindowDays(*sr, &before, &after);
@@ -218,7 +214,7 @@ void CRightBar::Draw(PIMAGE t) {
     if (i == hoverWatch) Keyed(&watches, g_images.select.get(), 8, rowTop, 255);
     setcolor(i == hoverWatch ? strong : kListText[s3], &watches);
     PutKeyed(&watches, StatusIconImage(r->status), 15, rowTop + 9);
-    outtextxy(37, rowTop + 7, Name(r->title, sizeof r->title), &watches);
+    outtextxy(37, rowTop + 7, FieldText(r->title, sizeof r->title), &watches);
   }
   PutListImage(t, &watches, x + 1, elementPanelTop() + 1, c.panel, 240);
 }

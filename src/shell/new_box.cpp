@@ -37,14 +37,7 @@ NEWBOX* g_newBox = nullptr;
 
 const char* const kPasswordMessages[4] = {"两次密码不同", "没有密码", "原密码不正确", "密码不正确"};
 
-namespace {
-
-constexpr int kMaxResources = 30;
-constexpr int kWindowSizeMin = 300;
-constexpr int kWindowSizeMax = 3840;
-
-// Single-field boxes: box 267 x 132 at the right-click point.
-void LayoutSmallBox(NEWBOX& b, int x0, int y0) {
+void LayoutSmallBox(NEWBOX& b, int32_t x0, int32_t y0) {
   b.x0 = x0;
   b.y0 = y0;
   b.x1 = x0 + 267;
@@ -54,7 +47,7 @@ void LayoutSmallBox(NEWBOX& b, int x0, int y0) {
   b.okY = b.y1 - 45;
 }
 
-void LayoutWindowSizeBox(NEWBOX& b, int w, int h) {
+void LayoutWindowSizeBox(NEWBOX& b, int32_t w, int32_t h) {
   b.x0 = w / 2 - 127;
   b.y0 = h / 2 - 90;
   b.x1 = w / 2 + 128;
@@ -64,6 +57,12 @@ void LayoutWindowSizeBox(NEWBOX& b, int w, int h) {
   b.okX = w / 2 - 50;
   b.okY = b.y1 - 45;
 }
+
+namespace {
+
+constexpr int kMaxResources = 30;
+constexpr int kWindowSizeMin = 300;
+constexpr int kWindowSizeMax = 3840;
 
 void LayoutIdentityBox(NEWBOX& b, int w, int h) {
   b.x0 = w / 2 - 181;

@@ -122,6 +122,10 @@ void LoadNewBoxImages();
 // ---- steps shared by the box files ----
 // The confirm of the open type; true when the box may close.
 bool ConfirmNewBox();
+// Single-field boxes: 267 x 132 with its corner at (x0, y0).
+void LayoutSmallBox(NEWBOX& box, int32_t x0, int32_t y0);
+// The window-size box, centred in a width x height window.
+void LayoutWindowSizeBox(NEWBOX& box, int32_t width, int32_t height);
 void LayoutPasswordBox(NEWBOX& box, int32_t width, int32_t height, bool atOpening);
 bool ConfirmPasswordBox(NEWBOX& box);
 void DrawPasswordBox(NEWBOX& box);

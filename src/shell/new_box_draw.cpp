@@ -100,13 +100,7 @@ void RelayoutNewBox(int32_t W, int32_t H) {
   switch (g_newBoxType.load()) {
     case BOX_NEW_NOTE:
     case BOX_ADD_RESOURCE:
-      b.x0 = W / 2 - 133;
-      b.y0 = H / 2 - 66;
-      b.x1 = W / 2 + 134;
-      b.y1 = H / 2 + 66;
-      b.okX = W / 2 - 50;
-      b.okY = b.y1 - 45;
-      b.textPos[0] = {b.x0 + 26, b.y0 + 50};
+      LayoutSmallBox(b, W / 2 - 133, H / 2 - 66);
       break;
     case BOX_SET_PASSWORD:
     case BOX_CHANGE_PASSWORD:
@@ -116,14 +110,7 @@ void RelayoutNewBox(int32_t W, int32_t H) {
       LayoutPasswordBox(b, W, H, false);
       break;
     case BOX_WINDOW_SIZE:
-      b.x0 = W / 2 - 127;
-      b.y0 = H / 2 - 90;
-      b.x1 = W / 2 + 128;
-      b.y1 = H / 2 + 90;
-      b.textPos[0] = {b.x0 + 62, b.y0 + 56};
-      b.textPos[1] = {b.x0 + 146, b.y0 + 56};
-      b.okX = W / 2 - 50;
-      b.okY = b.y1 - 45;
+      LayoutWindowSizeBox(b, W, H);
       break;
     case BOX_NEW_SENTRY:
     case BOX_REDEPLOY_SENTRY:

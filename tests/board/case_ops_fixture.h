@@ -12,6 +12,7 @@
 #include "board/problem_picker.h"
 #include "board/zoom_steps.h"
 #include "board_fixture.h"
+#include "queued_events.h"
 #include "storage/problem_store.h"
 #include "storage/related_nodes.h"
 
@@ -49,14 +50,7 @@ class CaseOpsTest : public BoardTest {
   }
 
   // Every event queued so far, oldest first; the queue is emptied.
-  static std::vector<ChangeEvent> TakeEvents() {
-    std::vector<ChangeEvent> out;
-    while (const QueuedChange* head = g_outgoingChanges.Head()) {
-      out.push_back(head->event);
-      g_outgoingChanges.PopHead();
-    }
-    return out;
-  }
+  static std::vector<ChangeEvent> TakeEvents() { return TakeQueuedEvents(); }
 
   // A loaded problem at `index` with named elements.
   static ProblemRecord* AddProblem(int index, const char* name) {

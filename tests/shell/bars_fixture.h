@@ -2,6 +2,9 @@
 // window, with helpers that drive the real frame loop with injected input.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "board/board_hooks.h"
 #include "board/case_view.h"
 #include "board/case_view_tables.h"
@@ -20,7 +23,14 @@
 
 class BarsTest : public MainViewTest, public FrameSteps {
  protected:
+  // What the stand-in calls of a test recorded, emptied before each test.
+  static std::vector<std::string>& Log() {
+    static std::vector<std::string> log;
+    return log;
+  }
+
   void SetUp() override {
+    Log().clear();
     g_inputCalls = {};
     g_barCalls = {};
     InstallBars();

@@ -11,6 +11,7 @@
 #include "board/view_state.h"
 #include "collab/change_event_builders.h"
 #include "collab/change_event_queue.h"
+#include "queued_events.h"
 #include "storage/case_store.h"
 #include "storage/object_key.h"
 #include "main_view_fixture.h"
@@ -53,14 +54,7 @@ class CommandsTest : public MainViewTest {
     while (g_outgoingChanges.Count() > 0) g_outgoingChanges.PopHead();
   }
   // The queued events, oldest first (the queue is emptied).
-  static std::vector<ChangeEvent> TakeEvents() {
-    std::vector<ChangeEvent> out;
-    while (const QueuedChange* head = g_outgoingChanges.Head()) {
-      out.push_back(head->event);
-      g_outgoingChanges.PopHead();
-    }
-    return out;
-  }
+  static std::vector<ChangeEvent> TakeEvents() { return TakeQueuedEvents(); }
 
   static CAutoMenu& Menu() { return *g_autoMenu; }
   // The rows as "3n|99q,100w": '|' a separator before the row, a letter

@@ -20,13 +20,8 @@ namespace {
 
 class TestModeTest : public BarsTest {
  protected:
-  static std::vector<std::string>& Log() {
-    static std::vector<std::string> log;
-    return log;
-  }
   void SetUp() override {
     BarsTest::SetUp();
-    Log().clear();
     g_barCalls.selectedProblem = [] { return 0; };
     g_barCalls.selectProblem = [](int p) { Log().push_back("select" + std::to_string(p)); };
     g_barCalls.openExplorerForProblem = [](int p) { Log().push_back("explore" + std::to_string(p)); };

@@ -24,10 +24,6 @@ class ToolBarTest : public BarsTest {
     const CToolBar& bar = *g_toolBar;
     Click([&] { ToolBarOnMouse(bar.itemX[k] + bar.itemW[k] / 2, bar.itemY[k] + bar.itemH[k] / 2); });
   }
-  static std::vector<std::string>& Log() {
-    static std::vector<std::string> log;
-    return log;
-  }
 };
 
 // Each toggle opens its panel in front with the focus and writes its header

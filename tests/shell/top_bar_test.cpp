@@ -12,13 +12,8 @@ namespace {
 
 class TopBarTest : public BarsTest {
  protected:
-  static std::vector<std::string>& Log() {
-    static std::vector<std::string> log;
-    return log;
-  }
   void SetUp() override {
     BarsTest::SetUp();
-    Log().clear();
     g_inputCalls.openNewBox = [](int type, int, int) { Log().push_back("box" + std::to_string(type)); };
     g_barCalls.buildMenu = [](int, int a, int b, int kind) {
       Log().push_back("menu" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(kind));
