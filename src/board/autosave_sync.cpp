@@ -1,5 +1,7 @@
 #include "board/autosave_sync.h"
 
+#include <algorithm>
+
 #include "board/app_state.h"
 #include "board/board_load_progress.h"
 #include "board/case_view_tables.h"
@@ -43,22 +45,31 @@ bool SaveDirtyCard(int orderIndex) {
   return true;
 }
 
-}  // namespace
-
-int AutosavePass() {
+// The dirty cards saved; -1 when the pass does nothing at all.
+int SaveDirtyCardsOfShownBoard() {
   int count = 0;
   {
     // Board records and card views change under this lock on other threads.
     CriticalSectionGuard guard(g_caseStoreLock);
-    if (BoardLoading() || !GetBoardRecord(g_currentFrame, ShownBoard())) return 0;
+    if (BoardLoading() || !GetBoardRecord(g_currentFrame, ShownBoard())) return -1;
     count = g_caseViewCount;
   }
   int saved = 0;
   for (int i = 0; i < count && i < kCaseViewOrderSize; ++i)
     if (SaveDirtyCard(i)) ++saved;
+  return saved;
+}
+
+}  // namespace
+
+int AutosavePass() {
+  const int saved = SaveDirtyCardsOfShownBoard();
+  if (saved < 0) return 0;
   SendQueuedChangeEvents();
   return saved;
 }
+
+int SaveDirtyCards() { return std::max(0, SaveDirtyCardsOfShownBoard()); }
 
 void AutosaveSecond() {
   ++g_autosaveTicks;

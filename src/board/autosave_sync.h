@@ -19,6 +19,11 @@ extern std::atomic<int32_t> g_autosaveTicks;
 // number of cards saved.
 int AutosavePass();
 
+// The saving half of the pass, without sending: for the main thread before
+// it does something that may wait on another program. The number of cards
+// saved.
+int SaveDirtyCards();
+
 // One second of the thread: the counters, and the pass when it is due.
 void AutosaveSecond();
 

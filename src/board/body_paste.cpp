@@ -9,6 +9,7 @@
 #include "board/body_editor.h"
 #include "board/body_layout.h"
 #include "board/case_clipboard.h"
+#include "board/case_links.h"
 #include "board/case_view.h"
 #include "board/page_titles.h"
 #include "collab/change_event_builders.h"
@@ -199,6 +200,12 @@ void PasteContentIntoBody(CCaseView& v, const ClipboardContent& content) {
 }
 
 void PasteIntoBody(CCaseView& v) {
-  if (BodyLength(v) > kBodyTypingLimit) return;
-  PasteContentIntoBody(v, GetClipboardContent(0));
+  if (!v.record || BodyLength(v) > kBodyTypingLimit) return;
+  // Another program's clipboard may answer only after some frames; the card
+  // is looked up again then, and gets the paste only while it is shown.
+  GetClipboardContentThen([ref = v.ref, key = v.record->ownKey](ClipboardContent content) {
+    CCaseView* card = ShownCardOf(ref);
+    if (card && card->record && std::memcmp(&card->record->ownKey, &key, sizeof key) == 0)
+      PasteContentIntoBody(*card, content);
+  });
 }

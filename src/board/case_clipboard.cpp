@@ -5,6 +5,8 @@
 #include <strings.h>
 #include <vector>
 
+#include "board/autosave_sync.h"
+#include "board/main_thread_tasks.h"
 #include "collab/change_event_builders.h"
 #include "collab/change_event_queue.h"
 #include "platform/clipboard.h"
@@ -23,10 +25,8 @@ std::unique_ptr<char[]> HeapCopy(const std::string& text) {
 }
 
 // The clipboard picture as a new workspace JPEG; NONE when it cannot be.
-ClipboardContent TakeClipboardPicture() {
+ClipboardContent TakeClipboardPicture(const std::string& png) {
   ClipboardContent none;
-  std::string png;
-  if (!ClipboardGetImagePng(&png)) return none;
   IMAGE picture;
   if (!DecodeImage(png.data(), png.size(), &picture)) return none;
   ObjectKey key{};
@@ -51,11 +51,8 @@ ClipboardContent TakeClipboardPicture() {
   return out;
 }
 
-ClipboardContent TakeClipboardFiles() {
+ClipboardContent TakeClipboardFiles(const std::vector<std::string>& paths, uint32_t effect) {
   ClipboardContent none;
-  std::vector<std::string> paths;
-  uint32_t effect = 0;
-  if (!ClipboardGetFiles(&paths, &effect)) return none;
   if ((effect & (kDropCopy | kDropMove)) == 0) return none;
   std::string text;
   int32_t taken = 0;
@@ -74,6 +71,27 @@ ClipboardContent TakeClipboardFiles() {
   return out;
 }
 
+ClipboardContent ContentOf(const ClipboardData& data) {
+  switch (data.kind) {
+    case kClipboardText: {
+      ClipboardContent out;
+      if (data.text.empty()) return out;
+      out.kind = kClipboardKindText;
+      out.count = static_cast<int32_t>(data.text.size());
+      out.data = HeapCopy(data.text);
+      return out;
+    }
+    case kClipboardImage:
+      return TakeClipboardPicture(data.png);
+    case kClipboardFiles:
+      return TakeClipboardFiles(data.files, data.dropEffect);
+    default:
+      return {};
+  }
+}
+
+constexpr uint32_t kAllKinds = kClipboardText | kClipboardImage | kClipboardFiles;
+
 }  // namespace
 
 int32_t PutClipboardText(const ClipboardContent& content) {
@@ -83,22 +101,26 @@ int32_t PutClipboardText(const ClipboardContent& content) {
 }
 
 ClipboardContent GetClipboardContent(int32_t mode) {
-  const uint32_t kinds = ClipboardKinds();
-  if (kinds & kClipboardText) {
-    std::string text;
-    ClipboardContent out;
-    if (!ClipboardGetText(&text)) return out;
-    text.resize(strnlen(text.data(), text.size()));
-    if (text.empty()) return out;
-    out.kind = kClipboardKindText;
-    out.count = static_cast<int32_t>(text.size());
-    out.data = HeapCopy(text);
-    return out;
+  // Text another program holds may keep SDL waiting for its answer.
+  if (!ClipboardAtHand()) SaveDirtyCards();
+  ClipboardData data;
+  ClipboardRead(mode == -1 ? uint32_t{kClipboardText} : kAllKinds, &data);
+  return ContentOf(data);
+}
+
+void GetClipboardContentThen(std::function<void(ClipboardContent)> use) {
+  if (ClipboardAtHand()) {
+    ClipboardData data;
+    ClipboardRead(kAllKinds, &data);
+    use(ContentOf(data));
+    return;
   }
-  if (mode == -1) return {};
-  if (kinds & kClipboardImage) return TakeClipboardPicture();
-  if (kinds & kClipboardFiles) return TakeClipboardFiles();
-  return {};
+  SaveDirtyCards();
+  ClipboardReadLater(kAllKinds, [use = std::move(use)](ClipboardData data) {
+    // The picture becomes a workspace file on the main thread, which owns
+    // the store and the keys.
+    PostMainThreadTask([use, data = std::move(data)] { use(ContentOf(data)); });
+  });
 }
 
 ClipboardKind PeekClipboardKind() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "storage/object_key.h"
@@ -39,9 +40,19 @@ int32_t PutClipboardText(const ClipboardContent& content);
 // that cannot be decoded or written as JPEG gives NONE (no key, no file,
 // no event). A file list gives at most 30 paths and is refused unless it
 // was copied or cut.
+// Waits on no other program: text another program holds comes through SDL
+// (dirty cards are saved first), its picture or file list is not read here
+// (NONE); GetClipboardContentThen reads those.
 ClipboardContent GetClipboardContent(int32_t mode);
 
-// What GetClipboardContent(0) would try first, without reading it.
+// GetClipboardContent(0) for the main thread that must not wait: `use` runs
+// at once when this program owns the clipboard, else the dirty cards are
+// saved, a worker reads the other program's clipboard, and `use` runs on the
+// main thread (a posted task) when the answer comes.
+void GetClipboardContentThen(std::function<void(ClipboardContent)> use);
+
+// What GetClipboardContent(0) would try first, without reading it or
+// waiting.
 ClipboardKind PeekClipboardKind();
 
 // Puts the image file on the clipboard as a picture: 1 done, 0 not.

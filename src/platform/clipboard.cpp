@@ -1,12 +1,10 @@
 #include "platform/clipboard.h"
 
-#include <SDL2/SDL.h>
-
 #include <mutex>
-#include <optional>
 
+#include "platform/clipboard_copy.h"
 #include "platform/gbk.h"
-#include "platform/process.h"
+#include "platform/threads.h"
 #include "platform/video_mode.h"
 
 namespace {
@@ -15,17 +13,7 @@ namespace {
 
 struct Memory {
   std::mutex lock;
-  std::optional<std::string> text;
-  std::optional<std::string> png;
-  std::vector<std::string> files;
-  uint32_t effect = 0;
-
-  void ClearWithLockHeld() {
-    text.reset();
-    png.reset();
-    files.clear();
-    effect = 0;
-  }
+  ClipboardCopy copy;
 };
 
 Memory& Mem() {
@@ -33,23 +21,7 @@ Memory& Mem() {
   return m;
 }
 
-// ---- desktop clipboard through xclip ----
-
-constexpr int kXclipTimeoutMs = 3000;  // an owner that never answers must not hang us
-
-bool XclipOut(const char* target, std::string* out) {
-  return RunProcess("xclip", {"-selection", "clipboard", "-t", target, "-o"}, nullptr, out,
-                    kXclipTimeoutMs) == 0;
-}
-
-bool XclipIn(const char* target, const std::string& data) {
-  // xclip stays behind in the background to serve the selection.
-  return RunProcess("xclip", {"-selection", "clipboard", "-t", target, "-i"}, &data, nullptr,
-                    kXclipTimeoutMs) == 0;
-}
-
-// The non-empty lines of xclip's output and of file lists, without their
-// line ends (LF or CRLF).
+// The non-empty lines of a file list, without their line ends (LF or CRLF).
 std::vector<std::string_view> Lines(std::string_view text) {
   std::vector<std::string_view> lines;
   size_t start = 0;
@@ -64,27 +36,19 @@ std::vector<std::string_view> Lines(std::string_view text) {
   return lines;
 }
 
-std::vector<std::string> Targets() {
-  std::string out;
-  std::vector<std::string> targets;
-  if (!XclipOut("TARGETS", &out)) return targets;
-  for (std::string_view line : Lines(out)) targets.emplace_back(line);
-  return targets;
-}
-
-bool Has(const std::vector<std::string>& targets, std::string_view t) {
-  for (const auto& x : targets)
-    if (x == t) return true;
-  return false;
-}
-
-bool SdlVideoUp() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
-
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+bool Set(ClipboardCopy copy) {
+  if (!HeadlessVideo()) return clipboard_desktop::Set(std::move(copy));
+  auto& m = Mem();
+  std::lock_guard g(m.lock);
+  m.copy = std::move(copy);
+  return true;
 }
 
 }  // namespace
@@ -115,109 +79,51 @@ std::vector<std::string> ParseUriList(std::string_view text) {
 }
 
 uint32_t ClipboardKinds() {
-  if (HeadlessVideo()) {
-    auto& m = Mem();
-    std::lock_guard g(m.lock);
-    uint32_t kinds = 0;
-    if (m.text) kinds |= kClipboardText;
-    if (m.png) kinds |= kClipboardImage;
-    if (!m.files.empty()) kinds |= kClipboardFiles;
-    return kinds;
+  if (!HeadlessVideo()) return clipboard_desktop::Kinds();
+  auto& m = Mem();
+  std::lock_guard g(m.lock);
+  return m.copy.Kinds();
+}
+
+bool ClipboardAtHand() { return HeadlessVideo() || clipboard_desktop::Owned(); }
+
+bool ClipboardRead(uint32_t wanted, ClipboardData* out) {
+  if (!HeadlessVideo()) return clipboard_desktop::Read(wanted, out);
+  auto& m = Mem();
+  std::lock_guard g(m.lock);
+  return m.copy.Read(wanted, out);
+}
+
+void ClipboardReadLater(uint32_t wanted, std::function<void(ClipboardData)> done) {
+  if (!HeadlessVideo()) {
+    clipboard_desktop::ReadLater(wanted, std::move(done));
+    return;
   }
-  auto targets = Targets();
-  uint32_t kinds = 0;
-  if (Has(targets, "text/uri-list") || Has(targets, "x-special/gnome-copied-files"))
-    kinds |= kClipboardFiles;
-  else if (Has(targets, "UTF8_STRING") || Has(targets, "text/plain;charset=utf-8") ||
-           Has(targets, "STRING") || Has(targets, "TEXT") || Has(targets, "text/plain"))
-    kinds |= kClipboardText;
-  if (Has(targets, "image/png")) kinds |= kClipboardImage;
-  return kinds;
+  ClipboardData data;
+  ClipboardRead(wanted, &data);
+  StartDetachedThread([data = std::move(data), done = std::move(done)]() mutable { done(std::move(data)); });
 }
 
 bool ClipboardGetText(std::string* gbk) {
   gbk->clear();
-  if (HeadlessVideo()) {
-    auto& m = Mem();
-    std::lock_guard g(m.lock);
-    if (!m.text) return false;
-    *gbk = *m.text;
-    return true;
-  }
-  if (!(ClipboardKinds() & kClipboardText)) return false;
-  std::string utf8;
-  if (SdlVideoUp()) {
-    char* t = SDL_GetClipboardText();
-    if (!t) return false;
-    utf8 = t;
-    SDL_free(t);
-  } else if (!XclipOut("UTF8_STRING", &utf8)) {
-    return false;
-  }
-  *gbk = Utf8ToGbk(utf8.substr(0, utf8.find('\0')));
+  ClipboardData data;
+  // A file list's paths also come as text; they are not offered as text.
+  if (ClipboardKinds() & kClipboardFiles) return false;
+  if (!ClipboardRead(kClipboardText, &data)) return false;
+  *gbk = std::move(data.text);
   return true;
 }
 
 bool ClipboardSetText(std::string_view gbk) {
-  std::string text(gbk.substr(0, gbk.find('\0')));
-  if (HeadlessVideo()) {
-    auto& m = Mem();
-    std::lock_guard g(m.lock);
-    m.ClearWithLockHeld();
-    m.text = text;
-    return true;
-  }
-  std::string utf8 = GbkToUtf8(text);
-  if (SdlVideoUp()) return SDL_SetClipboardText(utf8.c_str()) == 0;
-  return XclipIn("UTF8_STRING", utf8);
-}
-
-bool ClipboardGetImagePng(std::string* png) {
-  png->clear();
-  if (HeadlessVideo()) {
-    auto& m = Mem();
-    std::lock_guard g(m.lock);
-    if (!m.png) return false;
-    *png = *m.png;
-    return true;
-  }
-  return (ClipboardKinds() & kClipboardImage) && XclipOut("image/png", png) && !png->empty();
+  ClipboardCopy copy;
+  copy.text = std::string(gbk.substr(0, gbk.find('\0')));
+  return Set(std::move(copy));
 }
 
 bool ClipboardSetImagePng(const std::string& png) {
-  if (HeadlessVideo()) {
-    auto& m = Mem();
-    std::lock_guard g(m.lock);
-    m.ClearWithLockHeld();
-    m.png = png;
-    return true;
-  }
-  return XclipIn("image/png", png);
-}
-
-bool ClipboardGetFiles(std::vector<std::string>* paths, uint32_t* dropEffect) {
-  paths->clear();
-  *dropEffect = 0;
-  if (HeadlessVideo()) {
-    auto& m = Mem();
-    std::lock_guard g(m.lock);
-    if (m.files.empty()) return false;
-    *paths = m.files;
-    *dropEffect = m.effect;
-    return true;
-  }
-  auto targets = Targets();
-  std::string list;
-  // Without the file manager's marker the list counts as copied.
-  *dropEffect = kDropCopy;
-  if (Has(targets, "x-special/gnome-copied-files") &&
-      XclipOut("x-special/gnome-copied-files", &list)) {
-    if (list.compare(0, 3, "cut") == 0) *dropEffect = kDropMove;
-  } else if (!Has(targets, "text/uri-list") || !XclipOut("text/uri-list", &list)) {
-    return false;
-  }
-  *paths = ParseUriList(list);
-  return !paths->empty();
+  ClipboardCopy copy;
+  copy.png = png;
+  return Set(std::move(copy));
 }
 
 namespace clipboard_memory {
@@ -225,15 +131,15 @@ namespace clipboard_memory {
 void SetFiles(const std::vector<std::string>& paths, uint32_t dropEffect) {
   auto& m = Mem();
   std::lock_guard g(m.lock);
-  m.ClearWithLockHeld();
-  m.files = paths;
-  m.effect = dropEffect;
+  m.copy = {};
+  m.copy.files = paths;
+  m.copy.effect = dropEffect;
 }
 
 void Clear() {
   auto& m = Mem();
   std::lock_guard g(m.lock);
-  m.ClearWithLockHeld();
+  m.copy = {};
 }
 
 }  // namespace clipboard_memory

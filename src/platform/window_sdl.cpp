@@ -9,6 +9,7 @@
 #include "platform/gbk.h"
 #include "platform/input.h"
 #include "platform/window_backend.h"
+#include "platform/x_display.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ class SdlWindow final : public WindowBackend {
       std::fprintf(stderr, "window: %s\n", SDL_GetError());
       return false;
     }
+    OnXDisplayOpened();
     width_ = width;
     height_ = height;
     closed_ = false;

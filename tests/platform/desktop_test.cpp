@@ -151,15 +151,16 @@ TEST(HeadlessDesktop, ClipboardHoldsOneKindAtATime) {
   clipboard_memory::SetFiles({"/tmp/a.jpg", "/tmp/b"}, kDropMove);
   EXPECT_EQ(ClipboardKinds(), kClipboardFiles);
   EXPECT_FALSE(ClipboardGetText(&text));
-  std::vector<std::string> files;
-  uint32_t effect = 0;
-  EXPECT_TRUE(ClipboardGetFiles(&files, &effect));
-  EXPECT_EQ(files.size(), 2u);
-  EXPECT_EQ(effect, kDropMove);
+  ClipboardData data;
+  EXPECT_TRUE(ClipboardRead(kClipboardText | kClipboardFiles, &data));
+  EXPECT_EQ(data.kind, kClipboardFiles);
+  EXPECT_EQ(data.files.size(), 2u);
+  EXPECT_EQ(data.dropEffect, kDropMove);
 
   ASSERT_TRUE(ClipboardSetImagePng("\x89PNG"));
-  std::string png;
-  EXPECT_TRUE(ClipboardGetImagePng(&png));
+  EXPECT_FALSE(ClipboardRead(kClipboardText, &data));
+  EXPECT_TRUE(ClipboardRead(kClipboardText | kClipboardImage, &data));
+  EXPECT_EQ(data.png, "\x89PNG");
   EXPECT_EQ(ClipboardKinds(), kClipboardImage);
   clipboard_memory::Clear();
   EXPECT_EQ(ClipboardKinds(), 0u);

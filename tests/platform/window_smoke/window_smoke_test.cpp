@@ -7,11 +7,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -20,14 +15,13 @@
 #include "platform/input.h"
 #include "platform/process.h"
 #include "platform/window.h"
+#include "virtual_display.h"
 
 // Leaks inside the X and SDL libraries are theirs, not ours.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libX11\nleak:libSDL2\nleak:libxcb\nleak:libdbus\nleak:libGLX\nleak:libLLVM\n"
          "leak:dri\n";
 }
-
-extern char** environ;
 
 namespace {
 
@@ -41,44 +35,16 @@ FramePixels Pattern() { return FramePixels{g_pattern.data(), kW, kH + 1, kW}; }
 class VirtualScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (::access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-    // Xvfb picks a free display itself and writes its number to the pipe
-    // once it accepts connections: nothing to guess and nothing to wait out.
-    int ready[2];
-    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
-    if (ready[1] == 3) {  // dup2 onto itself would keep close-on-exec
-      int moved = ::fcntl(3, F_DUPFD_CLOEXEC, 4);
-      ::close(3);
-      ready[1] = moved;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ready[1], 3);  // the copy is inherited
-    char arg0[] = "Xvfb", arg1[] = "-displayfd", arg2[] = "3", arg3[] = "-screen", arg4[] = "0",
-         arg5[] = "640x480x24", arg6[] = "-nolisten", arg7[] = "tcp";
-    char* argv[] = {arg0, arg1, arg2, arg3, arg4, arg5, arg6, arg7, nullptr};
-    int rc = posix_spawn(&pid_, "/usr/bin/Xvfb", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(ready[1]);
-    if (rc != 0) pid_ = -1;
-    std::string number;
-    char c;
-    while (pid_ > 0 && ::read(ready[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(ready[0]);
-    ASSERT_GT(pid_, 0);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    display_ = ":" + number;
-    ::setenv("DISPLAY", display_.c_str(), 1);
+    if (!VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(server_.Start("640x480x24")) << "Xvfb did not start";
+    display_ = server_.display();
     x_ = XOpenDisplay(display_.c_str());
     ASSERT_NE(x_, nullptr);
   }
   void TearDown() override {
     closegraph();
     if (x_) XCloseDisplay(x_);
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      WaitProcess(pid_);
-    }
+    server_.Stop();
   }
 
   uint32_t ScreenPixel(int x, int y) {
@@ -93,8 +59,8 @@ class VirtualScreen : public ::testing::Test {
     for (int i = 0; i < n; ++i) delay_fps(60);
   }
 
+  VirtualDisplay server_;
   std::string display_;
-  pid_t pid_ = -1;
   Display* x_ = nullptr;
 };
 

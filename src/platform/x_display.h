@@ -1,0 +1,13 @@
+// What the program sets up on the X display once its window is open.
+//
+// Xlib's own error handler ends the process on any protocol error, also on
+// one another program causes (a window that went away while we answered a
+// clipboard request on it); ours logs the error on standard error and goes
+// on. The clipboard watcher starts here too, so the clipboard's kinds are
+// known before the first paste.
+#pragma once
+
+// Installs the error handler (after the display is open, so that no
+// library's own handler replaces it) and starts the clipboard watcher.
+// Nothing when the window is not on X; again does nothing.
+void OnXDisplayOpened();
