@@ -96,7 +96,7 @@ TEST_F(AssistantFrameTest, TheStreamReachesTheReportWhileThePointerRestsOnACard)
   server.Open();
   ASSERT_TRUE(WaitFor([] { return g_llmStatus.load() == kLlmFinished; }));
   Frames();
-  EXPECT_EQ(Editor().Text(), shown + "二\n\n");  // "\n二" ends like "\n\n\n" for the layout
+  EXPECT_EQ(Editor().Text(), shown + "二\n\n");  // the layout reads the byte before "二" as a third-last line feed
   EXPECT_EQ(Editor().FirstVisibleLine(), paged);
   EXPECT_EQ(g_assistantSlots[0].state, AssistantState::ANSWERED);
   EXPECT_EQ(g_llmStatus.load(), kLlmIdle);
