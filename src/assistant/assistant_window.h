@@ -56,12 +56,12 @@ class CAssistantWindow {
   void UpdateRect();
   // The derived positions (list, scroll metrics, panel rectangle) only.
   void Place();
-  // Once a frame: a pending send, the streamed answer carried into the
-  // Report panel, then hover and clicks of the list (x, y: the pointer).
+  // Hover and clicks of the list (x, y: the pointer), while the pointer's
+  // owner is the window.
   void OnMouse(bool buttonDown, int x, int y);
-  // The part of OnMouse that runs whatever the pointer does: a pending send
-  // (true when one was taken) and the answer carried into the Report panel.
-  // The text panels call it too while the window itself is closed.
+  // Once a frame whatever the pointer does (StepAssistantFrame): a pending
+  // send (true when one was taken) and the streamed answer carried into
+  // the Report panel.
   bool FrameStep();
   int OnDrag(int x, int y, int dx, int dy, int event);
   void Scroll(int delta);
@@ -111,3 +111,6 @@ class CAssistantWindow {
 
 // Made by the main view for the whole run; null before.
 extern CAssistantWindow* g_assistantWindow;
+
+// The frame loop's call, every frame: the window's FrameStep once it exists.
+void StepAssistantFrame();

@@ -144,9 +144,12 @@ bool CAssistantWindow::FrameStep() {
   return false;
 }
 
+void StepAssistantFrame() {
+  if (g_assistantWindow) g_assistantWindow->FrameStep();
+}
+
 void CAssistantWindow::OnMouse(bool buttonDown, int x, int y) {
   tabHovered = thumbHovered = sendIconHovered = false;
-  if (FrameStep()) return;  // nothing else in the frame that sends
   hoveredRow = -1;
   if (!open) return;
   if (x >= left + 12 && x < left + 12 + 85 && y >= top + 18 && y < top + 18 + 30) {

@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 #include "assistant/assistant_slots.h"
 #include "assistant/chat_body.h"
 #include "assistant/chat_config.h"
 #include "assistant/chat_stream.h"
+#include "platform/clock.h"
 #include "platform/gbk.h"
 #include "platform/http.h"
 #include "platform/threads.h"
@@ -18,10 +20,10 @@ std::atomic<int32_t> g_llmSession{-1};
 std::atomic<int32_t> g_llmSessionId{0};
 std::atomic<int32_t> g_llmSessionKind{-1};
 
-const char* const kLlmNoteNoEndpoint = "[未设置助手服务的地址或密钥，问题没有发送]";
 const char* const kLlmNoteNoHandle = "[无法建立请求]";
 const char* const kLlmNoteTimeout = "[助手服务超时]";
 const char* const kLlmNoteBroken = "[回答传输中断]";
+const char* const kLlmNoteUnreachable = "[无法连接助手服务]";
 const char* const kLlmNoteInvalid = "[回答中有无效数据]";
 const char* const kLlmNoteCut = "[回答过长，已截断]";
 
@@ -92,10 +94,66 @@ size_t LlmStreamCallback(char* data, size_t size, size_t count, void* user) {
   return more ? n : 0;
 }
 
-std::string NoteFor(CURLcode rc, long status, const StreamBuffer& stream) {
+// The transfer on a multi handle, so that the silence is timed here (the
+// library's low-speed check averages and ends several seconds late): it
+// ends when no byte has come or gone for stallMs by the program's clock.
+// Returns the transfer's result; *stalled tells an end by silence.
+CURLcode PerformWatchingSilence(CURL* curl, uint32_t stallMs, bool* stalled) {
+  *stalled = false;
+  CURLM* multi = curl_multi_init();
+  if (!multi) return CURLE_OUT_OF_MEMORY;
+  if (curl_multi_add_handle(multi, curl) != CURLM_OK) {
+    curl_multi_cleanup(multi);
+    return CURLE_OUT_OF_MEMORY;
+  }
+  constexpr int kPollMs = 50;  // how late a stall may be seen
+  curl_off_t seen = -1;
+  uint32_t lastActivity = GetTickCount();
+  CURLcode result = CURLE_OK;
+  for (;;) {
+    int running = 0;
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+      result = CURLE_RECV_ERROR;
+      break;
+    }
+    if (running == 0) {
+      int left = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi, &left))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == curl) result = message->data.result;
+      break;
+    }
+    curl_off_t down = 0, up = 0;
+    long head = 0;
+    curl_easy_getinfo(curl, CURLINFO_SIZE_DOWNLOAD_T, &down);
+    curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &up);
+    curl_easy_getinfo(curl, CURLINFO_HEADER_SIZE, &head);
+    const curl_off_t moved = down + up + head;
+    const uint32_t now = GetTickCount();
+    if (moved != seen) {
+      seen = moved;
+      lastActivity = now;
+    } else if (now - lastActivity >= stallMs) {
+      *stalled = true;
+      break;
+    }
+    curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr);
+  }
+  curl_multi_remove_handle(multi, curl);
+  curl_multi_cleanup(multi);
+  return result;
+}
+
+bool Unreachable(CURLcode rc) {
+  // With no overall time limit set, a time-out can only be the connect's.
+  return rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_RESOLVE_PROXY ||
+         rc == CURLE_OPERATION_TIMEDOUT;
+}
+
+std::string NoteFor(CURLcode rc, bool stalled, long status, const StreamBuffer& stream) {
   if (stream.decoder.Cut()) return kLlmNoteCut;
   if (status != 0 && (status < 200 || status > 299)) return LlmStatusNote(static_cast<int>(status));
-  if (rc == CURLE_OPERATION_TIMEDOUT) return kLlmNoteTimeout;
+  if (stalled) return kLlmNoteTimeout;
+  if (status == 0 && Unreachable(rc)) return kLlmNoteUnreachable;
   if (rc != CURLE_OK || stream.decoder.Broken()) return kLlmNoteBroken;
   if (stream.decoder.Invalid()) return kLlmNoteInvalid;
   return {};
@@ -137,8 +195,10 @@ int LlmRequestThread(LlmRequest request) {
   const std::string body = BuildChatBody(GbkToUtf8(request.text));
 
   ChatEndpoint endpoint;
-  if (!ResolveChatEndpoint(&endpoint)) {
-    EndWithNote(request.id, kLlmNoteNoEndpoint);
+  std::vector<ChatRefusal> refusals;
+  if (!ResolveChatEndpoint(&endpoint, &refusals)) {
+    for (const ChatRefusal& refusal : refusals) std::fprintf(stderr, "tessaly: %s\n", ChatRefusalMessage(refusal).c_str());
+    EndWithNote(request.id, ChatRefusalNote(refusals));
     if (request.kind >= 0) SetState(request.id, AssistantState::ANSWERED);
     g_llmStatus.store(kLlmFinished);
     return 0;
@@ -167,20 +227,19 @@ int LlmRequestThread(LlmRequest request) {
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(endpoint.connectTimeoutSec));
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(endpoint.stallTimeoutSec));
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
   curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, LlmStreamCallback);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &stream);
-  const CURLcode rc = curl_easy_perform(curl);
+  bool stalled = false;
+  const CURLcode rc = PerformWatchingSilence(curl, static_cast<uint32_t>(endpoint.stallTimeoutSec) * 1000u, &stalled);
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   curl_slist_free_all(headers);
   curl_easy_cleanup(curl);
 
-  EndWithNote(request.id, NoteFor(rc, status, stream));
+  EndWithNote(request.id, NoteFor(rc, stalled, status, stream));
   if (request.kind >= 0) SetState(request.id, AssistantState::ANSWERED);
   g_llmStatus.store(kLlmFinished);
   return 0;

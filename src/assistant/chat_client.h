@@ -43,11 +43,12 @@ int LlmRequestThread(LlmRequest request);
 // ANSWERED and the status idle. False when no request has finished.
 bool TakeFinishedLlmRequest();
 
-// The note lines that end a failed request (GBK, without line feed).
+// The note lines that end a failed request (GBK, without line feed); a
+// refused setting ends it with ChatRefusalNote (chat_config.h).
 std::string LlmStatusNote(int status);
-extern const char* const kLlmNoteNoEndpoint;
 extern const char* const kLlmNoteNoHandle;
 extern const char* const kLlmNoteTimeout;
 extern const char* const kLlmNoteBroken;
+extern const char* const kLlmNoteUnreachable;
 extern const char* const kLlmNoteInvalid;
 extern const char* const kLlmNoteCut;

@@ -8,6 +8,7 @@
 #include "board/panel_stack.h"
 #include "platform/blit.h"
 #include "platform/draw.h"
+#include "platform/key_code.h"
 #include "platform/text.h"
 
 CReportPanel* g_reportPanel = nullptr;
@@ -104,6 +105,15 @@ int CReportPanel::OnDrag(int x, int y, int dx, int dy, int event) {
 void CReportPanel::OnWheel(int delta) {
   if (view == View::kTable) tableOriginY += delta > 0 ? 100 : -100;
   else if (editor) editor->OnWheel(delta);
+}
+
+void CReportPanel::OnKey(int key) {
+  if (view != View::kAnswer || !editor) return;
+  const int first = editor->FirstVisibleLine(), page = editor->LinesPerPage();
+  if (key == kKeyPageUp) editor->ScrollTo(first - page);
+  else if (key == kKeyPageDown) editor->ScrollTo(first + page);
+  else if (key == kKeyHome) editor->ScrollTo(0);
+  else if (key == kKeyEnd) editor->ScrollTo(static_cast<int>(editor->Lines().size()));
 }
 
 void CReportPanel::RebuildImages() {

@@ -24,6 +24,9 @@ class CReportPanel {
   void OnClick(int x, int y);
   int OnDrag(int x, int y, int dx, int dy, int event);
   void OnWheel(int delta);
+  // Page Up/Down, Home and End move the shown answer by a page or to
+  // either end; other keys do nothing.
+  void OnKey(int key);
   void RebuildImages();
   void Draw();
   void DrawTable();

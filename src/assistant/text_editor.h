@@ -27,6 +27,7 @@ inline constexpr int kWriteAnswer = 2;
 
 inline constexpr size_t kTypingLimit = 65499;  // typing and Enter stop above this
 inline constexpr size_t kPasteLimit = 65497;   // a paste keeps the text at most this long
+inline constexpr int32_t kMinThumbHeight = 20;  // the scroll thumb's least height (a short track: all of it)
 
 // Two flags of the editors' mouse protocol; the shell clears both when a
 // drag ends.
@@ -90,6 +91,9 @@ class CTextEditor {
   void OnRelease(int buttonFlag, int x, int y);
   int OnWheel(int delta);
   int OnWheel(int marker, int dy);  // marker -9999: one thumb drag step
+  // Shows `line` first (clamped so that the last page stays full); the
+  // thumb follows.
+  void ScrollTo(int line);
 
   // ---- drawing ----
   void RebuildImages();
@@ -124,7 +128,7 @@ class CTextEditor {
   void Insert(std::string_view bytes);
   bool DeleteSelection();
   void MarkSelection(int32_t anchor, int32_t end);
-  void ClampScroll();
+  int LastFirstLine() const;
   void Paste();
   void Copy() const;
   void MoveToLine(int line, int column);
@@ -145,7 +149,7 @@ class CTextEditor {
   int32_t caret_ = 0, caretLine_ = 0, caretColumn_ = 0, rememberedColumn_ = -1;
   int32_t firstLine_ = 0, scrollOffset_ = 0, thumbHeight_ = 0;
   double pixelsPerRow_ = 0;
-  int32_t dragAccumulator_ = 0, thumbBase_ = 0, thumbBaseLine_ = 0;
+  int32_t dragAccumulator_ = 0, thumbBaseLine_ = 0;
   bool thumbHover_ = false;
 
   Selection selection_ = Selection::kNone;

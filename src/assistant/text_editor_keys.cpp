@@ -257,7 +257,7 @@ int CTextEditor::OnKey(int32_t code) {
       if (caretLine_ == 0) break;
       int n = std::min(linesPerPage_, std::abs(caretLine_ + linesPerPage_ - firstLine_));
       if (n == 0) {
-        firstLine_ = std::max(0, firstLine_ - 3);
+        ScrollTo(firstLine_ - 3);
         n = linesPerPage_ + caretLine_ - firstLine_;
       }
       for (int i = 0; i < n; ++i) LineUp();

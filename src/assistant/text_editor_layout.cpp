@@ -1,6 +1,7 @@
 // The editor's document: construction, write-back, measuring, the layout of
 // the text into display lines and the caret's place.
 #include <algorithm>
+#include <cmath>
 
 #include "assistant/assistant_slots.h"
 #include "assistant/chat_client.h"
@@ -59,10 +60,14 @@ void CTextEditor::WriteBack(int target) const {
 }
 
 void CTextEditor::SetText(std::string_view text) {
+  // The reader may have scrolled away from the caret; a growing answer must
+  // not pull the view back to it.
+  const int first = firstLine_;
   text_.assign(text);
   Layout(0);
   if (caret_ > static_cast<int32_t>(text_.size())) caret_ = 0;
   PlaceCaret();
+  ScrollTo(first);
 }
 
 // ---- measuring ---------------------------------------------------------------
@@ -85,9 +90,8 @@ void CTextEditor::Measure() {
 // ---- layout --------------------------------------------------------------------
 
 bool CTextEditor::PairAt(size_t i) const {
-  if (i + 1 >= text_.size() || !IsGbkLeadByte(static_cast<uint8_t>(text_[i]))) return false;
-  const auto t = static_cast<uint8_t>(text_[i + 1]);
-  return t >= 0x40 && t != 0x7F && t != 0xFF;
+  return i + 1 < text_.size() && IsGbkLeadByte(static_cast<uint8_t>(text_[i])) &&
+         IsGbkTrailByte(static_cast<uint8_t>(text_[i + 1]));
 }
 
 void CTextEditor::Layout(int mode) {
@@ -131,12 +135,16 @@ void CTextEditor::Layout(int mode) {
     lines_.push_back(std::move(line));
   }
 
+  // The thumb shows the page's share of the rows but never shrinks below
+  // a grip (a long answer would leave nothing to drag); the rest of the
+  // track spreads over the first lines a page can start at.
   const int rows = static_cast<int>(lines_.size());
   const double pages = static_cast<double>(rows) / linesPerPage_;
   double thumb = pages > 0 ? trackHeight_ / pages : trackHeight_;
   if (thumb > trackHeight_ || thumb < 0) thumb = trackHeight_;
-  thumbHeight_ = static_cast<int32_t>(thumb);
-  pixelsPerRow_ = rows > 0 ? static_cast<double>(trackHeight_) / rows : 0;
+  thumbHeight_ = std::min(trackHeight_, std::max(static_cast<int32_t>(thumb), kMinThumbHeight));
+  const int firstLines = LastFirstLine();
+  pixelsPerRow_ = firstLines > 0 ? static_cast<double>(trackHeight_ - thumbHeight_) / firstLines : 0;
   if (mode == -1) {
     caret_ = 0;
     firstLine_ = 0;
@@ -183,15 +191,14 @@ void CTextEditor::PlaceCaret() {
   caretColumn_ = column;
   caret_ = line.start + column;
   if (caretLine_ < firstLine_ || caretLine_ >= firstLine_ + linesPerPage_) {
-    firstLine_ = caretLine_;
-    scrollOffset_ = static_cast<int32_t>(caretLine_ * pixelsPerRow_);
-    ClampScroll();
+    ScrollTo(caretLine_);
   }
 }
 
-void CTextEditor::ClampScroll() {
+int CTextEditor::LastFirstLine() const { return std::max(0, static_cast<int>(lines_.size()) - linesPerPage_); }
+
+void CTextEditor::ScrollTo(int line) {
+  firstLine_ = std::clamp(line, 0, LastFirstLine());
   const int32_t maxOffset = std::max(0, trackHeight_ - thumbHeight_);
-  scrollOffset_ = std::clamp(scrollOffset_, 0, maxOffset);
-  const int maxFirst = std::max(0, static_cast<int>(lines_.size()) - 1);
-  firstLine_ = std::clamp(firstLine_, 0, maxFirst);
+  scrollOffset_ = std::clamp(static_cast<int32_t>(std::lround(firstLine_ * pixelsPerRow_)), 0, maxOffset);
 }

@@ -40,7 +40,6 @@ void CTextEditor::OnDrag(int x, int y, int dx, int dy, int event) {
   if (!g_selectDragging && OnThumb(x, y)) {
     g_thumbDragging = true;
     dragAccumulator_ = 0;
-    thumbBase_ = scrollOffset_;
     thumbBaseLine_ = firstLine_;
     OnWheel(-9999, dy);
     return;
@@ -75,34 +74,18 @@ int CTextEditor::OnWheel(int delta) {
     dirty_ = true;
     return scrollOffset_;
   }
-  const int32_t maxOffset = std::max(0, trackHeight_ - thumbHeight_);
-  if (delta > 0) {
-    if (firstLine_ > 0) {
-      --firstLine_;
-      scrollOffset_ -= static_cast<int32_t>(pixelsPerRow_);
-    }
-    if (firstLine_ == 0) scrollOffset_ = 0;
-  } else if (delta < 0) {
-    if (scrollOffset_ < maxOffset) {
-      ++firstLine_;
-      scrollOffset_ += static_cast<int32_t>(pixelsPerRow_);
-    }
-    if (scrollOffset_ >= maxOffset) scrollOffset_ = maxOffset;
-  }
-  ClampScroll();
+  if (delta > 0) ScrollTo(firstLine_ - 1);
+  else if (delta < 0) ScrollTo(firstLine_ + 1);
   return scrollOffset_;
 }
 
 int CTextEditor::OnWheel(int marker, int dy) {
   if (marker != -9999) return OnWheel(marker);
+  // The thumb moves over the track by the pixels dragged; each
+  // pixelsPerRow_ of them is one first line (several when the rows outnumber
+  // the track's pixels).
   dragAccumulator_ += dy;
-  const int rows = static_cast<int>(lines_.size());
   const int moved = pixelsPerRow_ > 0 ? static_cast<int>(dragAccumulator_ / pixelsPerRow_) : 0;
-  scrollOffset_ = thumbBase_ + static_cast<int32_t>(pixelsPerRow_ * moved);
-  const int32_t maxOffset = std::max(0, trackHeight_ - thumbHeight_);
-  if (scrollOffset_ >= 0 && scrollOffset_ <= maxOffset) firstLine_ = thumbBaseLine_ + moved;
-  else if (scrollOffset_ > maxOffset) firstLine_ = std::max(0, rows - linesPerPage_);
-  else firstLine_ = 0;
-  ClampScroll();
+  ScrollTo(thumbBaseLine_ + moved);
   return scrollOffset_;
 }

@@ -1,5 +1,6 @@
 #include "board/page_titles.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "board/body_layout.h"
@@ -37,11 +38,37 @@ bool IsUtf8Round(std::string_view text) {
   return (g1 != npos && u < g1) || (g3 != npos && u < g3) || (g4 != npos && u < g4);
 }
 
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
 }  // namespace
 
-bool TitleOfRound(std::string_view round, std::string* title) {
+PageCharset CharsetOfContentType(std::string_view type) {
+  // "text/html; charset=UTF-8": parameter names and charset names are
+  // case-insensitive, the value may be quoted.
+  std::string lower(type);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const size_t at = lower.find("charset=");
+  if (at == std::string::npos) return PageCharset::kBody;
+  std::string_view value = std::string_view(type).substr(at + 8);
+  value = value.substr(0, value.find_first_of("; \t"));
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+  for (const char* name : {"utf-8", "utf8"})
+    if (EqualsIgnoringCase(value, name)) return PageCharset::kUtf8;
+  for (const char* name : {"gbk", "gb2312", "gb18030", "cp936", "x-gbk"})
+    if (EqualsIgnoringCase(value, name)) return PageCharset::kGbk;
+  return PageCharset::kBody;
+}
+
+bool TitleOfRound(std::string_view round, std::string* title, PageCharset header) {
   std::string converted;
-  if (IsUtf8Round(round)) {
+  const bool utf8 = header == PageCharset::kBody ? IsUtf8Round(round) : header == PageCharset::kUtf8;
+  if (utf8) {
     converted = Utf8ToGbk(round);
     round = converted;
   }
@@ -62,11 +89,12 @@ bool FetchPageTitle(const std::string& url, std::string* title) {
   HttpResponse response = HttpGet(url, options);
   if (!response.ok) return false;
   title->clear();
+  const PageCharset header = CharsetOfContentType(response.contentType);
   std::string found;
   for (size_t at = 0; at < response.body.size(); at += kRoundBytes) {
     std::string_view round(response.body.data() + at, std::min(kRoundBytes, response.body.size() - at));
     round = round.substr(0, std::strlen(std::string(round).c_str()));  // a round ends at its first 0
-    if (TitleOfRound(round, &found)) *title = found;
+    if (TitleOfRound(round, &found, header)) *title = found;
   }
   return true;
 }

@@ -13,9 +13,15 @@
 
 inline constexpr size_t kPageTitleMaxBytes = 1u << 20;  // a longer page counts as unreadable
 
-// The title of one 4096-byte round of a page (charset markers, UTF-8
-// converted, control bytes as spaces); false when it holds none.
-bool TitleOfRound(std::string_view round, std::string* title);
+// The encoding a page's Content-Type header declares: kBody when it
+// declares none this system reads, so that the page's own markers decide.
+enum class PageCharset : uint8_t { kBody, kUtf8, kGbk };
+PageCharset CharsetOfContentType(std::string_view contentType);
+
+// The title of one 4096-byte round of a page (UTF-8 converted, control
+// bytes as spaces); false when it holds none. The header's charset decides
+// the conversion when it declares one, else the round's charset markers.
+bool TitleOfRound(std::string_view round, std::string* title, PageCharset header = PageCharset::kBody);
 
 // The page's title: false when the page cannot be read (no answer, not
 // 2xx, not http or https, too long); true with an empty title when it has

@@ -38,8 +38,8 @@ std::string Convert(const char* to, const char* from, std::string_view in, bool 
           break;
         }
       }
-    } else if (IsGbkLeadByte(b) && srcLeft >= 2) {
-      skip = 2;
+    } else if (IsGbkLeadByte(b) && srcLeft >= 2 && IsGbkTrailByte(static_cast<uint8_t>(src[1]))) {
+      skip = 2;  // a pair without a character; a lone lead byte keeps what follows
     }
     if (skip > srcLeft) skip = srcLeft;
     src += skip;

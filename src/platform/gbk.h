@@ -9,8 +9,12 @@
 
 // A byte 0x81..0xFE starts a two-byte character.
 inline bool IsGbkLeadByte(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
+// A byte that may end a two-byte character: 0x40..0xFE except 0x7F.
+inline bool IsGbkTrailByte(uint8_t b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
 
-// Characters without a GBK form become '?'. Invalid input bytes become '?'.
+// Characters without a GBK form become '?'. Invalid input bytes become '?';
+// a lead byte whose next byte cannot end its pair stands alone, so that
+// next byte is converted on its own.
 std::string Utf8ToGbk(std::string_view utf8);
 std::string GbkToUtf8(std::string_view gbk);
 

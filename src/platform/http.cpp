@@ -72,6 +72,9 @@ HttpResponse HttpGet(const std::string& url, const HttpGetOptions& options) {
   CURLcode rc = curl_easy_perform(curl);
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  const char* contentType = nullptr;
+  if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType)
+    response.contentType = contentType;
   curl_easy_cleanup(curl);
 
   response.status = static_cast<int>(status);

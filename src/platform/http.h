@@ -22,6 +22,7 @@ struct HttpResponse {
   bool ok = false;      // transfer completed and the status is 2xx
   int status = 0;       // HTTP status, 0 when none arrived
   std::string body;
+  std::string contentType;  // the Content-Type header as sent, empty when none
   std::string error;    // why it failed, for diagnostics
 };
 

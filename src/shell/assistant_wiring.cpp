@@ -57,16 +57,11 @@ void InstallRouting() {
     if (g_assistantWindow) g_assistantWindow->open = 0;
   };
 
-  // The text panels also carry the answer while the window is closed.
-  static auto step = [] {
-    if (g_assistantWindow && FindOpenPanel(ASSISTANT) < 0) g_assistantWindow->FrameStep();
-  };
   PanelInput& ask = g_panelInput[ASK];
   ask.onKey = [](int key) {
     if (g_askPanel) g_askPanel->OnKey(key);
   };
   ask.onMouse = [](int x, int y) {
-    step();
     if (g_askPanel) g_askPanel->OnMouse(Down(x), x, y);
   };
   ask.onDrag = [](const mouse_msg& m, int dx, int dy, int event) {
@@ -80,8 +75,10 @@ void InstallRouting() {
   };
 
   PanelInput& report = g_panelInput[REPORT];
+  report.onKey = [](int key) {
+    if (g_reportPanel) g_reportPanel->OnKey(key);
+  };
   report.onMouse = [](int x, int y) {
-    step();
     if (g_reportPanel) g_reportPanel->OnHover(Down(x), x, y);
   };
   report.onDrag = [](const mouse_msg& m, int dx, int dy, int event) {

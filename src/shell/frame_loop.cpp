@@ -1,5 +1,6 @@
 #include "shell/frame_loop.h"
 
+#include "assistant/assistant_window.h"
 #include "board/app_state.h"
 #include "board/board_load_progress.h"
 #include "board/main_thread_tasks.h"
@@ -154,6 +155,7 @@ int RunFrameLoop() {
     }
     if (state == RESTART_WINDOW) return RESTART_WINDOW;
     RunMainThreadTasks();
+    StepAssistantFrame();  // the streamed answer reaches the Report whatever the pointer rests on
 
     if (g_testMode == 1) {
       if (g_testStepCountdown > 0) {

@@ -144,6 +144,7 @@ void RouteKeyToFrontPanel(int key) {
   switch (front) {
     case SEARCH:
     case ASK:
+    case REPORT:
       if (panel) CallIfSet(panel->onKey, key);
       return;
     case ABOUT:

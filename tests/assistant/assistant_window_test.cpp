@@ -27,10 +27,6 @@ namespace {
 
 using analysistest::Case;
 
-std::string Delta(const std::string& gbk) {
-  return "data: {\"choices\":[{\"delta\":{\"content\":\"" + GbkToUtf8(gbk) + "\"}}]}\n\n";
-}
-
 // The window and its two panels as the main view makes them.
 class AssistantWindow : public analysistest::GridCases {
  protected:
@@ -76,10 +72,10 @@ class AssistantWindow : public analysistest::GridCases {
   // Frames until the request has ended and been taken.
   void RunFrames() {
     for (int i = 0; i < 20000 && g_llmStatus.load() != kLlmIdle; ++i) {
-      window->OnMouse(false, -1, -1);
+      window->FrameStep();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    window->OnMouse(false, -1, -1);
+    window->FrameStep();
     ASSERT_EQ(g_llmStatus.load(), kLlmIdle);
   }
   void Shot(const char* name) {
@@ -107,7 +103,7 @@ TEST_F(AssistantWindow, AQuestionFromTheAskPanelStreamsIntoTheReport) {
   EXPECT_EQ(g_openPanels.ids[0], ASK);
   for (int c : {int{'h'}, int{'i'}, 0xC4, 0xE3}) ask->OnKey(c);  // "hi你"
   ask->OnMouse(true, ask->left + 520, ask->top + ask->height - 40);  // the send button
-  window->OnMouse(false, -1, -1);
+  window->FrameStep();
   EXPECT_EQ(g_assistantSlots[0].state, AssistantState::WAITING);
   EXPECT_STREQ(g_assistantSlots[0].question, "hi你\n\n\n");
   // While it runs the send button is disabled and a second send does nothing.
@@ -131,7 +127,7 @@ TEST_F(AssistantWindow, OtherSelectionStopsTheCarryAndDeletionEndsIt) {
   for (int i = 0; i < 20000 && g_llmStatus.load() != kLlmStreaming; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   PressRow(1);  // the other conversation: its (empty) answer stays shown
-  window->OnMouse(false, -1, -1);
+  window->FrameStep();
   EXPECT_EQ(report->editor->Text(), "\n\n\n");
   server.Open();
   RunFrames();

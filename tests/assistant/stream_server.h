@@ -12,7 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gbk.h"
 #include "platform/net.h"
+
+// One streamed event adding GBK text to the answer.
+inline std::string Delta(const std::string& gbk) {
+  return "data: {\"choices\":[{\"delta\":{\"content\":\"" + GbkToUtf8(gbk) + "\"}}]}\n\n";
+}
 
 class StreamServer {
  public:

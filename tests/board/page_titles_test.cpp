@@ -56,6 +56,31 @@ TEST(PageTitle, FetchesGoodPagesAndRefusesTheRest) {
   EXPECT_EQ(title, "");
 }
 
+// The Content-Type header's charset decides when it names one; otherwise
+// the page's own markers do.
+TEST(PageTitle, TheHeadersCharsetComesBeforeTheBodys) {
+  HttpGlobalInit();
+  const struct {
+    const char* contentType;
+    std::string body;
+  } cases[] = {
+      {"text/html; charset=UTF-8", "<title>\xe4\xb8\xad</title>"},
+      {"text/html;charset=\"utf-8\"", "<meta charset=gbk><title>\xe4\xb8\xad</title>"},
+      {"text/html; Charset=GBK", "<meta charset=utf-8><title>\xd6\xd0</title>"},
+      {"text/html", "<meta charset=utf-8><title>\xe4\xb8\xad</title>"},
+      {"text/html; charset=iso-8859-1", "<meta charset=utf-8><title>\xe4\xb8\xad</title>"},
+  };
+  std::vector<std::string> responses;
+  for (const auto& c : cases)
+    responses.push_back(Response(200, c.body, std::string("Content-Type: ") + c.contentType + "\r\n"));
+  CannedServer server(responses);
+  for (const auto& c : cases) {
+    std::string title;
+    EXPECT_TRUE(FetchPageTitle(server.Url("/"), &title)) << c.contentType;
+    EXPECT_EQ(title, "中") << c.contentType;
+  }
+}
+
 class TitleApplyTest : public BoardTest {
  protected:
   void SetUp() override {

@@ -63,4 +63,13 @@ TEST(Gbk, LeadBytesRunFrom0x81To0xFE) {
   EXPECT_EQ(GbkToUtf8("\xFE\x40"), "\xEF\xA8\x8C");
   EXPECT_EQ(Utf8ToGbk("\xEF\xA8\x8C"), "\xFE\x40");
   EXPECT_EQ(GbkToUtf8("\xFE\x5C" "a"), "?a");
+  // A lead byte whose next byte cannot end a pair stands alone: that byte
+  // is kept (a quote must survive into a JSON body, a line feed into a line).
+  const struct {
+    const char* gbk;
+    const char* utf8;
+  } lone[] = {
+      {"x\x81\"y", "x?\"y"}, {"\x81\n", "?\n"}, {"\xFE\x7F", "?\x7F"}, {"\x81\x3F", "??"}, {"\x81", "?"},
+  };
+  for (const auto& c : lone) EXPECT_EQ(GbkToUtf8(c.gbk), c.utf8) << c.gbk;
 }
