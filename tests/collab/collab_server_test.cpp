@@ -249,15 +249,7 @@ TEST(CollabServer, AJoinedCopyIsServedOnlyOnceLoaded) {
   ResetPeerTable();
   GbkCopyToField(g_hostedWorkspaceName, sizeof g_hostedWorkspaceName, "案例");
   ASSERT_EQ(StartCollabServer(), kServerStarted);
-  auto probedName = [&] {
-    int fd = RawConnect(peer, server);
-    std::vector<uint8_t> probe;
-    PutU16(&probe, MSG_NAME_PROBE);
-    char name[kNameProbeSize] = {};
-    bool ok = SendBytes(fd, probe) && RecvAll(fd, name, sizeof name) == 0;
-    ::close(fd);
-    return ok ? std::string(name) : std::string("<no reply>");
-  };
+  auto probedName = [&] { return ProbedName(peer, server); };
   // The header request after a valid announcement: its size in bytes
   // answered, or 0 when the server closed the connection.
   auto headerBytes = [&] {
