@@ -238,10 +238,14 @@ void CCaseView::CommitDragPosition(int32_t, int32_t) {
   else if (dy + 90 >= kBoardHalfHeight)
     y = originY + kBoardHalfHeight - 90;
 
-  // 3.-4.
-  record->x = ScreenToBoard(x, originX);
-  record->y = ScreenToBoard(y, originY);
-  MarkCaseViewDirty(this);
+  // 3.-4. Every release commits every card; one that sits where its record
+  // puts it keeps record and flag, or the autosave would send its whole
+  // content to the peers, over edits they made meanwhile.
+  if (BoardToScreen(record->x, originX) != x || BoardToScreen(record->y, originY) != y) {
+    record->x = ScreenToBoard(x, originX);
+    record->y = ScreenToBoard(y, originY);
+    MarkCaseViewDirty(this);
+  }
 
   // 5. Every position follows the clamp, the link anchor too.
   PlaceDerived();

@@ -5,7 +5,8 @@
 // is queued for the peers again (the zoom step's own title switches aside).
 //
 // Every event is checked before it touches anything: a case event applies
-// only to the case that holds its key on the board it names, indices and
+// only to the case that holds its key on the board it names (a peer may
+// leave the key out where the code names the case by place), indices and
 // counts must lie within what the records hold, texts must end inside
 // their fields, keys must be of the kind the code names with a date a file
 // name can carry. An event that fails is dropped whole.

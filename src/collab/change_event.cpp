@@ -1,5 +1,7 @@
 #include "collab/change_event.h"
 
+#include <algorithm>
+
 bool IsApplicableChangeCode(uint32_t code) {
   return code >= kFirstChangeCode && code <= kLastChangeCode && code != kUnusedChangeCode;
 }
@@ -47,4 +49,25 @@ const char* ChangeEventText(uint32_t code) {
 
 bool EventKeyMatches(const ChangeEvent& event, const ObjectKey& own) {
   return event.key.serial == own.serial && ObjectTimeKey(event.key) == ObjectTimeKey(own);
+}
+
+bool EventKeyGiven(const ChangeEvent& event) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&event.key);
+  return std::any_of(bytes, bytes + sizeof event.key, [](uint8_t b) { return b != 0; });
+}
+
+bool CaseKeyMayBeOmitted(uint32_t code) {
+  switch (code) {
+    case RENAME_CASE:
+    case CASE_STATUS:
+    case LINK_FLAGS:
+    case CASE_ATTRIBUTES:
+    case EDIT_VALUE:
+    case ADD_VALUE:
+    case DELETE_VALUE:
+    case SYNC_LINKED_VALUES:
+    case SYNC_BOARD_VALUES:
+    case AUTO_STATUS: return true;
+    default: return false;
+  }
 }

@@ -133,3 +133,13 @@ extern const char* const kLinkToProblemText;
 // serial and the same creation time. A board's key list also carries an
 // order number and a tag in its copies of a key; those do not count.
 bool EventKeyMatches(const ChangeEvent& event, const ObjectKey& own);
+
+// Whether the event carries a key at all: a key of all zero bytes is "not
+// given". Every event this program builds carries one.
+bool EventKeyGiven(const ChangeEvent& event);
+
+// The case codes whose record a peer may send without the key: their
+// description names the case by frame, board and slot only, and fields it
+// does not name are never read. Without a key such an event applies to the
+// case at that place; with one, only to the case holding it.
+bool CaseKeyMayBeOmitted(uint32_t code);

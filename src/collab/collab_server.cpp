@@ -1,8 +1,9 @@
 #include "collab/collab_server.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
-#include <thread>
+#include <map>
 
 #include "collab/collab_settings.h"
 #include "collab/peer_table.h"
@@ -18,33 +19,55 @@ std::atomic<bool> g_workspaceServable{true};
 
 std::atomic<bool> g_serverRunning{false};
 CriticalSection g_serverLock;
-int g_activeConnections = 0;  // guarded by g_serverLock
+std::condition_variable_any g_slotFreed;  // with g_serverLock
+int g_activeConnections = 0;              // guarded by g_serverLock
+// Connections that have not greeted yet, by source address (g_serverLock).
+std::map<uint32_t, int> g_ungreeted;
+
+void ReleaseUngreetedWithLockHeld(uint32_t peer) {
+  auto it = g_ungreeted.find(peer);
+  if (it != g_ungreeted.end() && --it->second <= 0) g_ungreeted.erase(it);
+}
+
+void ServeSlot(int fd, uint32_t peer) {
+  bool greeted = false;
+  ServeCollabConnection(fd, peer, [&greeted, peer] {
+    greeted = true;
+    CriticalSectionGuard guard(g_serverLock);
+    ReleaseUngreetedWithLockHeld(peer);
+  });
+  CriticalSectionGuard guard(g_serverLock);
+  if (!greeted) ReleaseUngreetedWithLockHeld(peer);
+  if (g_activeConnections > 0) --g_activeConnections;
+  g_slotFreed.notify_all();
+}
 
 void CollabServerThread(int listenFd) {
   for (;;) {
-    for (;;) {
-      {
-        CriticalSectionGuard guard(g_serverLock);
-        if (g_activeConnections < g_peerCapacity) break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    {
+      // While every slot is taken, connects wait in the listen backlog; a
+      // closing connection wakes the loop (and it looks again now and then).
+      std::unique_lock<CriticalSection> lock(g_serverLock);
+      while (g_activeConnections >= g_peerCapacity)
+        g_slotFreed.wait_for(lock, std::chrono::milliseconds(3000));
     }
     uint32_t peer = 0;
     int fd = TcpAccept(listenFd, &peer, nullptr);
     if (fd < 0) continue;
     {
       CriticalSectionGuard guard(g_serverLock);
-      if (g_activeConnections >= g_peerCapacity) {
+      // One address may keep only a few connections that have not greeted;
+      // more are closed at once, before they take a slot.
+      auto waiting = g_ungreeted.find(peer);
+      if (g_activeConnections >= g_peerCapacity ||
+          (waiting != g_ungreeted.end() && waiting->second >= kUngreetedPerAddress)) {
         ShutdownSocket(fd);
         continue;
       }
+      ++g_ungreeted[peer];
       ++g_activeConnections;
     }
-    StartDetachedThread([fd, peer] {
-      ServeCollabConnection(fd, peer);
-      CriticalSectionGuard guard(g_serverLock);
-      if (g_activeConnections > 0) --g_activeConnections;
-    });
+    StartDetachedThread([fd, peer] { ServeSlot(fd, peer); });
   }
 }
 

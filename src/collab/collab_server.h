@@ -12,6 +12,11 @@ enum CollabServerResult : int32_t {
   kServerCannotListen = -2,  // socket, bind or listen failed; nothing runs
 };
 
+// Connections from one address that may wait for their greeting at once;
+// another one from there is closed as soon as it is accepted. A connection
+// that has not greeted within the stall time-out is closed.
+inline constexpr int kUngreetedPerAddress = 3;
+
 // Listens first, then starts the accept thread; the server then runs until
 // the process ends. A failed listen leaves it stopped (a later call tries
 // again).

@@ -17,7 +17,8 @@ uint16_t CollabPort();
 // TESSALY_COLLAB_CONNECT_MS (2000): a connect or a probe gives up after it.
 int CollabConnectTimeoutMs();
 // TESSALY_COLLAB_STALL_MS (5000): a peer that moves no byte of a message for
-// this long is dropped.
+// this long is dropped, and so is a served connection that has not greeted
+// this long after it was accepted.
 int CollabStallTimeoutMs();
 // TESSALY_COLLAB_IMAGE_MAX (64 MiB): larger images are refused.
 uint32_t CollabImageCap();

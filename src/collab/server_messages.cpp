@@ -1,6 +1,7 @@
 #include "collab/server_messages.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "collab/peer_mesh.h"
 #include "collab/peer_table.h"
 #include "collab/socket_transfer.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/gbk.h"
 #include "platform/net.h"
@@ -32,12 +34,44 @@ struct Connection {
   int fd;
   uint32_t source;
   std::string address;   // the source's text; a hello may confirm it
+  const std::function<void()>& onGreeted;
+  uint32_t acceptedAt;   // GetTickCount() when the connection was taken
+  int stallMs;
   bool dataAllowed = false;
   bool eventsAllowed = false;
+  bool capacityAnswered = false;  // before a greeting: only the announcement may follow
+
+  bool Greeted() const { return dataAllowed || eventsAllowed; }
+  // Before its greeting a connection has stallMs in all; after it, a peer
+  // may stay silent between messages for ever.
+  int GreetingTimeLeft() const {
+    const uint32_t spent = GetTickCount() - acceptedAt;
+    return spent >= static_cast<uint32_t>(stallMs) ? 0 : stallMs - static_cast<int>(spent);
+  }
+  void MarkGreeted() {
+    if (!Greeted() && onGreeted) onGreeted();
+  }
 };
+
+// Receives exactly size bytes before the greeting's time runs out: every
+// receive waits only for what is left, so trickled bytes gain no time.
+bool RecvBeforeGreetingEnds(Connection& c, void* buffer, int32_t size) {
+  auto* p = static_cast<uint8_t*>(buffer);
+  for (int32_t got = 0; got < size;) {
+    const int left = c.GreetingTimeLeft();
+    if (left <= 0) return false;
+    SetCollabTimeouts(c.fd, c.stallMs, left);
+    const int64_t n = SocketRecv(c.fd, p + got, static_cast<size_t>(size - got));
+    if (n <= 0) return false;
+    got += static_cast<int32_t>(n);
+  }
+  SetCollabTimeouts(c.fd, c.stallMs, c.stallMs);
+  return true;
+}
 
 // A message whose type has arrived must then arrive whole without a stall.
 bool ReadBody(Connection& c, void* buffer, int32_t size) {
+  if (!c.Greeted()) return RecvBeforeGreetingEnds(c, buffer, size);
   return RecvAll(c.fd, buffer, size) == 0;
 }
 
@@ -57,6 +91,7 @@ bool GreetingValid(const Connection& c, const PeerGreeting& g) {
 bool OnAnnounce(Connection& c) {
   PeerGreeting g{};
   if (!ReadBody(c, &g, sizeof g) || !GreetingValid(c, g)) return false;
+  c.MarkGreeted();
   c.dataAllowed = true;
   AddOrUpdatePeer(c.address, g.identity);
   return true;
@@ -66,6 +101,7 @@ bool OnHello(Connection& c) {
   PeerHello hello{};
   if (!ReadBody(c, reinterpret_cast<uint8_t*>(&hello) + 2, sizeof hello - 2)) return false;
   if (!GreetingValid(c, hello.greeting)) return false;
+  c.MarkGreeted();
   c.eventsAllowed = true;
   if (hello.flag == 1) return true;
   int index = AddOrUpdatePeer(c.address, hello.greeting.identity);
@@ -73,10 +109,13 @@ bool OnHello(Connection& c) {
   return true;
 }
 
+// Before a greeting, a capacity query is a join's first step: only its
+// announcement may follow on the connection.
 bool OnCapacity(Connection& c) {
   int32_t count = g_peerCount.load();
   uint32_t reply[2] = {count >= g_peerCapacity ? static_cast<uint32_t>(count) : 0u,
                        static_cast<uint32_t>(g_peerCapacity)};
+  c.capacityAnswered = !c.Greeted();
   return Reply(c, reply, sizeof reply);
 }
 
@@ -87,7 +126,8 @@ bool OnNameProbe(Connection& c) {
     std::memcpy(name, g_hostedWorkspaceName, sizeof name);
   }
   name[sizeof name - 1] = '\0';
-  return Reply(c, name, sizeof name);
+  // A discovery probe asks nothing more: it gives its slot back at once.
+  return Reply(c, name, sizeof name) && c.Greeted();
 }
 
 bool OnIndexTables(Connection& c) {
@@ -230,6 +270,7 @@ bool OnBye(Connection& c) {
 }
 
 bool Dispatch(Connection& c, uint16_t type) {
+  if (c.capacityAnswered && !c.Greeted() && type != MSG_ANNOUNCE) return false;
   if (type >= kFirstChangeCode && type <= kLastChangeCode && type != kUnusedChangeCode)
     return OnChangeEvent(c, type);
   switch (type) {
@@ -261,16 +302,20 @@ bool Dispatch(Connection& c, uint16_t type) {
 
 }  // namespace
 
-void ServeCollabConnection(int fd, uint32_t peerIpv4) {
-  Connection c{fd, peerIpv4, FormatIpv4(peerIpv4)};
-  int stall = CollabStallTimeoutMs();
+void ServeCollabConnection(int fd, uint32_t peerIpv4, const std::function<void()>& onGreeted) {
+  Connection c{fd, peerIpv4, FormatIpv4(peerIpv4), onGreeted, GetTickCount(),
+               CollabStallTimeoutMs()};
   SetCollabNoDelay(fd);
   for (;;) {
-    // Between messages a peer may stay silent for ever; inside one it may not.
-    SetCollabTimeouts(fd, stall, 0);
     uint16_t type = 0;
-    if (RecvAll(fd, &type, sizeof type) != 0) break;
-    SetCollabTimeouts(fd, stall, stall);
+    if (c.Greeted()) {
+      // Between messages a peer may stay silent for ever; inside one it may not.
+      SetCollabTimeouts(fd, c.stallMs, 0);
+      if (RecvAll(fd, &type, sizeof type) != 0) break;
+      SetCollabTimeouts(fd, c.stallMs, c.stallMs);
+    } else if (!RecvBeforeGreetingEnds(c, &type, sizeof type)) {
+      break;
+    }
     if (!Dispatch(c, type)) break;
   }
   ShutdownSocket(fd);

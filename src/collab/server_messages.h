@@ -7,10 +7,18 @@
 // from. A greeting with the wrong code, a request before its greeting, a
 // malformed request, or a peer that stalls in the middle of a message ends
 // the connection. A malformed change event is dropped whole.
+//
+// A connection must greet (MSG_ANNOUNCE or MSG_PEER_HELLO) within the stall
+// time-out of being accepted, or it is closed: slots are few, and one that
+// never greets would hold its slot for ever. Before the greeting, a name
+// probe is answered and the connection closed; after a capacity query only
+// the announcement of a join may follow.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 // Runs the message loop until the connection ends; closes the socket.
-// peerIpv4 is the address the connection came from.
-void ServeCollabConnection(int fd, uint32_t peerIpv4);
+// peerIpv4 is the address the connection came from; onGreeted is called
+// once, when the connection's greeting has been accepted.
+void ServeCollabConnection(int fd, uint32_t peerIpv4, const std::function<void()>& onGreeted);

@@ -1,9 +1,11 @@
 // Every change to one case, on the shown board and on boards that are not
 // shown, in frames 0 and 1: the change lands on the case that holds the
-// event's key, is saved to its file, and the case in the same slot of
-// every other board (the same board index of the other frame included)
-// stays as it was.
+// event's key (or, for the codes that may leave it out, the case at its
+// place), is saved to its file, and the case in the same slot of every
+// other board (the same board index of the other frame included) stays as
+// it was.
 #include <functional>
+#include <tuple>
 
 #include "apply_fixture.h"
 #include "board/case_links.h"
@@ -20,10 +22,14 @@ struct CaseCodeCase {
   std::function<bool(const CaseRecord&)> done; // the change, in memory and on disk
 };
 
-class ApplyCaseCodes : public ApplyTest, public ::testing::WithParamInterface<int> {};
+// Shown frame, and whether the event carries the case's key. A peer may
+// leave the key out (all zero) where the code names the case by place
+// only: such an event lands on the case at its frame, board and slot. Other
+// codes without a key are dropped.
+class ApplyCaseCodes : public ApplyTest, public ::testing::WithParamInterface<std::tuple<int, bool>> {};
 
 TEST_P(ApplyCaseCodes, LandsOnTheKeyedCaseOnlyAndIsSaved) {
-  const int shownFrame = GetParam();
+  const auto [shownFrame, keyGiven] = GetParam();
   Show(shownFrame, shownFrame);
   const std::string picture = MakeImage("pic.png", 8, 6, 0xFF336699);
   const auto withPicture = [&picture](CaseRecord& r) { SetImageSlot(&r, 0, picture); };
@@ -124,14 +130,21 @@ TEST_P(ApplyCaseCodes, LandsOnTheKeyedCaseOnlyAndIsSaved) {
       Store(cases[i].slot, cases[i].board, cases[i].frame);
       if (CCaseView* card = ShownCardOf(cases[i])) card->LayoutFromRecord();
     }
+    const bool applies = keyGiven || CaseKeyMayBeOmitted(c.code);
     for (const NodeRef& ref : cases) {
       SCOPED_TRACE(std::string(c.name) + " on frame " + std::to_string(ref.frame) + " board " +
-                   std::to_string(ref.board));
+                   std::to_string(ref.board) + (keyGiven ? "" : " without a key"));
       std::vector<std::vector<char>> before;
       for (const NodeRef& other : cases) before.push_back(Snapshot(other));
 
       IncomingChange change = Event(c.code, ref);
+      if (!keyGiven) change.event.key = ObjectKey{};
       if (c.fill) c.fill(change.event);
+      if (!applies) {
+        EXPECT_EQ(ApplyChange(change), kApplyDropped);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(Snapshot(cases[i]), before[i]);
+        continue;
+      }
       ASSERT_EQ(ApplyChange(change), kApplyDone);
 
       EXPECT_TRUE(c.done(*GetCaseRecord(ref)));
@@ -145,7 +158,8 @@ TEST_P(ApplyCaseCodes, LandsOnTheKeyedCaseOnlyAndIsSaved) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ShownFrame, ApplyCaseCodes, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(ShownFrameAndKey, ApplyCaseCodes,
+                         ::testing::Combine(::testing::Values(0, 1), ::testing::Bool()));
 
 std::vector<color_t> PagePixels(const CCaseView& card) {
   const IMAGE& page = *card.pageImage;

@@ -264,6 +264,11 @@ TEST_F(ApplyTest, HostileEventsAreDroppedWithNothingChanged) {
     IncomingChange c = Event(TO_TITLE, a);
     c.event.key.serial ^= 1;
     add("a key no case holds", c);
+    c.event.code = CASE_STATUS;
+    add("a key no case holds, on a code that may leave it out", c);
+    c.event.key = ObjectKey{};
+    c.event.where.slot = 1;
+    add("no key, and a slot past the board's cases", c);
   }
   for (const NodeRef& where : {NodeRef{0, 99, 99, 5}, NodeRef{0, -1, 0, 0}, NodeRef{0, 0, 0, 200},
                                NodeRef{1, 0, 0, 0}}) {

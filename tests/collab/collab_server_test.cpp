@@ -160,6 +160,87 @@ TEST(CollabServer, HostilePeersAreDroppedAndNothingOfTheirsIsApplied) {
   g_workspaceRoot.clear();
 }
 
+// The name a probe from `source` gets, or "<no reply>".
+std::string ProbedName(const std::string& source, const std::string& server) {
+  int fd = RawConnect(source, server);
+  std::vector<uint8_t> probe;
+  PutU16(&probe, MSG_NAME_PROBE);
+  char name[kNameProbeSize] = {};
+  bool ok = fd >= 0 && SendBytes(fd, probe) && RecvAll(fd, name, sizeof name) == 0;
+  if (fd >= 0) ::close(fd);
+  return ok ? std::string(name) : std::string("<no reply>");
+}
+
+// A join's opening on one connection: capacity, announcement, header.
+bool JoinOpens(int fd, const std::string& source) {
+  std::vector<uint8_t> ask;
+  PutU16(&ask, MSG_CAPACITY);
+  uint32_t capacity[2] = {};
+  if (!SendBytes(fd, ask) || RecvAll(fd, capacity, sizeof capacity) != 0 || capacity[1] != 11u)
+    return false;
+  ask = Greeting(MSG_ANNOUNCE, source, "7316");
+  PutU16(&ask, MSG_HEADER);
+  std::vector<uint8_t> header(sizeof(WorkspaceHeader));
+  return SendBytes(fd, ask) && RecvAll(fd, header.data(), static_cast<int32_t>(header.size())) == 0;
+}
+
+// Connections that never greet cannot hold the server's few slots: one
+// address keeps only a few of them, a probe is answered and closed, and a
+// connection that has not greeted within the stall time-out is closed.
+TEST(CollabServer, ConnectionsThatNeverGreetGiveTheirSlotsBack) {
+  const std::string server = "127.26.12.1", idle = "127.26.12.2", other = "127.26.12.3";
+  BecomeInstance(12);
+  // First a time-out far beyond the test: every close below is the server's answer.
+  setenv("TESSALY_COLLAB_STALL_MS", "60000", 1);
+  ReloadCollabSettings();
+  ResetPeerTable();
+  GbkCopyToField(g_hostedWorkspaceName, sizeof g_hostedWorkspaceName, "案例");
+  ASSERT_EQ(StartCollabServer(), kServerStarted);
+
+  std::vector<int> waiting;
+  for (int i = 0; i < kUngreetedPerAddress; ++i) waiting.push_back(RawConnect(idle, server));
+  int oneTooMany = RawConnect(idle, server);
+  EXPECT_TRUE(PeerClosed(oneTooMany)) << "a fourth waiting connection from one address";
+  ::close(oneTooMany);
+
+  int fd = RawConnect(other, server);
+  std::vector<uint8_t> probe;
+  PutU16(&probe, MSG_NAME_PROBE);
+  char name[kNameProbeSize] = {};
+  ASSERT_TRUE(SendBytes(fd, probe));
+  ASSERT_EQ(RecvAll(fd, name, sizeof name), 0);
+  EXPECT_STREQ(name, "案例");
+  EXPECT_TRUE(PeerClosed(fd)) << "a probe keeps its connection";
+  ::close(fd);
+
+  fd = RawConnect(other, server);
+  ASSERT_TRUE(Answers(fd));
+  EXPECT_FALSE(Answers(fd)) << "a second capacity query instead of the announcement";
+  ::close(fd);
+
+  fd = RawConnect(other, server);
+  EXPECT_TRUE(JoinOpens(fd, other));
+  EXPECT_TRUE(Answers(fd)) << "a greeted connection is served on";
+  ::close(fd);
+  for (int w : waiting) ::close(w);
+
+  // Every slot held by connections that say nothing, from eleven addresses:
+  // they are closed once the stall time-out has passed, and probes and
+  // joins are served again.
+  setenv("TESSALY_COLLAB_STALL_MS", "300", 1);
+  ReloadCollabSettings();
+  waiting.clear();
+  for (int i = 0; i < 11; ++i) waiting.push_back(RawConnect("127.26.12." + std::to_string(10 + i), server));
+  EXPECT_EQ(ProbedName(other, server), "案例");
+  fd = RawConnect(other, server);
+  EXPECT_TRUE(JoinOpens(fd, other));
+  ::close(fd);
+  for (int w : waiting) {
+    EXPECT_TRUE(PeerClosed(w));
+    ::close(w);
+  }
+}
+
 // A joined copy is loaded after its server listens: until the load says the
 // copy is whole, probes get no name and data requests end the connection.
 TEST(CollabServer, AJoinedCopyIsServedOnlyOnceLoaded) {
@@ -168,15 +249,7 @@ TEST(CollabServer, AJoinedCopyIsServedOnlyOnceLoaded) {
   ResetPeerTable();
   GbkCopyToField(g_hostedWorkspaceName, sizeof g_hostedWorkspaceName, "案例");
   ASSERT_EQ(StartCollabServer(), kServerStarted);
-  auto probedName = [&] {
-    int fd = RawConnect(peer, server);
-    std::vector<uint8_t> probe;
-    PutU16(&probe, MSG_NAME_PROBE);
-    char name[kNameProbeSize] = {};
-    bool ok = SendBytes(fd, probe) && RecvAll(fd, name, sizeof name) == 0;
-    ::close(fd);
-    return ok ? std::string(name) : std::string("<no reply>");
-  };
+  auto probedName = [&] { return ProbedName(peer, server); };
   // The header request after a valid announcement: its size in bytes
   // answered, or 0 when the server closed the connection.
   auto headerBytes = [&] {

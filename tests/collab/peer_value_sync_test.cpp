@@ -92,6 +92,22 @@ TEST_F(PeerValueSyncTest, BoardChangeStaysInTheSourcesFrameAndRefreshesTheShownC
   EXPECT_EQ(g_caseViews[other.slot]->pageScroll[kPageValues].thumbPosition, 0);
 }
 
+// A peer may send the sync without the case's key: the case at the
+// event's place is the source.
+TEST_F(PeerValueSyncTest, WithoutAKeyTheCaseAtTheEventsPlaceIsTheSource) {
+  const NodeRef a = Add("A", 1, 0), b = Add("B", 1, 0);
+  Link(a, b);
+  GiveValues(a, {"人"});
+  for (uint32_t code : {uint32_t{SYNC_LINKED_VALUES}, uint32_t{SYNC_BOARD_VALUES}}) {
+    GetCaseRecord(b)->valueCount = 0;
+    IncomingChange change = Sync(code, a);
+    change.event.key = ObjectKey{};
+    ASSERT_EQ(ApplyChange(change), kApplyDone);
+    EXPECT_TRUE(SameCase(g_syncRoot, a));
+    EXPECT_EQ(StoredRecord(b.slot, b.board, b.frame).valueCount, 1);
+  }
+}
+
 // Every peer must hold the same cases after a sync: the card's command on
 // one and the change on another write byte for byte the same record files,
 // a name that fills its whole field included.
