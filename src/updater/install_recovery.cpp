@@ -112,7 +112,7 @@ void RemoveConfigTemporaries(const UpdaterSession& s, const std::vector<FoundMar
     if (name.compare(0, prefix.size(), prefix) != 0 ||
         !IsTemporarySuffix(std::string_view(name).substr(prefix.size())))
       continue;
-    std::string path = folder + "/" + name;
+    std::string path = s.configPath + name.substr(prefix.size() - 1);  // "<config>.XXXXXX"
     FileId id = IdOf(path);
     if (!id.regular) continue;
     bool ours = id.size == 0;
