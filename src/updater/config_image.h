@@ -20,6 +20,10 @@ struct ProductVersion {
   uint32_t build = 0;
 };
 
+inline bool SameVersion(const ProductVersion& a, const ProductVersion& b) {
+  return a.major == b.major && a.minor == b.minor && a.build == b.build;
+}
+
 using ConfigImage = uint8_t[kProductConfigSize];
 
 // Record t of the image, or nullptr when t does not name a record that lies

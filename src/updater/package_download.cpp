@@ -8,6 +8,8 @@
 #include "platform/files.h"
 #include "platform/net.h"
 #include "platform/unique_fd.h"
+#include "updater/install_check.h"
+#include "updater/install_marker.h"
 #include "updater/package_signature.h"
 #include "updater/package_unpack.h"
 #include "updater/program_install.h"
@@ -23,31 +25,45 @@ void Say(const char* text) {
   std::fflush(stdout);
 }
 
+// Created afresh (never through a file or link already under the name) and
+// removed again when it cannot be written whole.
 bool WritePackageFile(const std::string& path, const std::vector<uint8_t>& package) {
-  UniqueFile f(OpenFile(path, "wb+"));
+  UniqueFile f(OpenFile(path, "wbx"));
   if (!f) return false;
   bool ok = std::fwrite(package.data(), 1, package.size(), f.get()) == package.size();
-  return CloseFile(f) && ok;
+  if (CloseFile(f) && ok) return true;
+  RemoveFile(path);
+  return false;
 }
 
 // The install step: everything that changes the program folder, from the
-// package file to the recorded version. It either completes or leaves the
-// folder as it found it.
-int InstallPackage(UpdaterSession& s, const std::vector<uint8_t>& package) {
-  std::string packageFile = PackageFilePath(s);
+// marker to the recorded version. It either completes or leaves the folder
+// as it found it; a run killed in the middle leaves the marker, by which the
+// next start finishes or undoes it (install_recovery.h).
+int InstallPackage(UpdaterSession& s, const std::vector<uint8_t>& package,
+                   const std::vector<uint8_t>& signature) {
+  std::string packageFile = PackageFileFor(s.programDir, s.newVersion);
+  std::string markerFile = MarkerFileFor(packageFile);
+  if (!WriteInstallMarker(markerFile, MakeInstallMarker(s.productIndex, s.newVersion,
+                                                        package.size(), signature)))
+    return kDownloadNotWritten;
+  // The package stays until the step is complete: it is what proves the new
+  // program to a start after a kill. The marker goes last.
+  auto removeStepFiles = [&](bool withPackage) {
+    if (withPackage) RemoveFile(packageFile);
+    RemoveFile(markerFile);
+  };
   if (!WritePackageFile(packageFile, package)) {
-    RemoveFile(packageFile);
+    removeStepFiles(false);
     return kDownloadNotWritten;
   }
 
   // Unpacked beside the program, so that the swap stays in one folder.
   std::string newProgram = s.executablePath + ".new";
   ProgramSwap swap{s.executablePath, s.backupPath};
-  bool inPlace = UnpackPackage(packageFile, newProgram) == kUnpackOk &&
-                 PutProgramInPlace(newProgram, &swap);
-  RemoveFile(packageFile);
-  if (!inPlace) {
+  if (UnpackPackage(packageFile, newProgram) != kUnpackOk || !PutProgramInPlace(newProgram, &swap)) {
     RemoveFile(newProgram);
+    removeStepFiles(true);
     return kDownloadNotInstalled;
   }
 
@@ -57,12 +73,16 @@ int InstallPackage(UpdaterSession& s, const std::vector<uint8_t>& package) {
   // "config.cfg" always agree.
   if (!WriteConfigImage(s.configPath, s.configImage)) {
     bool restored = RestoreOldProgram(swap);
+    // Where the old program could not be put back either, the marker stays,
+    // so that the next start can still finish or undo the step.
+    if (restored) removeStepFiles(true);
     std::printf("update: the new version could not be recorded in %s; %s\n", s.configPath.c_str(),
                 restored ? "the old program was put back" : "the old program could not be put back");
     std::fflush(stdout);
     return kDownloadNotRecorded;
   }
   KeepNewProgram(swap);
+  removeStepFiles(true);
   return kDownloadOk;
 }
 
@@ -101,13 +121,6 @@ int FetchFile(int socket, const std::string& path, uint64_t maxSize,
   return kFetchOk;
 }
 
-std::string PackageFilePath(const UpdaterSession& s) {
-  char name[48];
-  std::snprintf(name, sizeof name, "%u.%u.%u.BIN", s.newVersion.major, s.newVersion.minor,
-                s.newVersion.build);
-  return ProgramFilePath(s.programDir, name);
-}
-
 int DownloadPackage(UpdaterSession& s, int socket) {
   std::vector<uint8_t> package, signature;
   if (FetchFile(socket, s.packagePath, kMaxPackageSize, &s.progress, &package) != kFetchOk)
@@ -126,7 +139,7 @@ int DownloadPackage(UpdaterSession& s, int socket) {
   // holds the run's end until it is done.
   std::lock_guard step(s.installStep);
   if (s.stopping.load()) return kDownloadStopped;
-  int installed = InstallPackage(s, package);
+  int installed = InstallPackage(s, package, signature);
   if (installed != kDownloadOk) return installed;
 
   s.updateState.store(kUpdateInstalled);
@@ -137,6 +150,13 @@ int DownloadPackage(UpdaterSession& s, int socket) {
 int DownloadAndInstall(UpdaterSession& s) {
   // A product without a program or package name has nothing to fetch.
   if (s.packagePath.empty() || s.executablePath.empty()) {
+    s.SetStatus(kStatusUpdateError);
+    return -2;
+  }
+  // A folder that cannot take the install is found out before the download.
+  std::string obstacle = InstallObstacle(s);
+  if (!obstacle.empty()) {
+    Say((obstacle + "; nothing was downloaded").c_str());
     s.SetStatus(kStatusUpdateError);
     return -2;
   }

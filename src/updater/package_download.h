@@ -51,7 +51,7 @@ enum DownloadResult : int32_t {
   kDownloadOk = 0,
   kDownloadNotFetched = -1,    // the package did not arrive whole
   kDownloadNotSigned = -2,     // no valid signature of the package key
-  kDownloadNotWritten = -3,    // the package file could not be written
+  kDownloadNotWritten = -3,    // the marker or the package file could not be written
   kDownloadNotInstalled = -4,  // it did not unpack, or the program could not be swapped
   kDownloadNotRecorded = -5,   // "config.cfg" could not be rewritten: the old program is back
   kDownloadStopped = -6,       // the run was ending before the install step began
@@ -62,15 +62,14 @@ enum DownloadResult : int32_t {
 int FetchFile(int socket, const std::string& path, uint64_t maxSize,
               std::atomic<int32_t>* progress, std::vector<uint8_t>* out);
 
-// "%s/%u.%u.%u.BIN" in the program folder.
-std::string PackageFilePath(const UpdaterSession& session);
-
 // Fetches and checks the package, then runs the install step under the
-// session's installStep lock: package file, unpack to "<executable>.new",
-// swap, the new version written to "config.cfg", backup and package
-// removed. kDownloadOk: installed and recorded (state -1, "更新已经完成！").
+// session's installStep lock: install marker, package file, unpack to
+// "<executable>.new", swap, the new version written to "config.cfg", backup,
+// package and marker removed. kDownloadOk: installed and recorded (state -1, "更新已经完成！").
 int DownloadPackage(UpdaterSession& session, int socket);
 
+// First asks whether the folders can take the install (install_check.h);
+// when not, says why on the console and downloads nothing.
 // 0 installed and the version recorded; -1 no connection ("网络错误, 请稍后再试。");
 // -2 download, check, install or record failed ("更新错误，请重试。"). The
 // state stays 2 on failure, and the program and "config.cfg" keep the old

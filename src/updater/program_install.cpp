@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
-
 #include "platform/files.h"
 #include "platform/unique_fd.h"
 
@@ -20,23 +18,18 @@ bool SyncFile(const std::string& path) {
   return fd.valid() && ::fsync(fd.get()) == 0 && fd.Close();
 }
 
-// Makes the renames in the file's folder durable.
-void SyncFolder(const std::string& file) {
+}  // namespace
+
+std::string FolderOf(const std::string& file) {
   std::string folder = OsPath(file);
   size_t slash = folder.rfind('/');
-  folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
-  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+}
+
+void SyncFolderOf(const std::string& file) {
+  UniqueFd fd(::open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.valid()) ::fsync(fd.get());
 }
-
-bool IsDecimal(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-}  // namespace
 
 bool PutProgramInPlace(const std::string& newProgram, ProgramSwap* swap) {
   std::string osNew = OsPath(newProgram), osExe = OsPath(swap->executablePath),
@@ -53,48 +46,19 @@ bool PutProgramInPlace(const std::string& newProgram, ProgramSwap* swap) {
     RemoveFile(swap->backupPath);
     return false;
   }
-  SyncFolder(swap->executablePath);
+  SyncFolderOf(swap->executablePath);
   return true;
 }
 
 void KeepNewProgram(const ProgramSwap& swap) {
   RemoveFile(swap.backupPath);
-  SyncFolder(swap.executablePath);
+  SyncFolderOf(swap.executablePath);
 }
 
 bool RestoreOldProgram(const ProgramSwap& swap) {
   bool ok = swap.hadProgram
                 ? ::rename(OsPath(swap.backupPath).c_str(), OsPath(swap.executablePath).c_str()) == 0
                 : RemoveFile(swap.executablePath);
-  SyncFolder(swap.executablePath);
+  SyncFolderOf(swap.executablePath);
   return ok;
-}
-
-bool IsPackageFileName(std::string_view name) {
-  constexpr std::string_view kSuffix = ".BIN";
-  if (name.size() <= kSuffix.size() || name.substr(name.size() - kSuffix.size()) != kSuffix)
-    return false;
-  name.remove_suffix(kSuffix.size());
-  size_t first = name.find('.');
-  if (first == std::string_view::npos) return false;
-  size_t second = name.find('.', first + 1);
-  if (second == std::string_view::npos) return false;
-  return IsDecimal(name.substr(0, first)) && IsDecimal(name.substr(first + 1, second - first - 1)) &&
-         IsDecimal(name.substr(second + 1));
-}
-
-void CleanInterruptedInstall(const std::string& programDir, const std::string& executablePath,
-                             const std::string& backupPath) {
-  RemoveFile(executablePath + ".new");
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(OsPath(programDir), ec)) {
-    std::error_code typeError;
-    if (entry.is_regular_file(typeError) && IsPackageFileName(entry.path().filename().string()))
-      std::filesystem::remove(entry.path(), typeError);
-  }
-  if (!PathExists(backupPath)) return;
-  // The swap is one rename, so the executable is whole whenever it exists;
-  // only where it is missing is the backup the program to keep.
-  if (PathExists(executablePath)) RemoveFile(backupPath);
-  else ::rename(OsPath(backupPath).c_str(), OsPath(executablePath).c_str());
 }

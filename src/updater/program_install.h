@@ -11,12 +11,10 @@
 //                       back over the executable (one step again)
 //
 // A run cut short where no one could finish or undo it (power loss, a killed
-// process) leaves files that CleanInterruptedInstall removes at the next
-// start.
+// process) is finished or undone at the next start (install_recovery.h).
 #pragma once
 
 #include <string>
-#include <string_view>
 
 struct ProgramSwap {
   std::string executablePath;
@@ -38,13 +36,9 @@ void KeepNewProgram(const ProgramSwap& swap);
 // and the backup with it.
 bool RestoreOldProgram(const ProgramSwap& swap);
 
-// The name an interrupted run may have left the package under:
-// "<major>.<minor>.<build>.BIN", decimal numbers.
-bool IsPackageFileName(std::string_view name);
+// The folder that holds file, in the OS form ("." for a bare name).
+std::string FolderOf(const std::string& file);
 
-// Removes what an install step cut short left in the program folder: the
-// unpacked "<executable>.new", package files, and the backup, which is
-// renamed back when the executable itself is missing. Nothing else is
-// touched.
-void CleanInterruptedInstall(const std::string& programDir, const std::string& executablePath,
-                             const std::string& backupPath);
+// Flushes the folder that holds file, so that names made or changed in it
+// last.
+void SyncFolderOf(const std::string& file);

@@ -9,9 +9,10 @@
 #include "platform/http.h"
 #include "platform/image.h"
 #include "platform/net.h"
+#include "platform/video_mode.h"
 #include "platform/window.h"
+#include "updater/install_recovery.h"
 #include "updater/package_download.h"
-#include "updater/program_install.h"
 #include "updater/progress_window.h"
 #include "updater/single_instance.h"
 #include "updater/version_exchange.h"
@@ -81,7 +82,7 @@ int UpdaterMain(const std::string& programDir, const std::string& configPath,
     s.backupPath = ProgramFilePath(programDir, s.product->backupName);
     s.executablePath = ProgramFilePath(programDir, s.product->executableName);
     // Holding the lock, no other updater is in the middle of an install here.
-    CleanInterruptedInstall(programDir, s.executablePath, s.backupPath);
+    RecoverInterruptedInstall(s);
   }
 
   HttpGlobalInit();
@@ -98,6 +99,8 @@ int UpdaterMain(const std::string& programDir, const std::string& configPath,
   setbkmode(TRANSPARENT);
   setbkcolor(kWindowBackground);
 
+  // Without a desktop no one can close the window to end the attempts.
+  if (HeadlessVideo()) s.connectBudgetMs = static_cast<uint32_t>(settings.headlessConnectBudgetMs);
   StartSessionThread(session, UpdateThread);
   RunProgressWindow(window, s);
 

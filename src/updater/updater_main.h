@@ -13,7 +13,8 @@
 // backup and the program lie there; the folder itself is the lock).
 // configPath: "config.cfg" in the current directory. Returns 0 in every
 // case; a run that cannot take the folder's lock says why on the console.
-// Leftovers of an install cut short are removed once the lock is held.
+// An install step a killed run left half done is finished or taken back
+// once the lock is held (install_recovery.h).
 int UpdaterMain(const std::string& programDir, const std::string& configPath,
                 const UpdaterSettings& settings);
 

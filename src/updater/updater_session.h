@@ -62,11 +62,16 @@ struct UpdaterSession {
   CriticalSection sendLock;
   std::atomic<uint32_t> ownAddress{0};  // looked up, kept, never sent
 
+  // How long the connect attempts to the version server go on before the
+  // exchange counts as failed; 0: until the run ends.
+  uint32_t connectBudgetMs = 0;
+
   // How long the found version stays on screen before the download starts.
   uint32_t foundVersionPauseMs = 1000;
 
   // Set by the version receiver when the connection failed before a reply
-  // came (closed or timed out): the worker stops waiting for one.
+  // came (closed or timed out), and by the connect thread when its budget
+  // ran out: the worker stops waiting for one.
   std::atomic<bool> exchangeFailed{false};
 
   // Set when the run ends; loops that would otherwise go on for the life of

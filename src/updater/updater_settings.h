@@ -39,6 +39,10 @@ struct UpdaterSettings {
   // reply, each piece of a download): a server that stops answering is a
   // network error, not a wait without end.
   int receiveTimeoutMs = 30000;
+  // How long a run without a desktop keeps trying to reach the version
+  // server. With a window the user ends the attempts by closing it; without
+  // one nobody could, and the main program waits for the run to end.
+  int headlessConnectBudgetMs = 30000;
 };
 
 // The build defaults, overridden by whatever the environment sets.

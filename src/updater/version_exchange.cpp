@@ -62,6 +62,7 @@ void VersionServerThread(const std::shared_ptr<UpdaterSession>& session, const s
   SetHelloAddress(&s.hello, "0.0.0.0");
   if (auto address = FindPublicAddress(s.settings)) SetHelloAddress(&s.hello, address->c_str());
 
+  const uint32_t started = GetTickCount();
   while (!s.stopping.load()) {
     int fd = ConnectToHost(host, s.settings.versionPort, s.settings.connectTimeoutMs,
                            s.settings.receiveTimeoutMs);
@@ -70,6 +71,14 @@ void VersionServerThread(const std::shared_ptr<UpdaterSession>& session, const s
       StartSessionThread(session, [connection](const std::shared_ptr<UpdaterSession>& self) {
         VersionSenderThread(self, connection);
       });
+      return;
+    }
+    if (s.connectBudgetMs != 0 && GetTickCount() - started >= s.connectBudgetMs) {
+      std::printf("update: the version server %s port %u could not be reached; giving up\n",
+                  host.c_str(), static_cast<unsigned>(s.settings.versionPort));
+      std::fflush(stdout);
+      s.SetStatus(kStatusNetworkError);
+      s.exchangeFailed.store(true);
       return;
     }
     Sleep(1000);

@@ -68,7 +68,9 @@ bool SendVersionHello(int socket, const HelloRecord& hello);
 bool ReceiveVersionReply(int socket, ProductVersion* offered);
 
 // Public address, then connects to the version server (retrying every
-// second until it answers or the run ends), then starts the sender.
+// second until it answers, the run ends or the session's connect budget is
+// spent, which shows "网络错误, 请稍后再试。" and tells the worker to stop
+// waiting), then starts the sender.
 void VersionServerThread(const std::shared_ptr<UpdaterSession>& session, const std::string& host);
 
 // Starts the receiver, sends the hello and a heartbeat every second until a

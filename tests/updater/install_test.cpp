@@ -7,6 +7,8 @@
 
 #include <thread>
 
+#include "updater/install_marker.h"
+#include "updater/install_recovery.h"
 #include "updater/package_download.h"
 #include "updater/product_table.h"
 #include "updater/status_texts.h"
@@ -177,10 +179,14 @@ TEST_F(Install, SilentServerIsAnError) {
 }
 
 // "config.cfg" that cannot be rewritten: the version is not recorded, so the
-// new program does not stay either.
+// new program does not stay either. (A folder in its place lets the check
+// before the download pass and the rename over it fail.)
 TEST_F(Install, VersionThatCannotBeRecordedPutsTheOldProgramBack) {
   Serve(package_, signer_.Sign(package_));
-  session_->configPath = dir_.File("gone/config.cfg");
+  TempFolder elsewhere;
+  ASSERT_TRUE(MakeDirs(elsewhere.File("config.cfg")));
+  WriteBytes(elsewhere.File("config.cfg/kept"), Bytes{1});
+  session_->configPath = elsewhere.File("config.cfg");
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(DownloadAndInstall(*session_), -2);
   std::string said = ::testing::internal::GetCapturedStdout();
@@ -220,11 +226,142 @@ TEST_F(Install, RunEndedDuringTheInstallStepWaitsForIt) {
   EXPECT_EQ(result, 0);
 }
 
+// A folder that cannot take the install is found out before anything is
+// downloaded, and the console says why.
+TEST_F(Install, FolderThatCannotTakeTheInstallIsFoundBeforeTheDownload) {
+  Serve(package_, signer_.Sign(package_));
+  TempFolder elsewhere;
+  WriteBytes(elsewhere.File("notes"), Bytes{9, 9});
+  const struct {
+    const char* name;
+    std::function<std::unique_ptr<ImmutableMark>()> arrange;  // null mark: nothing to undo
+    bool withoutOverride;
+    const char* said;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"read-only folder", [&] { ::chmod(dir_.path().c_str(), 0555); return nullptr; }, true,
+       "cannot take new files", {"config.cfg", "tessaly"}},
+      {"immutable program", [&] { return std::make_unique<ImmutableMark>(dir_.File("tessaly")); },
+       false, "immutable", {"config.cfg", "tessaly"}},
+      {"immutable folder", [&] { return std::make_unique<ImmutableMark>(dir_.path()); }, false,
+       "immutable", {"config.cfg", "tessaly"}},
+      {"a file of the package's name",
+       [&] { WriteBytes(dir_.File("4.1.5.BIN"), Bytes{7}); return nullptr; }, false,
+       "is in the way", {"4.1.5.BIN", "config.cfg", "tessaly"}},
+      {"a link under the package's name",
+       [&] {
+         ::symlink(elsewhere.File("notes").c_str(), dir_.File("4.1.5.BIN").c_str());
+         return nullptr;
+       },
+       false, "is in the way", {"4.1.5.BIN", "config.cfg", "tessaly"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<ImmutableMark> mark = c.arrange();
+    if (mark && !mark->held()) {
+      std::printf("(%s: the file system or our rights allow no immutable flag here)\n", c.name);
+      continue;
+    }
+    int result = 0;
+    std::string said;
+    auto run = [&] {
+      ::testing::internal::CaptureStdout();
+      result = DownloadAndInstall(*session_);
+      said = ::testing::internal::GetCapturedStdout();
+    };
+    if (c.withoutOverride) RunWithoutPermissionOverride(run);
+    else run();
+    mark.reset();
+    ::chmod(dir_.path().c_str(), 0700);
+
+    EXPECT_EQ(result, -2);
+    EXPECT_EQ(session_->Status(), "更新错误，请重试。");
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_NE(said.find("nothing was downloaded"), std::string::npos) << said;
+    EXPECT_TRUE(server_.requests().empty());
+    EXPECT_EQ(ReadBytes(dir_.File("tessaly")), oldProgram_);
+    EXPECT_EQ(ReadBytes(dir_.File("config.cfg")), configBefore_);
+    EXPECT_EQ(dir_.Names(), c.names);
+    RemoveFile(dir_.File("4.1.5.BIN"));
+  }
+  EXPECT_EQ(ReadBytes(elsewhere.File("notes")), (Bytes{9, 9}));
+}
+
 TEST_F(Install, NoDownloadServer) {
   server_.Stop();
   EXPECT_EQ(DownloadAndInstall(*session_), -1);
   EXPECT_EQ(session_->Status(), "网络错误, 请稍后再试。");
   ExpectOldProgramKept();
+}
+
+// The program folder as a run killed in its install step leaves it, and the
+// next start: the step is finished where the program in place is proven to
+// be the signed package, taken back otherwise; what the step wrote goes,
+// a user's copy of the configuration stays.
+class Recovery : public Install {
+ protected:
+  enum Stage { kBeforeSwap, kAfterSwap, kAfterVersionWrite };
+
+  void LeaveStepAt(Stage stage, const Bytes& signature) {
+    for (const std::string& name : dir_.Names()) RemoveFile(dir_.File(name));
+    WriteBytes(dir_.File("tessaly"), oldProgram_, kProgramMode);
+    WriteConfig(dir_.File("config.cfg"), 0, kInstalled);
+    WriteConfig(dir_.File("config.cfg.backup"), 0, kInstalled);  // the user's own copy
+
+    std::string package = dir_.File("4.1.5.BIN");
+    ASSERT_TRUE(WriteInstallMarker(package + ".mark",
+                                   MakeInstallMarker(0, kOffered, package_.size(), signature)));
+    WriteBytes(package, package_);
+    ASSERT_EQ(::link(dir_.File("tessaly").c_str(), dir_.File("prev_tq").c_str()), 0);
+    if (stage == kBeforeSwap) return;
+    WriteBytes(dir_.File("tessaly.new"), newProgram_, kProgramMode);
+    ASSERT_EQ(::rename(dir_.File("tessaly.new").c_str(), dir_.File("tessaly").c_str()), 0);
+    // The version write cut short leaves its temporary, empty or whole.
+    WriteConfig(dir_.File("config.cfg.Q7x2Lp"), 0, kOffered);
+    WriteBytes(dir_.File("config.cfg.e3R8tY"), {});
+    if (stage == kAfterVersionWrite) WriteConfig(dir_.File("config.cfg"), 0, kOffered);
+  }
+
+  // The start: the image as read from "config.cfg", then the recovery.
+  std::string Recover() {
+    EXPECT_EQ(ReadConfigImage(session_->configPath, session_->configImage), 0);
+    ::testing::internal::CaptureStdout();
+    RecoverInterruptedInstall(*session_);
+    return ::testing::internal::GetCapturedStdout();
+  }
+};
+
+TEST_F(Recovery, FinishesWhatItCanProveAndTakesBackTheRest) {
+  const Bytes signature = signer_.Sign(package_);
+  const Bytes otherSignature = TestSigner().Sign(package_);
+  const struct {
+    const char* name;
+    Stage stage;
+    const Bytes& signature;
+    bool installed;
+    const char* said;
+  } cases[] = {
+      {"killed before the swap", kBeforeSwap, signature, false, ""},
+      {"killed between the swap and the version write", kAfterSwap, signature, true,
+       "install of 4.1.5 was completed"},
+      {"killed there, a package not signed with the key", kAfterSwap, otherSignature, false,
+       "taken back"},
+      {"killed after the version write", kAfterVersionWrite, signature, true,
+       "install of 4.1.5 was completed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LeaveStepAt(c.stage, c.signature);
+    std::string said = Recover();
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_EQ(ReadBytes(dir_.File("tessaly")), c.installed ? newProgram_ : oldProgram_);
+    EXPECT_EQ(FileMode(dir_.File("tessaly")), kProgramMode);
+    const ProductVersion expected = c.installed ? kOffered : kInstalled;
+    EXPECT_TRUE(SameVersion(RecordedVersion(dir_.File("config.cfg"), 0), expected));
+    // What the version exchange then compares with.
+    EXPECT_TRUE(SameVersion(ReadRecordVersion(ProductRecordAt(session_->configImage, 0)), expected));
+    EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"config.cfg", "config.cfg.backup", "tessaly"}));
+  }
 }
 
 }  // namespace

@@ -4,8 +4,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <linux/fs.h>
 #include <openssl/evp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -78,7 +83,9 @@ inline Bytes ReadBytes(const std::string& path) {
 inline void WriteBytes(const std::string& path, const Bytes& bytes, mode_t mode = 0644) {
   FILE* f = OpenFile(path, "wb");
   ASSERT_NE(f, nullptr);
-  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+  if (!bytes.empty()) {
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+  }
   std::fclose(f);
   ::chmod(path.c_str(), mode);
 }
@@ -115,10 +122,6 @@ inline void WriteConfig(const std::string& path, int t, ProductVersion v, uint8_
   ConfigImage image;
   MakeConfigImage(image, t, v, firstByte);
   ASSERT_TRUE(WriteConfigImage(path, image));
-}
-
-inline bool SameVersion(const ProductVersion& a, const ProductVersion& b) {
-  return a.major == b.major && a.minor == b.minor && a.build == b.build;
 }
 
 // The version record t of a "config.cfg" holds; all ones when the file
@@ -425,6 +428,15 @@ class FolderWatch {
   // True once a file of that name was created; false when none was within
   // the guard (a test that went wrong then fails instead of hanging).
   bool WaitForCreated(const std::string& name, int guardMs = 60000) {
+    return WaitFor([&](std::string_view created) { return created == name; }, guardMs);
+  }
+  // The same for the first file whose name starts with prefix.
+  bool WaitForCreatedStartingWith(const std::string& prefix, int guardMs = 60000) {
+    return WaitFor([&](std::string_view created) { return created.starts_with(prefix); }, guardMs);
+  }
+
+ private:
+  bool WaitFor(const std::function<bool(std::string_view)>& matches, int guardMs) {
     alignas(inotify_event) char buffer[4096];
     for (;;) {
       pollfd p{fd_.get(), POLLIN, 0};
@@ -432,14 +444,52 @@ class FolderWatch {
       ssize_t n = ::read(fd_.get(), buffer, sizeof buffer);
       for (ssize_t at = 0; at < n;) {
         const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        if (event->len > 0 && name == event->name) return true;
+        if (event->len > 0 && matches(event->name)) return true;
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       }
     }
   }
 
- private:
   UniqueFd fd_;
+};
+
+// Runs fn on a thread of its own without the capabilities that let root
+// past file permissions (capabilities belong to a thread), so that a
+// folder's mode counts for the test as it would for a user.
+inline void RunWithoutPermissionOverride(const std::function<void()>& fn) {
+  std::thread thread([&fn] {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) == 0) {
+      for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+        data[cap / 32].effective &= ~(1u << (cap % 32));
+      EXPECT_EQ(::syscall(SYS_capset, &header, data), 0);
+    }
+    fn();
+  });
+  thread.join();
+}
+
+// Marks a file or folder immutable for as long as it lives, where the file
+// system and our rights allow it (held() says whether they did).
+class ImmutableMark {
+ public:
+  explicit ImmutableMark(const std::string& path) : path_(path) { held_ = Set(true); }
+  ~ImmutableMark() {
+    if (held_) Set(false);
+  }
+  bool held() const { return held_; }
+
+ private:
+  bool Set(bool on) {
+    UniqueFd fd(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    int flags = 0;
+    if (!fd.valid() || ::ioctl(fd.get(), FS_IOC_GETFLAGS, &flags) != 0) return false;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    return ::ioctl(fd.get(), FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  std::string path_;
+  bool held_ = false;
 };
 
 }  // namespace updater_test

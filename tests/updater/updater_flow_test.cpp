@@ -2,20 +2,24 @@
 // program's start (single instance, the folder lock, missing configuration,
 // no update source, leftovers of an interrupted run), a headless run to its
 // end, the progress window, and the real program started the way the main
-// program starts it, and stopped by a signal in the middle of its install.
+// program starts it, stopped by a signal in the middle of its install, and
+// killed in it.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <thread>
 
 #include "platform/clock.h"
 #include "platform/draw.h"
 #include "platform/image.h"
 #include "platform/process.h"
+#include "platform/stop_request.h"
 #include "platform/window.h"
 #include "updater/hello_record.h"
-#include "updater/program_install.h"
+#include "updater/install_marker.h"
 #include "updater/progress_window.h"
 #include "updater/single_instance.h"
 #include "updater/status_texts.h"
@@ -241,26 +245,71 @@ TEST_F(Start, HeadlessRunEndsWithItsWork) {
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"config.cfg", "tessaly"}));
 }
 
-// What a run killed in its install step left is gone at the next start;
-// nothing else in the folder is touched.
-TEST_F(Start, LeftoversOfAnInterruptedInstallAreRemoved) {
+// The start removes only the package files the updater wrote (those its
+// marker vouches for); a user's file or link of a package's name stays.
+TEST_F(Start, OnlyTheUpdatersOwnPackageFilesAreRemoved) {
   WriteConfig(dir_.File("config.cfg"), 0, kInstalled);
-  for (const char* name : {"tessaly.new", "4.1.5.BIN", "10.0.22.BIN", "prev_tq"})
-    WriteBytes(dir_.File(name), Bytes{1, 2, 3});
-  for (const char* name : {"notes.txt", "1.2.BIN", "a.1.2.BIN", "4.1.5.BIN.txt"})
-    WriteBytes(dir_.File(name), Bytes{4});
+  TempFolder elsewhere;
+  WriteBytes(elsewhere.File("kept"), Bytes{5, 6});
+  auto mark = [&](ProductVersion v, uint64_t size) {
+    std::string package = PackageFileFor(dir_.path(), v);
+    ASSERT_TRUE(WriteInstallMarker(package + ".mark", MakeInstallMarker(0, v, size, Bytes(64))));
+  };
+  // Ours: a package cut short by a kill, and a marker whose package never came.
+  mark({4, 1, 6}, 100);
+  WriteBytes(dir_.File("4.1.6.BIN"), Bytes(60, 1));
+  mark({4, 1, 7}, 100);
+  WriteBytes(dir_.File("tessaly.new"), Bytes{1, 2, 3});
+  // Not ours: a user's file, links, and a file that only looks like a marker.
+  WriteBytes(dir_.File("4.1.5.BIN"), Bytes{4});
+  ::symlink(elsewhere.File("kept").c_str(), dir_.File("10.0.22.BIN").c_str());
+  mark({4, 1, 8}, 100);
+  ::symlink(elsewhere.File("kept").c_str(), dir_.File("4.1.8.BIN").c_str());
+  WriteBytes(dir_.File("4.1.9.BIN"), Bytes{4});
+  WriteBytes(dir_.File("4.1.9.BIN.mark"), Bytes(104, 't'));
+
   VersionServer versions(kInstalled);
   EXPECT_EQ(UpdaterMain(dir_.path(), dir_.File("config.cfg"), Settings(versions.port())), 0);
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"1.2.BIN", "4.1.5.BIN.txt", "a.1.2.BIN",
-                                                    "config.cfg", "notes.txt", "tessaly"}));
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"10.0.22.BIN", "4.1.5.BIN", "4.1.8.BIN",
+                                                    "4.1.9.BIN", "4.1.9.BIN.mark", "config.cfg",
+                                                    "tessaly"}));
+  EXPECT_EQ(ReadBytes(dir_.File("4.1.5.BIN")), Bytes{4});
+  EXPECT_EQ(ReadBytes(elsewhere.File("kept")), (Bytes{5, 6}));
   EXPECT_EQ(ReadBytes(dir_.File("tessaly")), oldProgram_);
 
   // Where the program itself is missing, its backup is the program.
   ASSERT_TRUE(RemoveFile(dir_.File("tessaly")));
   WriteBytes(dir_.File("prev_tq"), oldProgram_);
-  CleanInterruptedInstall(dir_.path(), dir_.File("tessaly"), dir_.File("prev_tq"));
+  EXPECT_EQ(UpdaterMain(dir_.path(), dir_.File("config.cfg"), Settings(versions.port())), 0);
   EXPECT_EQ(ReadBytes(dir_.File("tessaly")), oldProgram_);
   EXPECT_FALSE(PathExists(dir_.File("prev_tq")));
+}
+
+// Without a desktop no one can close the window: a version server that
+// cannot be reached ends the run once the connect budget is spent, so that
+// the main program, which waits for the updater, can end too.
+TEST_F(Start, HeadlessRunGivesUpOnAnUnreachableVersionServer) {
+  WriteConfig(dir_.File("config.cfg"), 0, kInstalled);
+  uint16_t closedPort;
+  {
+    LoopbackServer gone([](int) {});
+    closedPort = gone.port();
+  }
+  UpdaterSettings settings = Settings(closedPort);
+  std::promise<std::string> said;
+  std::future<std::string> done = said.get_future();
+  std::thread run([&] { said.set_value(RunMain(dir_.path(), settings)); });
+  if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "the run did not end";
+    CatchStopSignals();  // ends the run as a stop signal would
+    ::raise(SIGTERM);
+  }
+  run.join();
+  std::string text = done.get();
+  EXPECT_NE(text.find("could not be reached"), std::string::npos) << text;
+  EXPECT_EQ(downloads_.accepted(), 0);
+  EXPECT_FALSE(headless_window::Get().open);
+  EXPECT_EQ(ReadBytes(dir_.File("tessaly")), oldProgram_);
 }
 
 TEST(ProgressWindow, BarGrowsFourPixelsPerPercent) {
@@ -345,6 +394,30 @@ TEST_F(Program, StopSignalWaitsForTheInstallStep) {
   EXPECT_EQ(WaitProcess(pid), 0);  // not ended by the signal
   ASSERT_TRUE(begun);
   ExpectInstalled(0);
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"config.cfg", "tessaly", "update"}));
+}
+
+// SIGKILL while the new version is being written to "config.cfg" (its
+// temporary has appeared, the new program is in place): the next start
+// completes the install it can prove, downloads nothing again, and leaves
+// nothing of the step behind.
+TEST_F(Program, KilledDuringTheVersionWriteIsCompletedAtTheNextStart) {
+  WriteConfig(dir_.File("config.cfg"), 0, kInstalled);
+  VersionServer versions(kOffered);
+  FolderWatch watch(dir_.path());
+  pid_t pid = Start(versions.port());
+  ASSERT_GT(pid, 0);
+  bool writing = watch.WaitForCreatedStartingWith("config.cfg.");
+  ::kill(pid, SIGKILL);
+  EXPECT_EQ(WaitProcess(pid), 128 + SIGKILL);
+  ASSERT_TRUE(writing);
+  ASSERT_EQ(downloads_.requests().size(), 2u);
+
+  pid = Start(versions.port());
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitProcess(pid), 0);
+  ExpectInstalled(0);
+  EXPECT_EQ(downloads_.requests().size(), 2u);  // nothing fetched again
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"config.cfg", "tessaly", "update"}));
 }
 #endif
