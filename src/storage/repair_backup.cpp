@@ -10,8 +10,8 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "storage/object_key.h"
 #include "platform/unique_fd.h"
+#include "storage/object_key.h"
 #include "storage/store_file.h"
 
 namespace {

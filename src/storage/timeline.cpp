@@ -84,8 +84,6 @@ TimelineResult ReplaceCutMonth(TimelineMonthState* state, const ObjectKey& key, 
   return made;
 }
 
-uint64_t EntryMatchKey(const ObjectKey& e) { return TimelineEntryMatchKey(e); }
-
 }  // namespace
 
 std::string TimelineMonthPath(int year, int month) {
@@ -228,14 +226,15 @@ int FindTimelineEntry(const ObjectKey* key) {
   if (!state->index || state->index->covered > n) state->index = std::make_unique<TimelineEntryIndex>();
   TimelineEntryIndex& index = *state->index;
   for (; index.covered < n; ++index.covered)
-    index.first.emplace(EntryMatchKey(month->entries[index.covered]), index.covered);
+    index.first.emplace(TimelineEntryMatchKey(month->entries[index.covered]), index.covered);
   // The index answers for entries as they were appended; an entry changed
   // in place since is found by the scan.
-  auto hit = index.first.find(EntryMatchKey(*key));
-  if (hit != index.first.end() && EntryMatchKey(month->entries[hit->second]) == EntryMatchKey(*key))
+  const uint64_t wanted = TimelineEntryMatchKey(*key);
+  auto hit = index.first.find(wanted);
+  if (hit != index.first.end() && TimelineEntryMatchKey(month->entries[hit->second]) == wanted)
     return static_cast<int>(hit->second);
   for (uint32_t i = 0; i < n; ++i)
-    if (EntryMatchKey(month->entries[i]) == EntryMatchKey(*key)) return static_cast<int>(i);
+    if (TimelineEntryMatchKey(month->entries[i]) == wanted) return static_cast<int>(i);
   return kNotFound;
 }
 

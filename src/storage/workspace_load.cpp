@@ -112,13 +112,6 @@ std::vector<ReadCase> ReadBoardCases(const BoardRecord& board, WorkerPool& reade
   return read;
 }
 
-// A listed case whose body file is missing, or cut short before it was
-// written whole (a kill or a full disk while the case was made), still has
-// its record: it loads with the text the file holds (none when missing),
-// and the body file is written whole so that the case's saves find it. The
-// short original is kept in the repair set. Anything else in the body's
-// place (a folder, a file that cannot be read) may still hold the text: it
-// is left alone and the load stops there (null).
 // The text of a cut body: up to its first NUL, without the half character
 // a cut may leave at its end.
 std::string_view WholeCharacters(const std::string& held) {
@@ -132,6 +125,13 @@ std::string_view WholeCharacters(const std::string& held) {
   return text.substr(0, end);
 }
 
+// A listed case whose body file is missing, or cut short before it was
+// written whole (a kill or a full disk while the case was made), still has
+// its record: it loads with the text the file holds (none when missing),
+// and the body file is written whole so that the case's saves find it. The
+// short original is kept in the repair set. Anything else in the body's
+// place (a folder, a file that cannot be read) may still hold the text: it
+// is left alone and the load stops there (null).
 std::unique_ptr<CaseBody> MendBody(const std::string& path) {
   std::string held;
   bool missing = ListedPathIsMissing(path);
