@@ -1,5 +1,8 @@
 #include "storage/repair_backup.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <ctime>
 #include <mutex>
@@ -7,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/unique_fd.h"
 #include "storage/object_key.h"
 #include "storage/store_file.h"
 
@@ -54,6 +58,17 @@ std::string_view ParentOf(std::string_view relative) {
   return cut == std::string_view::npos ? std::string_view() : relative.substr(0, cut + 1);
 }
 
+// Puts a copy into the set so that it appears under its name only whole:
+// written to a temporary beside it, flushed and renamed, then the folder
+// flushed, before the caller rewrites the original. A kill half-way leaves
+// a temporary ("name.XXXXXX"), never an empty or cut file that looks kept.
+bool WriteCopy(const std::string& copy, std::string_view folder, const std::string& bytes) {
+  if (g_storeCreateFault && g_storeCreateFault(copy)) return false;
+  if (!ReplaceFileContents(copy, bytes.data(), bytes.size())) return false;
+  UniqueFd dir(OpenFd(folder, O_RDONLY | O_DIRECTORY));
+  return dir.valid() && ::fsync(dir.get()) == 0;
+}
+
 }  // namespace
 
 void BeginRepairSet() {
@@ -74,9 +89,8 @@ bool BackUpBeforeRepair(std::string_view path) {
   const std::string& folder = FolderLocked(set);
   if (folder.empty()) return false;
   std::string_view relative = PathInWorkspace(path);
-  std::string copy = folder + std::string(relative);
-  if (!MakeDirs(folder + std::string(ParentOf(relative)))) return false;
-  if (CreateFileWith(copy, original.data(), original.size(), true) != CreateResult::kCreated)
+  std::string parent = folder + std::string(ParentOf(relative));
+  if (!MakeDirs(parent) || !WriteCopy(folder + std::string(relative), parent, original))
     return false;
   set.kept.emplace(path);
   return true;

@@ -2,7 +2,8 @@
 // mend, so that any mend can be undone by hand: a dated folder
 // "repair\" YYYY_MM_DD_hhmmss "\" in the workspace folder holds each file
 // under its own path in the workspace, and "notes.txt" there lists what was
-// mended, one GBK line each. Nothing reads them back.
+// mended, one GBK line each. Nothing reads them back; README.md says how a
+// user puts a set back.
 #pragma once
 
 #include <string>
@@ -16,11 +17,14 @@ void BeginRepairSet();
 // once per file: later calls for the same file keep the first copy, the one
 // from before any mend. True when the original is kept, or there is no file
 // to keep; false when it could not be copied, and then the caller must
-// leave the file as it is.
+// leave the file as it is. The copy is on disk whole, under its name, before
+// this returns true.
 bool BackUpBeforeRepair(std::string_view path);
 
 // Adds a line to the notes of the current set: what was mended, in which
 // file (a path under the workspace folder is written relative to it).
+// Called once the mend is written, so the notes never list a mend that a
+// full disk or a kill kept from being made.
 void NoteRepair(std::string_view what, std::string_view path);
 
 // The folder of the current set; empty while nothing was kept or noted.

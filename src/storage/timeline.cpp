@@ -28,9 +28,7 @@ TimelineMonthState* MonthState(int year, int month) {
   return &g_timelineIndex.months[static_cast<size_t>(year) * 12 + month];
 }
 
-std::string MonthPath(int year, int month) {
-  return FormatText("%s%04u\\%02u.timeline", TimelineFolder().c_str(), year, month);
-}
+std::string MonthPath(int year, int month) { return TimelineMonthPath(year, month); }
 
 // Makes sure the bindings hold a slot for every position below `size`.
 void GrowBindings(TimelineBindings* b, uint32_t size) {
@@ -81,18 +79,31 @@ bool LoadMonthFile(TimelineMonthState* state, int year, int month) {
 TimelineResult ReplaceCutMonth(TimelineMonthState* state, const ObjectKey& key, int64_t length) {
   std::string path = MonthPath(key.year, key.month);
   if (length < 0 || !BackUpBeforeRepair(path) || !RemoveFile(path)) return kTimelineNotWritten;
-  NoteRepair("时间线月份文件不完整，已换成新的月份", path);
-  return CreateMonth(state, key);
+  TimelineResult made = CreateMonth(state, key);
+  if (made == kTimelineOk) NoteRepair("时间线月份文件不完整，已换成新的月份", path);
+  return made;
 }
 
-// What an entry is matched on: serial, day, hour, minute and second (the
-// month is the month file's; the kind, deleted or not, is not compared).
-uint64_t EntryMatchKey(const ObjectKey& e) {
+}  // namespace
+
+std::string TimelineMonthPath(int year, int month) {
+  return FormatText("%s%04u\\%02u.timeline", TimelineFolder().c_str(), year, month);
+}
+
+uint64_t TimelineEntryMatchKey(const ObjectKey& e) {
   return static_cast<uint64_t>(e.serial) << 32 | static_cast<uint64_t>(e.day) << 24 |
          static_cast<uint64_t>(e.hour) << 16 | static_cast<uint64_t>(e.minute) << 8 | e.second;
 }
 
-}  // namespace
+void AdoptTimelineMonth(int year, int month, std::unique_ptr<TimelineMonth> record) {
+  TimelineMonthState* state = MonthState(year, month);
+  if (!state || !record) return;
+  SanitiseTimelineMonth(record.get());
+  state->month = std::move(record);
+  state->index.reset();
+  state->bindings.reset();
+  EnsureBindings(state);
+}
 
 TimelineMonth* GetTimelineMonth(int year, int month) {
   if (!InRange(year, month) || !g_timelineIndex.months) return nullptr;
@@ -215,14 +226,15 @@ int FindTimelineEntry(const ObjectKey* key) {
   if (!state->index || state->index->covered > n) state->index = std::make_unique<TimelineEntryIndex>();
   TimelineEntryIndex& index = *state->index;
   for (; index.covered < n; ++index.covered)
-    index.first.emplace(EntryMatchKey(month->entries[index.covered]), index.covered);
+    index.first.emplace(TimelineEntryMatchKey(month->entries[index.covered]), index.covered);
   // The index answers for entries as they were appended; an entry changed
   // in place since is found by the scan.
-  auto hit = index.first.find(EntryMatchKey(*key));
-  if (hit != index.first.end() && EntryMatchKey(month->entries[hit->second]) == EntryMatchKey(*key))
+  const uint64_t wanted = TimelineEntryMatchKey(*key);
+  auto hit = index.first.find(wanted);
+  if (hit != index.first.end() && TimelineEntryMatchKey(month->entries[hit->second]) == wanted)
     return static_cast<int>(hit->second);
   for (uint32_t i = 0; i < n; ++i)
-    if (EntryMatchKey(month->entries[i]) == EntryMatchKey(*key)) return static_cast<int>(i);
+    if (TimelineEntryMatchKey(month->entries[i]) == wanted) return static_cast<int>(i);
   return kNotFound;
 }
 

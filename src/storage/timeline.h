@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -174,3 +175,15 @@ void SanitiseTimelineMonth(TimelineMonth* month);
 // True when the key's month is loaded and holds 15,000 entries: no case of
 // that month can be listed any more.
 bool TimelineMonthIsFull(const ObjectKey& key);
+
+// The path of the month file of (year, month 1..12).
+std::string TimelineMonthPath(int year, int month);
+
+// What a month entry is matched on: serial, day, hour, minute and second
+// (the month is the month file's; the kind, deleted or not, is not
+// compared). Two keys name the same entry when these are equal.
+uint64_t TimelineEntryMatchKey(const ObjectKey& key);
+
+// Makes record the loaded month of (year, month 1..12), with every binding
+// unbound: a month the load rebuilt because its file held none.
+void AdoptTimelineMonth(int year, int month, std::unique_ptr<TimelineMonth> record);

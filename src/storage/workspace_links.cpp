@@ -75,11 +75,11 @@ LoadResult ValidateCaseLinks(CaseRecord* record, const NodeRef& ref, const CaseK
 
   std::string path;
   ObjectKeyToPath(record->ownKey.kind, &path, &record->ownKey, 0);
+  if (!BackUpBeforeRepair(path) || SaveCaseRecord(0, ref) != kCaseOk) return kLoadNotWritten;
   NoteRepair(FormatText("%u 个链接按目标的键改指其新位置，%u 个链接的目标已不存在而删除", moved,
                         dropped),
              path);
-  if (!BackUpBeforeRepair(path)) return kLoadNotWritten;
-  return SaveCaseRecord(0, ref) == kCaseOk ? kLoadDone : kLoadNotWritten;
+  return kLoadDone;
 }
 
 LoadResult ValidateCaseLinks(CaseRecord* record, const NodeRef& ref) {

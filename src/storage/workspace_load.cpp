@@ -1,6 +1,7 @@
 #include "storage/workspace_load.h"
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "storage/timeline.h"
 #include "storage/workspace_header.h"
 #include "storage/worker_pool.h"
+#include "storage/workspace_load_mend.h"
 
 namespace {
 
@@ -73,15 +75,18 @@ void TakeListedKey(CaseRecord* record, const ObjectKey& listed, const std::strin
   taken.order = record->ownKey.order;
   taken.tag = record->ownKey.tag;
   record->ownKey = taken;
-  NoteRepair("案例自身的键与白板中的键不同，已改用白板中的键", path);
-  if (!BackUpBeforeRepair(path) || !UpdateFileAt(path, 0, record, kCaseRecordSize))
+  if (!BackUpBeforeRepair(path) || !UpdateFileAt(path, 0, record, kCaseRecordSize)) {
     ++g_loadWritesFailed;
+    return;
+  }
+  NoteRepair("案例自身的键与白板中的键不同，已改用白板中的键", path);
 }
 
 // A case's files as the reading threads left them: null where a file could
 // not be read.
 struct ReadCase {
   std::string path;
+  std::string bodyPath;
   std::unique_ptr<CaseRecord> record;
   std::unique_ptr<CaseBody> body;
 };
@@ -100,12 +105,52 @@ std::vector<ReadCase> ReadBoardCases(const BoardRecord& board, WorkerPool& reade
       ObjectKeyToLoadPath(key.kind, &c.path, &key, 0);
       c.record = LoadCaseRecordFile(c.path);
       if (!c.record) continue;
-      std::string bodyPath;
-      ObjectKeyToLoadPath(key.kind, &bodyPath, &key, 1);
-      c.body = LoadCaseBodyFile(bodyPath);
+      ObjectKeyToLoadPath(key.kind, &c.bodyPath, &key, 1);
+      c.body = LoadCaseBodyFile(c.bodyPath);
     }
   });
   return read;
+}
+
+// The text of a cut body: up to its first NUL, without the half character
+// a cut may leave at its end.
+std::string_view WholeCharacters(const std::string& held) {
+  std::string_view text(held.c_str());
+  size_t end = 0;
+  while (end < text.size()) {
+    size_t n = GbkCharLength(text, end);
+    if (n == 1 && IsGbkLeadByte(static_cast<uint8_t>(text[end]))) break;
+    end += n;
+  }
+  return text.substr(0, end);
+}
+
+// A listed case whose body file is missing, or cut short before it was
+// written whole (a kill or a full disk while the case was made), still has
+// its record: it loads with the text the file holds (none when missing),
+// and the body file is written whole so that the case's saves find it. The
+// short original is kept in the repair set. Anything else in the body's
+// place (a folder, a file that cannot be read) may still hold the text: it
+// is left alone and the load stops there (null).
+std::unique_ptr<CaseBody> MendBody(const std::string& path) {
+  std::string held;
+  bool missing = ListedPathIsMissing(path);
+  if (!missing && (FileLength(path) < 0 || !ReadWholeFile(path, &held, kCaseBodySize - 1)))
+    return nullptr;
+  std::unique_ptr<CaseBody> body(new CaseBody);  // zero pages
+  GbkCopyToField(body->text, sizeof body->text, WholeCharacters(held));
+  bool written = missing ? CreateFileWith(path, body.get(), kCaseBodySize, true) ==
+                               CreateResult::kCreated
+                         : BackUpBeforeRepair(path) &&
+                               ReplaceFileContents(path, body.get(), kCaseBodySize);
+  if (!written) {
+    ++g_loadWritesFailed;
+    return body;
+  }
+  NoteRepair(missing ? "案例正文文件不存在，已建立空的正文"
+                     : "案例正文文件不完整，已按其中的文字补成完整的正文",
+             path);
+  return body;
 }
 
 // Puts case k of board (i, j), read by ReadBoardCases, into the grid with
@@ -116,6 +161,7 @@ LoadResult PlaceCase(int i, int j, int k, ReadCase& read, float caseStep) {
   CaseRecord* loaded = read.record.get();
   if (!NamesItsOwnFiles(loaded->ownKey, key)) TakeListedKey(loaded, key, read.path);
   g_caseGrid.Put(i, j, k, std::move(read.record), nullptr);
+  if (!read.body) read.body = MendBody(read.bodyPath);
   if (!read.body) return kLoadNoBodyFile;
   g_caseGrid.PutBody(i, j, k, std::move(read.body));
 
@@ -131,16 +177,21 @@ LoadResult PlaceCase(int i, int j, int k, ReadCase& read, float caseStep) {
 // kept and noted like every mend.
 void NormaliseLoadedBoard(int i, int j, const std::string& path) {
   if (CaseOrderIsPermutation(*g_frameTable[i].boards[j])) return;
-  NoteRepair("白板中卡片的顺序号不是 1..n，已按位置重新编号", path);
   if (!BackUpBeforeRepair(path) ||
-      NormaliseCaseOrder(NodeRef{kNodeCase, i, j, 0}) != kBoardOrderRenumbered)
+      NormaliseCaseOrder(NodeRef{kNodeCase, i, j, 0}) != kBoardOrderRenumbered) {
     ++g_loadWritesFailed;
+    return;
+  }
+  NoteRepair("白板中卡片的顺序号不是 1..n，已按位置重新编号", path);
 }
 
 LoadResult LoadBoard(int i, int j, float step, WorkerPool& readers) {
   std::string path;
   if (!BoardFilePath(i, j, &path) || LoadBoardRecordFile(i, j) != kBoardOk) return kLoadNoBoardFile;
   BoardRecord* board = g_frameTable[i].boards[j].get();
+  if (!ClearEntriesPastCount(path, kBoardCaseKeysOffset, board->caseKeys, board->caseCount,
+                             kCaseSlots))
+    ++g_loadWritesFailed;
   g_workspaceLoadProgress.SetText(FieldText(board->name, sizeof board->name));
   uint32_t count = board->caseCount;
   if (count == 0) {
@@ -157,9 +208,22 @@ LoadResult LoadBoard(int i, int j, float step, WorkerPool& readers) {
   return kLoadDone;
 }
 
+// Board keys past frame i's slot count, up to the slots a frame may use
+// (keys past those are never reached).
+void ClearStaleBoardSlots(int i) {
+  std::string path;
+  ObjectKeyToPath(kKindFrameHeader, &path, &g_frameRoot.image.headerKeys[i], 0);
+  FrameHeader& header = g_frameTable[i].header;
+  auto usable = static_cast<uint32_t>(ClampTo<int32_t>(g_maxBoardsPerFrame, 0, kBoardSlots));
+  if (!ClearEntriesPastCount(path, offsetof(FrameHeader, boardKeys), header.boardKeys,
+                             header.boardCount, usable))
+    ++g_loadWritesFailed;
+}
+
 LoadResult LoadFrame(int i, WorkerPool& readers) {
   if (OpenFrameHeader(i) != kFrameOk) return kLoadNoFrameHeader;
   const FrameRoot& root = g_frameRoot.image;
+  ClearStaleBoardSlots(i);
   g_workspaceLoadProgress.SetText(FieldText(root.names[i], sizeof root.names[i]));
   g_workspaceLoadProgress.SetPercentage(0.0f);
   uint32_t slots = g_frameTable[i].header.boardCount;
@@ -209,7 +273,9 @@ LoadResult LoadAll() {
     if (r != kLoadDone) return r;
   }
 
-  // Needs every board in memory: a link may point into any board.
+  // Both need every board in memory: a link may point into any board, and
+  // a month lists cases of every board.
+  if (MendTimelineMonths() != kLoadDone) ++g_loadWritesFailed;
   if (ValidateAllCaseLinks() != kLoadDone) ++g_loadWritesFailed;
   g_workspaceLoadProgress.SetPercentage(100.0f);
   if (g_loadWritesFailed > 0) return kLoadNotWritten;

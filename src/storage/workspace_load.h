@@ -28,7 +28,8 @@ enum LoadResult : int32_t {
   kLoadNoFrameHeader = -2,         // a frame header cannot be opened
   kLoadNoBoardFile = -3,           // a board file cannot be opened
   kLoadNoCaseFile = -4,            // a case file cannot be opened
-  kLoadNoBodyFile = -5,            // a case body file cannot be opened
+  kLoadNoBodyFile = -5,            // a case body file is there but cannot be read (a missing or
+                                   // short one is mended)
   kLoadStoresIncomplete = -6,      // frames loaded, problems or sentries not all
   kLoadWorkspaceUnavailable = -7,  // folder missing, or open elsewhere
   kLoadNotWritten = -8,            // loaded whole, but a change the load made to a file (a mend,
@@ -94,9 +95,13 @@ LoadResult RepairWorkspace();
 //
 // A case whose own key names other files than its board's entry takes the
 // board's key (it names the file the record was read from, and saves build
-// their path from the own key). Mends it writes (that key, renumbered
-// boards, re-pointed links) go through the repair set as the repair pass's
-// do.
+// their path from the own key). A listed case whose body file is missing or
+// cut short loads with the text that is there (none when missing) and its
+// body file is written whole. Keys past the count of a frame header, a
+// board or a timeline month are cleared, and a timeline month whose file
+// holds no whole month is rebuilt from the loaded cases. Mends it writes
+// (these, renumbered boards, re-pointed links) go through the repair set as
+// the repair pass's do.
 LoadResult LoadWorkspace();
 
 // Checks the links of a loaded case against the cases they were made to,

@@ -28,9 +28,11 @@ void RemoveCaseKey(BoardRecord* board, uint32_t k) {
 }
 
 // Drops the keys of the board's missing case files, rewriting the whole
-// record after each drop. The board's original is kept first; when it
-// cannot be kept, the board is left as it is.
-void RepairBoardKeys(FILE* file, const std::string& boardPath, BoardRecord* board) {
+// record after each drop (a kill leaves the old board or the new one). The
+// board's original is kept first; when it cannot be kept, or the board
+// cannot be rewritten, the board is left as it is and the load reports the
+// missing case.
+void RepairBoardKeys(const std::string& boardPath, BoardRecord* board) {
   uint32_t k = 0;
   while (k < board->caseCount) {
     const ObjectKey key = board->caseKeys[k];
@@ -41,11 +43,11 @@ void RepairBoardKeys(FILE* file, const std::string& boardPath, BoardRecord* boar
       continue;
     }
     if (!BackUpBeforeRepair(boardPath)) return;
+    RemoveCaseKey(board, k);
+    if (!ReplaceFileContents(boardPath, board, kBoardRecordSize)) return;
     NoteRepair(FormatText("白板 %s 列出的案例文件不存在，已移除它的键",
                           std::string(PathInWorkspace(boardPath)).c_str()),
                path);
-    RemoveCaseKey(board, k);
-    WriteAtOffset(file, 0, board, kBoardRecordSize);
   }
 }
 
@@ -60,7 +62,7 @@ void RepairBoard(int frame, int board) {
   // Deleted slots too: their key keeps the date and serial of the file.
   std::string path;
   if (!BoardFilePath(frame, board, &path)) return;
-  FileHandle file(OpenFile(path, "rb+"));
+  FileHandle file(OpenFile(path, "rb+"));  // only a board that can be rewritten is mended
   if (!file) {
     if (!IsMissingFile(path)) return;
     if (g_frameTable[frame].header.boardKeys[board].kind == kKindDeletedBoard) return;
@@ -74,7 +76,7 @@ void RepairBoard(int frame, int board) {
   auto record = std::make_unique_for_overwrite<BoardRecord>();
   if (!ReadRecordFile(path, record.get(), kBoardRecordSize)) return;
   SanitiseBoardRecord(record.get());
-  RepairBoardKeys(file.get(), path, record.get());
+  RepairBoardKeys(path, record.get());
 }
 
 }  // namespace

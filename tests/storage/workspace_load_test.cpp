@@ -206,28 +206,20 @@ TEST_F(WorkspaceLoadTest, OnlyAMissingBoardFileMarksTheBoardDeleted) {
   EXPECT_EQ(GetBoardRecord(1, 0), nullptr);  // frame 1 was never reached
 }
 
-TEST_F(WorkspaceLoadTest, MissingBodyStopsTheLoadAndSaysSo) {
+TEST_F(WorkspaceLoadTest, CaseFileMissingAfterTheRepairStopsTheLoadAndSaysSo) {
   MakeStandardWorkspace();
-  NodeRef first = AddCase(0, 0, "无正文");
+  NodeRef first = AddCase(0, 0, "无记录");
   AddCase(0, 0, "第二");
   std::string firstFile = CaseFile(first, 0);
-  ASSERT_TRUE(RemoveFile(CaseFile(first, 1)));
-  Close();
-
-  EXPECT_EQ(Open(), kLoadNoBodyFile);
-  EXPECT_EQ(g_workspaceLoadProgress.Result(), kLoadNoBodyFile);
-  EXPECT_LT(g_workspaceLoadProgress.Percentage(), 100.0f);
-  EXPECT_NE(GetCaseRecord(first), nullptr);
-  EXPECT_EQ(GetCaseBody(first), nullptr);
-  EXPECT_EQ(Title(0, 0, 1), "<none>");
-
-  // A case file that goes missing after the repair pass.
   Close();
   ASSERT_TRUE(RemoveFile(firstFile));
+
   ASSERT_EQ(OpenWorkspaceHeader(), kHeaderOk);
   ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
   EXPECT_EQ(LoadWorkspace(), kLoadNoCaseFile);
   EXPECT_EQ(g_workspaceLoadProgress.Result(), kLoadNoCaseFile);
+  EXPECT_LT(g_workspaceLoadProgress.Percentage(), 100.0f);
+  EXPECT_EQ(Title(0, 0, 1), "<none>");
 }
 
 TEST_F(WorkspaceLoadTest, LinksAreCheckedByKeyAndOnlyLinksToNoCaseAreDropped) {

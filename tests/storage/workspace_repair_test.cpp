@@ -2,14 +2,19 @@
 // damage did not touch is lost, and every file a mend rewrites can be put
 // back from the repair set.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "storage/repair_backup.h"
 #include "storage/store_file.h"
@@ -62,6 +67,39 @@ class WorkspaceRepairTest : public WorkspaceLoadTest {
       fs::path to = fs::path(OsPath(g_workspaceRoot)) / fs::relative(entry.path(), from);
       fs::copy_file(entry.path(), to, fs::copy_options::overwrite_existing);
     }
+  }
+
+  // Every file of the workspace folder but the repair sets, by its path
+  // there.
+  static std::map<std::string, std::string> WorkspaceFiles() {
+    namespace fs = std::filesystem;
+    fs::path root(OsPath(g_workspaceRoot));
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      std::string relative = fs::relative(entry.path(), root).string();
+      if (!entry.is_regular_file() || relative.rfind("repair", 0) == 0) continue;
+      files[relative] = Contents(entry.path().string());
+    }
+    return files;
+  }
+
+  // A standard workspace of its own, beside those of the earlier rows of a
+  // table.
+  void MakeWorkspaceForRow() {
+    ASSERT_EQ(SetWorkspacePath((dir_ + "/ws" + std::to_string(rows_++) + ".tqs").c_str()),
+              kHeaderOk);
+    MakeStandardWorkspace();
+  }
+  int rows_ = 0;
+
+  static std::string KeptCopy(const std::string& set, const std::string& path) {
+    return set + std::string(PathInWorkspace(path));
+  }
+
+  static bool NotesName(const std::string& set, const std::string& path) {
+    std::string notes;
+    return ReadWholeFile(set + "notes.txt", &notes) &&
+           notes.find(std::string(PathInWorkspace(path))) != std::string::npos;
   }
 };
 
@@ -181,6 +219,8 @@ TEST_F(WorkspaceRepairTest, MendsWhoseOriginalCannotBeKeptAreNotMadeAndTheLoadSa
   EXPECT_EQ(Open(), kLoadNotWritten);
   EXPECT_EQ(g_workspaceLoadProgress.Result(), kLoadNotWritten);
   EXPECT_EQ(Contents(path), damaged);
+  std::string set = RepairSetFolder();
+  EXPECT_TRUE(set.empty() || !PathExists(set + "notes.txt")) << "notes list a mend never made";
   Close();
 
   // A missing case file with no room to keep the board's original: the key
@@ -217,7 +257,7 @@ TEST_F(WorkspaceRepairTest, EmptyOrCutRecordFilesCountAsFilesThatCannotBeOpened)
        false, kLoadNoFrameHeader},
       {"board", [] { return BoardFile(0, 0); }, false, kLoadNoBoardFile},
       {"case", caseOf(0), false, kLoadNoCaseFile},
-      {"body", caseOf(1), false, kLoadNoBodyFile},
+      {"body", caseOf(1), true, kLoadNoBodyFile},  // a missing or short one is mended
       {"problem", [] {
          std::string p;
          ProblemFilePath(GetProblemRecord(0)->ownKey, &p);
@@ -226,11 +266,9 @@ TEST_F(WorkspaceRepairTest, EmptyOrCutRecordFilesCountAsFilesThatCannotBeOpened)
        true, kLoadStoresIncomplete},
       {"root.sentry", [] { return At("0\\sentry\\root.sentry"); }, false, kLoadStoresIncomplete},
   };
-  int n = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    ASSERT_EQ(SetWorkspacePath((dir_ + "/ws" + std::to_string(n++) + ".tqs").c_str()), kHeaderOk);
-    MakeStandardWorkspace();
+    MakeWorkspaceForRow();
     AddCase(0, 0, "一");
     std::string file = row.file();
     Close();
@@ -238,14 +276,13 @@ TEST_F(WorkspaceRepairTest, EmptyOrCutRecordFilesCountAsFilesThatCannotBeOpened)
     if (row.folder) {
       ASSERT_TRUE(MakeDirs(file));
     } else {
-      ASSERT_EQ(CreateFileWith(file, "cut", row.expected == kLoadNoBodyFile ? 0 : 3, true),
-                CreateResult::kCreated);
+      ASSERT_EQ(CreateFileWith(file, "cut", 3, true), CreateResult::kCreated);
     }
     EXPECT_EQ(Open(), row.expected);
     if (row.folder) {
       EXPECT_TRUE(IsDirectory(file));
     } else {
-      EXPECT_EQ(FileLength(file), row.expected == kLoadNoBodyFile ? 0 : 3);  // never rewritten
+      EXPECT_EQ(FileLength(file), 3);  // never rewritten
     }
     Close();
   }
@@ -254,6 +291,245 @@ TEST_F(WorkspaceRepairTest, EmptyOrCutRecordFilesCountAsFilesThatCannotBeOpened)
   ASSERT_TRUE(UpdateFileAt(At("0\\timeline\\root.timeline"), 0, "x", 1));
   std::filesystem::resize_file(OsPath(At("0\\timeline\\root.timeline")), 100);
   EXPECT_EQ(LoadTimelineIndex(), kTimelineRootNotOpen);
+}
+
+TEST_F(WorkspaceRepairTest, ListedCaseWithAMissingOrShortBodyOpensWithTheTextThatIsThere) {
+  struct Row {
+    const char* what;
+    const char* held;  // what the body file holds; null: no file
+    const char* text;  // the body after the open
+  };
+  const Row rows[] = {
+      {"missing", nullptr, ""},
+      {"empty", "", ""},
+      {"cut", "前半段正文\n", "前半段正文\n"},
+      {"cut inside a character", "正文\xD7", "正文"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    MakeWorkspaceForRow();
+    NodeRef a = AddCase(0, 0, "甲");
+    AddCase(0, 0, "乙");
+    std::string body = CaseFile(a, 1);
+    Close();
+    ASSERT_TRUE(RemoveFile(body));
+    if (row.held) {
+      ASSERT_EQ(CreateFileWith(body, row.held, std::strlen(row.held), true), CreateResult::kCreated);
+    }
+
+    ASSERT_EQ(Open(), kLoadDone);
+    ASSERT_NE(GetCaseBody(a), nullptr);
+    EXPECT_STREQ(GetCaseBody(a)->text, row.text);
+    EXPECT_EQ(Title(0, 0, 1), "乙");  // the load went on past it
+    EXPECT_EQ(FileLength(body), static_cast<int64_t>(kCaseBodySize));
+    std::string set = RepairSetFolder();
+    EXPECT_TRUE(NotesName(set, body));
+    if (row.held) {
+      EXPECT_EQ(Contents(KeptCopy(set, body)), row.held);
+    }
+    // Its edits reach the disk.
+    std::strcpy(GetCaseBody(a)->text, "新的正文");
+    ASSERT_EQ(SaveCaseRecord(2, a), kCaseOk);
+    EXPECT_STREQ(Contents(body).c_str(), "新的正文");
+    Close();
+    ASSERT_EQ(Open(), kLoadDone);
+    EXPECT_EQ(RepairSetFolder(), "");  // nothing left to mend
+    Close();
+  }
+
+  // No room for the body file: the open says the workspace cannot be
+  // written, notes no mend, and opens once there is room.
+  ASSERT_EQ(Open(), kLoadDone);
+  std::string body = CaseFile(NodeRef{kNodeCase, 0, 0, 0}, 1);
+  Close();
+  ASSERT_TRUE(RemoveFile(body));
+  g_storeCreateFault = [](std::string_view p) { return p.find("_BODY") != std::string_view::npos; };
+  EXPECT_EQ(Open(), kLoadNotWritten);
+  EXPECT_EQ(RepairSetFolder(), "");
+  Close();
+  g_storeCreateFault = nullptr;
+  EXPECT_EQ(Open(), kLoadDone);
+  EXPECT_TRUE(PathExists(body));
+}
+
+TEST_F(WorkspaceRepairTest, KeysPastACountThatWasNeverWrittenAreClearedOnce) {
+  MakeStandardWorkspace();
+  NodeRef a = AddCase(0, 0, "甲");
+  const ObjectKey key = GetCaseRecord(a)->ownKey;
+  const uint32_t entries = GetTimelineMonth(key.year, key.month)->entryCount;
+  struct Stray {
+    std::string path;
+    int64_t offset;  // of the key one past the count
+  };
+  std::string header;
+  ObjectKeyToPath(kKindFrameHeader, &header, &g_frameRoot.image.headerKeys[0], 0);
+  const Stray strays[] = {
+      {BoardFile(0, 0), kBoardCaseKeysOffset + 16},
+      {header, 4 + 16},
+      {TimelineMonthPath(key.year, key.month), kTimelineEntriesOffset + 16 * int64_t{entries}},
+  };
+  // What a kill between writing a new key and writing the count leaves.
+  ObjectKey stray = key;
+  stray.serial = static_cast<uint16_t>(key.serial + 1);
+  std::map<std::string, std::string> originals;
+  for (const Stray& s : strays) {
+    ASSERT_TRUE(UpdateFileAt(s.path, s.offset, &stray, sizeof stray));
+    originals[s.path] = Contents(s.path);
+  }
+  Close();
+
+  ASSERT_EQ(Open(), kLoadDone);
+  const ObjectKey blank{};
+  EXPECT_EQ(GetBoardRecord(0, 0)->caseCount, 1u);
+  EXPECT_EQ(std::memcmp(&GetBoardRecord(0, 0)->caseKeys[1], &blank, 16), 0);
+  EXPECT_EQ(std::memcmp(&g_frameTable[0].header.boardKeys[1], &blank, 16), 0);
+  EXPECT_EQ(std::memcmp(&GetTimelineMonth(key.year, key.month)->entries[entries], &blank, 16), 0);
+  std::string set = RepairSetFolder();
+  for (const Stray& s : strays) {
+    SCOPED_TRACE(s.path);
+    EXPECT_EQ(Contents(s.path).substr(static_cast<size_t>(s.offset), 16), std::string(16, '\0'));
+    EXPECT_EQ(Contents(KeptCopy(set, s.path)), originals[s.path]);
+    EXPECT_TRUE(NotesName(set, s.path));
+  }
+  Close();
+  ASSERT_EQ(Open(), kLoadDone);
+  EXPECT_EQ(RepairSetFolder(), "");
+}
+
+TEST_F(WorkspaceRepairTest, CutTimelineMonthIsRebuiltFromWhatItHoldsAndTheLoadedCases) {
+  ManualClock clock;  // every key in one month
+  struct Row {
+    const char* what;
+    int64_t kept;        // bytes left of the month file; -1: no file
+    bool imageListed;    // the image entry, which only the file knew, comes back
+  };
+  const Row rows[] = {
+      {"cut after two entries", kTimelineEntriesOffset + 16 * 2 + 5, true},
+      {"cut in the node header", 10, false},
+      {"missing", -1, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    MakeWorkspaceForRow();
+    std::vector<NodeRef> cases{AddCase(0, 0, "甲")};
+    ObjectKey image = GetCaseRecord(cases[0])->ownKey;
+    image.kind = kKindCaseImage;
+    image.serial = static_cast<uint16_t>(image.serial ^ 0x5A5A);
+    ASSERT_EQ(AddTimelineKey(&image), kTimelineOk);
+    cases.push_back(AddCase(0, 0, "乙"));
+    cases.push_back(AddCase(1, 0, "丙"));
+    const ObjectKey first = GetCaseRecord(cases[0])->ownKey;
+    const int y = first.year, m = first.month;
+    const std::string path = TimelineMonthPath(y, m);
+    const std::string original = Contents(path);
+    Close();
+    if (row.kept < 0) {
+      ASSERT_TRUE(RemoveFile(path));
+    } else {
+      std::filesystem::resize_file(OsPath(path), static_cast<uintmax_t>(row.kept));
+    }
+
+    ASSERT_EQ(Open(), kLoadDone);
+    const TimelineMonth* month = GetTimelineMonth(y, m);
+    ASSERT_NE(month, nullptr);
+    std::vector<ObjectKey> expected{first};
+    if (row.imageListed) expected.push_back(image);
+    for (size_t i = 1; i < cases.size(); ++i) expected.push_back(GetCaseRecord(cases[i])->ownKey);
+    ASSERT_EQ(month->entryCount, expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+      EXPECT_EQ(TimelineEntryMatchKey(month->entries[i]), TimelineEntryMatchKey(expected[i])) << i;
+    const TimelineBindings* bound = GetTimelineBindings(y, m);
+    for (const NodeRef& ref : cases) {
+      int i = FindTimelineEntry(&GetCaseRecord(ref)->ownKey);
+      ASSERT_GE(i, 0);
+      EXPECT_EQ(bound->slots[static_cast<size_t>(i)].record, GetCaseRecord(ref));
+    }
+    EXPECT_EQ(FileLength(path), static_cast<int64_t>(kTimelineMonthSize));
+    std::string set = RepairSetFolder();
+    EXPECT_TRUE(NotesName(set, path));
+    if (row.kept >= 0) {
+      EXPECT_EQ(Contents(KeptCopy(set, path)), original.substr(0, static_cast<size_t>(row.kept)));
+    }
+
+    // The next case of the month goes after them instead of replacing the
+    // month, and all of it is there at the next open.
+    NodeRef later = AddCase(0, 0, "丁");
+    Close();
+    ASSERT_EQ(Open(), kLoadDone);
+    EXPECT_EQ(RepairSetFolder(), "");
+    ASSERT_EQ(GetTimelineMonth(y, m)->entryCount, expected.size() + 1);
+    for (const NodeRef& ref : {cases[0], cases[1], cases[2], later})
+      EXPECT_EQ(BindCaseToTimeline(ref), kTimelineOk);
+    Close();
+  }
+}
+
+TEST_F(WorkspaceRepairTest, AKillWhileAnOriginalIsKeptLeavesNoCopyUnderItsName) {
+  MakeStandardWorkspace();
+  std::string path = CaseFile(AddCase(0, 0, "甲"), 0);
+  BeginRepairSet();
+  // The kernel kills a process that writes past its file size limit
+  // (SIGXFSZ) in the middle of the copy's write.
+  auto keepWithinAFileSizeLimit = [&path] {
+    rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    rlimit small{1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &small);
+    BackUpBeforeRepair(path);
+    _exit(0);
+  };
+  EXPECT_EXIT(keepWithinAFileSizeLimit(), ::testing::KilledBySignal(SIGXFSZ), "");
+  namespace fs = std::filesystem;
+  const std::string name = fs::path(OsPath(path)).filename().string();
+  for (const auto& entry : fs::recursive_directory_iterator(OsPath(g_workspaceRoot + "repair"))) {
+    EXPECT_NE(entry.path().filename().string(), name) << "a cut copy looks kept";
+    EXPECT_NE(entry.path().filename().string(), "notes.txt");
+  }
+  // The next try keeps the whole original.
+  ASSERT_TRUE(BackUpBeforeRepair(path));
+  EXPECT_EQ(Contents(KeptCopy(RepairSetFolder(), path)), Contents(path));
+}
+
+TEST_F(WorkspaceRepairTest, PuttingBackARepairSetAndTheLostFileGivesTheWorkspaceBackByteForByte) {
+  MakeStandardWorkspace();
+  ObjectKey key{};
+  MakeObjectKey(kKindBoard, &key);
+  ASSERT_EQ(CreateBoard("第二块", &key, -1, 0).status, kBoardOk);  // board 0 may go now
+  std::vector<NodeRef> cases;
+  for (const char* title : {"甲", "乙", "丙"}) cases.push_back(AddCase(0, 0, title));
+  cases.push_back(AddCase(0, 1, "丁"));
+  cases.push_back(AddCase(1, 0, "戊"));
+  LinkAll(cases);
+  const std::string board = BoardFile(0, 0);
+  const std::string boardBytes = Contents(board);
+  Close();
+  const std::map<std::string, std::string> before = WorkspaceFiles();
+
+  ASSERT_TRUE(RemoveFile(board));
+  ASSERT_EQ(Open(), kLoadDone);
+  EXPECT_EQ(GetBoardRecord(0, 0), nullptr);  // marked deleted in its frame
+  EXPECT_EQ(LinksOf(0, 1, 0), 1u);           // only the link to 戊 is left
+  const std::string set = RepairSetFolder();
+  Close();
+
+  // The lost file alone does not undo what the repair changed elsewhere;
+  // with the set put back, as the README says, all is as it was.
+  ASSERT_EQ(CreateFileWith(board, boardBytes.data(), boardBytes.size(), true),
+            CreateResult::kCreated);
+  EXPECT_TRUE(WorkspaceFiles() != before);
+  PutBackRepairSet(set);
+  const std::map<std::string, std::string> after = WorkspaceFiles();
+  for (const auto& [file, bytes] : before) {
+    auto found = after.find(file);
+    ASSERT_NE(found, after.end()) << file;
+    EXPECT_TRUE(found->second == bytes) << file;
+  }
+  EXPECT_EQ(after.size(), before.size());
+
+  ASSERT_EQ(Open(), kLoadDone);
+  EXPECT_EQ(RepairSetFolder(), "");
+  ExpectEveryLinkOnItsCase();
+  for (const NodeRef& ref : cases) EXPECT_EQ(LinksOf(ref.frame, ref.board, ref.slot), 4u);
 }
 
 }  // namespace
