@@ -1,0 +1,71 @@
+// What one save of a case costs: the record alone (a moved or restyled card)
+// and the record with its body (an edited card, as the autosave writes it),
+// each to a workspace on the disk the temporary folder is on.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/files.h"
+#include "storage/case_grid.h"
+#include "storage/case_store.h"
+#include "storage/frame_board.h"
+#include "storage/object_key.h"
+#include "storage/timeline.h"
+#include "storage/workspace_stores.h"
+
+namespace {
+
+// A one-board workspace holding one case with a short body; removed when
+// the benchmark ends.
+struct SaveWorkspace {
+  std::string dir;
+  NodeRef ref{};
+
+  SaveWorkspace() {
+    char pattern[] = "/tmp/tessaly-bench-save-XXXXXX";
+    dir = mkdtemp(pattern);
+    g_workspaceRoot = dir + "/ws\\";
+    MakeDirs(g_workspaceRoot);
+    ClearWorkspaceStores();
+    LoadTimelineIndex();
+    CreateFrameRoot();
+    AddFrame("白板");
+    ObjectKey boardKey{};
+    MakeObjectKey(kKindBoard, &boardKey);
+    CreateBoard("基准", &boardKey, -1, 0);
+    ObjectKey key{};
+    MakeObjectKey(kKindCaseNote, &key);
+    ref = StoreNewCase("保存", &key, 1, 0, 0).ref;
+    g_caseGrid.PutBody(0, 0, ref.slot, std::make_unique<CaseBody>());
+    std::strcpy(GetCaseBody(ref)->text, "正文的第一行\n第二行文字\n");
+    CreateCaseBodyFile(ref);
+  }
+  ~SaveWorkspace() {
+    ClearWorkspaceStores();
+    std::filesystem::remove_all(dir);
+  }
+};
+
+void Save(benchmark::State& state, int mode) {
+  SaveWorkspace ws;
+  CaseRecord* record = GetCaseRecord(ws.ref);
+  int32_t x = 0;
+  for (auto _ : state) {
+    record->x = ++x;
+    if (SaveCaseRecord(mode, ws.ref) != kCaseOk) state.SkipWithError("the save failed");
+  }
+}
+
+void BM_SaveCaseRecord(benchmark::State& state) { Save(state, 0); }
+void BM_SaveCaseWithBody(benchmark::State& state) { Save(state, 2); }
+
+BENCHMARK(BM_SaveCaseRecord)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveCaseWithBody)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
