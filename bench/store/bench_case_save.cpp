@@ -39,10 +39,9 @@ struct SaveWorkspace {
     CreateBoard("基准", &boardKey, -1, 0);
     ObjectKey key{};
     MakeObjectKey(kKindCaseNote, &key);
-    ref = StoreNewCase("保存", &key, 1, 0, 0).ref;
-    g_caseGrid.PutBody(0, 0, ref.slot, std::make_unique<CaseBody>());
-    std::strcpy(GetCaseBody(ref)->text, "正文的第一行\n第二行文字\n");
-    CreateCaseBodyFile(ref);
+    auto body = std::make_unique<CaseBody>();
+    std::strcpy(body->text, "正文的第一行\n第二行文字\n");
+    ref = StoreNewCase("保存", &key, 1, 0, 0, std::move(body)).ref;
   }
   ~SaveWorkspace() {
     ClearWorkspaceStores();

@@ -50,14 +50,11 @@ class WorkspaceLoadTest : public StoreTest {
   static NodeRef AddCase(int frame, int board, const char* title, const char* body = "正文") {
     ObjectKey key{};
     MakeObjectKey(kKindCaseNote, &key);
-    RefResult<CaseResult> made = StoreNewCase(title, &key, 1, frame, board);
-    EXPECT_EQ(made.status, kCaseOk) << title;
-    NodeRef ref = made.ref;
     auto text = std::make_unique<CaseBody>();
     GbkCopyToField(text->text, sizeof text->text, body);
-    EXPECT_TRUE(g_caseGrid.PutBody(frame, board, ref.slot, std::move(text)));
-    EXPECT_EQ(CreateCaseBodyFile(ref), kCaseOk);
-    return ref;
+    RefResult<CaseResult> made = StoreNewCase(title, &key, 1, frame, board, std::move(text));
+    EXPECT_EQ(made.status, kCaseOk) << title;
+    return made.ref;
   }
 
   static std::string CaseFile(const NodeRef& ref, int body) {
