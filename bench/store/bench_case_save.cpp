@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -62,8 +63,24 @@ void Save(benchmark::State& state, int mode) {
 void BM_SaveCaseRecord(benchmark::State& state) { Save(state, 0); }
 void BM_SaveCaseWithBody(benchmark::State& state) { Save(state, 2); }
 
+// For comparison in the same run: the record written into its file in
+// place, as saves once did (a kill half-way left the file torn).
+void BM_RecordWrittenInPlace(benchmark::State& state) {
+  SaveWorkspace ws;
+  CaseRecord* record = GetCaseRecord(ws.ref);
+  std::string path;
+  ObjectKeyToPath(record->ownKey.kind, &path, &record->ownKey, 0);
+  for (auto _ : state) {
+    ++record->x;
+    FILE* f = OpenFile(path, "rb+");
+    if (!f || std::fwrite(record, 1, kCaseRecordSize, f) != kCaseRecordSize || std::fclose(f) != 0)
+      state.SkipWithError("the write failed");
+  }
+}
+
 BENCHMARK(BM_SaveCaseRecord)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveCaseWithBody)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordWrittenInPlace)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -100,6 +100,23 @@ class Temporary {
     return published_;
   }
 
+  // Swaps the file with the existing target in one step and removes the old
+  // one, now under the temporary's name. A plain rename over a file makes
+  // ext4 start writing the new file out to the disk before the rename
+  // (its guard against a power cut), at most tenths of a millisecond a save
+  // on a busy disk; a swap does not. False when the target is gone (a save
+  // never creates a file). A file system that cannot swap gets the rename.
+  bool Swap(const std::string& osTarget) {
+    if (!written_) return false;
+    if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, osTarget.c_str(), RENAME_EXCHANGE) == 0) {
+      ::unlink(path_.c_str());
+      published_ = true;
+      return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    return Publish(osTarget, false);
+  }
+
  private:
   std::string path_;
   UniqueFd fd_;
@@ -121,7 +138,7 @@ bool ReplaceFileWith(std::string_view path, const void* data, size_t size) {
   if (::stat(os.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   if (FaultInjected(path)) return false;
   Temporary next(os, data, size, st.st_mode & 07777);
-  return next.Publish(os, false);
+  return next.Swap(os);
 }
 
 bool ReplaceKeptFile(FileHandle* kept, std::string_view path, const void* data, size_t size) {

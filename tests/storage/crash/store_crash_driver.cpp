@@ -1,7 +1,7 @@
 // A workspace edited without pause, to be killed at any moment, and the
 // check that the workspace it leaves opens with every file whole.
 //
-//   store_crash_driver edit FOLDER SEED   edits until killed
+//   store_crash_driver edit FOLDER SEED   opens, says "editing", edits until killed
 //   store_crash_driver check FOLDER       0 when the workspace opens whole
 //
 // Every record and body the editor writes carries one generation number
@@ -80,6 +80,10 @@ int64_t BodyGeneration(const CaseBody& body) {
 
 int Edit(const std::string& folder, unsigned seed) {
   if (Open(folder) < 0) return 3;
+  // Whoever kills the editor waits for this line, so that the kill lands
+  // among the edits rather than in the open.
+  std::printf("editing\n");
+  std::fflush(stdout);
   std::mt19937 rng(seed);
   uint32_t generation = seed * 1000u;
   for (;;) {
