@@ -16,6 +16,8 @@
 #include "storage/frame_board.h"
 #include "storage/object_key.h"
 #include "storage/timeline.h"
+#include "storage/workspace_header.h"
+#include "storage/workspace_load.h"
 #include "storage/workspace_stores.h"
 
 namespace {
@@ -29,15 +31,12 @@ struct SaveWorkspace {
   SaveWorkspace() {
     char pattern[] = "/tmp/tessaly-bench-save-XXXXXX";
     dir = mkdtemp(pattern);
-    g_workspaceRoot = dir + "/ws\\";
-    MakeDirs(g_workspaceRoot);
+    // Opened as the start page opens a new workspace: one frame, one board.
     ClearWorkspaceStores();
+    SetWorkspacePath((dir + "/ws.tqs").c_str());
+    OpenWorkspaceHeader();
     LoadTimelineIndex();
-    CreateFrameRoot();
-    AddFrame("白板");
-    ObjectKey boardKey{};
-    MakeObjectKey(kKindBoard, &boardKey);
-    CreateBoard("基准", &boardKey, -1, 0);
+    LoadWorkspace();
     ObjectKey key{};
     MakeObjectKey(kKindCaseNote, &key);
     auto body = std::make_unique<CaseBody>();
@@ -45,6 +44,7 @@ struct SaveWorkspace {
     ref = StoreNewCase("保存", &key, 1, 0, 0, std::move(body)).ref;
   }
   ~SaveWorkspace() {
+    CloseWorkspaceHeader();
     ClearWorkspaceStores();
     std::filesystem::remove_all(dir);
   }
