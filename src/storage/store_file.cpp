@@ -136,6 +136,9 @@ bool ReplaceFileWith(std::string_view path, const void* data, size_t size) {
   std::string os = OsPath(path);
   struct stat st;
   if (::stat(os.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // A file its owner made read-only stays as it is, as it would under a
+  // write into it; the rename alone would not ask.
+  if (::access(os.c_str(), W_OK) != 0) return false;
   if (FaultInjected(path)) return false;
   Temporary next(os, data, size, st.st_mode & 07777);
   return next.Swap(os);

@@ -34,7 +34,8 @@ bool ReadAtOffset(FILE* f, int64_t offset, void* data, size_t size);
 
 // Replaces the whole existing file at path with size bytes of data. False,
 // with the file as it was, when the path names no regular file (saves never
-// create files) or the new content could not be written whole.
+// create files), one this process may not write, or the new content could
+// not be written whole.
 bool ReplaceFileWith(std::string_view path, const void* data, size_t size);
 
 // ReplaceFileWith for a file held open: *kept then holds the new file (or,
