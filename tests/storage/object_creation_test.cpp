@@ -17,12 +17,6 @@ namespace {
 
 class ObjectCreationTest : public WorkspaceLoadTest {
  protected:
-  static std::string HeaderFile(int frame) {
-    std::string path;
-    ObjectKeyToPath(kKindFrameHeader, &path, &g_frameRoot.image.headerKeys[frame], 0);
-    return path;
-  }
-
   // Files under a folder of the workspace, at any depth.
   static int FilesUnder(const char* folder) {
     int n = 0;

@@ -22,11 +22,6 @@ namespace {
 
 class StoreFileTest : public WorkspaceLoadTest {
  protected:
-  static std::string FrameHeaderFile(int frame) {
-    std::string path;
-    ObjectKeyToPath(kKindFrameHeader, &path, &g_frameRoot.image.headerKeys[frame], 0);
-    return path;
-  }
   static std::string MonthFile(const ObjectKey& key) {
     return FormatText("%s0\\timeline\\%04u\\%02u.timeline", g_workspaceRoot.c_str(), key.year,
                       key.month);
@@ -82,13 +77,13 @@ TEST_F(StoreFileTest, EveryWriterReplacesItsFileAndNeverWritesIntoIt) {
          ObjectKey later = KeyAt(kKindCaseNote, 2040, 1, 2, 3, 4, 5, 6);
          EXPECT_EQ(AddTimelineKeyKeepSerial(&later), kTimelineOk);
        }},
-      {"frame header", [&] { return FrameHeaderFile(0); },
+      {"frame header", [&] { return HeaderFile(0); },
        [&] {
          ObjectKey board{};
          MakeObjectKey(kKindBoard, &board);
          EXPECT_EQ(CreateBoard("新板", &board, -1, 0).status, kBoardOk);
        }},
-      {"board deleted", [&] { return FrameHeaderFile(1); },
+      {"board deleted", [&] { return HeaderFile(1); },
        [&] { EXPECT_EQ(DeleteBoard(NodeRef{kNodeCase, 1, 0, 0}), kBoardOk); }},
       {"frame list", [&] { return At("0\\frame\\root.frame"); }, [&] { EXPECT_EQ(AddFrame("新框"), 3); }},
       {"problem", [&] { return ProblemFile(0); }, [&] { EXPECT_EQ(SaveProblemElement(0, 1), kProblemOk); }},

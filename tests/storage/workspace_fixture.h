@@ -83,11 +83,15 @@ class WorkspaceLoadTest : public StoreTest {
   }
 
   // The stored frame header of a frame, as the file holds it.
-  static FrameHeader StoredFrameHeader(int frame) {
+  static std::string HeaderFile(int frame) {
     std::string path;
     ObjectKeyToPath(kKindFrameHeader, &path, &g_frameRoot.image.headerKeys[frame], 0);
+    return path;
+  }
+
+  static FrameHeader StoredFrameHeader(int frame) {
     FrameHeader h{};
-    EXPECT_TRUE(ReadRecordFile(path, &h, sizeof h));
+    EXPECT_TRUE(ReadRecordFile(HeaderFile(frame), &h, sizeof h));
     return h;
   }
 
