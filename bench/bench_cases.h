@@ -47,9 +47,9 @@ inline ObjectKey AddBenchCase(int frame, int board, int i) {
   MakeObjectKey(i % 3 == 0 ? kKindCasePerson : kKindCaseObject, &key);
   char title[32];
   std::snprintf(title, sizeof title, "案例 %02d 供应链", i);
-  NodeRef ref = StoreNewCase(title, &key, 1, frame, board).ref;
-  g_caseGrid.PutBody(frame, board, ref.slot, std::make_unique<CaseBody>());
-  std::strcpy(GetCaseBody(ref)->text, "正文的第一行\n第二行文字\n");
+  auto body = std::make_unique<CaseBody>();
+  std::strcpy(body->text, "正文的第一行\n第二行文字\n");
+  NodeRef ref = StoreNewCase(title, &key, 1, frame, board, std::move(body)).ref;
   CaseRecord* r = GetCaseRecord(ref);
   r->x = (i % 10) * 155 - 20;
   r->y = 70 + (i / 10) * 100;
@@ -76,7 +76,6 @@ inline ObjectKey AddBenchCase(int frame, int board, int i) {
     std::strcpy(r->contents[0].target, i < 72 ? "1\\img\\photo.png" : "1\\img\\map.png");
     r->pictureSlot = 0;
   }
-  CreateCaseBodyFile(ref);
   SaveCaseRecord(2, ref);
   return key;
 }

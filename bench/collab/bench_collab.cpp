@@ -96,10 +96,7 @@ void StartHost() {
     for (int c = 0; c < kCasesPerBoard; ++c) {
       ObjectKey key{};
       MakeObjectKey(kKindCaseNote, &key);
-      RefResult<CaseResult> made = StoreNewCase("案例", &key, 1, 0, b);
-      if (made.status != kCaseOk) continue;
-      g_caseGrid.PutBody(0, b, made.ref.slot, std::make_unique<CaseBody>());
-      CreateCaseBodyFile(made.ref);
+      StoreNewCase("案例", &key, 1, 0, b, std::make_unique<CaseBody>());
     }
   for (const auto& e : fs::recursive_directory_iterator(g_hostFolder + "/workspace"))
     if (e.is_regular_file()) g_workspaceBytes += static_cast<int64_t>(e.file_size());

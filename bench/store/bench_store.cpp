@@ -103,13 +103,11 @@ struct BenchWorkspace {
     MakeObjectKey(n % 3 == 0 ? kKindCasePerson : kKindCaseNote, &key);
     char title[48];
     std::snprintf(title, sizeof title, "案例 %05d 供应链", n);
-    RefResult<CaseResult> made = StoreNewCase(title, &key, 1, frame, board);
-    if (made.status != kCaseOk) return;
-    NodeRef ref = made.ref;
     auto body = std::make_unique<CaseBody>();
     std::snprintf(body->text, sizeof body->text, "第 %d 条记录\n处理中，等待回复。\n", n);
-    g_caseGrid.PutBody(frame, board, ref.slot, std::move(body));
-    CreateCaseBodyFile(ref);
+    RefResult<CaseResult> made = StoreNewCase(title, &key, 1, frame, board, std::move(body));
+    if (made.status != kCaseOk) return;
+    NodeRef ref = made.ref;
     CaseRecord* record = GetCaseRecord(ref);
     record->valueCount = 1;
     std::strcpy(record->valueNames[0], "金额");

@@ -31,15 +31,6 @@ namespace {
 
 inline constexpr int32_t kNewCardOffsetX = 133;
 inline constexpr int32_t kNewCardOffsetY = 66;
-inline constexpr int kNewBodyLineFeeds = 3;
-
-
-
-std::unique_ptr<CaseBody> NewBody() {
-  auto body = std::make_unique<CaseBody>();
-  std::memset(body->text, '\n', kNewBodyLineFeeds);
-  return body;
-}
 
 // Every case of the board is bound to its timeline entry again, as slots
 // have shifted under the bindings.
@@ -80,8 +71,8 @@ int32_t NewCase(const char* title, ObjectKey* key, uint16_t type) {
     record->x = ScreenToBoard(g_boardView.rightClickX, g_boardView.originX);
     record->y = ScreenToBoard(g_boardView.rightClickY, g_boardView.originY);
   }
-  g_caseGrid.PutBody(frame, board, r.slot, NewBody());
-  CreateCaseBodyFile(r);
+  // The case's files are whole and listed already; this writes the
+  // defaults and the position over the new record.
   SaveCaseRecord(0, r);
   if (auto event = NewCaseEvent(NEW_CASE, r, *key)) {
     SetChangeEventName(event.get(), title);
@@ -109,13 +100,10 @@ CaseLifecycleResult AddCaseFromPeer(const ObjectKey& key, const void* data, cons
     return kLifecycleRefused;
   auto body = std::make_unique<CaseBody>();
   std::memcpy(body.get(), static_cast<const char*>(data) + kCaseRecordSize, kCaseBodySize);
-  SanitiseCaseBody(body.get());
 
   CriticalSectionGuard guard(g_caseStoreLock);
-  auto [status, r] = StoreReceivedCase(&key, image.get(), ref.frame, ref.board);
+  auto [status, r] = StoreReceivedCase(&key, image.get(), ref.frame, ref.board, std::move(body));
   if (status != kCaseOk) return kLifecycleRefused;
-  g_caseGrid.PutBody(r.frame, r.board, r.slot, std::move(body));
-  CreateCaseBodyFile(r);
   if (IsShownBoard(r.frame, r.board)) {
     // The new card stays at the bottom, unfocused.
     g_caseViewOrder[r.slot] = r.slot;

@@ -24,7 +24,9 @@ class WorkspaceLock {
   UniqueFd fd_;
 };
 
-// True when some holder has the folder's lock. A missing folder is not in use.
+// True when some holder has the folder's lock. A missing folder is not in
+// use. Asks the kernel's lock table and never takes the lock itself, so it
+// never makes an open of the workspace fail.
 bool IsWorkspaceInUse(std::string_view folder);
 
 // Opens path with flags (O_CLOEXEC added) and takes an exclusive flock on it

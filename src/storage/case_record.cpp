@@ -98,7 +98,7 @@ CaseResult ApplyAutoStatusOn(CaseRecord* record, int32_t today) {
   record->status = static_cast<uint8_t>(status);
   std::string path;
   if (ObjectKeyToPath(record->ownKey.kind, &path, &record->ownKey, 0) != kPathBuilt ||
-      !UpdateFileAt(path, 0, record, sizeof *record))
+      !ReplaceFileWith(path, record, sizeof *record))
     return kCaseRecordNotWritten;
   return kCaseOk;
 }

@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr int kNewBodyLineFeeds = 3;
+
 bool CaseFilesExist(const ObjectKey& key) {
   std::string head, body;
   ObjectKeyToPath(key.kind, &head, &key, 0);
@@ -28,21 +30,13 @@ int AppendCaseKey(int frame, int board, BoardRecord* record, const ObjectKey& ke
   uint32_t n = record->caseCount;
   record->caseKeys[n] = key;
   record->caseKeys[n].order = static_cast<uint16_t>(n + 1);
-  uint32_t count = n + 1;
+  record->caseCount = n + 1;
   std::string path;
-  FileHandle f;
-  if (BoardFilePath(frame, board, &path)) f.reset(OpenFile(path, "rb+"));
-  // The key before the count: a count written alone would name a key that
-  // is not there.
-  bool written = f &&
-                 WriteAtOffset(f.get(), kBoardCaseKeysOffset + 16 * static_cast<int64_t>(n),
-                               &record->caseKeys[n], 16) &&
-                 WriteAtOffset(f.get(), kBoardCaseCountOffset, &count, 4);
-  if (!written) {
+  if (!BoardFilePath(frame, board, &path) || !ReplaceFileWith(path, record, kBoardRecordSize)) {
     record->caseKeys[n] = ObjectKey{};
+    record->caseCount = n;
     return kNotFound;
   }
-  record->caseCount = count;
   return static_cast<int>(n);
 }
 
@@ -51,34 +45,56 @@ RefResult<CaseResult> Refused(CaseResult status, int frame, int board) {
   return {status, NodeRef{kNodeCase, frame, board, 0}};
 }
 
-// Writes a new case's record file, registers it with the timeline and the
-// board (which CheckTargetBoard has found able to take it), and puts it into
-// the grid. The case is made whole or not at all: when the timeline or the
-// board cannot list it, its file is removed again, so no case exists that
-// the timeline never lists or that no board holds.
-RefResult<CaseResult> StoreCase(std::unique_ptr<CaseRecord> record, const ObjectKey& key,
-                                int frame, int board) {
-  std::string path;
-  if (ObjectKeyToPath(key.kind, &path, &key, 0) != kPathBuilt)
+// Creates one of a new case's files; never over an existing file.
+CaseResult CreateCaseFile(const std::string& path, const void* data, size_t size,
+                          CaseResult notWritten) {
+  switch (CreateFileWith(path, data, size, true)) {
+    case CreateResult::kCreated: return kCaseOk;
+    case CreateResult::kExists: return kCaseFileExists;
+    case CreateResult::kFailed: break;
+  }
+  return notWritten;
+}
+
+// Writes a new case's record and body files, registers it with the timeline
+// and the board (which CheckTargetBoard has found able to take it), and puts
+// it into the grid. Both files exist whole before anything lists the case:
+// a board that lists a case without its files would make the workspace
+// fail to open. The case is made whole or not at all: when the timeline or
+// the board cannot list it, its files are removed again, so no case exists
+// that the timeline never lists or that no board holds.
+RefResult<CaseResult> StoreCase(std::unique_ptr<CaseRecord> record, std::unique_ptr<CaseBody> body,
+                                const ObjectKey& key, int frame, int board) {
+  std::string path, bodyPath;
+  if (ObjectKeyToPath(key.kind, &path, &key, 0) != kPathBuilt ||
+      ObjectKeyToPath(key.kind, &bodyPath, &key, 1) != kPathBuilt)
     return Refused(kCaseBadRef, frame, board);
   if (TimelineMonthIsFull(key)) return Refused(kCaseTimelineFull, frame, board);
-  switch (CreateFileWith(path, record.get(), kCaseRecordSize, true)) {
-    case CreateResult::kCreated: break;
-    case CreateResult::kExists: return Refused(kCaseFileExists, frame, board);
-    case CreateResult::kFailed: return Refused(kCaseRecordNotWritten, frame, board);
-  }
-  if (TimelineResult listed = AddTimelineKeyKeepSerial(&key); listed != kTimelineOk) {
+  record->bodyLinkWord = 0;
+  if (CaseResult made = CreateCaseFile(path, record.get(), kCaseRecordSize, kCaseRecordNotWritten);
+      made != kCaseOk)
+    return Refused(made, frame, board);
+  if (CaseResult made = CreateCaseFile(bodyPath, body.get(), kCaseBodySize, kCaseBodyNotWritten);
+      made != kCaseOk) {
     RemoveFile(path);
+    return Refused(made, frame, board);
+  }
+  auto unmake = [&] {
+    RemoveFile(path);
+    RemoveFile(bodyPath);
+  };
+  if (TimelineResult listed = AddTimelineKeyKeepSerial(&key); listed != kTimelineOk) {
+    unmake();
     return Refused(listed == kTimelineMonthFull ? kCaseTimelineFull : kCaseNotListed, frame, board);
   }
   int n = AppendCaseKey(frame, board, GetBoardRecord(frame, board), key);
   if (n == kNotFound) {
     // Its timeline entry reads as a deleted case's from now on.
     MarkTimelineKeyDeleted(&key);
-    RemoveFile(path);
+    unmake();
     return Refused(kCaseNotListed, frame, board);
   }
-  g_caseGrid.Put(frame, board, n, std::move(record), nullptr);
+  g_caseGrid.Put(frame, board, n, std::move(record), std::move(body));
   return {kCaseOk, NodeRef{kNodeCase, frame, board, n}};
 }
 
@@ -102,7 +118,7 @@ CaseResult SaveCaseRecord(int mode, const NodeRef& ref) {
     record->bodyLinkWord = 0;
     std::string path;
     if (ObjectKeyToPath(record->ownKey.kind, &path, &record->ownKey, 0) != kPathBuilt ||
-        !UpdateFileAt(path, 0, record, kCaseRecordSize))
+        !ReplaceFileWith(path, record, kCaseRecordSize))
       result = kCaseRecordNotWritten;
   }
   if (mode == 2) {
@@ -110,7 +126,7 @@ CaseResult SaveCaseRecord(int mode, const NodeRef& ref) {
     std::string path;
     bool written = body &&
                    ObjectKeyToPath(record->ownKey.kind, &path, &record->ownKey, 1) == kPathBuilt &&
-                   UpdateFileAt(path, 0, body, kCaseBodySize);
+                   ReplaceFileWith(path, body, kCaseBodySize);
     if (!written && result == kCaseOk) result = kCaseBodyNotWritten;
   }
   return result;
@@ -121,8 +137,14 @@ CaseResult SaveCaseRecordLocked(const NodeRef& ref) {
   return SaveCaseRecord(0, ref);
 }
 
+std::unique_ptr<CaseBody> NewCaseBody() {
+  auto body = std::make_unique<CaseBody>();
+  std::memset(body->text, '\n', kNewBodyLineFeeds);
+  return body;
+}
+
 RefResult<CaseResult> StoreNewCase(const char* title, ObjectKey* key, int newSerial, int frame,
-                                   int board) {
+                                   int board, std::unique_ptr<CaseBody> body) {
   if (!title || !key || !IsCaseKind(key->kind)) return Refused(kCaseBadRef, frame, board);
   if (CaseResult room = CheckTargetBoard(frame, board); room != kCaseOk)
     return Refused(room, frame, board);
@@ -136,33 +158,20 @@ RefResult<CaseResult> StoreNewCase(const char* title, ObjectKey* key, int newSer
   }
   auto record = std::make_unique<CaseRecord>();
   InitCaseRecord(record.get(), title, key);
-  return StoreCase(std::move(record), *key, frame, board);
+  if (!body) body = NewCaseBody();
+  return StoreCase(std::move(record), std::move(body), *key, frame, board);
 }
 
 RefResult<CaseResult> StoreReceivedCase(const ObjectKey* key, const void* image, int frame,
-                                        int board) {
-  if (!key || !image || !IsCaseKind(key->kind)) return Refused(kCaseBadRef, frame, board);
+                                        int board, std::unique_ptr<CaseBody> body) {
+  if (!key || !image || !body || !IsCaseKind(key->kind)) return Refused(kCaseBadRef, frame, board);
   if (CaseResult room = CheckTargetBoard(frame, board); room != kCaseOk)
     return Refused(room, frame, board);
   auto record = std::make_unique<CaseRecord>();
   std::memcpy(record.get(), image, kCaseRecordSize);
   SanitiseCaseRecord(record.get());
-  return StoreCase(std::move(record), *key, frame, board);
-}
-
-CaseResult CreateCaseBodyFile(const NodeRef& ref) {
-  CaseRecord* record = GetCaseRecord(ref);
-  CaseBody* body = GetCaseBody(ref);
-  if (!record || !body) return kCaseBadRef;
-  std::string path;
-  if (ObjectKeyToPath(record->ownKey.kind, &path, &record->ownKey, 1) != kPathBuilt)
-    return kCaseBadRef;
-  switch (CreateFileWith(path, body, kCaseBodySize, true)) {
-    case CreateResult::kCreated: return kCaseOk;
-    case CreateResult::kExists: return kCaseFileExists;
-    case CreateResult::kFailed: break;
-  }
-  return kCaseBodyNotWritten;
+  SanitiseCaseBody(body.get());
+  return StoreCase(std::move(record), std::move(body), *key, frame, board);
 }
 
 int FindFreeContentSlot(const NodeRef& ref) {

@@ -25,29 +25,31 @@ CaseResult SaveCaseRecord(int mode, const NodeRef& ref);
 // command may hold it already: the lock is recursive).
 CaseResult SaveCaseRecordLocked(const NodeRef& ref);
 
-// Creates a case on board (frame, board): its ".case" file (never over an
-// existing file), its timeline entry and its key at the end of the board.
-// With newSerial 1 the key gets a new serial whose files do not exist yet
-// (written back into *key). {kCaseOk, {0, frame, board, new slot}}, or a
-// refusal with nothing changed: kCaseBadRef (no title or key, not a case
-// kind, no such board), kCaseBoardFull, kCaseFileExists,
-// kCaseRecordNotWritten, kCaseTimelineFull (the month of the key holds
-// 15,000 cases), kCaseNotListed (the timeline or the board file could not
-// be written). The caller writes the body afterwards (CreateCaseBodyFile).
+// A new case's body: three line feeds.
+std::unique_ptr<CaseBody> NewCaseBody();
+
+// Creates a case on board (frame, board) with its body (a new body, three
+// line feeds, when none is given): its ".case" and "_BODY" files (never over
+// existing files), then its timeline entry and its key at the end of the
+// board. Both files exist whole before anything lists the case. With
+// newSerial 1 the key gets a new serial whose files do not exist yet
+// (written back into *key). {kCaseOk, {0, frame, board, new slot}} with the
+// record and body in the grid, or a refusal with nothing changed on disk or
+// in memory: kCaseBadRef (no title or key, not a case kind, no such board),
+// kCaseBoardFull, kCaseFileExists, kCaseRecordNotWritten,
+// kCaseBodyNotWritten, kCaseTimelineFull (the month of the key holds 15,000
+// cases), kCaseNotListed (the timeline or the board file could not be
+// written).
 RefResult<CaseResult> StoreNewCase(const char* title, ObjectKey* key, int newSerial, int frame,
-                                   int board);
+                                   int board, std::unique_ptr<CaseBody> body = nullptr);
 
-// The same for a 65,536-byte record image received from a peer: the key
-// keeps its serial, the image is made safe (counts, terminators) and its
-// body link word cleared. A file of that name that exists already is never
-// replaced: kCaseFileExists.
+// The same for a 65,536-byte record image and its body received from a
+// peer: the key keeps its serial, the image and body are made safe (counts,
+// terminators) and the record's body link word cleared. A file of that name
+// that exists already is never replaced: kCaseFileExists. kCaseBadRef also
+// when no body is given.
 RefResult<CaseResult> StoreReceivedCase(const ObjectKey* key, const void* image, int frame,
-                                        int board);
-
-// Writes the body held in the grid for a new case to its "_BODY" file,
-// which must not exist yet. kCaseOk; kCaseBadRef (no case or no body at the
-// location); kCaseFileExists; kCaseBodyNotWritten.
-CaseResult CreateCaseBodyFile(const NodeRef& ref);
+                                        int board, std::unique_ptr<CaseBody> body);
 
 // Index of the case's first free content slot, or kNotFound when all 100
 // are used or there is no case at the location (the kind is not looked at).

@@ -20,6 +20,19 @@ bool FrameInRange(int frame) { return frame >= 0 && frame < kFrameSlots; }
 
 int BoardLimit() { return ClampTo<int32_t>(g_maxBoardsPerFrame, 0, kBoardSlots); }
 
+std::string FrameHeaderPath(int frame) {
+  std::string path;
+  ObjectKeyToPath(kKindFrameHeader, &path, &g_frameRoot.image.headerKeys[frame], 0);
+  return path;
+}
+
+// Replaces the frame's header file with its image in memory.
+bool WriteFrameHeader(int frame) {
+  return g_frameRoot.headerStreams[frame] &&
+         ReplaceKeptFile(&g_frameRoot.headerStreams[frame], FrameHeaderPath(frame),
+                         &g_frameTable[frame].header, kFrameHeaderSize);
+}
+
 }  // namespace
 
 BoardRecord* GetBoardRecord(int frame, int board) {
@@ -91,10 +104,8 @@ FrameResult OpenFrameRoot() {
 
 FrameResult OpenFrameHeader(int frame) {
   if (frame < 0 || frame >= kFrameNames) return kFrameBadIndex;
-  std::string path;
-  ObjectKeyToPath(kKindFrameHeader, &path, &g_frameRoot.image.headerKeys[frame], 0);
   FrameSlot& slot = g_frameTable[frame];
-  g_frameRoot.headerStreams[frame] = OpenKeptRecord(path, &slot.header, kFrameHeaderSize);
+  g_frameRoot.headerStreams[frame] = OpenKeptRecord(FrameHeaderPath(frame), &slot.header, kFrameHeaderSize);
   if (!g_frameRoot.headerStreams[frame]) return kFrameHeaderNotOpen;
   SanitiseFrameHeader(&slot.header);
   return kFrameOk;
@@ -151,9 +162,8 @@ int AddFrame(const char* name) {
   std::memset(root.names[n], 0, sizeof root.names[n]);
   std::memcpy(root.names[n], name, std::strlen(name));
   root.headerKeys[n] = key;
-  if (!WriteAtOffset(g_frameRoot.rootStream.get(), 0, &root, kFrameRootSize)) {
+  if (!ReplaceKeptFile(&g_frameRoot.rootStream, FrameRootPath(), &root, kFrameRootSize)) {
     root = before;
-    WriteAtOffset(g_frameRoot.rootStream.get(), 0, &root, kFrameRootSize);
     stream.reset();
     RemoveFile(path);
     return kFrameRootNotWritten;
@@ -236,12 +246,9 @@ RefResult<BoardResult> CreateBoard(const char* name, ObjectKey* key, int slot, i
   const uint32_t previousCount = header.boardCount;
   header.boardKeys[j] = *key;
   if (append) header.boardCount += 1;
-  FILE* stream = g_frameRoot.headerStreams[frame].get();
-  if (!WriteAtOffset(stream, 4 + 16 * static_cast<int64_t>(j), &header.boardKeys[j], 16) ||
-      !WriteAtOffset(stream, 0, &header.boardCount, 4)) {
+  if (!WriteFrameHeader(frame)) {
     header.boardKeys[j] = previousKey;
     header.boardCount = previousCount;
-    WriteAtOffset(stream, 0, &header, kFrameHeaderSize);
     RemoveFile(path);
     result.status = kBoardHeaderNotWritten;
     return result;
@@ -260,9 +267,6 @@ BoardResult RenameBoard(const char* name, const NodeRef& ref) {
   // Names reach here from the rename box and from peers (128 bytes): the
   // field keeps 31 bytes and its terminator.
   GbkCopyToField(record->name, sizeof record->name, name);
-  std::string path;
-  if (BoardFilePath(ref.frame, ref.board, &path))
-    UpdateFileAt(path, kBoardNameOffset, record->name, sizeof record->name);
   return SaveBoardRecord(ref);
 }
 
@@ -274,7 +278,7 @@ BoardResult DeleteBoard(const NodeRef& ref) {
   if (header.boardCount == 0) return kBoardFrameEmpty;
   const uint16_t kind = header.boardKeys[ref.board].kind;
   header.boardKeys[ref.board].kind = kKindDeletedBoard;
-  if (!WriteAtOffset(g_frameRoot.headerStreams[ref.frame].get(), 0, &header, kFrameHeaderSize)) {
+  if (!WriteFrameHeader(ref.frame)) {
     header.boardKeys[ref.board].kind = kind;
     return kBoardHeaderNotWritten;
   }
@@ -290,7 +294,7 @@ BoardResult SaveBoardRecord(const NodeRef& ref) {
   MakeModifiedStamp(record->ownKey, &record->modifiedStamp);
   std::string path;
   if (!BoardFilePath(ref.frame, ref.board, &path) ||
-      !UpdateFileAt(path, 0, record, kBoardRecordSize))
+      !ReplaceFileWith(path, record, kBoardRecordSize))
     return kBoardNotWritten;
   return kBoardOk;
 }

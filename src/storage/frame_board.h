@@ -80,8 +80,8 @@ inline constexpr int64_t kBoardCaseCountOffset = 23100;
 inline constexpr int64_t kBoardCaseKeysOffset = 23104;
 inline constexpr int64_t kBoardNameOffset = 328;
 
-// The frame list and the streams kept open for update while the workspace
-// is open. Set by CreateFrameRoot / OpenFrameRoot (the loader) and AddFrame.
+// The frame list and the files held open while the workspace is open
+// (store_file.h). Set by CreateFrameRoot / OpenFrameRoot (the loader) and AddFrame.
 struct FrameRootState {
   FrameRoot image;
   FileHandle rootStream;                      // "root.frame"

@@ -35,7 +35,7 @@ std::string ProblemCloudPath(const ObjectKey& k) {
 
 // Reads block `block` of a cloud file into out; out is untouched on failure.
 bool ReadBlock(const std::string& path, int block, PosCloud* out) {
-  FileHandle f(OpenFile(path, "rb+"));
+  FileHandle f(OpenFile(path, "rb"));
   if (!f) return false;
   PosCloud read;
   if (!ReadAtOffset(f.get(), static_cast<int64_t>(block) * kPosCloudSize, &read, kPosCloudSize))

@@ -96,7 +96,7 @@ int CreateProblem(const char* name) {
     return kProblemFileNotCreated;
 
   uint32_t n = root.count;
-  if (!ListKeyInRoot(root, key, g_problemTable.rootStream.get())) {
+  if (!ListKeyInRoot(root, key, &g_problemTable.rootStream, ProblemRootPath())) {
     RemoveFile(path);
     return kProblemRootNotWritten;
   }
@@ -114,7 +114,8 @@ ProblemResult DeleteProblem(int index) {
   // The root is rewritten before anything else changes: a root that still
   // lists a problem whose file is gone would stop every later load.
   uint32_t count = CapAt<uint32_t>(root.count, kProblemSlots);
-  if (!UnlistKeyInRoot(root, count, static_cast<uint32_t>(index), g_problemTable.rootStream.get()))
+  if (!UnlistKeyInRoot(root, count, static_cast<uint32_t>(index), &g_problemTable.rootStream,
+                       ProblemRootPath()))
     return kProblemRootNotWritten;
   auto& records = g_problemTable.records;
   std::move(records + index + 1, records + count, records + index);
@@ -123,25 +124,29 @@ ProblemResult DeleteProblem(int index) {
   return kProblemOk;
 }
 
-ProblemResult SaveProblemHead(int index) {
-  if (!IsProblem(index)) return kProblemBadIndex;
+namespace {
+
+// The whole record: a block written alone would leave a file half old, half
+// new if the program ended half-way.
+ProblemResult SaveProblemFile(int index) {
   std::string path;
   ProblemFilePath(g_problemTable.root.keys[index], &path);
-  return UpdateFileAt(path, 0, g_problemTable.records[index].get(), kProblemHeadSize)
+  return ReplaceFileWith(path, g_problemTable.records[index].get(), kProblemRecordSize)
              ? kProblemOk
              : kProblemNotWritten;
+}
+
+}  // namespace
+
+ProblemResult SaveProblemHead(int index) {
+  if (!IsProblem(index)) return kProblemBadIndex;
+  return SaveProblemFile(index);
 }
 
 ProblemResult SaveProblemElement(int index, int element) {
   if (!IsProblem(index)) return kProblemBadIndex;
   if (element < 0 || element >= kProblemElements) return kProblemBadElement;
-  std::string path;
-  ProblemFilePath(g_problemTable.root.keys[index], &path);
-  const ProblemElement& block = g_problemTable.records[index]->elements[element];
-  return UpdateFileAt(path, kProblemElementsOffset + kProblemElementSize * static_cast<int64_t>(element),
-                      &block, kProblemElementSize)
-             ? kProblemOk
-             : kProblemNotWritten;
+  return SaveProblemFile(index);
 }
 
 void CopyListedName(char (&field)[40], const char* name) {

@@ -65,7 +65,7 @@ inline constexpr int64_t kProblemElementsOffset = 4040;
 
 struct ProblemTable {
   ProblemRoot root;
-  FileHandle rootStream;  // "root.problem", open for update
+  FileHandle rootStream;  // "root.problem", held open (store_file.h)
   std::unique_ptr<ProblemRecord> records[kProblemSlots];
 };
 
@@ -115,8 +115,9 @@ int CreateProblem(const char* name);
 // (the problem stays, its file too).
 ProblemResult DeleteProblem(int index);
 
-// Rewrite the first 66 bytes (name, flags, label position, key) or element
-// block e. kProblemOk, kProblemBadIndex, kProblemBadElement or
+// Save the head (name, flags, label position, key) or element block e. The
+// file is replaced whole from the record in memory, so it never holds a
+// block half written. kProblemOk, kProblemBadIndex, kProblemBadElement or
 // kProblemNotWritten.
 ProblemResult SaveProblemHead(int index);
 ProblemResult SaveProblemElement(int index, int element);

@@ -84,7 +84,7 @@ int CreateSentry(const char* name, const ObjectKey& stamp) {
     return kSentryFileNotCreated;
 
   uint32_t n = root.count;
-  if (!ListKeyInRoot(root, key, g_sentryTable.rootStream.get())) {
+  if (!ListKeyInRoot(root, key, &g_sentryTable.rootStream, SentryRootPath())) {
     RemoveFile(path);
     return kSentryRootNotWritten;
   }
@@ -101,7 +101,8 @@ SentryResult DeleteSentry(int index) {
   // The root is rewritten before anything else changes: a root that still
   // lists a sentry whose file is gone would stop every later load.
   uint32_t count = CapAt<uint32_t>(root.count, kSentrySlots);
-  if (!UnlistKeyInRoot(root, count, static_cast<uint32_t>(index), g_sentryTable.rootStream.get()))
+  if (!UnlistKeyInRoot(root, count, static_cast<uint32_t>(index), &g_sentryTable.rootStream,
+                       SentryRootPath()))
     return kSentryRootNotWritten;
   RemoveEntryAt(g_sentryTable.records, count, static_cast<uint32_t>(index));
   RemoveFile(path);
@@ -110,8 +111,8 @@ SentryResult DeleteSentry(int index) {
 
 SentryResult SaveSentry(int index) {
   if (!IsSentry(index)) return kSentryBadIndex;
-  return UpdateFileAt(SentryFilePath(g_sentryTable.root.keys[index]), 0,
-                      &g_sentryTable.records[index], kSentryRecordSize)
+  return ReplaceFileWith(SentryFilePath(g_sentryTable.root.keys[index]),
+                         &g_sentryTable.records[index], kSentryRecordSize)
              ? kSentryOk
              : kSentryNotWritten;
 }

@@ -55,7 +55,7 @@ static_assert(sizeof(SentryRecord) == kSentryRecordSize);
 
 struct SentryTable {
   SentryRoot root;
-  FileHandle rootStream;  // "root.sentry", open for update
+  FileHandle rootStream;  // "root.sentry", held open (store_file.h)
   SentryRecord records[kSentrySlots];
 };
 

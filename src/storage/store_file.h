@@ -11,33 +11,54 @@
 
 #include "platform/unique_fd.h"
 
-// A stream kept open for update while the workspace is open ("root.frame",
-// the frame headers, "root.problem", "root.sentry", "root.timeline").
+// A record file held open while the workspace is open ("root.frame", the
+// frame headers, "root.problem", "root.sentry", "root.timeline"): it marks
+// the file as loaded. Nothing is written through it: every write replaces
+// the file whole (ReplaceKeptFile), after which it is the new file.
 using FileHandle = UniqueFile;
 
 // printf into a std::string (paths and names).
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Seeks to offset, writes size bytes and flushes. False on a null stream or
-// any failure.
-bool WriteAtOffset(FILE* f, int64_t offset, const void* data, size_t size);
-
 // Seeks to offset and reads up to size bytes; the part not in the file is
 // zeroed. False on a null stream or a failed seek.
 bool ReadAtOffset(FILE* f, int64_t offset, void* data, size_t size);
 
-// Opens an existing file for update ("rb+"), writes at offset, flushes and
-// closes. False when the file cannot be opened or written: saves never
-// create files.
+// Writing. A process killed at any moment must leave every file whole,
+// either as it was or as it was meant to be: no file is written in place.
+// The bytes go to a temporary file beside the target, which is renamed onto
+// the target's name once it holds all of them; the rename is atomic, so a
+// kill leaves at most a stray temporary beside an intact file. Nothing is
+// synced to the disk: the data is in the kernel once written, and a killed
+// process cannot lose that (a power cut can, as before).
+
+// Replaces the whole existing file at path with size bytes of data. False,
+// with the file as it was, when the path names no regular file (saves never
+// create files), one this process may not write, or the new content could
+// not be written whole.
+bool ReplaceFileWith(std::string_view path, const void* data, size_t size);
+
+// ReplaceFileWith for a file held open: *kept then holds the new file (or,
+// should it not open again, still the old one, which only marks it loaded).
+bool ReplaceKeptFile(FileHandle* kept, std::string_view path, const void* data, size_t size);
+
+// Changes size bytes at offset of an existing file and replaces it whole
+// with the result, as ReplaceFileWith. False when it names no regular file
+// or the file could not be read or written.
 bool UpdateFileAt(std::string_view path, int64_t offset, const void* data, size_t size);
+
+// Seeks to offset, writes size bytes and flushes: in place, for the few
+// writers that hold a stream of their own. False on a null stream or any
+// failure.
+bool WriteAtOffset(FILE* f, int64_t offset, const void* data, size_t size);
 
 enum class CreateResult : uint8_t { kCreated, kExists, kFailed };
 
-// Creates a file holding data. With exclusive set an existing file (or
-// folder) of that name is left untouched and kExists returned. With keep
-// given, the stream stays open for update there (only on kCreated). A file
-// whose data could not be written whole is removed again: kFailed means
-// nothing of it is left on disk.
+// Creates a file holding data, whole or not at all. With exclusive set an
+// existing file (or folder) of that name is left untouched and kExists
+// returned; otherwise an existing file is replaced. With keep given, the
+// new file is held open there (only on kCreated). kFailed means nothing of
+// it is on disk.
 CreateResult CreateFileWith(std::string_view path, const void* data, size_t size,
                             bool exclusive, FileHandle* keep = nullptr);
 
@@ -46,17 +67,17 @@ CreateResult CreateFileWith(std::string_view path, const void* data, size_t size
 // pass a blank record off as the one that was stored, so these reads treat
 // it as a file that cannot be opened.
 
-// Opens an existing record file for update and keeps the stream, reading
-// its first size bytes into data. Null when the path names no regular file
-// of at least size bytes.
+// Opens an existing record file, keeps it open and reads its first size
+// bytes into data. Null when the path names no regular file of at least
+// size bytes.
 FileHandle OpenKeptRecord(std::string_view path, void* data, size_t size);
 
 // Reads the first size bytes of a record file. False (data unspecified)
 // when the path names no regular file of at least size bytes.
 bool ReadRecordFile(std::string_view path, void* data, size_t size);
 
-// A seam for tests: while set, creating a file whose path it answers true
-// for fails the way a full disk makes it fail (ENOSPC), before anything is
-// written.
+// A seam for tests: while set, creating or replacing a file whose path it
+// answers true for fails the way a full disk makes it fail (ENOSPC), before
+// anything is written.
 using StoreCreateFault = bool (*)(std::string_view path);
 extern StoreCreateFault g_storeCreateFault;

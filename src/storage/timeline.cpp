@@ -163,57 +163,68 @@ TimelineResult AddTimelineKey(ObjectKey* key) {
   return AddTimelineKeyKeepSerial(key);
 }
 
-TimelineResult AddTimelineKeyKeepSerial(const ObjectKey* key) {
-  if (!key) return kTimelineBadArgument;
-  int y = key->year;
-  int m = key->month;
-  TimelineMonthState* state = MonthState(y, m);
-  if (!state) return kTimelineBadDate;
+namespace {
 
-  TimelineRoot& root = g_timelineIndex.root;
-  if (root.yearFlags[y] == 0) {
-    MakeDirs(FormatText("%s%04u", TimelineFolder().c_str(), y));
-    if (root.yearCount < static_cast<uint32_t>(kTimelineYears)) {
-      root.yearCount += 1;
-      root.yearFlags[y] = 1;
-      // A year the root does not flag is never loaded: a month made without
-      // its flag would list cases nobody sees again.
-      FILE* stream = g_timelineIndex.rootStream.get();
-      if (!WriteAtOffset(stream, 4 + 2 * static_cast<int64_t>(y), &root.yearFlags[y], 2) ||
-          !WriteAtOffset(stream, 0, &root.yearCount, 4)) {
-        root.yearCount -= 1;
-        root.yearFlags[y] = 0;
-        return kTimelineNotWritten;
-      }
-    }
-  }
-
+// Appends the key to its month, in memory and in the month file (made when
+// the month has none).
+TimelineResult AppendToMonth(TimelineMonthState* state, const ObjectKey& key) {
+  const int y = key.year;
+  const int m = key.month;
   if (!state->month) {
     // A month file that was not loaded: a whole one (its year was not
     // flagged when the index loaded, or it came later) is read now and the
     // key goes after its entries.
     std::string path = MonthPath(y, m);
-    if (!PathExists(path)) return CreateMonth(state, *key);
+    if (!PathExists(path)) return CreateMonth(state, key);
     int64_t length = FileLength(path);
-    if (length < static_cast<int64_t>(kTimelineMonthSize)) return ReplaceCutMonth(state, *key, length);
+    if (length < static_cast<int64_t>(kTimelineMonthSize)) return ReplaceCutMonth(state, key, length);
     if (!LoadMonthFile(state, y, m)) return kTimelineNotWritten;
   }
   TimelineMonth& month = *state->month;
   uint32_t n = month.entryCount;
   if (n >= kTimelineEntries) return kTimelineMonthFull;
-  month.entries[n] = *key;
-  uint32_t count = n + 1;
-  FileHandle f(OpenFile(MonthPath(y, m), "rb+"));
-  // The entry before the count; and nothing in memory that the file does
-  // not hold.
-  if (!f ||
-      !WriteAtOffset(f.get(), kTimelineEntriesOffset + 16 * static_cast<int64_t>(n), &month.entries[n],
-                     16) ||
-      !WriteAtOffset(f.get(), kTimelineCountOffset, &count, 4)) {
+  month.entries[n] = key;
+  month.entryCount = n + 1;
+  // Nothing in memory that the file does not hold.
+  if (!ReplaceFileWith(MonthPath(y, m), &month, kTimelineMonthSize)) {
     month.entries[n] = ObjectKey{};
+    month.entryCount = n;
     return kTimelineNotWritten;
   }
-  month.entryCount = count;
+  return kTimelineOk;
+}
+
+}  // namespace
+
+TimelineResult AddTimelineKeyKeepSerial(const ObjectKey* key) {
+  if (!key) return kTimelineBadArgument;
+  int y = key->year;
+  TimelineMonthState* state = MonthState(y, key->month);
+  if (!state) return kTimelineBadDate;
+
+  TimelineRoot& root = g_timelineIndex.root;
+  const bool flagged = root.yearFlags[y] != 0;
+  if (!flagged) MakeDirs(FormatText("%s%04u", TimelineFolder().c_str(), y));
+  if (TimelineResult appended = AppendToMonth(state, *key); appended != kTimelineOk) return appended;
+  if (flagged || root.yearCount >= static_cast<uint32_t>(kTimelineYears)) return kTimelineOk;
+
+  // The year is flagged once its month file holds the key, never before: a
+  // flagged year without its month file lists nothing, while a month whose
+  // year is not flagged yet is read and flagged by the next key it takes.
+  // A year the root does not flag is never loaded, so the caller hears
+  // when the flag cannot be written.
+  TimelineRoot after = root;
+  after.yearCount += 1;
+  after.yearFlags[y] = 1;
+  if (!ReplaceKeptFile(&g_timelineIndex.rootStream, TimelineFolder() + "root.timeline", &after,
+                       kTimelineRootSize)) {
+    TimelineMonth& month = *state->month;
+    month.entryCount -= 1;
+    month.entries[month.entryCount] = ObjectKey{};
+    ReplaceFileWith(MonthPath(y, key->month), &month, kTimelineMonthSize);
+    return kTimelineNotWritten;
+  }
+  root = after;
   return kTimelineOk;
 }
 
@@ -246,8 +257,7 @@ TimelineResult MarkTimelineKeyDeleted(const ObjectKey* key) {
   ObjectKey& entry = month->entries[i];
   if (entry.kind < kKindDeletedFlag)
     entry.kind = static_cast<uint16_t>(entry.kind + kKindDeletedFlag);
-  if (!UpdateFileAt(MonthPath(key->year, key->month),
-                    kTimelineEntriesOffset + 16 * static_cast<int64_t>(i), &entry, 16))
+  if (!ReplaceFileWith(MonthPath(key->year, key->month), month, kTimelineMonthSize))
     return kTimelineNotWritten;
   return kTimelineOk;
 }

@@ -102,7 +102,7 @@ struct TimelineMonthState {
 
 struct TimelineIndex {
   TimelineRoot root;
-  FileHandle rootStream;  // "root.timeline", open for update while the workspace is open
+  FileHandle rootStream;  // "root.timeline", held open while the workspace is open
   std::unique_ptr<TimelineMonthState[]> months;  // kTimelineMonthSlots, index year * 12 + month
 };
 
@@ -136,7 +136,8 @@ TimelineResult LoadTimelineIndex();
 // Gives the key a new serial (not an image key, kind 109) and appends it to
 // its month. kTimelineOk; kTimelineBadArgument; kTimelineBadDate;
 // kTimelineMonthFull; kTimelineNotWritten (also when the year's flag in the
-// root could not be written). The serial is given whatever the result, so
+// root could not be written: the month file is written first, and the key
+// is taken out of it again). The serial is given whatever the result, so
 // two keys of one second never share a name. A month whose file exists but
 // was not loaded is read first when it is whole; one cut short counts as
 // missing: its original goes to the repair set (repair_backup.h) and a new

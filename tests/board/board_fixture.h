@@ -106,10 +106,8 @@ class BoardTest : public ::testing::Test {
                      int frame = 0) {
     ObjectKey key{};
     MakeObjectKey(kind, &key);
-    auto [status, made] = StoreNewCase(title, &key, 1, frame, board);
+    auto [status, made] = StoreNewCase(title, &key, 1, frame, board, std::make_unique<CaseBody>());
     EXPECT_EQ(status, kCaseOk);
-    g_caseGrid.PutBody(frame, board, made.slot, std::make_unique<CaseBody>());
-    EXPECT_EQ(CreateCaseBodyFile(made), kCaseOk);
     return made.slot;
   }
 

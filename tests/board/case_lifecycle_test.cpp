@@ -11,6 +11,7 @@
 #include "board/panel_stack.h"
 #include "board_fixture.h"
 #include "storage/capacities.h"
+#include "storage/store_file.h"
 
 namespace {
 
@@ -83,6 +84,35 @@ TEST_F(CaseLifecycleTest, NewCaseIsStoredPlacedAndQueuedOnlyWithPeers) {
   EXPECT_STREQ(head->event.name, "乙");
   EXPECT_EQ(g_caseViewCount, 2);
   EXPECT_EQ(g_caseViewOrder[0], 1);  // focused on top
+}
+
+TEST_F(CaseLifecycleTest, ACaseIsListedOnlyOnceItsRecordAndBodyAreWhole) {
+  MakeWorkspace();
+  std::string boardPath, boardBefore, boardAfter;
+  ASSERT_TRUE(BoardFilePath(0, 0, &boardPath));
+  ASSERT_TRUE(ReadWholeFile(boardPath, &boardBefore));
+  ObjectKey key{};
+  std::vector<char> data = PeerCase(&key, "远方");
+
+  // A disk that takes the record but not the body: neither case is made.
+  g_storeCreateFault = [](std::string_view p) { return p.find("_BODY") != std::string_view::npos; };
+  EXPECT_EQ(New("无正文"), kLifecycleRefused);
+  EXPECT_EQ(AddCaseFromPeer(key, data.data(), Ref(0)), kLifecycleRefused);
+  g_storeCreateFault = nullptr;
+  EXPECT_EQ(Board().caseCount, 0u);
+  EXPECT_EQ(g_caseViewCount, 0);
+  ASSERT_TRUE(ReadWholeFile(boardPath, &boardAfter));
+  EXPECT_EQ(boardAfter, boardBefore);
+  EXPECT_FALSE(PathExists(FilePath(key, 0)));
+  EXPECT_EQ(FindTimelineEntry(&key), kNotFound);
+
+  // With room again both are made, each with its body on disk.
+  ASSERT_EQ(New("有正文"), 100);
+  ASSERT_EQ(AddCaseFromPeer(key, data.data(), Ref(1)), kLifecycleOk);
+  CaseBody body{};
+  ASSERT_TRUE(ReadCaseBodyFile(FilePath(key, 1), &body));
+  EXPECT_STREQ(body.text, "line\n");
+  EXPECT_EQ(Board().caseCount, 2u);
 }
 
 TEST_F(CaseLifecycleTest, FullBoardsRefuseNewAndReceivedCases) {

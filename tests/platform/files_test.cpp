@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/dirs.h"
@@ -128,6 +130,23 @@ TEST_F(TempFolder, WorkspaceLockRefusesASecondHolderHereAndInAnotherProcess) {
   pid_t pid = SpawnProcess("/usr/bin/flock", {"-n", ws, "true"});
   EXPECT_EQ(WaitProcess(pid), 0);
   EXPECT_FALSE(IsWorkspaceInUse(Path("nothing-here")));
+}
+
+TEST_F(TempFolder, ProbingAWorkspaceNeverTurnsAnOpenAway) {
+  std::string ws = Path("ws");
+  ASSERT_TRUE(MakeDirs(ws));
+  std::atomic<bool> stop{false};
+  std::thread prober([&] {
+    while (!stop.load()) IsWorkspaceInUse(ws);
+  });
+  int refused = 0;
+  for (int i = 0; i < 2000; ++i) {
+    WorkspaceLock lock;
+    refused += !lock.Acquire(ws);
+  }
+  stop = true;
+  prober.join();
+  EXPECT_EQ(refused, 0);
 }
 
 TEST_F(TempFolder, SpawnRunsInTheGivenFolderAndReturnsTheExitCode) {

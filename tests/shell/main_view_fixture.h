@@ -95,10 +95,8 @@ class MainViewTest : public ::testing::Test {
   static int AddCase(const char* title, int x, int y, int board = 0, int frame = 0) {
     ObjectKey key{};
     MakeObjectKey(kKindCaseObject, &key);
-    auto [status, made] = StoreNewCase(title, &key, 1, frame, board);
+    auto [status, made] = StoreNewCase(title, &key, 1, frame, board, std::make_unique<CaseBody>());
     EXPECT_EQ(status, kCaseOk);
-    g_caseGrid.PutBody(frame, board, made.slot, std::make_unique<CaseBody>());
-    EXPECT_EQ(CreateCaseBodyFile(made), kCaseOk);
     CaseRecord* record = GetCaseRecord(made);
     record->x = x;
     record->y = y;

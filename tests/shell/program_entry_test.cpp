@@ -98,9 +98,8 @@ TEST_F(ProgramTest, BoardSwitchAndARestartAfterQuittingInFrameOne) {
       for (int i = 0; i < 7; ++i) {
         ObjectKey key{};
         MakeObjectKey(kKindCaseObject, &key);
-        NodeRef made = StoreNewCase("案例", &key, 1, 0, board).ref;
-        g_caseGrid.PutBody(0, board, made.slot, std::make_unique<CaseBody>());
-        EXPECT_EQ(CreateCaseBodyFile(made), kCaseOk);
+        EXPECT_EQ(StoreNewCase("案例", &key, 1, 0, board, std::make_unique<CaseBody>()).status,
+                  kCaseOk);
       }
       SwitchBoard(NodeRef{0, 0, board, 0});
       progress.push_back(g_boardLoadProgress);
@@ -167,10 +166,10 @@ TEST_F(ProgramTest, UpdateRequestSavesReleasesAndEnds) {
       UnloadBoardViews(0, 0, 0);
       ObjectKey key{};
       MakeObjectKey(kKindCaseObject, &key);
-      NodeRef made = StoreNewCase("草稿", &key, 1, 0, 0).ref;
+      RefResult<CaseResult> stored = StoreNewCase("草稿", &key, 1, 0, 0, std::make_unique<CaseBody>());
+      EXPECT_EQ(stored.status, kCaseOk);
+      NodeRef made = stored.ref;
       draftSlot = made.slot;
-      g_caseGrid.PutBody(0, 0, made.slot, std::make_unique<CaseBody>());
-      EXPECT_EQ(CreateCaseBodyFile(made), kCaseOk);
       EXPECT_EQ(LoadBoardViews(1, NodeRef{0, 0, 0, 0}), kBoardViewsLoaded);
       std::strcpy(GetCaseBody(made)->text, "未保存的正文");
       MarkCaseViewDirty(g_caseViews[made.slot]);

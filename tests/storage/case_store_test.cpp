@@ -87,7 +87,6 @@ TEST_F(CaseStoreTest, GridAccessorsRefuseOtherKindsAndOutOfRangeLocations) {
     EXPECT_EQ(GetCaseBody(ref), nullptr);
     EXPECT_EQ(FindFreeContentSlot(ref), kNotFound);
     EXPECT_EQ(SaveCaseRecord(0, ref), kCaseBadRef);
-    EXPECT_EQ(CreateCaseBodyFile(ref), kCaseBadRef);
   }
   EXPECT_EQ(StoreNewCase("x", &key, 1, 0, 100).status, kCaseBadRef);
   EXPECT_EQ(StoreNewCase("x", &key, 1, -3, 0).status, kCaseBadRef);
@@ -146,7 +145,8 @@ TEST_F(CaseStoreTest, ReceivedCaseNeverReplacesAnExistingFile) {
   ASSERT_EQ(CreateFileWith(path, "mine", 4, true), CreateResult::kCreated);
   auto image = std::make_unique<CaseRecord>();
   InitCaseRecord(image.get(), "peer", &key);
-  EXPECT_EQ(StoreReceivedCase(&key, image.get(), 0, board_.board).status, kCaseFileExists);
+  EXPECT_EQ(StoreReceivedCase(&key, image.get(), 0, board_.board, std::make_unique<CaseBody>()).status,
+            kCaseFileExists);
   EXPECT_EQ(Contents(path), "mine");
   EXPECT_EQ(+GetBoardRecord(0, board_.board)->caseCount, 0u);
   EXPECT_EQ(FindTimelineEntry(&key), kNotFound);
@@ -163,7 +163,9 @@ TEST_F(CaseStoreTest, ReceivedCaseIsMadeSafeAndKeepsItsSerial) {
   std::memset(image->title, 'T', sizeof image->title);
   std::memset(image->contents[99].target, 'u', sizeof image->contents[99].target);
 
-  RefResult<CaseResult> made = StoreReceivedCase(&key, image.get(), 0, board_.board);
+  auto body = std::make_unique<CaseBody>();
+  std::memset(body->text, 'b', sizeof body->text);
+  RefResult<CaseResult> made = StoreReceivedCase(&key, image.get(), 0, board_.board, std::move(body));
   ASSERT_EQ(made.status, kCaseOk);
   EXPECT_EQ(+key.serial, 0x77);
   const CaseRecord* stored = GetCaseRecord(made.ref);
@@ -175,6 +177,8 @@ TEST_F(CaseStoreTest, ReceivedCaseIsMadeSafeAndKeepsItsSerial) {
   EXPECT_EQ(std::strlen(stored->contents[99].target), 255u);
   std::string file = Contents(HeadPath(key));
   EXPECT_EQ(coding::GetU32(reinterpret_cast<const uint8_t*>(file.data()) + 65532), 0u);
+  EXPECT_EQ(std::strlen(Contents(BodyPath(key)).c_str()), kCaseBodySize - 1);
+  EXPECT_EQ(std::strlen(GetCaseBody(made.ref)->text), kCaseBodySize - 1);
   EXPECT_NE(FindTimelineEntry(&key), kNotFound);
 }
 
@@ -183,12 +187,12 @@ TEST_F(CaseStoreTest, SaveModes) {
   RefResult<CaseResult> made = NewCase("保存", &key);
   ASSERT_EQ(made.status, kCaseOk);
   NodeRef r = made.ref;
-  auto body = std::make_unique<CaseBody>();
-  std::memset(body.get(), 0, sizeof *body);
-  std::memcpy(body->text, "\n\n\n", 3);
-  ASSERT_TRUE(g_caseGrid.PutBody(r.frame, r.board, r.slot, std::move(body)));
-  ASSERT_EQ(CreateCaseBodyFile(r), kCaseOk);
-  EXPECT_EQ(CreateCaseBodyFile(r), kCaseFileExists);  // never over an existing body
+  // A new case comes with its body: three line feeds, on disk and in the grid.
+  std::string newBody(kCaseBodySize, '\0');
+  newBody.replace(0, 3, "\n\n\n");
+  EXPECT_EQ(Contents(BodyPath(key)), newBody);
+  ASSERT_NE(GetCaseBody(r), nullptr);
+  EXPECT_STREQ(GetCaseBody(r)->text, "\n\n\n");
 
   CaseRecord* record = GetCaseRecord(r);
   std::string before = Contents(HeadPath(key));
@@ -216,12 +220,13 @@ TEST_F(CaseStoreTest, SaveReportsAFailedWrite) {
   RefResult<CaseResult> made = NewCase("lost", &key);
   ASSERT_EQ(made.status, kCaseOk);
   NodeRef r = made.ref;
-  // No body file was ever written: mode 2 reports it.
-  ASSERT_TRUE(g_caseGrid.PutBody(r.frame, r.board, r.slot, std::make_unique<CaseBody>()));
+  // The body file went: mode 2 reports it.
+  ASSERT_TRUE(RemoveFile(BodyPath(key)));
   EXPECT_EQ(SaveCaseRecord(2, r), kCaseBodyNotWritten);
   ASSERT_TRUE(RemoveFile(HeadPath(key)));
   EXPECT_EQ(SaveCaseRecord(0, r), kCaseRecordNotWritten);
   EXPECT_FALSE(PathExists(HeadPath(key)));  // saves never create files
+  EXPECT_FALSE(PathExists(BodyPath(key)));
 }
 
 TEST_F(CaseStoreTest, ACaseTheTimelineOrTheBoardCannotListIsNotMade) {
@@ -240,7 +245,8 @@ TEST_F(CaseStoreTest, ACaseTheTimelineOrTheBoardCannotListIsNotMade) {
   // Late too for a peer's case.
   auto image = std::make_unique<CaseRecord>();
   InitCaseRecord(image.get(), "对方", &late);
-  EXPECT_EQ(StoreReceivedCase(&late, image.get(), 0, board_.board).status, kCaseTimelineFull);
+  EXPECT_EQ(StoreReceivedCase(&late, image.get(), 0, board_.board, std::make_unique<CaseBody>()).status,
+            kCaseTimelineFull);
 
   // The board's file cannot take the key: the case file goes again and its
   // timeline entry reads as a deleted case's.
@@ -251,6 +257,7 @@ TEST_F(CaseStoreTest, ACaseTheTimelineOrTheBoardCannotListIsNotMade) {
   made = NewCase("无处", &key);
   EXPECT_EQ(made.status, kCaseNotListed);
   EXPECT_FALSE(PathExists(HeadPath(key)));
+  EXPECT_FALSE(PathExists(BodyPath(key)));
   EXPECT_EQ(GetBoardRecord(0, board_.board)->caseCount, 0u);
   ObjectKey zero{};
   EXPECT_EQ(std::memcmp(&GetBoardRecord(0, board_.board)->caseKeys[0], &zero, 16), 0);

@@ -198,16 +198,16 @@ TEST_F(FrameBoardTest, ReloadKeepsRecordsWhereReadersHoldThem) {
   ObjectKey k0{}, k1{};
   MakeObjectKey(kKindCaseNote, &k0);
   MakeObjectKey(kKindCaseNote, &k1);
-  RefResult<CaseResult> made0 = StoreNewCase("zero", &k0, 1, 0, board.board);
-  RefResult<CaseResult> made1 = StoreNewCase("one", &k1, 1, 0, board.board);
+  auto newBody = [] {
+    auto b = std::make_unique<CaseBody>();
+    std::memcpy(b->text, "body", 5);
+    return b;
+  };
+  RefResult<CaseResult> made0 = StoreNewCase("zero", &k0, 1, 0, board.board, newBody());
+  RefResult<CaseResult> made1 = StoreNewCase("one", &k1, 1, 0, board.board, newBody());
   ASSERT_EQ(made0.status, kCaseOk);
   ASSERT_EQ(made1.status, kCaseOk);
   NodeRef c0 = made0.ref, c1 = made1.ref;
-  for (const NodeRef& c : {c0, c1}) {
-    ASSERT_TRUE(g_caseGrid.PutBody(c.frame, c.board, c.slot, std::make_unique<CaseBody>()));
-    std::memcpy(GetCaseBody(c)->text, "body", 5);
-    ASSERT_EQ(CreateCaseBodyFile(c), kCaseOk);
-  }
   CaseRecord* held = GetCaseRecord(c0);
   CaseBody* heldBody = GetCaseBody(c0);
 

@@ -17,22 +17,12 @@ namespace {
 
 class ObjectCreationTest : public WorkspaceLoadTest {
  protected:
-  static std::string HeaderFile(int frame) {
-    std::string path;
-    ObjectKeyToPath(kKindFrameHeader, &path, &g_frameRoot.image.headerKeys[frame], 0);
-    return path;
-  }
-
   // Files under a folder of the workspace, at any depth.
   static int FilesUnder(const char* folder) {
     int n = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(OsPath(At(folder))))
       n += entry.is_regular_file();
     return n;
-  }
-
-  static FileHandle ReadOnlyStream(const std::string& path) {
-    return FileHandle(OpenFile(path, "rb"));
   }
 };
 
@@ -83,10 +73,12 @@ TEST_F(ObjectCreationTest, ARootThatCannotBeWrittenTakesNothingAndKeepsEverythin
   const int problemFiles = FilesUnder("0\\problem");
   const int sentryFiles = FilesUnder("0\\sentry");
   const int frameFiles = FilesUnder("0\\frame");
-  g_problemTable.rootStream = ReadOnlyStream(At("0\\problem\\root.problem"));
-  g_sentryTable.rootStream = ReadOnlyStream(At("0\\sentry\\root.sentry"));
-  g_frameRoot.rootStream = ReadOnlyStream(At("0\\frame\\root.frame"));
-  g_frameRoot.headerStreams[1] = ReadOnlyStream(HeaderFile(1));
+  // The roots and frame 1's header cannot be written; new files can.
+  static std::string header;
+  header = HeaderFile(1);
+  g_storeCreateFault = [](std::string_view p) {
+    return p.find("root.") != std::string_view::npos || p == header;
+  };
 
   EXPECT_EQ(CreateProblem("新问题"), kProblemRootNotWritten);
   EXPECT_EQ(DeleteProblem(0), kProblemRootNotWritten);
@@ -114,6 +106,7 @@ TEST_F(ObjectCreationTest, ARootThatCannotBeWrittenTakesNothingAndKeepsEverythin
   EXPECT_EQ(FilesUnder("0\\sentry"), sentryFiles);
   EXPECT_EQ(FilesUnder("0\\frame"), frameFiles);
   Close();
+  g_storeCreateFault = nullptr;
   EXPECT_EQ(Open(), kLoadDone);
 }
 

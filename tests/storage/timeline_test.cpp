@@ -78,7 +78,7 @@ TEST_F(TimelineTest, FirstKeyOfANewYearCreatesYearAndMonth) {
   EXPECT_EQ(+m->nodeHeaderA, -1);
   EXPECT_EQ(std::memcmp(&m->entries[0], &key, 16), 0);
 
-  // The next key of the month is appended in place.
+  // The next key of the month is appended.
   ObjectKey next = KeyAt(kKindCaseObject, 2031, 7, 20, 9, 30, 15, 0);
   ASSERT_EQ(AddTimelineKey(&next), kTimelineOk);
   month = Contents(At("0\\timeline\\2031\\07.timeline"));
@@ -88,6 +88,34 @@ TEST_F(TimelineTest, FirstKeyOfANewYearCreatesYearAndMonth) {
   // A later run loads it.
   ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
   EXPECT_EQ(FindTimelineEntry(&next), 1);
+}
+
+TEST_F(TimelineTest, AYearIsFlaggedOnlyOnceItsMonthFileHoldsTheKey) {
+  const std::string rootPath = At("0\\timeline\\root.timeline");
+  const std::string monthPath = At("0\\timeline\\2032\\03.timeline");
+  const std::string emptyRoot = Contents(rootPath);
+  ObjectKey key = KeyAt(kKindCaseNote, 2032, 3, 4, 5, 6, 7, 0x42);
+
+  // The month file cannot be made (a full disk): the year stays unflagged.
+  g_storeCreateFault = [](std::string_view p) { return p.find("03.timeline") != std::string_view::npos; };
+  EXPECT_EQ(AddTimelineKeyKeepSerial(&key), kTimelineNotWritten);
+  EXPECT_EQ(Contents(rootPath), emptyRoot);
+  EXPECT_EQ(+g_timelineIndex.root.yearFlags[2032], 0);
+  EXPECT_FALSE(PathExists(monthPath));
+
+  // The flag cannot be written: the key is taken out of its month again.
+  g_storeCreateFault = [](std::string_view p) { return p.find("root.timeline") != std::string_view::npos; };
+  EXPECT_EQ(AddTimelineKeyKeepSerial(&key), kTimelineNotWritten);
+  EXPECT_EQ(Contents(rootPath), emptyRoot);
+  EXPECT_EQ(reinterpret_cast<const TimelineMonth*>(Contents(monthPath).data())->entryCount, 0u);
+  EXPECT_EQ(FindTimelineEntry(&key), kNotFound);
+
+  // With room again, the month left unflagged takes the key and its year
+  // is flagged.
+  g_storeCreateFault = nullptr;
+  ASSERT_EQ(AddTimelineKeyKeepSerial(&key), kTimelineOk);
+  ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
+  EXPECT_EQ(FindTimelineEntry(&key), 0);
 }
 
 TEST_F(TimelineTest, ImageKeysKeepTheirSerial) {

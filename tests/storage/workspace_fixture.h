@@ -50,14 +50,11 @@ class WorkspaceLoadTest : public StoreTest {
   static NodeRef AddCase(int frame, int board, const char* title, const char* body = "正文") {
     ObjectKey key{};
     MakeObjectKey(kKindCaseNote, &key);
-    RefResult<CaseResult> made = StoreNewCase(title, &key, 1, frame, board);
-    EXPECT_EQ(made.status, kCaseOk) << title;
-    NodeRef ref = made.ref;
     auto text = std::make_unique<CaseBody>();
     GbkCopyToField(text->text, sizeof text->text, body);
-    EXPECT_TRUE(g_caseGrid.PutBody(frame, board, ref.slot, std::move(text)));
-    EXPECT_EQ(CreateCaseBodyFile(ref), kCaseOk);
-    return ref;
+    RefResult<CaseResult> made = StoreNewCase(title, &key, 1, frame, board, std::move(text));
+    EXPECT_EQ(made.status, kCaseOk) << title;
+    return made.ref;
   }
 
   static std::string CaseFile(const NodeRef& ref, int body) {
@@ -86,11 +83,15 @@ class WorkspaceLoadTest : public StoreTest {
   }
 
   // The stored frame header of a frame, as the file holds it.
-  static FrameHeader StoredFrameHeader(int frame) {
+  static std::string HeaderFile(int frame) {
     std::string path;
     ObjectKeyToPath(kKindFrameHeader, &path, &g_frameRoot.image.headerKeys[frame], 0);
+    return path;
+  }
+
+  static FrameHeader StoredFrameHeader(int frame) {
     FrameHeader h{};
-    EXPECT_TRUE(ReadRecordFile(path, &h, sizeof h));
+    EXPECT_TRUE(ReadRecordFile(HeaderFile(frame), &h, sizeof h));
     return h;
   }
 

@@ -51,12 +51,9 @@ LoadResult OpenWorkspace() {
 void AddCase(int frame, int board, const char* title, const char* body) {
   ObjectKey key{};
   MakeObjectKey(kKindCaseNote, &key);
-  RefResult<CaseResult> made = StoreNewCase(title, &key, 1, frame, board);
-  if (made.status != kCaseOk) return;
   auto text = std::make_unique<CaseBody>();
   GbkCopyToField(text->text, sizeof text->text, body);
-  g_caseGrid.PutBody(frame, board, made.ref.slot, std::move(text));
-  CreateCaseBodyFile(made.ref);
+  StoreNewCase(title, &key, 1, frame, board, std::move(text));
 }
 
 // Three seeded frames, a second board in frame 0 and one in frame 1, and

@@ -1,0 +1,87 @@
+// What one save of a case costs: the record alone (a moved or restyled card)
+// and the record with its body (an edited card, as the autosave writes it),
+// each to a workspace on the disk the temporary folder is on.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/files.h"
+#include "storage/case_grid.h"
+#include "storage/case_store.h"
+#include "storage/frame_board.h"
+#include "storage/object_key.h"
+#include "storage/timeline.h"
+#include "storage/workspace_header.h"
+#include "storage/workspace_load.h"
+#include "storage/workspace_stores.h"
+
+namespace {
+
+// A one-board workspace holding one case with a short body; removed when
+// the benchmark ends.
+struct SaveWorkspace {
+  std::string dir;
+  NodeRef ref{};
+
+  SaveWorkspace() {
+    char pattern[] = "/tmp/tessaly-bench-save-XXXXXX";
+    dir = mkdtemp(pattern);
+    // Opened as the start page opens a new workspace: one frame, one board.
+    ClearWorkspaceStores();
+    SetWorkspacePath((dir + "/ws.tqs").c_str());
+    OpenWorkspaceHeader();
+    LoadTimelineIndex();
+    LoadWorkspace();
+    ObjectKey key{};
+    MakeObjectKey(kKindCaseNote, &key);
+    auto body = std::make_unique<CaseBody>();
+    std::strcpy(body->text, "正文的第一行\n第二行文字\n");
+    ref = StoreNewCase("保存", &key, 1, 0, 0, std::move(body)).ref;
+  }
+  ~SaveWorkspace() {
+    CloseWorkspaceHeader();
+    ClearWorkspaceStores();
+    std::filesystem::remove_all(dir);
+  }
+};
+
+void Save(benchmark::State& state, int mode) {
+  SaveWorkspace ws;
+  CaseRecord* record = GetCaseRecord(ws.ref);
+  int32_t x = 0;
+  for (auto _ : state) {
+    record->x = ++x;
+    if (SaveCaseRecord(mode, ws.ref) != kCaseOk) state.SkipWithError("the save failed");
+  }
+}
+
+void BM_SaveCaseRecord(benchmark::State& state) { Save(state, 0); }
+void BM_SaveCaseWithBody(benchmark::State& state) { Save(state, 2); }
+
+// For comparison in the same run: the record written into its file in
+// place, as saves once did (a kill half-way left the file torn).
+void BM_RecordWrittenInPlace(benchmark::State& state) {
+  SaveWorkspace ws;
+  CaseRecord* record = GetCaseRecord(ws.ref);
+  std::string path;
+  ObjectKeyToPath(record->ownKey.kind, &path, &record->ownKey, 0);
+  for (auto _ : state) {
+    ++record->x;
+    FILE* f = OpenFile(path, "rb+");
+    if (!f || std::fwrite(record, 1, kCaseRecordSize, f) != kCaseRecordSize || std::fclose(f) != 0)
+      state.SkipWithError("the write failed");
+  }
+}
+
+BENCHMARK(BM_SaveCaseRecord)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveCaseWithBody)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordWrittenInPlace)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
