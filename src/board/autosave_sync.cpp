@@ -4,6 +4,7 @@
 
 #include "board/app_state.h"
 #include "board/board_load_progress.h"
+#include "board/card_saves.h"
 #include "board/case_view_tables.h"
 #include "board/shown_board.h"
 #include "board/view_state.h"
@@ -34,10 +35,7 @@ bool SaveDirtyCard(int orderIndex) {
   const NodeRef ref{0, g_currentFrame, ShownBoard(), slot};
   CaseRecord* record = GetCaseRecord(ref);
   if (!record) return false;
-  record->x = static_cast<int32_t>(static_cast<float>(view->x - g_boardView.originX) * g_boardZoom);
-  record->y = static_cast<int32_t>(static_cast<float>(view->y - g_boardView.originY) * g_boardZoom);
-  if (SaveCaseRecord(2, ref) != 0) return false;  // still dirty: the next pass tries again
-  view->body.dirty = 0;
+  if (SaveCardWithLockHeld(*view, 2, ref) != kCaseOk) return false;  // still dirty: the next pass tries again
   if (auto event = NewCaseEvent(CASE_CONTENT, ref, record->ownKey)) {
     SetChangeEventName(event.get(), FieldText(record->title, sizeof record->title));
     QueueChangeEvent(std::move(event));
@@ -65,6 +63,7 @@ int SaveDirtyCardsOfShownBoard() {
 int AutosavePass() {
   const int saved = SaveDirtyCardsOfShownBoard();
   if (saved < 0) return 0;
+  SaveKeptCasesLocked();
   SendQueuedChangeEvents();
   return saved;
 }

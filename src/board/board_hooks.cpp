@@ -17,3 +17,6 @@ void TimelineRefresh() {
 void CloseExplorerIfOpen() {
   if (g_boardHooks.closeExplorer) g_boardHooks.closeExplorer();
 }
+void ShowUserNotice(const char* text) {
+  if (g_boardHooks.showNotice) g_boardHooks.showNotice(text);
+}

@@ -18,6 +18,8 @@ struct BoardHooks {
   // Closes the relation explorer when it is open (its backdrop, state,
   // tool bar background and contents); nothing when it is closed.
   void (*closeExplorer)() = nullptr;
+  // Shows the user a modal notice (GBK text) above everything; main thread.
+  void (*showNotice)(const char* text) = nullptr;
 };
 extern BoardHooks g_boardHooks;
 
@@ -26,3 +28,4 @@ void RestoreFocusAfterLoad();
 void TimelineSelectCase(const NodeRef& ref);
 void TimelineRefresh();
 void CloseExplorerIfOpen();
+void ShowUserNotice(const char* text);

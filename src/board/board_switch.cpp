@@ -12,24 +12,35 @@
 #include "platform/threads.h"
 #include "storage/capacities.h"
 
-void LoadShownBoardRecords(int32_t frame, int32_t board, bool refreshTimeline, bool onWorker) {
-  g_loadingBoardRef = NodeRef{0, frame, board, 0};
-  LoadBoardViews(0, g_loadingBoardRef);
+namespace {
+
+// The shown half of a board load, on the main thread: the board's origin
+// and count, the board index, then the progress that lets the frame loop
+// create its cards (or the finish of an empty board).
+void ShowLoadedBoard(int32_t frame, int32_t board, bool refreshTimeline) {
+  const NodeRef ref{0, frame, board, 0};
+  ShowBoardRecord(ref);
   g_boardOfFrame[frame] = board;
   if (g_caseViewCount == 0) {
-    auto finish = [refreshTimeline] {
-      SetBoardLoadProgress(100);
-      if (refreshTimeline) TimelineRefresh();
-      RestoreFocusAfterLoad();
-    };
-    // The timeline and the focus are the main thread's: a worker leaves the
-    // finish to the next frame, and input waits for it.
-    if (onWorker) PostMainThreadTask(finish);
-    else finish();
+    SetBoardLoadProgress(100);
+    if (refreshTimeline) TimelineRefresh();
+    RestoreFocusAfterLoad();
   } else {
     g_cardLoadStep = 49.0f / static_cast<float>(g_caseViewCount);
     SetBoardLoadProgress(50);
   }
+}
+
+}  // namespace
+
+void LoadShownBoardRecords(int32_t frame, int32_t board, bool refreshTimeline, bool onWorker) {
+  g_loadingBoardRef = NodeRef{0, frame, board, 0};
+  ReadBoardRecords(g_loadingBoardRef);
+  // The shown board's origin, count and index are read by the main thread
+  // while a board loads (drawing, hover): a worker hands them over as a
+  // task of the next frame, and input waits for it.
+  if (onWorker) PostMainThreadTask([=] { ShowLoadedBoard(frame, board, refreshTimeline); });
+  else ShowLoadedBoard(frame, board, refreshTimeline);
 }
 
 int32_t BoardLoadThread(int32_t board) {

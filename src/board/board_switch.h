@@ -23,7 +23,8 @@ int32_t SwitchFrameSync(int32_t frame);
 // The load half of a switch: reads the records of (frame, board), makes it
 // the frame's shown board and leaves the progress at 50 for the frame loop
 // to create the cards, or at 100 for an empty board. On the board-load
-// thread (onWorker) an empty board's finish (progress 100, the timeline,
-// the focus) is posted to the main thread.
+// thread (onWorker) only the reading happens there: showing the board (its
+// origin, count and index, the progress, an empty board's finish) is
+// posted to the main thread.
 void LoadShownBoardRecords(int32_t frame, int32_t board, bool refreshTimeline,
                            bool onWorker = false);

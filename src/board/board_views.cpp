@@ -7,6 +7,7 @@
 #include "board/zoom_steps.h"
 #include "board/board_load_progress.h"
 #include "board/board_switch.h"
+#include "board/card_saves.h"
 #include "board/case_view_tables.h"
 #include "board/shown_board.h"
 #include "board/view_state.h"
@@ -23,34 +24,60 @@ CCaseView* CreateCaseViewAt(int32_t frame, int32_t board, int32_t slot, bool ren
   delete g_caseViews[slot];
   auto* view = new CCaseView(0, 0, 0, ref);
   g_caseViews[slot] = view;
+  // A case whose last save failed comes back with its changes unsaved.
+  if (TakeKeptCaseWithLockHeld(ref)) view->body.dirty = 1;
   if (renderPage) view->RenderPage(0);
   const uint16_t order = record->caseKeys[slot].order;
   if (order >= 1 && order <= kCaseViewOrderSize) g_caseViewOrder[order - 1] = slot;
   return view;
 }
 
-int32_t LoadBoardViews(int32_t loadViews, const NodeRef& ref) {
+namespace {
+
+// A stored board whose record can be shown: null when the ref is no board,
+// the frame holds no record there, or its count is past what a board holds.
+BoardRecord* ShowableBoard(const NodeRef& ref) {
+  if (ref.kind != 0) return nullptr;
+  BoardRecord* record = GetBoardRecord(ref.frame, ref.board);
+  if (!record || record->caseCount > static_cast<uint32_t>(kCaseSlots)) return nullptr;
+  return record;
+}
+
+}  // namespace
+
+int32_t ReadBoardRecords(const NodeRef& ref) {
+  CriticalSectionGuard guard(g_caseStoreLock);
+  BoardRecord* record = ShowableBoard(ref);
+  if (!record) return kBoardViewsRefused;
+  if (record->caseCount == 0) return kBoardViewsEmpty;
+  // 3.-4. Order numbers that are no permutation of 1..n (a 0, one past the
+  // count, or a duplicate) are renumbered in key order and saved.
+  const NodeRef board{0, ref.frame, ref.board, 0};
+  ReloadBoardCasesKeepingUnsavedLocked(board);
+  NormaliseCaseOrder(board);
+  return kBoardViewsLoaded;
+}
+
+int32_t ShowBoardRecord(const NodeRef& ref) {
   // 1.
   g_actionBarVisible = -1;
-  if (ref.kind != 0) return kBoardViewsRefused;
-  BoardRecord* record = GetBoardRecord(ref.frame, ref.board);
-  if (!record) return kBoardViewsRefused;
-
-  // 2. A count the record cannot hold is not trusted.
   CriticalSectionGuard guard(g_caseStoreLock);
-  if (record->caseCount > static_cast<uint32_t>(kCaseSlots)) return kBoardViewsRefused;
+  const BoardRecord* record = ShowableBoard(ref);
+  if (!record) return kBoardViewsRefused;
+  // 2.
   g_boardView.originX = record->viewX;
   g_boardView.originY = record->viewY;
   g_cardSelected = -1;
   g_caseViewCount = static_cast<int32_t>(record->caseCount);
-  if (g_caseViewCount == 0) return kBoardViewsEmpty;
+  return g_caseViewCount == 0 ? kBoardViewsEmpty : kBoardViewsLoaded;
+}
 
-  // 3.-4. Order numbers that are no permutation of 1..n (a 0, one past the
-  // count, or a duplicate) are renumbered in key order and saved.
-  const NodeRef board{0, ref.frame, ref.board, 0};
-  ReloadBoardCases(board);
-  NormaliseCaseOrder(board);
-
+int32_t LoadBoardViews(int32_t loadViews, const NodeRef& ref) {
+  CriticalSectionGuard guard(g_caseStoreLock);
+  // 1.-2.
+  if (const int32_t shown = ShowBoardRecord(ref); shown != kBoardViewsLoaded) return shown;
+  // 3.-4.
+  ReadBoardRecords(ref);
   // 5.
   if (loadViews) {
     // Every page is rendered once its links are loaded, just below.
@@ -79,16 +106,15 @@ void FreeAllViewsWithLockHeld() {
 }
 
 // Writes a card's position back into its record and saves it when it moved
-// or holds unsaved changes; a changed body is saved with it.
-void SaveCardWithLockHeld(CCaseView& view) {
+// or holds unsaved changes; a changed body is saved with it. A card that
+// cannot be saved is kept, so that its card leaving does not lose it.
+void SaveLeavingCardWithLockHeld(CCaseView& view) {
   const int32_t dx = view.x - g_boardView.originX, dy = view.y - g_boardView.originY;
   const bool moved = view.record->x != dx || view.record->y != dy;
   const bool dirty = view.body.dirty != 0;
   if (!moved && !dirty) return;
-  view.record->x = ScreenToBoard(view.x, g_boardView.originX);
-  view.record->y = ScreenToBoard(view.y, g_boardView.originY);
-  SaveCaseRecord(dirty ? 2 : 0, view.ref);
-  view.body.dirty = 0;
+  if (SaveCardWithLockHeld(view, dirty ? 2 : 0, view.ref) != kCaseOk)
+    KeepUnsavedCaseWithLockHeld(view.ref);
 }
 
 }  // namespace
@@ -124,7 +150,7 @@ int32_t UnloadBoardViews(int32_t mode, int32_t frame, int32_t board) {
   // 5.
   for (int32_t i = 0; i < kCaseSlots; ++i) {
     CriticalSectionGuard guard(g_caseStoreLock);
-    if (CCaseView* view = g_caseViews[i]) SaveCardWithLockHeld(*view);
+    if (CCaseView* view = g_caseViews[i]) SaveLeavingCardWithLockHeld(*view);
   }
   // 6.
   g_boardZoom = 1.0f;

@@ -20,6 +20,14 @@ enum BoardViewsResult : int32_t {
 // frame loop then creates the cards, CreateCaseViewAt).
 int32_t LoadBoardViews(int32_t loadViews, const NodeRef& board);
 
+// The two halves of LoadBoardViews without cards, for a board switch that
+// reads on a worker and shows on the main thread (results as above):
+// ReadBoardRecords reads the board's cases again from disk and mends their
+// order numbers (g_caseStoreLock, any thread); ShowBoardRecord makes the
+// board's origin and count the shown ones (main thread).
+int32_t ReadBoardRecords(const NodeRef& board);
+int32_t ShowBoardRecord(const NodeRef& board);
+
 // Mode 1 only frees the cards (1); mode 0 stores the origin, every moved or
 // changed card with its body and the draw order, then frees the cards (0);
 // other modes -1.

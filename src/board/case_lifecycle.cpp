@@ -5,6 +5,7 @@
 
 #include "board/board_hooks.h"
 #include "board/board_views.h"
+#include "board/card_saves.h"
 #include "board/case_links.h"
 #include "board/case_move.h"
 #include "board/case_slots.h"
@@ -133,7 +134,7 @@ CaseLifecycleResult DeleteShownCase(int32_t slot, int32_t frame, int32_t board) 
   const ObjectKey key = r->ownKey;
   UnlinkAllFrom(ref);
   const NodeRef boardRef{kNodeCase, frame, board, 0};
-  if (UnloadBoardViews(0, frame, board) == 0) ReloadBoardCases(boardRef);
+  if (UnloadBoardViews(0, frame, board) == 0) ReloadBoardCasesKeepingUnsavedLocked(boardRef);
 
   CriticalSectionGuard guard(g_caseStoreLock);
   RemoveCaseWithLockHeld(frame, board, slot, key);

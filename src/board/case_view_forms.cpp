@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "board/board_events.h"
+#include "board/card_saves.h"
 #include "board/case_view.h"
 #include "board/case_view_hooks.h"
 #include "board/case_view_tables.h"
@@ -47,9 +48,13 @@ ImagePtr MissingPicture() {
   return img;
 }
 
-void SaveUnderLock(const NodeRef& ref) {
+// A form change that cannot be saved now leaves the card dirty, so that the
+// autosave tries again with its record and body.
+void SaveUnderLock(CCaseView& view) {
   CriticalSectionGuard guard(g_caseStoreLock);
-  SaveCaseRecord(0, ref);
+  const CaseResult result = SaveCaseRecord(0, view.ref);
+  ReportCaseSave(result, view.record);
+  if (result != kCaseOk) view.body.dirty = 1;
 }
 
 }  // namespace
@@ -128,7 +133,7 @@ int32_t CCaseView::ConvertToMap(int32_t slot) {
   if (ShowImage(slot, FORM_MAP) != kCaseViewOk) return kCaseViewOk;
   RebuildMarkerBoxes(*this);
   QueueCardFormEvent(CardFormEvent::kToMap, *this, slot);
-  SaveUnderLock(ref);
+  SaveUnderLock(*this);
   return kCaseViewOk;
 }
 
@@ -168,7 +173,7 @@ void CCaseView::SwitchToTitle() {
   LayoutBody(*this, 1);
   RenderPage(0);
   QueueCardFormEvent(CardFormEvent::kToTitle, *this, 0);
-  SaveUnderLock(ref);
+  SaveUnderLock(*this);
 }
 
 void CCaseView::SwitchToNote() {
@@ -180,7 +185,7 @@ void CCaseView::SwitchToNote() {
   LayoutBody(*this, 1);
   RenderPage(0);
   QueueCardFormEvent(CardFormEvent::kToNote, *this, 0);
-  SaveUnderLock(ref);
+  SaveUnderLock(*this);
 }
 
 void CCaseView::Zoom(int32_t delta, int32_t, int32_t) {
@@ -204,7 +209,7 @@ void CCaseView::Zoom(int32_t delta, int32_t, int32_t) {
   UpdateAnchor(Form());
   // 3.-4.
   QueueCardFormEvent(CardFormEvent::kZoomImage, *this, delta);
-  SaveUnderLock(ref);
+  SaveUnderLock(*this);
 }
 
 void CCaseView::Pin() {

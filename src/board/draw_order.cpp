@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "board/board_hooks.h"
+#include "board/card_saves.h"
 #include "board/case_view_tables.h"
 #include "board/shown_board.h"
 #include "board/view_state.h"
 #include "storage/case_grid.h"
-#include "storage/case_store.h"
 
 namespace {
 
@@ -34,15 +34,13 @@ void FocusCaseView(int32_t slot) {
     std::swap(carry, g_caseViewOrder[i]);
     ++i;
   }
-  // 5. The card that loses the top is saved now, in its own frame.
+  // 5. The card that loses the top is saved now, in its own frame; a save
+  // that fails leaves it dirty for the autosave to try again.
   if (i > 0 && HasSlot(formerTop)) {
     CCaseView* former = g_caseViews[formerTop];
     if (former && former->body.dirty) {
       CriticalSectionGuard guard(g_caseStoreLock);
-      former->record->x = ScreenToBoard(former->x, g_boardView.originX);
-      former->record->y = ScreenToBoard(former->y, g_boardView.originY);
-      SaveCaseRecord(2, ShownCaseRef(formerTop));
-      former->body.dirty = 0;
+      SaveCardWithLockHeld(*former, 2, ShownCaseRef(formerTop));
     }
   }
   // 6.

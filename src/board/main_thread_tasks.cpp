@@ -5,14 +5,16 @@
 
 namespace {
 
+// Never destroyed: detached workers (a board load, a title fetch) may still
+// post while the process runs its exit handlers.
 std::mutex& TaskLock() {
-  static std::mutex lock;
-  return lock;
+  static auto* lock = new std::mutex;
+  return *lock;
 }
 
 std::deque<std::function<void()>>& Tasks() {
-  static std::deque<std::function<void()>> tasks;
-  return tasks;
+  static auto* tasks = new std::deque<std::function<void()>>;
+  return *tasks;
 }
 
 }  // namespace

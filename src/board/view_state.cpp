@@ -16,7 +16,7 @@ void ApplyHeaderPacing(const HeaderPacing& pacing) {
 }
 
 BoardView g_boardView;
-float g_boardZoom = 1.0f;
+std::atomic<float> g_boardZoom{1.0f};
 
 int32_t g_hoverRegion = -1;
 int32_t g_mouseX = 0;

@@ -51,8 +51,9 @@ struct BoardView {
 extern BoardView g_boardView;
 
 // 1, 2 or 4: board units per screen pixel. Changed by the zoom steps; the
-// board unload resets it to 1.
-extern float g_boardZoom;
+// board unload resets it to 1, on the board-load thread too while the frame
+// loop draws the tool bar and the grid by it, hence an atomic.
+extern std::atomic<float> g_boardZoom;
 
 // ---- Main view state the cards read -------------------------------------
 

@@ -14,6 +14,7 @@
 #include "platform/key_code.h"
 #include "shell/main_view.h"
 #include "shell/ticker.h"
+#include "shell/user_notice.h"
 #include "storage/product_config.h"
 #include "storage/workspace_header.h"
 
@@ -178,7 +179,9 @@ int RunFrameLoop() {
 
     g_noMouseMessage = mousemsg() ? 0 : 1;
 
-    if (BoardLoaded()) {
+    if (NoticeShown()) {
+      NoticeInput();  // modal: nothing behind it takes input
+    } else if (BoardLoaded()) {
       if (!WindowDragging()) PollKeyboard();
       if (BoardLoaded() && g_frameLoopCalls.dispatchMouse) g_frameLoopCalls.dispatchMouse();
     }
@@ -189,6 +192,7 @@ int RunFrameLoop() {
         g_appState = QUIT;
         return 0;
       }
+      DrawNotice();
     }
 
     if (g_resizePending == 1) ApplyPendingResize();

@@ -31,6 +31,7 @@
 #include "shell/skin.h"
 #include "shell/start_window.h"
 #include "shell/updater_launch.h"
+#include "shell/user_notice.h"
 #include "shell/version_check.h"
 #include "shell/window_geometry.h"
 #include "shell/workspace_file_dialog.h"
@@ -152,6 +153,7 @@ void OpenMainWindow() {
   InstallBodyEditing();
   InstallChangeApplier();
   InstallExplorer();
+  InstallNotice();
 
   StartAutosaveSyncThread();
   CallIfSet(g_entryCalls.startHoverDwell);

@@ -115,11 +115,13 @@ TEST_F(BoardViewsTest, ADirtyBodySurvivesABoardSwitch) {
   MarkCaseViewDirty(g_caseViews[slot]);
   SetBoardLoadProgress(0);
   EXPECT_EQ(BoardLoadThread(1), 0);
-  EXPECT_EQ(g_boardOfFrame[0], 1);
-  // The new board is empty: the thread leaves the finish to the main thread.
+  // The thread only reads: showing the board (here an empty one, so also
+  // the finish) is left to the main thread.
+  EXPECT_EQ(g_boardOfFrame[0], 0);
   EXPECT_EQ(g_boardLoadProgress.load(), 25.0f);
   EXPECT_EQ(g_timelineRefreshes, 0);
   RunMainThreadTasks();
+  EXPECT_EQ(g_boardOfFrame[0], 1);
   EXPECT_EQ(g_boardLoadProgress.load(), 100.0f);
   EXPECT_EQ(g_timelineRefreshes, 1);
   std::string path;
@@ -173,9 +175,12 @@ TEST_F(BoardViewsTest, SwitchBoardWithinTheFrameRunsTheLoadThread) {
   MakeWorkspace(2);
   AddCase("乙板卡", 1);
   SwitchBoard(NodeRef{0, 0, 1, 0});
-  // The thread ends with the records read and the cards left to the frame loop.
-  for (int i = 0; i < 2000 && g_boardLoadProgress.load() != 50.0f; ++i)
+  // The thread ends with the records read; the main thread's next task
+  // shows the board and leaves the cards to the frame loop.
+  for (int i = 0; i < 2000 && g_boardLoadProgress.load() != 50.0f; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    RunMainThreadTasks();
+  }
   EXPECT_EQ(g_boardLoadProgress.load(), 50.0f);
   EXPECT_EQ(g_boardOfFrame[0], 1);
   EXPECT_EQ(g_caseViewCount, 1);

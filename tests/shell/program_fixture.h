@@ -75,7 +75,12 @@ class ProgramTest : public ::testing::Test {
   // Program-load state, as a new process would have it.
   static void ResetProgram() {
     CloseWorkspaceHeader();
-    ClearWorkspaceStores();
+    {
+      // The autosave thread of an earlier run in this process reads the
+      // stores under this lock; a process ends it, a test does not.
+      CriticalSectionGuard guard(g_caseStoreLock);
+      ClearWorkspaceStores();
+    }
     g_workspaceFilePath.clear();
     std::memset(&g_recentList, 0, sizeof g_recentList);
     std::memset(&g_serviceConfig, 0, sizeof g_serviceConfig);

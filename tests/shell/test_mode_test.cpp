@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/main_thread_tasks.h"
 #include "bars_fixture.h"
 #include "board/board_load_progress.h"
 #include "board/shown_board.h"
@@ -40,6 +41,7 @@ class TestModeTest : public BarsTest {
     while (g_boardLoadProgress < 50.0f) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      RunMainThreadTasks();  // the load thread hands the board over as a task
     }
     for (int frame = 0; frame < 100 && g_boardLoadProgress < 100.0f; ++frame) Compose();
     return g_boardLoadProgress >= 100.0f;

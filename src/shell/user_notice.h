@@ -1,0 +1,39 @@
+// A modal notice: a short message (GBK) in a box with one OK button, drawn
+// above everything else in the main window. While it is shown the frame
+// loop hands it the keyboard and the mouse, so nothing behind it reacts;
+// Enter, Esc or a click on the button closes it. A notice raised while one
+// is shown waits behind it. Main thread only.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/rect.h"
+
+// Where the box, its text and its button lie for a text of `lines` lines in
+// a window of the given size (centred).
+struct NoticeLayout {
+  Rect box;
+  Rect text;
+  Rect button;
+  void Relayout(int windowWidth, int windowHeight, int lines);
+};
+
+// The layout of the notice shown, centred in the window.
+NoticeLayout CurrentNoticeLayout();
+
+void ShowNotice(std::string_view text);
+bool NoticeShown();
+// The text of the notice shown (empty when none).
+const std::string& NoticeText();
+
+// One frame of the notice's input: every key and mouse message waiting is
+// taken; Enter or Esc, or a click completed on the button, closes it.
+void NoticeInput();
+// Draws the notice shown, if any, into the frame image.
+void DrawNotice();
+
+// Points the board's notice hook here.
+void InstallNotice();
+// Closes every notice (a new main window).
+void ClearNotices();
