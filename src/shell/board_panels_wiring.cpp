@@ -203,9 +203,6 @@ void InstallBoardPanels() {
   g_inputCalls.navigatorContains = [](int x, int y) {
     return g_navigator && g_currentFrame == 0 && g_navigator->Contains(x, y);
   };
-  g_inputCalls.searchPanelShown = [](bool shown) {
-    if (g_searchPanel) g_searchPanel->visible = shown ? 1 : 0;
-  };
   g_inputCalls.layoutPanelsAfterGrip = [] {
     if (g_boardManager) g_boardManager->Layout();
     if (g_navigator) g_navigator->Layout();
