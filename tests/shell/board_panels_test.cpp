@@ -82,6 +82,24 @@ TEST_F(BoardPanelsTest, ProblemSentryAndFloatChosenByMouseAreFoundAfterReading) 
   EXPECT_EQ(g_rightBar->selectedProblem, 1);
 }
 
+// Ctrl+F shows the search panel in front with the focus, its own flag and
+// the header's set; a second Ctrl+F hides it again.
+TEST_F(BoardPanelsTest, CtrlFShowsAndHidesTheSearchPanel) {
+  ASSERT_NE(g_searchPanel, nullptr);
+  ASSERT_EQ(g_searchOpen, 0);
+  input::Char(6);
+  Frames();
+  EXPECT_EQ(g_openPanels.ids[0], SEARCH);
+  EXPECT_EQ(g_focusRegion, SEARCH);
+  EXPECT_EQ(g_searchPanel->visible, 1);
+  EXPECT_EQ(g_workspaceHeader.searchShown, 1);
+  input::Char(6);
+  Frames();
+  EXPECT_LT(FindOpenPanel(SEARCH), 0);
+  EXPECT_EQ(g_searchPanel->visible, 0);
+  EXPECT_EQ(g_workspaceHeader.searchShown, 0);
+}
+
 TEST_F(BoardPanelsTest, ScreenshotOfEveryPanelInTheStarsSkin) {
   ASSERT_NE(g_searchPanel, nullptr);
   ASSERT_NE(g_timelinePanel, nullptr);
