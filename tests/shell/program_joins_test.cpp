@@ -12,6 +12,7 @@
 #include "board/right_bar.h"
 #include "collab/change_event_builders.h"
 #include "collab/change_event_queue.h"
+#include "canned_http_server.h"
 #include "program_fixture.h"
 #include "storage/case_store.h"
 
@@ -113,6 +114,28 @@ TEST_F(ProgramTest, AValueButtonTellsThePeers) {
     headless_window::CloseByUser();
   });
   EXPECT_EQ(result, 0);
+}
+
+// At start-up the missing assets are fetched from the asset store.
+TEST_F(ProgramTest, StartUpFetchesTheMissingAssets) {
+  CannedServer store({Response(200, "t1"), Response(200, "t2"), Response(200, "p"), Response(200, "js")});
+  const std::string url = store.Url("");
+  const std::string port = url.substr(url.rfind(':') + 1);
+  ASSERT_EQ(setenv("TESSALY_ASSET_HOST", "127.0.0.1", 1), 0);
+  ASSERT_EQ(setenv("TESSALY_ASSET_PORT", port.c_str(), 1), 0);
+  const std::filesystem::path assets = std::filesystem::path(OsPath(dir_)) / "assets";
+  int result = RunProgram([this, assets] {
+    EXPECT_TRUE(WaitUntil([assets] { return std::filesystem::exists(assets / "Orbel" / "assess.jx"); }));
+    NewWorkspaceFromStartPage("资源");
+    ASSERT_TRUE(WaitForMainWindow());
+    headless_window::CloseByUser();
+  });
+  unsetenv("TESSALY_ASSET_HOST");
+  unsetenv("TESSALY_ASSET_PORT");
+  EXPECT_EQ(result, 0);
+  std::string body;
+  EXPECT_TRUE(ReadWholeFile(dir_ + "/assets/taci2", &body));
+  EXPECT_EQ(body, "t2");
 }
 
 }  // namespace
