@@ -27,6 +27,7 @@
 #include "shell/input_calls.h"
 #include "shell/main_view.h"
 #include "shell/panel_sets.h"
+#include "shell/problem_labels.h"
 #include "storage/sentry_store.h"
 #include "storage/workspace_header.h"
 
@@ -38,6 +39,7 @@ void CreatePanels() {
   g_boardManager = new CBoardManager();
   if (g_boardManagerOpen) OpenPanel(BOARD_MANAGER);
   g_rightBar = new CRightBar();
+  OpenAllProblemLabels();
   if (g_rightBarOpen) OpenPanel(RIGHT_BAR);
   g_navigator = new CNavigator();
   HideCasePreview();

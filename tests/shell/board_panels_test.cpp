@@ -13,6 +13,7 @@
 #include "shell/board_panels.h"
 #include "shell/input_calls.h"
 #include "shell/main_view.h"
+#include "shell/problem_labels.h"
 #include "shell/skin.h"
 
 namespace {
@@ -80,6 +81,11 @@ TEST_F(BoardPanelsTest, ProblemSentryAndFloatChosenByMouseAreFoundAfterReading) 
   g_mainView = new CMainView(kWidth, kHeight);
   ASSERT_NE(g_rightBar, nullptr);
   EXPECT_EQ(g_rightBar->selectedProblem, 1);
+  // The floated problem's label is back where it was left.
+  EXPECT_EQ(g_problemLabelOrder.count, 2);
+  EXPECT_EQ(g_problemLabels[1].visible, 1);
+  EXPECT_EQ(g_problemLabels[1].x, 500);
+  EXPECT_EQ(g_problemLabels[0].visible, 0);
 }
 
 // Ctrl+F shows the search panel in front with the focus, its own flag and
