@@ -201,3 +201,21 @@ struct AssessmentHooks {
   void (*setDragFlags)(int32_t scrollDrag, int32_t resize) = nullptr;
 };
 extern AssessmentHooks g_assessmentHooks;
+
+// Each call of AssessmentHooks by name, and whether it is set: start-up must
+// leave none unset. The size check makes a new field join the list.
+static_assert(sizeof(AssessmentHooks) == 11 * sizeof(void (*)()));
+template <class Visit>
+void ForEachHook(const AssessmentHooks& t, Visit&& visit) {
+  visit("timelineExists", t.timelineExists != nullptr);
+  visit("timelineClearHighlights", t.timelineClearHighlights != nullptr);
+  visit("timelineFindEntry", t.timelineFindEntry != nullptr);
+  visit("timelineSetHighlight", t.timelineSetHighlight != nullptr);
+  visit("explorerClearRings", t.explorerClearRings != nullptr);
+  visit("explorerMarkNode", t.explorerMarkNode != nullptr);
+  visit("selectedSentry", t.selectedSentry != nullptr);
+  visit("tabUnderline", t.tabUnderline != nullptr);
+  visit("resizeGrip", t.resizeGrip != nullptr);
+  visit("setDragRegion", t.setDragRegion != nullptr);
+  visit("setDragFlags", t.setDragFlags != nullptr);
+}

@@ -288,6 +288,20 @@ struct ExplorerHooks {
 };
 extern ExplorerHooks g_explorerHooks;
 
+// Each call of ExplorerHooks by name, and whether it is set: start-up must
+// leave none unset. The size check makes a new field join the list.
+static_assert(sizeof(ExplorerHooks) == 7 * sizeof(void (*)()));
+template <class Visit>
+void ForEachHook(const ExplorerHooks& t, Visit&& visit) {
+  visit("redrawToolbarBackground", t.redrawToolbarBackground != nullptr);
+  visit("refreshExplorerBackdrop", t.refreshExplorerBackdrop != nullptr);
+  visit("setAnimationMode", t.setAnimationMode != nullptr);
+  visit("resetIdle", t.resetIdle != nullptr);
+  visit("problemLabelColourClass", t.problemLabelColourClass != nullptr);
+  visit("selectedProblem", t.selectedProblem != nullptr);
+  visit("applySentryHighlights", t.applySentryHighlights != nullptr);
+}
+
 // The target of a case's picture box: its current photo copy (the zoomed
 // copy the card keeps for its current image slot); "" when none is safe.
 std::string ExplorerPhotoPath(const CaseRecord& record);

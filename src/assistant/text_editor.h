@@ -41,6 +41,15 @@ struct EditorHooks {
 };
 extern EditorHooks g_editorHooks;
 
+// Each call of EditorHooks by name, and whether it is set: start-up must
+// leave none unset. The size check makes a new field join the list.
+static_assert(sizeof(EditorHooks) == 2 * sizeof(void (*)()));
+template <class Visit>
+void ForEachHook(const EditorHooks& t, Visit&& visit) {
+  visit("caretBlinkOn", t.caretBlinkOn != nullptr);
+  visit("ctrlHeld", t.ctrlHeld != nullptr);
+}
+
 // Puts GBK text on the clipboard as text.
 void PutTextOnClipboard(std::string_view text);
 

@@ -23,6 +23,18 @@ struct BoardHooks {
 };
 extern BoardHooks g_boardHooks;
 
+// Each call of BoardHooks by name, and whether it is set: start-up must
+// leave none unset. The size check makes a new field join the list.
+static_assert(sizeof(BoardHooks) == 5 * sizeof(void (*)()));
+template <class Visit>
+void ForEachHook(const BoardHooks& t, Visit&& visit) {
+  visit("showCaseActionBar", t.showCaseActionBar != nullptr);
+  visit("restoreFocus", t.restoreFocus != nullptr);
+  visit("timelineSelectCase", t.timelineSelectCase != nullptr);
+  visit("timelineRefresh", t.timelineRefresh != nullptr);
+  visit("closeExplorer", t.closeExplorer != nullptr);
+}
+
 void ShowCaseActionBar(int32_t region);
 void RestoreFocusAfterLoad();
 void TimelineSelectCase(const NodeRef& ref);

@@ -128,6 +128,15 @@ struct BoardManagerHooks {
 };
 extern BoardManagerHooks g_boardManagerHooks;
 
+// Each call of BoardManagerHooks by name, and whether it is set: start-up must
+// leave none unset. The size check makes a new field join the list.
+static_assert(sizeof(BoardManagerHooks) == 2 * sizeof(void (*)()));
+template <class Visit>
+void ForEachHook(const BoardManagerHooks& t, Visit&& visit) {
+  visit("previewCommand", t.previewCommand != nullptr);
+  visit("assistantButton", t.assistantButton != nullptr);
+}
+
 // Board slots of frame 0 (its header's count, cut to the slots).
 int32_t FrameZeroBoardCount();
 // Cases of a board of frame 0, 0 when its record is not loaded.

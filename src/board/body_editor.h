@@ -19,6 +19,14 @@ struct BodyEditorHooks {
 };
 extern BodyEditorHooks g_bodyEditorHooks;
 
+// Each call of BodyEditorHooks by name, and whether it is set: start-up must
+// leave none unset. The size check makes a new field join the list.
+static_assert(sizeof(BodyEditorHooks) == 1 * sizeof(void (*)()));
+template <class Visit>
+void ForEachHook(const BodyEditorHooks& t, Visit&& visit) {
+  visit("forgetCutCase", t.forgetCutCase != nullptr);
+}
+
 // The key codes the editor reads besides characters.
 enum BodyEditKey : int32_t {
   kEditSelectAll = 1,

@@ -20,6 +20,14 @@ struct BodyHooks {
 };
 extern BodyHooks g_bodyHooks;
 
+// Each call of BodyHooks by name, and whether it is set: start-up must
+// leave none unset. The size check makes a new field join the list.
+static_assert(sizeof(BodyHooks) == 1 * sizeof(void (*)()));
+template <class Visit>
+void ForEachHook(const BodyHooks& t, Visit&& visit) {
+  visit("caretShown", t.caretShown != nullptr);
+}
+
 // Mode -1: first layout (title copy, editor state from the record, first
 // undo snapshot); 2: thumbnails reloaded from their files; 0 and 1 keep them.
 void LayoutCaseBody(CCaseView& view, int32_t mode);

@@ -56,6 +56,19 @@ struct CardLineSources {
 };
 extern CardLineSources g_cardLineSources;
 
+// Each call of CardLineSources by name, and whether it is set: start-up must
+// leave none unset. The size check makes a new field join the list.
+static_assert(sizeof(CardLineSources) == 6 * sizeof(void (*)()));
+template <class Visit>
+void ForEachHook(const CardLineSources& t, Visit&& visit) {
+  visit("visibleLabels", t.visibleLabels != nullptr);
+  visit("labelBox", t.labelBox != nullptr);
+  visit("selectedProblem", t.selectedProblem != nullptr);
+  visit("elementList", t.elementList != nullptr);
+  visit("elementLineSide", t.elementLineSide != nullptr);
+  visit("timelineEntry", t.timelineEntry != nullptr);
+}
+
 // Index in the element's node list of the case, or -1 (through the right
 // bar's FindElementLink).
 int32_t FindElementLinkOf(int32_t problem, int32_t element, const ObjectKey& key);

@@ -36,3 +36,11 @@ struct CasePreviewHooks {
   bool (*explorerHoveredCase)(NodeRef* ref) = nullptr;
 };
 extern CasePreviewHooks g_casePreviewHooks;
+
+// Each call of CasePreviewHooks by name, and whether it is set: start-up must
+// leave none unset. The size check makes a new field join the list.
+static_assert(sizeof(CasePreviewHooks) == 1 * sizeof(void (*)()));
+template <class Visit>
+void ForEachHook(const CasePreviewHooks& t, Visit&& visit) {
+  visit("explorerHoveredCase", t.explorerHoveredCase != nullptr);
+}

@@ -33,6 +33,22 @@ struct CaseViewHooks {
 };
 extern CaseViewHooks g_caseViewHooks;
 
+// Each call of CaseViewHooks by name, and whether it is set: start-up must
+// leave none unset. The size check makes a new field join the list.
+static_assert(sizeof(CaseViewHooks) == 9 * sizeof(void (*)()));
+template <class Visit>
+void ForEachHook(const CaseViewHooks& t, Visit&& visit) {
+  visit("rebuildMarkerBoxes", t.rebuildMarkerBoxes != nullptr);
+  visit("linkDragOnCards", t.linkDragOnCards != nullptr);
+  visit("placeCaret", t.placeCaret != nullptr);
+  visit("selectText", t.selectText != nullptr);
+  visit("releaseSelection", t.releaseSelection != nullptr);
+  visit("linkLineAt", t.linkLineAt != nullptr);
+  visit("defaultCommand", t.defaultCommand != nullptr);
+  visit("executeCommand", t.executeCommand != nullptr);
+  visit("valueChanged", t.valueChanged != nullptr);
+}
+
 void LayoutBody(CCaseView& view, int32_t mode);
 void RenderBodyPage(CCaseView& view);
 void ScrollBody(CCaseView& view, int32_t delta, int32_t pixels);

@@ -118,6 +118,24 @@ struct LinkDropTargets {
 };
 extern LinkDropTargets g_linkDropTargets;
 
+// Each call of LinkDropTargets by name, and whether it is set: start-up must
+// leave none unset. The size check makes a new field join the list.
+static_assert(sizeof(LinkDropTargets) == 11 * sizeof(void (*)()));
+template <class Visit>
+void ForEachHook(const LinkDropTargets& t, Visit&& visit) {
+  visit("panelCase", t.panelCase != nullptr);
+  visit("rightBarTab", t.rightBarTab != nullptr);
+  visit("hoveredElement", t.hoveredElement != nullptr);
+  visit("hoveredSentry", t.hoveredSentry != nullptr);
+  visit("hoveredWatchedCase", t.hoveredWatchedCase != nullptr);
+  visit("findElementLink", t.findElementLink != nullptr);
+  visit("findSentryWatch", t.findSentryWatch != nullptr);
+  visit("toggleElementLink", t.toggleElementLink != nullptr);
+  visit("toggleSentryWatch", t.toggleSentryWatch != nullptr);
+  visit("buildTimelineLinkCurves", t.buildTimelineLinkCurves != nullptr);
+  visit("refreshAssessments", t.refreshAssessments != nullptr);
+}
+
 // Starts a drag of `kind` from the case at `source` (or, for kinds 6 and
 // 8, from the element or sentry `source` names, which becomes the target
 // field) with its line starting at (x, y).

@@ -57,3 +57,11 @@ struct NavigatorHooks {
   void (*panBoard)(int32_t dx, int32_t dy) = nullptr;  // CMainView::PanBoard
 };
 extern NavigatorHooks g_navigatorHooks;
+
+// Each call of NavigatorHooks by name, and whether it is set: start-up must
+// leave none unset. The size check makes a new field join the list.
+static_assert(sizeof(NavigatorHooks) == 1 * sizeof(void (*)()));
+template <class Visit>
+void ForEachHook(const NavigatorHooks& t, Visit&& visit) {
+  visit("panBoard", t.panBoard != nullptr);
+}

@@ -97,6 +97,18 @@ struct RegionSources {
 };
 extern RegionSources g_regionSources;
 
+// Each call of RegionSources by name, and whether it is set: start-up must
+// leave none unset. The size check makes a new field join the list.
+static_assert(sizeof(RegionSources) == 5 * sizeof(void (*)()));
+template <class Visit>
+void ForEachHook(const RegionSources& t, Visit&& visit) {
+  visit("problemLabelAt", t.problemLabelAt != nullptr);
+  visit("raiseProblemLabelAt", t.raiseProblemLabelAt != nullptr);
+  visit("toolBarContains", t.toolBarContains != nullptr);
+  visit("explorerOpen", t.explorerOpen != nullptr);
+  visit("actionBarContains", t.actionBarContains != nullptr);
+}
+
 // The relation explorer overlay is open (as its piece reports it).
 bool RelationExplorerOpen();
 

@@ -116,3 +116,18 @@ struct RightBarHooks {
   void (*hidden)() = nullptr;                               // the tool bar's toggle off, the panel closed
 };
 extern RightBarHooks g_rightBarHooks;
+
+// Each call of RightBarHooks by name, and whether it is set: start-up must
+// leave none unset. The size check makes a new field join the list.
+static_assert(sizeof(RightBarHooks) == 8 * sizeof(void (*)()));
+template <class Visit>
+void ForEachHook(const RightBarHooks& t, Visit&& visit) {
+  visit("renderProblemLabel", t.renderProblemLabel != nullptr);
+  visit("refreshProblemAssessment", t.refreshProblemAssessment != nullptr);
+  visit("rebuildAssessmentTimelines", t.rebuildAssessmentTimelines != nullptr);
+  visit("showProblemLabel", t.showProblemLabel != nullptr);
+  visit("hideProblemLabel", t.hideProblemLabel != nullptr);
+  visit("assessProblem", t.assessProblem != nullptr);
+  visit("assistantButton", t.assistantButton != nullptr);
+  visit("hidden", t.hidden != nullptr);
+}

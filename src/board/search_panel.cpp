@@ -32,6 +32,10 @@
 
 CSearchPanel* g_searchPanel = nullptr;
 
+void SetSearchPanelShown(bool shown) {
+  if (g_searchPanel) g_searchPanel->visible = shown ? 1 : 0;
+}
+
 namespace {
 
 constexpr int32_t kRowHeight = 30;

@@ -114,6 +114,9 @@ class CSearchPanel {
 // Set by the main view's construction, cleared at its end.
 extern CSearchPanel* g_searchPanel;
 
+// The panel's own shown flag, kept beside the shell's; nothing without a panel.
+void SetSearchPanelShown(bool shown);
+
 // The NodeRef of the selected search result, or null (the hover preview
 // and the link drop read it).
 const NodeRef* SelectedSearchResult();

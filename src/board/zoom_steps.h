@@ -31,6 +31,17 @@ struct ZoomHooks {
 };
 extern ZoomHooks g_zoomHooks;
 
+// Each call of ZoomHooks by name, and whether it is set: start-up must
+// leave none unset. The size check makes a new field join the list.
+static_assert(sizeof(ZoomHooks) == 4 * sizeof(void (*)()));
+template <class Visit>
+void ForEachHook(const ZoomHooks& t, Visit&& visit) {
+  visit("startZoomMode", t.startZoomMode != nullptr);
+  visit("endZoomMode", t.endZoomMode != nullptr);
+  visit("panBoard", t.panBoard != nullptr);
+  visit("shiftDepthLayer", t.shiftDepthLayer != nullptr);
+}
+
 // direction > 0 in, < 0 out. Always 0.
 int32_t StartZoomStep(int32_t direction);
 void StartZoomAnimation(float from, float to, float step);

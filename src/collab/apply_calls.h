@@ -63,6 +63,31 @@ struct ChangeApplierCalls {
 };
 extern ChangeApplierCalls g_applyCalls;
 
+// Each call of ChangeApplierCalls by name, and whether it is set: start-up must
+// leave none unset. The size check makes a new field join the list.
+static_assert(sizeof(ChangeApplierCalls) == 18 * sizeof(std::function<void()>));
+template <class Visit>
+void ForEachHook(const ChangeApplierCalls& t, Visit&& visit) {
+  visit("explorerOpen", static_cast<bool>(t.explorerOpen));
+  visit("drawBoardStatusBar", static_cast<bool>(t.drawBoardStatusBar));
+  visit("layoutBoardManagerCasesTab", static_cast<bool>(t.layoutBoardManagerCasesTab));
+  visit("refreshProblemsForCase", static_cast<bool>(t.refreshProblemsForCase));
+  visit("refreshSelectedProblemForCase", static_cast<bool>(t.refreshSelectedProblemForCase));
+  visit("layoutRightBar", static_cast<bool>(t.layoutRightBar));
+  visit("layoutRightBarList", static_cast<bool>(t.layoutRightBarList));
+  visit("countProblemStatuses", static_cast<bool>(t.countProblemStatuses));
+  visit("problemDeleted", static_cast<bool>(t.problemDeleted));
+  visit("sentryDeleted", static_cast<bool>(t.sentryDeleted));
+  visit("openProblemLabel", static_cast<bool>(t.openProblemLabel));
+  visit("removeProblemLabel", static_cast<bool>(t.removeProblemLabel));
+  visit("showProblemLabel", static_cast<bool>(t.showProblemLabel));
+  visit("hideProblemLabel", static_cast<bool>(t.hideProblemLabel));
+  visit("problemLabelShown", static_cast<bool>(t.problemLabelShown));
+  visit("remeasureProblemLabel", static_cast<bool>(t.remeasureProblemLabel));
+  visit("renderProblemLabel", static_cast<bool>(t.renderProblemLabel));
+  visit("buildTimelineLinkCurves", static_cast<bool>(t.buildTimelineLinkCurves));
+}
+
 // Calls a call point when it is set.
 template <class F, class... A>
 void CallApply(const std::function<F>& call, A&&... args) {

@@ -14,6 +14,15 @@ struct CollabCalls {
 };
 extern CollabCalls g_collabCalls;
 
+// Each call of CollabCalls by name, and whether it is set: start-up must
+// leave none unset. The size check makes a new field join the list.
+static_assert(sizeof(CollabCalls) == 2 * sizeof(void (*)()));
+template <class Visit>
+void ForEachHook(const CollabCalls& t, Visit&& visit) {
+  visit("startWorkspaceLoad", t.startWorkspaceLoad != nullptr);
+  visit("setWindowCaption", t.setWindowCaption != nullptr);
+}
+
 // Where joined workspaces are created: the program folder's "workspace".
 // Set by the shell at start-up; tests set their own.
 extern std::string g_joinWorkspaceFolder;

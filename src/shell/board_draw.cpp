@@ -3,6 +3,9 @@
 #include "board/board_hooks.h"
 #include "board/board_load_progress.h"
 #include "board/board_views.h"
+#include "board/card_link_lines.h"
+#include "board/card_reference_lines.h"
+#include "board/right_bar.h"
 #include "board/case_view_tables.h"
 #include "board/panel_stack.h"
 #include "board/shown_board.h"
@@ -13,8 +16,6 @@
 #include "shell/frame_loop.h"
 #include "storage/frame_board.h"
 #include "storage/sentry_store.h"
-
-BoardDrawCalls g_boardDrawCalls;
 
 namespace {
 
@@ -33,7 +34,6 @@ int CardCount() { return g_caseViewCount < kCaseViewOrderSize ? g_caseViewCount 
 
 // Ctrl over a card: its links to cards of this board as dashed connectors.
 void DrawConnectors(CCaseView& hovered) {
-  if (!g_boardDrawCalls.connectorGeometry) return;
   setlinestyle(CENTER_LINE, 2);
   setcolor(kConnector);
   for (int i = 0; i < hovered.links.count && i < kLinkSlots; ++i) {
@@ -43,9 +43,10 @@ void DrawConnectors(CCaseView& hovered) {
     CCaseView* to = g_caseViews[target.slot];
     if (!Shown(to)) continue;
     if (hovered.record->links.keys[i].anchorKind == kMarkerAnchor && to->Form() != FORM_MAP) continue;
-    int32_t g[5];
-    if (!g_boardDrawCalls.connectorGeometry(hovered, *to, g)) continue;
-    const int x0 = g[0], y0 = g[1], elbow = g[2], x1 = g[3], y1 = g[4];
+    GetConnectorGeometry(hovered, *to);
+    const int32_t* c = hovered.connector;
+    const int x0 = c[kConnStartX], y0 = c[kConnStartY], elbow = c[kConnFirstLeg];
+    const int x1 = c[kConnEndX], y1 = c[kConnEndY];
     line(x0, y0, x0, y0 + elbow);
     line(x0, y0 + elbow, x1, y0 + elbow);
     line(x1, y0 + elbow, x1, y1);
@@ -73,7 +74,7 @@ void DrawBoard(int ctrl) {
   CCaseView* front = CardAt(0);
   CCaseView* hovered = nullptr;
   if (Shown(front)) {
-    CallIfSet(g_boardDrawCalls.drawFrontCardLines, *front);
+    DrawFrontCardLines(*front);
     hovered = HoveredCardForCtrl(ctrl, *front);
     if (hovered && hovered->record) DrawConnectors(*hovered);
   }
@@ -84,7 +85,7 @@ void DrawBoard(int ctrl) {
     CCaseView* view = CardAt(i);
     if (!Shown(view) || view->Form() != FORM_MAP) continue;
     view->Draw(0);
-    CallIfSet(g_boardDrawCalls.drawMapLinkLines, *view);
+    DrawLinkLines(*view, 1);
   }
   for (int i = count - 1; i >= 0; --i) {
     CCaseView* view = CardAt(i);
@@ -118,7 +119,8 @@ void CreatePendingCardViews() {
     if (CCaseView* front = CardAt(0)) TimelineSelectCase(front->ref);
     else TimelineRefresh();
     if (g_sentryTable.root.count > 0) {
-      CallIfSet(g_boardDrawCalls.applySentryHighlights);
+      // The right bar's selected sentry marks the cards of the new board.
+      if (g_rightBar && g_rightBar->activeSentry >= 0) ApplySentryHighlights(g_rightBar->activeSentry);
       g_pulseOwner = -1;
     }
   }

@@ -27,6 +27,7 @@
 #include "shell/input_calls.h"
 #include "shell/main_view.h"
 #include "shell/panel_sets.h"
+#include "shell/problem_labels.h"
 #include "storage/sentry_store.h"
 #include "storage/workspace_header.h"
 
@@ -38,6 +39,7 @@ void CreatePanels() {
   g_boardManager = new CBoardManager();
   if (g_boardManagerOpen) OpenPanel(BOARD_MANAGER);
   g_rightBar = new CRightBar();
+  OpenAllProblemLabels();
   if (g_rightBarOpen) OpenPanel(RIGHT_BAR);
   g_navigator = new CNavigator();
   HideCasePreview();
@@ -202,9 +204,6 @@ void InstallBoardPanels() {
   g_inputCalls.clearCasePreview = HideCasePreview;
   g_inputCalls.navigatorContains = [](int x, int y) {
     return g_navigator && g_currentFrame == 0 && g_navigator->Contains(x, y);
-  };
-  g_inputCalls.searchPanelShown = [](bool shown) {
-    if (g_searchPanel) g_searchPanel->visible = shown ? 1 : 0;
   };
   g_inputCalls.layoutPanelsAfterGrip = [] {
     if (g_boardManager) g_boardManager->Layout();

@@ -1,11 +1,15 @@
 // The front card's body editor reached from the key router and the mouse
 // dispatcher.
 #include "board/body_editor.h"
+#include "board/body_layout.h"
 #include "board/body_mouse.h"
 #include "board/case_view.h"
 #include "board/case_view_tables.h"
 #include "shell/call_point.h"
 #include "shell/input_calls.h"
+#include "shell/new_box.h"
+#include "shell/rename_box.h"
+#include "shell/ticker.h"
 
 namespace {
 
@@ -20,6 +24,10 @@ void InstallBodyEditing() {
   };
   g_inputCalls.cardBodyDoubleClick = [](int slot, int x, int y) {
     if (CCaseView* view = CardAt(slot)) ShowImageLineAt(*view, x, y);
+  };
+  // The body's caret blinks with the others, and hides behind a box.
+  g_bodyHooks.caretShown = [] {
+    return g_caretBlink.load() == 1 && g_newBoxType.load() == -1 && g_renameBoxOpen.load() == 0;
   };
   g_bodyEditorHooks.forgetCutCase = [] { CallIfSet(g_inputCalls.clearCutCase); };
 }

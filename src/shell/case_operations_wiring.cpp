@@ -25,6 +25,8 @@
 #include "shell/frame_draw.h"
 #include "shell/input_calls.h"
 #include "shell/main_view.h"
+#include "storage/case_grid.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -45,21 +47,19 @@ void DropAtRelease() {
   DropLinkDrag(g_linkLabel);
 }
 
+// The values page's add or subtract button changed value `index`: open
+// assessments holding the case recompute, and the peers are told.
+void ValueChangedByButton(CCaseView& view, int32_t index) {
+  RefreshAssessmentsForChangedNode(view.ref);
+  CriticalSectionGuard guard(g_caseStoreLock);
+  if (const CaseRecord* record = GetCaseRecord(view.ref))
+    if (auto event = NewValueEvent(EDIT_VALUE, view.ref, *record, index)) QueueChangeEvent(std::move(event));
+}
+
 void CreateFirstNote() {
   ObjectKey key{};
   MakeObjectKey(kKindCaseNote, &key);
   NewCase("第一个便签", &key, kKindCaseNote);
-}
-
-bool ConnectorOf(CCaseView& from, CCaseView& to, int32_t out[5]) {
-  GetConnectorGeometry(from, to);
-  const int32_t* c = from.connector;
-  out[0] = c[kConnStartX];
-  out[1] = c[kConnStartY];
-  out[2] = c[kConnFirstLeg];
-  out[3] = c[kConnEndX];
-  out[4] = c[kConnEndY];
-  return true;
 }
 
 void CollectReferences(int slot) {
@@ -102,12 +102,10 @@ void InstallCaseOperations() {
   // Map markers and the cut case.
   g_inputCalls.markerClick = [](int x, int y) { MarkerClick(x, y); };
   g_caseViewHooks.rebuildMarkerBoxes = RebuildCardMarkerBoxes;
+  g_caseViewHooks.valueChanged = ValueChangedByButton;
   g_inputCalls.clearCutCase = [] { g_cutCase = CaseMoveRecord{}; };
 
   // Lines and references.
-  g_boardDrawCalls.drawFrontCardLines = DrawFrontCardLines;
-  g_boardDrawCalls.drawMapLinkLines = [](CCaseView& map) { DrawLinkLines(map, 1); };
-  g_boardDrawCalls.connectorGeometry = ConnectorOf;
   g_collectCardReferences = CollectReferences;
 
   g_mainViewCalls.createFirstNote = CreateFirstNote;

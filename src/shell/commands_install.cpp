@@ -102,8 +102,6 @@ void InstallCommands() {
   g_inputCalls.createQuickNote = CreateQuickNote;
   // ---- long press: detected, never acted on; no item list is shown ----
   g_inputCalls.resetDwell = ResetDwell;
-  g_inputCalls.dwellListOpen = [] { return false; };
-  g_inputCalls.closeDwellPopup = [] { return false; };
   g_entryCalls.startHoverDwell = StartHoverDwell;
   g_entryCalls.stopHoverDwell = StopHoverDwell;
   InstallCommandTargets();

@@ -1,6 +1,7 @@
 // The frame composition: DrawMainFrame and its reduced and locked variants.
 #include "shell/frame_draw.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "analysis/assessment_window.h"
@@ -19,6 +20,7 @@
 #include "shell/board_grid.h"
 #include "shell/call_point.h"
 #include "shell/frame_loop.h"
+#include "shell/input_calls.h"
 #include "shell/main_view.h"
 #include "shell/panel_sets.h"
 #include "shell/skin.h"
@@ -106,7 +108,7 @@ void DrawExplorerLayer() {
 
 // The Ctrl+click selection: a short dark-red bar per selected card.
 void DrawSelectionBars() {
-  const int n = g_frameDrawCalls.selectedCardCount ? g_frameDrawCalls.selectedCardCount() : 0;
+  const int n = std::min(g_multiSelect.count, MultiSelect::kCapacity);
   setcolor(kSelectionBar);
   for (int i = 0; i < n; ++i) {
     const int x = 77 + 52 * i;

@@ -20,7 +20,6 @@ struct FrameDrawCalls {
   void (*drawTimeline)() = nullptr;               // CTimelinePanel::Draw
   void (*drawProblemLabels)() = nullptr;          // the visible labels, back to front
   void (*drawToolBar)() = nullptr;
-  int (*selectedCardCount)() = nullptr;           // cards of the Ctrl+click selection
   void (*drawModalOverlay)() = nullptr;           // popup menu, else NEWBOX, else rename box
   void (*drawNewBox)() = nullptr;                 // NEWBOX when open (the unlock box)
   void (*drawCasePreview)() = nullptr;            // the Ctrl preview card

@@ -3,6 +3,7 @@
 // state (a click there is g_leftReleased from the last mouse dispatch).
 #include "board/board_hooks.h"
 #include "board/board_load_progress.h"
+#include "board/board_manager.h"
 #include "board/case_view_tables.h"
 #include "board/panel_input.h"
 #include "board/panel_stack.h"
@@ -29,7 +30,7 @@ void StepCaseJump() {
   if (jump.boardStepCount <= 0) {
     jump.state = -1;
     jump.pending = 0;
-    CallIfSet(g_inputCalls.boardManagerRedraw);
+    if (g_boardManager) g_boardManager->DrawBoardList();
     return;
   }
   const int slot = jump.target.slot;
@@ -107,9 +108,9 @@ int UpdateHover() {
   }
   if (g_boardLoadProgress >= 100.0f && g_caseJump.pending == 1 && g_caseJump.state == 1) StepCaseJump();
   else if (g_boardLoadProgress >= 100.0f) StepZoomAnimation();
-  if (g_inputCalls.dwellListOpen && g_inputCalls.dwellListOpen()) {
-    CallIfSet(g_inputCalls.dwellListOnMouse, x, y);
-  } else if (g_inputCalls.menuShown && g_inputCalls.menuShown()) {
+  // The long-press item list is never opened: a long press is detected and
+  // not acted on, so the list takes no place in this order.
+  if (g_inputCalls.menuShown && g_inputCalls.menuShown()) {
     CallIfSet(g_inputCalls.menuOnMouse, x, y);
   } else if (g_inputCalls.newBoxType && g_inputCalls.newBoxType() != -1) {
     CallIfSet(g_inputCalls.topBarOnMouse, static_cast<int>(g_leftDown), x, y);

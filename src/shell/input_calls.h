@@ -59,13 +59,8 @@ struct InputCalls {
   // ---- global shortcuts ----
   void (*arrangeCards)(int which) = nullptr;  // 0 compact, 1 spaced by 20, 2 by status
   void (*setLeftBarIcon)(int panel, int state) = nullptr;
-  void (*searchPanelShown)(bool shown) = nullptr;    // the search panel's own flag
-  void (*timelinePanelShown)(bool shown) = nullptr;  // the timeline's own flag
   void (*createQuickNote)() = nullptr;       // a new empty note at the new-note point
   // ---- hover-dwell popup and cut case ----
-  bool (*closeDwellPopup)() = nullptr;       // true when the popup was showing
-  bool (*dwellListOpen)() = nullptr;
-  void (*dwellListOnMouse)(int x, int y) = nullptr;
   void (*resetDwell)() = nullptr;            // state and counter 0, under its lock
   void (*clearCutCase)() = nullptr;
   // ---- bars, labels, preview, zoom ----
@@ -83,7 +78,6 @@ struct InputCalls {
   bool (*navigatorContains)(int x, int y) = nullptr;
   void (*markerClick)(int x, int y) = nullptr;
   void (*layoutPanelsAfterGrip)() = nullptr;  // board manager, navigator, bars, assistant panels
-  void (*boardManagerRedraw)() = nullptr;
 };
 extern InputCalls g_inputCalls;
 

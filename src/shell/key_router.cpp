@@ -4,6 +4,7 @@
 #include "board/case_view_tables.h"
 #include "board/panel_input.h"
 #include "board/panel_stack.h"
+#include "board/search_panel.h"
 #include "board/shown_cards.h"
 #include "board/view_state.h"
 #include "board/board_load_progress.h"
@@ -56,7 +57,7 @@ void ShowPanelInFront(int32_t id) {
 void ToggleSearch() {
   const bool shown = g_searchOpen == 1;
   g_searchOpen = shown ? 0 : 1;
-  CallIfSet(g_inputCalls.searchPanelShown, !shown);
+  SetSearchPanelShown(!shown);
   CallIfSet(g_inputCalls.setLeftBarIcon, static_cast<int>(SEARCH), shown ? 0 : 2);
   g_workspaceHeader.searchShown = shown ? 0 : 1;
   SaveWorkspaceHeader();
@@ -68,14 +69,12 @@ void ToggleSearch() {
 bool ToggleTimeline() {
   if (g_timelineOpen == 1) {
     g_timelineOpen = 0;
-    CallIfSet(g_inputCalls.timelinePanelShown, false);
     CallIfSet(g_inputCalls.setLeftBarIcon, static_cast<int>(TIMELINE), 0);
     ClosePanelAndRestoreFocus(TIMELINE);
     return true;
   }
   if (g_boardLoadProgress < 100.0f || ShownCardCount() == 0) return false;
   g_timelineOpen = 1;
-  CallIfSet(g_inputCalls.timelinePanelShown, true);
   CallIfSet(g_inputCalls.setLeftBarIcon, static_cast<int>(TIMELINE), 2);
   ShowPanelInFront(TIMELINE);
   const int front = FrontCardSlot();
@@ -196,12 +195,7 @@ void RouteKey(int key) {
   }
   // 13.
   if (key == kKeyEsc) {
-    if (g_inputCalls.closeDwellPopup && g_inputCalls.closeDwellPopup()) {
-      g_mouseState = MouseState::IDLE;
-      g_leftReleased = 0;
-      g_leftDown = 0;
-      return;
-    }
+    // The long-press popup, which Esc would close first, is never shown.
     CallIfSet(g_inputCalls.clearCutCase);
   } else if (key == kKeyCtrlN && !RelationExplorerOpen()) {
     // 14.

@@ -296,6 +296,13 @@ int32_t ProblemLabelColourClass(int32_t problem) {
   return g_problemLabels[problem].colourClass;
 }
 
+void OpenAllProblemLabels() {
+  ClearProblemLabels();
+  const int count = static_cast<int>(std::min<uint32_t>(g_problemTable.root.count, kProblemLabelCapacity));
+  for (int p = 0; p < count; ++p)
+    if (const ProblemRecord* r = GetProblemRecord(p)) OpenProblemLabel(p, r->labelX, r->labelY, r->floating);
+}
+
 void ClearProblemLabels() {
   for (ProblemLabel& label : g_problemLabels) {
     FreeLabelImages(label);

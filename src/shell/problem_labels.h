@@ -70,3 +70,6 @@ int32_t ProblemLabelColourClass(int32_t problem);
 bool RaiseProblemLabelAt(int x, int y);
 // Frees every label's images and empties the list (program end, tests).
 void ClearProblemLabels();
+// A new main view's labels: the list emptied, then every stored problem's
+// label opened at its stored place with its floating flag.
+void OpenAllProblemLabels();

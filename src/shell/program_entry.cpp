@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "board/app_state.h"
+#include "board/asset_download.h"
 #include "board/autosave_sync.h"
 #include "board/panel_stack.h"
 #include "board/shown_board.h"
-#include "board/view_state.h"
 #include "board/view_state.h"
 #include "platform/canvas_window.h"
 #include "platform/clock.h"
@@ -14,6 +14,7 @@
 #include "platform/draw.h"
 #include "platform/files.h"
 #include "platform/http.h"
+#include "platform/threads.h"
 #include "platform/window.h"
 #include "res/skin_images.h"
 #include "shell/bars.h"
@@ -107,7 +108,7 @@ void PrepareProgram(int argc, char** argv) {
   // Every lock exists already (they are made with the program), so the
   // threads below may start.
   CallIfSet(g_entryCalls.prepareCollaboration);
-  CallIfSet(g_entryCalls.startAssetRefresh);
+  StartDetachedThread(AssetRefreshThread);
   CallIfSet(g_entryCalls.startLanDiscovery);
   if (IsOptionOn(OptionSwitch::SCAN_LIST)) CallIfSet(g_entryCalls.startScanListDiscovery);
 }

@@ -8,7 +8,6 @@ struct EntryCalls {
   // The collaboration tables (11 peers, 21 connection slots, cleared peer
   // table, no discovered workspaces, not hosting).
   void (*prepareCollaboration)() = nullptr;
-  void (*startAssetRefresh)() = nullptr;
   void (*startLanDiscovery)() = nullptr;
   void (*startScanListDiscovery)() = nullptr;  // only with the scan option on
   void (*startHoverDwell)() = nullptr;

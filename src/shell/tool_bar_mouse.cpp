@@ -6,6 +6,7 @@
 #include "board/board_hooks.h"
 #include "board/board_load_progress.h"
 #include "board/case_view.h"
+#include "board/search_panel.h"
 #include "board/case_view_tables.h"
 #include "board/input_state.h"
 #include "board/panel_stack.h"
@@ -53,11 +54,11 @@ bool Strictly(int px, int py, int x, int y, int w, int h) {
   return x < px && px < x + w && y < py && py < y + h;
 }
 
-// A panel's own open byte (the search panel and the timeline keep theirs
-// behind their own calls).
+// A panel's own open byte (the search panel keeps its own; the timeline has
+// none beyond the shell's).
 void SetPanelObjectOpen(int32_t panel, bool open) {
-  if (panel == SEARCH) CallIfSet(g_inputCalls.searchPanelShown, open);
-  else if (panel == TIMELINE) CallIfSet(g_inputCalls.timelinePanelShown, open);
+  if (panel == SEARCH) SetSearchPanelShown(open);
+  else if (panel == TIMELINE) return;
   else CallIfSet(g_barCalls.setPanelOpenByte, panel, static_cast<uint8_t>(open ? 1 : 0));
 }
 

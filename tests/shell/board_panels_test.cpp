@@ -13,6 +13,7 @@
 #include "shell/board_panels.h"
 #include "shell/input_calls.h"
 #include "shell/main_view.h"
+#include "shell/problem_labels.h"
 #include "shell/skin.h"
 
 namespace {
@@ -80,6 +81,29 @@ TEST_F(BoardPanelsTest, ProblemSentryAndFloatChosenByMouseAreFoundAfterReading) 
   g_mainView = new CMainView(kWidth, kHeight);
   ASSERT_NE(g_rightBar, nullptr);
   EXPECT_EQ(g_rightBar->selectedProblem, 1);
+  // The floated problem's label is back where it was left.
+  EXPECT_EQ(g_problemLabelOrder.count, 2);
+  EXPECT_EQ(g_problemLabels[1].visible, 1);
+  EXPECT_EQ(g_problemLabels[1].x, 500);
+  EXPECT_EQ(g_problemLabels[0].visible, 0);
+}
+
+// Ctrl+F shows the search panel in front with the focus, its own flag and
+// the header's set; a second Ctrl+F hides it again.
+TEST_F(BoardPanelsTest, CtrlFShowsAndHidesTheSearchPanel) {
+  ASSERT_NE(g_searchPanel, nullptr);
+  ASSERT_EQ(g_searchOpen, 0);
+  input::Char(6);
+  Frames();
+  EXPECT_EQ(g_openPanels.ids[0], SEARCH);
+  EXPECT_EQ(g_focusRegion, SEARCH);
+  EXPECT_EQ(g_searchPanel->visible, 1);
+  EXPECT_EQ(g_workspaceHeader.searchShown, 1);
+  input::Char(6);
+  Frames();
+  EXPECT_LT(FindOpenPanel(SEARCH), 0);
+  EXPECT_EQ(g_searchPanel->visible, 0);
+  EXPECT_EQ(g_workspaceHeader.searchShown, 0);
 }
 
 TEST_F(BoardPanelsTest, ScreenshotOfEveryPanelInTheStarsSkin) {

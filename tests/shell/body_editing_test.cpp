@@ -2,6 +2,7 @@
 // and the real frame loop; what was typed survives a board switch.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "board/body_editor.h"
 #include "board/body_layout.h"
@@ -16,6 +17,8 @@
 #include "platform/pending_char.h"
 #include "shell/animation_mode.h"
 #include "shell/input_calls.h"
+#include "shell/rename_box.h"
+#include "shell/ticker.h"
 #include "storage/object_key.h"
 
 namespace {
@@ -90,6 +93,32 @@ TEST_F(BodyEditingTest, TypedTextUndoAndPasteSurviveABoardSwitch) {
   ASSERT_EQ(ObjectKeyToPath(key.kind, &path, &key, 1), kPathBuilt);
   ASSERT_TRUE(ReadWholeFile(path, &saved));
   EXPECT_EQ(saved.substr(0, typed.size()), typed);
+}
+
+// The body's caret blinks with the ticker's phase: the card looks different
+// with the phase on and off, and a box in front hides the caret.
+TEST_F(BodyEditingTest, TheCaretBlinks) {
+  Frames(2);
+  CCaseView* card = g_caseViews[slot_];
+  ASSERT_NE(card, nullptr);
+  card->record->page = kPageBody;
+  LayoutBody(*card, -1);
+  Click(card->bodyOriginX + 3, card->bodyOriginY + 3);
+  Type("ab");
+  auto cardPixels = [card](int32_t phase) {
+    g_caretBlink = phase;
+    Frames();
+    std::vector<color_t> pixels;
+    for (int y = card->y; y < card->y + card->height; ++y)
+      for (int x = card->x; x < card->x + card->width; ++x) pixels.push_back(getpixel(x, y, g_frameImage));
+    return pixels;
+  };
+  const std::vector<color_t> on = cardPixels(1);
+  EXPECT_NE(on, cardPixels(0));
+  EXPECT_EQ(on, cardPixels(1));
+  g_renameBoxOpen = 1;
+  EXPECT_NE(on, cardPixels(1));
+  g_renameBoxOpen = 0;
 }
 
 }  // namespace

@@ -38,7 +38,6 @@ class CaseOperationsWiringTest : public MainViewTest, public FrameSteps {
     g_zoomAnimation = ZoomAnimation{};
     g_zoomHooks = ZoomHooks{};
     g_inputCalls = {};
-    g_boardDrawCalls = {};
     g_frameDrawCalls = {};
     g_caseViewHooks = {};
     g_mainViewCalls = {};

@@ -257,11 +257,18 @@ TEST_F(InputTest, CtrlClickTogglesCardsInTheSelectionWithoutRaisingThem) {
   Release(x, y);
   EXPECT_EQ(g_multiSelect.count, 1);
   EXPECT_EQ(g_caseViewOrder[0], 0);  // not raised
+  // One short dark-red bar under the tool bar for each selected card.
+  constexpr color_t kBar = 0xFFA80000u;
+  Frames();
+  EXPECT_EQ(getpixel(97, 84, g_frameImage), kBar);
+  EXPECT_NE(getpixel(149, 84, g_frameImage), kBar);
   ManualClock clock;
   clock.Advance(1000);
   Press(x, y);
   Release(x, y);
   EXPECT_EQ(g_multiSelect.count, 0);
+  Frames();
+  EXPECT_NE(getpixel(97, 84, g_frameImage), kBar);
   input::KeyUp(VK_CONTROL);
 }
 

@@ -45,7 +45,6 @@ TEST_F(ToolBarTest, TogglesOpenInFrontAndCloseWithTheirHeaderByte) {
   };
   static std::vector<std::pair<int, int>> opened;
   g_barCalls.setPanelOpenByte = [](int32_t id, uint8_t open) { opened.push_back({id, open}); };
-  g_inputCalls.searchPanelShown = [](bool shown) { opened.push_back({SEARCH, shown ? 1 : 0}); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.toggle);
     if (*c.shown) ClickToggle(c.toggle);  // a new workspace shows some panels
@@ -63,7 +62,8 @@ TEST_F(ToolBarTest, TogglesOpenInFrontAndCloseWithTheirHeaderByte) {
     EXPECT_EQ(*c.headerByte, 0);
     EXPECT_LT(FindOpenPanel(c.panel), 0);
     EXPECT_EQ(g_focusRegion, 100);
-    EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{c.panel, 1}, {c.panel, 0}}));
+    // The search panel keeps its own flag (checked with the board panels).
+    if (c.panel != SEARCH) EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{c.panel, 1}, {c.panel, 0}}));
   }
   // The header on disk holds what the toggles wrote.
   ClickToggle(kIconSearch);
