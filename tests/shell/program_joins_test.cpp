@@ -48,9 +48,7 @@ TEST_F(ProgramTest, SentryMarksFollowABoardSwitch) {
       for (int i = 0; i < 3; ++i) {
         ObjectKey key{};
         MakeObjectKey(kKindCaseObject, &key);
-        NodeRef made = StoreNewCase("今天", &key, 1, 0, board).ref;
-        g_caseGrid.PutBody(0, board, made.slot, std::make_unique<CaseBody>());
-        EXPECT_EQ(CreateCaseBodyFile(made), kCaseOk);
+        EXPECT_EQ(StoreNewCase("今天", &key, 1, 0, board, std::make_unique<CaseBody>()).status, kCaseOk);
       }
       SwitchBoard(NodeRef{0, 0, board, 0});
       return true;
