@@ -25,7 +25,7 @@ extern BoardHooks g_boardHooks;
 
 // Each call of BoardHooks by name, and whether it is set: start-up must
 // leave none unset. The size check makes a new field join the list.
-static_assert(sizeof(BoardHooks) == 5 * sizeof(void (*)()));
+static_assert(sizeof(BoardHooks) == 6 * sizeof(void (*)()));
 template <class Visit>
 void ForEachHook(const BoardHooks& t, Visit&& visit) {
   visit("showCaseActionBar", t.showCaseActionBar != nullptr);
@@ -33,6 +33,7 @@ void ForEachHook(const BoardHooks& t, Visit&& visit) {
   visit("timelineSelectCase", t.timelineSelectCase != nullptr);
   visit("timelineRefresh", t.timelineRefresh != nullptr);
   visit("closeExplorer", t.closeExplorer != nullptr);
+  visit("showNotice", t.showNotice != nullptr);
 }
 
 void ShowCaseActionBar(int32_t region);

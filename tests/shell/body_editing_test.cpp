@@ -59,16 +59,22 @@ class BodyEditingTest : public MainViewTest, public FrameSteps {
     }
   }
   std::string BodyText() { return GetCaseBody(NodeRef{0, 0, 0, slot_})->text; }
+  // The card turned to its body page; null when it was not made.
+  CCaseView* CardOnItsBodyPage() {
+    Frames(2);
+    CCaseView* card = g_caseViews[slot_];
+    if (!card) return nullptr;
+    card->record->page = kPageBody;
+    LayoutBody(*card, -1);
+    Frames();
+    return card;
+  }
   int slot_ = 0;
 };
 
 TEST_F(BodyEditingTest, TypedTextUndoAndPasteSurviveABoardSwitch) {
-  Frames(2);
-  CCaseView* card = g_caseViews[slot_];
+  CCaseView* card = CardOnItsBodyPage();
   ASSERT_NE(card, nullptr);
-  card->record->page = kPageBody;
-  LayoutBody(*card, -1);
-  Frames();
   // A click in the body focuses the card and puts the caret there.
   Click(card->bodyOriginX + 3, card->bodyOriginY + 3);
   ASSERT_EQ(g_focusRegion, kRegionCardBase + slot_);
@@ -98,11 +104,8 @@ TEST_F(BodyEditingTest, TypedTextUndoAndPasteSurviveABoardSwitch) {
 // The body's caret blinks with the ticker's phase: the card looks different
 // with the phase on and off, and a box in front hides the caret.
 TEST_F(BodyEditingTest, TheCaretBlinks) {
-  Frames(2);
-  CCaseView* card = g_caseViews[slot_];
+  CCaseView* card = CardOnItsBodyPage();
   ASSERT_NE(card, nullptr);
-  card->record->page = kPageBody;
-  LayoutBody(*card, -1);
   Click(card->bodyOriginX + 3, card->bodyOriginY + 3);
   Type("ab");
   auto cardPixels = [card](int32_t phase) {

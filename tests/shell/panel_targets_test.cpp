@@ -117,14 +117,16 @@ TEST_F(PanelTargets, DeletingACaseDropsItFromElementsAndMovesTheLaterSlotsDown) 
 
 TEST_F(PanelTargets, APeersProblemDeletionClosesItsLabelAndTheSelection) {
   g_rightBar->SelectProblem(problem_);
-  ASSERT_EQ(OpenProblemLabel(problem_, 300, 300, 1), kLabelOk);
-  ASSERT_EQ(g_problemLabelOrder.count, 1);
+  // The main view opened every stored problem's label.
+  ASSERT_EQ(OpenProblemLabel(problem_, 300, 300, 1), kLabelListed);
+  const int32_t labels = g_problemLabelOrder.count;
+  ASSERT_EQ(labels, static_cast<int32_t>(g_problemTable.root.count));
 
   IncomingChange change;
   change.event.code = DELETE_PROBLEM;
   change.event.where = NodeRef{0, 0, problem_, 0};
   ASSERT_EQ(ApplyChange(change), kApplyDone);
-  EXPECT_EQ(g_problemLabelOrder.count, 0);
+  EXPECT_EQ(g_problemLabelOrder.count, labels - 1);
   EXPECT_EQ(g_rightBar->selectedProblem, g_problemTable.root.count > 0 ? 0 : -1);
   const int32_t saved = g_workspaceHeader.selectedProblem;  // a packed field
   EXPECT_EQ(saved, g_rightBar->selectedProblem);
