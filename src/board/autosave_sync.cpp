@@ -1,6 +1,7 @@
 #include "board/autosave_sync.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "board/app_state.h"
 #include "board/board_load_progress.h"
@@ -20,6 +21,9 @@
 std::atomic<int32_t> g_autosaveTicks{0};
 
 namespace {
+
+// Passes under way on the thread; the program's end waits for none.
+std::atomic<int32_t> g_passesRunning{0};
 
 bool BoardLoading() { return g_boardLoadProgress < 100.0f; }
 
@@ -74,8 +78,18 @@ void AutosaveSecond() {
   ++g_autosaveTicks;
   if (g_noThrottleSeconds > 0) --g_noThrottleSeconds;
   if (g_autosaveTicks < g_autosavePeriod) return;
-  AutosavePass();
+  // Counted before the state is read: the end of the program reads them the
+  // other way round, so a pass either sees the end or is waited for. Before
+  // the frame loop runs (a workspace still loading) there is nothing to save.
+  g_passesRunning.fetch_add(1);
+  const int32_t state = g_appState;
+  if (state != kAppStarting && !IsAppEnding(state)) AutosavePass();
+  g_passesRunning.fetch_sub(1);
   g_autosaveTicks = 0;
+}
+
+void WaitUntilAutosaveRests() {
+  while (g_passesRunning.load() > 0) std::this_thread::yield();
 }
 
 void AutosaveSyncThread() {

@@ -24,8 +24,13 @@ int AutosavePass();
 // saved.
 int SaveDirtyCards();
 
-// One second of the thread: the counters, and the pass when it is due.
+// One second of the thread: the counters, and the pass when it is due and
+// the main window runs.
 void AutosaveSecond();
+
+// Once the application state is ending: returns when no pass is under way,
+// and none begins after (the tables the pass reads may then go).
+void WaitUntilAutosaveRests();
 
 // The thread body: never returns.
 void AutosaveSyncThread();

@@ -16,8 +16,9 @@ struct Memory {
   ClipboardCopy copy;
 };
 
+// Never destroyed: workers may still use it while the process exits.
 Memory& Mem() {
-  static Memory m;
+  static Memory& m = *new Memory;
   return m;
 }
 

@@ -63,6 +63,9 @@ std::vector<std::string> ParseUriList(std::string_view text);
 // The desktop side: watches the X display's clipboard from now on (called
 // once the window's display is open; again does nothing).
 void StartClipboardWatcher();
+// Ends the watcher and closes its connections, before the X server or the
+// program goes; the clipboard then answers from our own copy only.
+void StopClipboardWatcher();
 
 namespace clipboard_memory {
 // Headless mode only: put a file list on the in-memory clipboard.

@@ -6,7 +6,9 @@
 // the kinds are known before anyone asks. Pictures and file lists of other
 // programs are read by xclip on worker threads.
 #include <SDL2/SDL.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -119,6 +121,9 @@ using Clock = std::chrono::steady_clock;
 // The next event, waiting until the deadline (none: for ever). False on
 // time-out, and when the server has gone (gone is then set): Xlib would end
 // the process on a read from a closed connection.
+// Written to end the watcher's wait (StopClipboardWatcher); -1 when none.
+int g_watcherStop[2] = {-1, -1};
+
 bool NextEvent(Display* x, XEvent* e, const Clock::time_point* deadline, bool* gone) {
   for (;;) {
     if (XPending(x) > 0) {
@@ -131,11 +136,17 @@ bool NextEvent(Display* x, XEvent* e, const Clock::time_point* deadline, bool* g
       if (left <= 0) return false;
       wait = static_cast<int>(left);
     }
-    pollfd p{ConnectionNumber(x), POLLIN, 0};
-    const int r = ::poll(&p, 1, wait);
+    pollfd fds[2] = {{ConnectionNumber(x), POLLIN, 0}, {g_watcherStop[0], POLLIN, 0}};
+    const int r = ::poll(fds, g_watcherStop[0] >= 0 ? 2 : 1, wait);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) return false;
     if (r == 0) continue;  // the deadline check above ends the wait
+    if (g_watcherStop[0] >= 0 && (fds[1].revents & POLLIN)) {
+      *gone = true;  // asked to stop: the connection is closed behind us
+      return false;
+    }
+    pollfd& p = fds[0];
+    if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
     char c;
     if ((p.revents & (POLLHUP | POLLERR)) || ::recv(p.fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0) {
       *gone = true;
@@ -224,6 +235,7 @@ struct Watcher {
       if (!NextEvent(x, &e, nullptr, &gone)) continue;
       if (IsOwnerChange(e)) changed = true;
     }
+    XCloseDisplay(x);
     std::lock_guard g(d.lock);
     d.watching = false;
     d.displayGone = true;
@@ -293,8 +305,23 @@ void StartClipboardWatcher() {
     watcher->fixesEvent = -1;
   }
   XFlush(x);
+  if (g_watcherStop[0] < 0 && ::pipe2(g_watcherStop, O_CLOEXEC) != 0) g_watcherStop[0] = g_watcherStop[1] = -1;
   d.watching = true;
   StartDetachedThread([watcher] { watcher->Run(D()); });
+}
+
+void StopClipboardWatcher() {
+  Desktop& d = D();
+  std::unique_lock g(d.lock);
+  if (d.watching && g_watcherStop[1] >= 0) {
+    const char stop = 1;
+    if (::write(g_watcherStop[1], &stop, 1) == 1)
+      d.answered.wait_for(g, std::chrono::seconds(2), [&d] { return !d.watching; });
+  }
+  if (d.query && !d.watching) {
+    XCloseDisplay(d.query);
+    d.query = nullptr;
+  }
 }
 
 namespace clipboard_desktop {

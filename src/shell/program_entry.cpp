@@ -9,6 +9,7 @@
 #include "board/shown_board.h"
 #include "board/view_state.h"
 #include "platform/canvas_window.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/dirs.h"
 #include "platform/draw.h"
@@ -175,9 +176,11 @@ int RunMainLoop() {
 }
 
 void ShutDown() {
+  WaitUntilAutosaveRests();
   CallIfSet(g_entryCalls.sayByeToPeers);
   CallIfSet(g_entryCalls.stopHoverDwell);
   closegraph();
+  StopClipboardWatcher();
   SetFrameImage(nullptr);
   delete g_mainView;
   g_mainView = nullptr;

@@ -17,6 +17,7 @@
 #include "board/case_clipboard.h"
 #include "commands_fixture.h"
 #include "frame_steps.h"
+#include "platform/clipboard.h"
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/gbk.h"
@@ -252,6 +253,7 @@ int main(int argc, char** argv) {
   if (VirtualDisplay::Installed() && ::access("/usr/bin/xclip", X_OK) == 0 && server.Start("1920x1080x24"))
     g_server = &server;
   const int result = RUN_ALL_TESTS();
+  StopClipboardWatcher();  // before its server goes
   server.Stop();
   return result;
 }
