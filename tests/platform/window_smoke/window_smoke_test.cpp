@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clipboard.h"
 #include "platform/input.h"
 #include "platform/process.h"
 #include "platform/window.h"
@@ -43,6 +44,7 @@ class VirtualScreen : public ::testing::Test {
   }
   void TearDown() override {
     closegraph();
+    StopClipboardWatcher();  // its connection goes before the server does
     if (x_) XCloseDisplay(x_);
     server_.Stop();
   }
