@@ -19,6 +19,7 @@
 #include "board/zoom_steps.h"
 #include "collab/change_event_builders.h"
 #include "collab/change_event_queue.h"
+#include "platform/threads.h"
 #include "shell/animation_mode.h"
 #include "shell/backdrop.h"
 #include "shell/board_draw.h"
@@ -26,7 +27,6 @@
 #include "shell/input_calls.h"
 #include "shell/main_view.h"
 #include "storage/case_grid.h"
-#include "platform/threads.h"
 
 namespace {
 
