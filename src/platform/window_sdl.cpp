@@ -156,9 +156,13 @@ class SdlWindow final : public WindowBackend {
   }
 
   uint64_t NowMs() override { return SDL_GetTicks64(); }
-  void WaitUntil(uint64_t ms) override {
-    uint64_t now = NowMs();
-    if (ms > now) SDL_Delay(static_cast<uint32_t>(ms - now));
+  // Asleep until the desktop has something for us or the frame is due; an
+  // event is queued as it comes, so the next frame sees it as before.
+  void WaitUntil(uint64_t ms, bool) override {
+    for (uint64_t now = NowMs(); now < ms; now = NowMs()) {
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min<uint64_t>(ms - now, 1000)))) Handle(e);
+    }
   }
 
  private:
@@ -178,6 +182,9 @@ class SdlWindow final : public WindowBackend {
   }
 
   void Handle(const SDL_Event& e) {
+    // Input, focus, expose, resize: whatever the desktop tells us may change
+    // what the window must show.
+    RequestRedraw();
     switch (e.type) {
       case SDL_QUIT:
         closed_ = true;

@@ -47,6 +47,8 @@ class StartPage {
   // mouse, keyboard and the click step, and the status line follows a
   // join's reports; then the page is drawn into target.
   void Frame(PIMAGE target);
+  // The same without the drawing.
+  void Step();
   void PollStartMouse();
   void PollStartKeyboard();
   void HandleStartClick(bool held, int x, int y);
