@@ -133,9 +133,10 @@ TEST_F(FrameRedrawTest, EveryFrameShowsWhatComposingEveryFrameShows) {
   EXPECT_TRUE(onDemand.composed[0]);
   EXPECT_EQ(Count(onDemand.composed, 2, 40), 0);
   EXPECT_EQ(Count(onDemand.composed, 180, kFrames), 0);
-  // The peer's arrival and the task are shown in the frame they happen.
+  // The peer's arrival is shown in its frame; a task posted during frame
+  // 150 runs at the start of the next one, which shows it.
   EXPECT_TRUE(onDemand.composed[140]);
-  EXPECT_TRUE(onDemand.composed[150]);
+  EXPECT_TRUE(onDemand.composed[151]);
   EXPECT_LT(Count(onDemand.composed, 0, kFrames), kFrames / 2);
 }
 
