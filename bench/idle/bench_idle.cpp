@@ -7,8 +7,10 @@
 //
 // Each run is this program started again as a child (--program SCENE
 // FOLDER), the real entry and frame loop in it; it measures itself once
-// the scene stands and prints "cpu <fraction of a core>". Headless runs
-// always; the desktop runs when DISPLAY is set:
+// the scene stands and prints "cpu <fraction of a core>", and what the
+// scene showed at the start and the end of the measurement (cards on the
+// board, the explorer open, the answer's length), which the bench checks.
+// Headless runs always; the desktop runs when DISPLAY is set:
 //   xvfb-run -s '-screen 0 1600x900x24' bench_idle
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -21,6 +23,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -30,11 +34,14 @@
 
 #include "analysis/explorer.h"
 #include "assistant/assistant_slots.h"
+#include "assistant/assistant_window.h"
 #include "assistant/chat_client.h"
 #include "bench_cases.h"
 #include "board/app_state.h"
 #include "board/board_load_progress.h"
+#include "board/case_view_tables.h"
 #include "board/main_thread_tasks.h"
+#include "board/panel_stack.h"
 #include "board/shown_board.h"
 #include "collab/peer_table.h"
 #include "platform/dirs.h"
@@ -111,14 +118,52 @@ void FillShownBoard() {
   for (int i = first; i < kBenchCards; ++i) AddBenchCase(0, board, i);
 }
 
-void Measure() {
+// What the scene shows, read by the frame loop between two frames (the
+// main thread owns it); "-" when the loop did not answer.
+std::string AskMainThread(const std::function<std::string()>& ask) {
+  auto answer = std::make_shared<std::promise<std::string>>();
+  std::future<std::string> shown = answer->get_future();
+  PostMainThreadTask([answer, ask] { answer->set_value(ask()); });
+  if (shown.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return "-";
+  return shown.get();
+}
+
+std::string SceneState(const std::string& scene) {
+  if (scene == "start") return "start";
+  return AskMainThread([scene] {
+    std::string state = "cards " + std::to_string(g_caseViewCount);
+    if (scene == "explorer") state += RelationExplorerOpen() ? " explorer" : " no-explorer";
+    if (scene == "stream") {
+      std::lock_guard lock(g_answerLock);
+      state += " answer " + std::to_string(g_assistantSlots[0].answer.size());
+    }
+    return state;
+  });
+}
+
+void Measure(const std::string& scene) {
   std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
+  const std::string before = SceneState(scene);
   const double cpu0 = ProcessSeconds(), wall0 = WallSeconds();
   std::this_thread::sleep_for(std::chrono::seconds(kMeasureSeconds));
   const double cpu = ProcessSeconds() - cpu0, wall = WallSeconds() - wall0;
-  std::printf("cpu %.5f\n", cpu / wall);
+  const std::string after = SceneState(scene);
+  std::printf("scene %s | %s\ncpu %.5f\n", before.c_str(), after.c_str(), cpu / wall);
   std::fflush(stdout);
   std::_Exit(0);
+}
+
+// An answer on its way: the assistant open on its first conversation, the
+// Report panel showing it, the question sent.
+void AskTheAssistant() {
+  OpenPanel(ASSISTANT);
+  g_assistantWindow->open = 1;
+  g_assistantWindow->Select(0);
+  {
+    std::lock_guard lock(g_answerLock);
+    GbkCopyToField(g_assistantSlots[0].question, sizeof g_assistantSlots[0].question, "供应链的风险在哪里？");
+  }
+  g_assistantWindow->StartRequest(0, false, false);
 }
 
 int RunProgram(const std::string& scene, const std::string& folder) {
@@ -131,7 +176,7 @@ int RunProgram(const std::string& scene, const std::string& folder) {
   char name[] = "tessaly";
   char* argv[] = {name, nullptr};
   if (scene == "start") {
-    std::thread(Measure).detach();
+    std::thread(Measure, scene).detach();
     return TessalyMain(1, argv);
   }
   // The main window on a workspace loaded as the start page loads it.
@@ -153,8 +198,8 @@ int RunProgram(const std::string& scene, const std::string& folder) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (scene == "explorer")
       PostMainThreadTask([] { OpenExplorerForCase(NodeRef{0, 0, ShownBoard(), 0}); });
-    if (scene == "stream") PostMainThreadTask([] { StartLlmRequest(0, -1); });
-    Measure();
+    if (scene == "stream") PostMainThreadTask(AskTheAssistant);
+    Measure(scene);
   }).detach();
   RunMainLoop();
   return 0;
@@ -165,7 +210,7 @@ int RunProgram(const std::string& scene, const std::string& folder) {
 std::string g_self;
 
 // Runs one child and reads its figure; negative when it gave none.
-double RunChild(const std::string& scene, bool headless, bool everyFrame) {
+double RunChild(const std::string& scene, bool headless, bool everyFrame, std::string* shown) {
   const fs::path folder = fs::temp_directory_path() / ("tessaly-bench-idle-" + std::to_string(getpid()) + "-" + scene);
   fs::remove_all(folder);
   std::vector<std::string> env;
@@ -210,19 +255,51 @@ double RunChild(const std::string& scene, bool headless, bool everyFrame) {
   ::close(out[0]);
   fs::remove_all(folder);
   const size_t at = text.find("cpu ");
-  return at == std::string::npos ? -1.0 : std::stod(text.substr(at + 4));
+  if (at == std::string::npos) return -1.0;
+  if (shown) {
+    const size_t from = text.find("scene ");
+    *shown = from == std::string::npos ? "" : text.substr(from + 6, text.find('\n', from) - from - 6);
+  }
+  return std::stod(text.substr(at + 4));
+}
+
+// Whether the scene stood through the measurement, from "BEFORE | AFTER".
+bool SceneStood(const std::string& scene, const std::string& shown) {
+  const size_t bar = shown.find(" | ");
+  if (bar == std::string::npos) return false;
+  const std::string before = shown.substr(0, bar), after = shown.substr(bar + 3);
+  if (scene == "start") return true;
+  const std::string cards = "cards " + std::to_string(kBenchCards);
+  if (before.rfind(cards, 0) != 0 || after.rfind(cards, 0) != 0) return false;
+  if (scene == "explorer") return before.find(" explorer") != std::string::npos && after.find(" explorer") != std::string::npos;
+  if (scene == "stream") {
+    const auto length = [](const std::string& s) {
+      const size_t at = s.find("answer ");
+      return at == std::string::npos ? -1L : std::stol(s.substr(at + 7));
+    };
+    return length(before) > 0 && length(after) > length(before);
+  }
+  return true;
 }
 
 void BM_Idle(benchmark::State& state, std::string scene, bool headless) {
   double onDemand = -1, everyFrame = -1;
+  std::string shownOnDemand, shownEveryFrame;
   for (auto _ : state) {
-    onDemand = RunChild(scene, headless, false);
-    everyFrame = RunChild(scene, headless, true);
+    onDemand = RunChild(scene, headless, false, &shownOnDemand);
+    everyFrame = RunChild(scene, headless, true, &shownEveryFrame);
   }
   if (onDemand < 0 || everyFrame < 0) {
     state.SkipWithError("a run gave no figure");
     return;
   }
+  for (const std::string* shown : {&shownOnDemand, &shownEveryFrame}) {
+    if (!SceneStood(scene, *shown)) {
+      state.SkipWithError(("the scene did not stand: " + *shown).c_str());
+      return;
+    }
+  }
+  state.SetLabel(shownOnDemand);
   state.counters["core_on_demand_%"] = onDemand * 100;
   state.counters["core_every_frame_%"] = everyFrame * 100;
 }

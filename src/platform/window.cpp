@@ -117,13 +117,20 @@ void delay_fps(double fps, bool present) {
   double now = static_cast<double>(Backend().NowMs());
   w.nextFrameMs += 1000.0 / fps;
   if (w.nextFrameMs < now - 1000.0 / fps) w.nextFrameMs = now;
-  Backend().WaitUntil(static_cast<uint64_t>(w.nextFrameMs), !present);
-  Backend().PumpEvents();
+  const uint64_t due = static_cast<uint64_t>(w.nextFrameMs);
+  const bool events = Backend().WaitUntil(due, !present);
+  // Woken early by an event: the next frame is due now, and the pace
+  // counts on from there.
+  if (const uint64_t woke = Backend().NowMs(); woke < due) w.nextFrameMs = static_cast<double>(woke);
+  // A quiet rest read the desktop's queue to its end already.
+  if (present || events) Backend().PumpEvents();
 }
 
 void RequestRedraw() { g_redrawRequested.store(true, std::memory_order_release); }
 
 bool TakeRedrawRequest() { return g_redrawRequested.exchange(false, std::memory_order_acq_rel); }
+
+bool RedrawRequested() { return g_redrawRequested.load(std::memory_order_acquire); }
 
 bool RedrawEveryFrame() { return RedrawAlways().load(std::memory_order_relaxed); }
 

@@ -46,8 +46,9 @@ void SetWindowFrameSource(FramePixels (*source)());
 // that arrive meanwhile are queued at once.
 void delay_fps(double fps);
 // The same pacing for a frame that was not composed again: the window keeps
-// what it shows, and nothing is copied. Headless, such a frame also sleeps
-// its time for real (composed frames run on the virtual clock alone).
+// what it shows, and nothing is copied. Such a frame ends early when the
+// desktop sends an event, and the next one is due at once. Headless, it
+// sleeps its time for real (composed frames run on the virtual clock alone).
 void delay_fps(double fps, bool present);
 
 // ---- drawing on demand ----
@@ -57,6 +58,8 @@ void delay_fps(double fps, bool present);
 void RequestRedraw();
 // Takes the request (the frame loops, before composing).
 bool TakeRedrawRequest();
+// Whether a request waits, leaving it raised.
+bool RedrawRequested();
 // Every frame composed whether or not anything changed, as a yardstick:
 // TESSALY_REDRAW=always, or set by a test.
 bool RedrawEveryFrame();

@@ -31,8 +31,9 @@ class WindowBackend {
   virtual uint64_t NowMs() = 0;
   // Waits until the clock reads ms, queueing the events that arrive. A
   // resting frame (nothing composed) is one the loop could have slept
-  // through.
-  virtual void WaitUntil(uint64_t ms, bool resting) = 0;
+  // through: its wait ends with the first event. False when the desktop's
+  // queue was read to its end while waiting and nothing came.
+  virtual bool WaitUntil(uint64_t ms, bool resting) = 0;
 };
 
 std::unique_ptr<WindowBackend> MakeSdlWindowBackend();

@@ -102,7 +102,7 @@ class HeadlessWindow final : public WindowBackend {
     std::lock_guard g(S().lock);
     return S().state.clockMs;
   }
-  void WaitUntil(uint64_t ms, bool resting) override {
+  bool WaitUntil(uint64_t ms, bool resting) override {
     uint64_t slept = 0;
     {
       std::lock_guard g(S().lock);
@@ -115,6 +115,7 @@ class HeadlessWindow final : public WindowBackend {
     // Real time, whatever clock the program reads: the frame pacing is a
     // wait inside the system.
     if (resting && slept > 0) std::this_thread::sleep_for(std::chrono::milliseconds(slept));
+    return true;  // events come from tests, which need no pumping
   }
 
  private:

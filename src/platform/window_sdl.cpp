@@ -157,12 +157,19 @@ class SdlWindow final : public WindowBackend {
 
   uint64_t NowMs() override { return SDL_GetTicks64(); }
   // Asleep until the desktop has something for us or the frame is due; an
-  // event is queued as it comes, so the next frame sees it as before.
-  void WaitUntil(uint64_t ms, bool) override {
+  // event is queued as it comes, so the next frame sees it as before. A
+  // resting frame ends with it, so that the next frame takes it at once.
+  bool WaitUntil(uint64_t ms, bool resting) override {
+    bool waited = false, events = false;
     for (uint64_t now = NowMs(); now < ms; now = NowMs()) {
       SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min<uint64_t>(ms - now, 1000)))) Handle(e);
+      waited = true;
+      if (!SDL_WaitEventTimeout(&e, static_cast<int>(std::min<uint64_t>(ms - now, 1000)))) continue;
+      Handle(e);
+      events = true;
+      if (resting) break;
     }
+    return events || !waited;
   }
 
  private:

@@ -172,6 +172,12 @@ int RunFrameLoop() {
     const bool changeWaiting = IncomingChangeCount() > 0;
     if (!WindowDragging()) {
       CallIfSet(g_frameLoopCalls.applyIncomingChange);
+      // The last frame showed nothing new and nothing has happened since:
+      // the steps below would find nothing either.
+      if (!changeWaiting && !WindowDragging() && MainWindowAtRest()) {
+        delay_fps(g_frameRate, false);
+        continue;
+      }
       if (!WindowDragging() && g_frameLoopCalls.updateHover && g_frameLoopCalls.updateHover() != 0) {
         g_appState = QUIT;
         return 0;

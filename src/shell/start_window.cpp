@@ -18,6 +18,9 @@ namespace {
 
 constexpr int kWindowFlags = INIT_NOBORDER | INIT_RENDERMANUAL | INIT_NOFORCEEXIT;  // 25
 constexpr double kStartFrameRate = 240;
+// How often the page at rest looks for news of other threads (a join's
+// reports, workspaces found on the LAN); an event wakes it at once.
+constexpr double kStartRestRate = 30;
 
 std::function<void()>& ExitRun() {
   static std::function<void()> exitRun;
@@ -85,6 +88,11 @@ int RunStartWindow() {
   ForgetStartFrame();
   while (is_run()) {
     if (g_startLoad.finished) return 0;
+    g_startPage->FollowJoinStatus();
+    if (StartWindowAtRest()) {
+      delay_fps(kStartRestRate, false);
+      continue;
+    }
     const bool input = mousemsg() || kbmsg();
     g_startPage->Step();
     if (g_startPage->closeRequested) break;

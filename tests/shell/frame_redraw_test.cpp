@@ -154,6 +154,32 @@ TEST_F(FrameRedrawTest, MovementKeepsComposingUntilItEnds) {
   EXPECT_FALSE(run.composed[51]);
 }
 
+// At rest the frames skip their input and hover steps too; input wakes
+// them, and a held button keeps them running (a held press acts every
+// frame) although nothing new is composed.
+TEST_F(FrameRedrawTest, RestingFramesSkipTheirStepsUntilInputComes) {
+  static std::vector<bool> hovered;
+  static int current;
+  static int (*realHover)();
+  hovered.assign(120, false);
+  realHover = g_frameLoopCalls.updateHover;
+  g_frameLoopCalls.updateHover = [] {
+    hovered[current] = true;
+    return realHover ? realHover() : 0;
+  };
+  const Run run = RunSession(false, 120, [](int f) {
+    current = f;
+    if (f == 40) input::MouseButton(600, 600, mouse_flag_left, true);
+    if (f == 90) input::MouseButton(600, 600, mouse_flag_left, false);
+  });
+  g_frameLoopCalls.updateHover = realHover;
+  std::vector<bool> hover(hovered);
+  EXPECT_EQ(Count(hover, 2, 40), 0);
+  EXPECT_EQ(Count(hover, 40, 90), 50);
+  EXPECT_EQ(Count(run.composed, 75, 90), 0);  // held, settled: steps without frames
+  EXPECT_EQ(Count(hover, 90, 110), 20);       // the release and its settling time
+}
+
 class StartWindowRestTest : public ShellTest {
  protected:
   void SetUp() override {
