@@ -9,6 +9,7 @@
 #include "platform/blit.h"
 #include "platform/draw.h"
 #include "platform/text.h"
+#include "platform/window.h"
 
 void CAssistantWindow::RebuildImages() {
   const AssistantLook& look = CurrentAssistantLook();
@@ -60,6 +61,7 @@ void CAssistantWindow::DrawSessionList() {
     outtextxy(15, y + 7, g_assistantSlots[r].title, list_);
     putimage_alphatransparent(list_, sendIcon_[isHovered && sendIconHovered ? 1 : 0], 162, y + 8, 0xFF000000, 255);
     if (g_assistantSlots[r].state == AssistantState::WAITING) {
+      RequestRedraw();  // the dots move on every seventh frame
       const int f = waitFrame[r];
       putimage_alphatransparent(list_, wait_[(f + 2) % 3], 135, y + 15, 0xFF000000, 255);
       putimage_alphatransparent(list_, wait_[(f + 1) % 3], 143, y + 15, 0xFF000000, 255);

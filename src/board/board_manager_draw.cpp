@@ -21,6 +21,7 @@
 #include "storage/case_grid.h"
 #include "storage/frame_board.h"
 #include "storage/product_config.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -159,8 +160,10 @@ void CBoardManager::DrawCaseList() {
     } else if (tab == TAB_CASES && row < g_caseViewCount && g_caseViews[row]) {
       const CCaseView* view = g_caseViews[row];
       if (view->inWindow == 1) putimage_alphablend(&list, g_images.highlight[2].get(), 0, top, 111);
-      if (view->watched == 1)
+      if (view->watched == 1) {
         putimage_alphablend(&list, g_images.highlight[2].get(), 0, top, static_cast<int>(pulseAlpha));
+        RequestRedraw();  // the row pulses frame by frame
+      }
     }
     const int32_t tx = 20, ry = top + 8;
     PutKeyed(&list, StatusIconImage(r->status), tx - 2, ry + 1);

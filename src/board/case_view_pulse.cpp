@@ -8,6 +8,7 @@
 #include "board/view_state.h"
 #include "platform/draw.h"
 #include "storage/product_config.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ void CCaseView::DrawWatchPulse(int32_t orderIndex) {
     pulseBlue = p.pulseBlue;
   }
   if (g_pulseOwner != orderIndex) return;
+  RequestRedraw();  // the ring grows frame by frame
   // 4.
   const int radius = static_cast<int>(pulseRadius);
   setcolor(ArgbColor(255, Channel(pulseRed), Channel(pulseGreen), Channel(pulseBlue)));

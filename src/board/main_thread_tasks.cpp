@@ -1,4 +1,5 @@
 #include "board/main_thread_tasks.h"
+#include "platform/window.h"
 
 #include <deque>
 #include <mutex>
@@ -32,4 +33,5 @@ void RunMainThreadTasks() {
     due.swap(Tasks());
   }
   for (auto& task : due) task();
+  if (!due.empty()) RequestRedraw();  // what the tasks changed is shown
 }

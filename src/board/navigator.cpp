@@ -15,6 +15,7 @@
 #include "platform/blit.h"
 #include "platform/draw.h"
 #include "storage/product_config.h"
+#include "platform/window.h"
 
 CNavigator* g_navigator = nullptr;
 NavigatorHooks g_navigatorHooks;
@@ -115,6 +116,7 @@ void ToggleStatusFilter(int status) {
 }
 
 void CNavigator::StepPulse() {
+  RequestRedraw();  // the ring grows frame by frame
   const int skin = CurrentSkin();
   const PulseColours& p = PulseOf(skin);
   for (int k = 0; k < 3; ++k) {

@@ -23,6 +23,7 @@
 #include "storage/case_grid.h"
 #include "storage/frame_board.h"
 #include "storage/random.h"
+#include "platform/window.h"
 
 CTimelinePanel* g_timelinePanel = nullptr;
 
@@ -254,6 +255,7 @@ void CTimelinePanel::Draw(PIMAGE target) {
         dx = NextRandom() & 1;
         dy = NextRandom() & 1;
         alpha = pulseAlpha;
+        RequestRedraw();  // the entry trembles and pulses frame by frame
       }
       // The icons are keyed on black, the set's transparent colour.
       if (icon)
@@ -309,6 +311,7 @@ void CTimelinePanel::Draw(PIMAGE target) {
     else if (X > width) PutKeyed(target, more_.get(), x0 + width + 7, y0 + entryY[selectedEntry]);
   }
   if (animStepsLeft > 0) {
+    RequestRedraw();  // the scroll moves on in the next frame
     scroll += animStep;
     --animStepsLeft;
   }

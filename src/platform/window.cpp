@@ -1,7 +1,10 @@
 #include "platform/window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "platform/input.h"
@@ -36,6 +39,16 @@ WindowBackend& Backend() {
 
 bool IsCurrent(WindowHandle h) { return h != 0 && h == W().handle; }
 
+std::atomic<bool> g_redrawRequested{true};
+
+std::atomic<bool>& RedrawAlways() {
+  static std::atomic<bool> always{[] {
+    const char* v = std::getenv("TESSALY_REDRAW");
+    return v && std::strcmp(v, "always") == 0;
+  }()};
+  return always;
+}
+
 }  // namespace
 
 void setinitmode(int, int x, int y) {
@@ -54,6 +67,7 @@ void initgraph(int width, int height, int) {
   else
     w.handle = 0;
   w.nextFrameMs = static_cast<double>(Backend().NowMs());
+  RequestRedraw();  // a new window shows nothing until a frame is composed
 }
 
 void closegraph() {
@@ -85,12 +99,14 @@ void SetWindowFrameSource(FramePixels (*source)()) {
   W().frameSource = source;
 }
 
-void delay_fps(double fps) {
+void delay_fps(double fps) { delay_fps(fps, true); }
+
+void delay_fps(double fps, bool present) {
   auto& w = W();
   std::lock_guard g(w.lock);
   if (!std::isfinite(fps)) fps = 30;
   fps = std::clamp(fps, 6.0, 240.0);
-  if (w.handle && w.frameSource) {
+  if (present && w.handle && w.frameSource) {
     FramePixels frame = w.frameSource();
     if (frame.pixels) Backend().Present(frame);
   }
@@ -101,9 +117,24 @@ void delay_fps(double fps) {
   double now = static_cast<double>(Backend().NowMs());
   w.nextFrameMs += 1000.0 / fps;
   if (w.nextFrameMs < now - 1000.0 / fps) w.nextFrameMs = now;
-  Backend().WaitUntil(static_cast<uint64_t>(w.nextFrameMs));
-  Backend().PumpEvents();
+  const uint64_t due = static_cast<uint64_t>(w.nextFrameMs);
+  const bool events = Backend().WaitUntil(due, !present);
+  // Woken early by an event: the next frame is due now, and the pace
+  // counts on from there.
+  if (const uint64_t woke = Backend().NowMs(); woke < due) w.nextFrameMs = static_cast<double>(woke);
+  // A quiet rest read the desktop's queue to its end already.
+  if (present || events) Backend().PumpEvents();
 }
+
+void RequestRedraw() { g_redrawRequested.store(true, std::memory_order_release); }
+
+bool TakeRedrawRequest() { return g_redrawRequested.exchange(false, std::memory_order_acq_rel); }
+
+bool RedrawRequested() { return g_redrawRequested.load(std::memory_order_acquire); }
+
+bool RedrawEveryFrame() { return RedrawAlways().load(std::memory_order_relaxed); }
+
+void SetRedrawEveryFrame(bool always) { RedrawAlways().store(always, std::memory_order_relaxed); }
 
 uint32_t FrameClock() {
   std::lock_guard g(W().lock);

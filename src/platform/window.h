@@ -42,7 +42,28 @@ void setcaption(const char* gbkCaption);
 void SetWindowFrameSource(FramePixels (*source)());
 // Shows the frame, reads the desktop's events into the input queues and
 // waits until the next frame is due at fps frames per second (6..240).
+// Between frames it sleeps until an event or the frame's time; the events
+// that arrive meanwhile are queued at once.
 void delay_fps(double fps);
+// The same pacing for a frame that was not composed again: the window keeps
+// what it shows, and nothing is copied. Such a frame ends early when the
+// desktop sends an event, and the next one is due at once. Headless, it
+// sleeps its time for real (composed frames run on the virtual clock alone).
+void delay_fps(double fps, bool present);
+
+// ---- drawing on demand ----
+// Something the window shows has changed, or moves on by itself in the next
+// frame (an animation not yet at rest): the next frame is composed. Any
+// thread; every desktop event raises it too.
+void RequestRedraw();
+// Takes the request (the frame loops, before composing).
+bool TakeRedrawRequest();
+// Whether a request waits, leaving it raised.
+bool RedrawRequested();
+// Every frame composed whether or not anything changed, as a yardstick:
+// TESSALY_REDRAW=always, or set by a test.
+bool RedrawEveryFrame();
+void SetRedrawEveryFrame(bool always);
 // Milliseconds of the clock delay_fps paces by (virtual when headless).
 uint32_t FrameClock();
 
@@ -70,7 +91,8 @@ struct State {
   int x = 0, y = 0, width = 0, height = 0;
   std::string caption;  // GBK
   bool minimized = false, maximized = false, foreground = true;
-  uint32_t framesShown = 0;
+  uint32_t framesShown = 0;     // frames paced, composed or not
+  uint32_t framesComposed = 0;  // of them, frames whose pixels were handed over
   uint64_t clockMs = 0;
 };
 State Get();

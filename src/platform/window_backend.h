@@ -15,7 +15,7 @@ class WindowBackend {
   virtual bool IsOpen() = 0;
   virtual void SetCaption(const std::string& gbkCaption) = 0;
   virtual void Present(const FramePixels& frame) = 0;
-  virtual void PumpEvents() = 0;  // into the input queues
+  virtual void PumpEvents() = 0;  // into the input queues; each raises RequestRedraw
   virtual void Move(int x, int y) = 0;
   virtual void Position(int* x, int* y) = 0;
   virtual void Minimize() = 0;
@@ -29,7 +29,11 @@ class WindowBackend {
   virtual void ScreenSize(int* width, int* height) = 0;
   // Milliseconds of a clock that never wraps in a program's life.
   virtual uint64_t NowMs() = 0;
-  virtual void WaitUntil(uint64_t ms) = 0;
+  // Waits until the clock reads ms, queueing the events that arrive. A
+  // resting frame (nothing composed) is one the loop could have slept
+  // through: its wait ends with the first event. False when the desktop's
+  // queue was read to its end while waiting and nothing came.
+  virtual bool WaitUntil(uint64_t ms, bool resting) = 0;
 };
 
 std::unique_ptr<WindowBackend> MakeSdlWindowBackend();

@@ -1,8 +1,11 @@
 // The headless window: no desktop at all. It keeps what a window would have
 // (place, size, caption, state, the last frame) and paces frames by a
-// virtual clock that only delay_fps advances.
+// virtual clock that only delay_fps advances. A frame that composed nothing
+// also sleeps its time, so a program at rest does not spin.
 #include <algorithm>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/input.h"
@@ -59,7 +62,7 @@ class HeadlessWindow final : public WindowBackend {
     for (int y = 0; y < f.height; ++y)
       std::copy_n(f.pixels + static_cast<size_t>(y) * static_cast<size_t>(f.pitch), f.width,
                   out.begin() + static_cast<ptrdiff_t>(y) * f.width);
-    S().state.framesShown++;
+    S().state.framesComposed++;
   }
   void PumpEvents() override {}  // tests feed the input queues directly
   void Move(int x, int y) override {
@@ -99,9 +102,20 @@ class HeadlessWindow final : public WindowBackend {
     std::lock_guard g(S().lock);
     return S().state.clockMs;
   }
-  void WaitUntil(uint64_t ms) override {
-    std::lock_guard g(S().lock);
-    if (ms > S().state.clockMs) S().state.clockMs = ms;
+  bool WaitUntil(uint64_t ms, bool resting) override {
+    uint64_t slept = 0;
+    {
+      std::lock_guard g(S().lock);
+      S().state.framesShown++;
+      if (ms > S().state.clockMs) {
+        slept = ms - S().state.clockMs;
+        S().state.clockMs = ms;
+      }
+    }
+    // Real time, whatever clock the program reads: the frame pacing is a
+    // wait inside the system.
+    if (resting && slept > 0) std::this_thread::sleep_for(std::chrono::milliseconds(slept));
+    return true;  // events come from tests, which need no pumping
   }
 
  private:
@@ -141,6 +155,7 @@ void SetScreen(int width, int height, ScreenRect workArea) {
 }
 
 void SetForeground(bool foreground) {
+  RequestRedraw();
   {
     std::lock_guard g(S().lock);
     S().state.foreground = foreground;
@@ -149,6 +164,7 @@ void SetForeground(bool foreground) {
 }
 
 void CloseByUser() {
+  RequestRedraw();
   std::lock_guard g(S().lock);
   S().closedByUser = true;
 }

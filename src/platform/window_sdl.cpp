@@ -158,9 +158,20 @@ class SdlWindow final : public WindowBackend {
   }
 
   uint64_t NowMs() override { return SDL_GetTicks64(); }
-  void WaitUntil(uint64_t ms) override {
-    uint64_t now = NowMs();
-    if (ms > now) SDL_Delay(static_cast<uint32_t>(ms - now));
+  // Asleep until the desktop has something for us or the frame is due; an
+  // event is queued as it comes, so the next frame sees it as before. A
+  // resting frame ends with it, so that the next frame takes it at once.
+  bool WaitUntil(uint64_t ms, bool resting) override {
+    bool waited = false, events = false;
+    for (uint64_t now = NowMs(); now < ms; now = NowMs()) {
+      SDL_Event e;
+      waited = true;
+      if (!SDL_WaitEventTimeout(&e, static_cast<int>(std::min<uint64_t>(ms - now, 1000)))) continue;
+      Handle(e);
+      events = true;
+      if (resting) break;
+    }
+    return events || !waited;
   }
 
  private:
@@ -180,6 +191,9 @@ class SdlWindow final : public WindowBackend {
   }
 
   void Handle(const SDL_Event& e) {
+    // Input, focus, expose, resize: whatever the desktop tells us may change
+    // what the window must show.
+    RequestRedraw();
     switch (e.type) {
       case SDL_QUIT:
         closed_ = true;

@@ -14,6 +14,7 @@
 #include "shell/main_view.h"
 #include "shell/skin.h"
 #include "storage/problem_store.h"
+#include "platform/window.h"
 
 int32_t g_backdropBlurCount = kBackdropBlurDone;
 int32_t g_backdropOffsetX = 0;
@@ -135,4 +136,5 @@ void BlurBackdropStep(bool explorer) {
     }
   }
   ++g_backdropBlurCount;
+  RequestRedraw();  // the blur is spread over the frames that follow
 }

@@ -6,11 +6,13 @@
 #include "board/main_thread_tasks.h"
 #include "board/panel_stack.h"
 #include "board/view_state.h"
+#include "collab/change_event_queue.h"
 #include "platform/image.h"
 #include "platform/input.h"
 #include "shell/animation_mode.h"
 #include "shell/call_point.h"
 #include "shell/frame_draw.h"
+#include "shell/frame_redraw.h"
 #include "platform/key_code.h"
 #include "shell/main_view.h"
 #include "shell/ticker.h"
@@ -142,6 +144,7 @@ int RunFrameLoop() {
   g_appState = RUNNING;
   g_mainWindow = getHWnd();
   SwitchToThisWindow(g_mainWindow);
+  ForgetMainFrame();
   for (;;) {
     UpdateBaseFrameRate();
     if (!is_run()) {
@@ -169,8 +172,15 @@ int RunFrameLoop() {
 
     ChooseFrameRate();
 
+    const bool changeWaiting = IncomingChangeCount() > 0;
     if (!WindowDragging()) {
       CallIfSet(g_frameLoopCalls.applyIncomingChange);
+      // The last frame showed nothing new and nothing has happened since:
+      // the steps below would find nothing either.
+      if (!changeWaiting && !WindowDragging() && MainWindowAtRest()) {
+        delay_fps(g_frameRate, false);
+        continue;
+      }
       if (!WindowDragging() && g_frameLoopCalls.updateHover && g_frameLoopCalls.updateHover() != 0) {
         g_appState = QUIT;
         return 0;
@@ -186,17 +196,28 @@ int RunFrameLoop() {
       if (BoardLoaded() && g_frameLoopCalls.dispatchMouse) g_frameLoopCalls.dispatchMouse();
     }
 
-    if (!WindowDragging()) {
+    // A frame that would show the same as the last one is not composed;
+    // the window keeps showing the last.
+    bool composed = false;
+    const bool input = changeWaiting || g_noMouseMessage == 0 || g_noKeyMessage == 0;
+    if (!WindowDragging() && MainFrameNeedsDrawing(input)) {
       cleardevice(g_frameImage);
-      if (!WindowDragging() && DrawMainFrame() == -1) {
-        g_appState = QUIT;
-        return 0;
+      if (!WindowDragging()) {
+        if (DrawMainFrame() == -1) {
+          g_appState = QUIT;
+          return 0;
+        }
+        composed = true;
+        NoteMainFrameComposed();
       }
       DrawNotice();
     }
 
-    if (g_resizePending == 1) ApplyPendingResize();
+    if (g_resizePending == 1) {
+      ApplyPendingResize();
+      RequestRedraw();
+    }
 
-    delay_fps(g_frameRate);
+    delay_fps(g_frameRate, composed);
   }
 }

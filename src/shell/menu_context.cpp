@@ -1,5 +1,7 @@
 #include "shell/menu_context.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 
@@ -28,10 +30,14 @@ std::atomic<int32_t> g_dwellTicks{0};
 namespace {
 
 std::mutex g_dwellLock;
+// Wakes the thread that waits for the next press.
+std::condition_variable g_dwellWake;
 std::atomic<bool> g_dwellStop{false};
 std::atomic<bool> g_dwellStarted{false};
 
 constexpr uint32_t kDwellStepMs = 10;
+// The longest wait for a press that WakeHoverDwell should have announced.
+constexpr auto kDwellRestLimit = std::chrono::seconds(1);
 constexpr double kLongPressSeconds = 0.4;
 
 bool CaseKeyOf(const NodeRef& node, ObjectKey* key) {
@@ -235,7 +241,18 @@ void HoverDwellStep() {
       Sleep(kDwellStepMs);
     }
   }
-  Sleep(kDwellStepMs);
+  if (LeftPressed() || g_dwellStop.load()) {
+    Sleep(kDwellStepMs);
+    return;
+  }
+  // Nothing to time before the next press: asleep until it comes.
+  std::unique_lock<std::mutex> lock(g_dwellLock);
+  g_dwellWake.wait_for(lock, kDwellRestLimit, [] { return LeftPressed() || g_dwellStop.load(); });
+}
+
+void WakeHoverDwell() {
+  { std::lock_guard<std::mutex> lock(g_dwellLock); }
+  g_dwellWake.notify_all();
 }
 
 void HoverDwellThread() {
@@ -251,4 +268,7 @@ void StartHoverDwell() {
   });
 }
 
-void StopHoverDwell() { g_dwellStop.store(true); }
+void StopHoverDwell() {
+  g_dwellStop.store(true);
+  WakeHoverDwell();
+}

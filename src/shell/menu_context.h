@@ -56,7 +56,9 @@ void ResetDwell();
 // state becomes DWELL_LONG_PRESS. Nothing acts on it.
 void HoverDwellThread();
 // One pass of the thread's loop (the 10 ms timing included); tests drive it.
+// Without a press it waits for WakeHoverDwell, which every left press calls.
 void HoverDwellStep();
+void WakeHoverDwell();
 // Starts the thread once (detached); StopHoverDwell asks it to end.
 void StartHoverDwell();
 void StopHoverDwell();

@@ -21,6 +21,7 @@
 #include "shell/frame_loop.h"
 #include "shell/input_calls.h"
 #include "shell/main_view.h"
+#include "shell/menu_context.h"
 #include "storage/object_key.h"
 #include "storage/workspace_header.h"
 
@@ -163,6 +164,7 @@ bool LeftPress(const mouse_msg& m) {
     return false;
   }
   g_mouseState = MouseState::LEFT_PRESSED;
+  WakeHoverDwell();
   if (MenuShown() || NewBoxOpen() || RenameBoxOpen()) return true;
   if (LinkDragRunning() || MarkerModeOn()) return false;
   g_pressRegion = g_hoverRegion;

@@ -80,6 +80,12 @@ void StartPage::BuildListImages() {
 }
 
 void StartPage::Frame(PIMAGE target) {
+  Step();
+  cleardevice(target);
+  DrawStartPage(target);
+}
+
+void StartPage::Step() {
   if (tab == StartTab::kLan) {
     int discovered = DiscoveredWorkspaceCount();
     if (rowCount != discovered) {
@@ -92,8 +98,6 @@ void StartPage::Frame(PIMAGE target) {
   PollStartKeyboard();
   HandleStartClick(leftHeld, lastX, lastY);
   FollowJoinStatus();
-  cleardevice(target);
-  DrawStartPage(target);
 }
 
 void StartPage::FollowJoinStatus() {

@@ -47,6 +47,10 @@ class StartPage {
   // mouse, keyboard and the click step, and the status line follows a
   // join's reports; then the page is drawn into target.
   void Frame(PIMAGE target);
+  // The same without the drawing.
+  void Step();
+  // The status line follows a join's reports.
+  void FollowJoinStatus();
   void PollStartMouse();
   void PollStartKeyboard();
   void HandleStartClick(bool held, int x, int y);
@@ -106,8 +110,6 @@ class StartPage {
   void ListStep(const PointerFrame& pointer);
   void LinkStep(const PointerFrame& pointer);
   void ThumbDragStep(const mouse_msg& m);
-  // The status line shows what a join reported since the last frame.
-  void FollowJoinStatus();
   // Neither a load nor a join runs: the page takes actions.
   bool Idle() const;
   // The point is on the thumb (never while the thumb fills the track).

@@ -5,7 +5,9 @@
 
 #include "platform/canvas_window.h"
 #include "platform/gbk.h"
+#include "platform/input.h"
 #include "platform/window.h"
+#include "shell/frame_redraw.h"
 #include "shell/load_workspace_thread.h"
 #include "shell/start_page.h"
 #include "shell/ticker.h"
@@ -16,6 +18,9 @@ namespace {
 
 constexpr int kWindowFlags = INIT_NOBORDER | INIT_RENDERMANUAL | INIT_NOFORCEEXIT;  // 25
 constexpr double kStartFrameRate = 240;
+// How often the page at rest looks for news of other threads (a join's
+// reports, workspaces found on the LAN); an event wakes it at once.
+constexpr double kStartRestRate = 30;
 
 std::function<void()>& ExitRun() {
   static std::function<void()> exitRun;
@@ -80,11 +85,25 @@ int RunStartWindow() {
   // Borderless, as initgraph made it; the desktop can still minimise it.
   setbkmode(TRANSPARENT, frame);
 
+  ForgetStartFrame();
   while (is_run()) {
     if (g_startLoad.finished) return 0;
-    g_startPage->Frame(frame);
+    g_startPage->FollowJoinStatus();
+    if (StartWindowAtRest()) {
+      delay_fps(kStartRestRate, false);
+      continue;
+    }
+    const bool input = mousemsg() || kbmsg();
+    g_startPage->Step();
     if (g_startPage->closeRequested) break;
-    delay_fps(kStartFrameRate);
+    // A frame that would show the same as the last is not composed.
+    const bool compose = StartFrameNeedsDrawing(input);
+    if (compose) {
+      cleardevice(frame);
+      g_startPage->DrawStartPage(frame);
+      NoteStartFrameComposed();
+    }
+    delay_fps(kStartFrameRate, compose);
   }
   if (g_startLoad.finished) return 0;
   EndRun();

@@ -3,7 +3,7 @@
 #include "platform/clock.h"
 
 std::atomic<int32_t> g_idleTicks{0};
-std::atomic<int32_t> g_caretBlink{0};
+CaretBlink g_caretBlink;
 int32_t g_frameModeCountdown = 0;
 CriticalSection g_frameModeLock;
 
@@ -11,8 +11,7 @@ void TickerThread() {
   for (;;) {
     Sleep(500);
     g_idleTicks.fetch_add(1, std::memory_order_relaxed);
-    g_caretBlink.store(1 - g_caretBlink.load(std::memory_order_relaxed),
-                       std::memory_order_relaxed);
+    g_caretBlink.Flip();
     CriticalSectionGuard guard(g_frameModeLock);
     if (g_frameModeCountdown > 0) --g_frameModeCountdown;
   }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/clipboard.h"
 #include "platform/file_dialog.h"
@@ -43,6 +44,26 @@ TEST(HeadlessWindow, CreatesPacesAndReportsState) {
   delay_fps(1000);  // clamped to 240
   delay_fps(1);     // clamped to 6
   EXPECT_NEAR(static_cast<double>(FrameClock() - t0), 1000.0 + 1000.0 / 240 + 1000.0 / 6, 1.0);
+
+  // A frame not composed again keeps the picture and the pace: nothing is
+  // handed over, the frame still counts and takes its (real) time.
+  const uint32_t composed = headless_window::Get().framesComposed;
+  const uint32_t shown = headless_window::Get().framesShown;
+  pixels[3] = 0xFF000000;
+  t0 = FrameClock();
+  for (int i = 0; i < 3; ++i) delay_fps(240, false);
+  EXPECT_NEAR(static_cast<double>(FrameClock() - t0), 3000.0 / 240, 1.0);
+  EXPECT_EQ(headless_window::LastFrame()[3], 0xFFAABBCCu);
+  EXPECT_EQ(headless_window::Get().framesComposed, composed);
+  EXPECT_EQ(headless_window::Get().framesShown, shown + 3);
+  pixels[3] = 0xFFAABBCC;
+
+  // Redraw requests: any thread raises one, the frame loop takes it once.
+  TakeRedrawRequest();
+  EXPECT_FALSE(TakeRedrawRequest());
+  std::thread([] { RequestRedraw(); }).join();
+  EXPECT_TRUE(TakeRedrawRequest());
+  EXPECT_FALSE(TakeRedrawRequest());
 
   ShowWindow(first, SW_SHOWMINIMIZED);
   EXPECT_TRUE(IsIconic(first));

@@ -21,14 +21,16 @@ class FrameLoopTest : public MainViewTest {
     g_dragRegion = kDragNone;
     PerFrame() = nullptr;
     Routed().clear();
-    g_frameLoopCalls.updateHover = [] {
+    // Called in every frame, resting ones included.
+    g_frameLoopCalls.applyIncomingChange = [] {
       if (PerFrame()) PerFrame()();
-      return 0;
     };
+    g_frameLoopCalls.updateHover = [] { return 0; };
     g_frameLoopCalls.routeKey = [](int code) { Routed().push_back(code); };
   }
   void TearDown() override {
     PerFrame() = nullptr;
+    g_frameLoopCalls.applyIncomingChange = nullptr;
     input::Reset();
     MainViewTest::TearDown();
   }
@@ -43,7 +45,7 @@ class FrameLoopTest : public MainViewTest {
   }
 
   // Runs the loop for `frames` frames (the per-frame step ends it); the
-  // frame clock at each frame's hover step.
+  // frame clock at each frame's step.
   static std::vector<uint32_t> RunFrames(int frames, std::function<void(int)> each = nullptr) {
     std::vector<uint32_t> clock;
     PerFrame() = [&] {

@@ -189,7 +189,9 @@ class ProgramTest : public ::testing::Test {
       if (Steps().empty()) return 0;
       step = Steps().front();
     }
-    if (step()) {
+    const bool done = step();
+    RequestRedraw();  // a step changes what the window shows, as a task would
+    if (done) {
       std::lock_guard guard(StepLock());
       if (!Steps().empty()) Steps().pop_front();
     }

@@ -1,0 +1,35 @@
+// When the frame loops compose a frame, and when they rest. A frame is
+// composed only when something it shows may have changed: a desktop event
+// or input message, a redraw request (main-thread tasks, animations not yet
+// at rest, a window re-created), a value other threads change (load
+// progress, peers, the update offer, the answer stream), the caret's turn
+// while a caret is shown, the locked view's minute. For a second after
+// input the frames keep coming, so hover fades and other short movements
+// the input starts run their course unchanged.
+//
+// Once a frame has composed nothing and nothing has changed since, the
+// loops rest: they skip their input and hover steps too (which would find
+// nothing new) and only look again at their pace, or at once when the
+// desktop sends an event. Held buttons and modifier keys keep the steps
+// running, since they act every frame while held.
+#pragma once
+
+#include <cstdint>
+
+// The main window. MainFrameNeedsDrawing takes the redraw request and is
+// asked once per frame before composing; `input` says that this frame took
+// a mouse or key message or a received change. A composed frame is
+// followed by NoteMainFrameComposed.
+bool MainFrameNeedsDrawing(bool input);
+void NoteMainFrameComposed();
+// Whether this frame may skip its steps: the last frame composed nothing
+// and nothing would differ now. Takes nothing.
+bool MainWindowAtRest();
+// The next frame is composed whatever happened (a new loop entry).
+void ForgetMainFrame();
+
+// The start window, the same way.
+bool StartFrameNeedsDrawing(bool input);
+void NoteStartFrameComposed();
+bool StartWindowAtRest();
+void ForgetStartFrame();
