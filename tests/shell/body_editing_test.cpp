@@ -109,7 +109,7 @@ TEST_F(BodyEditingTest, TheCaretBlinks) {
   Click(card->bodyOriginX + 3, card->bodyOriginY + 3);
   Type("ab");
   auto cardPixels = [card](int32_t phase) {
-    g_caretBlink = phase;
+    if (g_caretBlink.Peek() != phase) g_caretBlink.Flip();
     Frames();
     std::vector<color_t> pixels;
     for (int y = card->y; y < card->y + card->height; ++y)
