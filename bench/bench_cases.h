@@ -11,7 +11,7 @@
 
 #include <stdlib.h>
 
-#include "board/skin_table.h"
+#include "board/state/skin_table.h"
 #include "platform/codec.h"
 #include "platform/draw.h"
 #include "platform/files.h"

@@ -2,9 +2,10 @@
 
 # tessaly_library(<folder> [NAME <name>] [INCLUDE <regex>] [EXCLUDE <regex>]
 #                 [DEPS <targets...>])
-# Builds src/<folder>/*.cpp (except main.cpp) into the static library
-# tessaly_<name> (name defaults to the folder), with src/ on the include path
-# so that headers are included as "<folder>/<file>.h". INCLUDE and EXCLUDE
+# Builds the .cpp files under src/<folder> and its concern subfolders (except
+# main.cpp) into the static library tessaly_<name> (name defaults to the
+# folder), with src/ on the include path so that headers are included as
+# "<folder>/<file>.h" or "<folder>/<concern>/<file>.h". INCLUDE and EXCLUDE
 # pick the files of a folder that holds two libraries on two floors.
 # Dependencies that are not built yet (a later folder) are skipped.
 function(tessaly_library folder)
@@ -12,7 +13,7 @@ function(tessaly_library folder)
   if(NOT ARG_NAME)
     set(ARG_NAME ${folder})
   endif()
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   if(ARG_INCLUDE)
     list(FILTER sources INCLUDE REGEX "${ARG_INCLUDE}")
@@ -36,18 +37,26 @@ function(tessaly_library folder)
   target_link_libraries(tessaly_${ARG_NAME} PUBLIC ${deps} Threads::Threads)
 endfunction()
 
-# tessaly_tests(<folder> [LIBS <targets...>])
+# tessaly_tests(<folder> [GROUPED] [LIBS <targets...>])
 # Builds tests/<folder>/*.cpp into one GoogleTest program whose tests are
-# registered with CTest under the label <folder>. Their main (tests/test_main.cpp)
+# registered with CTest under the label <folder>. GROUPED: the tests sit in
+# concern subfolders (except desktop/, whose programs are built on their own)
+# and include the folder's fixtures by bare name. Their main (tests/test_main.cpp)
 # keeps them on the loopback network and without a window.
 function(tessaly_tests folder)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+  cmake_parse_arguments(ARG "GROUPED" "" "LIBS" ${ARGN})
+  if(ARG_GROUPED)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+    list(FILTER sources EXCLUDE REGEX "/tests/${folder}/desktop/")
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+  endif()
   if(NOT sources)
     return()
   endif()
   add_executable(test_${folder} ${sources} ${CMAKE_SOURCE_DIR}/tests/test_main.cpp)
-  target_include_directories(test_${folder} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  target_include_directories(test_${folder} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests
+                             ${CMAKE_SOURCE_DIR}/tests/${folder})
   target_link_libraries(test_${folder} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   gtest_discover_tests(test_${folder}
     DISCOVERY_MODE PRE_TEST

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "analysis/assessment_window.h"
-#include "board/skin_table.h"
-#include "board/view_state.h"
+#include "board/state/skin_table.h"
+#include "board/state/view_state.h"
 #include "platform/blit.h"
 #include "platform/draw.h"
 #include "res/skin_images.h"

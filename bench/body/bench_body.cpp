@@ -11,12 +11,12 @@
 #include <string>
 
 #include "bench_cases.h"
-#include "board/board_views.h"
-#include "board/body_editor.h"
-#include "board/body_layout.h"
-#include "board/case_view_tables.h"
-#include "board/skin_table.h"
-#include "board/view_state.h"
+#include "board/body/body_editor.h"
+#include "board/body/body_layout.h"
+#include "board/cards/case_view_tables.h"
+#include "board/state/board_views.h"
+#include "board/state/skin_table.h"
+#include "board/state/view_state.h"
 #include "platform/draw.h"
 #include "platform/files.h"
 #include "res/skin_images.h"

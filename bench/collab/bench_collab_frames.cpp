@@ -34,9 +34,9 @@
 #include <thread>
 #include <vector>
 
-#include "board/app_state.h"
-#include "board/main_thread_tasks.h"
-#include "board/view_state.h"
+#include "board/state/app_state.h"
+#include "board/state/main_thread_tasks.h"
+#include "board/state/view_state.h"
 #include "collab/apply_change.h"
 #include "collab/change_event_builders.h"
 #include "collab/change_event_queue.h"
@@ -46,10 +46,10 @@
 #include "platform/gbk.h"
 #include "platform/input.h"
 #include "platform/window.h"
-#include "shell/auto_menu.h"
-#include "shell/frame_loop.h"
-#include "shell/program_entry.h"
-#include "shell/start_page_layout.h"
+#include "shell/commands/auto_menu.h"
+#include "shell/entry/frame_loop.h"
+#include "shell/entry/program_entry.h"
+#include "shell/start/start_page_layout.h"
 #include "storage/frame_board.h"
 #include "storage/service_config.h"
 

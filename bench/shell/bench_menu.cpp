@@ -3,12 +3,12 @@
 // open menu of eight rows onto a 1600 x 900 frame.
 #include <benchmark/benchmark.h>
 
-#include "board/panel_stack.h"
-#include "board/view_state.h"
+#include "board/panels/panel_stack.h"
+#include "board/state/view_state.h"
 #include "platform/draw.h"
 #include "platform/image.h"
 #include "res/skin_images.h"
-#include "shell/auto_menu.h"
+#include "shell/commands/auto_menu.h"
 #include "storage/workspace_header.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include "analysis/assessment_window.h"
 #include "analysis/report_layout.h"
-#include "board/panel_stack.h"
-#include "board/skin_table.h"
-#include "board/view_state.h"
+#include "board/panels/panel_stack.h"
+#include "board/state/skin_table.h"
+#include "board/state/view_state.h"
 #include "platform/blit.h"
 #include "platform/draw.h"
 #include "platform/resources.h"

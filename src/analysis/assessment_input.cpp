@@ -1,6 +1,6 @@
 // The window's answers to the shell's mouse, drag and wheel calls.
 #include "analysis/assessment_window.h"
-#include "board/panel_stack.h"
+#include "board/panels/panel_stack.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "analysis/related_set.h"
 #include "analysis/report_layout.h"
-#include "board/panel_stack.h"
-#include "board/view_state.h"
+#include "board/panels/panel_stack.h"
+#include "board/state/view_state.h"
 #include "platform/resources.h"
 #include "platform/text.h"
 #include "storage/case_grid.h"

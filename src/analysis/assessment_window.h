@@ -17,7 +17,7 @@
 
 #include "analysis/assessment_charts.h"
 #include "analysis/assessment_report.h"
-#include "board/case_view.h"
+#include "board/cards/case_view.h"
 #include "platform/image.h"
 #include "platform/rect.h"
 #include "storage/object_key.h"

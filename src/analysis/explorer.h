@@ -26,8 +26,8 @@
 
 #include "analysis/explorer_index.h"
 #include "analysis/vec_math.h"
-#include "board/case_view.h"
-#include "board/right_bar.h"
+#include "board/cards/case_view.h"
+#include "board/panels/right_bar.h"
 #include "platform/image.h"
 #include "storage/case_record.h"
 #include "storage/node_ref.h"

@@ -2,7 +2,7 @@
 // hovered node, relayout, the backdrop pictures and the pending sentry marks.
 #include "analysis/assessment_window.h"
 #include "analysis/explorer.h"
-#include "board/input_state.h"
+#include "board/state/input_state.h"
 #include "platform/image.h"
 #include "storage/problem_store.h"
 #include "storage/sentry_store.h"

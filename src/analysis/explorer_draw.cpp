@@ -15,7 +15,7 @@
 #include <string>
 
 #include "analysis/explorer.h"
-#include "board/view_state.h"
+#include "board/state/view_state.h"
 #include "platform/blit.h"
 #include "platform/draw.h"
 #include "platform/resources.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "analysis/explorer.h"
-#include "board/input_state.h"
-#include "board/panel_stack.h"
+#include "board/panels/panel_stack.h"
+#include "board/state/input_state.h"
 #include "platform/window.h"
 
 namespace {

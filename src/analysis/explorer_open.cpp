@@ -6,7 +6,7 @@
 
 #include "analysis/assessment_window.h"
 #include "analysis/explorer.h"
-#include "board/view_state.h"
+#include "board/state/view_state.h"
 #include "storage/case_grid.h"
 #include "storage/object_key.h"
 #include "storage/problem_store.h"

@@ -8,7 +8,7 @@
 
 #include "analysis/explorer.h"
 #include "analysis/explorer_index.h"
-#include "board/image_target.h"
+#include "board/cards/image_target.h"
 #include "platform/blit.h"
 #include "platform/codec.h"
 #include "platform/draw.h"

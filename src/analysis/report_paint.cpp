@@ -10,7 +10,7 @@
 
 #include "analysis/assessment_window.h"
 #include "analysis/report_layout.h"
-#include "board/skin_table.h"
+#include "board/state/skin_table.h"
 #include "platform/blit.h"
 #include "platform/draw.h"
 #include "platform/text.h"

@@ -4,7 +4,7 @@
 #include "assistant/assistant_window.h"
 #include "assistant/chat_client.h"
 #include "assistant/report_panel.h"
-#include "board/panel_stack.h"
+#include "board/panels/panel_stack.h"
 #include "platform/blit.h"
 
 CAskPanel* g_askPanel = nullptr;

@@ -3,7 +3,7 @@
 #include "assistant/ask_panel.h"
 #include "assistant/assistant_window.h"
 #include "assistant/report_panel.h"
-#include "board/panel_stack.h"
+#include "board/panels/panel_stack.h"
 
 void DeleteAssistantConversation(int c) {
   CAssistantWindow* w = g_assistantWindow;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "board/view_state.h"
+#include "board/state/view_state.h"
 #include "platform/draw.h"
 #include "platform/resources.h"
 #include "platform/text.h"

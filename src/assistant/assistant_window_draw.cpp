@@ -5,7 +5,7 @@
 
 #include "assistant/assistant_look.h"
 #include "assistant/assistant_window.h"
-#include "board/view_state.h"
+#include "board/state/view_state.h"
 #include "platform/blit.h"
 #include "platform/draw.h"
 #include "platform/text.h"

@@ -8,8 +8,8 @@
 #include "assistant/assistant_window.h"
 #include "assistant/chat_client.h"
 #include "assistant/report_panel.h"
-#include "board/panel_stack.h"
-#include "board/view_state.h"
+#include "board/panels/panel_stack.h"
+#include "board/state/view_state.h"
 #include "storage/product_config.h"
 #include "storage/workspace_header.h"
 

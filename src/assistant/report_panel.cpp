@@ -5,7 +5,7 @@
 #include "assistant/assistant_look.h"
 #include "assistant/assistant_window.h"
 #include "assistant/report_table.h"
-#include "board/panel_stack.h"
+#include "board/panels/panel_stack.h"
 #include "platform/blit.h"
 #include "platform/draw.h"
 #include "platform/key_code.h"

@@ -4,8 +4,8 @@
 
 #include "assistant/text_editor.h"
 #include "assistant/text_editor_font.h"
-#include "board/panel_stack.h"
-#include "board/view_state.h"
+#include "board/panels/panel_stack.h"
+#include "board/state/view_state.h"
 #include "platform/blit.h"
 #include "platform/draw.h"
 #include "platform/text.h"

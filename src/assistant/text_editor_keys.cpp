@@ -5,8 +5,8 @@
 
 #include "assistant/assistant_window.h"
 #include "assistant/text_editor.h"
-#include "board/case_clipboard.h"
-#include "board/case_move.h"
+#include "board/cases/case_clipboard.h"
+#include "board/cases/case_move.h"
 #include "platform/gbk.h"
 #include "platform/input.h"
 #include "platform/key_code.h"

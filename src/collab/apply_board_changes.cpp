@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "analysis/assessment_window.h"
-#include "board/board_views.h"
-#include "board/case_lifecycle.h"
-#include "board/case_move.h"
-#include "board/link_drag.h"
-#include "board/shown_board.h"
-#include "board/zoom_steps.h"
+#include "board/cards/zoom_steps.h"
+#include "board/cases/case_lifecycle.h"
+#include "board/cases/case_move.h"
+#include "board/cases/link_drag.h"
+#include "board/state/board_views.h"
+#include "board/state/shown_board.h"
 #include "collab/apply_calls.h"
 #include "collab/apply_steps.h"
 #include "storage/frame_board.h"

@@ -3,14 +3,14 @@
 // automatic status. The case is the one that holds the event's key.
 #include <cstring>
 
-#include "board/body_layout.h"
-#include "board/case_links.h"
-#include "board/case_view.h"
-#include "board/case_view_hooks.h"
-#include "board/map_markers.h"
-#include "board/received_case.h"
-#include "board/stored_case_changes.h"
-#include "board/value_sync.h"
+#include "board/body/body_layout.h"
+#include "board/cards/case_view.h"
+#include "board/cards/case_view_hooks.h"
+#include "board/cards/map_markers.h"
+#include "board/cases/case_links.h"
+#include "board/cases/received_case.h"
+#include "board/cases/stored_case_changes.h"
+#include "board/cases/value_sync.h"
 #include "collab/apply_calls.h"
 #include "collab/apply_steps.h"
 #include "platform/coding.h"

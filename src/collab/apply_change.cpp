@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "analysis/assessment_window.h"
-#include "board/board_load_progress.h"
-#include "board/case_slots.h"
-#include "board/shown_cards.h"
+#include "board/cards/shown_cards.h"
+#include "board/cases/case_slots.h"
+#include "board/state/board_load_progress.h"
 #include "collab/apply_calls.h"
 #include "collab/apply_steps.h"
 #include "storage/case_grid.h"

@@ -1,6 +1,6 @@
 #include "collab/peer_value_sync.h"
 
-#include "board/value_sync.h"
+#include "board/cases/value_sync.h"
 #include "collab/apply_steps.h"
 #include "storage/case_grid.h"
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "board/visited_list.h"
+#include "board/panels/visited_list.h"
 #include "storage/node_ref.h"
 
 extern VisitedList g_syncVisited;

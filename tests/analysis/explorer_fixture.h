@@ -7,8 +7,8 @@
 #include <string>
 
 #include "analysis/explorer.h"
-#include "board/input_state.h"
-#include "board/panel_stack.h"
+#include "board/panels/panel_stack.h"
+#include "board/state/input_state.h"
 #include "platform/codec.h"
 #include "platform/draw.h"
 #include "storage/object_key.h"

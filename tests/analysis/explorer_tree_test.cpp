@@ -1,7 +1,7 @@
 // Building, placing and numbering the explorer's tree; the opens and Clear.
 #include <cstring>
 
-#include "board/image_target.h"
+#include "board/cards/image_target.h"
 #include "explorer_fixture.h"
 #include "platform/files.h"
 

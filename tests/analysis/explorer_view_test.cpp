@@ -3,7 +3,7 @@
 // of damaged clouds, the animations, and screenshots of every view.
 #include <limits>
 
-#include "board/view_state.h"
+#include "board/state/view_state.h"
 #include "explorer_fixture.h"
 #include "platform/files.h"
 #include "storage/sentry_store.h"

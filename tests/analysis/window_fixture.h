@@ -3,9 +3,9 @@
 #pragma once
 
 #include "analysis/assessment_window.h"
-#include "board/panel_stack.h"
-#include "board/skin_table.h"
-#include "board/view_state.h"
+#include "board/panels/panel_stack.h"
+#include "board/state/skin_table.h"
+#include "board/state/view_state.h"
 #include "grid_cases.h"
 #include "res/skin_images.h"
 #include "storage/workspace_header.h"

@@ -5,12 +5,12 @@
 
 #include <vector>
 
-#include "board/card_reference_lines.h"
-#include "board/input_state.h"
-#include "board/link_drag.h"
-#include "board/panel_stack.h"
-#include "board/problem_picker.h"
-#include "board/zoom_steps.h"
+#include "board/cards/card_reference_lines.h"
+#include "board/cards/zoom_steps.h"
+#include "board/cases/link_drag.h"
+#include "board/panels/panel_stack.h"
+#include "board/panels/problem_picker.h"
+#include "board/state/input_state.h"
 #include "board_fixture.h"
 #include "queued_events.h"
 #include "storage/problem_store.h"

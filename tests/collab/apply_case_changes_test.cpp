@@ -8,8 +8,8 @@
 #include <tuple>
 
 #include "apply_fixture.h"
-#include "board/case_links.h"
-#include "board/case_view_tables.h"
+#include "board/cards/case_view_tables.h"
+#include "board/cases/case_links.h"
 #include "platform/coding.h"
 
 namespace {

@@ -4,11 +4,11 @@
 // events dropped with nothing changed.
 #include "analysis/assessment_window.h"
 #include "apply_fixture.h"
-#include "board/board_load_progress.h"
-#include "board/case_lifecycle.h"
-#include "board/case_move.h"
-#include "board/case_view_tables.h"
-#include "board/zoom_steps.h"
+#include "board/cards/case_view_tables.h"
+#include "board/cards/zoom_steps.h"
+#include "board/cases/case_lifecycle.h"
+#include "board/cases/case_move.h"
+#include "board/state/board_load_progress.h"
 #include "platform/files.h"
 #include "storage/timeline.h"
 

@@ -3,12 +3,12 @@
 // carries an old copy over whatever a peer edited in it meanwhile.
 #include <vector>
 
-#include "board/app_state.h"
-#include "board/autosave_sync.h"
 #include "board/board_fixture.h"
-#include "board/board_views.h"
-#include "board/case_lifecycle.h"
-#include "board/case_view_tables.h"
+#include "board/cards/case_view_tables.h"
+#include "board/cases/autosave_sync.h"
+#include "board/cases/case_lifecycle.h"
+#include "board/state/app_state.h"
+#include "board/state/board_views.h"
 #include "collab/change_event_builders.h"
 #include "collab/change_event_queue.h"
 

@@ -2,7 +2,7 @@
 // card's walk and copy over the applier's own list, on a shown board or
 // not; the same workspace gives the same files as the card's command.
 #include "apply_fixture.h"
-#include "board/value_sync.h"
+#include "board/cases/value_sync.h"
 #include "collab/peer_value_sync.h"
 #include "platform/clock.h"
 #include "platform/files.h"

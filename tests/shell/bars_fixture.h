@@ -5,21 +5,21 @@
 #include <string>
 #include <vector>
 
-#include "board/board_hooks.h"
-#include "board/case_view.h"
-#include "board/case_view_tables.h"
-#include "board/input_state.h"
-#include "board/panel_input.h"
+#include "board/cards/case_view.h"
+#include "board/cards/case_view_tables.h"
+#include "board/panels/panel_input.h"
+#include "board/state/board_hooks.h"
+#include "board/state/input_state.h"
 #include "frame_steps.h"
 #include "main_view_fixture.h"
 #include "platform/input.h"
-#include "shell/bar_calls.h"
-#include "shell/bars.h"
-#include "shell/case_action_bar.h"
-#include "shell/input_calls.h"
-#include "shell/left_bar.h"
-#include "shell/problem_labels.h"
-#include "shell/tool_bar.h"
+#include "shell/bars/bar_calls.h"
+#include "shell/bars/bars.h"
+#include "shell/bars/case_action_bar.h"
+#include "shell/bars/left_bar.h"
+#include "shell/bars/tool_bar.h"
+#include "shell/input/input_calls.h"
+#include "shell/view/problem_labels.h"
 
 class BarsTest : public MainViewTest, public FrameSteps {
  protected:

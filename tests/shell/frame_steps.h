@@ -2,10 +2,10 @@
 // the mouse step, which also runs while the window is dragged.
 #pragma once
 
-#include "board/app_state.h"
+#include "board/state/app_state.h"
 #include "platform/input.h"
-#include "shell/frame_loop.h"
-#include "shell/input_calls.h"
+#include "shell/entry/frame_loop.h"
+#include "shell/input/input_calls.h"
 
 inline int& FramesLeftToRun() {
   static int left = 0;

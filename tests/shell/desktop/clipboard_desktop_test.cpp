@@ -12,20 +12,20 @@
 #include <future>
 #include <string>
 
-#include "board/autosave_sync.h"
-#include "board/body_layout.h"
-#include "board/case_clipboard.h"
+#include "board/body/body_editor.h"
+#include "board/body/body_layout.h"
+#include "board/cards/case_view_hooks.h"
+#include "board/cases/autosave_sync.h"
+#include "board/cases/case_clipboard.h"
 #include "commands_fixture.h"
 #include "frame_steps.h"
 #include "platform/clipboard.h"
 #include "platform/codec.h"
 #include "platform/files.h"
 #include "platform/gbk.h"
-#include "platform/process.h"
-#include "shell/animation_mode.h"
 #include "platform/key_code.h"
-#include "board/body_editor.h"
-#include "board/case_view_hooks.h"
+#include "platform/process.h"
+#include "shell/entry/animation_mode.h"
 #include "virtual_display.h"
 #include "x_requests.h"
 

@@ -1,0 +1,257 @@
+// Painting a card: the cached frame, page and highlight images, the four
+// form painters, the status circle around the top card and the outline of
+// the card a link drag hovers.
+#include <algorithm>
+#include <cstdio>
+
+#include "board/cards/card_image_pool.h"
+#include "board/cards/card_palette.h"
+#include "board/cards/card_text.h"
+#include "board/cards/case_view.h"
+#include "board/cards/case_view_hooks.h"
+#include "board/cards/case_view_tables.h"
+#include "board/state/skin_table.h"
+#include "board/state/view_state.h"
+#include "platform/blit.h"
+#include "platform/draw.h"
+#include "platform/gbk.h"
+#include "platform/text.h"
+#include "storage/product_config.h"
+
+namespace {
+
+constexpr color_t kShadow = 0xFF7F7F7F;
+constexpr int kCaptionAlpha = 143;
+
+int SkinSlot() {
+  int s = CurrentSkin();
+  return s >= 0 && s <= 3 ? s : 3;
+}
+
+std::string_view Title(const CaseRecord& record) {
+  return FieldText(record.title, sizeof record.title);
+}
+
+// Person and task cases carry a mark left of the status icon.
+void DrawTypeIcon(const CaseRecord& record, int x, int y) {
+  if (record.nodeType == NODE_PERSON) PutKeyed(nullptr, CardIconImage(CardIcon::kPerson), x - 15, y + 7);
+  if (record.nodeType == NODE_TASK) PutKeyed(nullptr, CardIconImage(CardIcon::kTask), x - 13, y + 8);
+}
+
+void DrawShadow(int x, int y, int w, int h) {
+  setcolor(kShadow);
+  line(x + 3, y + h, x + w, y + h);
+  line(x + 4, y + h + 1, x + w, y + h + 1);
+  line(x + w, y + 3, x + w, y + h);
+  line(x + w + 1, y + 4, x + w + 1, y + h);
+}
+
+// "%s | %d%%" on the top card, else the title alone.
+std::string Caption(const CaseRecord& record, bool withZoom) {
+  std::string text(Title(record));
+  if (withZoom) {
+    char zoom[16];
+    std::snprintf(zoom, sizeof zoom, " | %d%%", record.pictureZoom == 0 ? 100 : record.pictureZoom);
+    text += zoom;
+  }
+  return text;
+}
+
+}  // namespace
+
+void CCaseView::RebuildFrame() {
+  const CardPalette& p = CurrentPalette();
+  // 1.
+  ReturnCardImage(std::move(frameImage));
+  frameImage = TakeCardImage(width, height, p.frameFill);
+  PIMAGE f = frameImage.get();
+  setfillcolor(p.pageFill, f);
+  bar(3, titleBarHeight + 32, pageWidth + 3, pageHeight + titleBarHeight + 32, f);
+  setcolor(p.frameOutline, f);
+  rectangle(0, 0, width, height, f);
+  // 2.
+  const int cornerX[4] = {0, 0, width - 8, width - 8};
+  const int cornerY[4] = {0, height - 8, 0, height - 8};
+  for (int i = 0; i < 4; ++i)
+    if (g_skinTable.marginCorners[i]) putimage(f, cornerX[i], cornerY[i], g_skinTable.marginCorners[i].get());
+  // 3.
+  ReturnCardImage(std::move(pageImage));
+  pageImage = TakeCardImage(pageWidth, pageHeight, p.pageFill);
+  setbkmode(TRANSPARENT, pageImage.get());
+  // 4.
+  RebuildHighlightBars();
+  RestoreBoardCanvas();
+}
+
+void CCaseView::RebuildHighlightBars() {
+  const CardPalette& p = CurrentPalette();
+  const color_t colours[2] = {p.highlight1, p.highlight2};
+  for (int i = 0; i < 2; ++i) {
+    ReturnCardImage(std::move(highlightBar[i]));
+    highlightBar[i] = TakeCardImage(std::max(1, pageWidth - 10), kPageRowHeight, colours[i]);
+  }
+  RestoreBoardCanvas();
+}
+
+void CCaseView::Draw(int32_t mode) {
+  RestoreBoardCanvas();
+  const int form = Form();
+  // 1.
+  if (IsTopCard() && form != FORM_MAP) {
+    const int w = FormWidth(), h = FormHeight();
+    setcolor(StatusCircleColour(record->status));
+    circle(x + w / 2, y + h / 2, static_cast<int>(0.9 * std::max(w, h)));
+  }
+  // 2.-3.
+  if (previewFlag) {
+    if (form == FORM_PHOTO) DrawPhoto();
+    else if (form == FORM_MAP) DrawMap();
+    else DrawNote();
+    return;
+  }
+  switch (form) {
+    case FORM_NOTE: DrawNote(); break;
+    case FORM_TITLE: mode == 1 ? DrawNote() : DrawTitle(); break;
+    case FORM_PHOTO: DrawPhoto(); break;
+    default: DrawMap(); break;
+  }
+  // 4.
+  if (LinkDragOnCards() && g_hoverRegion == 100 + ref.slot) {
+    const CaseViewRect& r = HitRect();
+    setcolor(CurrentPalette().hoverOutline);
+    rectangle(r.x0, r.y0, r.x1 + 1, r.y1);
+    rectangle(r.x0 - 1, r.y0 - 1, r.x1 + 2, r.y1 + 1);
+  }
+}
+
+void CCaseView::DrawNote() {
+  const CardPalette& p = CurrentPalette();
+  PIMAGE canvas = gettarget();
+  // 1.
+  if (fadeAlpha >= 255)
+    putimage(canvas, x, y, frameImage.get());
+  else
+    putimage_alphablend(canvas, frameImage.get(), x, y, fadeAlpha);
+  PutKeyed(canvas, StatusIconImage(record->status), x - 2, y + 9);
+  DrawTypeIcon(*record, x, y);
+  // 2. The title stays on the card.
+  UseBoardFont(canvas, p.titleText);
+  outtextxy(x + 8, y + 7, FitBoardText(Title(*record), width - 16), canvas);
+  // 3.
+  const bool task = record->nodeType == NODE_TASK;
+  for (int i = 0; i < 4; ++i) {
+    const int row = (i == 1 && task) ? 4 : i;
+    PCIMAGE tab = g_skinTable.tabs[row][tabStates[i] ? 1 : 0].get();
+    if (tab) putimage(canvas, tabLeft[i], tabTop, tab);
+  }
+  // 4.
+  putimage(canvas, pageAreaLeft, pageAreaTop, pageImage.get());
+  // 5.
+  if (record->pinned) PutKeyed(canvas, CardIconImage(CardIcon::kPin), x + width / 2 - 20, y - 18);
+  // 6.
+  for (int i = 0; i < 4; ++i) {
+    PCIMAGE button = g_skinTable.viewButtons[i][toolStates[i] ? 1 : 0].get();
+    if (button) putimage(canvas, toolLeft[i], toolTop[i], button);
+  }
+  // 7.
+  if (IsTopCard()) {
+    PCIMAGE grip = g_skinTable.pullHandles[SkinSlot()].get();
+    if (grip) putimage_alphatransparent(canvas, grip, resizeHandleX - 1, resizeHandleY - 1, p.gripKey, 255);
+    if (resizeState > 0) {
+      setcolor(0xFF0A0A0A, canvas);
+      rectangle(x + 1, y + 1, resizeCurrentX + 1, resizeCurrentY + 1, canvas);
+      setcolor(0xFFF0F0F0, canvas);
+      rectangle(x, y, resizeCurrentX, resizeCurrentY, canvas);
+    }
+  }
+}
+
+void CCaseView::DrawTitle() {
+  const CardPalette& p = CurrentPalette();
+  PIMAGE canvas = gettarget();
+  const int status = record->status <= STATUS_WARNING ? static_cast<int>(record->status) : 0;
+  const int tw = titleWidth, th = titleHeight;
+  color_t text;
+  if (IsOptionOn(OptionSwitch::COLOUR_BOX_TITLES)) {
+    setfillcolor(p.titleBoxFill, canvas);
+    bar(x + 5, y, x + tw - 4, y + th, canvas);
+    PutKeyed(canvas, g_skinTable.statusFrames[status][0].get(), x, y);
+    PutKeyed(canvas, g_skinTable.statusFrames[status][1].get(), x + tw - 4, y);
+    setcolor(TitleFormOutlineColour(status), canvas);
+    line(x + 5, y, x + tw - 4, y, canvas);
+    line(x + 5, y + 1, x + tw - 4, y + 1, canvas);
+    line(x + 5, y + th - 1, x + tw - 4, y + th - 1, canvas);
+    line(x + 5, y + th - 2, x + tw - 4, y + th - 2, canvas);
+    text = CurrentSkin() == kSkinStars ? 0xFFFCFCFC : 0xFF000000;
+  } else {
+    setfillcolor(p.titleFormFill[status], canvas);
+    bar(x + 5, y, x + tw - 4, y + th, canvas);
+    PutKeyed(canvas, g_skinTable.statusFrames[status][2].get(), x, y);
+    PutKeyed(canvas, g_skinTable.statusFrames[status][3].get(), x + tw - 4, y);
+    text = status == STATUS_WARNING ? 0xFF000000 : 0xFFFCFCFC;
+  }
+  PutKeyed(canvas, StatusIconImage(status), x - 2, y + 9);
+  DrawTypeIcon(*record, x, y);
+  UseBoardFont(canvas, text);
+  outtextxy(x + 8, y + 7, Title(*record), canvas);
+  if (record->pinned) PutKeyed(canvas, CardIconImage(CardIcon::kPin), x + tw / 2 - 15, y - 22);
+}
+
+void CCaseView::DrawPhoto() {
+  PIMAGE canvas = gettarget();
+  const int w = body.imageWidth, h = body.imageHeight;
+  // 1.
+  if (body.cardImage) putimage(canvas, x, y, body.cardImage.get());
+  DrawShadow(x, y, w, h);
+  // 2.-3.
+  if (body.captionImage) putimage_alphablend(canvas, body.captionImage.get(), x + 7, y + 7, kCaptionAlpha);
+  PutKeyed(canvas, StatusIconImage(record->status), x - 2, y + 9);
+  UseBoardFont(canvas, 0xFFFCFCFC);
+  const std::string caption = Caption(*record, IsTopCard());
+  outtextxy(x + 15, y + 14, FitBoardText(caption, (x + w - 7) - (x + 15)), canvas);
+  // 4.
+  if (record->pinned) PutKeyed(canvas, CardIconImage(CardIcon::kPin), x + w / 2 - 20, y - 12);
+}
+
+void CCaseView::DrawMap() {
+  PIMAGE canvas = gettarget();
+  const int w = body.imageWidth, h = body.imageHeight;
+  // 1.
+  if (body.cardImage) putimage(canvas, x, y, body.cardImage.get());
+  DrawShadow(x, y, w, h);
+  if (body.captionImage) putimage_alphablend(canvas, body.captionImage.get(), x, y, kCaptionAlpha);
+  // 2.
+  UseBoardFont(canvas, 0xFFFCFC54);
+  const std::string caption = Caption(*record, IsTopCard());
+  outtextxy(x + 8, y + 7, FitBoardText(caption, w - 8), canvas);
+  // 3.
+  const int markers = std::min<int>(markerBoxCount, kMapMarkers);
+  for (int i = 0; i < markers && record->markerCount > 0; ++i)
+    PutKeyed(canvas, g_skinTable.markerImages[0].get(), x + markerBoxes[i].x0, y + markerBoxes[i].y0);
+  // 4.
+  if (record->pinned) PutKeyed(canvas, CardIconImage(CardIcon::kPin), x + w / 2 - 20, y - 18);
+  // 5.
+  if (buttonToggles[10]) PutKeyed(canvas, g_skinTable.markerImages[2].get(), g_mouseX - 5, g_mouseY - 5);
+  if (buttonToggles[11]) PutKeyed(canvas, g_skinTable.markerImages[1].get(), g_mouseX - 10, g_mouseY - 10);
+}
+
+void CCaseView::DrawScrollThumb(int32_t top, int32_t page) {
+  if (page < 0 || page > 4 || !frameImage) return;
+  const PageScroll& s = pageScroll[page];
+  if (s.thumbLength == pageHeight || s.thumbLength <= 0) return;
+  const CardPalette& p = CurrentPalette();
+  PIMAGE f = frameImage.get();
+  const int left = width - 11, y0 = titleBarHeight + 32 + top, length = s.thumbLength;
+  setfillcolor(scrollBarHover || thumbDragFlag ? p.thumbActive : p.thumbIdle, f);
+  bar(left, y0, left + 10, y0 + length, f);
+  putpixel(left, y0, p.thumbCorner, f);
+  putpixel(left + 9, y0, p.thumbCorner, f);
+  putpixel(left, y0 + length - 1, p.thumbCorner, f);
+  putpixel(left + 9, y0 + length - 1, p.thumbCorner, f);
+}
+
+void CCaseView::FillScrollTrack(int32_t left, int32_t top) {
+  if (!frameImage) return;
+  setfillcolor(CurrentPalette().scrollTrack, frameImage.get());
+  bar(left, top, left + 10, top + pageHeight, frameImage.get());
+}

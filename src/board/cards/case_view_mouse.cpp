@@ -1,0 +1,316 @@
+// A card's mouse handling: the hover pass with its clicks (tabs, tool
+// buttons, rows, value buttons, the caret), the drag step (move, resize,
+// thumb and selection drags), the release (resize committed, Ctrl opens the
+// item under the pointer).
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "board/cards/case_view.h"
+#include "board/cards/case_view_hooks.h"
+#include "board/cards/case_view_tables.h"
+#include "board/cards/draw_order.h"
+#include "board/cards/image_target.h"
+#include "board/panels/panel_input.h"
+#include "board/state/input_state.h"
+#include "board/state/view_state.h"
+#include "platform/opener.h"
+#include "platform/threads.h"
+#include "storage/case_grid.h"
+
+namespace {
+
+// The default command each tool button runs, by kind 1..4.
+constexpr int32_t kToolCommands[4] = {50, 52, 76, 110};
+constexpr int32_t kWheelThumbDrag = -9999;
+
+bool InTab(const CCaseView& v, int i, int px, int py) {
+  return v.tabTop <= py && py < v.tabTop + 25 && v.tabLeft[i] <= px && px < v.tabLeft[i] + 40;
+}
+bool InTool(const CCaseView& v, int i, int px, int py) {
+  return v.toolTop[i] <= py && py < v.toolTop[i] + 21 && v.toolLeft[i] <= px && px < v.toolLeft[i] + 39;
+}
+bool InPage(const CCaseView& v, int px, int py) {
+  return v.pageAreaLeft <= px && px < v.pageAreaLeft + v.pageWidth - 10 && v.pageAreaTop <= py &&
+         py < v.pageAreaTop + v.pageHeight;
+}
+bool OnThumb(const CCaseView& v, int page, int px, int py) {
+  const PageScroll& s = v.pageScroll[page];
+  const int top = v.scrollBarTop + s.thumbPosition;
+  return v.scrollBarLeft < px && px < v.scrollBarLeft + 10 && top < py && py < top + s.thumbLength;
+}
+bool OnBodyThumb(const CCaseView& v, int px, int py) {
+  const int top = v.scrollBarTop + v.record->thumbPosition;
+  return v.scrollBarLeft < px && px < v.scrollBarLeft + 10 && top < py && py < top + v.record->thumbLength;
+}
+bool OnResizeHandle(const CCaseView& v, int px, int py) {
+  return v.resizeHandleX <= px && px <= v.x + v.width && v.resizeHandleY <= py && py <= v.y + v.height;
+}
+bool InBodyColumns(const CCaseView& v, int px, int py) {
+  return v.bodyOriginX <= px && px < v.bodyOriginX + v.editorWidth && v.bodyOriginY <= py &&
+         py < v.resizeHandleY;
+}
+int ValueRows(const CaseRecord& r) { return std::min<int>(r.valueCount, kNamedValues); }
+
+void MarkDirtyLocked(CCaseView* view) {
+  CriticalSectionGuard guard(g_caseStoreLock);
+  MarkCaseViewDirty(view);
+}
+
+}  // namespace
+
+void CCaseView::RefreshImageRect() { SetHitRect(body.imageWidth, body.imageHeight); }
+
+void CCaseView::OnHover(int32_t, int32_t px, int32_t py) {
+  switch (Form()) {
+    case FORM_NOTE: OnMouseNote(g_leftReleased, px, py); break;
+    case FORM_TITLE:
+      if (IsTopCard()) RenderPage(0);
+      break;
+    default: RefreshImageRect(); break;
+  }
+}
+
+void CCaseView::OnMouseNote(uint8_t click, int32_t px, int32_t py) {
+  // 1.
+  scrollBarHover = 0;
+  std::fill(std::begin(toolStates), std::end(toolStates), 0);
+  std::fill(std::begin(tabStates), std::end(tabStates), 0);
+  valueButtonStates[0] = valueButtonStates[1] = 0;
+  tabStates[record->page % 4] = 1;
+  selectedRow[0] = selectedRow[1] = selectedRow[2] = -1;
+  SetHitRect(width, height);
+  if (body.relayoutPending.exchange(0) == 1) LayoutBody(*this, 1);
+  // 2.
+  if (resizeState == 1) return;
+  bool handled = false;
+  // 3.
+  for (int i = 0; i < 4 && !handled; ++i) {
+    if (!InTab(*this, i, px, py)) continue;
+    handled = true;
+    if (click && record->page != i) {
+      record->page = static_cast<uint8_t>(i);
+      MarkDirtyLocked(this);
+    }
+    tabStates[i] = 1;
+  }
+  // 4.
+  for (int i = 0; i < 4 && !handled; ++i) {
+    if (!InTool(*this, i, px, py)) continue;
+    handled = true;
+    if (click) {
+      const int32_t region = kRegionCardBase + ref.slot;
+      const int32_t command = g_caseViewHooks.defaultCommand
+                                  ? g_caseViewHooks.defaultCommand(region, g_mouseX, g_mouseY, i + 1)
+                                  : -1;
+      if (command == kToolCommands[i] && g_caseViewHooks.executeCommand)
+        g_caseViewHooks.executeCommand(command);
+    } else {
+      toolStates[i] = 1;
+    }
+  }
+  // 5.
+  if (!handled && record->page >= 1 && record->page <= 3) {
+    const bool thumb = record->page == kPageBody ? OnBodyThumb(*this, px, py)
+                                                 : OnThumb(*this, record->page, px, py);
+    if (thumb) scrollBarHover = 1;
+  }
+  // 6.
+  if (!handled && InPage(*this, px, py)) {
+    const int t = pageAreaTop + 6;
+    switch (record->page) {
+      case kPageProperties:
+        for (int row = 0; row < 4; ++row)
+          if (t + 30 * row < py && py < t + 30 * (row + 1)) selectedRow[0] = row;
+        break;
+      case kPageLinks: {
+        const int row = pageScroll[kPageLinks].firstRow + (py - t) / kPageRowHeight;
+        if (py > t && row < links.count) selectedRow[1] = row;
+        break;
+      }
+      case kPageValues: {
+        const int rowOnPage = (py - t) / kPageRowHeight;
+        const int row = pageScroll[kPageValues].firstRow + rowOnPage;
+        if (py <= t || row >= ValueRows(*record)) break;
+        selectedRow[2] = row;
+        const int textTop = t + rowOnPage * kPageRowHeight;
+        const int right = pageAreaLeft + pageWidth;
+        const bool inRow = textTop <= py && py < textTop + 17;
+        const bool onAdd = inRow && right - 57 <= px && px < right - 40;
+        const bool onSub = inRow && right - 35 <= px && px < right - 18;
+        if (!onAdd && !onSub) break;
+        valueButtonStates[onAdd ? 0 : 1] = 1;
+        if (!click) break;
+        {
+          CriticalSectionGuard guard(g_caseStoreLock);
+          const int32_t amount = record->overlayValues[row].amount;
+          // Wraps like the stored 32-bit word instead of overflowing.
+          const uint32_t value = static_cast<uint32_t>(record->values[row]);
+          record->values[row] = static_cast<int32_t>(onAdd ? value + static_cast<uint32_t>(amount)
+                                                           : value - static_cast<uint32_t>(amount));
+          MarkCaseViewDirty(this);
+        }
+        if (g_caseViewHooks.valueChanged) g_caseViewHooks.valueChanged(*this, row);
+        break;
+      }
+      case kPageBody:
+        if (click && g_caseViewHooks.placeCaret) g_caseViewHooks.placeCaret(*this, px, py);
+        break;
+      default: break;
+    }
+  }
+  // 7.
+  if (record->page != kPageBody || IsTopCard()) {
+    RenderPage(0);
+  } else if (renderCountdown > 0) {
+    --renderCountdown;
+    RenderPage(0);
+  }
+}
+
+int32_t CCaseView::OnDrag(int32_t px, int32_t py, int32_t dx, int32_t dy, int32_t event) {
+  if (event == kDragEnd) {
+    moveState = 0;
+    g_dragRegion = kDragNone;
+    CommitDragPosition();
+    return 0;
+  }
+  if (g_viewLocked == 1) return 0;
+  UpdateNavigatorDot();
+  if (Form() == FORM_NOTE) return OnDragNote(px, py, dx, dy);
+  if (moveState == 0 && InsideRect(HitRect(), px - dx, py - dy)) {
+    moveState = 1;
+    g_dragRegion = kRegionCardBase + ref.slot;
+    FocusCaseView(ref.slot);
+  }
+  if (moveState != 1) return 0;
+  switch (Form()) {
+    case FORM_TITLE: MoveByTitle(dx, dy); break;
+    case FORM_PHOTO: MoveByPhoto(dx, dy); break;
+    default: MoveByMap(dx, dy); break;
+  }
+  UpdateAnchor(Form());
+  return 1;
+}
+
+int32_t CCaseView::OnDragNote(int32_t px, int32_t py, int32_t dx, int32_t dy) {
+  // The press point of this gesture: where the pointer was before the step.
+  const int32_t pressX = px - dx, pressY = py - dy;
+  // 1.
+  if (g_thumbDrag == 1 && g_thumbRegion == kRegionCardBase + ref.slot) {
+    OnWheel(kWheelThumbDrag, -1, dy);
+    if (g_textSelectDrag != 1) return 1;
+  }
+  // 2.
+  if (moveState == 0 && resizeState == 0 && g_textSelectDrag == 0 && g_thumbDrag == 0 &&
+      HitTitleBar(pressX, pressY) == 0) {
+    moveState = 1;
+    g_dragRegion = kRegionCardBase + ref.slot;
+    FocusCaseView(ref.slot);
+  } else if (moveState == 0 && resizeState == 0 && g_thumbDrag == 0 && g_textSelectDrag == 0 &&
+             OnResizeHandle(*this, pressX, pressY)) {
+    // 3.
+    resizeState = 1;
+    g_cardResizing = 1;
+    resizeStartX = x + width;
+    resizeStartY = y + height;
+  }
+  // 4.
+  if (resizeState == 1) {
+    resizeCurrentX = px;
+    resizeCurrentY = py;
+    return 1;
+  }
+  // 5.
+  if (moveState == 0 && g_thumbDrag == 0) {
+    const int page = record->page;
+    if ((page == kPageLinks || page == kPageValues) && OnThumb(*this, page, pressX, pressY)) {
+      PageScroll& s = pageScroll[page];
+      thumbDragFlag = 1;
+      g_thumbRegion = kRegionCardBase + ref.slot;
+      s.thumbAtDragStart = s.thumbPosition;
+      s.firstRowAtDragStart = s.firstRow;
+      s.dragDistance = 0;
+      g_thumbDrag = 1;
+      OnWheel(kWheelThumbDrag, -1, dy);
+    } else if (page == kPageBody && OnBodyThumb(*this, pressX, pressY)) {
+      thumbDragFlag = 1;
+      g_thumbRegion = kRegionCardBase + ref.slot;
+      record->thumbDragStart = record->thumbPosition;
+      record->thumbDragDistance = 0;
+      g_thumbDrag = 1;
+      OnWheel(kWheelThumbDrag, -1, dy);
+    } else if (page == kPageBody && InBodyColumns(*this, pressX, pressY)) {
+      if (g_ctrlHeld == 1) OnWheel(kWheelThumbDrag, -1, -dy);  // hand scrolling
+      const bool first = g_textSelectDrag == 0;
+      if (g_caseViewHooks.selectText) g_caseViewHooks.selectText(*this, px, py, first);
+      g_textSelectDrag = 1;
+    }
+  }
+  // 6.
+  if (g_thumbDrag == 1 || g_textSelectDrag == 1) return 1;
+  if (moveState == 1) {
+    MoveByNote(dx, dy);
+    body.linkAnchorX = x + width / 2;
+    body.linkAnchorY = y + 10;
+    return 1;
+  }
+  return 0;
+}
+
+void CCaseView::OnRelease(uint8_t flag, int32_t px, int32_t py) {
+  // 1.
+  g_thumbDrag = 0;
+  g_textSelectDrag = 0;
+  g_cardResizing = 0;
+  g_thumbRegion = REGION_NONE;
+  thumbDragFlag = 0;
+  // 2.
+  if (resizeState == 1) {
+    resizeState = 0;
+    Resize(resizeCurrentX - resizeStartX, resizeCurrentY - resizeStartY);
+    RebuildFrame();
+    LayoutBody(*this, 1);
+    RenderPage(1);
+    SetHitRect(width, height);
+    {
+      CriticalSectionGuard guard(g_caseStoreLock);
+      record->pictureWidth = width;
+      record->pictureHeight = height;
+      MarkCaseViewDirty(this);
+    }
+    UpdatePageScroll(kPageLinks);
+    UpdatePageScroll(kPageValues);
+  }
+  // 3.
+  if (py >= y && flag == 0 && g_caseViewHooks.releaseSelection) g_caseViewHooks.releaseSelection(*this);
+  // 4.
+  if (g_ctrlHeld == 1) OpenItemAt(px, py);
+}
+
+void CCaseView::OpenItemAt(int32_t px, int32_t py) {
+  const auto openSlot = [this](int32_t slot, bool image) {
+    if (slot < 0 || slot >= kContentSlots) return;
+    const CaseContentSlot& item = record->contents[slot];
+    if (image || item.type == kContentImage) {
+      // Picture targets come from workspaces and peers: only a plain path
+      // inside the workspace is opened.
+      const std::string path = ImageSourcePath(item.target, sizeof item.target);
+      if (!path.empty()) OpenWithDesktop(path);
+      return;
+    }
+    if (item.type == kContentFile || item.type == kContentWebLink || item.type == kContentWebLinkPending) {
+      const size_t n = strnlen(item.target, sizeof item.target);
+      OpenWithDesktop(std::string_view(item.target, n));
+    }
+  };
+  if (Form() == FORM_PHOTO || Form() == FORM_MAP) {
+    if (InsideRect(HitRect(), px, py)) openSlot(record->pictureSlot, true);
+    return;
+  }
+  if (!IsTopCard()) return;
+  const bool inEditor = bodyOriginX < px && px < bodyOriginX + editorWidth && bodyOriginY < py &&
+                        py < bodyOriginY + editorHeight;
+  if (!inEditor || !g_caseViewHooks.linkLineAt) return;
+  openSlot(g_caseViewHooks.linkLineAt(*this, px, py), false);
+}

@@ -1,0 +1,75 @@
+#include "board/cards/draw_order.h"
+
+#include <utility>
+
+#include "board/cards/case_view_tables.h"
+#include "board/cases/card_saves.h"
+#include "board/state/board_hooks.h"
+#include "board/state/shown_board.h"
+#include "board/state/view_state.h"
+#include "storage/case_grid.h"
+
+namespace {
+
+bool HasSlot(int32_t slot) { return slot >= 0 && slot < g_caseViewCount && slot < kCaseSlots; }
+
+}  // namespace
+
+void FocusCaseView(int32_t slot) {
+  // 1.
+  if (!HasSlot(slot)) return;
+  CCaseView* view = g_caseViews[slot];
+  if (view && view->Form() == FORM_MAP && view->record->lockedBottom == kLockedAtBottom) return;
+  // 2.
+  g_cardSelected = 100;
+  const int32_t formerTop = g_caseViewOrder[0];
+  if (CCaseView* top = TopCaseView()) top->glowPhase = 0;
+  if (view) view->glowPhase = 0;
+  // 3.
+  ShowCaseActionBar(slot + 100);
+  // 4.
+  int32_t carry = slot;
+  int32_t i = 0;
+  while (carry != g_caseViewOrder[0] && i < g_caseViewCount) {
+    std::swap(carry, g_caseViewOrder[i]);
+    ++i;
+  }
+  // 5. The card that loses the top is saved now, in its own frame; a save
+  // that fails leaves it dirty for the autosave to try again.
+  if (i > 0 && HasSlot(formerTop)) {
+    CCaseView* former = g_caseViews[formerTop];
+    if (former && former->body.dirty) {
+      CriticalSectionGuard guard(g_caseStoreLock);
+      SaveCardWithLockHeld(*former, 2, ShownCaseRef(formerTop));
+    }
+  }
+  // 6.
+  if (g_caseViewCount > 0)
+    TimelineSelectCase(ShownCaseRef(g_caseViewOrder[0]));
+  else
+    TimelineRefresh();
+}
+
+int32_t SendCaseViewToBottom(int32_t slot) {
+  if (!HasSlot(slot)) return -1;
+  int32_t k = 0;
+  for (int32_t i = 0; i < g_caseViewCount; ++i)
+    if (g_caseViewOrder[i] != slot) g_caseViewOrder[k++] = g_caseViewOrder[i];
+  g_caseViewOrder[k] = slot;
+  return slot;
+}
+
+int32_t LockCaseViewAtBottom(int32_t slot) {
+  if (!HasSlot(slot) || !g_caseViews[slot]) return -1;
+  SendCaseViewToBottom(slot);
+  g_caseViews[slot]->record->lockedBottom = kLockedAtBottom;
+  MarkCaseViewDirty(g_caseViews[slot]);
+  return slot;
+}
+
+int32_t UnlockCaseViewFromBottom(int32_t slot) {
+  if (!HasSlot(slot) || !g_caseViews[slot]) return -1;
+  g_caseViews[slot]->record->lockedBottom = 0;
+  MarkCaseViewDirty(g_caseViews[slot]);
+  return slot;
+}

@@ -1,0 +1,106 @@
+#include "board/cases/autosave_sync.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "board/cards/case_view_tables.h"
+#include "board/cases/card_saves.h"
+#include "board/state/app_state.h"
+#include "board/state/board_load_progress.h"
+#include "board/state/shown_board.h"
+#include "board/state/view_state.h"
+#include "collab/change_event_builders.h"
+#include "collab/change_event_queue.h"
+#include "platform/clock.h"
+#include "platform/gbk.h"
+#include "platform/threads.h"
+#include "storage/case_grid.h"
+#include "storage/case_store.h"
+#include "storage/frame_board.h"
+
+std::atomic<int32_t> g_autosaveTicks{0};
+
+namespace {
+
+// Passes under way on the thread; the program's end waits for none.
+std::atomic<int32_t> g_passesRunning{0};
+
+bool BoardLoading() { return g_boardLoadProgress < 100.0f; }
+
+// Saves one card when it is dirty and nothing stands in the way; under
+// g_caseStoreLock, which every freeing of a card takes too.
+bool SaveDirtyCard(int orderIndex) {
+  CriticalSectionGuard guard(g_caseStoreLock);
+  if (BoardLoading() || g_caseViewCount <= 0 || IsAppEnding(g_appState)) return false;
+  const int32_t slot = g_caseViewOrder[orderIndex];
+  if (slot < 0 || slot >= kCaseSlots) return false;
+  CCaseView* view = g_caseViews[slot];
+  if (!view || view->body.dirty == 0) return false;
+  const NodeRef ref{0, g_currentFrame, ShownBoard(), slot};
+  CaseRecord* record = GetCaseRecord(ref);
+  if (!record) return false;
+  if (SaveCardWithLockHeld(*view, 2, ref) != kCaseOk) return false;  // still dirty: the next pass tries again
+  if (auto event = NewCaseEvent(CASE_CONTENT, ref, record->ownKey)) {
+    SetChangeEventName(event.get(), FieldText(record->title, sizeof record->title));
+    QueueChangeEvent(std::move(event));
+  }
+  return true;
+}
+
+// The dirty cards saved; -1 when the pass does nothing at all.
+int SaveDirtyCardsOfShownBoard() {
+  int count = 0;
+  {
+    // Board records and card views change under this lock on other threads.
+    CriticalSectionGuard guard(g_caseStoreLock);
+    if (BoardLoading() || !GetBoardRecord(g_currentFrame, ShownBoard())) return -1;
+    count = g_caseViewCount;
+  }
+  int saved = 0;
+  for (int i = 0; i < count && i < kCaseViewOrderSize; ++i)
+    if (SaveDirtyCard(i)) ++saved;
+  return saved;
+}
+
+}  // namespace
+
+int AutosavePass() {
+  const int saved = SaveDirtyCardsOfShownBoard();
+  if (saved < 0) return 0;
+  SaveKeptCasesLocked();
+  SendQueuedChangeEvents();
+  return saved;
+}
+
+int SaveDirtyCards() { return std::max(0, SaveDirtyCardsOfShownBoard()); }
+
+void AutosaveSecond() {
+  ++g_autosaveTicks;
+  if (g_noThrottleSeconds > 0) --g_noThrottleSeconds;
+  if (g_autosaveTicks < g_autosavePeriod) return;
+  // Counted before the state is read: the end of the program reads them the
+  // other way round, so a pass either sees the end or is waited for. Before
+  // the frame loop runs (a workspace still loading) there is nothing to save.
+  g_passesRunning.fetch_add(1);
+  const int32_t state = g_appState;
+  if (state != kAppStarting && !IsAppEnding(state)) AutosavePass();
+  g_passesRunning.fetch_sub(1);
+  g_autosaveTicks = 0;
+}
+
+void WaitUntilAutosaveRests() {
+  while (g_passesRunning.load() > 0) std::this_thread::yield();
+}
+
+void AutosaveSyncThread() {
+  for (;;) {
+    Sleep(1000);
+    AutosaveSecond();
+  }
+}
+
+void StartAutosaveSyncThread() {
+  static std::atomic<bool> started{false};
+  if (started.exchange(true)) return;
+  StartDetachedThread(AutosaveSyncThread);
+}

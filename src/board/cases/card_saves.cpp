@@ -1,0 +1,187 @@
+#include "board/cases/card_saves.h"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "board/state/board_hooks.h"
+#include "board/state/main_thread_tasks.h"
+#include "board/state/view_state.h"
+#include "platform/gbk.h"
+#include "storage/case_grid.h"
+#include "storage/case_store.h"
+#include "storage/frame_board.h"
+#include "storage/record_memory.h"
+
+namespace {
+
+// The cases whose last save failed. A streak of failures lasts while it is
+// not empty: the user hears of the first failure only, and of the next
+// once every failed case has been saved (or is gone).
+std::mutex g_failingLock;
+std::vector<ObjectKey> g_failing;
+
+// Adds or removes the case; true when a failure starts a streak.
+bool NoteFailing(const ObjectKey& key, bool failed) {
+  std::lock_guard guard(g_failingLock);
+  auto it = std::find_if(g_failing.begin(), g_failing.end(),
+                         [&](const ObjectKey& k) { return SameObjectKey(k, key); });
+  if (!failed) {
+    if (it != g_failing.end()) g_failing.erase(it);
+    return false;
+  }
+  if (it != g_failing.end()) return false;
+  g_failing.push_back(key);
+  return g_failing.size() == 1;
+}
+
+constexpr size_t kNoticeTitleBytes = 40;
+
+struct KeptCase {
+  NodeRef ref;
+  ObjectKey key;
+};
+
+// Cases whose card was freed before they could be saved (g_caseStoreLock).
+std::vector<KeptCase>& Kept() {
+  static std::vector<KeptCase> kept;
+  return kept;
+}
+
+// Where the kept case is now: its slot may have moved within its board, or
+// the case may be gone (then false).
+bool FindKeptCase(KeptCase& kept) {
+  const CaseRecord* record = g_caseGrid.Record(kept.ref.frame, kept.ref.board, kept.ref.slot);
+  if (record && SameObjectKey(record->ownKey, kept.key)) return true;
+  for (int slot = 0; slot < kCaseSlots; ++slot) {
+    record = g_caseGrid.Record(kept.ref.frame, kept.ref.board, slot);
+    if (record && SameObjectKey(record->ownKey, kept.key)) {
+      kept.ref.slot = slot;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string CaseSaveFailureText(CaseResult result, const CaseRecord* record) {
+  std::string text = "保存失败：";
+  if (record) {
+    const std::string_view title = FieldText(record->title, sizeof record->title);
+    const size_t cut = GbkCutLength(title, kNoticeTitleBytes);
+    text += "「";
+    text.append(title.substr(0, cut));
+    if (cut < title.size()) text += "…";
+    text += "」";
+  }
+  switch (result) {
+    case kCaseRecordNotWritten: text += "的卡片文件无法写入（磁盘已满或只读）。"; break;
+    case kCaseBodyNotWritten: text += "的正文文件无法写入（磁盘已满或只读）。"; break;
+    case kCaseBadRef: text += "已不在工作区中。"; break;
+    default: text += "无法写入工作区。"; break;
+  }
+  text += "修改仍保留在程序中，可以写入时会自动再次保存。";
+  return text;
+}
+
+void ReportCaseSave(CaseResult result, const CaseRecord* record) {
+  if (!record) return;  // nothing left to save, nor to retry
+  if (!NoteFailing(record->ownKey, result != kCaseOk)) return;
+  // Saves run on the board-load and autosave threads too; the notice is the
+  // main thread's.
+  PostMainThreadTask([text = CaseSaveFailureText(result, record)] { ShowUserNotice(text.c_str()); });
+}
+
+CaseResult SaveCardWithLockHeld(CCaseView& view, int mode, const NodeRef& ref) {
+  CaseRecord* record = g_caseGrid.Record(ref.frame, ref.board, ref.slot);
+  if (!record) return kCaseBadRef;
+  record->x = ScreenToBoard(view.x, g_boardView.originX);
+  record->y = ScreenToBoard(view.y, g_boardView.originY);
+  const CaseResult result = SaveCaseRecord(mode, ref);
+  ReportCaseSave(result, record);
+  if (result == kCaseOk) view.body.dirty = 0;
+  return result;
+}
+
+void KeepUnsavedCaseWithLockHeld(const NodeRef& ref) {
+  const CaseRecord* record = g_caseGrid.Record(ref.frame, ref.board, ref.slot);
+  if (!record) return;
+  for (const KeptCase& kept : Kept())
+    if (SameObjectKey(kept.key, record->ownKey)) return;
+  Kept().push_back(KeptCase{ref, record->ownKey});
+}
+
+int SaveKeptCasesLocked() {
+  CriticalSectionGuard guard(g_caseStoreLock);
+  std::vector<KeptCase>& kept = Kept();
+  for (size_t i = 0; i < kept.size();) {
+    bool done = !FindKeptCase(kept[i]);
+    if (done) NoteFailing(kept[i].key, false);
+    else {
+      const CaseResult result = SaveCaseRecord(2, kept[i].ref);
+      ReportCaseSave(result, g_caseGrid.Record(kept[i].ref.frame, kept[i].ref.board, kept[i].ref.slot));
+      done = result == kCaseOk;
+    }
+    if (done) kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
+    else ++i;
+  }
+  return static_cast<int>(kept.size());
+}
+
+int KeptCaseCount() {
+  CriticalSectionGuard guard(g_caseStoreLock);
+  return static_cast<int>(Kept().size());
+}
+
+void ReloadBoardCasesKeepingUnsavedLocked(const NodeRef& board) {
+  CriticalSectionGuard guard(g_caseStoreLock);
+  SaveKeptCasesLocked();
+  struct Copy {
+    CaseRecord* record;
+    CaseBody* body;
+    std::unique_ptr<CaseRecord> recordCopy;
+    std::unique_ptr<CaseBody> bodyCopy;
+  };
+  std::vector<Copy> copies;
+  for (KeptCase& kept : Kept()) {
+    if (kept.ref.frame != board.frame || kept.ref.board != board.board || !FindKeptCase(kept))
+      continue;
+    Copy copy{g_caseGrid.Record(kept.ref.frame, kept.ref.board, kept.ref.slot),
+              g_caseGrid.Body(kept.ref.frame, kept.ref.board, kept.ref.slot), nullptr, nullptr};
+    copy.recordCopy.reset(new CaseRecord);  // zero pages, untouched until copied into
+    CopyWrittenPages(copy.recordCopy.get(), copy.record, sizeof(CaseRecord));
+    if (copy.body) {
+      copy.bodyCopy.reset(new CaseBody);
+      CopyWrittenPages(copy.bodyCopy.get(), copy.body, sizeof(CaseBody));
+    }
+    copies.push_back(std::move(copy));
+  }
+  ReloadBoardCases(board);
+  // The reread keeps every loaded record and body where it was.
+  for (Copy& copy : copies) {
+    CopyPagesOver(copy.record, copy.recordCopy.get(), sizeof(CaseRecord));
+    if (copy.body) CopyPagesOver(copy.body, copy.bodyCopy.get(), sizeof(CaseBody));
+  }
+}
+
+bool TakeKeptCaseWithLockHeld(const NodeRef& ref) {
+  std::vector<KeptCase>& kept = Kept();
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (kept[i].ref.frame != ref.frame || kept[i].ref.board != ref.board || !FindKeptCase(kept[i]) ||
+        kept[i].ref.slot != ref.slot)
+      continue;
+    kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
+    return true;
+  }
+  return false;
+}
+
+void ForgetKeptCases() {
+  CriticalSectionGuard guard(g_caseStoreLock);
+  Kept().clear();
+  std::lock_guard failing(g_failingLock);
+  g_failing.clear();
+}

@@ -1,0 +1,46 @@
+// Saving the cards of the shown board so that a failed save loses nothing:
+// a card keeps its dirty flag until a save succeeds, a card whose save fails
+// as its board is left is kept in a list (its record and body stay in the
+// grid) and saved again later, and the user hears of the failure once per
+// streak of failures.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "board/cards/case_view.h"
+#include "storage/case_record.h"
+#include "storage/node_ref.h"
+
+// Stores the card's screen position into its record and saves it at `ref`
+// (mode 0 the record, mode 2 record and body). A success clears the dirty
+// flag; a failure leaves it set, so a later save tries again. Either way the
+// result is reported (ReportCaseSave). The caller holds g_caseStoreLock.
+CaseResult SaveCardWithLockHeld(CCaseView& view, int mode, const NodeRef& ref);
+
+// Reports the result of saving a case the user changed. A streak of
+// failures lasts until every case that failed has been saved; its first
+// failure is told to the user (a notice posted to the main thread, so safe
+// from any thread).
+void ReportCaseSave(CaseResult result, const CaseRecord* record);
+
+// The text of that notice: "保存失败：" with the case title and the reason.
+std::string CaseSaveFailureText(CaseResult result, const CaseRecord* record);
+
+// ---- Cases whose card was freed unsaved ----------------------------------
+// All under g_caseStoreLock (the ...Locked forms take it themselves).
+
+// Keeps the case at `ref` (identified by its own key) for a later save.
+void KeepUnsavedCaseWithLockHeld(const NodeRef& ref);
+// Saves the kept cases again (record and body); those saved, or no longer
+// in the grid, leave the list. The number still kept.
+int SaveKeptCasesLocked();
+int KeptCaseCount();
+// Rereads the cases of a board from disk (ReloadBoardCases) without losing
+// the kept ones among them: their memory copy is newer than the files.
+void ReloadBoardCasesKeepingUnsavedLocked(const NodeRef& board);
+// True when the case at `ref` was kept; it leaves the list, as the card made
+// for it now carries the dirty flag.
+bool TakeKeptCaseWithLockHeld(const NodeRef& ref);
+// Forgets every kept case and any streak of failures (a fresh workspace).
+void ForgetKeptCases();

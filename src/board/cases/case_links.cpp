@@ -1,0 +1,154 @@
+#include "board/cases/case_links.h"
+
+#include "board/cards/case_view.h"
+#include "board/cards/case_view_tables.h"
+#include "board/cards/map_markers.h"
+#include "board/state/shown_board.h"
+#include "platform/threads.h"
+#include "storage/capacities.h"
+#include "storage/case_grid.h"
+#include "storage/case_store.h"
+#include "storage/entry_list.h"
+
+namespace {
+
+uint32_t LinkCount(const CaseRecord& record) { return CapAt<uint32_t>(record.linkCount, kLinkSlots); }
+
+// Index of a link code, or -1 when the code names no link of the record.
+int32_t LinkIndex(const CaseRecord& record, int32_t code) {
+  if (code / kLinkCode != 1) return -1;
+  const int32_t i = code % kLinkCode;
+  return i < static_cast<int32_t>(LinkCount(record)) ? i : -1;
+}
+
+}  // namespace
+
+bool SameCaseKey(const ObjectKey& a, const ObjectKey& b) {
+  return ObjectTimeKey(a) == ObjectTimeKey(b) && a.serial == b.serial;
+}
+
+int32_t FindLink(const CaseRecord* record, const ObjectKey& target) {
+  if (!record) return -1;
+  const uint32_t count = LinkCount(*record);
+  for (uint32_t i = 0; i < count; ++i)
+    if (SameCaseKey(record->links.keys[i], target)) return kLinkCode + static_cast<int32_t>(i);
+  return -1;
+}
+
+int RemoveLink(CaseRecord* record, int32_t code) {
+  if (!record) return -1;
+  const int32_t index = LinkIndex(*record, code);
+  if (index < 0) return -1;
+  const uint32_t i = static_cast<uint32_t>(index);
+  const uint32_t count = LinkCount(*record);
+  RemoveEntryAt(record->links.keys, count, i);
+  RemoveEntryAt(record->links.targets, count, i);
+  RemoveEntryAt(record->links.anchors, count, i);
+  RemoveEntryAt(record->links.attributes, count, i);
+  record->linkCount = count - 1;
+  return 0;
+}
+
+int32_t FindAnchoredLink(const CaseRecord* record, const ObjectKey& target, int32_t x, int32_t y) {
+  if (!record) return -1;
+  const uint32_t count = LinkCount(*record);
+  for (uint32_t i = 0; i < count; ++i) {
+    const LinkAnchor& anchor = record->links.anchors[i];
+    if (SameCaseKey(record->links.keys[i], target) && anchor.x == x && anchor.y == y)
+      return kLinkCode + static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+int32_t SetLinkTarget(CaseRecord* record, int32_t code, const NodeRef& ref) {
+  if (!record) return 0;
+  const int32_t i = LinkIndex(*record, code);
+  if (i < 0) return 0;
+  NodeRef& target = record->links.targets[i];
+  if (target.frame == ref.frame && target.board == ref.board && target.slot == ref.slot) return -1;
+  target = ref;
+  return 0;
+}
+
+CCaseView* ShownCardOf(const NodeRef& ref) {
+  if (ref.kind != kNodeCase || !IsShownBoard(ref.frame, ref.board)) return nullptr;
+  if (ref.slot < 0 || ref.slot >= kCaseSlots) return nullptr;
+  return g_caseViews[ref.slot];
+}
+
+void RemoveLinkOf(const NodeRef& ref, CaseRecord* record, int32_t code) {
+  CCaseView* card = ShownCardOf(ref);
+  if (card && card->record == record)
+    card->RemoveLink(code);
+  else
+    RemoveLink(record, code);
+}
+
+LinkResult LinkCases(int32_t mode, uint8_t tag, uint8_t anchorKind, const NodeRef& a,
+                     const NodeRef& b, LinkAnchorPoint point) {
+  CriticalSectionGuard guard(g_caseStoreLock);
+  CaseRecord* ra = GetCaseRecord(a);
+  CaseRecord* rb = GetCaseRecord(b);
+  if (!ra || !rb) return kLinkRefused;
+  if (mode != 1) return kLinkOk;
+  const int32_t found = FindLink(ra, rb->ownKey);
+  const uint32_t count = LinkCount(*ra);
+  if (found >= 0) {
+    RemoveLinkOf(a, ra, found);
+  } else if (count < kLinkSlots) {
+    // Which map card carries the anchor; the shown card must be there to
+    // have received the drop.
+    const bool toMap = (rb->form & 3) == FORM_MAP;
+    const bool fromMap = !toMap && anchorKind == kAnchorMarker;
+    if (toMap && !(IsShownBoard(a.frame, a.board) && IsShownBoard(b.frame, b.board)))
+      return kLinkRefused;
+    if (fromMap && !IsShownBoard(a.frame, a.board)) return kLinkRefused;
+    ObjectKey key = rb->ownKey;
+    key.anchorKind = kAnchorPlain;
+    key.tag = static_cast<uint16_t>((key.tag & 0xFF00) | tag);
+    LinkAnchor anchor{};
+    anchor.x = kAnchorNone;
+    anchor.y = kAnchorNone;
+    if (toMap || fromMap) {
+      const CaseRecord* map = toMap ? rb : ra;
+      const int32_t m = HitMarkerAt(*map, point.x, point.y);
+      // No marker under the point: a plain link rather than a marker that
+      // is not there.
+      if (m >= 0) {
+        key.anchorKind = kAnchorMarker;
+        anchor.x = map->markers[m].x;
+        anchor.y = map->markers[m].y;
+      }
+    }
+    if (CCaseView* card = ShownCardOf(a); card && card->record == ra && card->links.count < kLinkSlots) {
+      card->links.timeKeys[card->links.count] = ObjectTimeKey(key);
+      card->links.targets[card->links.count] = b;
+      ++card->links.count;
+      card->RenderPage(0);
+    }
+    ra->links.keys[count] = key;
+    ra->links.targets[count] = b;
+    ra->links.anchors[count] = anchor;
+    ra->linkCount = count + 1;
+  } else {
+    return kLinkOk;  // full: refused without a save
+  }
+  SaveCaseRecord(0, a);
+  return kLinkOk;
+}
+
+LinkResult UnlinkAllFrom(const NodeRef& x) {
+  CriticalSectionGuard guard(g_caseStoreLock);
+  const CaseRecord* rx = GetCaseRecord(x);
+  if (!rx || LinkCount(*rx) == 0) return kLinkRefused;
+  const uint32_t count = LinkCount(*rx);
+  for (uint32_t i = 0; i < count; ++i) {
+    const NodeRef t = rx->links.targets[i];
+    CaseRecord* rt = GetCaseRecord(t);
+    const int32_t back = FindLink(rt, rx->ownKey);
+    if (back < 0) continue;
+    RemoveLinkOf(t, rt, back);
+    SaveCaseRecord(0, t);
+  }
+  return kLinkOk;
+}

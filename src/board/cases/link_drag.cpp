@@ -1,0 +1,351 @@
+#include "board/cases/link_drag.h"
+
+#include <cstring>
+#include <memory>
+
+#include "board/cards/case_view.h"
+#include "board/cards/case_view_tables.h"
+#include "board/cards/shown_cards.h"
+#include "board/cases/case_links.h"
+#include "board/panels/panel_stack.h"
+#include "board/panels/problem_picker.h"
+#include "board/state/input_state.h"
+#include "board/state/shown_board.h"
+#include "board/state/view_state.h"
+#include "collab/change_event_builders.h"
+#include "collab/change_event_queue.h"
+#include "platform/gbk.h"
+#include "platform/threads.h"
+#include "storage/capacities.h"
+#include "storage/case_grid.h"
+#include "storage/case_store.h"
+#include "storage/problem_store.h"
+#include "storage/related_nodes.h"
+
+namespace {
+LinkDragRecord IdleLinkDrag() {
+  LinkDragRecord idle{};
+  idle.mode = -1;
+  idle.kind = kDragFromNothing;
+  return idle;
+}
+}  // namespace
+
+LinkDragRecord g_linkDrag = IdleLinkDrag();
+int32_t g_linkDragKind = kDragFromNothing;
+int32_t g_problemPickerOpen = -1;
+LinkLabel g_linkLabel;
+LinkDropTargets g_linkDropTargets;
+
+namespace {
+
+bool DragsCase(int32_t kind) { return kind != kDragFromElement && kind != kDragFromSentry; }
+
+void EndDrag() {
+  g_linkDragKind = kDragFromNothing;
+  g_linkDrag.mode = -1;
+  g_linkDrag.caseFromTarget = 0;
+}
+
+// The case a card region stands for: its own, or the linked case of the
+// selected row when the card shows its links page.
+bool CardCase(int32_t region, NodeRef* out, CCaseView** card) {
+  if (!IsCardRegion(region)) return false;
+  const int32_t slot = region - kRegionCardBase;
+  if (slot >= kCaseSlots || !g_caseViews[slot] || !g_caseViews[slot]->record) return false;
+  CCaseView* view = g_caseViews[slot];
+  *card = view;
+  *out = view->ref;
+  const int32_t row = view->selectedRow[1];
+  if (view->record->page == kPageLinks && row >= 0 && row < view->links.count)
+    *out = view->links.targets[row];
+  return true;
+}
+
+bool PanelCase(int32_t region, NodeRef* out) {
+  return g_linkDropTargets.panelCase && g_linkDropTargets.panelCase(region, out);
+}
+
+bool IsCasePanel(int32_t region) {
+  return region == SEARCH || region == BOARD_MANAGER || region == TIMELINE ||
+         region == CASE_ASSESSMENT || region == PROBLEM_ASSESSMENT;
+}
+
+int32_t RightBarTab() { return g_linkDropTargets.rightBarTab ? g_linkDropTargets.rightBarTab() : -1; }
+
+LinkDropHint CaseHint(const NodeRef& target) {
+  if (SameCase(target, g_linkDrag.caseRef)) return kDropSelf;
+  const CaseRecord* record = GetCaseRecord(target);
+  if (!record) return kDropNone;
+  return FindLink(record, g_linkDrag.caseKey) >= 0 ? kDropLinked : kDropLinkable;
+}
+
+void CopyTitle(char (&field)[64], const NodeRef& ref) {
+  const CaseRecord* record = GetCaseRecord(ref);
+  GbkCopyToField(field, sizeof field, record ? FieldText(record->title, sizeof record->title) : "");
+}
+
+// The dropped-on case becomes the record's case side (kinds 6 and 8) or its
+// target (case drags).
+bool TakeCaseSide(const NodeRef& ref, bool fromAssessment, LinkLabel& label) {
+  const CaseRecord* record = GetCaseRecord(ref);
+  if (!record) return false;
+  if (!DragsCase(g_linkDrag.kind)) {
+    g_linkDrag.caseKey = record->ownKey;
+    g_linkDrag.caseRef = ref;
+    g_linkDrag.caseFromTarget = fromAssessment ? 0 : 1;
+  } else {
+    g_linkDrag.targetKey = record->ownKey;
+    g_linkDrag.target = ref;
+    CopyTitle(label.targetTitle, ref);
+    g_linkDrag.anchorX = -1;
+    g_linkDrag.anchorY = -1;
+  }
+  return true;
+}
+
+bool HasRoom(const NodeRef& ref) {
+  const CaseRecord* record = GetCaseRecord(ref);
+  return record && LinkCountOf(*record) < g_maxLinksPerCase;
+}
+
+// The received record names its cases by key as well as by place: both
+// must still hold those keys here.
+bool HoldsKey(const NodeRef& ref, const ObjectKey& key) {
+  const CaseRecord* record = GetCaseRecord(ref);
+  return record && SameCaseKey(record->ownKey, key);
+}
+
+void ToggleElement(const LinkDragRecord& drag) {
+  if (!g_linkDropTargets.toggleElementLink) return;
+  g_linkDropTargets.toggleElementLink(drag);
+  RecollectTopCardFor(drag);
+}
+
+}  // namespace
+
+void BeginLinkDrag(int32_t kind, const NodeRef& source, int32_t x, int32_t y) {
+  std::memset(&g_linkDrag, 0, sizeof g_linkDrag);
+  g_linkDrag.mode = 1;
+  g_linkDrag.kind = kind;
+  g_linkDrag.target = NodeRef{-1, -1, -1, -1};
+  if (DragsCase(kind)) {
+    g_linkDrag.caseRef = source;
+    if (const CaseRecord* record = GetCaseRecord(source)) g_linkDrag.caseKey = record->ownKey;
+  } else {
+    g_linkDrag.caseRef = NodeRef{-1, -1, -1, -1};
+    g_linkDrag.target = source;
+  }
+  g_linkDrag.startX = x;
+  g_linkDrag.startY = y;
+  g_linkDrag.dropX = g_linkDrag.dropY = -1;
+  g_linkDrag.anchorX = g_linkDrag.anchorY = -1;
+  g_linkDragKind = kind;
+}
+
+bool LinkDragRunning() { return g_linkDragKind != kDragFromNothing; }
+
+void CancelLinkDrag() { EndDrag(); }
+
+LinkDropHint ClassifyLinkDrop() {
+  const int32_t region = g_hoverRegion;
+  NodeRef target{};
+  if (IsCasePanel(region)) {
+    if (!PanelCase(region, &target)) return kDropNone;
+    return CaseHint(target);
+  }
+  if (region == RIGHT_BAR) {
+    const int32_t tab = RightBarTab();
+    if (tab == 0) {
+      NodeRef element{};
+      if (!g_linkDropTargets.hoveredElement || !g_linkDropTargets.hoveredElement(&element)) return kDropNone;
+      const bool held = g_linkDropTargets.findElementLink &&
+                        g_linkDropTargets.findElementLink(element.frame, element.board, g_linkDrag.caseKey) >= 0;
+      return held ? kDropLinked : kDropLinkable;
+    }
+    if (tab == 1) {
+      NodeRef sentry{};
+      if (g_linkDropTargets.hoveredSentry && g_linkDropTargets.hoveredSentry(&sentry)) {
+        const bool held = g_linkDropTargets.findSentryWatch &&
+                          g_linkDropTargets.findSentryWatch(sentry.board, g_linkDrag.caseKey) >= 0;
+        return held ? kDropLinked : kDropLinkable;
+      }
+      if (g_linkDropTargets.hoveredWatchedCase && g_linkDropTargets.hoveredWatchedCase(&target))
+        return CaseHint(target);
+    }
+    return kDropNone;
+  }
+  CCaseView* card = nullptr;
+  if (CardCase(region, &target, &card)) return CaseHint(target);
+  return kDropNone;
+}
+
+void DropLinkDrag(LinkLabel& label) {
+  // 1.
+  g_linkDrag.caseFromTarget = 0;
+  if (g_linkDrag.kind != kDragFromElement) CopyTitle(label.sourceTitle, g_linkDrag.caseRef);
+  const bool caseDrag = DragsCase(g_linkDrag.kind);
+
+  // 2. Resolve the drop by the region under the mouse.
+  const int32_t region = g_hoverRegion;
+  NodeRef found{};
+  bool resolved = false;
+  CCaseView* card = nullptr;
+  if (region == CASE_ASSESSMENT || region == PROBLEM_ASSESSMENT) {
+    resolved = PanelCase(region, &found) && TakeCaseSide(found, true, label);
+  } else if (region >= kRegionLabelBase) {
+    // Only a dragged case can go into an element through the picker.
+    if (caseDrag) {
+      const int32_t problem = region - kRegionLabelBase;
+      g_linkDrag.target = NodeRef{0, problem, -1, -1};
+      g_linkDrag.anchorX = label.releaseX;
+      g_linkDrag.anchorY = label.releaseY;
+      const ProblemRecord* record = GetProblemRecord(problem);
+      GbkCopyToField(label.targetTitle, sizeof label.targetTitle,
+                     record ? FieldText(record->name, sizeof record->name) : "");
+      OpenProblemPicker(problem);
+      g_problemPickerOpen = 1;
+      g_leftReleased = 0;
+      return;
+    }
+  } else if (CardCase(region, &found, &card)) {
+    resolved = TakeCaseSide(found, false, label);
+    if (resolved && caseDrag) {
+      g_linkDrag.anchorX = label.releaseX - card->x;
+      g_linkDrag.anchorY = label.releaseY - card->y;
+    } else if (resolved) {
+      g_linkDrag.dropX = label.releaseX - card->x;
+      g_linkDrag.dropY = label.releaseY - card->y;
+    }
+  } else if (region == RIGHT_BAR) {
+    const int32_t tab = RightBarTab();
+    NodeRef place{};
+    if (tab == 1 && caseDrag && g_linkDropTargets.hoveredSentry && g_linkDropTargets.hoveredSentry(&place)) {
+      // The toggle itself follows once, below.
+      g_linkDrag.kind = kDragFromSentry;
+      g_linkDrag.target = place;
+      resolved = true;
+    } else if (tab == 1 && g_linkDropTargets.hoveredWatchedCase &&
+               g_linkDropTargets.hoveredWatchedCase(&place)) {
+      resolved = TakeCaseSide(place, false, label);
+    } else if (tab == 0 && caseDrag && g_linkDropTargets.hoveredElement &&
+               g_linkDropTargets.hoveredElement(&place)) {
+      g_linkDrag.kind = kDragFromElement;
+      g_linkDrag.target = place;
+      resolved = true;
+    }
+  } else if (region == BOARD_MANAGER || region == SEARCH || region == TIMELINE) {
+    resolved = PanelCase(region, &found) && TakeCaseSide(found, false, label);
+  }
+  if (!resolved) {
+    EndDrag();
+    return;
+  }
+
+  // 3. A case and an element or sentry: one toggle.
+  if (g_linkDrag.kind == kDragFromElement || g_linkDrag.kind == kDragFromSentry) {
+    // Only a case holds the key the lists keep; with the case gone nothing is toggled.
+    if (HoldsKey(g_linkDrag.caseRef, g_linkDrag.caseKey)) {
+      const bool element = g_linkDrag.kind == kDragFromElement;
+      auto toggle = element ? g_linkDropTargets.toggleElementLink : g_linkDropTargets.toggleSentryWatch;
+      if (toggle) {
+        if (element)
+          ToggleElement(g_linkDrag);
+        else
+          toggle(g_linkDrag);
+        QueueLinkDragEvent(g_linkDrag, true);
+      }
+    }
+    g_leftReleased = 0;
+    EndDrag();
+    return;
+  }
+
+  // 4. A case dropped on a case.
+  if (SameCase(g_linkDrag.target, g_linkDrag.caseRef)) {
+    g_problemPickerOpen = -1;
+    EndDrag();
+    return;
+  }
+  const CaseRecord* source = GetCaseRecord(g_linkDrag.caseRef);
+  bool done = false;
+  if (source && FindLink(source, g_linkDrag.targetKey) >= 0) {
+    done = LinkBothWays(label, g_linkDrag) == kLinkDropOk;
+  } else if (!HasRoom(g_linkDrag.caseRef) || !HasRoom(g_linkDrag.target)) {
+    g_problemPickerOpen = -1;
+  } else {
+    label.reverseTag = kLinkDragTag;
+    label.forwardTag = kLinkDragTag;
+    done = LinkBothWays(label, g_linkDrag) == kLinkDropOk;
+  }
+  // Peers hear only of what was done here.
+  if (done) QueueLinkDragEvent(g_linkDrag, false);
+  g_leftReleased = 0;
+  EndDrag();
+}
+
+LinkDropResult ApplyLinkDrop(const LinkDragRecord& drag, int32_t reverseTag, int32_t forwardTag) {
+  if (SameCase(drag.caseRef, drag.target)) return kLinkDropSameCase;
+  if (drag.mode != 1) return kLinkDropOk;
+  const CaseRecord* target = GetCaseRecord(drag.target);
+  const bool targetIsMap = target && (target->form & 3) == FORM_MAP;
+  const LinkAnchorPoint point{drag.anchorX, drag.anchorY};
+  LinkCases(1, static_cast<uint8_t>(forwardTag), kAnchorPlain, drag.caseRef, drag.target, point);
+  LinkCases(1, static_cast<uint8_t>(reverseTag), targetIsMap ? kAnchorMarker : kAnchorPlain, drag.target,
+            drag.caseRef, point);
+  return kLinkDropOk;
+}
+
+LinkDropResult LinkBothWays(LinkLabel& label, const LinkDragRecord& drag) {
+  const LinkDropResult result = ApplyLinkDrop(drag, label.reverseTag, label.forwardTag);
+  if (result != kLinkDropOk) return result;
+  if (g_linkDropTargets.buildTimelineLinkCurves) g_linkDropTargets.buildTimelineLinkCurves();
+  if (g_linkDropTargets.refreshAssessments) g_linkDropTargets.refreshAssessments(drag.caseRef, drag.target);
+  return kLinkDropOk;
+}
+
+LinkDropResult CompleteLinkOperation(const LinkDragRecord& received) {
+  // Everything the peer names is checked here: the case side must hold the
+  // key the peer sent, the element and sentry indices their ranges.
+  if (!HoldsKey(received.caseRef, received.caseKey)) return kLinkDropOk;
+  if (received.kind == kDragFromElement) {
+    if (received.target.frame < 0 || received.target.frame >= kProblemSlots || received.target.board < 0 ||
+        received.target.board >= kProblemElements)
+      return kLinkDropOk;
+    ToggleElement(received);
+    return kLinkDropOk;
+  }
+  if (received.kind == kDragFromSentry) {
+    if (received.target.board < 0 || received.target.board >= kSentrySlots) return kLinkDropOk;
+    if (g_linkDropTargets.toggleSentryWatch) g_linkDropTargets.toggleSentryWatch(received);
+    return kLinkDropOk;
+  }
+  if (!HoldsKey(received.target, received.targetKey)) return kLinkDropOk;
+  LinkDragRecord drag = received;
+  drag.mode = 1;
+  const CaseRecord* source = GetCaseRecord(drag.caseRef);
+  if (FindLink(source, drag.targetKey) >= 0) return ApplyLinkDrop(drag, 0, 0);
+  // A replay links both directions or none, so the two sides stay a pair.
+  if (!HasRoom(drag.caseRef) || !HasRoom(drag.target)) return kLinkDropOk;
+  return ApplyLinkDrop(drag, kLinkDragTag, kLinkDragTag);
+}
+
+void QueueLinkDragEvent(const LinkDragRecord& drag, bool toProblem) {
+  auto event = NewChangeEvent(ADD_LINK);
+  if (!event) return;
+  if (toProblem) {
+    std::memset(event->text, 0, sizeof event->text);
+    GbkCopyToField(event->text, sizeof event->text, kLinkToProblemText);
+  }
+  static_assert(sizeof(LinkDragRecord) == kChangeLinkSize);
+  std::memcpy(event->link, &drag, sizeof drag);
+  QueueChangeEvent(std::move(event));
+}
+
+void RecollectTopCardFor(const LinkDragRecord& drag) {
+  const CCaseView* top = TopCaseView();
+  if (!top || !top->record) return;
+  const CaseRecord* record = GetCaseRecord(drag.caseRef);
+  if (record && SameCaseKey(record->ownKey, top->record->ownKey))
+    RecollectCardReferences(top->ref.slot);
+}

@@ -1,0 +1,155 @@
+#include "board/cases/stored_case_changes.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "board/cards/case_view.h"
+#include "board/cards/case_view_hooks.h"
+#include "board/cards/map_markers.h"
+#include "board/cases/case_links.h"
+#include "platform/gbk.h"
+#include "platform/threads.h"
+#include "storage/capacities.h"
+#include "storage/case_grid.h"
+#include "storage/case_store.h"
+
+namespace {
+
+inline constexpr int32_t kZoomMin = 10;
+inline constexpr int32_t kZoomMax = 250;
+inline constexpr int32_t kZoomStep = 5;
+inline constexpr int32_t kZoomUnset = 100;  // a stored 0 reads as 100
+
+// The shown card of the case when its record is the one in the grid.
+CCaseView* CardFor(const NodeRef& ref, const CaseRecord* record) {
+  CCaseView* card = ShownCardOf(ref);
+  return card && card->record == record ? card : nullptr;
+}
+
+// Redraws a card after its form changed between note and title.
+void RebuildCardForm(CCaseView& card) {
+  card.Resize(0, 0);
+  card.RebuildFrame();
+  LayoutBody(card, 1);
+  card.RenderPage(0);
+}
+
+StoredChangeResult SetTextForm(const NodeRef& ref, uint16_t form) {
+  CriticalSectionGuard guard(g_caseStoreLock);
+  CaseRecord* record = GetCaseRecord(ref);
+  if (!record) return kStoredChangeRefused;
+  if (CCaseView* card = CardFor(ref, record)) {
+    card->buttonToggles[0] = form == FORM_TITLE ? 1 : 0;
+    record->form = form;
+    if (form == FORM_TITLE)
+      card->ApplyTitleForm();
+    else
+      card->ApplyNoteForm();
+    RebuildCardForm(*card);
+  } else {
+    record->form = form;
+  }
+  SaveCaseRecord(0, ref);
+  return kStoredChangeOk;
+}
+
+}  // namespace
+
+StoredChangeResult SetCaseNoteForm(const NodeRef& ref) { return SetTextForm(ref, FORM_NOTE); }
+StoredChangeResult SetCaseTitleForm(const NodeRef& ref) { return SetTextForm(ref, FORM_TITLE); }
+
+StoredChangeResult SetCasePhotoForm(int32_t slot, const NodeRef& ref) {
+  if (slot < 0 || slot >= kContentSlots) return kStoredChangeRefused;
+  CriticalSectionGuard guard(g_caseStoreLock);
+  CaseRecord* record = GetCaseRecord(ref);
+  if (!record) return kStoredChangeRefused;
+  if (CCaseView* card = CardFor(ref, record))
+    card->ShowImage(slot, FORM_PHOTO);
+  else
+    record->form = FORM_PHOTO;
+  SaveCaseRecord(0, ref);
+  return kStoredChangeOk;
+}
+
+StoredChangeResult SetCaseMapForm(int32_t slot, const NodeRef& ref) {
+  if (slot < 0 || slot >= kContentSlots) return kStoredChangeRefused;
+  CriticalSectionGuard guard(g_caseStoreLock);
+  CaseRecord* record = GetCaseRecord(ref);
+  if (!record) return kStoredChangeRefused;
+  if (CCaseView* card = CardFor(ref, record)) {
+    if (card->Form() == FORM_NOTE || card->Form() == FORM_PHOTO) {
+      card->ShowImage(slot, FORM_MAP);
+      RebuildMarkerBoxes(*card);
+    }
+  } else {
+    record->form = FORM_MAP;
+  }
+  SaveCaseRecord(0, ref);
+  return kStoredChangeOk;
+}
+
+StoredChangeResult StepCaseImageZoom(int32_t direction, const NodeRef& ref) {
+  CriticalSectionGuard guard(g_caseStoreLock);
+  CaseRecord* record = GetCaseRecord(ref);
+  if (!record) return kStoredChangeRefused;
+  int32_t zoom = record->pictureZoom == 0 ? kZoomUnset : record->pictureZoom;
+  if (direction < 0) {
+    if (zoom <= kZoomMin) return kStoredChangeOk;
+    zoom -= kZoomStep;
+  } else {
+    if (zoom >= kZoomMax) return kStoredChangeOk;
+    zoom += kZoomStep;
+  }
+  record->pictureZoom = static_cast<uint8_t>(zoom < kZoomMin ? kZoomMin : zoom);
+  if (CCaseView* card = CardFor(ref, record)) card->ShowImage(record->pictureSlot, card->Form());
+  SaveCaseRecord(0, ref);
+  return kStoredChangeOk;
+}
+
+StoredChangeResult AddMapMarker(int32_t x, int32_t y, const NodeRef& ref) {
+  // Marker positions are 16-bit: a peer's value outside them is refused.
+  if (x < 0 || y < 0 || x >= kAnchorNone || y >= kAnchorNone) return kStoredChangeRefused;
+  CriticalSectionGuard guard(g_caseStoreLock);
+  CaseRecord* record = GetCaseRecord(ref);
+  if (!record) return kStoredChangeRefused;
+  const uint16_t count = record->markerCount;
+  if (count >= kMapMarkers) return kStoredChangeOk;
+  MapMarker& marker = record->markers[count];
+  std::memset(&marker, 0, sizeof marker);
+  std::snprintf(marker.name, sizeof marker.name, "map_%d", count);
+  marker.x = static_cast<uint16_t>(x);
+  marker.y = static_cast<uint16_t>(y);
+  record->markerCount = static_cast<uint16_t>(count + 1);
+  if (CCaseView* card = CardFor(ref, record); card && card->markerBoxCount < kMapMarkers) {
+    card->markerBoxes[card->markerBoxCount++] =
+        MapMarkerBox{x - kMarkerReach, y - kMarkerReach, x + kMarkerReach, y + kMarkerReach};
+  }
+  SaveCaseRecord(0, ref);
+  return kStoredChangeOk;
+}
+
+StoredChangeResult RenameCase(std::string_view title, const NodeRef& ref) {
+  CriticalSectionGuard guard(g_caseStoreLock);
+  CaseRecord* record = GetCaseRecord(ref);
+  if (!record) return kStoredChangeRefused;
+  char field[sizeof record->title];
+  GbkCopyToField(field, sizeof field, title.substr(0, title.find('\0')));
+  if (std::strncmp(field, record->title, sizeof field) == 0) return kStoredChangeOk;
+  std::memcpy(record->title, field, sizeof field);
+  if (CCaseView* card = CardFor(ref, record)) {
+    card->MeasureTitle();
+    if (card->Form() == FORM_TITLE) card->MoveByTitle(0, 0);
+  }
+  SaveCaseRecord(0, ref);
+  return kStoredChangeOk;
+}
+
+StoredChangeResult SetCaseStatus(int32_t status, const NodeRef& ref) {
+  if (status < STATUS_NONE || status > STATUS_WARNING) return kStoredChangeRefused;
+  CriticalSectionGuard guard(g_caseStoreLock);
+  CaseRecord* record = GetCaseRecord(ref);
+  if (!record) return kStoredChangeRefused;
+  record->status = static_cast<uint8_t>(status);
+  SaveCaseRecord(0, ref);
+  return kStoredChangeOk;
+}

@@ -1,0 +1,155 @@
+// Pointer input of the board manager: tabs, rows and their buttons, the
+// board switch on release, the thumb drag, and the navigator below.
+#include <algorithm>
+
+#include "board/cards/case_view_tables.h"
+#include "board/panels/board_manager.h"
+#include "board/panels/navigator.h"
+#include "board/panels/panel_stack.h"
+#include "board/state/board_hooks.h"
+#include "board/state/board_load_progress.h"
+#include "board/state/board_switch.h"
+#include "board/state/input_state.h"
+#include "board/state/shown_board.h"
+#include "storage/frame_board.h"
+
+namespace {
+
+bool DeletedSlot(int32_t board) {
+  return board < 0 || board >= kBoardSlots || g_frameTable[0].header.boardKeys[board].kind == kKindDeletedBoard ||
+         !GetBoardRecord(0, board);
+}
+
+bool InThumb(const ListScroll& s, int32_t mx, int32_t my) {
+  return s.Scrolls() && mx > s.x && mx < s.x + 10 && my > s.y + s.thumbPos && my < s.y + s.thumbPos + s.thumbLength;
+}
+
+}  // namespace
+
+void CBoardManager::OnMouse(int held, int32_t mx, int32_t my, bool press) {
+  previewButtonHover = assistantButtonHover = 0;
+  thumbHover = 0;
+  hoverRow = -1;
+  for (int i = 0; i < 3; ++i) tabState[i] = i == tab;
+  if (mx == -1 && my == -1) {
+    listHover = 0;
+    return;
+  }
+  const int32_t captionY = y + 18;
+  for (int i = 0; i < 3; ++i) {
+    if (!(mx > captionX[i] && mx < captionX[i] + captionW[i] && my > captionY && my < captionY + 25)) continue;
+    tabState[i] = 1;
+    if (press && i != tab) {
+      tab = i;
+      if (tab == TAB_BOARDS) Layout();
+      else LayoutListTab();
+      for (int k = 0; k < 3; ++k) tabState[k] = k == tab;
+    }
+  }
+  if (InThumb(scroll[tab], mx, my)) thumbHover = 1;
+  if (g_navigator && g_navigator->Contains(mx, my)) {
+    g_navigator->OnClick(held, mx, my);
+    return;
+  }
+  if (!shown) return;
+  const ListScroll& s = scroll[tab];
+  if (tab == TAB_BOARDS) {
+    const int32_t boards = FrameZeroBoardCount();
+    for (int32_t j = std::max(s.firstRow, 0); j < boards; ++j) {
+      const int32_t rowTop = listTop() + 64 * (j - s.firstRow);
+      if (!(mx > x && mx < x + 187 && my > rowTop && my < rowTop + 44 && my < listTop() + s.track - 15)) continue;
+      hoverRow = j;
+      listHover = 1;
+      if (!DeletedSlot(j) && my > rowTop + 6 && my < rowTop + 27) {
+        if (mx > x + 98 && mx < x + 137) {
+          previewButtonHover = 1;
+          if (press && g_boardManagerHooks.previewCommand) g_boardManagerHooks.previewCommand(j);
+        } else if (mx > x + 137 && mx < x + 180) {
+          assistantButtonHover = 1;
+          if (press && g_boardManagerHooks.assistantButton) g_boardManagerHooks.assistantButton(mx, my);
+        }
+      }
+      return;
+    }
+    listHover = 0;
+    return;
+  }
+  const int32_t rows = tab == TAB_CASES ? g_caseViewCount : itemCount;
+  for (int32_t j = std::max(s.firstRow, 0); j < rows; ++j) {
+    const int32_t rowTop = listTop() + 30 * (j - s.firstRow);
+    if (mx > x && mx < x + 197 && my > rowTop && my < rowTop + 33 && my < listBottom()) {
+      hoverRow = j;
+      return;
+    }
+  }
+}
+
+void CBoardManager::OnClick(int32_t my) {
+  thumbDragging = 0;
+  if (!shown) return;
+  if (tab == TAB_CASES) {
+    if (hoverRow >= 0 && g_boardLoadProgress.load() >= 100)
+      SwitchBoard(NodeRef{kNodeCase, g_currentFrame, g_boardOfFrame[0], hoverRow});
+    return;
+  }
+  if (tab != TAB_BOARDS || !(my > listTop() && my < listTop() + listHeight())) return;
+  // A click on a row button ran its command; its release switches nothing.
+  if (previewButtonHover || assistantButtonHover || buttonPressed) {
+    buttonPressed = 0;
+    return;
+  }
+  if (g_boardLoadProgress.load() < 100 || hoverRow < 0) return;
+  if (hoverRow == g_boardOfFrame[0]) {
+    if (g_ctrlHeld) {
+      tab = TAB_CASES;
+      LayoutListTab();
+    } else {
+      CloseExplorerIfOpen();
+    }
+    return;
+  }
+  if (DeletedSlot(hoverRow)) return;
+  if (g_ctrlHeld) {
+    previewBoard = hoverRow;
+    tab = TAB_PREVIEW;
+    LayoutListTab();
+    return;
+  }
+  CloseExplorerIfOpen();
+  SetBoardLoadProgress(0);
+  StartBoardLoadThread(hoverRow);
+}
+
+bool CBoardManager::OnDrag(int32_t mx, int32_t my, int32_t pixels, int32_t event) {
+  ListScroll& s = scroll[tab];
+  if (event == 3) {
+    const bool had = thumbDragging || g_dragRegion == BOARD_MANAGER;
+    thumbDragging = 0;
+    if (g_dragRegion == BOARD_MANAGER) g_dragRegion = kDragNone;
+    return had;
+  }
+  if (thumbDragging) {
+    OnWheel(kWheelThumbDrag, pixels);
+    return true;
+  }
+  if (mx > x && mx < x + width && my > y && my < y + 60) {
+    g_dragRegion = BOARD_MANAGER;
+    return true;
+  }
+  if (InThumb(s, mx, my)) {
+    thumbDragging = 1;
+    g_dragRegion = BOARD_MANAGER;
+    s.StartThumbDrag();
+    OnWheel(kWheelThumbDrag, pixels);
+    return true;
+  }
+  return false;
+}
+
+bool CBoardManager::HoveredCase(bool acceptPreview, NodeRef* ref) const {
+  if (hoverRow < 0 || g_boardLoadProgress.load() < 100) return false;
+  if (tab == TAB_CASES) *ref = NodeRef{kNodeCase, 0, g_boardOfFrame[g_currentFrame], hoverRow};
+  else if (tab == TAB_PREVIEW && acceptPreview) *ref = NodeRef{kNodeCase, 0, previewBoard, hoverRow};
+  else return false;
+  return GetBoardRecord(ref->frame, ref->board) != nullptr;
+}

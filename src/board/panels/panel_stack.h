@@ -1,0 +1,144 @@
+// The open-panel stack, the panel rectangles, the one hit test that turns a
+// point into a RegionId, the raise-on-press rule and the keyboard focus
+// with its one-step history.
+//
+// Main (UI) thread only; nothing here is locked.
+#pragma once
+
+#include <cstdint>
+
+#include "board/state/view_state.h"
+
+// A floating panel. Ids 3 and 13..19 are not assigned.
+enum PanelId : int32_t {
+  ABOUT = 1,
+  UPDATE_NOTICE = 2,
+  SEARCH = 4,
+  BOARD_MANAGER = 5,
+  TIMELINE = 6,
+  RIGHT_BAR = 7,
+  PEER_LIST = 8,
+  ASSISTANT = 10,
+  ASK = 11,
+  REPORT = 12,
+  CASE_ASSESSMENT = 20,
+  PROBLEM_ASSESSMENT = 21,
+};
+inline constexpr int kPanelRecordCount = 22;  // PanelIds 0..21
+
+// Whatever lies under a point; also the focus, the press region and the
+// drag capture. 1..21 are PanelIds.
+inline constexpr int32_t REGION_EMPTY_BOARD = -1;
+inline constexpr int32_t REGION_TOP_BAR = -2;
+inline constexpr int32_t REGION_TOOL_BAR = -5;
+inline constexpr int32_t REGION_EXPLORER = -6;
+inline constexpr int32_t REGION_RESIZE_GRIP = -7;
+inline constexpr int32_t REGION_NONE = -9999;
+inline constexpr int32_t kRegionCardBase = 100;    // + the card's slot
+inline constexpr int32_t kRegionLabelBase = 1000;  // + the problem index
+inline bool IsCardRegion(int32_t region) { return region >= kRegionCardBase && region < kRegionLabelBase; }
+
+// One per PanelId. The rectangle is the panel's hit rectangle, written by
+// the panel's own layout and move code; the hit test is strict.
+struct PanelRecord {
+  int32_t open;  // 1 while in the open-panel stack; written by OpenPanel and ClosePanel only
+  int32_t id;    // the panel's own PanelId, written when the main view creates it
+  int32_t x0, y0, x1, y1;
+};
+extern PanelRecord g_panelTable[kPanelRecordCount];
+
+// Position 0 is the front panel; the frame is drawn from the last position
+// to position 0. An id stands in it at most once.
+struct OpenPanelStack {
+  static constexpr int kCapacity = 100;
+  int32_t count;
+  int32_t ids[kCapacity];
+};
+extern OpenPanelStack g_openPanels;
+
+// The RegionId that owns the keyboard and the one focused before it
+// (REGION_NONE when empty). The RegionId under the mouse is g_hoverRegion
+// (view_state.h), written by the mouse dispatcher once a frame.
+extern int32_t g_focusRegion;
+extern int32_t g_prevFocusRegion;
+
+// The drag capture: the RegionId that took the mouse for a drag. -1
+// nothing captured, -2 the window dragged by its top bar, -7 the window
+// resized by its grip. Set by whatever accepts a drag, reset on release.
+extern int32_t g_dragRegion;
+inline constexpr int32_t kDragNone = -1;
+inline constexpr int32_t kDragWindow = -2;
+inline constexpr int32_t kDragGrip = -7;
+
+// Height of the top bar strip (65); the main view's layout sets it.
+extern int32_t g_topBarHeight;
+
+// Top-left corner of the window's 16 x 16 resize grip; the main view's
+// layout sets it to (width - 16, height - 16).
+struct ResizeGripPosition {
+  int32_t x, y;
+};
+extern ResizeGripPosition g_resizeGrip;
+
+// What the hit test and the raise rule read of pieces that are built on
+// their own: each is set by its piece; an unset one finds nothing there.
+struct RegionSources {
+  // The problem index of the front visible floating label that strictly
+  // contains the point, or -1.
+  int (*problemLabelAt)(int x, int y) = nullptr;
+  // Raises that label to the front of the shown-label list (an index below
+  // 100 only); true when a label was hit.
+  bool (*raiseProblemLabelAt)(int x, int y) = nullptr;
+  bool (*toolBarContains)(int x, int y) = nullptr;
+  // The relation explorer overlay is open.
+  bool (*explorerOpen)() = nullptr;
+  // The case action bar is shown and strictly contains the point.
+  bool (*actionBarContains)(int x, int y) = nullptr;
+};
+extern RegionSources g_regionSources;
+
+// Each call of RegionSources by name, and whether it is set: start-up must
+// leave none unset. The size check makes a new field join the list.
+static_assert(sizeof(RegionSources) == 5 * sizeof(void (*)()));
+template <class Visit>
+void ForEachHook(const RegionSources& t, Visit&& visit) {
+  visit("problemLabelAt", t.problemLabelAt != nullptr);
+  visit("raiseProblemLabelAt", t.raiseProblemLabelAt != nullptr);
+  visit("toolBarContains", t.toolBarContains != nullptr);
+  visit("explorerOpen", t.explorerOpen != nullptr);
+  visit("actionBarContains", t.actionBarContains != nullptr);
+}
+
+// The relation explorer overlay is open (as its piece reports it).
+bool RelationExplorerOpen();
+
+// Position of the id in the stack, or -9999 when it is not open.
+int FindOpenPanel(int32_t id);
+
+// Appends the id at the back: 0; -2 when it is open already. With the stack
+// full nothing changes and the result is 0.
+int OpenPanel(int32_t id);
+
+// Removes the id: 0; -1 when the stack is empty; -2 when the id is not in it.
+int ClosePanel(int32_t id);
+
+// Moves an open id to position 0, the ids before it one back. Ids of 100
+// and above and ids that are not open are ignored.
+void BringPanelToFront(int32_t id);
+
+// The RegionId under (x, y).
+int32_t HitTestRegion(int x, int y);
+
+// The raise-on-press rule at (x, y).
+void RaiseAndFocusAt(int x, int y);
+
+// g_prevFocusRegion := g_focusRegion, g_focusRegion := region; the old focus.
+int32_t SetFocusRegion(int32_t region);
+
+// After a panel or box closes: the previous focus, else the front card,
+// else the front open panel, else none.
+void RestoreFocus();
+
+// An empty stack, every record closed and unplaced, no focus and no drag
+// capture (a new main view).
+void ResetPanelStack();

@@ -1,0 +1,220 @@
+// Drawing of the right bar: problems with the elements of the selected one,
+// sentries with their windows and the watch list of the active one. The
+// lists are drawn into their images, which are then laid over the panel.
+#include <algorithm>
+#include <cstdio>
+
+#include "board/cards/case_view.h"
+#include "board/cards/case_view_tables.h"
+#include "board/panels/panel_skin_image.h"
+#include "board/panels/panel_stack.h"
+#include "board/panels/right_bar.h"
+#include "board/panels/right_bar_links.h"
+#include "board/state/board_load_progress.h"
+#include "board/state/skin_table.h"
+#include "board/state/view_state.h"
+#include "platform/blit.h"
+#include "platform/draw.h"
+#include "platform/gbk.h"
+#include "platform/text.h"
+#include "storage/case_grid.h"
+
+namespace {
+
+// Skins 0 to 3.
+constexpr color_t kListText[4] = {0xFFD7D7CA, 0xFFEBEBEB, 0xFFEBEBEB, 0xFF010101};
+const char* const kCaptions[2] = {"问题", "岗哨"};
+constexpr int kListWidth = 208;
+constexpr int kLowerListHeight = 300;  // the element and the watch list
+
+struct RightBarImages {
+  int skin = -1, height = 0;
+  std::unique_ptr<IMAGE> background, band;
+  std::unique_ptr<IMAGE> problems, elements, sentries, watches;
+  TabCaptionImages tabs[2];
+  int tabWidth[2] = {}, tabHeight[2] = {};
+  std::unique_ptr<IMAGE> bar, point, sentryPoint, select, line2;
+  TabLines lines;
+  RowButtons buttons;
+};
+RightBarImages g_images;
+
+void Fill(PIMAGE t, int x0, int y0, int x1, int y1, uint32_t colour) {
+  setfillcolor(colour, t);
+  bar(x0, y0, x1, y1, t);
+}
+
+std::string Counted(std::string_view name, int32_t count) {
+  char text[96];
+  const int length = static_cast<int>(name.size());
+  if (count) std::snprintf(text, sizeof text, "%.*s (%d)", length, name.data(), count);
+  else std::snprintf(text, sizeof text, "%.*s", length, name.data());
+  return text;
+}
+
+void Keyed(PIMAGE t, PCIMAGE img, int x, int y, int alpha) {
+  if (img) putimage_alphatransparent(t, img, x, y, 0xFF000000, alpha);
+}
+
+}  // namespace
+
+void CRightBar::LoadImages() {
+  const int skin = CurrentSkin();
+  RightBarImages& m = g_images;
+  if (m.skin == skin && m.height == height) return;
+  const int set = PanelImageSet(skin);
+  m.skin = skin;
+  m.height = height;
+  const PanelSkinColours& c = PanelSkinOf(skin);
+  auto top = LoadPanelSkinImage("RIGHT_BOARD_2", set), bottom = LoadPanelSkinImage("RIGHT_BOARD_3", set);
+  BuildPanelBackground(&m.background, width, height, skin, top.get(), bottom.get(), 0);
+  m.band = std::make_unique<IMAGE>(206, 36);
+  std::fill_n(m.band->pixels(), 206 * 36, c.band);
+  m.bar = LoadPanelSkinImage("RIGHT_BAR_1", set);
+  m.point = LoadPanelSkinImage("RIGHT_POINT", set);
+  m.sentryPoint = LoadPanelSkinImage("RIGHT_SENTRY_POINT", set);
+  m.select = LoadPanelSkinImage("RIGHT_SELECT", set);
+  m.line2 = LoadPanelSkinImage("RIGHT_LINE2", set);
+  LoadTabLines(&m.lines, skin);
+  LoadRowButtons(&m.buttons, skin);
+  BuildTabImages();
+}
+
+void CRightBar::BuildTabImages() {
+  for (int i = 0; i < 2; ++i) {
+    BuildTabCaption(&g_images.tabs[i], kCaptions[i], captionW[i], captionH[i], CurrentSkin());
+    g_images.tabWidth[i] = captionW[i];
+    g_images.tabHeight[i] = captionH[i];
+  }
+}
+
+void CRightBar::Draw(PIMAGE t) {
+  if (!t || height <= 0) return;
+  const int skin = CurrentSkin();
+  const int s3 = std::clamp(skin, 0, 3);
+  const PanelSkinColours& c = PanelSkinOf(skin);
+  const color_t strong = skin == 3 ? 0xFF010101 : 0xFFFCFCFC;
+  LoadImages();
+  for (int i = 0; i < 2; ++i)
+    if (g_images.tabWidth[i] != captionW[i] || g_images.tabHeight[i] != captionH[i]) BuildTabImages();
+  Keyed(t, g_images.background.get(), x, y, 255);
+  for (int i = 0; i < 2; ++i) {
+    const int cy = y + 18;
+    putimage(t, captionX[i], cy, g_images.tabs[i].image[tabState[i] ? 1 : 0].get());
+    DrawTabLines(t, g_images.lines, captionX[i], cy, captionW[i], tabState[i] == 1, i == tab);
+  }
+  const int32_t top = listTop();
+  if (tab == TAB_PROBLEMS) {
+    Keyed(t, g_images.line2.get(), captionX[0], elementPanelTop() - 20, 255);
+    ClearListImage(&g_images.problems, kListWidth, std::max(problemListHeight(), 1), c.panel);
+    IMAGE& list = *g_images.problems;
+    setfont(13, 0, "微软雅黑", &list);
+    setbkmode(TRANSPARENT, &list);
+    const ListScroll& s = problemScroll;
+    for (int32_t row = std::max(s.firstRow, 0), k = 0; row < problemCount && k < s.visibleRows; ++row, ++k) {
+      const ProblemRecord* p = GetProblemRecord(row);
+      if (!p) continue;
+      const int32_t rowTop = 64 * k;
+      color_t text = kListText[s3];
+      if (row == selectedProblem || row == hoverProblem) {
+        Keyed(&list, g_images.bar.get(), 11, rowTop, row == selectedProblem ? 255 : 175);
+        text = strong;
+      }
+      setcolor(text, &list);
+      outtextxy(15, rowTop + 7, FieldText(p->name, sizeof p->name), &list);
+      putimage_alphablend(&list, problemBars[row].get(), 11, rowTop + 37,
+                          row == selectedProblem ? 255 : (row == hoverProblem ? 239 : 223));
+      if (row == hoverProblem) {
+        putimage(&list, 98, rowTop + 6, g_images.buttons.assess[assessHover ? 1 : 0].get());
+        putimage(&list, 140, rowTop + 6, g_images.buttons.assistant[assistantHover ? 1 : 0].get());
+      }
+    }
+    PutListImage(t, &list, x + 1, top, c.panel, 247);
+    DrawListThumb(t, s, thumbHover || thumbDragging, skin);
+    // The elements of the selected problem.
+    ClearListImage(&g_images.elements, kListWidth, kLowerListHeight, c.panel);
+    IMAGE& elements = *g_images.elements;
+    setfont(12, 0, "微软雅黑", &elements);
+    setbkmode(TRANSPARENT, &elements);
+    const ProblemRecord* p = GetProblemRecord(selectedProblem);
+    for (int e = 0; p && e < kProblemElements; ++e) {
+      const ProblemElement& el = p->elements[e];
+      const int32_t rowTop = 30 * e;
+      if (e == hoverElement) Keyed(&elements, g_images.select.get(), 8, rowTop, 255);
+      setcolor(e == hoverElement || skin == 3 ? strong : kListText[s3], &elements);
+      outtextxy(15, rowTop + 7, Counted(FieldText(el.name, sizeof el.name), WithinRange(el.nodeCount, 0, 100)),
+                &elements);
+      if (elementCounts[e].total > 0)
+        putimage(&elements, 150, rowTop + 11, kElementBarWidth, kStatusBarHeight, elementBars[e].get(), 0, 0);
+    }
+    PutListImage(t, &elements, x + 1, elementPanelTop() - 5, c.panel, 255);
+    setcolor(strong, t);
+    rectangle(x + 203, elementPanelTop() + 40, x + 216, elementPanelTop() + 53, t);
+    if (p && p->floating) Fill(t, x + 206, elementPanelTop() + 43, x + 213, elementPanelTop() + 50, c.thumbActive);
+    // Markers beside the elements the front card links.
+    if (g_boardLoadProgress.load() >= 100 && g_caseViewCount > 0 && !RelationExplorerOpen()) {
+      const CCaseView* front = g_caseViews[g_caseViewOrder[0]];
+      const int32_t markerX = elementLineSide == 1 ? x - 7 : x + 200;
+      if (front && front->elementProblem == selectedProblem)
+        for (int i = 0; i < WithinRange(front->elementCount, 0, kProblemElements); ++i)
+          putimage_alphatransparent(t, g_images.point.get(), markerX, elementPanelTop() + 30 * front->elements[i] + 8,
+                                    0xFF000000, 240);
+    }
+    return;
+  }
+  ClearListImage(&g_images.sentries, kListWidth, std::max(sentryListHeight(), 1), c.panel);
+  IMAGE& list = *g_images.sentries;
+  setfont(13, 0, "微软雅黑", &list);
+  setbkmode(TRANSPARENT, &list);
+  const ListScroll& s = sentryScroll;
+  for (int32_t row = std::max(s.firstRow, 0), k = 0; row < sentryCount && k < s.visibleRows; ++row, ++k) {
+    const SentryRecord* sr = GetSentryRecord(row);
+    if (!sr) continue;
+    const int32_t rowTop = 64 * k;
+    color_t text = kListText[s3];
+    if (row == activeSentry || row == hoverSentry) {
+      Keyed(&list, g_images.bar.get(), 11, rowTop, 255);
+      text = skin == 3 ? 0xFF000000 : 0xFFFCFCFC;
+    }
+    setcolor(text, &list);
+    outtextxy(15, rowTop + 7, Counted(FieldText(sr->name, sizeof sr->name), WithinRange(sr->watchCount, 0, kSentryWatch)),
+              &list);
+    int32_t before = 0, after = 0;
+    SentryWindowDays(*sr, &before, &after);
+    if (before + after != 0) {
+      const int alpha = row == activeSentry ? 255 : (row == hoverSentry ? 175 : 127);
+      putimage_alphablend(&list, sentryBars[row].get(), 11, rowTop + 37, alpha);
+      Keyed(&list, g_images.sentryPoint.get(), sentryMarkerX[row] + 11, rowTop + 35, alpha);
+    }
+  }
+  PutListImage(t, &list, x + 1, top, c.panel, 255);
+  putimage(t, x + 1, top + sentryListHeight() - 7, g_images.band.get());
+  const SentryRecord* active = GetSentryRecord(activeSentry);
+  if (active && g_sentryWindow.valid) {
+    char range[96];
+    const int64_t a = g_sentryWindow.startDate, b = g_sentryWindow.endDate;
+    std::snprintf(range, sizeof range, "探测区：%d.%d.%d - %d.%d.%d", static_cast<int>(a / 10000),
+                  static_cast<int>(a / 100 % 100), static_cast<int>(a % 100), static_cast<int>(b / 10000),
+                  static_cast<int>(b / 100 % 100), static_cast<int>(b % 100));
+    setfont(12, 0, "微软雅黑", t);
+    setbkmode(TRANSPARENT, t);
+    setcolor(kListText[s3], t);
+    outtextxy(x + 14, y + sentryListHeight() + 72, range, t);
+  }
+  DrawListThumb(t, s, thumbHover || thumbDragging, skin);
+  if (!active) return;
+  ClearListImage(&g_images.watches, kListWidth, kLowerListHeight, c.panel);
+  IMAGE& watches = *g_images.watches;
+  setfont(12, 0, "微软雅黑", &watches);
+  setbkmode(TRANSPARENT, &watches);
+  for (int i = 0; i < WithinRange(active->watchCount, 0, kSentryWatch); ++i) {
+    const CaseRecord* r = GetCaseRecord(active->watchRefs[i]);
+    if (!r) continue;
+    const int32_t rowTop = 30 * i;
+    if (i == hoverWatch) Keyed(&watches, g_images.select.get(), 8, rowTop, 255);
+    setcolor(i == hoverWatch ? strong : kListText[s3], &watches);
+    PutKeyed(&watches, StatusIconImage(r->status), 15, rowTop + 9);
+    outtextxy(37, rowTop + 7, FieldText(r->title, sizeof r->title), &watches);
+  }
+  PutListImage(t, &watches, x + 1, elementPanelTop() + 1, c.panel, 240);
+}

@@ -1,0 +1,505 @@
+// The search panel: the search itself, the query and its history, the
+// geometry kept in the workspace header, input and drawing.
+//
+//   search     FindAtCharacterStart, SearchBoard, RunSearch, results
+//   geometry   MoveTo, Layout, SaveSize
+//   keys       OnKey
+//   pointer    OnMouse, OnRelease, OnDrag, OnWheel
+//   drawing    Draw
+#include "board/panels/search_panel.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "board/cases/case_slots.h"
+#include "board/panels/panel_skin_image.h"
+#include "board/panels/panel_stack.h"
+#include "board/state/board_load_progress.h"
+#include "board/state/board_switch.h"
+#include "board/state/input_state.h"
+#include "board/state/shown_board.h"
+#include "board/state/skin_table.h"
+#include "board/state/view_state.h"
+#include "platform/blit.h"
+#include "platform/draw.h"
+#include "platform/gbk.h"
+#include "platform/key_code.h"
+#include "platform/text.h"
+#include "storage/case_grid.h"
+#include "storage/frame_board.h"
+#include "storage/workspace_header.h"
+
+CSearchPanel* g_searchPanel = nullptr;
+
+void SetSearchPanelShown(bool shown) {
+  if (g_searchPanel) g_searchPanel->visible = shown ? 1 : 0;
+}
+
+namespace {
+
+constexpr int32_t kRowHeight = 30;
+constexpr int32_t kListTop = 100;
+constexpr int32_t kNotPlaced = 99999;
+
+// The hit-type and count colours of the list; the rest comes from the
+// panels' shared skin colours.
+struct SearchColours {
+  uint32_t title, body, slot, count, hoverText;
+};
+constexpr SearchColours kDark{0xffa0a0a0, 0xfffcfcfc, 0xff6ab7fd, 0xffebebeb, 0xfffcfcfc};
+constexpr SearchColours kBright{0xff787878, 0xff010101, 0xff0066b4, 0xff010101, 0xff010101};
+const SearchColours& ColoursOf(int skin) { return skin == 3 ? kBright : kDark; }
+
+std::string_view FieldView(const char* text, size_t size) {
+  const void* end = std::memchr(text, 0, size);
+  return {text, end ? static_cast<size_t>(static_cast<const char*>(end) - text) : size};
+}
+
+}  // namespace
+
+// ---- search -----------------------------------------------------------------
+
+bool FindAtCharacterStart(std::string_view text, std::string_view pattern) {
+  if (pattern.empty() || pattern.size() > text.size()) return false;
+  size_t p = 0;  // always a character start
+  while (p + pattern.size() <= text.size()) {
+    const void* hit = memmem(text.data() + p, text.size() - p, pattern.data(), pattern.size());
+    if (!hit) return false;
+    const size_t at = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+    while (p < at) p += IsGbkLeadByte(static_cast<uint8_t>(text[p])) ? 2 : 1;
+    if (p == at) return true;
+    // The hit began on a trail byte: look again from the next character.
+  }
+  return false;
+}
+
+int32_t CSearchPanel::SearchBoard(int32_t frame, int32_t board, int32_t n) {
+  const BoardRecord* record = GetBoardRecord(frame, board);
+  const std::string_view q = query.Text();
+  if (!record || record->caseCount == 0 || q.empty()) return n;
+  RememberQuery();
+  const int32_t cases = BoardCaseCount(*record);
+  for (int32_t s = 0; s < cases && n < kSearchHitCap; ++s) {
+    const CaseRecord* r = g_caseGrid.Record(frame, board, s);
+    if (!r) continue;
+    int32_t type = 0;
+    if (FindAtCharacterStart(FieldView(r->title, sizeof r->title), q)) {
+      type = kHitTitle;
+    } else if (const CaseBody* body = g_caseGrid.Body(frame, board, s);
+               body && FindAtCharacterStart(FieldView(body->text, sizeof body->text), q)) {
+      type = kHitBody;
+    } else {
+      for (const CaseContentSlot& slot : r->contents) {
+        if (slot.type == kContentFree) continue;
+        if (FindAtCharacterStart(FieldView(slot.title, sizeof slot.title), q) ||
+            FindAtCharacterStart(FieldView(slot.target, sizeof slot.target), q)) {
+          type = kHitContentSlot;
+          break;
+        }
+      }
+    }
+    if (type == 0) continue;
+    hits.resize(static_cast<size_t>(n) + 1);
+    hits[n] = SearchHit{type, NodeRef{kNodeCase, frame, board, s}};
+    ++n;
+  }
+  return n;
+}
+
+int32_t CSearchPanel::SearchAllBoards() {
+  int32_t n = 0;
+  for (int32_t b = 0; b < FrameZeroBoardCount() && n < kSearchHitCap; ++b) n = SearchBoard(0, b, n);
+  return n;
+}
+
+int32_t CSearchPanel::RunSearch() {
+  if (query.length() == 0) return -1;
+  hits.clear();
+  const int32_t n = scope == 1 ? SearchAllBoards() : SearchBoard(g_currentFrame, ShownBoard(), 0);
+  // A search without hits says so and shows an empty list, in either scope.
+  SetResults(n);
+  return n > 0 ? 0 : -1;
+}
+
+void CSearchPanel::RememberQuery() {
+  const std::string_view q = query.Text();
+  for (const auto& entry : history)
+    if (FieldView(entry, sizeof entry) == q) return;
+  for (int i = kSearchHistory - 1; i > 0; --i) std::memcpy(history[i], history[i - 1], sizeof history[i]);
+  GbkCopyToField(history[0], sizeof history[0], q);
+}
+
+void CSearchPanel::ShowCount(int32_t n) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%d 个结果", n);
+  countText = text;
+}
+
+void CSearchPanel::SetResults(int32_t n) {
+  hits.resize(static_cast<size_t>(std::clamp(n, 0, kSearchHitCap)));
+  ShowCount(static_cast<int32_t>(hits.size()));
+  hoverRow = selectedRow = -1;
+  Layout();
+}
+
+void CSearchPanel::ChooseResult(int32_t row) {
+  if (row < 0 || row >= static_cast<int32_t>(hits.size())) return;
+  // A jump while a board loads would race the loader for the cards.
+  if (g_boardLoadProgress.load() < 100) return;
+  SwitchBoard(hits[row].ref);
+}
+
+const NodeRef* SelectedSearchResult() {
+  if (!g_searchPanel || !g_searchPanel->visible) return nullptr;
+  const int32_t row = g_searchPanel->hoverRow;
+  if (row < 0 || row >= static_cast<int32_t>(g_searchPanel->hits.size())) return nullptr;
+  return &g_searchPanel->hits[row].ref;
+}
+
+void CSearchPanel::SetQuery(std::string_view text) {
+  query.Clear();
+  for (char c : text) query.Edit(static_cast<uint8_t>(c));
+}
+
+// ---- geometry ---------------------------------------------------------------
+
+void SearchLayout::Relayout(int32_t x, int32_t y, int32_t height) {
+  titleBar = {x, y, kSearchWidth, 30};
+  close = {x + 221, y + 1, 22, 20};
+  query = {x + 8, y + 36, 225, 26};
+  searchButton = {x + 195, y + 36, 22, 26};
+  historyArrow = {x + 217, y + 36, 16, 26};
+  historyList = {x + 8, y + 64, 225, 5 * 26};
+  scope = {x + 8, y + 68, 225, 26};
+  scopeArrow = {x + 217, y + 68, 16, 26};
+  scopeList = {x + 8, y + 96, 225, 2 * 26};
+  results = {x + 1, y + kListTop, 210, height - 130};
+  scrollBar = {x + 233, y + kListTop, 10, height - 130};
+  countLine = {x + 8, y + height - 22, 225, 18};
+  resizeEdgeY = y + height - 11;
+}
+
+CSearchPanel::CSearchPanel() {
+  WorkspaceHeader& h = g_workspaceHeader;
+  visible = h.searchShown & 1;
+  if (h.searchWidth != kSearchWidth) h.searchWidth = kSearchWidth;
+  height = h.searchHeight == 0 ? kSearchMinHeight : std::max<int32_t>(h.searchHeight, kSearchMinHeight);
+  h.searchHeight = static_cast<uint16_t>(height);
+  g_panelTable[SEARCH].id = SEARCH;
+  const int32_t startX = h.searchX == kNotPlaced ? g_windowWidth - 452 : h.searchX;
+  MoveTo(startX, h.searchY);
+  ShowCount(0);
+}
+
+void CSearchPanel::MoveTo(int32_t nx, int32_t ny) {
+  if (nx > -50) {
+    if (nx + 60 >= g_windowWidth) nx = g_windowWidth - 60;
+  } else {
+    nx = -134;
+  }
+  if (ny > 129) {
+    if (ny + 60 >= g_windowHeight) ny = g_windowHeight - 60;
+  } else {
+    ny = 131;
+  }
+  x = nx;
+  y = ny;
+  g_workspaceHeader.searchX = x;
+  g_workspaceHeader.searchY = y;
+  Layout();
+  SaveWorkspaceHeader();
+}
+
+void CSearchPanel::HideLeft() { MoveTo(-1000, y); }
+
+void CSearchPanel::Layout() {
+  layout.Relayout(x, y, height);
+  PanelRecord& r = g_panelTable[SEARCH];
+  r.x0 = x;
+  r.y0 = y;
+  r.x1 = x + kSearchWidth;
+  r.y1 = y + height;
+  rowsPerPage = (height - 130) / kRowHeight;
+  const int32_t first = scroll.firstRow;
+  scroll.SetUp(height - 130, rowsPerPage, static_cast<int32_t>(hits.size()));
+  for (int32_t i = 0; i < first; ++i) scroll.Scroll(-120, 0, static_cast<int32_t>(hits.size()));
+}
+
+void CSearchPanel::SaveSize(int32_t, int32_t newHeight) {
+  height = newHeight <= 0 ? kSearchMinHeight : std::max(newHeight, kSearchMinHeight);
+  g_workspaceHeader.searchWidth = kSearchWidth;
+  g_workspaceHeader.searchHeight = static_cast<uint16_t>(std::min(height, 65535));
+  Layout();
+  SaveWorkspaceHeader();
+}
+
+void CSearchPanel::Close() {
+  visible = 0;
+  g_workspaceHeader.searchShown = 0;
+  SaveWorkspaceHeader();
+  historyOpen = scopeOpen = 0;
+  ClosePanel(SEARCH);
+  RestoreFocus();
+}
+
+// ---- keys -------------------------------------------------------------------
+
+void CSearchPanel::OnKey(int code) {
+  switch (code) {
+    case kKeyEnter:
+      query.SetSelection(FieldSelection::NONE);
+      RunSearch();
+      return;
+    case kKeyEsc:
+      if (query.Selected()) {
+        query.SetSelection(FieldSelection::NONE);
+        historyOpen = scopeOpen = 0;
+      } else {
+        Close();
+      }
+      return;
+    default:
+      query.Edit(code);
+  }
+}
+
+// ---- pointer ----------------------------------------------------------------
+
+void CSearchPanel::OnMouse(int32_t px, int32_t py) {
+  hoverClose = hoverQuery = hoverScope = hoverSearch = hoverHistory = hoverScopeArrow = hoverThumb = 0;
+  hoverRow = -1;
+  hoverOption = -1;
+  if (resizing || !visible) return;
+  const bool click = g_leftReleased;
+  const SearchLayout& l = layout;
+  if (l.close.Contains(px, py)) {
+    hoverClose = 1;
+    if (click) Close();
+    return;
+  }
+  if (historyOpen && l.historyList.Contains(px, py)) hoverOption = (py - l.historyList.y) / 26;
+  else if (scopeOpen && l.scopeList.Contains(px, py)) hoverOption = (py - l.scopeList.y) / 26;
+  if (hoverOption < 0) {
+    if (l.query.Contains(px, py)) {
+      hoverQuery = 1;
+      if (l.searchButton.Contains(px, py)) {
+        hoverSearch = 1;
+        if (click) RunSearch();
+      } else if (l.historyArrow.Contains(px, py)) {
+        hoverHistory = 1;
+        if (click) {
+          historyOpen = !historyOpen;
+          scopeOpen = 0;
+        }
+      } else if (g_leftDown) {
+        selectArmed = 1;
+      }
+    } else if (l.scope.Contains(px, py)) {
+      hoverScope = 1;
+      hoverScopeArrow = l.scopeArrow.Contains(px, py);
+      if (click) {
+        scopeOpen = !scopeOpen;
+        historyOpen = 0;
+      }
+      return;
+    } else if (l.scrollBar.Contains(px, py)) {
+      hoverThumb = py > l.scrollBar.y + scroll.thumbPos && py < l.scrollBar.y + scroll.thumbPos + scroll.thumbLength;
+    } else if (l.results.Contains(px, py)) {
+      const int32_t row = scroll.firstRow + (py - l.results.y) / kRowHeight;
+      if (row < static_cast<int32_t>(hits.size())) hoverRow = row;
+    }
+  }
+  if (click && hoverOption < 0) historyOpen = scopeOpen = 0;
+}
+
+void CSearchPanel::OnRelease() {
+  const bool wasMoving = moving;
+  moving = thumbDragging = 0;
+  if (!wasMoving) {
+    if (selectArmed) query.SetSelection(query.length() > 0 ? FieldSelection::ALL : FieldSelection::NONE);
+    else if (query.Selected()) query.SetSelection(FieldSelection::NONE);
+  }
+  selectArmed = 0;
+  if (!visible) return;
+  if (resizing) {
+    resizing = 0;
+    SaveSize(kSearchWidth, height + resizeCurrentY - resizeStartY);
+    return;
+  }
+  if (historyOpen && hoverOption >= 0 && hoverOption < kSearchHistory) {
+    const std::string_view chosen = FieldView(history[hoverOption], sizeof history[hoverOption]);
+    historyOpen = 0;
+    if (!chosen.empty()) {
+      SetQuery(std::string(chosen));
+      RunSearch();
+    }
+    return;
+  }
+  if (scopeOpen && (hoverOption == 0 || hoverOption == 1)) {
+    scope = hoverOption;
+    scopeOpen = 0;
+    return;
+  }
+  if (hoverRow >= 0) ChooseResult(hoverRow);
+}
+
+bool CSearchPanel::OnDrag(int32_t px, int32_t py, int32_t dx, int32_t dy, int32_t event) {
+  if (event == 3) {
+    if (moving) MoveTo(x, y);
+    if (moving || thumbDragging || resizing) g_dragRegion = kDragNone;
+    moving = thumbDragging = 0;
+    return true;
+  }
+  if (moving) {
+    x += dx;
+    y += dy;
+    Layout();
+    return true;
+  }
+  if (thumbDragging) {
+    OnWheel(kWheelThumbDrag, dy);
+    return true;
+  }
+  if (resizing) {
+    resizeCurrentY = py;
+    return true;
+  }
+  if (layout.titleBar.Contains(px, py) && !layout.close.Contains(px, py)) {
+    moving = 1;
+    g_dragRegion = SEARCH;
+    x += dx;
+    y += dy;
+    Layout();
+    return true;
+  }
+  if (hoverThumb) {
+    thumbDragging = 1;
+    g_dragRegion = SEARCH;
+    scroll.StartThumbDrag();
+    OnWheel(kWheelThumbDrag, dy);
+    return true;
+  }
+  if (py > layout.resizeEdgeY && py < y + height && px > x && px < x + kSearchWidth) {
+    resizing = 1;
+    resizeStartY = resizeCurrentY = py;
+    g_dragRegion = SEARCH;
+    return true;
+  }
+  return false;
+}
+
+void CSearchPanel::OnWheel(int32_t delta, int32_t pixels) {
+  scroll.Scroll(delta, pixels, static_cast<int32_t>(hits.size()));
+}
+
+// ---- drawing ----------------------------------------------------------------
+
+void CSearchPanel::LoadImages() {
+  // The panel's images exist in the STARS_ and WHITE_ sets only.
+  const int set = CurrentSkin() == 3 ? 3 : 2;
+  if (images_.skin == set) return;
+  images_.skin = set;
+  const char* const search[2] = {"SEARCH_0", "SEARCH_1"};
+  const char* const arrow[3] = {"ARROW_0", "ARROW_1", "ARROW_2"};
+  for (int i = 0; i < 2; ++i) images_.search[i] = LoadPanelSkinImage(search[i], set);
+  for (int i = 0; i < 3; ++i) images_.arrow[i] = LoadPanelSkinImage(arrow[i], set);
+  images_.close[0] = LoadPanelSkinImage("LIST_NO_0", set);
+  images_.close[1] = LoadPanelSkinImage("LIST_NO_1", set);
+  images_.pull = LoadPanelSkinImage("LIST_PULL", set);
+}
+
+void CSearchPanel::Draw(PIMAGE t) {
+  if (!visible || !t) return;
+  const int skin = CurrentSkin();
+  const SearchColours& c = ColoursOf(skin);
+  const PanelSkinColours& p = PanelSkinOf(skin);
+  auto box = [&](const Rect& r, uint32_t fill) {
+    setfillcolor(fill, t);
+    bar(r.x, r.y, r.right(), r.bottom(), t);
+  };
+  auto frame = [&](const Rect& r) {
+    setcolor(p.fieldBorder, t);
+    rectangle(r.x, r.y, r.right(), r.bottom(), t);
+  };
+  LoadImages();
+  box(Rect{x, y, kSearchWidth, height}, p.panel);
+  box(Rect{x, y, kSearchWidth, 30}, p.header);
+  frame(Rect{x, y, kSearchWidth, height});
+  setbkmode(TRANSPARENT, t);
+  setfont(15, 0, "微软雅黑", t);
+  setcolor(c.count, t);
+  outtextxy(x + (kSearchWidth - textwidth("搜索", t)) / 2, y + 6, "搜索", t);
+  putimage(t, layout.close.x, layout.close.y, images_.close[hoverClose ? 1 : 0].get());
+
+  box(layout.query, p.field);
+  frame(layout.query);
+  setfont(14, 0, "宋体", t);
+  const int cell = std::max(textwidth("a", t), 1);
+  if (query.Selected()) {
+    box(Rect{x + 16, y + 41, cell * query.length(), 17}, p.highlight[0]);
+  }
+  setcolor(query.Selected() ? c.hoverText : c.body, t);
+  outtextxy(x + 16, y + 42, query.Text(), t);
+  if (g_focusRegion == SEARCH) {
+    const int cx = x + 16 + 7 * query.caret();
+    setcolor(c.body, t);
+    line(cx, y + 42, cx, y + 57, t);
+    line(cx + 1, y + 42, cx + 1, y + 57, t);
+  }
+  putimage(t, layout.searchButton.x, layout.searchButton.y, images_.search[hoverSearch].get());
+  putimage(t, layout.historyArrow.x, layout.historyArrow.y, images_.arrow[historyOpen ? 2 : hoverHistory].get());
+  box(layout.scope, p.field);
+  frame(layout.scope);
+  setfont(12, 0, "微软雅黑", t);
+  setcolor(c.body, t);
+  outtextxy(layout.scope.x + 8, layout.scope.y + 6, scope == 1 ? "范围：所有白板" : "范围：当前白板", t);
+  putimage(t, layout.scopeArrow.x, layout.scopeArrow.y, images_.arrow[scopeOpen ? 2 : hoverScopeArrow].get());
+
+  // Result rows.
+  const int32_t listH = std::max(height - 130, 1);
+  if (!listImage_ || listImage_->height() != listH) listImage_ = std::make_unique<IMAGE>(kSearchWidth - 2, listH);
+  IMAGE& list = *listImage_;
+  std::fill_n(list.pixels(), static_cast<size_t>(list.width()) * list.height(), p.panel);
+  setfont(12, 0, "微软雅黑", &list);
+  setbkmode(TRANSPARENT, &list);
+  for (int32_t row = scroll.firstRow, k = 0; row < static_cast<int32_t>(hits.size()) && k * kRowHeight < listH;
+       ++row, ++k) {
+    const SearchHit& hit = hits[row];
+    const CaseRecord* r = GetCaseRecord(hit.ref);
+    if (!r) continue;
+    const int32_t top = k * kRowHeight;
+    if (row == hoverRow) {
+      setfillcolor(p.highlight[0], &list);
+      bar(0, top, 210, top + kRowHeight, &list);
+    }
+    PutKeyed(&list, StatusIconImage(r->status), 12, top + 9);
+    const uint32_t colours[4] = {c.body, c.title, c.body, c.slot};
+    setcolor(row == hoverRow ? c.hoverText : colours[std::clamp(hit.type, 0, 3)], &list);
+    outtextxy(34, top + 7, FieldView(r->title, sizeof r->title), &list);
+  }
+  putimage(t, x + 1, y + kListTop, &list);
+  ListScroll track = scroll;
+  track.x = layout.scrollBar.x;
+  track.y = layout.scrollBar.y;
+  track.track = layout.scrollBar.h;
+  DrawListThumb(t, track, hoverThumb || thumbDragging, skin);
+  if (const IMAGE* pull = images_.pull.get()) putimage(t, x + kSearchWidth - 1 - pull->width(), y + height - 1 - pull->height(), pull);
+  setfont(12, 0, "微软雅黑", t);
+  setcolor(c.count, t);
+  outtextxy(layout.countLine.x, layout.countLine.y, countText, t);
+
+  auto options = [&](const Rect& area, int count, auto textOf) {
+    for (int i = 0; i < count; ++i) {
+      const Rect row{area.x, area.y + 26 * i, area.w, 26};
+      box(row, i == hoverOption ? p.highlight[0] : p.field);
+      frame(row);
+      setcolor(i == hoverOption ? c.hoverText : c.body, t);
+      outtextxy(row.x + 8, row.y + 6, textOf(i), t);
+    }
+  };
+  if (historyOpen)
+    options(layout.historyList, kSearchHistory, [&](int i) { return FieldView(history[i], sizeof history[i]); });
+  if (scopeOpen)
+    options(layout.scopeList, 2, [](int i) { return std::string_view(i == 1 ? "范围：所有白板" : "范围：当前白板"); });
+}

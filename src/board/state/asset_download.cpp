@@ -1,0 +1,61 @@
+#include "board/state/asset_download.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/dirs.h"
+#include "platform/files.h"
+#include "platform/http.h"
+
+namespace {
+constexpr size_t kAssetMaxBytes = 64u << 20;
+}
+
+std::string AssetStoreBase() {
+  const char* host = std::getenv("TESSALY_ASSET_HOST");
+  if (!host || !*host) return "";
+  const char* port = std::getenv("TESSALY_ASSET_PORT");
+  return std::string("http://") + host + ":" + (port && *port ? port : "80");
+}
+
+AssetDownloadResult DownloadUrlToFile(const std::string& localPath, const std::string& url) {
+  if (PathExists(localPath)) return kAssetPresent;
+  HttpGetOptions options;
+  options.maxBytes = kAssetMaxBytes;
+  const HttpResponse response = HttpGet(url, options);
+  if (!response.ok) return kAssetNotFetched;
+  const std::string part = localPath + ".part";
+  RemoveFile(part);
+  const int fd = OpenFd(part, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return kAssetTempFailed;
+  size_t written = 0;
+  while (written < response.body.size()) {
+    const ssize_t n = write(fd, response.body.data() + written, response.body.size() - written);
+    if (n <= 0) break;
+    written += static_cast<size_t>(n);
+  }
+  const bool complete = written == response.body.size() && fsync(fd) == 0;
+  close(fd);
+  if (!complete) {
+    RemoveFile(part);
+    return kAssetTempFailed;
+  }
+  if (!RenameNoReplace(part, localPath)) {
+    RemoveFile(part);
+    return kAssetPlaceFailed;
+  }
+  return kAssetDownloaded;
+}
+
+void AssetRefreshThread() {
+  const std::string base = AssetStoreBase();
+  if (base.empty()) return;
+  const std::string root = g_programDir + "\\assets";
+  MakeDirs(root);
+  DownloadUrlToFile(root + "\\taci", base + "/assets/taci");
+  DownloadUrlToFile(root + "\\taci2", base + "/assets/taci2");
+  DownloadUrlToFile(root + "\\pcon", base + "/assets/pcon");
+  MakeDirs(root + "\\Orbel");
+  DownloadUrlToFile(root + "\\Orbel\\assess.jx", base + "/assets/Orbel/assess.jx");
+}

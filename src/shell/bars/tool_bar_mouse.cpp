@@ -1,0 +1,268 @@
+// The tool bar's hover and click handling: the panel toggles, the items of
+// the START tab and the password button of the MANAGE tab.
+#include <cstdint>
+
+#include "assistant/assistant_window.h"
+#include "board/cards/case_view.h"
+#include "board/cards/case_view_tables.h"
+#include "board/cards/shown_cards.h"
+#include "board/panels/panel_stack.h"
+#include "board/panels/search_panel.h"
+#include "board/state/board_hooks.h"
+#include "board/state/board_load_progress.h"
+#include "board/state/input_state.h"
+#include "board/state/view_state.h"
+#include "shell/bars/bar_calls.h"
+#include "shell/bars/case_action_bar.h"
+#include "shell/bars/tool_bar.h"
+#include "shell/bars/top_bar.h"
+#include "shell/entry/animation_mode.h"
+#include "shell/entry/call_point.h"
+#include "shell/entry/frame_loop.h"
+#include "shell/input/input_calls.h"
+#include "shell/view/main_view.h"
+#include "storage/product_config.h"
+#include "storage/workspace_header.h"
+
+namespace {
+
+constexpr int kToggleSize = 50;
+constexpr int kZoomButtonW = 18, kZoomButtonH = 21;
+constexpr int kZoomStep = 120;
+
+// Per toggle: its panel, its shown flag and its byte in the workspace
+// header (the timeline has none).
+struct ToggleTarget {
+  int32_t panel;
+  uint8_t* shown;
+  uint8_t* headerByte;
+};
+
+ToggleTarget TargetOf(int toggle) {
+  WorkspaceHeader& h = g_workspaceHeader;
+  switch (toggle) {
+    case kIconBoardManager: return {BOARD_MANAGER, &g_boardManagerOpen, &h.boardManagerShown};
+    case kIconRightBar: return {RIGHT_BAR, &g_rightBarOpen, &h.rightBarShown};
+    case kIconTimeline: return {TIMELINE, &g_timelineOpen, nullptr};
+    case kIconPeerList: return {PEER_LIST, &g_peerListOpen, &h.peerListShown};
+    case kIconSearch: return {SEARCH, &g_searchOpen, &h.searchShown};
+    default: return {ASSISTANT, &g_assistantOpen, &h.assistantShown};
+  }
+}
+
+bool Strictly(int px, int py, int x, int y, int w, int h) {
+  return x < px && px < x + w && y < py && py < y + h;
+}
+
+// A panel's own open byte (the search panel keeps its own; the timeline has
+// none beyond the shell's).
+void SetPanelObjectOpen(int32_t panel, bool open) {
+  if (panel == SEARCH) SetSearchPanelShown(open);
+  else if (panel == TIMELINE) return;
+  else CallIfSet(g_barCalls.setPanelOpenByte, panel, static_cast<uint8_t>(open ? 1 : 0));
+}
+
+void SetHeaderByte(const ToggleTarget& t, uint8_t value) {
+  if (!t.headerByte) return;
+  *t.headerByte = value;
+  SaveWorkspaceHeader();
+}
+
+void CloseAssistantPanel(int32_t panel) {
+  if (FindOpenPanel(panel) < 0) return;
+  SetPanelObjectOpen(panel, false);
+  ClosePanel(panel);
+  RestoreFocus();
+}
+
+void OpenToFront(int32_t panel) {
+  SetPanelObjectOpen(panel, true);
+  OpenPanel(panel);
+  BringPanelToFront(panel);
+}
+
+void RunToggle(int toggle) {
+  const ToggleTarget t = TargetOf(toggle);
+  if (*t.shown) {
+    if (t.panel == ASSISTANT) {
+      CloseAssistantPanel(ASK);
+      CloseAssistantPanel(REPORT);
+    }
+    *t.shown = 0;
+    SetPanelObjectOpen(t.panel, false);
+    SetHeaderByte(t, 0);
+    ClosePanel(t.panel);
+    SetLeftBarIcon(t.panel, 0);
+    RestoreFocus();
+    return;
+  }
+  if (t.panel == TIMELINE && (g_boardLoadProgress < 100.0f || g_caseViewCount == 0)) return;
+  *t.shown = 1;
+  SetHeaderByte(t, 1);
+  OpenToFront(t.panel);
+  SetLeftBarIcon(t.panel, 2);
+  g_prevFocusRegion = g_focusRegion;
+  g_focusRegion = t.panel;
+  if (t.panel == ASSISTANT && g_barCalls.assistantHasConversation &&
+      g_barCalls.assistantHasConversation()) {
+    OpenToFront(REPORT);
+    OpenToFront(ASK);
+    // The two panels bind to the conversation they show.
+    if (g_assistantWindow) g_assistantWindow->Select(g_assistantWindow->selected);
+    g_focusRegion = ASK;
+    g_prevFocusRegion = REPORT;
+  }
+}
+
+void Centre() {
+  g_boardView.rightClickX = g_windowWidth / 2 - 133;
+  g_boardView.rightClickY = g_windowHeight / 2 - 66;
+}
+
+void OpenBox(int type, int a, int b) { CallIfSet(g_inputCalls.openNewBox, type, a, b); }
+
+void Chooser(CToolBar& bar, int k, int kind, int x, int y) {
+  SetAnimationMode(ANIM_MENU_OPEN);
+  g_boardView.rightClickX = x;
+  g_boardView.rightClickY = y;
+  CallIfSet(g_barCalls.buildMenu, static_cast<int>(REGION_TOOL_BAR), -319, -407, kind);
+  bar.itemHover[k] = 1;
+}
+
+CCaseView* SelectedCard() {
+  if (!SelectedNodeRecord()) return nullptr;
+  const int slot = g_caseActionBar->region - kRegionCardBase;
+  return slot >= 0 && slot < kCaseSlots ? g_caseViews[slot] : nullptr;
+}
+
+// The region's default command of a kind, remembered, and run when it is
+// the one this item stands for.
+void DefaultCommand(int kind, int runs, int x, int y) {
+  if (!g_frameLoopCalls.defaultCommand) return;
+  g_lastDefaultCommand = g_frameLoopCalls.defaultCommand(g_caseActionBar->region, x, y, kind);
+  if (g_lastDefaultCommand == runs) CallIfSet(g_frameLoopCalls.executeCommand, runs);
+}
+
+void SetMarkerMode(CCaseView& card, int operation) {
+  card.buttonToggles[operation == kMarkerAdd ? 10 : 11] = 1;
+  g_markerMode = {1, operation, card.Slot()};
+}
+
+void RunItem(CToolBar& bar, int k, int x, int y) {
+  const int W = g_windowWidth, H = g_windowHeight;
+  switch (k) {
+    case kItemAddBoard:
+      Centre();
+      OpenBox(1, -1, -1);
+      return;
+    case kItemAddCase:
+      Centre();
+      if (IsOptionOn(OptionSwitch::QUICK_NOTE)) CallIfSet(g_inputCalls.createQuickNote);
+      else OpenBox(2, FrontCardSlot(), 102);
+      return;
+    case kItemAddWho: Centre(); OpenBox(2, FrontCardSlot(), 103); return;
+    case kItemAddObject: Centre(); OpenBox(2, FrontCardSlot(), 101); return;
+    case kItemAddWhat: Centre(); OpenBox(2, FrontCardSlot(), 106); return;
+    case kItemAddTask: Centre(); OpenBox(2, FrontCardSlot(), 110); return;
+    case kItemAddProblem:
+      Centre();
+      OpenBox(13, 0, -1);
+      return;
+    case kItemAddSentry:
+      g_boardView.rightClickX = W / 2 - 308;
+      g_boardView.rightClickY = H / 2 - 171;
+      OpenBox(15, 0, -1);
+      return;
+    case kItemTrim:
+      Chooser(bar, k, 8, x, y);
+      return;
+    case kItemZoomBar:
+      if (x > bar.thumb.x + 5) CallIfSet(g_inputCalls.startZoomStep, kZoomStep);
+      else if (x < bar.thumb.x) CallIfSet(g_inputCalls.startZoomStep, -kZoomStep);
+      return;
+    default:
+      break;
+  }
+  CCaseView* card = SelectedCard();
+  if (!card) return;
+  const int region = g_caseActionBar->region;
+  switch (k) {
+    case kItemPin:
+      if (card->record->pinned) card->Unpin();
+      else card->Pin();
+      ShowCaseActionBar(region);
+      return;
+    case kItemShow:
+      if (g_boardZoom != 1.0f) return;
+      if (card->Form() == FORM_NOTE) card->SwitchToTitle();
+      else card->SwitchToNote();
+      ShowCaseActionBar(region);
+      return;
+    case kItemStatus: Chooser(bar, k, 12, x, y); return;
+    case kItemMark:
+      if (g_boardZoom == 1.0f && card->Form() == FORM_MAP && card->record->markerCount < 50)
+        SetMarkerMode(*card, kMarkerAdd);
+      return;
+    case kItemUnmark:
+      if (g_boardZoom == 1.0f && card->Form() == FORM_MAP && card->record->markerCount >= 1)
+        SetMarkerMode(*card, kMarkerDelete);
+      return;
+    case kItemPick: DefaultCommand(2, 52, x, y); return;
+    case kItemAssess: DefaultCommand(3, 76, x, y); return;
+    case kItemAttr: Chooser(bar, k, 17, x, y); return;
+    case kItemEss: Chooser(bar, k, 18, x, y); return;
+    case kItemTarget: Chooser(bar, k, 19, x, y); return;
+    case kItemCog: Chooser(bar, k, 20, x, y); return;
+    case kItemLink: DefaultCommand(1, 50, x, y); return;
+    default: return;
+  }
+}
+
+}  // namespace
+
+void CToolBar::OnMouseStart(int x, int y) {
+  zoomInHover = zoomOutHover = 0;
+  for (int32_t& h : itemHover) h = 0;
+  if (g_leftBar) {
+    for (int t = 0; t < kPanelToggleCount; ++t)
+      g_leftBar->iconStates[t] = *TargetOf(t).shown == 1 ? 2 : 0;
+  }
+  if (!ToolBarContains(x, y)) return;
+  const bool click = g_leftReleased == 1;
+  for (int t = 0; t < kPanelToggleCount; ++t) {
+    if (!Strictly(x, y, toggles[t].x, toggles[t].y, kToggleSize, kToggleSize)) continue;
+    if (click) RunToggle(t);
+    else if (g_leftBar) g_leftBar->iconStates[t] = 1;
+    return;
+  }
+  for (int k = 0; k < kToolBarItemCount; ++k) {
+    if (!Strictly(x, y, itemX[k], itemY[k], itemW[k], itemH[k])) continue;
+    if (click) RunItem(*this, k, x, y);
+    else itemHover[k] = 1;
+    return;
+  }
+  if (Strictly(x, y, zoomIn.x, zoomIn.y, kZoomButtonW, kZoomButtonH)) {
+    if (click) CallIfSet(g_inputCalls.startZoomStep, kZoomStep);
+    else zoomInHover = 1;
+  } else if (Strictly(x, y, zoomOut.x, zoomOut.y, kZoomButtonW, kZoomButtonH)) {
+    if (click) CallIfSet(g_inputCalls.startZoomStep, -kZoomStep);
+    else zoomOutHover = 1;
+  }
+}
+
+void CToolBar::OnMouseManage(int x, int y) {
+  for (int32_t& h : itemHover) h = 0;
+  if (!Strictly(x, y, itemX[0], itemY[0], itemW[0], itemH[0])) return;
+  if (g_leftReleased == 1) {
+    const int type = g_workspaceHeader.viewLockPassword[0] == '\0' ? 3 : 4;
+    OpenBox(type, -1, -1);
+  } else {
+    itemHover[0] = 1;
+  }
+}
+
+void ToolBarOnMouse(int x, int y) {
+  if (!g_toolBar) return;
+  if (g_topBar && g_topBar->currentTab == MANAGE_TAB) g_toolBar->OnMouseManage(x, y);
+  else g_toolBar->OnMouseStart(x, y);
+}

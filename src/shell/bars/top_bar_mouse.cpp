@@ -1,0 +1,168 @@
+// The top bar's hover, press and click handling.
+#include "board/panels/panel_stack.h"
+#include "board/state/app_state.h"
+#include "board/state/input_state.h"
+#include "board/state/view_state.h"
+#include "platform/window.h"
+#include "shell/bars/bar_calls.h"
+#include "shell/bars/tool_bar.h"
+#include "shell/bars/top_bar.h"
+#include "shell/entry/animation_mode.h"
+#include "shell/entry/call_point.h"
+#include "shell/entry/frame_loop.h"
+#include "shell/input/input_calls.h"
+#include "shell/view/main_view.h"
+#include "storage/workspace_header.h"
+
+namespace {
+
+bool Strictly(int px, int py, int x, int y, int w, int h) {
+  return x < px && px < x + w && y < py && py < y + h;
+}
+bool Over(const CTopBar::Point& at, int w, int h, int x, int y) {
+  return Strictly(x, y, at.x, at.y, w, h);
+}
+
+constexpr int kButtonW = 45, kButtonH = 29;
+
+void OpenBox(int type, int a, int b) { CallIfSet(g_inputCalls.openNewBox, type, a, b); }
+
+// Maximise to the work area, or back to the header's size at the saved
+// position; the header's size fields keep the restored size.
+void MaximiseOrRestore(CTopBar& bar) {
+  const ScreenRect area = GetWorkArea();
+  int32_t newW, newH, keep;
+  if (bar.maximised) {
+    g_windowX = bar.savedX;
+    g_windowY = bar.savedY;
+    bar.maximised = 0;
+    newW = g_workspaceHeader.windowWidth;
+    newH = g_workspaceHeader.windowHeight;
+    keep = -1;
+  } else {
+    bar.savedX = g_windowX;
+    bar.savedY = g_windowY;
+    bar.maximised = 1;
+    newW = area.right - area.left;
+    newH = area.bottom - area.top;
+    keep = 0;
+  }
+  g_windowWidth = newW;
+  g_windowHeight = newH;
+  g_keepWindowPosition = keep;
+  g_appState = RESTART_WINDOW;
+  if (g_mainView) g_mainView->PanBoard(0, 0);
+  CallIfSet(g_inputCalls.layoutPanelsAfterGrip);
+  if (g_mainView) g_mainView->StretchBackdrop();
+  g_closeRequested = 0;
+}
+
+}  // namespace
+
+bool CTopBar::CloseButtonContains(int x, int y) const {
+  return Over(closeButton, kButtonW, kButtonH, x, y);
+}
+
+int CTopBar::OnMouse(int held, int x, int y) {
+  const bool click = g_leftReleased == 1, pressed = held == 1;
+  const bool locked = g_viewLocked == 1;
+  lockState = minimiseState = sizeState = closeState = menuState = 0;
+  maximiseState = maximised ? 3 : 0;
+  for (int32_t& h : tabHover) h = 0;
+
+  if (!locked && Over(lockButton, 26, 20, x, y)) {
+    if (pressed) {
+      lockState = 2;
+    } else if (click) {
+      g_viewLocked = 1;
+      OpenBox(5, -1, -1);
+    } else {
+      lockState = 1;
+    }
+  } else if (Over(minimiseButton, kButtonW, kButtonH, x, y)) {
+    if (pressed) minimiseState = 2;
+    else if (click) ShowWindow(g_mainWindow, SW_SHOWMINIMIZED);
+    else minimiseState = 1;
+  } else if (Over(sizeButton, kButtonW, kButtonH, x, y)) {
+    if (pressed) sizeState = 2;
+    else if (click) {
+      if (!locked) OpenBox(10, -1, -1);
+    } else {
+      sizeState = 1;
+    }
+  } else if (Over(maximiseButton, kButtonW, kButtonH, x, y)) {
+    if (pressed) {
+      maximiseState = maximised ? 5 : 2;
+    } else if (!click) {
+      maximiseState = maximised ? 4 : 1;
+    } else {
+      MaximiseOrRestore(*this);
+      return 0;
+    }
+  } else if (CloseButtonContains(x, y)) {
+    if (pressed) {
+      closeState = 2;
+      g_closeRequested = -1;
+    } else if (click) {
+      g_closeRequested = -1;
+    } else {
+      closeState = 1;
+    }
+    return 0;
+  } else if (Over(menuButton, 28, 29, x, y)) {
+    // The menu would open behind the locked screen and take keys ahead of
+    // the unlock box: a locked view ignores the button.
+    if (!locked) {
+      if (pressed) {
+        menuState = 2;
+      } else if (click) {
+        SetAnimationMode(ANIM_MENU_OPEN);
+        g_boardView.rightClickX = x;
+        g_boardView.rightClickY = y;
+        CallIfSet(g_barCalls.buildMenu, static_cast<int>(g_hoverRegion), -319, -407, -1);
+        menuState = 2;
+      } else {
+        menuState = 1;
+      }
+    }
+  } else if (!locked) {
+    if (Strictly(x, y, tabs[OPTIONS_TAB].x, tabs[OPTIONS_TAB].y, tabs[OPTIONS_TAB].w,
+                 tabs[OPTIONS_TAB].h)) {
+      tabHover[OPTIONS_TAB] = 1;
+      if (click) OpenBox(8, 0, -1);
+    } else {
+      for (int t : {START_TAB, MANAGE_TAB}) {
+        if (!Strictly(x, y, tabs[t].x, tabs[t].y, tabs[t].w, tabs[t].h)) continue;
+        tabHover[t] = 1;
+        if (click && currentTab != t) {
+          currentTab = t;
+          LayoutToolBarForTab(t);
+        }
+      }
+    }
+  }
+  g_closeRequested = 0;
+  return 0;
+}
+
+void LoadTopBarImages() {
+  if (g_topBar) g_topBar->LoadImages();
+}
+
+void DrawTopBar() {
+  if (g_topBar) g_topBar->Draw();
+}
+
+int TopBarOnMouse(int held, int x, int y) { return g_topBar ? g_topBar->OnMouse(held, x, y) : 0; }
+
+void TopBarDoubleClick() {
+  if (!g_topBar) return;
+  const uint8_t released = g_leftReleased;
+  g_leftReleased = 1;
+  g_topBar->OnMouse(0, g_topBar->maximiseButton.x + 1, g_topBar->maximiseButton.y + 1);
+  g_leftReleased = released;
+}
+
+bool CloseReleasedOverButton(int x, int y) {
+  return g_topBar && g_topBar->CloseButtonContains(x, y);
+}

@@ -1,0 +1,183 @@
+#include "shell/bars/update_notice.h"
+
+#include <cstdio>
+#include <string>
+
+#include "board/panels/panel_input.h"
+#include "board/panels/panel_stack.h"
+#include "board/state/app_state.h"
+#include "board/state/input_state.h"
+#include "board/state/view_state.h"
+#include "platform/blit.h"
+#include "platform/draw.h"
+#include "platform/opener.h"
+#include "platform/text.h"
+#include "shell/entry/version_check.h"
+#include "shell/view/main_view.h"
+#include "shell/view/skin.h"
+
+CUpdateNotice* g_updateNotice = nullptr;
+
+namespace {
+
+constexpr int kTitleHeight = 100;
+constexpr color_t kTitle[kSkinCount] = {0xFFD7D7CA, 0xFFEBEBEB, 0xFFEBEBEB, 0xFF010101};
+constexpr color_t kLink[kSkinCount] = {0xFF7CBCEA, 0xFF7CBCEA, 0xFF7CBCEA, 0xFF0066B4};
+constexpr color_t kBlack = 0xFF000000;
+
+int PanelSkin(int s) { return s <= SKIN_WORKDAY ? SKIN_BLACK : s; }
+
+bool Strictly(int px, int py, int x, int y, int w, int h) {
+  return x < px && px < x + w && y < py && py < y + h;
+}
+
+void Keyed(PCIMAGE image, int x, int y) {
+  putimage_alphatransparent(nullptr, image, x, y, kBlack, 255);
+}
+
+void CloseNotice() {
+  g_updateNoticeOpen = 0;
+  if (g_updateNotice) g_updateNotice->closeHover = 0;
+  ClosePanel(UPDATE_NOTICE);
+  RestoreFocus();
+}
+
+void Version(char* out, size_t size, const char* format, const LatestVersion& v) {
+  std::snprintf(out, size, format, static_cast<int>(v.major), static_cast<int>(v.minor),
+                static_cast<int>(v.build));
+}
+
+}  // namespace
+
+CUpdateNotice::CUpdateNotice() {
+  shown = g_updateNoticeOpen;
+  place.Centre();
+  g_panelTable[UPDATE_NOTICE].open = 0;
+  g_panelTable[UPDATE_NOTICE].id = UPDATE_NOTICE;
+  Layout();
+}
+
+CUpdateNotice::~CUpdateNotice() {
+  FreeImage(&background);
+  FreeImage(&note);
+  for (PIMAGE* pair : {updateImages, closeImages})
+    for (int i = 0; i < 2; ++i) FreeImage(&pair[i]);
+}
+
+void CUpdateNotice::Layout() {
+  titleBottom = place.y + kTitleHeight;
+  textX = place.x + 30;
+  textY = place.y + 130;
+  linkX = place.x + 380;
+  linkY = place.y + 180;
+  updateX = place.x + 40;
+  updateY = place.y + 280;
+  closeX = place.x + 553;
+  closeY = place.y + 2;
+  g_panelTable[UPDATE_NOTICE] = {g_panelTable[UPDATE_NOTICE].open, UPDATE_NOTICE, place.x,
+                                 place.y, place.x + width, place.y + height};
+}
+
+void RebuildUpdateNoticeImages() {
+  if (!g_updateNotice) return;
+  CUpdateNotice& n = *g_updateNotice;
+  const int s = CurrentSkinColumn();
+  const int ps = PanelSkin(s);
+  FreeImage(&n.background);
+  LoadSkinImage(&n.note, SkinImageName(ps, "UPDATE_NOTE"));
+  for (int i = 0; i < 2; ++i) {
+    LoadSkinImage(&n.updateImages[i], SkinImageName(ps, "UPDATE_YES_" + std::to_string(i)));
+    LoadSkinImage(&n.closeImages[i], SkinImageName(ps, "UPDATE_NO_" + std::to_string(i)));
+  }
+  n.background = RenderPanelFrame(s, kTitleHeight);
+  setcolor(kTitle[s], n.background);
+  setfont(-24, 0, "微软雅黑", n.background);
+  outtextxy(30, 33, "更新", n.background);
+}
+
+void DrawUpdateNotice() {
+  if (!g_updateNotice) return;
+  const CUpdateNotice& n = *g_updateNotice;
+  const int s = CurrentSkinColumn();
+  const int x = n.place.x, y = n.place.y, tx = n.textX, ty = n.textY;
+  Keyed(n.background, x, y);
+  Keyed(n.closeImages[n.closeHover ? 1 : 0], n.closeX, n.closeY);
+  setbkmode(TRANSPARENT);
+  const color_t text = AboutTextColour(s);
+  setcolor(text);
+  char line1[64];
+  if (g_updateAvailable.load() == 1) {
+    setfont(-18, 0, "微软雅黑");
+    outtextxy(tx, ty, "发现新版本！");
+    Keyed(n.updateImages[n.updateHover ? 1 : 0], n.updateX, n.updateY);
+    setfont(-15, 0, "微软雅黑");
+    Version(line1, sizeof line1, "可用版本:  %d.%d.%d", g_latestVersion);
+    outtextxy(tx + 10, ty + 50, line1);
+    setcolor(kLink[s]);
+    outtextxy(x + 380, y + 180, "查看更新内容");
+    if (n.linkHover) line(x + 380, y + 200, x + 470, y + 200);
+    setcolor(text);
+    Version(line1, sizeof line1, "当前版本:  %d.%d.%d", kInstalledVersion);
+    outtextxy(tx + 10, ty + 90, line1);
+    Keyed(n.note, x + 40, y + 335);
+    setfont(-12, 0, "微软雅黑");
+    outtextxy(tx + 30, ty + 205, "点击更新后，将自动保存工作内容，关闭并且重启 Tessaly。");
+  } else {
+    setfont(-18, 0, "微软雅黑");
+    outtextxy(tx, ty, "已是最新版本。");
+    setfont(-15, 0, "微软雅黑");
+    Version(line1, sizeof line1, "当前版本:  %d.%d.%d", kInstalledVersion);
+    outtextxy(tx + 10, ty + 50, line1);
+  }
+}
+
+void UpdateNoticeOnMouse(int x, int y) {
+  if (!g_updateNotice) return;
+  CUpdateNotice& n = *g_updateNotice;
+  const bool click = g_leftReleased == 1;
+  n.updateHover = n.closeHover = n.linkHover = 0;
+  const bool available = g_updateAvailable.load() == 1;
+  if (Strictly(x, y, n.updateX, n.updateY, 100, 32)) {
+    if (!click) n.updateHover = 1;
+    else if (available) g_appState = UPDATE;
+  } else if (Strictly(x, y, n.closeX, n.closeY, 45, 20)) {
+    if (click) CloseNotice();
+    else n.closeHover = 1;
+  } else if (available && Strictly(x, y, n.linkX, n.linkY, 90, 19)) {
+    // The link answers only while it is shown.
+    if (!click) n.linkHover = 1;
+    else if (const std::string url = UpdatePageUrl(); !url.empty()) OpenWithDesktop(url);
+  }
+}
+
+int UpdateNoticeOnDrag(int x, int y, int dx, int dy, int event) {
+  if (!g_updateNotice) return 0;
+  const int handled =
+      g_updateNotice->place.Drag(UPDATE_NOTICE, kTitleHeight, x, y, dx, dy, event);
+  if (handled && event != kDragEnd) g_updateNotice->Layout();
+  return handled;
+}
+
+void UpdateNoticeOnKey(int key) {
+  if (key == 27) CloseNotice();
+}
+
+void UpdateNoticeEndDrag() {
+  g_resizing = 0;
+  g_scrollDrag = -1;
+  g_resizeRegion = REGION_NONE;
+}
+
+void ToggleUpdateNotice() {
+  if (!g_updateNotice) return;
+  if (g_updateNoticeOpen) {
+    g_updateNoticeOpen = 0;
+    ClosePanel(UPDATE_NOTICE);
+    RestoreFocus();
+    return;
+  }
+  g_updateNoticeOpen = 1;
+  g_updateNotice->place.Centre();
+  g_updateNotice->Layout();
+  OpenPanel(UPDATE_NOTICE);
+}

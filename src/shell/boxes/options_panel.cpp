@@ -1,0 +1,93 @@
+// The options panel: five of the nine option switches and the two themes.
+#include <cstring>
+
+#include "board/state/view_state.h"
+#include "platform/blit.h"
+#include "platform/draw.h"
+#include "platform/text.h"
+#include "shell/boxes/new_box.h"
+#include "shell/commands/command_calls.h"
+#include "shell/entry/call_point.h"
+#include "shell/view/main_view.h"
+#include "shell/view/skin.h"
+#include "storage/product_config.h"
+
+namespace {
+
+constexpr int kPanelWidth = 440;
+constexpr color_t kPanelColour[kSkinCount] = {0xFF080A07, 0xFF080A07, 0xFF0D1B22, 0xFFE5E6E7};
+
+struct PanelRow {
+  int y;
+  OptionSwitch option;
+  const char* caption;
+  const char* description;
+};
+
+constexpr PanelRow kRows[] = {
+    {100, OptionSwitch::GLOBAL_COORDINATES, "全局坐标", "显示白板上的全局坐标。"},
+    {187, OptionSwitch::COLOUR_BOX_TITLES, "颜色框模式", "case 标题设置为颜色框模式。"},
+    {274, OptionSwitch::QUICK_NOTE, "快速建立便签", "立即建立便签，省去标题。"},
+    {361, OptionSwitch::REMAINING_COUNTS, "剩余显示", "显示各项可创建内容的剩余数。"},
+    {448, OptionSwitch::SCAN_LIST, "协作扫描增强", "使用 scan.txt 中的网段追加扫描。"},
+};
+
+void ChooseTheme(int skin) {
+  CallIfSet(g_commandCalls.setTopBarSkinField, skin);
+  SetSkin(skin);
+}
+
+}  // namespace
+
+void OpenOptionsPanel(NEWBOX& b) {
+  b.editable = 0;
+  b.x0 = 0;
+  b.y0 = 0;
+  b.x1 = kPanelWidth;
+  b.y1 = g_windowHeight;
+  for (int i = 0; i < kOptionCount; ++i) b.options[i] = OptionSwitchByte(static_cast<OptionSwitch>(i));
+}
+
+void RenderOptionsPanel(NEWBOX& b) {
+  if (!b.optionsPanel) return;
+  const int skin = CurrentSkinColumn();
+  PIMAGE panel = b.optionsPanel;
+  setbkcolor(kPanelColour[skin], panel);
+  cleardevice(panel);
+  putimage_alphatransparent(panel, b.themeImages[0], 45, 45, 0xFF000000, 255);
+  putimage_alphatransparent(panel, b.themeImages[1], 85, 45, 0xFF000000, 255);
+  setbkmode(TRANSPARENT, panel);
+  setcolor(NewBoxTitleColour(skin), panel);
+  for (const PanelRow& row : kRows) {
+    setfont(16, 0, "微软雅黑", panel);
+    outtextxy(45, row.y + 30, row.description, panel);
+    setfont(24, 0, "微软雅黑", panel);
+    outtextxy(45, row.y - 5, row.caption, panel);
+    const bool on = b.options[static_cast<int>(row.option)] == 1;
+    putimage(panel, 310, row.y, b.switchImages[on ? 1 : 0]);
+  }
+}
+
+bool OptionsPanelRelease(NEWBOX& b, int32_t x, int32_t y) {
+  if (x > kPanelWidth) {
+    CloseNewBox();
+    return true;
+  }
+  if (x >= 45 && x < 71 && y >= 45 && y < 60) {
+    ChooseTheme(2);
+    return true;
+  }
+  if (x >= 85 && x < 111 && y >= 45 && y < 60) {
+    ChooseTheme(3);
+    return true;
+  }
+  for (const PanelRow& row : kRows) {
+    if (x > 310 && x < 354 && y > row.y && y < row.y + 20) {
+      uint8_t& copy = b.options[static_cast<int>(row.option)];
+      copy = copy == 1 ? 0 : 1;
+      SetOptionSwitch(row.option, copy);
+      return true;
+    }
+  }
+  return false;
+}

@@ -1,0 +1,484 @@
+// Commands on the cases of the board: new and deleted notes, the card's
+// body, forms, picture and draw order, status, attributes, link closeness
+// and the case's values.
+#include <algorithm>
+#include <cstring>
+
+#include "analysis/assessment_window.h"
+#include "board/body/body_editor.h"
+#include "board/body/body_layout.h"
+#include "board/cards/case_view.h"
+#include "board/cards/case_view_hooks.h"
+#include "board/cards/case_view_tables.h"
+#include "board/cards/draw_order.h"
+#include "board/cases/case_lifecycle.h"
+#include "board/panels/panel_stack.h"
+#include "board/state/board_hooks.h"
+#include "board/state/input_state.h"
+#include "board/state/shown_board.h"
+#include "board/state/view_state.h"
+#include "collab/change_event_builders.h"
+#include "collab/change_event_queue.h"
+#include "platform/gbk.h"
+#include "shell/boxes/new_box.h"
+#include "shell/boxes/rename_box.h"
+#include "shell/commands/command_calls.h"
+#include "shell/commands/commands_internal.h"
+#include "shell/entry/call_point.h"
+#include "shell/view/main_view.h"
+#include "storage/case_grid.h"
+#include "storage/case_store.h"
+#include "storage/pos_cloud.h"
+#include "storage/product_config.h"
+
+namespace {
+
+constexpr int kNoteKind = 102;
+constexpr int kUndoCut = -1;
+
+bool ZoomOne() { return g_boardZoom == 1.0f; }
+int PointX() { return g_boardView.rightClickX; }
+int PointY() { return g_boardView.rightClickY; }
+
+void CentreNewBoxPoint() {
+  g_boardView.rightClickX = g_windowWidth / 2 - 133;
+  g_boardView.rightClickY = g_windowHeight / 2 - 66;
+}
+
+int32_t ManagerTab() { return AskCommandCall(g_commandCalls.boardManagerTab, -1); }
+
+void AfterNewNote() {
+  CallIfSet(g_commandCalls.boardManagerDrawStatusBar, ShownBoard());
+  if (ManagerTab() == 1) CallIfSet(g_commandCalls.boardManagerLayoutListTab);
+}
+
+int32_t NewQuickNote() {
+  ObjectKey key{};
+  MakeObjectKey(kNoteKind, &key);
+  return NewCase("", &key, kNoteKind);
+}
+
+void PasteIntoCard(CCaseView& view) {
+  if (!view.record || view.record->page != kPageBody) return;
+  EditCommand(view, kEditPaste);
+  if (!view.IsTopCard()) view.RenderPage(0);
+}
+
+// ---- deleting a case ----
+
+void DeleteCaseCommand(CAutoMenu& menu) {
+  int32_t slot = -1;
+  if (menu.region == BOARD_MANAGER) {
+    if (menu.managerTab != 1) return;
+    slot = menu.listSlot;
+  } else if (IsCardRegion(menu.region)) {
+    slot = menu.region - kRegionCardBase;
+  }
+  CCaseView* view = slot >= 0 && slot < kCaseSlots ? g_caseViews[slot] : nullptr;
+  if (!view || !view->record) return;
+  if (view->Form() == FORM_MAP) {
+    SendCaseViewToBottom(slot);
+  } else {
+    const NodeRef n = view->ref;
+    const ObjectKey k = view->record->ownKey;
+    DeletePosCloud(n);
+    // The deletion itself takes the case out of every element and sentry.
+    if (DeleteShownCase(slot, n.frame, n.board) != kLifecycleRefused) {
+      CallIfSet(g_commandCalls.boardManagerDrawStatusBar, n.board);
+      CAssessmentWindow* w = g_caseAssessment;
+      if (w && w->open && w->root.frame == n.frame && w->root.board == n.board && w->root.slot == n.slot) {
+        ClosePanel(CASE_ASSESSMENT);
+        RestoreFocus();
+        w->open = 0;
+      }
+      RefreshAssessmentsForChangedNode(n);
+      if (ManagerTab() == 0) CallIfSet(g_commandCalls.boardManagerDrawBoardList);
+      if (auto event = NewCaseEvent(DELETE_CASE, n, k)) {
+        GbkCopyToField(event->text, sizeof event->text, "删除 case");
+        event->value = slot;
+        QueueChangeEvent(std::move(event));
+      }
+    }
+  }
+  if (ManagerTab() == 1) CallIfSet(g_commandCalls.boardManagerLayoutListTab);
+}
+
+// ---- forms and pictures ----
+
+void ToPhoto(CAutoMenu& menu, CCaseView& view) {
+  int32_t i = -1;
+  if (view.Form() == FORM_NOTE) i = HitImageLine(view, PointX(), PointY());
+  else if (view.Form() == FORM_MAP) i = view.record->pictureSlot;
+  if (i >= 0) {
+    view.ShowImage(i, FORM_PHOTO);
+    if (auto event = NewCaseEvent(TO_PHOTO, view.ref, view.record->ownKey)) {
+      event->value = i;
+      QueueChangeEvent(std::move(event));
+    }
+    SaveCaseRecordLocked(view.ref);
+  }
+  ShowCaseActionBar(menu.region);
+}
+
+void ToMap(CAutoMenu& menu, CCaseView& view) {
+  if (view.Form() == FORM_NOTE) {
+    const int32_t i = HitImageLine(view, PointX(), PointY());
+    if (i >= 0) view.ConvertToMap(i);
+    RebuildMarkerBoxes(view);
+  } else if (view.Form() == FORM_PHOTO) {
+    view.ConvertToMap(view.record->pictureSlot);
+    RebuildMarkerBoxes(view);
+  }
+  ShowCaseActionBar(menu.region);
+}
+
+// A press and a release on the card at its corner, so it takes its place
+// in the drawing order as a click would put it.
+void ClickCard(CCaseView& view) {
+  if (!g_mainView) return;
+  const mouse_msg saved = g_mainView->lastMouse;
+  const int px = view.x + 1, py = view.y + 1;
+  g_mainView->lastMouse.x = px;
+  g_mainView->lastMouse.y = py;
+  view.OnDrag(px, py, 0, 0, 1);
+  view.OnDrag(px, py, 0, 0, 3);
+  g_mainView->lastMouse = saved;
+}
+
+bool CardCommand(CAutoMenu& menu, int32_t command) {
+  CCaseView* view = MenuCard(menu);
+  switch (command) {
+    case CMD_COPY:
+      if (!view) return true;
+      if (CopyPictureAt(*view, PointX(), PointY()) < 0 && view->record->page == kPageBody)
+        EditCommand(*view, kEditCopy);
+      return true;
+    case CMD_CUT:
+      if (view && view->Form() == FORM_NOTE && view->record->page == kPageBody &&
+          view->bodyLayout.selectionState == 2) {
+        EditCommand(*view, kEditCopy);
+        EditCommand(*view, kUndoCut);
+      }
+      return true;
+    case CMD_PASTE:
+    case CMD_PASTE_IMAGE:
+    case CMD_PASTE_FILES:
+      if (view) PasteIntoCard(*view);
+      return true;
+    case CMD_SHOW_CONTENT:
+    case CMD_TO_NOTE:
+      if (view && ZoomOne()) {
+        view->SwitchToNote();
+        ShowCaseActionBar(menu.region);
+      }
+      return true;
+    case CMD_HIDE_CONTENT:
+      if (view && ZoomOne()) {
+        view->SwitchToTitle();
+        ShowCaseActionBar(menu.region);
+      }
+      return true;
+    case CMD_TO_MAP:
+      if (view && ZoomOne()) ToMap(menu, *view);
+      return true;
+    case CMD_TO_PHOTO:
+      if (view && ZoomOne()) ToPhoto(menu, *view);
+      return true;
+    case CMD_ZOOM_IN:
+    case CMD_ZOOM_OUT:
+      if (view && (view->Form() == FORM_PHOTO || view->Form() == FORM_MAP))
+        view->Zoom(command == CMD_ZOOM_IN ? 120 : -120);
+      return true;
+    case CMD_TO_BOTTOM:
+      if (view) SendCaseViewToBottom(view->Slot());
+      return true;
+    case CMD_LOCK_BOTTOM:
+      if (view) LockCaseViewAtBottom(view->Slot());
+      return true;
+    case CMD_UNLOCK_BOTTOM:
+      if (view) {
+        const int32_t top = g_caseViewOrder[0];
+        UnlockCaseViewFromBottom(view->Slot());
+        ClickCard(*view);
+        FocusCaseView(top);
+      }
+      return true;
+    case CMD_PIN:
+      if (view) view->Pin();
+      return true;
+    case CMD_UNPIN:
+      if (view) view->Unpin();
+      return true;
+    case CMD_PREVIEW:
+      if (!view) return true;
+      if (view->Form() == FORM_PHOTO || view->Form() == FORM_MAP) {
+        g_ctrlHeld = 1;
+        view->OnRelease(1, PointX(), PointY());
+        g_ctrlHeld = 0;
+      } else {
+        OpenLinkAt(*view, PointX(), PointY());
+      }
+      return true;
+    case CMD_COPY_LINK:
+      if (view) CopyLinkTarget(*view, PointX(), PointY());
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ---- status and attributes ----
+
+void SetStatus(CAutoMenu& menu, int32_t status) {
+  const NodeRef node = menu.targetNode;
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    CaseRecord* r = GetCaseRecord(node);
+    if (!r) return;
+    r->status = static_cast<uint8_t>(status);
+    r->statusChangeDate = TodayNumber();
+    SaveCaseRecord(0, node);
+    if (auto event = NewCaseEvent(CASE_STATUS, node, r->ownKey)) {
+      event->value = status;
+      QueueChangeEvent(std::move(event));
+    }
+  }
+  StatusRowsRefresh(node);
+}
+
+void ToggleAutoStatus(CAutoMenu& menu) {
+  const NodeRef node = menu.targetNode;
+  CriticalSectionGuard guard(g_caseStoreLock);
+  CaseRecord* r = GetCaseRecord(node);
+  if (!r) return;
+  if (r->autoStatusDate != 0 && r->autoStatusTarget == menu.autoStatusRequest) {
+    r->autoStatusDate = 0;
+    r->autoStatusTarget = -1;
+  } else {
+    const int32_t today = TodayNumber();
+    r->statusChangeDate = today;
+    r->autoStatusDate = today;
+    r->autoStatusTarget = menu.autoStatusRequest;
+  }
+  SaveCaseRecord(0, node);
+  if (auto event = NewCaseEvent(AUTO_STATUS, node, r->ownKey)) {
+    event->x = r->autoStatusTarget;
+    event->y = r->autoStatusDate;
+    QueueChangeEvent(std::move(event));
+  }
+}
+
+bool IsAttributeCommand(int32_t command) {
+  return (command >= CMD_TYPE_NONE && command <= CMD_IMPORTANCE_LAST) || command == CMD_TYPE_TASK ||
+         (command >= CMD_DIFFICULTY_FIRST && command <= CMD_COGNITION_LAST);
+}
+
+bool SetAttribute(CAutoMenu& menu, int32_t command) {
+  if (!IsAttributeCommand(command)) return false;
+  const NodeRef node = menu.targetNode;
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    CaseRecord* r = GetCaseRecord(node);
+    if (!r) return true;
+    if (command >= CMD_IMPORTANCE_FIRST && command <= CMD_IMPORTANCE_LAST) {
+      r->importance = static_cast<int16_t>(command - CMD_IMPORTANCE_FIRST);
+    } else if (command >= CMD_DIFFICULTY_FIRST && command <= CMD_DIFFICULTY_LAST) {
+      r->difficulty = static_cast<int16_t>(command - CMD_DIFFICULTY_FIRST);
+    } else if (command >= CMD_COGNITION_FIRST && command <= CMD_COGNITION_LAST) {
+      r->cognition = static_cast<int16_t>(command - CMD_COGNITION_FIRST);
+    } else {
+      switch (command) {
+        case CMD_TYPE_NONE: r->nodeType = 0; break;
+        case CMD_TYPE_PERSON: r->nodeType = 103; break;
+        case CMD_TYPE_OBJECT: r->nodeType = 101; break;
+        case CMD_TYPE_EVENT: r->nodeType = 106; break;
+        case CMD_TYPE_TASK: r->nodeType = 110; break;
+        default: return false;
+      }
+    }
+    SaveCaseRecord(0, node);
+    if (auto event = NewCaseEvent(CASE_ATTRIBUTES, node, r->ownKey)) {
+      std::memcpy(event->name, &r->nodeType, 16);
+      QueueChangeEvent(std::move(event));
+    }
+  }
+  RefreshAssessmentsForChangedNode(node);
+  return true;
+}
+
+void SetCloseness(CAutoMenu& menu, int32_t closeness) {
+  const NodeRef node = menu.sourceNode;
+  const int32_t line = menu.linkLine;
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    CaseRecord* r = GetCaseRecord(node);
+    // The line was read when the menu was built: it must still be a link.
+    if (!r || line < 0 || static_cast<uint32_t>(line) >= std::min<uint32_t>(r->linkCount, kLinkSlots))
+      return;
+    r->links.attributes[line].closeness = static_cast<uint16_t>(closeness);
+    SaveCaseRecord(0, node);
+    if (auto event = NewCaseEvent(LINK_FLAGS, node, r->ownKey)) {
+      event->value = line;
+      std::memcpy(event->name, &r->links.attributes[line], sizeof r->links.attributes[line]);
+      QueueChangeEvent(std::move(event));
+    }
+  }
+  RefreshAssessmentsForChangedNode(node);
+  CallIfSet(g_commandCalls.timelineBuildLinkCurves);
+}
+
+// ---- values ----
+
+bool ValueLineOk(const CaseRecord* r, int32_t line) {
+  return r && line >= 0 && line < std::min<int>(r->valueCount, kNamedValues);
+}
+
+void UpdateValuePages() {
+  for (int i = g_caseViewCount - 1; i >= 0; --i)
+    if (CCaseView* v = g_caseViews[g_caseViewOrder[i]]) v->UpdatePageScroll(kPageValues);
+}
+
+void ClearValue(CAutoMenu& menu) {
+  const NodeRef node = menu.targetNode;
+  CriticalSectionGuard guard(g_caseStoreLock);
+  CaseRecord* r = GetCaseRecord(node);
+  if (!ValueLineOk(r, menu.valueLine)) return;
+  r->values[menu.valueLine] = 0;
+  SaveCaseRecord(0, node);
+  if (auto event = NewValueEvent(EDIT_VALUE, node, *r, menu.valueLine)) QueueChangeEvent(std::move(event));
+}
+
+void DeleteValue(CAutoMenu& menu) {
+  const NodeRef node = menu.targetNode;
+  const int32_t line = menu.valueLine;
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    CaseRecord* r = GetCaseRecord(node);
+    if (!ValueLineOk(r, line)) return;
+    const int n = std::min<int>(r->valueCount, kNamedValues);
+    for (int i = line; i + 1 < n; ++i) {
+      std::memcpy(r->valueNames[i], r->valueNames[i + 1], sizeof r->valueNames[i]);
+      r->values[i] = r->values[i + 1];
+      r->overlayValues[i] = r->overlayValues[i + 1];
+    }
+    std::memset(r->valueNames[n - 1], 0, sizeof r->valueNames[n - 1]);
+    r->values[n - 1] = 0;
+    r->overlayValues[n - 1] = {};
+    r->valueCount = static_cast<uint16_t>(n - 1);
+    SaveCaseRecord(0, node);
+    if (auto event = NewCaseEvent(DELETE_VALUE, node, r->ownKey)) {
+      event->value = line;
+      QueueChangeEvent(std::move(event));
+    }
+  }
+  if (CCaseView* view = MenuCard(menu)) view->UpdatePageScroll(kPageValues);
+}
+
+void SyncValues(CAutoMenu& menu, bool linked) {
+  const NodeRef node = menu.targetNode;
+  if (linked) CallIfSet(g_commandCalls.walkAndSyncLinked, node);
+  else CallIfSet(g_commandCalls.collectAndSyncBoard, node);
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    const CaseRecord* r = GetCaseRecord(node);
+    if (r) {
+      if (auto event = NewCaseEvent(linked ? SYNC_LINKED_VALUES : SYNC_BOARD_VALUES, node, r->ownKey)) {
+        event->value = menu.region;
+        QueueChangeEvent(std::move(event));
+      }
+    }
+  }
+  UpdateValuePages();
+}
+
+}  // namespace
+
+void CreateQuickNote() {
+  NewQuickNote();
+  AfterNewNote();
+}
+
+CCaseView* MenuCard(const CAutoMenu& menu) {
+  if (!IsCardRegion(menu.region)) return nullptr;
+  CCaseView* view = g_caseViews[menu.region - kRegionCardBase];
+  return view && view->record ? view : nullptr;
+}
+
+void StatusRowsRefresh(const NodeRef& node) {
+  ObjectKey key{};
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    const CaseRecord* r = GetCaseRecord(node);
+    if (r) key = r->ownKey;
+  }
+  CallIfSet(g_commandCalls.refreshProblemsForCase, key);
+  CallIfSet(g_commandCalls.boardManagerDrawStatusBar, node.board);
+  CallIfSet(g_commandCalls.boardManagerDrawBoardList);
+  RefreshAssessmentsForChangedNode(node);
+  if (RelationExplorerOpen()) CallIfSet(g_commandCalls.explorerBuildSituation);
+}
+
+bool ExecuteCaseCommand(CAutoMenu& menu, int32_t command) {
+  if (CardCommand(menu, command)) return true;
+  switch (command) {
+    case CMD_NEW_NOTE:
+      if (IsOptionOn(OptionSwitch::QUICK_NOTE)) {
+        NewQuickNote();
+        AfterNewNote();
+        return true;
+      }
+      if (menu.region != BOARD_MANAGER) CentreNewBoxPoint();
+      OpenBox(BOX_NEW_NOTE, g_caseViewOrder[0], kNoteKind);
+      return true;
+    case CMD_NEW_NOTE_AND_PASTE: {
+      const int32_t made = NewQuickNote();
+      CallIfSet(g_commandCalls.boardManagerDrawStatusBar, ShownBoard());
+      if (IsCardRegion(made))
+        if (CCaseView* view = g_caseViews[made - kRegionCardBase]) PasteIntoCard(*view);
+      return true;
+    }
+    case CMD_DELETE_CASE:
+      DeleteCaseCommand(menu);
+      return true;
+    case CMD_STATUS_GOOD:
+    case CMD_STATUS_SERIOUS:
+    case CMD_STATUS_WARNING:
+      SetStatus(menu, command - CMD_STATUS_GOOD + 1);
+      return true;
+    case CMD_STATUS_NONE:
+      SetStatus(menu, 0);
+      return true;
+    case CMD_AUTO_STATUS:
+      ToggleAutoStatus(menu);
+      return true;
+    case CMD_LOOSE:
+    case CMD_CLOSE_LINK:
+      SetCloseness(menu, command - CMD_LOOSE);
+      return true;
+    case CMD_ADD_VALUE:
+      CentreNewBoxPoint();
+      OpenBox(BOX_ADD_RESOURCE, menu.region, -1);
+      return true;
+    case CMD_RENAME_VALUE:
+    case CMD_EDIT_VALUE:
+    case CMD_EDIT_STACKED: {
+      const int kind = command == CMD_RENAME_VALUE ? RESOURCE_NAME
+                       : command == CMD_EDIT_VALUE ? RESOURCE_VALUE
+                                                   : STACKED_VALUE;
+      OpenRename(menu.region, kind, menu.left, menu.top, menu.valueLine);
+      return true;
+    }
+    case CMD_CLEAR_VALUE:
+      ClearValue(menu);
+      return true;
+    case CMD_DELETE_VALUE:
+      DeleteValue(menu);
+      return true;
+    case CMD_SYNC_LINKED:
+    case CMD_SYNC_BOARD:
+      SyncValues(menu, command == CMD_SYNC_LINKED);
+      return true;
+    default:
+      return SetAttribute(menu, command);
+  }
+}

@@ -1,0 +1,274 @@
+#include "shell/commands/menu_context.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+
+#include "analysis/assessment_window.h"
+#include "board/cards/case_view.h"
+#include "board/cards/case_view_tables.h"
+#include "board/panels/panel_stack.h"
+#include "board/state/input_state.h"
+#include "platform/clock.h"
+#include "platform/threads.h"
+#include "shell/boxes/new_box.h"
+#include "shell/boxes/rename_box.h"
+#include "shell/commands/auto_menu.h"
+#include "shell/commands/command_calls.h"
+#include "shell/entry/call_point.h"
+#include "shell/input/input_calls.h"
+#include "storage/case_grid.h"
+#include "vm/assessment_run.h"
+#include "vm/vm_state.h"
+
+CMenuContext g_menuContext;
+
+std::atomic<int32_t> g_dwellState{DWELL_IDLE};
+std::atomic<int32_t> g_dwellTicks{0};
+
+namespace {
+
+std::mutex g_dwellLock;
+// Wakes the thread that waits for the next press.
+std::condition_variable g_dwellWake;
+std::atomic<bool> g_dwellStop{false};
+std::atomic<bool> g_dwellStarted{false};
+
+constexpr uint32_t kDwellStepMs = 10;
+// The longest wait for a press that WakeHoverDwell should have announced.
+constexpr auto kDwellRestLimit = std::chrono::seconds(1);
+constexpr double kLongPressSeconds = 0.4;
+
+bool CaseKeyOf(const NodeRef& node, ObjectKey* key) {
+  std::lock_guard<CriticalSection> lock(g_caseStoreLock);
+  const CaseRecord* record = GetCaseRecord(node);
+  if (!record || node.kind != kNodeCase) return false;
+  *key = record->ownKey;
+  return true;
+}
+
+// Case assessment row: centre of the row's box in window coordinates.
+bool AssessmentRowAnchor(const CAssessmentWindow* w, NodeRef* node, int32_t* x, int32_t* y) {
+  if (!w || !w->open) return false;
+  const int e = w->hoveredEntry;
+  if (e < 0 || e >= static_cast<int>(w->report.hitEntries.size())) return false;
+  const ReportHitEntry& hit = w->report.hitEntries[static_cast<size_t>(e)];
+  *node = hit.node;
+  *x = hit.x + hit.w / 2 + w->x - w->scrollX;
+  *y = hit.y + hit.h / 2 + w->y - w->scrollY + 60;
+  return true;
+}
+
+void StartCaseDrag(int32_t kind, const NodeRef& node, int32_t row, int32_t ax, int32_t ay,
+                   bool anchorSet) {
+  LinkDragStart start;
+  start.sourceKind = kind;
+  start.sourceRef = node;
+  start.sourceRef.kind = kNodeCase;
+  start.sourceRow = row;
+  start.listKey[0] = -1;
+  if (!CaseKeyOf(start.sourceRef, &start.sourceKey)) return;
+  if (anchorSet) {
+    start.anchorX = ax;
+    start.anchorY = ay;
+  } else {
+    start.anchorX = -1;  // the card's own anchor, set when the menu was built
+    start.anchorY = -1;
+  }
+  CallIfSet(g_commandCalls.startLinkDrag, start);
+}
+
+void RunLink(const CMenuContext& c) {
+  const int32_t region = c.region;
+  if (IsCardRegion(region)) {
+    StartCaseDrag(1, c.node, -1, 0, 0, false);
+    return;
+  }
+  NodeRef node{};
+  int32_t x = 0, y = 0;
+  if (region == CASE_ASSESSMENT || region == PROBLEM_ASSESSMENT) {
+    const CAssessmentWindow* w = region == CASE_ASSESSMENT ? g_caseAssessment : g_problemAssessment;
+    if (AssessmentRowAnchor(w, &node, &x, &y)) StartCaseDrag(10, node, -1, x, y, true);
+    return;
+  }
+  if (region == RIGHT_BAR) {
+    if (c.rightBarTab != 1 || c.watchedCase < 0) return;
+    if (!AskCommandCall(g_commandCalls.rightBarListAnchor, false, 3, c.watchedCase, &x, &y)) return;
+    StartCaseDrag(9, c.node, c.watchedCase, x, y, true);
+    return;
+  }
+  ListHit hit;
+  if (region == BOARD_MANAGER) {
+    const int32_t tab = AskCommandCall(g_commandCalls.boardManagerTab, -1);
+    if ((tab == 1 || tab == 2) && AskCommandCall(g_commandCalls.boardManagerCaseAt, false, &hit))
+      StartCaseDrag(2, hit.node, hit.row, hit.anchorX, hit.anchorY, true);
+    return;
+  }
+  if (region == SEARCH) {
+    if (AskCommandCall(g_commandCalls.searchHitAt, false, &hit))
+      StartCaseDrag(4, hit.node, hit.row, hit.anchorX, hit.anchorY, true);
+    return;
+  }
+  if (region == TIMELINE) {
+    if (AskCommandCall(g_commandCalls.timelineEntryAt, false, &hit))
+      StartCaseDrag(5, hit.node, hit.row, hit.anchorX, hit.anchorY, true);
+  }
+}
+
+void RunLinkFromList(const CMenuContext& c) {
+  if (c.region != RIGHT_BAR) return;
+  LinkDragStart start;
+  start.fromList = true;
+  int32_t x = 0, y = 0;
+  if (c.rightBarTab == 0 && c.element >= 0) {
+    if (!AskCommandCall(g_commandCalls.rightBarListAnchor, false, 1, c.element, &x, &y)) return;
+    start.sourceKind = 6;
+    start.listKey[0] = 0;
+    start.listKey[1] = c.shownProblem;
+    start.listKey[2] = c.element;
+    start.listKey[3] = c.nextSelection;
+  } else if (c.rightBarTab == 1 && c.sentry >= 0) {
+    if (!AskCommandCall(g_commandCalls.rightBarListAnchor, false, 2, c.sentry, &x, &y)) return;
+    start.sourceKind = 8;
+    start.listKey[0] = 0;
+    start.listKey[1] = c.shownSentry;
+    start.listKey[2] = c.sentry;
+    start.listKey[3] = -1;
+  } else {
+    return;
+  }
+  start.anchorX = x;
+  start.anchorY = y;
+  CallIfSet(g_commandCalls.startLinkDrag, start);
+}
+
+void RunExplore(const CMenuContext& c) {
+  CallIfSet(g_commandCalls.refreshBoardBackdrop);
+  bool slideRunning = false;
+  if (RelationExplorerOpen()) {
+    slideRunning = AskCommandCall(g_commandCalls.explorerSlideRunning, false);
+    g_leftDown = 0;
+    CallIfSet(g_commandCalls.closeExplorer);
+  }
+  bool opened = true;
+  if (c.region >= kRegionLabelBase) {
+    CallIfSet(g_commandCalls.openExplorerForProblem, NodeRef{1, c.region - kRegionLabelBase, -1, -1});
+  } else if (c.region == RIGHT_BAR && c.rightBarTab == 0) {
+    if (c.problem >= 0)
+      CallIfSet(g_commandCalls.openExplorerForProblem, NodeRef{1, c.problem, -1, -1});
+    else if (c.element >= 0)
+      CallIfSet(g_commandCalls.openExplorerForElement, NodeRef{2, c.shownProblem, c.element, -1});
+    else
+      opened = false;
+  } else {
+    CallIfSet(g_commandCalls.openExplorerForCase, c.node);
+  }
+  if (opened && slideRunning) CallIfSet(g_commandCalls.explorerSetSlideIn, 691, 181);
+}
+
+bool ScriptSaysYes(const NodeRef& node) {
+  RunAssessmentScript(node);
+  return g_vm.currentCore && g_vm.currentCore->verdict == 1;
+}
+
+}  // namespace
+
+void CMenuContext::RunItem(int32_t kind) {
+  switch (kind) {
+    case MENU_ITEM_LINK:
+      RunLink(*this);
+      break;
+    case MENU_ITEM_LINK_FROM_LIST:
+      RunLinkFromList(*this);
+      break;
+    case MENU_ITEM_EXPLORE:
+      RunExplore(*this);
+      break;
+    case MENU_ITEM_ASSESS_CASE_SCRIPT:
+      if (ScriptSaysYes(node)) OpenCaseAssessmentFromCommand(node);
+      break;
+    case MENU_ITEM_ASSESS_PROBLEM_SCRIPT: {
+      const int32_t p = region == RIGHT_BAR ? problem
+                        : region >= kRegionLabelBase ? region - kRegionLabelBase
+                                                     : -1;
+      if (p >= 0 && ScriptSaysYes(node)) OpenProblemAssessmentFromCommand(1, p);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// ---- long press ----
+
+void InitHoverDwellLock() { g_dwellState.store(DWELL_IDLE); }
+
+void ResetDwell() {
+  std::lock_guard<std::mutex> lock(g_dwellLock);
+  g_dwellState.store(DWELL_IDLE);
+  g_dwellTicks.store(0);
+}
+
+namespace {
+
+bool BoxOrMenuOpen() {
+  return g_renameBoxOpen.load() != 0 || g_newBoxType.load() != -1 || g_autoMenuVisible.load() != -1;
+}
+
+bool LeftPressed() { return g_mouseState.load() == MouseState::LEFT_PRESSED; }
+
+}  // namespace
+
+void HoverDwellStep() {
+  g_dwellTicks.store(0);
+  if (g_dwellState.load() == DWELL_IDLE && LeftPressed()) {
+    {
+      std::lock_guard<std::mutex> lock(g_dwellLock);
+      g_dwellState.store(DWELL_TIMING);
+    }
+    const uint32_t start = GetTickCount();
+    while (LeftPressed()) {
+      if (BoxOrMenuOpen()) break;
+      g_dwellTicks.fetch_add(1);
+      const uint32_t now = GetTickCount();
+      const uint32_t elapsed = now >= start ? now - start : start - now;
+      if (elapsed / 1000.0 > kLongPressSeconds) {
+        std::lock_guard<std::mutex> lock(g_dwellLock);
+        g_dwellState.store(DWELL_LONG_PRESS);
+        break;
+      }
+      Sleep(kDwellStepMs);
+    }
+  }
+  if (LeftPressed() || g_dwellStop.load()) {
+    Sleep(kDwellStepMs);
+    return;
+  }
+  // Nothing to time before the next press: asleep until it comes.
+  std::unique_lock<std::mutex> lock(g_dwellLock);
+  g_dwellWake.wait_for(lock, kDwellRestLimit, [] { return LeftPressed() || g_dwellStop.load(); });
+}
+
+void WakeHoverDwell() {
+  { std::lock_guard<std::mutex> lock(g_dwellLock); }
+  g_dwellWake.notify_all();
+}
+
+void HoverDwellThread() {
+  while (!g_dwellStop.load()) HoverDwellStep();
+}
+
+void StartHoverDwell() {
+  if (g_dwellStarted.exchange(true)) return;
+  g_dwellStop.store(false);
+  StartDetachedThread([] {
+    HoverDwellThread();
+    g_dwellStarted.store(false);
+  });
+}
+
+void StopHoverDwell() {
+  g_dwellStop.store(true);
+  WakeHoverDwell();
+}

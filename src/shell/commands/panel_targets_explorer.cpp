@@ -1,0 +1,51 @@
+// The relation explorer's side of the panel targets: the right bar's
+// sentry and problem, the tool bar and the problem labels it reads, and the
+// explorer calls of the bars.
+#include "analysis/explorer.h"
+#include "board/cards/case_preview.h"
+#include "board/panels/board_manager_status_bar.h"
+#include "board/panels/right_bar.h"
+#include "shell/bars/bar_calls.h"
+#include "shell/bars/tool_bar.h"
+#include "shell/commands/panel_targets_internal.h"
+#include "shell/view/backdrop.h"
+#include "shell/view/problem_labels.h"
+#include "storage/object_key.h"
+#include "storage/sentry_store.h"
+
+namespace {
+
+// The right bar's active sentry on the explorer's nodes: the nodes dated in
+// its window, and the watched cases among them.
+void ApplySentryHighlightsToExplorer(int32_t sentry) {
+  CRelationExplorer* explorer = g_relationExplorer;
+  const SentryRecord* record = GetSentryRecord(sentry);
+  if (!explorer || !record) return;
+  explorer->ClearSentryMarks(&explorer->root);
+  explorer->MarkProbeRange(&explorer->root);
+  for (int w = 0; w < WithinRange(record->watchCount, 0, kSentryWatch); ++w)
+    explorer->MarkWatchedNode(static_cast<uint64_t>(ObjectTimeKey(record->watchKeys[w]) / 1000000), &explorer->root,
+                              record->watchRefs[w]);
+}
+
+}  // namespace
+
+void InstallExplorerTargets() {
+  g_explorerHooks.redrawToolbarBackground = RedrawToolbarBackground;
+  g_explorerHooks.problemLabelColourClass = ProblemLabelColourClass;
+  g_explorerHooks.selectedProblem = RightBarSelectedProblem;
+  g_explorerHooks.applySentryHighlights = ApplySentryHighlightsToExplorer;
+  g_casePreviewHooks.explorerHoveredCase = ExplorerHoveredNode;
+}
+
+void InstallBarExplorerCalls() {
+  BarCalls& b = g_barCalls;
+  b.explorerSlideInRunning = [] { return g_relationExplorer && g_relationExplorer->controls.slidePosition > 1; };
+  b.openExplorerForProblem = [](int problem) { OpenExplorerForProblem(problem); };
+  b.setExplorerSlideIn = [](int position, int step) {
+    if (!g_relationExplorer) return;
+    g_relationExplorer->controls.slidePosition = position;
+    g_relationExplorer->controls.slideSpeed = step;
+  };
+  b.refreshExplorerBackdrop = [] { RefreshExplorerBackdrop(); };
+}

@@ -1,0 +1,137 @@
+#include "shell/bars/bars.h"
+
+#include "board/panels/panel_input.h"
+#include "board/panels/panel_stack.h"
+#include "board/state/board_hooks.h"
+#include "board/state/input_state.h"
+#include "shell/bars/about_panel.h"
+#include "shell/bars/bar_calls.h"
+#include "shell/bars/case_action_bar.h"
+#include "shell/bars/left_bar.h"
+#include "shell/bars/tool_bar.h"
+#include "shell/bars/top_bar.h"
+#include "shell/bars/update_notice.h"
+#include "shell/entry/call_point.h"
+#include "shell/entry/frame_draw.h"
+#include "shell/entry/frame_loop.h"
+#include "shell/entry/test_mode.h"
+#include "shell/entry/version_check.h"
+#include "shell/input/input_calls.h"
+#include "shell/view/arrange_cards.h"
+#include "shell/view/main_view.h"
+#include "shell/view/panel_sets.h"
+#include "shell/view/problem_labels.h"
+
+BarCalls g_barCalls;
+
+namespace {
+
+bool DrawBarPanel(int32_t id) {
+  if (id == ABOUT) DrawAbout();
+  else if (id == UPDATE_NOTICE) DrawUpdateNotice();
+  else return false;
+  return true;
+}
+
+void LayoutBarPanels(bool) {
+  RebuildUpdateNoticeImages();
+  RebuildAboutImages();
+}
+
+void CreateBarPanels() {
+  CreateCaseActionBar();
+  delete g_updateNotice;
+  g_updateNotice = new CUpdateNotice();
+  delete g_aboutPanel;
+  g_aboutPanel = new CAboutPanel();
+  delete g_leftBar;
+  g_leftBar = new CLeftBar();
+  g_leftBar->OnHover(-1, -1);
+}
+
+void FreeBarPanels() {
+  delete g_toolBar;
+  g_toolBar = nullptr;
+  delete g_leftBar;
+  g_leftBar = nullptr;
+  delete g_aboutPanel;
+  g_aboutPanel = nullptr;
+  delete g_updateNotice;
+  g_updateNotice = nullptr;
+  FreeCaseActionBar();
+}
+
+ProblemLabel* PressedLabel() {
+  const int32_t region = g_dragRegion >= kRegionLabelBase ? g_dragRegion : g_pressRegion;
+  const int p = region - kRegionLabelBase;
+  return p >= 0 && p < kProblemLabelCapacity ? &g_problemLabels[p] : nullptr;
+}
+
+void InstallPanelInput() {
+  PanelInput& about = g_panelInput[ABOUT];
+  about.onMouse = AboutOnMouse;
+  about.onEscClose = [] {
+    g_aboutOpen = 0;
+    if (g_aboutPanel) g_aboutPanel->closeHover = 0;
+  };
+  about.onDrag = [](const mouse_msg& m, int dx, int dy, int event) {
+    return AboutOnDrag(m.x, m.y, dx, dy, event);
+  };
+  about.onRelease = AboutOnRelease;
+  PanelInput& notice = g_panelInput[UPDATE_NOTICE];
+  notice.onMouse = UpdateNoticeOnMouse;
+  notice.onEscClose = [] {
+    g_updateNoticeOpen = 0;
+    if (g_updateNotice) g_updateNotice->closeHover = 0;
+  };
+  notice.onDrag = [](const mouse_msg& m, int dx, int dy, int event) {
+    return UpdateNoticeOnDrag(m.x, m.y, dx, dy, event);
+  };
+  notice.onRelease = [](int, int) { UpdateNoticeEndDrag(); };
+}
+
+}  // namespace
+
+void InstallBars() {
+  g_mainViewCalls.createToolBar = [] {
+    delete g_toolBar;
+    g_toolBar = new CToolBar();
+  };
+  g_mainViewCalls.setUpLeftBar = CreateBarPanels;
+  g_mainViewCalls.restoreToolBarMode = LayoutToolBarForCurrentTab;
+  g_mainViewCalls.layoutToolBar = [] {
+    LayoutToolBarForCurrentTab();
+    if (g_toolBar) g_toolBar->LoadImages();
+  };
+  // Made by the left bar's set-up (setUpLeftBar), after the other panels.
+  PanelSet set;
+  set.layout = LayoutBarPanels;
+  set.free = FreeBarPanels;
+  set.draw = DrawBarPanel;
+  RegisterPanelSet(set);
+  g_frameDrawCalls.drawToolBar = DrawToolBar;
+  g_frameDrawCalls.drawProblemLabels = DrawProblemLabels;
+  g_frameLoopCalls.testModeStep = [] { TestModeStep(); };
+
+  g_inputCalls.topBarOnMouse = [](int held, int x, int y) { TopBarOnMouse(held, x, y); };
+  g_inputCalls.topBarDoubleClick = TopBarDoubleClick;
+  g_inputCalls.toolBarOnMouse = ToolBarOnMouse;
+  g_inputCalls.toolBarDropPress = [] { ToolBarOnMouse(-1, -1); };
+  g_inputCalls.hoverProblemLabels = HoverProblemLabels;
+  g_inputCalls.dragProblemLabel = [](int x, int y, int dx, int dy) {
+    if (ProblemLabel* label = PressedLabel()) return DragProblemLabel(*label, x, y, dx, dy, kDragStep) == 1;
+    return false;
+  };
+  g_inputCalls.releaseProblemLabel = [] {
+    if (ProblemLabel* label = PressedLabel()) DragProblemLabel(*label, -1, -1, 0, 0, kDragEnd);
+  };
+  g_inputCalls.placeCaseActionBar = PlaceCaseActionBar;
+  g_inputCalls.arrangeCards = ArrangeCardsByKey;
+  g_inputCalls.setLeftBarIcon = SetLeftBarIcon;
+  g_boardHooks.showCaseActionBar = FillCaseActionBar;
+  g_regionSources.problemLabelAt = ProblemLabelAt;
+  g_regionSources.raiseProblemLabelAt = RaiseProblemLabelAt;
+  g_regionSources.toolBarContains = ToolBarContains;
+  g_regionSources.actionBarContains = CaseActionBarContains;
+  InstallPanelInput();
+}

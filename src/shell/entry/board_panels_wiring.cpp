@@ -1,0 +1,242 @@
+// The board panels joined to the main view: the board manager with its
+// navigator, the right bar, the search panel, the timeline and the Ctrl
+// preview; made with the view's panels, laid out with them, drawn,
+// reached by the input routing, and freed with them.
+//
+// Several pieces share the main view's call points; each call below keeps
+// the one set before it and calls it too.
+#include "analysis/assessment_window.h"
+#include "board/cards/case_preview.h"
+#include "board/cards/case_view_tables.h"
+#include "board/panels/board_manager.h"
+#include "board/panels/navigator.h"
+#include "board/panels/panel_input.h"
+#include "board/panels/panel_stack.h"
+#include "board/panels/right_bar.h"
+#include "board/panels/search_panel.h"
+#include "board/panels/timeline_panel.h"
+#include "board/state/board_hooks.h"
+#include "board/state/board_load_progress.h"
+#include "board/state/input_state.h"
+#include "board/state/shown_board.h"
+#include "board/state/view_state.h"
+#include "shell/entry/board_panels.h"
+#include "shell/entry/call_point.h"
+#include "shell/entry/frame_draw.h"
+#include "shell/input/input_calls.h"
+#include "shell/view/backdrop.h"
+#include "shell/view/main_view.h"
+#include "shell/view/panel_sets.h"
+#include "shell/view/problem_labels.h"
+#include "storage/sentry_store.h"
+#include "storage/workspace_header.h"
+
+namespace {
+
+void CreatePanels() {
+  g_searchPanel = new CSearchPanel();
+  if (g_searchOpen) OpenPanel(SEARCH);
+  g_boardManager = new CBoardManager();
+  if (g_boardManagerOpen) OpenPanel(BOARD_MANAGER);
+  g_rightBar = new CRightBar();
+  OpenAllProblemLabels();
+  if (g_rightBarOpen) OpenPanel(RIGHT_BAR);
+  g_navigator = new CNavigator();
+  HideCasePreview();
+}
+
+void LayoutPanels(bool skinChanged) {
+  if (g_boardManager) {
+    g_boardManager->Layout();
+    if (skinChanged) g_boardManager->DrawAllStatusBars();
+  }
+  if (g_navigator) {
+    g_navigator->Layout();
+    g_navigator->LoadImages();
+  }
+  if (g_rightBar) {
+    g_rightBar->Layout();
+    if (skinChanged) {
+      g_rightBar->CountAllProblemStatuses();
+      g_rightBar->BuildElementStatusBars();
+      g_rightBar->DrawAllSentryBars();
+    }
+  }
+  if (g_searchPanel) g_searchPanel->MoveTo(g_searchPanel->x, g_searchPanel->y);
+  if (g_timelinePanel) {
+    g_timelinePanel->Layout();
+    g_timelinePanel->LoadImages();
+  }
+}
+
+void FreePanels() {
+  HideCasePreview();
+  delete g_navigator;
+  g_navigator = nullptr;
+  delete g_rightBar;
+  g_rightBar = nullptr;
+  delete g_boardManager;
+  g_boardManager = nullptr;
+  delete g_searchPanel;
+  g_searchPanel = nullptr;
+  delete g_timelinePanel;
+  g_timelinePanel = nullptr;
+}
+
+bool DrawPanel(int32_t id) {
+  switch (id) {
+    case BOARD_MANAGER:
+      if (g_boardManager && g_currentFrame == 0) g_boardManager->Draw(g_frameImage);
+      return true;
+    case RIGHT_BAR:
+      if (g_rightBar) g_rightBar->Draw(g_frameImage);
+      return true;
+    case SEARCH:
+      if (g_searchPanel) g_searchPanel->Draw(g_frameImage);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void SelectFrontCaseOnTimeline() {
+  if (!g_timelinePanel) return;
+  if (g_caseViewCount > 0) g_timelinePanel->SelectCase(0, g_currentFrame, ShownBoard(), g_caseViewOrder[0]);
+  else g_timelinePanel->Refresh();
+}
+
+void InstallPanelInput() {
+  PanelInput& manager = g_panelInput[BOARD_MANAGER];
+  manager.onMouse = [](int x, int y) {
+    if (g_boardManager) g_boardManager->OnMouse(g_leftDown, x, y, g_leftReleased != 0);
+  };
+  manager.onRelease = [](int, int y) {
+    if (g_boardManager) g_boardManager->OnClick(y);
+  };
+  manager.onDrag = [](const mouse_msg& m, int, int dy, int event) -> int {
+    return g_boardManager && g_boardManager->OnDrag(m.x, m.y, dy, event) ? 1 : 0;
+  };
+  manager.onWheel = [](int delta) {
+    if (g_boardManager) g_boardManager->OnWheel(delta, 0);
+  };
+  manager.onEscClose = [] {
+    g_boardManagerOpen = 0;
+    if (g_boardManager) g_boardManager->shown = 0;
+    g_workspaceHeader.boardManagerShown = 0;
+    SaveWorkspaceHeader();
+  };
+
+  PanelInput& bar = g_panelInput[RIGHT_BAR];
+  bar.onMouse = [](int x, int y) {
+    if (g_rightBar) g_rightBar->OnMouse(x, y, g_leftReleased != 0);
+  };
+  bar.onRelease = [](int, int) {
+    if (g_rightBar) g_rightBar->OnRelease();
+  };
+  bar.onDrag = [](const mouse_msg& m, int, int dy, int event) -> int {
+    return g_rightBar && g_rightBar->OnDrag(m.x, m.y, dy, event) ? 1 : 0;
+  };
+  bar.onWheel = [](int delta) {
+    if (g_rightBar) g_rightBar->OnWheel(delta, 0);
+  };
+  bar.onEscClose = [] {
+    g_rightBarOpen = 0;
+    if (g_rightBar) {
+      g_rightBar->shown = 0;
+      g_rightBar->ClearHover();
+    }
+    g_workspaceHeader.rightBarShown = 0;
+    SaveWorkspaceHeader();
+    CallIfSet(g_rightBarHooks.hidden);
+  };
+
+  PanelInput& search = g_panelInput[SEARCH];
+  search.onKey = [](int key) {
+    if (g_searchPanel) g_searchPanel->OnKey(key);
+  };
+  search.onMouse = [](int x, int y) {
+    if (g_searchPanel) g_searchPanel->OnMouse(x, y);
+  };
+  search.onRelease = [](int, int) {
+    if (g_searchPanel) g_searchPanel->OnRelease();
+  };
+  search.onDrag = [](const mouse_msg& m, int dx, int dy, int event) -> int {
+    return g_searchPanel && g_searchPanel->OnDrag(m.x, m.y, dx, dy, event) ? 1 : 0;
+  };
+  search.onWheel = [](int delta) {
+    if (g_searchPanel) g_searchPanel->OnWheel(delta, 0);
+  };
+
+  PanelInput& timeline = g_panelInput[TIMELINE];
+  timeline.onMouse = [](int x, int y) {
+    if (g_timelinePanel) g_timelinePanel->OnHover(x, y);
+  };
+  timeline.onDrag = [](const mouse_msg& m, int dx, int, int event) -> int {
+    return g_timelinePanel && g_timelinePanel->OnDrag(m.x, m.y, dx, event) ? 1 : 0;
+  };
+  timeline.onWheel = [](int delta) {
+    if (g_timelinePanel) g_timelinePanel->OnWheel(delta);
+  };
+}
+
+}  // namespace
+
+void InstallBoardPanels() {
+  RegisterPanelSet(PanelSet{CreatePanels, LayoutPanels, FreePanels, DrawPanel});
+  g_mainViewCalls.createTimelinePanel = [] {
+    delete g_timelinePanel;
+    g_timelinePanel = new CTimelinePanel();
+    g_timelinePanel->Layout();
+  };
+  g_mainViewCalls.selectTimelineCase = SelectFrontCaseOnTimeline;
+  g_mainViewCalls.applyFirstSentry = [] {
+    if (ComputeSentryWindow(0) == kSentryOk) ApplySentryHighlights(0);
+  };
+  g_frameDrawCalls.drawTimeline = [] {
+    if (g_timelinePanel) g_timelinePanel->Draw(g_frameImage);
+  };
+  g_frameDrawCalls.drawCasePreview = DrawCasePreview;
+  g_backdropCalls.drawNavigator = [](PIMAGE target) {
+    if (g_navigator && g_currentFrame == 0) g_navigator->Draw(target);
+  };
+
+  g_inputCalls.updateCasePreview = [](int x, int y) { UpdateCasePreview(x, y); };
+  g_inputCalls.clearCasePreview = HideCasePreview;
+  g_inputCalls.navigatorContains = [](int x, int y) {
+    return g_navigator && g_currentFrame == 0 && g_navigator->Contains(x, y);
+  };
+  g_inputCalls.layoutPanelsAfterGrip = [] {
+    if (g_boardManager) g_boardManager->Layout();
+    if (g_navigator) g_navigator->Layout();
+    if (g_rightBar) g_rightBar->Layout();
+  };
+
+  g_boardHooks.timelineSelectCase = [](const NodeRef& ref) {
+    if (g_timelinePanel) g_timelinePanel->SelectCase(ref.kind, ref.frame, ref.board, ref.slot);
+  };
+  g_boardHooks.timelineRefresh = [] {
+    if (g_timelinePanel) g_timelinePanel->Refresh();
+  };
+  g_assessmentHooks.timelineExists = [] { return g_timelinePanel != nullptr; };
+  g_assessmentHooks.timelineClearHighlights = [] {
+    if (g_timelinePanel) g_timelinePanel->ClearHighlights();
+  };
+  g_assessmentHooks.timelineFindEntry = [](int32_t frame, int32_t board, int32_t slot) {
+    return g_timelinePanel ? g_timelinePanel->FindEntry(frame, board, slot) : -1;
+  };
+  g_assessmentHooks.timelineSetHighlight = [](int32_t entry, float weight) {
+    if (g_timelinePanel) g_timelinePanel->SetEntryHighlight(entry, weight);
+  };
+  g_assessmentHooks.selectedSentry = [] { return g_rightBar ? g_rightBar->activeSentry : -1; };
+
+  g_navigatorHooks.panBoard = [](int32_t dx, int32_t dy) {
+    if (g_mainView) g_mainView->PanBoard(dx, dy);
+  };
+  g_rightBarHooks.rebuildAssessmentTimelines = RefreshAssessmentTimelines;
+  g_rightBarHooks.refreshProblemAssessment = [](int problem) {
+    if (g_problemAssessment && g_problemAssessment->open && g_problemAssessment->kind == kNodeProblem &&
+        g_problemAssessment->index == problem)
+      RefreshProblemAssessment();
+  };
+  InstallPanelInput();
+}

@@ -1,0 +1,196 @@
+// The frame composition: DrawMainFrame and its reduced and locked variants.
+#include "shell/entry/frame_draw.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "analysis/assessment_window.h"
+#include "board/panels/panel_stack.h"
+#include "board/state/app_state.h"
+#include "board/state/input_state.h"
+#include "board/state/shown_board.h"
+#include "board/state/view_state.h"
+#include "platform/blit.h"
+#include "platform/clock.h"
+#include "platform/draw.h"
+#include "platform/input.h"
+#include "platform/text.h"
+#include "shell/bars/top_bar.h"
+#include "shell/entry/call_point.h"
+#include "shell/entry/frame_loop.h"
+#include "shell/input/input_calls.h"
+#include "shell/view/backdrop.h"
+#include "shell/view/board_draw.h"
+#include "shell/view/board_grid.h"
+#include "shell/view/main_view.h"
+#include "shell/view/panel_sets.h"
+#include "shell/view/skin.h"
+#include "storage/object_key.h"
+#include "storage/product_config.h"
+#include "storage/utilities.h"
+
+PIMAGE g_frameImage = nullptr;
+FrameDrawCalls g_frameDrawCalls;
+
+namespace {
+
+constexpr color_t kFrameBorder[kSkinCount] = {0xFF1651AA, 0xFF1651AA, 0xFF0D1B22, 0xFFD0D1D2};
+constexpr color_t kReducedFrameBorder = 0xFF32322E;
+constexpr color_t kResizeOutline[kSkinCount] = {0xFF5A5B51, 0xFF5A5B51, 0xFF366B8F,
+                                                0xFFCAC9CD};
+constexpr color_t kSelectionBar = ArgbColor(255, 168, 0, 0);
+constexpr color_t kClockText = 0xFFFCFCFC;
+constexpr int kDepthAlpha = 95;
+constexpr int kExplorerBackdropAlpha[kSkinCount] = {160, 192, 160, 95};
+
+constexpr const char* kWeekdays[8] = {"", "星期一", "星期二", "星期三", "星期四",
+                                      "星期五", "星期六", "星期日"};
+
+// The top bar's close button was pressed and the left button has just been
+// released over it: the frame loop ends without showing this frame.
+bool CloseReleased() {
+  if (g_closeRequested != -1 || !g_mainView) return false;
+  const mouse_msg& m = g_mainView->lastMouse;
+  if (m.msg != mouse_msg_up || !m.is_left()) return false;
+  // Pressed on the button, the program ends only when the button also goes
+  // up over it; a release elsewhere cancels the request.
+  if (CloseReleasedOverButton(m.x, m.y)) return true;
+  g_closeRequested = 0;
+  return false;
+}
+
+void DrawGrip() {
+  if (!g_mainView) return;
+  putimage_alphatransparent(nullptr, g_mainView->gripImages[CurrentSkinColumn()], g_resizeGrip.x,
+                            g_resizeGrip.y, 0xFF000000, 255);
+}
+
+void DrawFrameBorder(color_t colour) {
+  const int w = g_windowWidth, h = g_windowHeight;
+  setlinestyle(SOLID_LINE, 1);
+  setcolor(colour);
+  line(0, 0, w - 1, 0);
+  line(0, 0, 0, h);
+  line(w - 1, 0, w - 1, h);
+  line(0, h - 1, w, h - 1);
+}
+
+// While the grip is dragged: the grid, the top bar, the size and the grip.
+void DrawGripDragFrame() {
+  DrawBoardGrid();
+  DrawTopBar();
+  char size[32];
+  std::snprintf(size, sizeof size, "%d x %d", g_windowWidth, g_windowHeight);
+  setfont(45, 0, "Tahoma");
+  setcolor(ArgbColor(255, 0, 0, 0));
+  outtextxy(g_windowWidth / 2 - textwidth(size) / 2, g_windowHeight / 2 - textheight(size) / 2,
+            size);
+  setcolor(kResizeOutline[CurrentSkinColumn()]);
+  rectangle(0, 0, g_windowWidth, g_windowHeight);
+  DrawGrip();
+}
+
+void DrawBoardLayer(int ctrl) {
+  DrawBoardGrid();
+  BlurBackdropStep(/*explorer=*/false);
+  PIMAGE backdrop = g_mainView ? g_mainView->backdrop : nullptr;
+  if (IsOptionOn(OptionSwitch::DEPTH_EFFECT) && backdrop)
+    putimage_alphablend(nullptr, backdrop, g_backdropOffsetX, g_backdropOffsetY, kDepthAlpha);
+  DrawBoard(ctrl);
+}
+
+void DrawExplorerLayer() {
+  BlurBackdropStep(/*explorer=*/true);
+  if (PIMAGE backdrop = g_mainView ? g_mainView->backdrop : nullptr)
+    putimage_alphablend(nullptr, backdrop, 0, 0, kExplorerBackdropAlpha[CurrentSkinColumn()]);
+  CallIfSet(g_frameDrawCalls.drawExplorer);
+}
+
+// The Ctrl+click selection: a short dark-red bar per selected card.
+void DrawSelectionBars() {
+  const int n = std::min(g_multiSelect.count, MultiSelect::kCapacity);
+  setcolor(kSelectionBar);
+  for (int i = 0; i < n; ++i) {
+    const int x = 77 + 52 * i;
+    for (int y = 83; y <= 86; ++y) line(x, y, x + 40, y);
+  }
+}
+
+}  // namespace
+
+void DrawOpenPanels() {
+  if (FindOpenPanel(TIMELINE) >= 0) CallIfSet(g_frameDrawCalls.drawTimeline);
+  for (int i = g_openPanels.count - 1; i >= 0; --i) {
+    const int32_t id = g_openPanels.ids[i];
+    if (id == TIMELINE) continue;
+    if (id == BOARD_MANAGER && g_currentFrame != 0) continue;
+    if (id == CASE_ASSESSMENT) DrawCaseAssessment();
+    else if (id == PROBLEM_ASSESSMENT) DrawProblemAssessment();
+    else DrawPanelFromSets(id);
+  }
+}
+
+int DrawMainFrame() {
+  settarget(g_frameImage);
+  if (g_frameDrawCalls.applyExplorerSentryHighlights)
+    g_frameDrawCalls.applyExplorerSentryHighlights();
+  const int ctrl = g_ctrlHeld ? 1 : 0;
+  if (g_dragRegion == kDragGrip) {
+    DrawGripDragFrame();
+    return 0;
+  }
+  if (g_viewLocked == 1) return DrawLockedView();
+
+  if (!RelationExplorerOpen()) DrawBoardLayer(ctrl);
+  else DrawExplorerLayer();
+  if (g_mainView) g_mainView->DrawRulers();
+  DrawOpenPanels();
+  CallIfSet(g_frameDrawCalls.drawProblemLabels);
+  DrawTopBar();
+  CallIfSet(g_frameDrawCalls.drawToolBar);
+  DrawSelectionBars();
+  CallIfSet(g_frameDrawCalls.drawModalOverlay);
+  if (CloseReleased()) return -1;
+  CreatePendingCardViews();
+  if (ctrl) CallIfSet(g_frameDrawCalls.drawCasePreview);
+  DrawGrip();
+  if (g_keepWindowPosition != 0) DrawFrameBorder(kFrameBorder[CurrentSkinColumn()]);
+  CallIfSet(g_frameDrawCalls.drawProblemPicker);
+  CallIfSet(g_frameDrawCalls.drawLinkDragOverlay);
+  // The window shows g_frameImage itself: nothing is left to copy.
+  return 0;
+}
+
+int DrawFrameBehindBox() {
+  settarget(g_frameImage);
+  cleardevice(g_frameImage);
+  DrawBoardGrid();
+  DrawBoard(g_ctrlHeld ? 1 : 0);
+  DrawOpenPanels();
+  CallIfSet(g_frameDrawCalls.drawProblemLabels);
+  DrawTopBar();
+  if (CloseReleased()) return -1;
+  CreatePendingCardViews();
+  DrawFrameBorder(kReducedFrameBorder);
+  return 0;
+}
+
+int DrawLockedView() {
+  ObjectKey now{};
+  MakeObjectKey(kKindDateStamp, &now);
+  settarget(g_frameImage);
+  if (g_mainView) putimage(0, 0, g_mainView->fullCache);
+  setcolor(kClockText);
+  char text[64];
+  std::snprintf(text, sizeof text, "%d:%02d", now.hour, now.minute);
+  setfont(90, 0, "Consolas");
+  outtextxy(50, 110, text);
+  int weekday = DayOfWeek(now.year, now.month, now.day);
+  if (weekday < 1 || weekday > 7) weekday = 0;
+  std::snprintf(text, sizeof text, "%d月%d日, %s", now.month, now.day, kWeekdays[weekday]);
+  setfont(-48, 0, "Consolas");
+  outtextxy(50, 210, text);
+  CallIfSet(g_frameDrawCalls.drawNewBox);
+  DrawTopBar();
+  return CloseReleased() ? -1 : 0;
+}

@@ -1,0 +1,223 @@
+#include "shell/entry/frame_loop.h"
+
+#include "assistant/assistant_window.h"
+#include "board/panels/panel_stack.h"
+#include "board/state/app_state.h"
+#include "board/state/board_load_progress.h"
+#include "board/state/main_thread_tasks.h"
+#include "board/state/view_state.h"
+#include "collab/change_event_queue.h"
+#include "platform/image.h"
+#include "platform/input.h"
+#include "platform/key_code.h"
+#include "shell/bars/ticker.h"
+#include "shell/entry/animation_mode.h"
+#include "shell/entry/call_point.h"
+#include "shell/entry/frame_draw.h"
+#include "shell/entry/frame_redraw.h"
+#include "shell/view/main_view.h"
+#include "shell/view/user_notice.h"
+#include "storage/product_config.h"
+#include "storage/workspace_header.h"
+
+WindowHandle g_mainWindow = 0;
+uint8_t g_noMouseMessage = 0;
+uint8_t g_noKeyMessage = 0;
+int32_t g_resizePending = 0;
+int32_t g_lastDefaultCommand = -1;
+int32_t g_testMode = 0;
+int32_t g_testStepCountdown = 0;
+FrameLoopCalls g_frameLoopCalls;
+
+namespace {
+
+constexpr int kForegroundRate = 30;
+constexpr int kHighPerformanceRate = 60;
+constexpr int kMinimisedRate = 6;
+constexpr int kRelayoutRate = 75;
+// Ticks (half-seconds) without input after which the rate drops to 30.
+constexpr int kIdleTicks = 5;
+// The two link commands that Ctrl+Alt runs at once.
+constexpr int kLinkCommand = 50;
+constexpr int kLinkFromListCommand = 51;
+
+// Whether each arrangement key (Ctrl+1..3) was down at the last poll: an
+// arrangement runs once per press, not once per frame while held (each run
+// saves every card and queues an event per card).
+bool g_arrangeKeyDown[3] = {};
+
+bool InForeground() { return GetForegroundWindow() == g_mainWindow; }
+
+// The key-input mode has run its five ticks since the last key.
+bool KeyInputModeOver() {
+  CriticalSectionGuard guard(g_frameModeLock);
+  return g_frameModeCountdown <= 0;
+}
+
+bool BoardLoaded() { return g_boardLoadProgress >= 100.0f; }
+
+bool WindowDragging() { return g_dragRegion == kDragWindow; }
+
+// The pending resize of the window-size keys: the window itself is not
+// re-created, only the view and the saved size follow.
+void ApplyPendingResize() {
+  g_resizePending = 0;
+  ResizeMainView(g_windowWidth, g_windowHeight);
+  g_workspaceHeader.windowWidth = static_cast<uint16_t>(g_windowWidth);
+  g_workspaceHeader.windowHeight = static_cast<uint16_t>(g_windowHeight);
+  SaveWorkspaceHeader();
+}
+
+}  // namespace
+
+void UpdateBaseFrameRate() {
+  if (IsOptionOn(OptionSwitch::HIGH_PERFORMANCE)) {
+    g_baseFrameRate = kHighPerformanceRate;
+    g_idleTicks = 0;
+  } else if (InForeground()) {
+    g_baseFrameRate = kForegroundRate;
+  }
+}
+
+void ChooseFrameRate() {
+  if (g_animationMode != ANIM_NONE) {
+    if (g_animationMode == ANIM_KEY_INPUT && KeyInputModeOver()) {
+      g_animationMode = ANIM_NONE;  // the rate stays for this frame
+    } else {
+      g_frameRate = g_animationRate;
+    }
+    return;
+  }
+  if (g_noMouseMessage == 1 && g_noKeyMessage == 1 && g_noThrottleSeconds <= 0) {
+    if (!InForeground() && IsIconic(g_mainWindow)) g_frameRate = kMinimisedRate;
+    else g_frameRate = g_idleTicks > kIdleTicks ? kForegroundRate : g_baseFrameRate.load();
+    return;
+  }
+  g_frameRate = g_baseFrameRate.load();
+  g_idleTicks = 0;
+}
+
+void PollKeyboard() {
+  if (InForeground()) {
+    g_ctrlHeld = (GetAsyncKeyState(VK_CONTROL) & 0x8000) ? 1 : 0;
+    if ((GetAsyncKeyState(VK_MENU) & 0x8000) && g_ctrlHeld) {
+      g_ctrlAltHeld = 1;
+      int x = g_mainView ? g_mouseX : 0;
+      int y = g_mainView ? g_mouseY : 0;
+      g_lastDefaultCommand = g_frameLoopCalls.defaultCommand
+                                 ? g_frameLoopCalls.defaultCommand(g_hoverRegion, x, y, 1)
+                                 : -1;
+      if ((g_lastDefaultCommand == kLinkCommand || g_lastDefaultCommand == kLinkFromListCommand) &&
+          g_frameLoopCalls.executeCommand)
+        g_frameLoopCalls.executeCommand(g_lastDefaultCommand);
+    } else {
+      g_ctrlAltHeld = 0;
+    }
+    bool anyArrangeKey = false;
+    for (int i = 0; i < 3; ++i) {
+      bool down = g_ctrlHeld && keystate('1' + i) != 0;
+      if (down && !anyArrangeKey) {
+        anyArrangeKey = true;
+        if (!g_arrangeKeyDown[i] && g_frameLoopCalls.routeKey)
+          g_frameLoopCalls.routeKey(kKeyArrangeFirst + i);
+      }
+      g_arrangeKeyDown[i] = down;
+    }
+    if (anyArrangeKey) return;
+  } else {
+    g_ctrlHeld = 0;
+    g_ctrlAltHeld = 0;
+    for (bool& down : g_arrangeKeyDown) down = false;
+  }
+  if (!kbmsg()) {
+    g_noKeyMessage = 1;
+    return;
+  }
+  key_msg message = getkey();
+  g_noKeyMessage = 0;
+  SetAnimationMode(ANIM_KEY_INPUT);
+  if (std::optional<int> code = TranslateKeyMessage(message); code && g_frameLoopCalls.routeKey)
+    g_frameLoopCalls.routeKey(*code);
+}
+
+int RunFrameLoop() {
+  g_appState = RUNNING;
+  g_mainWindow = getHWnd();
+  SwitchToThisWindow(g_mainWindow);
+  ForgetMainFrame();
+  for (;;) {
+    UpdateBaseFrameRate();
+    if (!is_run()) {
+      g_appState = QUIT;
+      return 0;
+    }
+    const int32_t state = g_appState;
+    if (IsAppEnding(state)) return 0;
+    if (state == RELAYOUT) {
+      g_frameRate = kRelayoutRate;
+      return RELAYOUT;
+    }
+    if (state == RESTART_WINDOW) return RESTART_WINDOW;
+    RunMainThreadTasks();
+    StepAssistantFrame();  // the streamed answer reaches the Report whatever the pointer rests on
+
+    if (g_testMode == 1) {
+      if (g_testStepCountdown > 0) {
+        --g_testStepCountdown;
+      } else {
+        CallIfSet(g_frameLoopCalls.testModeStep);
+        if (g_testMode == 1) --g_testStepCountdown;
+      }
+    }
+
+    ChooseFrameRate();
+
+    const bool changeWaiting = IncomingChangeCount() > 0;
+    if (!WindowDragging()) {
+      CallIfSet(g_frameLoopCalls.applyIncomingChange);
+      // The last frame showed nothing new and nothing has happened since:
+      // the steps below would find nothing either.
+      if (!changeWaiting && !WindowDragging() && MainWindowAtRest()) {
+        delay_fps(g_frameRate, false);
+        continue;
+      }
+      if (!WindowDragging() && g_frameLoopCalls.updateHover && g_frameLoopCalls.updateHover() != 0) {
+        g_appState = QUIT;
+        return 0;
+      }
+    }
+
+    g_noMouseMessage = mousemsg() ? 0 : 1;
+
+    if (NoticeShown()) {
+      NoticeInput();  // modal: nothing behind it takes input
+    } else if (BoardLoaded()) {
+      if (!WindowDragging()) PollKeyboard();
+      if (BoardLoaded() && g_frameLoopCalls.dispatchMouse) g_frameLoopCalls.dispatchMouse();
+    }
+
+    // A frame that would show the same as the last one is not composed;
+    // the window keeps showing the last.
+    bool composed = false;
+    const bool input = changeWaiting || g_noMouseMessage == 0 || g_noKeyMessage == 0;
+    if (!WindowDragging() && MainFrameNeedsDrawing(input)) {
+      cleardevice(g_frameImage);
+      if (!WindowDragging()) {
+        if (DrawMainFrame() == -1) {
+          g_appState = QUIT;
+          return 0;
+        }
+        composed = true;
+        NoteMainFrameComposed();
+      }
+      DrawNotice();
+    }
+
+    if (g_resizePending == 1) {
+      ApplyPendingResize();
+      RequestRedraw();
+    }
+
+    delay_fps(g_frameRate, composed);
+  }
+}

@@ -1,0 +1,56 @@
+// The frame loop of the main window, its keyboard step and its pacing.
+#pragma once
+
+#include <cstdint>
+
+#include "board/state/input_state.h"
+#include "platform/window.h"
+
+// The main window's handle, stored by every entry of the frame loop.
+extern WindowHandle g_mainWindow;
+// 1 when the last check found no pending mouse message (frame loop) or no
+// pending key message (keyboard poll).
+extern uint8_t g_noMouseMessage;
+extern uint8_t g_noKeyMessage;
+// 1 asks the frame loop to resize the view at the end of the frame (the
+// window-size keys).
+extern int32_t g_resizePending;
+// The default command of the region under the mouse while Ctrl+Alt is held.
+extern int32_t g_lastDefaultCommand;
+// 1 when the program was started with "-test"; frames until the next test step.
+extern int32_t g_testMode;
+extern int32_t g_testStepCountdown;
+
+// Key codes of Ctrl+1, Ctrl+2 and Ctrl+3 (the arrangements).
+inline constexpr int kKeyArrangeFirst = 40961;
+
+// Calls the frame loop makes into pieces built on their own. Each is set by
+// the piece that provides it; an unset one does nothing (updateHover then
+// asks nothing, defaultCommand finds no command).
+struct FrameLoopCalls {
+  void (*testModeStep)() = nullptr;                 // one step of the test mode
+  void (*applyIncomingChange)() = nullptr;          // at most one received change
+  int (*updateHover)() = nullptr;                   // the hover update; non-zero quits
+  void (*dispatchMouse)() = nullptr;                // the mouse dispatcher
+  void (*routeKey)(int keyCode) = nullptr;          // the key router
+  int (*defaultCommand)(int region, int x, int y, int kind) = nullptr;  // -1: none
+  void (*executeCommand)(int command) = nullptr;
+  void (*relayoutNewBox)(int width, int height) = nullptr;
+};
+extern FrameLoopCalls g_frameLoopCalls;
+
+// Runs frames until the application state asks for a rebuild or the end:
+// 0 when the state is negative (it may set QUIT itself), RESTART_WINDOW or
+// RELAYOUT.
+int RunFrameLoop();
+
+// Step 1 of a frame: the base rate (60 in high-performance mode, which also
+// keeps the idle count at 0; 30 in the foreground; else unchanged).
+void UpdateBaseFrameRate();
+// Step 6 of a frame: the rate of this frame from the animation mode, the
+// idle state, the foreground and the minimised state.
+void ChooseFrameRate();
+
+// One keyboard step: modifier state, the arrangement keys, then at most one
+// key message routed as a KeyCode.
+void PollKeyboard();

@@ -1,0 +1,162 @@
+#include "shell/entry/frame_redraw.h"
+
+#include <string>
+
+#include "assistant/chat_client.h"
+#include "board/panels/panel_stack.h"
+#include "board/state/board_load_progress.h"
+#include "board/state/input_state.h"
+#include "board/state/view_state.h"
+#include "collab/change_event_builders.h"
+#include "collab/change_event_queue.h"
+#include "collab/discovered_workspaces.h"
+#include "collab/peer_table.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/window.h"
+#include "shell/bars/ticker.h"
+#include "shell/commands/menu_context.h"
+#include "shell/entry/animation_mode.h"
+#include "shell/entry/frame_loop.h"
+#include "shell/entry/load_workspace_thread.h"
+
+namespace {
+
+// How long frames keep coming after input: longer than any movement that
+// input starts and that runs in the frame steps on its own (hover fades,
+// the zoom and jump steps, the timeline's scroll).
+constexpr uint32_t kSettleMs = 1000;
+
+// The frames' own bookkeeping, per window.
+struct Shown {
+  bool composed = false;     // a frame was composed since the last Forget
+  bool drewLast = false;     // the last frame asked was composed
+  bool moving = false;       // the last frame moved by itself
+  uint32_t settleUntil = 0;  // frame clock
+  int32_t caretPhase = 0;
+  bool caretRead = false;    // the last composed frame showed a caret
+};
+
+// What the main window shows of the state that changes without a message
+// to the window.
+struct MainLooks {
+  int32_t peerCount = 0;
+  bool peerTableChanged = false;
+  int32_t updateAvailable = 0;
+  int32_t dwellState = 0;
+  int lockedMinute = -1;
+  bool operator==(const MainLooks&) const = default;
+};
+
+// The same for the start window.
+struct StartLooks {
+  int discovered = 0;
+  std::string statusText;
+  bool operator==(const StartLooks&) const = default;
+};
+
+Shown g_main;
+Shown g_start;
+MainLooks g_mainLooks;
+StartLooks g_startLooks;
+
+bool Settling(const Shown& s, uint32_t now) { return static_cast<int32_t>(s.settleUntil - now) > 0; }
+
+bool CaretTurned(const Shown& s) { return s.caretRead && g_caretBlink.Peek() != s.caretPhase; }
+
+// The steps both windows share: the request (always taken), the yardstick
+// mode, the first frame, input and its settling time, a movement and the
+// frame after it, the caret's turn.
+bool CommonNeedsDrawing(Shown& s, bool input, bool moving) {
+  bool draw = TakeRedrawRequest();
+  const uint32_t now = FrameClock();
+  if (input) s.settleUntil = now + kSettleMs;
+  draw = RedrawEveryFrame() || !s.composed || draw;
+  draw = Settling(s, now) || draw;
+  draw = moving || s.moving || draw;
+  s.moving = moving;
+  draw = CaretTurned(s) || draw;
+  return draw;
+}
+
+// Whether a window whose last frame composed nothing still has nothing to
+// do: no request, no input waiting or held, no movement, no caret turn.
+// Its settling time ran out before that frame, and only input renews it.
+bool CommonAtRest(const Shown& s, bool moving) {
+  if (!s.composed || s.drewLast || RedrawEveryFrame() || RedrawRequested()) return false;
+  if (mousemsg() || kbmsg() || input::AnyButtonHeld()) return false;
+  if ((GetAsyncKeyState(VK_CONTROL) | GetAsyncKeyState(VK_MENU)) & 0x8000) return false;
+  return !moving && !CaretTurned(s);
+}
+
+void BeginComposing(Shown& s) {
+  s.caretPhase = g_caretBlink.Peek();
+  g_caretBlink.TakeRead();
+}
+
+void EndComposing(Shown& s) {
+  s.caretRead = g_caretBlink.TakeRead();
+  s.composed = true;
+}
+
+int LockedViewMinute() {
+  if (g_viewLocked != 1) return -1;
+  const struct tm now = LocalTimeNow();
+  return now.tm_hour * 60 + now.tm_min;
+}
+
+bool MainMoving() {
+  return g_animationMode != ANIM_NONE || g_boardLoadProgress.load() < 100.0f || RelationExplorerOpen() ||
+         g_llmStatus.load() >= 0 || g_testMode == 1;
+}
+
+MainLooks CurrentMainLooks() {
+  return {g_peerCount.load(), g_peerTableChanged.load(), g_updateAvailable.load(), g_dwellState.load(),
+          LockedViewMinute()};
+}
+
+bool StartMoving() { return g_startLoad.loadState.load() == StartLoadPhase::kLoading; }
+
+StartLooks CurrentStartLooks() { return {DiscoveredWorkspaceCount(), g_startLoad.StatusText()}; }
+
+}  // namespace
+
+bool MainFrameNeedsDrawing(bool input) {
+  MainLooks looks = CurrentMainLooks();
+  const bool draw = CommonNeedsDrawing(g_main, input, MainMoving()) || !(looks == g_mainLooks);
+  g_main.drewLast = draw;
+  if (!draw) return false;
+  g_mainLooks = looks;
+  BeginComposing(g_main);
+  return true;
+}
+
+void NoteMainFrameComposed() { EndComposing(g_main); }
+
+bool MainWindowAtRest() {
+  return CommonAtRest(g_main, MainMoving()) && IncomingChangeCount() == 0 && CurrentMainLooks() == g_mainLooks;
+}
+
+void ForgetMainFrame() {
+  g_main = Shown{};
+  g_mainLooks = MainLooks{};
+}
+
+bool StartFrameNeedsDrawing(bool input) {
+  StartLooks looks = CurrentStartLooks();
+  const bool draw = CommonNeedsDrawing(g_start, input, StartMoving()) || !(looks == g_startLooks);
+  g_start.drewLast = draw;
+  if (!draw) return false;
+  g_startLooks = std::move(looks);
+  BeginComposing(g_start);
+  return true;
+}
+
+void NoteStartFrameComposed() { EndComposing(g_start); }
+
+bool StartWindowAtRest() { return CommonAtRest(g_start, StartMoving()) && CurrentStartLooks() == g_startLooks; }
+
+void ForgetStartFrame() {
+  g_start = Shown{};
+  g_startLooks = StartLooks{};
+}

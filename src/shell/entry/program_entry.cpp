@@ -1,0 +1,204 @@
+#include "shell/entry/program_entry.h"
+
+#include <cstring>
+
+#include "board/cases/autosave_sync.h"
+#include "board/panels/panel_stack.h"
+#include "board/state/app_state.h"
+#include "board/state/asset_download.h"
+#include "board/state/shown_board.h"
+#include "board/state/view_state.h"
+#include "platform/canvas_window.h"
+#include "platform/clipboard.h"
+#include "platform/clock.h"
+#include "platform/dirs.h"
+#include "platform/draw.h"
+#include "platform/files.h"
+#include "platform/http.h"
+#include "platform/threads.h"
+#include "platform/window.h"
+#include "res/skin_images.h"
+#include "shell/bars/bars.h"
+#include "shell/commands/commands.h"
+#include "shell/commands/workspace_file_dialog.h"
+#include "shell/entry/board_panels.h"
+#include "shell/entry/call_point.h"
+#include "shell/entry/case_operations_wiring.h"
+#include "shell/entry/change_applier_wiring.h"
+#include "shell/entry/collaboration_wiring.h"
+#include "shell/entry/frame_draw.h"
+#include "shell/entry/frame_loop.h"
+#include "shell/entry/panel_targets_wiring.h"
+#include "shell/entry/updater_launch.h"
+#include "shell/entry/version_check.h"
+#include "shell/entry/window_geometry.h"
+#include "shell/input/input_calls.h"
+#include "shell/start/start_window.h"
+#include "shell/view/main_view.h"
+#include "shell/view/skin.h"
+#include "shell/view/user_notice.h"
+#include "storage/capacities.h"
+#include "storage/product_config.h"
+#include "storage/random.h"
+#include "storage/recent_workspaces.h"
+#include "storage/scratch_folder.h"
+#include "storage/service_config.h"
+#include "storage/settings.h"
+#include "storage/user_identity.h"
+#include "storage/utilities.h"
+#include "storage/workspace_header.h"
+
+EntryCalls g_entryCalls;
+
+namespace {
+
+constexpr int kWindowFlags = INIT_NOBORDER | INIT_RENDERMANUAL | INIT_NOFORCEEXIT;  // 25
+
+// Re-creates the window at g_windowWidth x g_windowHeight for the next
+// window generation.
+void RecreateWindow() {
+  if (g_keepWindowPosition == 0) {
+    g_windowX = 0;
+    g_windowY = 0;
+  }
+  setinitmode(kWindowFlags, g_windowX, g_windowY);
+  initgraph(g_windowWidth, g_windowHeight, kWindowFlags);
+  SetWindowPos(getHWnd(), g_windowX, g_windowY);
+  setcaption(g_windowCaption);
+  SetFrameImage(g_frameImage);
+  setbkmode(TRANSPARENT, g_frameImage);
+}
+
+}  // namespace
+
+bool IsTestModeArgument(int argc, char** argv) {
+  return argc > 1 && argv[1] && std::strcmp(argv[1], "-test") == 0;
+}
+
+void PrepareProgram(int argc, char** argv) {
+  RegisterSkinImages();
+  g_maxLinksPerCase = 70;
+  g_maxBoardsPerFrame = 80;
+  g_maxProblems = 80;
+  g_maxSentries = 80;
+  g_maxCasesPerBoard = 80;
+
+  if (IsTestModeArgument(argc, argv)) {
+    g_testMode = 1;
+    g_baseFrameRate = 30;
+  }
+
+  g_programDir = CurrentDirectory();
+  g_defaultWorkspaceFolder = g_programDir + "/workspace";
+  g_recentListPath = g_programDir + "/table.cfg";
+  g_productConfigPath = g_programDir + "/config.cfg";
+  CreateScratchFolder();
+  MakeDirs(g_defaultWorkspaceFolder);
+  g_rngSeed = static_cast<int32_t>(GetTickCount());
+
+  LoadRecentList();
+  DropMissingRecentEntries();
+  RefreshRecentFlags();
+  LoadServiceConfig();
+  if (g_serviceConfig.userName[0] != '\0') LoadUserIdentity(g_serviceConfig.userName);
+  // The option switches decide the discovery threads and the frame rates.
+  LoadProductConfig();
+
+  HttpGlobalInit();
+  StartVersionQuery();
+  // Every lock exists already (they are made with the program), so the
+  // threads below may start.
+  CallIfSet(g_entryCalls.prepareCollaboration);
+  StartDetachedThread(AssetRefreshThread);
+  CallIfSet(g_entryCalls.startLanDiscovery);
+  if (IsOptionOn(OptionSwitch::SCAN_LIST)) CallIfSet(g_entryCalls.startScanListDiscovery);
+}
+
+void OpenMainWindow() {
+  int32_t workW = 0, workH = 0;
+  GetWorkAreaSize(&workW, &workH);
+  MainWindowGeometry g = ChooseMainWindowGeometry(g_workspaceHeader.windowWidth,
+                                                  g_workspaceHeader.windowHeight, workW, workH);
+  if (g.storeSize) {
+    g_workspaceHeader.windowWidth = static_cast<uint16_t>(g.width);
+    g_workspaceHeader.windowHeight = static_cast<uint16_t>(g.height);
+    SaveWorkspaceHeader();
+  }
+  if (g.placeAtOrigin) g_keepWindowPosition = 0;
+  g_windowX = g.x;
+  g_windowY = g.y;
+  setinitmode(kWindowFlags, g.x, g.y);
+  initgraph(g.width, g.height, kWindowFlags);
+  SetWindowPos(getHWnd(), g.x, g.y);
+  setcaption(g_windowCaption);
+
+  // The window's first picture, in the skin's colour, until the main view
+  // has composed its first frame.
+  PIMAGE first = newimage(g.width, g.height);
+  setbkmode(TRANSPARENT, first);
+  setfillcolor(SkinBackgroundColour(CurrentSkinColumn()), first);
+  bar(0, 0, g.width, g.height, first);
+  SetFrameImage(first);
+  delay_fps(240);
+
+  g_windowWidth = g.width;
+  g_windowHeight = g.height;
+  InstallCommands();
+  InstallCaseOperations();
+  InstallBoardPanels();
+  InstallBars();
+  InstallAssistant();
+  InstallPanelTargets();
+  g_mainView = new CMainView(g.width, g.height);
+  delimage(first);
+  InstallInputRouting();
+  InstallBodyEditing();
+  InstallChangeApplier();
+  InstallExplorer();
+  InstallNotice();
+
+  StartAutosaveSyncThread();
+  CallIfSet(g_entryCalls.startHoverDwell);
+}
+
+int RunMainLoop() {
+  for (;;) {
+    RunFrameLoop();
+    const int32_t state = g_appState;
+    if (state == RELAYOUT) {
+      RelayoutMainView(g_windowWidth, g_windowHeight);
+    } else if (state == RESTART_WINDOW) {
+      ResizeMainView(g_windowWidth, g_windowHeight);
+    }
+    if (IsAppEnding(state)) return state;
+    RecreateWindow();
+  }
+}
+
+void ShutDown() {
+  WaitUntilAutosaveRests();
+  CallIfSet(g_entryCalls.sayByeToPeers);
+  CallIfSet(g_entryCalls.stopHoverDwell);
+  closegraph();
+  StopClipboardWatcher();
+  SetFrameImage(nullptr);
+  delete g_mainView;
+  g_mainView = nullptr;
+  if (g_appState == UPDATE) {
+    CloseWorkspaceHeader();
+    LaunchUpdater();
+  }
+}
+
+int TessalyMain(int argc, char** argv) {
+  InstallCollaboration();
+  PrepareProgram(argc, argv);
+  // Closing the start window ends the process inside; a run that comes
+  // back without a workspace has nothing to show.
+  if (RunStartWindow() != 0) return 0;
+  FreeStartImages();
+  OpenMainWindow();
+  RunMainLoop();
+  ShutDown();
+  return 0;
+}

@@ -1,0 +1,85 @@
+// The drag router and the release of the pressed label or panel: one owner
+// per drag step, found through the press region or the capture.
+#include "board/cards/case_view_tables.h"
+#include "board/cards/shown_cards.h"
+#include "board/panels/panel_input.h"
+#include "board/panels/panel_stack.h"
+#include "board/state/shown_board.h"
+#include "shell/entry/call_point.h"
+#include "shell/input/input_calls.h"
+#include "shell/view/main_view.h"
+
+namespace {
+
+const mouse_msg& Message() { return g_mainView->lastMouse; }
+
+int PanelDragStep(int32_t id, int dx, int dy) {
+  PanelInput* panel = PanelInputOf(id);
+  if (!panel || !panel->onDrag) return 0;
+  return panel->onDrag(Message(), dx, dy, kDragStep);
+}
+
+// Steps 1.3 and 1.4: the explorer, else the front card.
+void ExplorerOrFrontCard(int dx, int dy) {
+  if (RelationExplorerOpen()) {
+    if (g_inputCalls.explorerOnDrag) g_inputCalls.explorerOnDrag(Message(), dx, dy, kDragStep);
+    return;
+  }
+  if (ShownCardCount() <= 0) return;
+  if (CCaseView* top = TopCaseView()) top->OnDrag(Message().x, Message().y, dx, dy, kDragStep);
+  if (g_scrollDrag == -1) CallIfSet(g_inputCalls.placeCaseActionBar);
+}
+
+}  // namespace
+
+void RouteDrag(int dx, int dy) {
+  const int32_t capture = g_dragRegion;
+  if (capture == kDragNone) {
+    if (g_pressRegion >= kRegionLabelBase) {
+      if (g_inputCalls.dragProblemLabel) g_inputCalls.dragProblemLabel(Message().x, Message().y, dx, dy);
+      return;
+    }
+    for (int i = 0; i < g_openPanels.count; ++i) {
+      const int32_t id = g_openPanels.ids[i];
+      if (id != g_pressRegion) continue;
+      if (PanelDragStep(id, dx, dy) == 1) return;
+      break;
+    }
+    ExplorerOrFrontCard(dx, dy);
+    return;
+  }
+  if (capture >= kRegionLabelBase) {
+    if (g_inputCalls.dragProblemLabel) g_inputCalls.dragProblemLabel(Message().x, Message().y, dx, dy);
+    return;
+  }
+  if (capture >= kRegionCardBase || capture == REGION_EXPLORER) {
+    ExplorerOrFrontCard(dx, dy);
+    return;
+  }
+  // A panel captured the drag. When it was closed meanwhile (a peer's
+  // change, say) the step would land on whatever panel is now in front:
+  // drop it instead.
+  if (FindOpenPanel(capture) != 0) return;
+  PanelDragStep(capture, dx, dy);
+}
+
+void ReleasePressedPanel(int x, int y) {
+  if (g_pressRegion >= kRegionLabelBase) {
+    ResetDragCapture();
+    CallIfSet(g_inputCalls.releaseProblemLabel);
+    return;
+  }
+  for (int i = 0; i < g_openPanels.count; ++i) {
+    const int32_t id = g_openPanels.ids[i];
+    if (id != g_pressRegion) continue;
+    PanelInput* panel = PanelInputOf(id);
+    const bool boardManagerAway = id == BOARD_MANAGER && g_currentFrame != 0;
+    if (panel && !boardManagerAway) {
+      CallIfSet(panel->onRelease, x, y);
+      if (id == BOARD_MANAGER && panel->onDrag)
+        panel->onDrag(Message(), x - g_mainView->leftPressX, y - g_mainView->leftPressY, kDragEnd);
+    }
+    if (id != BOARD_MANAGER) ResetDragCapture();
+    return;
+  }
+}

@@ -1,0 +1,137 @@
+// The per-frame hover update: the board animations, then the last pointer
+// position handed to the one component that owns it in the current modal
+// state (a click there is g_leftReleased from the last mouse dispatch).
+#include "board/cards/case_view_tables.h"
+#include "board/cards/shown_cards.h"
+#include "board/cards/zoom_steps.h"
+#include "board/panels/board_manager.h"
+#include "board/panels/panel_input.h"
+#include "board/panels/panel_stack.h"
+#include "board/state/board_hooks.h"
+#include "board/state/board_load_progress.h"
+#include "board/state/shown_board.h"
+#include "board/state/view_state.h"
+#include "shell/entry/call_point.h"
+#include "shell/input/input_calls.h"
+#include "shell/view/main_view.h"
+
+namespace {
+
+bool Inside(const PanelRecord& r, int x, int y) { return r.x0 < x && x < r.x1 && r.y0 < y && y < r.y1; }
+bool IsPanelRegion(int32_t r) { return r >= 0 && r < kRegionCardBase; }
+
+void CallPanelMouse(int32_t id, int x, int y) {
+  if (PanelInput* panel = PanelInputOf(id)) CallIfSet(panel->onMouse, x, y);
+}
+
+// The one-frame case jump armed by a board switch.
+void StepCaseJump() {
+  CaseJump& jump = g_caseJump;
+  if (jump.boardStepCount <= 0) {
+    jump.state = -1;
+    jump.pending = 0;
+    if (g_boardManager) g_boardManager->DrawBoardList();
+    return;
+  }
+  const int slot = jump.target.slot;
+  CCaseView* view = slot >= 0 && slot < kCaseSlots ? g_caseViews[slot] : nullptr;
+  jump.boardStepCount = 0;
+  if (!view) return;
+  g_mainView->PanBoard(g_windowWidth / 2 - view->x - 116, g_windowHeight / 2 - view->y - 50);
+  RaiseAndFocusAt(view->x + 1, view->y + 1);
+}
+
+void HoverCards(int x, int y) {
+  if (IsPanelRegion(g_resizeRegion)) return;
+  if (g_pressRegion == -1 && g_actionBarVisible == -1) return;
+  for (int i = 0; i < g_caseViewCount; ++i) {
+    const int slot = g_caseViewOrder[i];
+    CCaseView* view = slot >= 0 && slot < kCaseSlots ? g_caseViews[slot] : nullptr;
+    if (!view) continue;
+    view->OnHover(0, x, y);
+    if (InsideRect(g_caseViewRects[slot], x, y)) return;
+  }
+}
+
+}  // namespace
+
+int IsOverOtherPanel(int x, int y) {
+  for (int i = 0; i < g_openPanels.count; ++i) {
+    const int32_t id = g_openPanels.ids[i];
+    if (id != TIMELINE && id > 0 && id < kPanelRecordCount && Inside(g_panelTable[id], x, y)) return 0;
+  }
+  return -1;
+}
+
+void HoverPanels(int x, int y) {
+  const bool overPanel = IsPanelRegion(g_dragRegion) || IsPanelRegion(g_hoverRegion);
+  if (!overPanel) {
+    if (RelationExplorerOpen()) {
+      CallIfSet(g_inputCalls.explorerOnMouse, x, y);
+      return;
+    }
+    if (IsCardRegion(g_dragRegion) || IsCardRegion(g_hoverRegion)) {
+      HoverCards(x, y);
+      return;
+    }
+    if (g_inputCalls.hoverProblemLabels && g_inputCalls.hoverProblemLabels(x, y)) return;
+  }
+  bool found = false;
+  for (int i = 0; i < g_openPanels.count; ++i) {
+    const int32_t id = g_openPanels.ids[i];
+    if (id <= 0 || id >= kPanelRecordCount) continue;
+    const bool under = !found && Inside(g_panelTable[id], x, y);
+    if (id == BOARD_MANAGER) {
+      if (g_currentFrame == 0) CallPanelMouse(id, under ? x : -1, under ? y : -1);
+      found = found || under;
+    } else if (id == TIMELINE) {
+      if (IsOverOtherPanel(x, y) != -1) continue;
+      CallPanelMouse(id, under ? x : -1, under ? y : -1);
+      found = found || under;
+    } else {
+      CallPanelMouse(id, under ? x : -1, under ? y : -1);
+      found = found || under;
+    }
+  }
+  if (found) return;
+  HoverCards(x, y);
+}
+
+int UpdateHover() {
+  if (!g_mainView) return 0;
+  const int x = g_mainView->lastMouse.x, y = g_mainView->lastMouse.y;
+  if (g_viewLocked == 1) {
+    if (g_inputCalls.newBoxType && g_inputCalls.newBoxType() != -1)
+      CallIfSet(g_inputCalls.newBoxOnHover, x, y);
+    CallIfSet(g_inputCalls.topBarOnMouse, static_cast<int>(g_leftDown), x, y);
+    return 0;
+  }
+  if (g_boardLoadProgress >= 100.0f && g_caseJump.pending == 1 && g_caseJump.state == 1) StepCaseJump();
+  else if (g_boardLoadProgress >= 100.0f) StepZoomAnimation();
+  // The long-press item list is never opened: a long press is detected and
+  // not acted on, so the list takes no place in this order.
+  if (g_inputCalls.menuShown && g_inputCalls.menuShown()) {
+    CallIfSet(g_inputCalls.menuOnMouse, x, y);
+  } else if (g_inputCalls.newBoxType && g_inputCalls.newBoxType() != -1) {
+    CallIfSet(g_inputCalls.topBarOnMouse, static_cast<int>(g_leftDown), x, y);
+    CallIfSet(g_inputCalls.newBoxOnHover, x, y);
+  } else if (g_inputCalls.renameBoxOpen && g_inputCalls.renameBoxOpen()) {
+    CallIfSet(g_inputCalls.topBarOnMouse, static_cast<int>(g_leftDown), x, y);
+    CallIfSet(g_inputCalls.renameBoxOnHover, x, y);
+  } else if (g_inputCalls.problemPickerOpen && g_inputCalls.problemPickerOpen()) {
+    CallIfSet(g_inputCalls.problemPickerOnHover, x, y);
+  } else if (g_dragRegion == kDragNone && g_mouseState != MouseState::BOX_DRAG &&
+             g_mouseState != MouseState::PANNING) {
+    if (g_hoverRegion == REGION_TOOL_BAR) CallIfSet(g_inputCalls.toolBarOnMouse, x, y);
+    else if (g_hoverRegion == REGION_TOP_BAR)
+      CallIfSet(g_inputCalls.topBarOnMouse, static_cast<int>(g_leftDown), x, y);
+    if (g_boardLoadProgress >= 100.0f) HoverPanels(x, y);
+    if (g_ctrlHeld == 1 && g_ctrlAltHeld == 0) {
+      CallIfSet(g_inputCalls.updateCasePreview, x, y);
+    } else {
+      g_ctrlHeld = 0;
+      CallIfSet(g_inputCalls.clearCasePreview);
+    }
+  }
+  return 0;
+}

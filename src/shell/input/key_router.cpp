@@ -1,0 +1,230 @@
+// The key router: a few global shortcuts, then exactly one owner of the key
+// chosen by the window's modal state, in the order of their priority.
+#include "board/cards/case_view_tables.h"
+#include "board/cards/shown_cards.h"
+#include "board/panels/panel_input.h"
+#include "board/panels/panel_stack.h"
+#include "board/panels/search_panel.h"
+#include "board/state/board_hooks.h"
+#include "board/state/board_load_progress.h"
+#include "board/state/view_state.h"
+#include "platform/key_code.h"
+#include "platform/pending_char.h"
+#include "shell/entry/animation_mode.h"
+#include "shell/entry/call_point.h"
+#include "shell/entry/frame_loop.h"
+#include "shell/input/input_calls.h"
+#include "shell/view/main_view.h"
+#include "storage/case_grid.h"
+#include "storage/product_config.h"
+#include "storage/workspace_header.h"
+
+namespace {
+
+constexpr int kKeyCtrlD = 4;
+constexpr int kKeyCtrlF = 6;
+constexpr int kKeyCtrlL = 12;
+constexpr int kKeyCtrlN = 14;
+constexpr int kKeyCtrlR = 18;
+constexpr int kKeyCtrlT = 20;
+constexpr int kSortCommand = 52;
+constexpr int kNewNoteBox = 2;
+constexpr int kUnlockBox = 5;
+constexpr int kNoteNodeType = 102;
+
+template <class R, class... A>
+R Ask(R (*f)(A...), R otherwise, A... args) {
+  return f ? f(args...) : otherwise;
+}
+
+bool MenuShown() { return Ask(g_inputCalls.menuShown, false); }
+int NewBoxType() { return Ask(g_inputCalls.newBoxType, -1); }
+bool RenameBoxOpen() { return Ask(g_inputCalls.renameBoxOpen, false); }
+bool PickerOpen() { return Ask(g_inputCalls.problemPickerOpen, false); }
+bool LinkDragRunning() { return Ask(g_inputCalls.linkDragRunning, false); }
+
+void ClosePanelAndRestoreFocus(int32_t id) {
+  ClosePanel(id);
+  RestoreFocus();
+}
+
+void ShowPanelInFront(int32_t id) {
+  OpenPanel(id);
+  BringPanelToFront(id);
+  SetFocusRegion(id);
+}
+
+void ToggleSearch() {
+  const bool shown = g_searchOpen == 1;
+  g_searchOpen = shown ? 0 : 1;
+  SetSearchPanelShown(!shown);
+  CallIfSet(g_inputCalls.setLeftBarIcon, static_cast<int>(SEARCH), shown ? 0 : 2);
+  g_workspaceHeader.searchShown = shown ? 0 : 1;
+  SaveWorkspaceHeader();
+  if (shown) ClosePanelAndRestoreFocus(SEARCH);
+  else ShowPanelInFront(SEARCH);
+}
+
+// False when the timeline could not be shown (the key is then not routed).
+bool ToggleTimeline() {
+  if (g_timelineOpen == 1) {
+    g_timelineOpen = 0;
+    CallIfSet(g_inputCalls.setLeftBarIcon, static_cast<int>(TIMELINE), 0);
+    ClosePanelAndRestoreFocus(TIMELINE);
+    return true;
+  }
+  if (g_boardLoadProgress < 100.0f || ShownCardCount() == 0) return false;
+  g_timelineOpen = 1;
+  CallIfSet(g_inputCalls.setLeftBarIcon, static_cast<int>(TIMELINE), 2);
+  ShowPanelInFront(TIMELINE);
+  const int front = FrontCardSlot();
+  if (front >= 0 && g_caseViews[front]) TimelineSelectCase(g_caseViews[front]->ref);
+  return true;
+}
+
+// The panels that only react to Esc, with the shell's own flag of each.
+uint8_t* ShellFlagOf(int32_t id) {
+  switch (id) {
+    case UPDATE_NOTICE: return &g_updateNoticeOpen;
+    case RIGHT_BAR: return &g_rightBarOpen;
+    case PEER_LIST: return &g_peerListOpen;
+    case ASSISTANT: return &g_assistantOpen;
+    default: return nullptr;
+  }
+}
+
+// Steps 1-7; false when the key is not routed further.
+bool GlobalShortcut(int key) {
+  if (key >= kKeyArrangeFirst && key < kKeyArrangeFirst + 3) {
+    if (RelationExplorerOpen()) return true;
+    CallIfSet(g_inputCalls.arrangeCards, key - kKeyArrangeFirst);
+    return false;
+  }
+  switch (key) {
+    case kKeyEsc:
+      if (g_animationMode == ANIM_MENU_OPEN) g_animationMode = ANIM_NONE;
+      if (LinkDragRunning()) {
+        CallIfSet(g_inputCalls.cancelLinkDrag);
+        g_leftDown = 0;
+        g_rightDown = 0;
+        g_mouseState = MouseState::LINK_CANCELLED;
+        return false;
+      }
+      return true;
+    case kKeyCtrlD: {
+      const int command = g_frameLoopCalls.defaultCommand
+                              ? g_frameLoopCalls.defaultCommand(g_hoverRegion, g_mouseX, g_mouseY, 2)
+                              : -1;
+      g_lastDefaultCommand = command;
+      if (command == kSortCommand) CallIfSet(g_frameLoopCalls.executeCommand, command);
+      return false;
+    }
+    case kKeyCtrlR:
+      if (g_boardView.originX == 0 && g_boardView.originY == 0) return false;
+      if (g_mainView) g_mainView->PanBoard(-g_boardView.originX, -g_boardView.originY);
+      return true;
+    case kKeyCtrlF:
+      ToggleSearch();
+      return true;
+    case kKeyCtrlT:
+      if (RelationExplorerOpen()) return true;
+      return ToggleTimeline();
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+void RouteKeyToFrontPanel(int key) {
+  if (g_openPanels.count <= 0) return;
+  const int32_t front = g_openPanels.ids[0];
+  PanelInput* panel = PanelInputOf(front);
+  switch (front) {
+    case SEARCH:
+    case ASK:
+    case REPORT:
+      if (panel) CallIfSet(panel->onKey, key);
+      return;
+    case ABOUT:
+    case UPDATE_NOTICE:
+    case RIGHT_BAR:
+    case PEER_LIST:
+    case ASSISTANT:
+      if (key != kKeyEsc) return;
+      if (uint8_t* flag = ShellFlagOf(front)) *flag = 0;
+      if (panel) CallIfSet(panel->onEscClose);
+      if (front == RIGHT_BAR || front == PEER_LIST || front == ASSISTANT)
+        CallIfSet(g_inputCalls.setLeftBarIcon, static_cast<int>(front), 0);
+      ClosePanelAndRestoreFocus(front);
+      return;
+    default:
+      return;
+  }
+}
+
+void RouteKey(int key) {
+  // While the view is locked the unlock box owns the keyboard: no shortcut
+  // may act behind it.
+  if (g_viewLocked == 1) {
+    if (NewBoxType() != -1) CallIfSet(g_inputCalls.newBoxOnKey, key);
+    return;
+  }
+  if (!GlobalShortcut(key)) return;
+  // 8.
+  if (g_dragRegion == kDragWindow) return;
+  // 9.-12.
+  if (MenuShown()) {
+    CallIfSet(g_inputCalls.menuOnKey, key);
+    return;
+  }
+  if (NewBoxType() != -1) {
+    CallIfSet(g_inputCalls.newBoxOnKey, key);
+    return;
+  }
+  if (RenameBoxOpen()) {
+    CallIfSet(g_inputCalls.renameBoxOnKey, key);
+    return;
+  }
+  if (PickerOpen()) {
+    if (key == kKeyEsc) {
+      CallIfSet(g_inputCalls.closeProblemPicker);
+      CallIfSet(g_inputCalls.cancelLinkDrag);
+    }
+    return;
+  }
+  // 13.
+  if (key == kKeyEsc) {
+    // The long-press popup, which Esc would close first, is never shown.
+    CallIfSet(g_inputCalls.clearCutCase);
+  } else if (key == kKeyCtrlN && !RelationExplorerOpen()) {
+    // 14.
+    g_boardView.rightClickX = g_windowWidth / 2 - 133;
+    g_boardView.rightClickY = g_windowHeight / 2 - 66;
+    if (IsOptionOn(OptionSwitch::QUICK_NOTE)) {
+      CallIfSet(g_inputCalls.createQuickNote);
+    } else {
+      const int front = FrontCardSlot();
+      CallIfSet(g_inputCalls.openNewBox, kNewNoteBox, front, kNoteNodeType);
+    }
+    return;
+  } else if (key == kKeyCtrlL) {
+    // 15. Without an unlock box to lift it again the lock would keep the
+    // workspace shut for the rest of the run.
+    if (!g_inputCalls.openNewBox) return;
+    g_viewLocked = 1;
+    g_inputCalls.openNewBox(kUnlockBox, -1, -1);
+    return;
+  }
+  // 16.
+  if (g_focusRegion >= kRegionCardBase) {
+    if (RelationExplorerOpen()) {
+      CallIfSet(g_inputCalls.explorerOnKey, key);
+    } else if (g_focusRegion < kRegionLabelBase) {
+      const int front = FrontCardSlot();
+      if (front >= 0) CallIfSet(g_inputCalls.cardEditKey, front, key);
+    }
+    return;
+  }
+  RouteKeyToFrontPanel(key);
+}

@@ -1,0 +1,537 @@
+// The mouse dispatcher: every mouse message queued since the last frame,
+// routed by the region under the previous frame's last message.
+#include <algorithm>
+#include <cstdlib>
+
+#include "board/cards/case_view_hooks.h"
+#include "board/cards/case_view_tables.h"
+#include "board/cards/draw_order.h"
+#include "board/cards/shown_cards.h"
+#include "board/panels/panel_input.h"
+#include "board/panels/panel_stack.h"
+#include "board/state/app_state.h"
+#include "board/state/board_hooks.h"
+#include "board/state/board_load_progress.h"
+#include "board/state/shown_board.h"
+#include "board/state/view_state.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+#include "shell/commands/menu_context.h"
+#include "shell/entry/animation_mode.h"
+#include "shell/entry/call_point.h"
+#include "shell/entry/frame_loop.h"
+#include "shell/input/input_calls.h"
+#include "shell/view/main_view.h"
+#include "storage/object_key.h"
+#include "storage/workspace_header.h"
+
+InputCalls g_inputCalls;
+std::atomic<MouseState> g_mouseState{MouseState::IDLE};
+MultiSelect g_multiSelect;
+
+namespace {
+
+// The dispatcher's own state between calls.
+struct DispatchState {
+  int32_t doubleClickPhase = -1;
+  uint32_t firstClickTick = 0;
+  uint32_t secondClickTick = 0;
+  int32_t windowDrag = -1;  // 0 while the window is dragged by its top bar
+  // Whether the last left press fell on the free part of the top bar; only
+  // such a press may start a window drag (a press on a button followed by a
+  // move towards the caption must not).
+  bool pressOnFreeStrip = false;
+  int32_t windowMoveThrottle = 0;
+  int32_t pressX = 0, pressY = 0;
+  int32_t pressRing[256] = {};
+  uint8_t pressRingAt = 0;
+  int32_t sizeBeforeWidth = 0, sizeBeforeHeight = 0;
+};
+DispatchState g_dispatch;
+
+constexpr int kTopBarButtonsWidth = 318;
+constexpr int kCardTitleStrip = 30;
+
+template <class R, class... A>
+R Ask(R (*f)(A...), R otherwise, A... args) {
+  return f ? f(args...) : otherwise;
+}
+bool MenuShown() { return Ask(g_inputCalls.menuShown, false); }
+bool NewBoxOpen() { return Ask(g_inputCalls.newBoxType, -1) != -1; }
+bool RenameBoxOpen() { return Ask(g_inputCalls.renameBoxOpen, false); }
+bool PickerOpen() { return Ask(g_inputCalls.problemPickerOpen, false); }
+bool LinkDragRunning() { return Ask(g_inputCalls.linkDragRunning, false); }
+bool MarkerModeOn() { return g_markerMode.on != -1; }
+
+CMainView& View() { return *g_mainView; }
+
+void SwitchMarkerModeOff() {
+  const int slot = g_markerMode.slot;
+  g_markerMode = MarkerMode{};
+  if (slot >= 0 && slot < kCaseSlots && g_caseViews[slot]) {
+    g_caseViews[slot]->buttonToggles[10] = 0;
+    g_caseViews[slot]->buttonToggles[11] = 0;
+  }
+}
+
+void DropPressedBarButtons() {
+  if (Ask(g_inputCalls.menuOfTopBar, false)) CallIfSet(g_inputCalls.topBarOnMouse, 0, -1, -1);
+  CallIfSet(g_inputCalls.toolBarDropPress);
+}
+
+// ---- D. Ctrl+click selection ----
+void ToggleMultiSelect(int slot) {
+  const CCaseView* view = slot < kCaseSlots ? g_caseViews[slot] : nullptr;
+  if (!view) return;
+  const uint64_t key = static_cast<uint64_t>(view->timeKey);
+  MultiSelect& m = g_multiSelect;
+  for (int i = 0; i < MultiSelect::kCapacity; ++i) {
+    if (m.keys[i] != key || i >= m.count) continue;
+    for (int j = i; j + 1 < MultiSelect::kCapacity; ++j) {
+      m.keys[j] = m.keys[j + 1];
+      m.slots[j] = m.slots[j + 1];
+    }
+    m.keys[MultiSelect::kCapacity - 1] = 0;
+    m.slots[MultiSelect::kCapacity - 1] = 0;
+    --m.count;
+    return;
+  }
+  m.keys[m.count] = key;
+  m.slots[m.count] = slot;
+  ++m.count;
+}
+
+// ---- C. double click ----
+void DoubleClick(const mouse_msg& m) {
+  const int32_t press = g_pressRegion;
+  if (press == REGION_TOP_BAR && g_hoverRegion == REGION_TOP_BAR) {
+    CallIfSet(g_inputCalls.topBarDoubleClick);
+  } else if ((press == RIGHT_BAR || press == BOARD_MANAGER) && g_hoverRegion == press) {
+    if (press == BOARD_MANAGER && g_currentFrame != 0) return;
+    if (PanelInput* panel = PanelInputOf(press)) CallIfSet(panel->onDoubleClick, m.x, m.y);
+  } else if (IsCardRegion(press) && g_boardZoom == 1.0f) {
+    const int slot = press - kRegionCardBase;
+    CCaseView* view = slot < kCaseSlots ? g_caseViews[slot] : nullptr;
+    if (!view) return;
+    const bool inTitle = view->x < m.x && m.x < view->x + view->FormWidth() && view->y < m.y &&
+                         m.y < view->y + kCardTitleStrip;
+    switch (view->Form()) {
+      case FORM_TITLE: view->SwitchToNote(); break;
+      case FORM_NOTE:
+        if (inTitle) view->SwitchToTitle();
+        else CallIfSet(g_inputCalls.cardBodyDoubleClick, slot, m.x, m.y);
+        break;
+      default:
+        if (inTitle) view->SwitchToTitle();
+        else view->SwitchToNote();
+        break;
+    }
+    ShowCaseActionBar(press);
+    return;
+  } else {
+    return;
+  }
+  g_leftReleased = 0;
+  g_leftDown = 0;
+}
+
+// ---- B. left press; false ends the call ----
+bool LeftPress(const mouse_msg& m) {
+  View().leftPressX = m.x;
+  View().leftPressY = m.y;
+  g_dispatch.pressRing[++g_dispatch.pressRingAt] = g_hoverRegion;
+  g_dispatch.pressOnFreeStrip =
+      g_hoverRegion == REGION_TOP_BAR && 0 < m.x && m.x < g_windowWidth - kTopBarButtonsWidth;
+  g_leftDown = 1;
+  g_rightDown = 0;
+  mousepos(&g_dispatch.pressX, &g_dispatch.pressY);
+  if (g_ctrlHeld && g_hoverRegion >= kRegionCardBase && g_hoverRegion < 200 &&
+      g_multiSelect.count < MultiSelect::kCapacity) {
+    ToggleMultiSelect(g_hoverRegion - kRegionCardBase);
+    return false;
+  }
+  if (g_dispatch.doubleClickPhase == -1) {
+    g_dispatch.doubleClickPhase = 0;
+    g_dispatch.firstClickTick = GetTickCount();
+  } else {
+    g_dispatch.doubleClickPhase = -1;
+    g_dispatch.secondClickTick = GetTickCount();
+  }
+  const uint32_t a = g_dispatch.firstClickTick, b = g_dispatch.secondClickTick;
+  const uint32_t interval = a > b ? a - b : b - a;
+  if (!MenuShown() && !NewBoxOpen() && interval < kDoubleClickMs) {
+    DoubleClick(m);
+    return false;
+  }
+  g_mouseState = MouseState::LEFT_PRESSED;
+  WakeHoverDwell();
+  if (MenuShown() || NewBoxOpen() || RenameBoxOpen()) return true;
+  if (LinkDragRunning() || MarkerModeOn()) return false;
+  g_pressRegion = g_hoverRegion;
+  if (g_pressRegion >= 0) RaiseAndFocusAt(m.x, m.y);
+  if (g_pressRegion == REGION_EMPTY_BOARD) g_cardSelected = -1;
+  return true;
+}
+
+// ---- E. left release; false ends the call ----
+bool LeftRelease(const mouse_msg& m) {
+  g_leftDown = 0;
+  g_rightDown = 0;
+  g_leftReleased = 1;
+  CallIfSet(g_inputCalls.resetDwell);
+  if (g_dragRegion == kDragWindow) {
+    g_dragRegion = kDragNone;
+    g_animationMode = ANIM_NONE;
+  } else if (g_dragRegion == kDragGrip) {
+    int w = View().gripDragDx + m.x, h = View().gripDragDy + m.y;
+    ClampWindowSize(&w, &h);
+    g_dragRegion = kDragNone;
+    ApplyWindowSize(w, h);
+    g_appState = RESTART_WINDOW;
+    CallIfSet(g_inputCalls.layoutPanelsAfterGrip);
+    View().StretchBackdrop();
+    g_animationMode = ANIM_NONE;
+  } else if (g_mouseState == MouseState::DRAGGING) {
+    g_animationMode = ANIM_NONE;
+  }
+  if (g_mouseState == MouseState::PANNING ||
+      (g_mouseState == MouseState::BOX_DRAG && IsCardRegion(g_pressRegion)))
+    g_animationMode = ANIM_NONE;
+  if (g_mouseState == MouseState::PANNING ||
+      (g_mouseState == MouseState::BOX_DRAG && g_pressRegion == -1)) {
+    const int32_t previous = g_dispatch.pressRing[static_cast<uint8_t>(g_dispatch.pressRingAt - 1)];
+    if (IsCardRegion(previous)) {
+      g_dispatch.pressRing[g_dispatch.pressRingAt] = previous;
+      g_pressRegion = kRegionCardBase;
+      g_cardSelected = kRegionCardBase;
+    }
+  }
+  const MouseState before = g_mouseState;
+  g_mouseState = MouseState::LEFT_RELEASED;
+  g_dispatch.windowDrag = -1;
+  if (MenuShown()) {
+    g_animationMode = ANIM_NONE;
+    return true;
+  }
+  if (NewBoxOpen()) {
+    g_dragRegion = kDragNone;
+    CallIfSet(g_inputCalls.newBoxOnRelease, static_cast<int>(before), m.x, m.y);
+    return true;
+  }
+  if (RenameBoxOpen()) {
+    g_dragRegion = kDragNone;
+    CallIfSet(g_inputCalls.renameBoxOnRelease);
+    return true;
+  }
+  if (PickerOpen()) return true;
+  if (LinkDragRunning()) {
+    CallIfSet(g_inputCalls.dropLinkDrag);
+    if (g_boardLoadProgress >= 100.0f)
+      for (int i = 0; i < g_caseViewCount; ++i)
+        if (CCaseView* v = g_caseViews[g_caseViewOrder[i]]) v->UpdatePageScroll(1);
+    return true;
+  }
+  if (MarkerModeOn()) {
+    CallIfSet(g_inputCalls.markerClick, m.x, m.y);
+    if (g_ctrlHeld) return false;
+    SwitchMarkerModeOff();
+    return true;
+  }
+  if (g_pressRegion != -1) ReleasePressedPanel(m.x, m.y);
+  if (g_boardLoadProgress < 100.0f) return false;
+  g_dragRegion = kDragNone;
+  if (RelationExplorerOpen()) {
+    ResetDragCapture();
+    CallIfSet(g_inputCalls.explorerEndDrag);
+    return true;
+  }
+  if (g_pressRegion != -1 && ShownCardCount() > 0) {
+    for (int i = 0; i < g_caseViewCount; ++i) {
+      CCaseView* v = g_caseViews[g_caseViewOrder[i]];
+      if (!v) continue;
+      v->moveState = 0;
+      v->CommitDragPosition();
+    }
+    if (CCaseView* top = TopCaseView()) top->OnRelease(0, m.x, m.y);
+  }
+  return true;
+}
+
+void PanStep(const mouse_msg& m) {
+  if (g_mouseState == MouseState::TOOL_BAR_DRAG) return;
+  g_mouseState = MouseState::PANNING;
+  CallIfSet(g_inputCalls.closeMenu);
+  if (RenameBoxOpen()) return;
+  SetAnimationMode(ANIM_PANNING);
+  View().PanBoard(m.x - View().leftPressX, m.y - View().leftPressY);
+  View().leftPressX = m.x;
+  View().leftPressY = m.y;
+}
+
+bool BoxOrDragState() {
+  return g_mouseState == MouseState::BOX_DRAG || g_mouseState == MouseState::DRAGGING ||
+         g_mouseState == MouseState::TOOL_BAR_DRAG;
+}
+
+// ---- F. move; false ends the call ----
+bool Move(const mouse_msg& m) {
+  if (g_leftDown == 1) {
+    if (g_mouseX == g_dispatch.pressX && g_mouseY == g_dispatch.pressY) return false;
+    if (g_mouseState == MouseState::PANNING) {
+      if (!g_viewLocked) PanStep(m);
+      return true;
+    }
+    const bool gripCaptured = g_dragRegion == kDragGrip;
+    if ((g_hoverRegion == REGION_TOP_BAR || g_dispatch.windowDrag == 0) && !BoxOrDragState() &&
+        g_mouseState != MouseState::GRIP_RESIZE && !gripCaptured) {
+      if (g_dispatch.windowDrag == 0) {
+        g_mouseState = MouseState::WINDOW_DRAG;
+        MoveWindowByDrag(m.x, m.y);
+      } else if (g_dispatch.pressOnFreeStrip) {
+        g_dispatch.windowDrag = 0;
+        g_dragRegion = kDragWindow;
+        g_mouseState = MouseState::WINDOW_DRAG;
+        SetAnimationMode(ANIM_WINDOW_DRAG);
+        MoveWindowByDrag(m.x, m.y);
+      }
+      return true;
+    }
+    if (g_viewLocked) {
+      // The unlock box may still be moved; nothing of the board moves.
+      if (NewBoxOpen()) {
+        g_mouseState = MouseState::BOX_DRAG;
+        CallIfSet(g_inputCalls.newBoxOnDrag, m, 1);
+      }
+      return true;
+    }
+    if ((g_hoverRegion == REGION_RESIZE_GRIP || gripCaptured) && g_dispatch.windowDrag != 0 &&
+        !BoxOrDragState()) {
+      if (!gripCaptured) {
+        g_dispatch.sizeBeforeWidth = g_windowWidth;
+        g_dispatch.sizeBeforeHeight = g_windowHeight;
+        g_dragRegion = kDragGrip;
+        g_mouseState = MouseState::GRIP_RESIZE;
+        SetAnimationMode(ANIM_GRIP_RESIZE);
+        // The corner keeps its offset from the point of the press, so the
+        // first step's movement is not lost (a single fast step would
+        // otherwise leave the size unchanged).
+        View().gripDragDx = g_windowWidth - View().leftPressX;
+        View().gripDragDy = g_windowHeight - View().leftPressY;
+      } else if (m.x == View().leftPressX && m.y == View().leftPressY) {
+        return true;
+      }
+      int w = View().gripDragDx + m.x, h = View().gripDragDy + m.y;
+      ClampWindowSize(&w, &h);
+      ApplyWindowSize(w, h);
+      View().leftPressX = m.x;
+      View().leftPressY = m.y;
+      return true;
+    }
+    if (g_hoverRegion == REGION_EMPTY_BOARD && !gripCaptured && !NewBoxOpen() && !g_resizing &&
+        g_scrollDrag == -1 && !g_thumbDrag && !g_textSelectDrag) {
+      PanStep(m);
+      return true;
+    }
+    if (MenuShown()) return true;
+    if (NewBoxOpen()) {
+      g_mouseState = MouseState::BOX_DRAG;
+      CallIfSet(g_inputCalls.newBoxOnDrag, m, 1);
+      return true;
+    }
+    if (RenameBoxOpen()) {
+      g_mouseState = MouseState::BOX_DRAG;
+      CallIfSet(g_inputCalls.renameBoxOnDrag, m.x, m.y);
+      return true;
+    }
+    if (g_mouseState == MouseState::TOOL_BAR_DRAG ||
+        (g_hoverRegion == REGION_TOOL_BAR && g_mouseState != MouseState::DRAGGING)) {
+      g_mouseState = MouseState::TOOL_BAR_DRAG;
+      View().leftPressX = m.x;
+      View().leftPressY = m.y;
+      return true;
+    }
+    if (Ask(g_inputCalls.navigatorContains, false, m.x, m.y)) {
+      g_mouseState = MouseState::DRAGGING;
+      return true;
+    }
+    g_mouseState = MouseState::DRAGGING;
+    SetAnimationMode(ANIM_DRAGGING);
+    RouteDrag(m.x - View().leftPressX, m.y - View().leftPressY);
+    View().leftPressX = m.x;
+    View().leftPressY = m.y;
+    return true;
+  }
+  if (g_rightDown == 1 && g_dispatch.windowDrag != 0 && !g_viewLocked &&
+      g_hoverRegion != REGION_EXPLORER && g_hoverRegion != CASE_ASSESSMENT &&
+      g_hoverRegion != PROBLEM_ASSESSMENT && !MenuShown()) {
+    g_mouseState = MouseState::RIGHT_PANNING;
+    SetAnimationMode(ANIM_PANNING);
+    if (!NewBoxOpen() && !RenameBoxOpen()) {
+      View().PanBoard(m.x - View().rightPressX, m.y - View().rightPressY);
+      View().rightPressX = m.x;
+      View().rightPressY = m.y;
+    }
+  }
+  return true;
+}
+
+void OpenMenuHere(const mouse_msg& m) {
+  SetAnimationMode(ANIM_MENU_OPEN);
+  g_boardView.rightClickX = g_mouseX;
+  g_boardView.rightClickY = g_mouseY;
+  CallIfSet(g_inputCalls.openMenu, g_hoverRegion, m.x, m.y);
+  g_mouseState = MouseState::RIGHT_RELEASED;
+}
+
+// ---- G. right button; false ends the call ----
+bool RightButton(const mouse_msg& m) {
+  if (m.is_down()) {
+    g_leftDown = 0;
+    g_rightDown = 1;
+    g_boardView.pressOriginX = g_boardView.originX;
+    g_boardView.pressOriginY = g_boardView.originY;
+    View().rightPressX = m.x;
+    View().rightPressY = m.y;
+    const bool picker = PickerOpen();
+    if (picker) CallIfSet(g_inputCalls.closeProblemPicker);
+    if (picker || LinkDragRunning()) {
+      CallIfSet(g_inputCalls.cancelLinkDrag);
+      g_mouseState = MouseState::LINK_CANCELLED;
+      return false;
+    }
+    if (MarkerModeOn()) {
+      SwitchMarkerModeOff();
+      g_mouseState = MouseState::LINK_CANCELLED;
+      return false;
+    }
+    g_mouseState = MouseState::RIGHT_PRESSED;
+    return true;
+  }
+  g_leftDown = 0;
+  g_rightDown = 0;
+  g_rightReleased = 1;
+  if (g_mouseState == MouseState::RIGHT_PANNING) {
+    g_animationMode = ANIM_NONE;
+    // The right-drag pan is temporary: back to the origin of the press.
+    View().PanBoard(g_boardView.pressOriginX - g_boardView.originX,
+                    g_boardView.pressOriginY - g_boardView.originY);
+  }
+  if (g_mouseState == MouseState::LINK_CANCELLED) {
+    g_mouseState = MouseState::RIGHT_RELEASED;
+    return false;
+  }
+  if (LinkDragRunning()) CallIfSet(g_inputCalls.endLinkDragWithoutDrop);
+  else if (MarkerModeOn()) SwitchMarkerModeOff();
+  if (NewBoxOpen() || RenameBoxOpen()) {
+    g_mouseState = MouseState::RIGHT_RELEASED;
+    return true;
+  }
+  if (g_viewLocked) return true;
+  if (!MenuShown()) {
+    if (g_mouseState == MouseState::PANNING || g_mouseState == MouseState::RIGHT_PANNING) {
+      g_mouseState = MouseState::RIGHT_RELEASED;
+      return true;
+    }
+    OpenMenuHere(m);
+    return true;
+  }
+  g_mouseState = MouseState::IDLE;
+  g_leftReleased = 0;
+  DropPressedBarButtons();
+  if (Ask(g_inputCalls.menuContains, false, m.x, m.y)) {
+    g_mouseState = MouseState::RIGHT_RELEASED;
+    return true;
+  }
+  CallIfSet(g_inputCalls.closeMenu);
+  UpdateHover();
+  OpenMenuHere(m);
+  return true;
+}
+
+// ---- H. wheel ----
+void Wheel(const mouse_msg& m) {
+  g_mouseState = MouseState::WHEELED;
+  if (g_viewLocked) return;
+  if (NewBoxOpen() && g_cardSelected == -1) {
+    CallIfSet(g_inputCalls.startZoomStep, m.wheel);
+    return;
+  }
+  const int32_t region = g_hoverRegion;
+  if (region == REGION_EMPTY_BOARD) {
+    CallIfSet(g_inputCalls.startZoomStep, m.wheel);
+  } else if (IsCardRegion(region) && ShownCardCount() > 0) {
+    const int slot = region - kRegionCardBase;
+    CCaseView* view = slot < kCaseSlots ? g_caseViews[slot] : nullptr;
+    if (!view) return;
+    view->OnWheel(m.wheel, -1, -1);
+    if (!view->IsTopCard()) view->RenderPage(1);
+  } else if (region > 0 && region < kPanelRecordCount && FindOpenPanel(region) >= 0) {
+    if (region == BOARD_MANAGER && g_currentFrame != 0) return;
+    if (PanelInput* panel = PanelInputOf(region)) CallIfSet(panel->onWheel, m.wheel);
+  }
+}
+
+}  // namespace
+
+void ClampWindowSize(int* width, int* height) {
+  int32_t areaW = 0, areaH = 0;
+  GetWorkAreaSize(&areaW, &areaH);
+  const int maxW = std::max(kMinWindowWidth, static_cast<int>(areaW));
+  const int maxH = std::max(kMinWindowHeight, static_cast<int>(areaH));
+  *width = std::clamp(*width, kMinWindowWidth, maxW);
+  *height = std::clamp(*height, kMinWindowHeight, maxH);
+}
+
+void ApplyWindowSize(int width, int height) {
+  g_workspaceHeader.windowWidth = static_cast<uint16_t>(width);
+  g_workspaceHeader.windowHeight = static_cast<uint16_t>(height);
+  g_windowWidth = static_cast<uint16_t>(width);
+  g_windowHeight = static_cast<uint16_t>(height);
+  g_keepWindowPosition = -1;
+  g_appState = RELAYOUT;
+}
+
+void MoveWindowByDrag(int x, int y) {
+  if (g_dispatch.windowMoveThrottle < 3) {
+    ++g_dispatch.windowMoveThrottle;
+    return;
+  }
+  g_dispatch.windowMoveThrottle = 0;
+  g_windowX += x - View().leftPressX;
+  g_windowY += y - View().leftPressY;
+  movewindow(g_windowX, g_windowY);
+}
+
+void DispatchMouse() {
+  if (!g_mainView) return;
+  g_leftReleased = 0;
+  g_rightReleased = 0;
+  mousepos(&g_mouseX, &g_mouseY);
+  g_hoverRegion = HitTestRegion(View().lastMouse.x, View().lastMouse.y);
+  while (mousemsg()) {
+    const mouse_msg m = getmouse();
+    View().lastMouse = m;
+    bool next = true;
+    if (m.is_left() && m.is_down()) next = LeftPress(m);
+    else if (m.is_left() && m.is_up()) next = LeftRelease(m);
+    else if (m.is_right() && (m.is_down() || m.is_up()) && g_dispatch.windowDrag == -1) next = RightButton(m);
+    else if (m.is_move()) next = Move(m);
+    else if (m.is_wheel() && g_dispatch.windowDrag == -1) Wheel(m);
+    if (!next) return;
+  }
+}
+
+void InstallInputRouting() {
+  g_dispatch = DispatchState{};
+  g_multiSelect = MultiSelect{};
+  g_mouseState = MouseState::IDLE;
+  g_frameLoopCalls.routeKey = RouteKey;
+  g_frameLoopCalls.dispatchMouse = DispatchMouse;
+  g_frameLoopCalls.updateHover = UpdateHover;
+  // A card's tool buttons reach the command set through the same calls as
+  // the keyboard's shortcuts.
+  g_caseViewHooks.defaultCommand = [](int32_t region, int32_t x, int32_t y, int32_t kind) {
+    return g_frameLoopCalls.defaultCommand ? g_frameLoopCalls.defaultCommand(region, x, y, kind) : -1;
+  };
+  g_caseViewHooks.executeCommand = [](int32_t command) { CallIfSet(g_frameLoopCalls.executeCommand, command); };
+}

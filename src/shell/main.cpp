@@ -1,4 +1,0 @@
-// The tessaly program.
-#include "shell/program_entry.h"
-
-int main(int argc, char** argv) { return TessalyMain(argc, argv); }

@@ -1,0 +1,140 @@
+#include "shell/view/backdrop.h"
+
+#include "board/panels/panel_stack.h"
+#include "board/state/app_state.h"
+#include "platform/blit.h"
+#include "platform/blur.h"
+#include "platform/draw.h"
+#include "platform/text.h"
+#include "platform/window.h"
+#include "shell/entry/animation_mode.h"
+#include "shell/entry/call_point.h"
+#include "shell/entry/frame_draw.h"
+#include "shell/view/board_draw.h"
+#include "shell/view/board_grid.h"
+#include "shell/view/main_view.h"
+#include "shell/view/skin.h"
+#include "storage/problem_store.h"
+
+int32_t g_backdropBlurCount = kBackdropBlurDone;
+int32_t g_backdropOffsetX = 0;
+int32_t g_backdropOffsetY = 0;
+BackdropCalls g_backdropCalls;
+
+namespace {
+
+constexpr int kBoardBlurFrames = 30;
+constexpr int kExplorerBlurFrames = 15;
+constexpr int kStartBlurs = 15;
+constexpr color_t kNoProblemText = 0xFFFCFC54;
+constexpr color_t kNoProblemRing = 0xFFFFC90E;
+
+// A new backdrop at window size in the skin's background colour, made the
+// drawing target.
+PIMAGE NewBackdrop(CMainView& view) {
+  FreeImage(&view.backdrop);
+  view.backdrop = newimage(g_windowWidth, g_windowHeight);
+  setbkcolor(SkinBackgroundColour(CurrentSkinColumn()), view.backdrop);
+  cleardevice(view.backdrop);
+  setbkmode(TRANSPARENT, view.backdrop);
+  settarget(view.backdrop);
+  return view.backdrop;
+}
+
+void BlurAtOnce(PIMAGE image) {
+  for (int i = 0; i < kStartBlurs; ++i) imagefilter_blurring(image, 240, 256);
+}
+
+}  // namespace
+
+void RefreshBoardBackdrop() {
+  if (!g_mainView) return;
+  if (RelationExplorerOpen()) {
+    g_backdropBlurCount = kBackdropBlurDone;
+    return;
+  }
+  PIMAGE backdrop = NewBackdrop(*g_mainView);
+  DrawBoardGrid();
+  DrawBoard(0);
+  g_mainView->DrawRulers();
+  if (g_timelineOpen && g_frameDrawCalls.drawTimeline) g_frameDrawCalls.drawTimeline();
+  CallIfSet(g_backdropCalls.drawNavigator, backdrop);
+  settarget(g_frameImage);
+  g_backdropBlurCount = 0;
+}
+
+void RefreshExplorerBackdrop() {
+  if (!g_mainView) return;
+  if (!RelationExplorerOpen()) {
+    g_backdropBlurCount = kBackdropBlurDone;
+    return;
+  }
+  PIMAGE backdrop = NewBackdrop(*g_mainView);
+  CallIfSet(g_backdropCalls.renderExplorer, backdrop);
+  settarget(g_frameImage);
+  g_animationMode = ANIM_NONE;
+  g_backdropBlurCount = 0;
+}
+
+void CMainView::PaintProblemBackdrop() {
+  if (g_problemTable.root.count == 0) {
+    PIMAGE image = NewBackdrop(*this);
+    const int cx = g_windowWidth / 2, cy = g_windowHeight / 2;
+    setcolor(kNoProblemText);
+    setfont(-16, 0, "微软雅黑");
+    outtextxy(cx + 8, cy - 20, "暂时没有问题");
+    circle(cx + 3, cy + 3, 100);
+    setcolor(kNoProblemRing);
+    circle(cx + 3, cy + 4, 100);
+    settarget(g_frameImage);
+    g_backdropBlurCount = kBackdropBlurDone;
+    BlurAtOnce(image);
+    return;
+  }
+  if (!g_backdropCalls.paintProblemExplorer) return;
+  // Painted aside first: without a selected problem the old backdrop stays.
+  PIMAGE image = newimage(g_windowWidth, g_windowHeight);
+  setbkcolor(SkinBackgroundColour(CurrentSkinColumn()), image);
+  cleardevice(image);
+  setbkmode(TRANSPARENT, image);
+  settarget(image);
+  const bool painted = g_backdropCalls.paintProblemExplorer(image);
+  settarget(g_frameImage);
+  if (!painted) {
+    delimage(image);
+    return;
+  }
+  FreeImage(&backdrop);
+  backdrop = image;
+  g_animationMode = ANIM_NONE;
+  g_backdropBlurCount = kBackdropBlurDone;
+  BlurAtOnce(backdrop);
+}
+
+void CMainView::StretchBackdrop() {
+  if (!backdrop) return;
+  PIMAGE stretched = newimage(g_windowWidth, g_windowHeight);
+  // From the picture's own size: the size before the resize may not be
+  // the size it was painted at.
+  putimage(stretched, 0, 0, g_windowWidth, g_windowHeight, backdrop, 0, 0, getwidth(backdrop),
+           getheight(backdrop));
+  FreeImage(&backdrop);
+  backdrop = stretched;
+}
+
+void BlurBackdropStep(bool explorer) {
+  PIMAGE backdrop = g_mainView ? g_mainView->backdrop : nullptr;
+  const int limit = explorer ? kExplorerBlurFrames : kBoardBlurFrames;
+  if (g_backdropBlurCount >= limit) return;
+  if (backdrop) {
+    if (!explorer) {
+      if (g_backdropBlurCount % 2 == 0) imagefilter_blurring(backdrop, 240, 256);
+    } else if (CurrentSkinColumn() == SKIN_WHITE) {
+      imagefilter_blurring(backdrop, 240, 250);
+    } else {
+      imagefilter_blurring(backdrop, 127, 240);
+    }
+  }
+  ++g_backdropBlurCount;
+  RequestRedraw();  // the blur is spread over the frames that follow
+}

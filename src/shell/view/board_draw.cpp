@@ -1,0 +1,127 @@
+#include "shell/view/board_draw.h"
+
+#include "board/cards/card_link_lines.h"
+#include "board/cards/card_reference_lines.h"
+#include "board/cards/case_view_tables.h"
+#include "board/cards/shown_cards.h"
+#include "board/panels/panel_stack.h"
+#include "board/panels/right_bar.h"
+#include "board/state/board_hooks.h"
+#include "board/state/board_load_progress.h"
+#include "board/state/board_views.h"
+#include "board/state/shown_board.h"
+#include "board/state/view_state.h"
+#include "platform/draw.h"
+#include "shell/entry/call_point.h"
+#include "shell/entry/frame_loop.h"
+#include "storage/frame_board.h"
+#include "storage/sentry_store.h"
+
+namespace {
+
+constexpr color_t kConnector = ArgbColor(255, 168, 0, 0);
+constexpr uint8_t kMarkerAnchor = 3;
+constexpr int kCardStepsPerFrame = 5;
+
+CCaseView* CardAt(int orderIndex) {
+  const int32_t slot = g_caseViewOrder[orderIndex];
+  return slot >= 0 && slot < kCaseSlots ? g_caseViews[slot] : nullptr;
+}
+
+bool Shown(const CCaseView* view) { return view && view->record && StatusShown(view->record->status); }
+
+int CardCount() { return g_caseViewCount < kCaseViewOrderSize ? g_caseViewCount : kCaseViewOrderSize; }
+
+// Ctrl over a card: its links to cards of this board as dashed connectors.
+void DrawConnectors(CCaseView& hovered) {
+  setlinestyle(CENTER_LINE, 2);
+  setcolor(kConnector);
+  for (int i = 0; i < hovered.links.count && i < kLinkSlots; ++i) {
+    const NodeRef& target = hovered.links.targets[i];
+    if (target.kind != 0 || !IsShownBoard(target.frame, target.board)) continue;
+    if (target.slot < 0 || target.slot >= kCaseSlots) continue;
+    CCaseView* to = g_caseViews[target.slot];
+    if (!Shown(to)) continue;
+    if (hovered.record->links.keys[i].anchorKind == kMarkerAnchor && to->Form() != FORM_MAP) continue;
+    GetConnectorGeometry(hovered, *to);
+    const int32_t* c = hovered.connector;
+    const int x0 = c[kConnStartX], y0 = c[kConnStartY], elbow = c[kConnFirstLeg];
+    const int x1 = c[kConnEndX], y1 = c[kConnEndY];
+    line(x0, y0, x0, y0 + elbow);
+    line(x0, y0 + elbow, x1, y0 + elbow);
+    line(x1, y0 + elbow, x1, y1);
+  }
+  setlinestyle(SOLID_LINE, 1);
+}
+
+// Ctrl held (without Alt) over a card while the front card was created
+// normally: that card's connectors and its second drawing on top.
+CCaseView* HoveredCardForCtrl(int ctrl, const CCaseView& front) {
+  if (ctrl != 1 || g_ctrlAltHeld || !IsCardRegion(g_hoverRegion) || front.record->formatByte != 1)
+    return nullptr;
+  const int slot = g_hoverRegion - kRegionCardBase;
+  return slot < kCaseSlots ? g_caseViews[slot] : nullptr;
+}
+
+}  // namespace
+
+void DrawBoard(int ctrl) {
+  if (g_boardLoadProgress < 100.0f || g_caseViewCount <= 0) return;
+  const int count = CardCount();
+  for (int i = 0; i < count; ++i)
+    if (CCaseView* view = CardAt(i)) view->DrawWatchPulse(i);
+
+  CCaseView* front = CardAt(0);
+  CCaseView* hovered = nullptr;
+  if (Shown(front)) {
+    DrawFrontCardLines(*front);
+    hovered = HoveredCardForCtrl(ctrl, *front);
+    if (hovered && hovered->record) DrawConnectors(*hovered);
+  }
+
+  // Back to front, map cards first: a map always lies beneath the other
+  // cards, and every card is drawn once.
+  for (int i = count - 1; i >= 0; --i) {
+    CCaseView* view = CardAt(i);
+    if (!Shown(view) || view->Form() != FORM_MAP) continue;
+    view->Draw(0);
+    DrawLinkLines(*view, 1);
+  }
+  for (int i = count - 1; i >= 0; --i) {
+    CCaseView* view = CardAt(i);
+    if (Shown(view) && view->Form() != FORM_MAP) view->Draw(0);
+  }
+  if (hovered && hovered->record) hovered->Draw(1);
+}
+
+void CreatePendingCardViews() {
+  const float progress = g_boardLoadProgress;
+  if (progress < 50.0f || progress >= 100.0f) return;
+  for (int step = 0; step < kCardStepsPerFrame && g_boardLoadProgress < 100.0f; ++step) {
+    const NodeRef board = g_loadingBoardRef;
+    if (board.slot < g_caseViewCount) {
+      if (GetBoardRecord(board.frame, board.board))
+        CreateCaseViewAt(board.frame, board.board, board.slot);
+      ++g_loadingBoardRef.slot;
+      AddBoardLoadProgress(g_cardLoadStep);
+      continue;
+    }
+    SetBoardLoadProgress(100.0f);
+    g_prevFocusRegion = REGION_NONE;
+    RestoreFocus();
+    ShowCaseActionBar(kRegionCardBase + g_caseViewOrder[0]);
+    for (int i = 0; i < g_caseViewCount && i < kCaseSlots; ++i) {
+      if (CCaseView* view = g_caseViews[i]) {
+        view->LoadLinks();
+        view->RenderPage(1);
+      }
+    }
+    if (CCaseView* front = CardAt(0)) TimelineSelectCase(front->ref);
+    else TimelineRefresh();
+    if (g_sentryTable.root.count > 0) {
+      // The right bar's selected sentry marks the cards of the new board.
+      if (g_rightBar && g_rightBar->activeSentry >= 0) ApplySentryHighlights(g_rightBar->activeSentry);
+      g_pulseOwner = -1;
+    }
+  }
+}

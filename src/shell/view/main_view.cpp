@@ -1,0 +1,159 @@
+#include "shell/view/main_view.h"
+
+#include "analysis/assessment_window.h"
+#include "analysis/explorer.h"
+#include "board/panels/panel_stack.h"
+#include "board/state/app_state.h"
+#include "board/state/board_hooks.h"
+#include "board/state/input_state.h"
+#include "board/state/skin_table.h"
+#include "board/state/view_state.h"
+#include "platform/canvas_window.h"
+#include "platform/draw.h"
+#include "shell/bars/top_bar.h"
+#include "shell/entry/call_point.h"
+#include "shell/entry/frame_draw.h"
+#include "shell/input/input_calls.h"
+#include "shell/view/assessment_routing.h"
+#include "shell/view/main_view_board.h"
+#include "shell/view/panel_sets.h"
+#include "shell/view/skin.h"
+#include "storage/workspace_header.h"
+#include "storage/workspace_load.h"
+
+CMainView* g_mainView = nullptr;
+MainViewCalls g_mainViewCalls;
+
+uint8_t g_boardManagerOpen = 0;
+uint8_t g_assistantOpen = 0;
+uint8_t g_searchOpen = 0;
+uint8_t g_peerListOpen = 0;
+uint8_t g_rightBarOpen = 0;
+uint8_t g_timelineOpen = 0;
+uint8_t g_updateNoticeOpen = 0;
+
+PIMAGE g_statusDotImages[4] = {};
+PIMAGE g_accentDotImage = nullptr;
+
+namespace {
+
+constexpr color_t kStatusDotColours[4] = {0xFF626262, 0xFF22B14C, 0xFFB9001C, 0xFFC4BA00};
+constexpr color_t kAccentDotColour = 0xFF5300A6;
+
+PIMAGE MakeDot(color_t colour) {
+  PIMAGE dot = newimage(10, 10);
+  setfillcolor(0xFF000000, dot);
+  bar(0, 0, 10, 10, dot);
+  setcolor(colour, dot);
+  circle(5, 5, 5, dot);
+  setfillcolor(colour, dot);
+  floodfill(5, 5, colour, dot);
+  return dot;
+}
+
+}  // namespace
+
+void ReloadPanelFlags() {
+  g_boardManagerOpen = g_workspaceHeader.boardManagerShown & 1;
+  g_assistantOpen = g_workspaceHeader.assistantShown & 1;
+  g_searchOpen = g_workspaceHeader.searchShown & 1;
+  g_peerListOpen = g_workspaceHeader.peerListShown & 1;
+  g_rightBarOpen = g_workspaceHeader.rightBarShown & 1;
+}
+
+void CMainView::DrawStatusDots() {
+  for (int s = 0; s < 4; ++s) {
+    delimage(g_statusDotImages[s]);
+    g_statusDotImages[s] = MakeDot(kStatusDotColours[s]);
+  }
+  delimage(g_accentDotImage);
+  g_accentDotImage = MakeDot(kAccentDotColour);
+}
+
+CMainView::CMainView(int width, int height) {
+  g_windowWidth = width;
+  g_windowHeight = height;
+  ResetPanelStack();
+  ResetInputState();
+  // A board switch that finds an empty board gives the focus back here.
+  g_boardHooks.restoreFocus = [] {
+    g_prevFocusRegion = REGION_NONE;
+    RestoreFocus();
+  };
+  CallIfSet(g_mainViewCalls.createToolBar);
+  g_topBar = new CTopBar();
+
+  ReloadPanelFlags();
+  g_pulseOwner = -1;
+  g_frameImage = nullptr;
+  // This view's own skin images (rulers, grips) are made by its first layout.
+  g_appliedSkin = -1;
+  InitSkinTable();
+
+  ResetCurrentBoard();
+  g_topBar->skin = g_workspaceHeader.skin;
+  LoadSkinImages();
+  LoadCardIcons();
+  CreatePanelSets();
+  CallIfSet(g_mainViewCalls.createCommandSet);
+  CreateAssessmentWindows();
+  CreateRelationExplorer();
+  InstallAssessmentRouting();
+  g_assessmentHooks.tabUnderline = [](bool selected) -> PCIMAGE {
+    return g_topBar ? (selected ? g_topBar->tabLineCurrent : g_topBar->tabLineHover) : nullptr;
+  };
+  g_assessmentHooks.resizeGrip = []() -> PCIMAGE {
+    return g_mainView ? g_mainView->gripImages[CurrentSkinColumn()] : nullptr;
+  };
+  CallIfSet(g_mainViewCalls.setUpLeftBar);
+
+  LoadShownBoard(*this);
+
+  if (g_workspaceHeader.viewLockPassword[0] != '\0') {
+    g_viewLocked = 1;
+    CallIfSet(g_mainViewCalls.openUnlockBox);
+  } else {
+    g_viewLocked = 0;
+  }
+
+  Resize(width, height);
+  DrawStatusDots();
+
+  CallIfSet(g_mainViewCalls.createTimelinePanel);
+  g_timelineOpen = 1;
+  OpenPanel(TIMELINE);
+  CallIfSet(g_inputCalls.setLeftBarIcon, static_cast<int>(TIMELINE), 2);
+  CallIfSet(g_mainViewCalls.selectTimelineCase);
+
+  if (g_newWorkspace.exchange(0) == 1) CallIfSet(g_mainViewCalls.createFirstNote);
+
+  PaintProblemBackdrop();
+  CallIfSet(g_mainViewCalls.applyFirstSentry);
+  CallIfSet(g_mainViewCalls.restoreToolBarMode);
+}
+
+CMainView::~CMainView() {
+  SaveBoardStateToHeader();
+  FreePanelSets();
+  CallIfSet(g_mainViewCalls.freeCommandSet);
+  RemoveAssessmentRouting();
+  FreeAssessmentWindows();
+  FreeRelationExplorer();
+  g_assessmentHooks.tabUnderline = nullptr;
+  g_assessmentHooks.resizeGrip = nullptr;
+  delete g_topBar;
+  g_topBar = nullptr;
+  FreeImage(&fullCache);
+  FreeImage(&stripCache);
+  FreeImage(&backdrop);
+  FreeImage(&rulerH);
+  FreeImage(&rulerV);
+  FreeImage(&rulerCorner);
+  FreeImage(&labelImage);
+  for (PIMAGE& grip : gripImages) FreeImage(&grip);
+  if (g_frameImage) {
+    SetFrameImage(nullptr);
+    FreeImage(&g_frameImage);
+    g_boardCanvas = nullptr;
+  }
+}

@@ -1,0 +1,142 @@
+// Paste into a card body: web links, text cut on a character boundary,
+// clipboard pictures and file lists, on small note cards built by the test.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/body/body_editor.h"
+#include "board/body/body_layout.h"
+#include "board/body/body_paste.h"
+#include "board/cards/image_target.h"
+#include "board/cases/case_clipboard.h"
+#include "board_fixture.h"
+#include "platform/clipboard.h"
+#include "platform/codec.h"
+#include "platform/files.h"
+#include "platform/pending_char.h"
+#include "storage/capacities.h"
+
+namespace {
+
+class BodyPasteTest : public BoardTest {
+ protected:
+  void SetUp() override {
+    BoardTest::SetUp();
+    MakeWorkspace();
+    slot_ = AddCase("paste");
+    clipboard_memory::Clear();
+  }
+  void TearDown() override {
+    clipboard_memory::Clear();
+    BoardTest::TearDown();
+  }
+  CaseBody* Body() { return GetCaseBody(NodeRef{0, 0, 0, slot_}); }
+  std::string Text() { return Body()->text; }
+  CCaseView* Note(const std::string& text, int32_t caret) {
+    std::memset(Body()->text, 0, sizeof Body()->text);
+    std::memcpy(Body()->text, text.data(), text.size());
+    CCaseView* view = Card(slot_);
+    view->record->page = kPageBody;
+    view->record->caretOffset = caret;
+    view->cellWidth = 7;
+    view->editorWidth = 700;
+    LayoutCaseBody(*view, -1);
+    return view;
+  }
+  const CaseContentSlot& Slot(int i) { return Record(slot_)->contents[i]; }
+  int slot_ = 0;
+};
+
+TEST_F(BodyPasteTest, AUrlBecomesAPendingWebLinkThatSplitsTheLine) {
+  CCaseView* v = Note("abcd\n\n\n", 2);
+  ASSERT_TRUE(ClipboardSetText("http://127.0.0.1:9/page"));
+  EditCommand(*v, kEditPaste);
+  EXPECT_EQ(Text(), "ab\n**htp:00\ncd\n\n\n");
+  EXPECT_EQ(Slot(0).type, kContentWebLinkPending);
+  EXPECT_STREQ(Slot(0).title, "等待标题...");
+  EXPECT_STREQ(Slot(0).target, "http://127.0.0.1:9/page");
+  EXPECT_EQ(v->bodyLayout.caretOffset, 12);
+  // "http" alone and other short texts are plain text.
+  for (const char* shortText : {"http", "http://"}) {
+    v = Note("x\n\n\n", 1);
+    ASSERT_TRUE(ClipboardSetText(shortText));
+    EditCommand(*v, kEditPaste);
+    EXPECT_EQ(Text(), "x" + std::string(shortText) + "\n\n\n");
+  }
+}
+
+TEST_F(BodyPasteTest, TextIsCutOnACharacterBoundaryAtTheLimit) {
+  struct Case {
+    int32_t bodyBytes;
+    std::string paste;
+    size_t inserted;
+  } cases[] = {
+      {65450, std::string(100, 'p'), 47},
+      {65451, [] { std::string s; for (int i = 0; i < 50; ++i) s += "\xB0\xA1"; return s; }(), 46},
+      {65452, "a" + [] { std::string s; for (int i = 0; i < 50; ++i) s += "\xB0\xA1"; return s; }(), 45},
+  };
+  for (const Case& c : cases) {
+    std::string body(c.bodyBytes - 3, 'x');
+    body += "\n\n\n";
+    CCaseView* v = Note(body, 0);
+    ASSERT_TRUE(ClipboardSetText(c.paste));
+    EditCommand(*v, kEditPaste);
+    EXPECT_EQ(Text().size(), c.bodyBytes + c.inserted) << c.bodyBytes;
+    EXPECT_EQ(Text().substr(0, c.inserted), c.paste.substr(0, c.inserted)) << c.bodyBytes;
+  }
+  // On a link line the text becomes a line above it.
+  Record(slot_)->contents[5].type = kContentFile;
+  CCaseView* v = Note("**fle:05\n", 0);
+  ASSERT_TRUE(ClipboardSetText("note"));
+  EditCommand(*v, kEditPaste);
+  EXPECT_EQ(Text(), "note\n**fle:05\n\n\n");
+}
+
+TEST_F(BodyPasteTest, FilesBecomeFileAndImageLinesWhileSlotsLast) {
+  const std::string good = g_workspaceRoot + MakeImage("in\\pic.png", 12, 8, 0xFF3060A0);
+  const std::string broken = dir_ + "/broken.png";
+  ASSERT_TRUE(ReplaceFileContents(broken, "not a picture", 13));
+  clipboard_memory::SetFiles({dir_ + "/docs/报告.txt", good, broken}, kDropCopy);
+  CCaseView* v = Note("ab\n\n\n", 1);
+  EditCommand(*v, kEditPaste);
+  EXPECT_EQ(Text(), "a\n**fle:00\n**img:01\n**fle:02\nb\n\n\n");
+  EXPECT_EQ(Slot(0).type, kContentFile);
+  EXPECT_STREQ(Slot(0).title, "报告.txt");
+  EXPECT_EQ(Slot(1).type, kContentImage);
+  EXPECT_TRUE(PathExists(ImageSourcePath(Slot(1).target, sizeof Slot(1).target)));
+  // The picture that cannot be loaded stays a file.
+  EXPECT_EQ(Slot(2).type, kContentFile);
+  EXPECT_EQ(std::string(Slot(2).target), broken);
+
+  // 40 copied files: the clipboard gives 30, all inserted.
+  std::vector<std::string> many;
+  for (int i = 0; i < 40; ++i) many.push_back(dir_ + "/f" + std::to_string(i) + ".txt");
+  for (int i = 0; i < kContentSlots; ++i) Record(slot_)->contents[i].type = kContentFree;
+  clipboard_memory::SetFiles(many, kDropCopy);
+  v = Note("\n\n\n", 0);
+  EditCommand(*v, kEditPaste);
+  EXPECT_EQ(v->bodyLayout.lineCount, 30 + 3);
+  // With 95 slots taken only 5 go in.
+  for (int i = 0; i < kContentSlots; ++i) Record(slot_)->contents[i].type = i < 95 ? kContentFile : kContentFree;
+  v = Note("\n\n\n", 0);
+  EditCommand(*v, kEditPaste);
+  EXPECT_EQ(Text().size(), 5u * 9 + 3);
+}
+
+TEST_F(BodyPasteTest, AClipboardPictureBecomesAnImageLine) {
+  IMAGE img(8, 6);
+  std::vector<uint8_t> png = EncodeImage(img, ImageFileFormat::kPng);
+  ASSERT_TRUE(ClipboardSetImagePng(std::string(png.begin(), png.end())));
+  CCaseView* v = Note("\n\n\n", 0);
+  EditCommand(*v, kEditPaste);
+  EXPECT_EQ(Text(), "**img:00\n\n\n\n");
+  EXPECT_EQ(Slot(0).type, kContentImage);
+  char title[16];
+  std::snprintf(title, sizeof title, "%08X.jpg", static_cast<unsigned>(g_lastPastedImageKey.serial));
+  EXPECT_STREQ(Slot(0).title, title);
+  const std::string target = Slot(0).target;
+  EXPECT_EQ(target.rfind("1\\img\\", 0), 0u) << target;
+  EXPECT_TRUE(PathExists(ImageSourcePath(Slot(0).target, sizeof Slot(0).target)));
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// Lines from the front card to problem labels, element rows and the
+// timeline; the collections they use; the link-drag overlay; screenshots of
+// a drag over a linked card and of a zoomed-out board.
+#include "board/cards/card_link_lines.h"
+#include "board/cards/marker_boxes.h"
+#include "board/cases/case_links.h"
+#include "case_ops_fixture.h"
+
+namespace {
+
+constexpr color_t kGoodLine = 0xFF22B14C;
+
+int32_t g_labelCount = 0;
+
+class ReferenceLinesTest : public CaseOpsTest {
+ protected:
+  void SetUp() override {
+    CaseOpsTest::SetUp();
+    g_labelCount = 0;
+    // Every element of problems 0..11 holds the case whose key serial is 1;
+    // problem 2's elements 1 and 7 hold every case.
+    g_linkDropTargets.findElementLink = [](int32_t problem, int32_t element, const ObjectKey& key) {
+      if (problem == 2) return element == 1 || element == 7 ? 0 : -1;
+      return key.serial == 1 && problem < 12 ? 0 : -1;
+    };
+    g_cardLineSources.visibleLabels = [](int32_t* problems, int32_t capacity) {
+      int32_t n = 0;
+      for (int32_t p = 0; p < g_labelCount && n < capacity; ++p) problems[n++] = p;
+      return n;
+    };
+    g_cardLineSources.labelBox = [](int32_t problem, ProblemLabelBox* out) {
+      *out = ProblemLabelBox{100 + 110 * problem, 100, 60, 32};
+      return true;
+    };
+  }
+  int Count(color_t colour) const {
+    int n = 0;
+    for (int y = 0; y < canvas_.height(); ++y)
+      for (int x = 0; x < canvas_.width(); ++x) n += canvas_.row(y)[x] == colour;
+    return n;
+  }
+  void Shot(const char* name) {
+    const std::string path = std::string(TESSALY_BOARD_SHOT_DIR) + "/" + name;
+    EXPECT_EQ(savepng(&canvas_, path.c_str()), kImageOk);
+  }
+};
+
+TEST_F(ReferenceLinesTest, ProblemLinesSpreadOverTheFirstNineLabels) {
+  MakeWorkspace();
+  const int a = AddCase("甲");
+  Record(a)->ownKey.serial = 1;
+  Record(a)->status = STATUS_GOOD;
+  CCaseView* card = Placed(a, 700, 700);
+  g_labelCount = 12;
+  CollectReferencingProblems(*card);
+  ASSERT_EQ(card->referencingLabelCount, 12);
+  EXPECT_EQ(card->referencingLabels[11], 11);
+  canvas_.Reset(1600, 900, 0xFFF3F4F5);
+  DrawProblemLines(*card);
+  const int w = card->FormWidth(), step = w / 22;
+  ASSERT_GT(step, 1);
+  // Label ends get their dots; starts spread by w/22 nine times, then stay.
+  for (int p : {0, 11}) EXPECT_EQ(canvas_.row(60 - 16)[100 + 110 * p + 50], kGoodLine) << p;
+  EXPECT_EQ(canvas_.row(715)[700 + w / 2 + 9 * step], kGoodLine);
+  EXPECT_NE(canvas_.row(715)[700 + w / 2 + 10 * step + 2], kGoodLine);
+  // Another case: only problem 2's label refers to it.
+  Record(a)->ownKey.serial = 2;
+  CollectReferencingProblems(*card);
+  ASSERT_EQ(card->referencingLabelCount, 1);
+  EXPECT_EQ(card->referencingLabels[0], 2);
+}
+
+TEST_F(ReferenceLinesTest, ElementRowsOfTheSelectedProblem) {
+  MakeWorkspace();
+  const int a = AddCase("甲");
+  Record(a)->status = STATUS_GOOD;
+  CCaseView* card = Placed(a, 300, 300);
+  EXPECT_LT(CollectElementRefs(*card), 0);  // nothing selected
+  g_cardLineSources.selectedProblem = [] { return 2; };
+  EXPECT_EQ(CollectElementRefs(*card), 2);
+  ASSERT_EQ(card->elementCount, 2);
+  EXPECT_EQ(card->elements[0], 1);
+  EXPECT_EQ(card->elements[1], 7);
+  canvas_.Reset(1600, 900, 0xFFF3F4F5);
+  DrawElementLines(*card);  // no element list shown: nothing
+  EXPECT_EQ(Count(kGoodLine), 0);
+  static int32_t side = -1;
+  g_cardLineSources.elementList = [](ElementListBox* out) {
+    *out = ElementListBox{1392, 100};
+    return true;
+  };
+  g_cardLineSources.elementLineSide = [](int32_t s) { side = s; };
+  DrawElementLines(*card);
+  EXPECT_EQ(side, 1);  // the card lies left of the list
+  EXPECT_EQ(canvas_.row(100 + 30 + 15)[1393], kGoodLine);
+  EXPECT_EQ(canvas_.row(100 + 7 * 30 + 15)[1393], kGoodLine);
+  card->MoveBy(1300 - card->x, 0);  // overlapping the list: from its left edge to the list's right
+  DrawElementLines(*card);
+  EXPECT_EQ(side, 0);
+  EXPECT_EQ(canvas_.row(100 + 30 + 15)[1392 + 207], kGoodLine);
+}
+
+TEST_F(ReferenceLinesTest, TimelineConnectorEndsBesideOrAtTheEntry) {
+  MakeWorkspace();
+  const int a = AddCase("甲");
+  CCaseView* card = Placed(a, 200, 100);
+  struct Case {
+    int32_t entryX, endX;
+  };
+  // Panel from x 400, 600 wide; the entry left of it, inside, right of it.
+  for (const Case& c : {Case{-80, 390}, Case{250, 400 + 20 + 250 + 6}, Case{700, 1010}}) {
+    TimelineEntryBox box{400, 600, 600, 20, 30, c.entryX, 40};
+    GetTimelineConnector(*card, box);
+    EXPECT_EQ(card->connector[kConnEndX], c.endX) << c.entryX;
+    EXPECT_EQ(card->connector[kConnEndY], 600 + 30 + 40);
+    EXPECT_EQ(card->connector[kConnStartX], 200 + card->FormWidth() / 2 - 10);
+    EXPECT_EQ(card->connector[kConnFirstLeg], (670 - 100) / 2);
+  }
+}
+
+TEST_F(ReferenceLinesTest, DragOverlayHintsOverCardsAndTheScreenshot) {
+  MakeWorkspace();
+  const int a = AddCase("来源"), b = AddCase("已关联"), c = AddCase("未关联");
+  CCaseView* ca = Placed(a, 200, 300);
+  Placed(b, 800, 200);
+  Placed(c, 800, 550);
+  g_caseViewCount = 3;
+  ASSERT_EQ(LinkCases(1, 3, 0, Ref(b), Ref(a)), kLinkOk);
+  BeginLinkDrag(kDragFromCard, Ref(a), ca->x + ca->FormWidth() / 2, ca->y + 10);
+  const color_t box = 0xFFFCFCFC;  // the hint box's fill in WHITE
+  struct Over {
+    int slot;
+    bool hint;
+  };
+  for (const Over& o : {Over{a, true}, Over{c, false}, Over{b, true}}) {
+    canvas_.Reset(1600, 900, 0xFFF3F4F5);
+    for (int s : {c, b, a}) g_caseViews[s]->Draw(0);
+    g_hoverRegion = 100 + o.slot;
+    g_mouseX = g_caseViews[o.slot]->x + 60;
+    g_mouseY = g_caseViews[o.slot]->y + 60;
+    DrawLinkDragOverlay(&canvas_);
+    EXPECT_EQ(canvas_.row(g_mouseY - 15)[g_mouseX + 90] == box, o.hint) << o.slot;
+  }
+  EXPECT_GT(Count(0xFF5300A6), 100);  // the drag line
+  Shot("link_drag_over_linked.png");
+}
+
+TEST_F(ReferenceLinesTest, ScreenshotOfAZoomedOutBoard) {
+  MakeWorkspace();
+  const int a = AddCase("中心"), b = AddCase("左上"), c = AddCase("右下"), map = AddCase("地图");
+  SetImageSlot(Record(map), 0, MakeImage("img/map.png", 300, 200, 0xFF9CC3A0));
+  Record(map)->pictureSlot = 0;
+  Record(map)->form = FORM_MAP;
+  Record(a)->x = 600, Record(a)->y = 500;
+  Record(b)->x = 100, Record(b)->y = 100;
+  Record(c)->x = 1300, Record(c)->y = 900;
+  Record(map)->x = 1200, Record(map)->y = 100;
+  g_boardView.originX = 200;
+  g_boardView.originY = 100;
+  for (int s : {a, b, c, map}) Card(s);
+  g_caseViewOrder[0] = a, g_caseViewOrder[1] = b, g_caseViewOrder[2] = c, g_caseViewOrder[3] = map;
+  ASSERT_EQ(LinkCases(1, 3, 0, Ref(a), Ref(b)), kLinkOk);
+  ASSERT_EQ(LinkCases(1, 3, 0, Ref(a), Ref(c)), kLinkOk);
+  ASSERT_EQ(LinkCases(1, 3, 0, Ref(a), Ref(map)), kLinkOk);
+  StartZoomStep(-120);
+  for (int i = 0; i <= kZoomFrames; ++i) StepZoomAnimation();
+  ASSERT_EQ(g_boardZoom, 2.0f);
+  canvas_.Reset(1600, 900, 0xFFF3F4F5);
+  for (int i = 3; i >= 0; --i) g_caseViews[g_caseViewOrder[i]]->Draw(0);
+  DrawLinkLines(*g_caseViews[a], 0);
+  Shot("board_zoomed_out.png");
+  EXPECT_EQ(g_caseViews[map]->Form(), FORM_TITLE);
+  EXPECT_EQ(g_caseViews[c]->x, 1300 / 2 + 200);
+  EXPECT_GT(Count(0xFF505050), 100);  // the link lines between the title cards
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// Map markers on a shown map card: the boxes, the clicks of the marker
+// modes, the links a deleted marker takes along, and the events.
+#include "board/cards/map_markers.h"
+#include "board/cards/marker_boxes.h"
+#include "board/cases/case_links.h"
+#include "case_ops_fixture.h"
+
+namespace {
+
+class MarkerBoxesTest : public CaseOpsTest {
+ protected:
+  // A map card of case `slot` at (100, 100).
+  CCaseView* MapCard(int slot) {
+    const std::string target = MakeImage("img\\map.png", 300, 200, 0xFF80A080);
+    SetImageSlot(Record(slot), 2, target);
+    Record(slot)->pictureSlot = 2;
+    Record(slot)->form = FORM_MAP;
+    return Placed(slot, 100, 100);
+  }
+  static void Click(int slot, int32_t operation, int x, int y) {
+    g_markerMode = MarkerMode{1, operation, slot};
+    g_hoverRegion = 100 + slot;
+    MarkerClick(x, y);
+  }
+};
+
+TEST_F(MarkerBoxesTest, BoxesFollowTheRecordUpToFifty) {
+  MakeWorkspace();
+  const int m = AddCase("地图"), n = AddCase("便签");
+  CaseRecord* r = Record(m);
+  r->markerCount = 60;  // more than the record holds
+  for (int i = 0; i < kMapMarkers; ++i) {
+    r->markers[i].x = static_cast<uint16_t>(10 + i);
+    r->markers[i].y = 7;
+  }
+  CCaseView* card = MapCard(m);
+  RebuildCardMarkerBoxes(*card);
+  ASSERT_EQ(card->markerBoxCount, kMapMarkers);
+  EXPECT_EQ(card->markerBoxes[49].x0, 59 - 5);
+  EXPECT_EQ(card->markerBoxes[49].y1, 7 + 5);
+  CCaseView* note = Placed(n, 600, 100);
+  note->markerBoxCount = 3;
+  RebuildCardMarkerBoxes(*note);
+  EXPECT_EQ(note->markerBoxCount, 0);
+}
+
+TEST_F(MarkerBoxesTest, ClicksAddAndDeleteMarkersWithTheirLinks) {
+  MakeWorkspace();
+  const int m = AddCase("地图"), a = AddCase("甲"), b = AddCase("乙"), c = AddCase("丙"), d = AddCase("丁");
+  CCaseView* card = MapCard(m);
+  g_peerCount = 2;
+
+  // A click elsewhere than on the marked card does nothing.
+  g_markerMode = MarkerMode{1, kMarkerAdd, m};
+  g_hoverRegion = 100 + a;
+  MarkerClick(150, 150);
+  EXPECT_EQ(Record(m)->markerCount, 0);
+
+  Click(m, kMarkerAdd, 150, 140);  // marker 0 at (50, 40)
+  Click(m, kMarkerAdd, 158, 140);  // marker 1, 8 px to the right
+  Click(m, kMarkerAdd, 200, 180);  // marker 2
+  ASSERT_EQ(Record(m)->markerCount, 3);
+  EXPECT_STREQ(Record(m)->markers[1].name, "map_1");
+  EXPECT_EQ(card->markerBoxCount, 3);
+  EXPECT_EQ(StoredRecord(m).markerCount, 3);
+  std::vector<ChangeEvent> events = TakeEvents();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[1].code, ADD_MARKER);
+  EXPECT_STREQ(events[1].text, "添加位标");
+  EXPECT_EQ(events[1].value, 1);
+  EXPECT_EQ(events[1].x, 58);
+  EXPECT_EQ(events[1].y, 40);
+  EXPECT_TRUE(SameCaseKey(events[1].key, Record(m)->ownKey));
+  // Between the two close markers the first added is hit.
+  EXPECT_EQ(HitMarkerAt(*Record(m), 54, 40), 0);
+
+  // Three links anchored at marker 0 and one at marker 1, 8 px away.
+  for (int t : {a, b, c}) ASSERT_EQ(LinkCases(1, 3, kAnchorMarker, Ref(m), Ref(t), {50, 40}), kLinkOk);
+  ASSERT_EQ(LinkCases(1, 3, kAnchorMarker, Ref(m), Ref(d), {58, 40}), kLinkOk);
+  ASSERT_EQ(Record(m)->links.anchors[3].x, 58);
+  // And a link of another case to the map anchored at marker 0.
+  Placed(a, 600, 400);
+  ASSERT_EQ(LinkCases(1, 3, 0, Ref(a), Ref(m), {50, 40}), kLinkOk);
+  ASSERT_EQ(Record(a)->links.keys[0].anchorKind, kAnchorMarker);
+  TakeEvents();
+
+  Click(m, kMarkerDelete, 148, 141);
+  ASSERT_EQ(Record(m)->markerCount, 2);
+  EXPECT_STREQ(Record(m)->markers[0].name, "map_1");
+  EXPECT_STREQ(Record(m)->markers[1].name, "map_2");
+  EXPECT_EQ(card->markerBoxCount, 2);
+  ASSERT_EQ(Record(m)->linkCount, 1u);
+  EXPECT_TRUE(SameCaseKey(Record(m)->links.keys[0], Record(d)->ownKey));
+  EXPECT_EQ(Record(m)->links.keys[0].anchorKind, kAnchorMarker);
+  EXPECT_EQ(Record(a)->linkCount, 0u);  // the other case's anchored link went too
+  EXPECT_EQ(StoredRecord(m).linkCount, 1u);
+  EXPECT_EQ(StoredRecord(a).linkCount, 0u);
+  events = TakeEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].code, DELETE_MARKER);
+  EXPECT_STREQ(events[0].text, "删除位标");
+  EXPECT_EQ(events[0].value, 0);
+  EXPECT_EQ(events[0].x, 48);
+
+  // Nothing under the point: nothing deleted, nothing sent.
+  EXPECT_EQ(DeleteMarkerAt(*card, 390, 290), -1);
+  EXPECT_EQ(Record(m)->markerCount, 2);
+  EXPECT_TRUE(TakeEvents().empty());
+}
+
+TEST_F(MarkerBoxesTest, TheFiftyFirstMarkerIsRefused) {
+  MakeWorkspace();
+  const int m = AddCase("地图");
+  CCaseView* card = MapCard(m);
+  Record(m)->markerCount = kMapMarkers - 1;
+  RebuildCardMarkerBoxes(*card);
+  g_peerCount = 2;
+  EXPECT_EQ(AddMarker(*card, 120, 120), kMapMarkers - 1);
+  EXPECT_EQ(AddMarker(*card, 130, 120), -1);
+  EXPECT_EQ(Record(m)->markerCount, kMapMarkers);
+  EXPECT_EQ(card->markerBoxCount, kMapMarkers);
+  EXPECT_EQ(TakeEvents().size(), 1u);
+}
+
+}  // namespace

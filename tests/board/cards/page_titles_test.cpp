@@ -1,0 +1,152 @@
+// Page titles from a loopback HTTP server, applied to the slot that asked;
+// the asset download keeps only complete 2xx bodies.
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "board/cards/page_titles.h"
+#include "board/state/asset_download.h"
+#include "board_fixture.h"
+#include "canned_http_server.h"
+#include "platform/http.h"
+#include "platform/net.h"
+
+namespace {
+
+TEST(PageTitle, RoundsCharsetsAndTitles) {
+  struct Case {
+    std::string page;
+    bool found;
+    std::string title;
+  } cases[] = {
+      {"<meta charset=utf-8><title>\xe4\xb8\xad</title>", true, "中"},
+      {"charset=utf-8 charset=gb2312<title>\xe4\xb8\xad</title>", true, "中"},
+      {"charset=gb2312 charset=utf-8<title>\xd6\xd0</title>", true, "中"},
+      {"charset=utf-8 charset=GBK<title>\xd6\xd0</title>", true, "中"},
+      {"</title><title>a\tb\nc</title>", true, "a b c"},
+      {"<title>open", false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string title;
+    EXPECT_EQ(TitleOfRound(c.page, &title), c.found) << c.page;
+    if (c.found) {
+      EXPECT_EQ(title, c.title) << c.page;
+    }
+  }
+}
+
+TEST(PageTitle, FetchesGoodPagesAndRefusesTheRest) {
+  HttpGlobalInit();
+  std::string split(4090, ' ');
+  split += "<title>late</title>";
+  std::string endless = "HTTP/1.1 200 X\r\nConnection: close\r\n\r\n" +
+                        std::string(kPageTitleMaxBytes + 4096, 'x');
+  CannedServer server({Response(200, "<title>good</title>"), Response(404, "<title>gone</title>"),
+                       endless, Response(302, "", "Location: file:///etc/passwd\r\n"),
+                       Response(200, split), Response(200, "no title")});
+  std::string title;
+  EXPECT_TRUE(FetchPageTitle(server.Url("/a"), &title));
+  EXPECT_EQ(title, "good");
+  EXPECT_FALSE(FetchPageTitle(server.Url("/b"), &title));
+  EXPECT_FALSE(FetchPageTitle(server.Url("/c"), &title));
+  EXPECT_FALSE(FetchPageTitle(server.Url("/d"), &title));
+  EXPECT_TRUE(FetchPageTitle(server.Url("/e"), &title));
+  EXPECT_EQ(title, "");  // split across two rounds: not found
+  EXPECT_TRUE(FetchPageTitle(server.Url("/f"), &title));
+  EXPECT_EQ(title, "");
+}
+
+// The Content-Type header's charset decides when it names one; otherwise
+// the page's own markers do.
+TEST(PageTitle, TheHeadersCharsetComesBeforeTheBodys) {
+  HttpGlobalInit();
+  const struct {
+    const char* contentType;
+    std::string body;
+  } cases[] = {
+      {"text/html; charset=UTF-8", "<title>\xe4\xb8\xad</title>"},
+      {"text/html;charset=\"utf-8\"", "<meta charset=gbk><title>\xe4\xb8\xad</title>"},
+      {"text/html; Charset=GBK", "<meta charset=utf-8><title>\xd6\xd0</title>"},
+      {"text/html", "<meta charset=utf-8><title>\xe4\xb8\xad</title>"},
+      {"text/html; charset=iso-8859-1", "<meta charset=utf-8><title>\xe4\xb8\xad</title>"},
+  };
+  std::vector<std::string> responses;
+  for (const auto& c : cases)
+    responses.push_back(Response(200, c.body, std::string("Content-Type: ") + c.contentType + "\r\n"));
+  CannedServer server(responses);
+  for (const auto& c : cases) {
+    std::string title;
+    EXPECT_TRUE(FetchPageTitle(server.Url("/"), &title)) << c.contentType;
+    EXPECT_EQ(title, "中") << c.contentType;
+  }
+}
+
+class TitleApplyTest : public BoardTest {
+ protected:
+  void SetUp() override {
+    BoardTest::SetUp();
+    MakeWorkspace(2);
+    slot_ = AddCase("链接");
+    CaseRecord* r = Record(slot_);
+    r->contents[3].type = kContentWebLinkPending;
+    std::strcpy(r->contents[3].title, "等待标题...");
+    std::strcpy(r->contents[3].target, "http://127.0.0.1/x");
+  }
+  int slot_ = 0;
+};
+
+TEST_F(TitleApplyTest, AppliesOnlyToTheSlotThatStillWaits) {
+  CCaseView* view = Card(slot_);
+  CaseRecord* r = Record(slot_);
+  const NodeRef where{0, 0, 0, slot_};
+  const ObjectKey key = r->ownKey;
+  ObjectKey other = key;
+  other.serial ^= 1;
+  ApplyFetchedTitle(where, other, 3, "http://127.0.0.1/x", true, "t");  // another case now
+  ApplyFetchedTitle(where, key, 3, "http://127.0.0.1/y", true, "t");    // the slot changed
+  EXPECT_EQ(r->contents[3].type, kContentWebLinkPending);
+  EXPECT_EQ(view->body.dirty, 0);
+  ApplyFetchedTitle(where, key, 3, "http://127.0.0.1/x", true, std::string(300, 'T'));
+  EXPECT_EQ(r->contents[3].type, kContentWebLink);
+  EXPECT_EQ(std::strlen(r->contents[3].title), 254u);
+  EXPECT_EQ(view->body.dirty, 1);
+  struct Case {
+    bool found;
+    std::string title, expected;
+  } cases[] = {{false, "", "没有取到标题"}, {true, "", "http://127.0.0.1/x"}};
+  for (const Case& c : cases) {
+    r->contents[3].type = kContentWebLinkPending;
+    ApplyFetchedTitle(where, key, 3, "http://127.0.0.1/x", c.found, c.title);
+    EXPECT_STREQ(r->contents[3].title, c.expected.c_str());
+  }
+}
+
+TEST_F(TitleApplyTest, AnAnswerAfterABoardSwitchChangesNothing) {
+  const NodeRef where{0, 0, 0, slot_};
+  const ObjectKey key = Record(slot_)->ownKey;
+  UnloadBoardViews(1, 0, 0);
+  ClearCaseGrid();  // the board's records are freed before the answer arrives
+  ApplyFetchedTitle(where, key, 3, "http://127.0.0.1/x", true, "late");
+  EXPECT_EQ(GetCaseRecord(where), nullptr);
+}
+
+TEST(AssetDownload, KeepsOnlyCompleteGoodBodies) {
+  HttpGlobalInit();
+  char pattern[] = "/tmp/tessaly-asset-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  CannedServer server({Response(404, "missing"), Response(200, "script")});
+  EXPECT_EQ(DownloadUrlToFile(dir + "/a", server.Url("/a")), kAssetNotFetched);
+  EXPECT_FALSE(PathExists(dir + "/a"));
+  EXPECT_EQ(DownloadUrlToFile(dir + "/a", server.Url("/a")), kAssetDownloaded);
+  std::string got;
+  ASSERT_TRUE(ReadWholeFile(dir + "/a", &got));
+  EXPECT_EQ(got, "script");
+  EXPECT_FALSE(PathExists(dir + "/a.part"));
+  EXPECT_EQ(DownloadUrlToFile(dir + "/a", "http://127.0.0.1:1/"), kAssetPresent);
+  unsetenv("TESSALY_ASSET_HOST");
+  EXPECT_EQ(AssetStoreBase(), "");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

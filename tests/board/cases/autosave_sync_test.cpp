@@ -1,0 +1,128 @@
+// The autosave pass: dirty cards saved once, failed saves tried again,
+// nothing while a board loads or the program ends, the queued events sent.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/cases/autosave_sync.h"
+#include "board/state/app_state.h"
+#include "board_fixture.h"
+
+namespace {
+
+class AutosaveTest : public BoardTest {
+ protected:
+  void SetUp() override {
+    BoardTest::SetUp();
+    g_appState = RUNNING;
+    g_autosaveTicks = 0;
+    g_autosavePeriod = 1;
+    Sent().clear();
+    SetChangeEventSender([](const QueuedChange& head) { Sent().push_back(head.event); });
+    MakeWorkspace();
+    for (const char* title : {"甲", "乙", "丙"}) slots_.push_back(AddCase(title));
+    ASSERT_EQ(LoadBoardViews(1, NodeRef{0, 0, 0, 0}), kBoardViewsLoaded);
+  }
+  void TearDown() override {
+    SetChangeEventSender(nullptr);
+    g_appState = kAppStarting;
+    g_autosavePeriod = 10;
+    BoardTest::TearDown();
+  }
+  static std::vector<ChangeEvent>& Sent() {
+    static std::vector<ChangeEvent> sent;
+    return sent;
+  }
+  CCaseView* View(int i) { return g_caseViews[slots_[i]]; }
+
+  std::vector<int> slots_;
+};
+
+TEST_F(AutosaveTest, SavesOnlyDirtyCardsOnce) {
+  // Card 0 moved and dirty, card 1 changed in memory but not dirty.
+  View(0)->x += 30;
+  MarkCaseViewDirty(View(0));
+  std::strcpy(Record(slots_[1])->title, "改了没存");
+  EXPECT_EQ(AutosavePass(), 1);
+  EXPECT_EQ(View(0)->body.dirty.load(), 0);
+  EXPECT_EQ(StoredRecord(slots_[0]).x, Record(slots_[0])->x);
+  EXPECT_EQ(StoredRecord(slots_[0]).x, View(0)->x - g_boardView.originX);
+  EXPECT_STREQ(StoredRecord(slots_[1]).title, "乙");
+  EXPECT_EQ(AutosavePass(), 0);
+  EXPECT_TRUE(Sent().empty());  // no peers: no events built
+}
+
+TEST_F(AutosaveTest, AFailedSaveKeepsTheCardDirty) {
+  MarkCaseViewDirty(View(2));
+  LoadedCase taken = g_caseGrid.Take(0, 0, slots_[2]);
+  g_caseGrid.Put(0, 0, slots_[2], std::move(taken.record), nullptr);  // no body: the save fails
+  EXPECT_EQ(AutosavePass(), 0);
+  EXPECT_EQ(View(2)->body.dirty.load(), 1);
+  g_caseGrid.PutBody(0, 0, slots_[2], std::move(taken.body));
+  EXPECT_EQ(AutosavePass(), 1);
+  EXPECT_EQ(View(2)->body.dirty.load(), 0);
+}
+
+TEST_F(AutosaveTest, StandsAsideWhileLoadingOrEnding) {
+  MarkCaseViewDirty(View(0));
+  g_peerCount = 2;
+  QueueChangeEvent(NewCaseEvent(CASE_STATUS, View(1)->ref, Record(slots_[1])->ownKey));
+  SetBoardLoadProgress(50);
+  EXPECT_EQ(AutosavePass(), 0);
+  EXPECT_TRUE(Sent().empty());  // nothing sent either
+  EXPECT_EQ(OutgoingChangeCount(), 1);
+  SetBoardLoadProgress(100);
+  for (int32_t state : {int32_t{QUIT}, int32_t{UPDATE}, int32_t{-5}}) {
+    g_appState = state;
+    EXPECT_EQ(AutosavePass(), 0) << state;
+    EXPECT_EQ(View(0)->body.dirty.load(), 1);
+  }
+  // Events already queued still go out while the program ends.
+  EXPECT_EQ(Sent().size(), 1u);
+  EXPECT_EQ(OutgoingChangeCount(), 0);
+  g_appState = RUNNING;
+  EXPECT_EQ(AutosavePass(), 1);
+}
+
+TEST_F(AutosaveTest, AnnouncesEachSavedCardToPeers) {
+  g_peerCount = 2;
+  // A title of 160 bytes whose 64th double-byte character straddles the
+  // 128-byte name field.
+  CaseRecord* r = Record(slots_[1]);
+  std::string title = "x";
+  while (title.size() + 2 < sizeof r->title) title += "字";
+  std::memcpy(r->title, title.data(), title.size() + 1);
+  MarkCaseViewDirty(View(1));
+  MarkCaseViewDirty(View(2));
+  EXPECT_EQ(AutosavePass(), 2);
+  ASSERT_EQ(Sent().size(), 2u);
+  EXPECT_EQ(OutgoingChangeCount(), 0);
+  // Drawing order: the card on top first.
+  const ChangeEvent& e = Sent()[0].where.slot == slots_[1] ? Sent()[0] : Sent()[1];
+  EXPECT_EQ(e.code, static_cast<uint32_t>(CASE_CONTENT));
+  EXPECT_STREQ(e.text, "更新 case 内容");
+  EXPECT_EQ(0, std::memcmp(&e.key, &r->ownKey, sizeof e.key));
+  const size_t length = strnlen(e.name, sizeof e.name);
+  EXPECT_EQ(length, 127u);  // "x" and 63 characters: the 64th would not fit whole
+  EXPECT_EQ(std::string(e.name, length), title.substr(0, 127));
+}
+
+TEST_F(AutosaveTest, PassesComeEveryPeriod) {
+  g_autosavePeriod = 3;
+  g_noThrottleSeconds = 2;
+  MarkCaseViewDirty(View(0));
+  AutosaveSecond();
+  AutosaveSecond();
+  EXPECT_EQ(View(0)->body.dirty.load(), 1);
+  EXPECT_EQ(g_noThrottleSeconds.load(), 0);
+  AutosaveSecond();
+  EXPECT_EQ(View(0)->body.dirty.load(), 0);
+  EXPECT_EQ(g_autosaveTicks.load(), 0);
+  // A pass that stands aside still restarts the count.
+  SetBoardLoadProgress(30);
+  for (int i = 0; i < 3; ++i) AutosaveSecond();
+  EXPECT_EQ(g_autosaveTicks.load(), 0);
+  EXPECT_EQ(g_noThrottleSeconds.load(), 0);
+}
+
+}  // namespace

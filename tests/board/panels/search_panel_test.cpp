@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include "board/panels/panel_stack.h"
+#include "board/panels/search_panel.h"
+#include "panels_fixture.h"
+#include "platform/clipboard.h"
+#include "platform/key_code.h"
+
+namespace {
+
+class SearchPanel : public PanelsTest {
+ public:
+  void SetUp() override {
+    PanelsTest::SetUp();
+    g_windowWidth = 1600;
+    g_windowHeight = 900;
+  }
+  static void SetBody(int slot, const char* text, int board = 0, int frame = 0) {
+    std::strcpy(g_caseGrid.Body(frame, board, slot)->text, text);
+  }
+  static int32_t Found(CSearchPanel& panel, const char* text) {
+    panel.SetQuery(text);
+    panel.hits.clear();
+    return panel.SearchBoard(0, 0, 0);
+  }
+};
+
+TEST_F(SearchPanel, TitleBeforeBodyBeforeContentSlots) {
+  const int both = AddCase("Plan A");
+  SetBody(both, "the Plan in the body");
+  const int body = AddCase("other");
+  SetBody(body, "a Plan only here");
+  const int slot = AddCase("third");
+  CaseRecord* r = Record(slot);
+  r->contents[7].type = kContentFile;
+  std::strcpy(r->contents[7].target, "docs/Plan.txt");
+  AddCase("plan in lower case");
+
+  CSearchPanel panel;
+  ASSERT_EQ(Found(panel, "Plan"), 3);
+  const int32_t expected[3][2] = {{both, kHitTitle}, {body, kHitBody}, {slot, kHitContentSlot}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(panel.hits[i].ref.slot, expected[i][0]);
+    EXPECT_EQ(panel.hits[i].type, expected[i][1]);
+  }
+  EXPECT_EQ(Found(panel, ""), 0);
+}
+
+TEST_F(SearchPanel, MatchesStartOnlyAtCharacterStarts) {
+  struct Case {
+    const char* text;
+    const char* query;
+    bool found;
+  };
+  const Case cases[] = {
+      {"\x88\x41", "A", false},          // the trail byte of a double-byte character
+      {"\x88\x41" "A", "A", true},       // the character after it
+      {"x\x88\x41\x88\x41", "A", false},
+      {"A\x81\x81" "B", "\x81" "B", false},  // a pattern starting on a trail byte
+      {"ab\x81\x81" "B", "\x81\x81", true},
+      {"abc", "abcd", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FindAtCharacterStart(c.text, c.query), c.found) << c.text << " " << c.query;
+}
+
+TEST_F(SearchPanel, PasteKeepsWholeCharactersWithinTheQuery) {
+  struct Case {
+    std::string clip;
+    size_t kept;
+  };
+  const std::string ascii40(40, 'x');
+  const std::string splitAt24 = std::string(24, 'x') + "\xB0\xA1" + std::string(14, 'y');
+  const Case cases[] = {{ascii40, 25}, {splitAt24, 24}, {std::string(300, 'z'), 25}};
+  for (const Case& c : cases) {
+    CSearchPanel panel;
+    ASSERT_TRUE(ClipboardSetText(c.clip));
+    panel.OnKey(kKeyCtrlV);
+    EXPECT_EQ(panel.query.Text(), c.clip.substr(0, c.kept));
+    EXPECT_EQ(panel.query.caret(), static_cast<int>(c.kept));
+  }
+}
+
+TEST_F(SearchPanel, HistoryKeepsFiveDistinctQueries) {
+  AddCase("a b c d e f");
+  CSearchPanel panel;
+  for (const char* q : {"a", "b", "a", "c", "d", "e", "f"}) {
+    panel.SetQuery(q);
+    panel.OnKey(kKeyEnter);
+  }
+  const char* expected[kSearchHistory] = {"f", "e", "d", "c", "b"};
+  for (int i = 0; i < kSearchHistory; ++i) EXPECT_STREQ(panel.history[i], expected[i]) << i;
+}
+
+TEST_F(SearchPanel, ListStopsAtAHundredAndEmptySearchesSaySo) {
+  for (int b = 0; b < 2; ++b)
+    for (int i = 0; i < 75; ++i) AddCase("命中", b);
+  CSearchPanel panel;
+  panel.scope = 1;
+  panel.SetQuery("命中");
+  EXPECT_EQ(panel.RunSearch(), 0);
+  EXPECT_EQ(panel.hits.size(), 100u);
+  EXPECT_EQ(panel.countText, "100 个结果");
+  EXPECT_EQ(panel.hits[99].ref.board, 1);
+  panel.SetQuery("无");
+  EXPECT_EQ(panel.RunSearch(), -1);
+  EXPECT_TRUE(panel.hits.empty());
+  EXPECT_EQ(panel.countText, "0 个结果");
+}
+
+TEST_F(SearchPanel, TheShownBoardIsSearchedInItsOwnFrame) {
+  AddCase("目标", 1, kKindCaseObject, 0);
+  const int inFrameOne = AddCase("目标", 1, kKindCaseObject, 1);
+  g_currentFrame = 1;
+  g_boardOfFrame[1] = 1;
+  CSearchPanel panel;
+  panel.SetQuery("目标");
+  ASSERT_EQ(panel.RunSearch(), 0);
+  ASSERT_EQ(panel.hits.size(), 1u);
+  EXPECT_EQ(panel.hits[0].ref.frame, 1);
+  EXPECT_EQ(panel.hits[0].ref.slot, inFrameOne);
+
+  // No jump to another board while one is loading.
+  g_currentFrame = 0;
+  g_boardOfFrame[1] = 0;
+  SetBoardLoadProgress(50);
+  panel.ChooseResult(0);
+  EXPECT_EQ(g_caseJump.pending, 0);
+}
+
+TEST_F(SearchPanel, PlacesAreKeptWithinTheWindow) {
+  g_workspaceHeader.searchX = 99999;
+  g_workspaceHeader.searchY = 200;
+  CSearchPanel panel;
+  EXPECT_EQ(panel.x, 1600 - 452);
+  struct Case {
+    int32_t x, y, wantX, wantY;
+  };
+  const Case cases[] = {{-60, 100, -134, 131}, {-49, 130, -49, 130}, {1540, 840, 1540, 840}, {1545, 845, 1540, 840}};
+  for (const Case& c : cases) {
+    panel.MoveTo(c.x, c.y);
+    EXPECT_EQ(panel.x, c.wantX);
+    EXPECT_EQ(panel.y, c.wantY);
+    EXPECT_EQ(+g_workspaceHeader.searchX, c.wantX);
+    EXPECT_EQ(g_panelTable[SEARCH].x1, c.wantX + kSearchWidth);
+  }
+}
+
+TEST_F(SearchPanel, DrawsInBothSkins) {
+  for (int i = 0; i < 12; ++i) SetBody(AddCase(i % 3 ? "会议记录" : "计划"), "计划的细节");
+  for (int skin : {2, 3}) {
+    SetSkin(skin);
+    CSearchPanel panel;
+    panel.visible = 1;
+    panel.MoveTo(20, 140);
+    panel.SetQuery("计划");
+    panel.RunSearch();
+    panel.hoverRow = 1;
+    panel.historyOpen = 1;
+    IMAGE frame(400, 500);
+    panel.Draw(&frame);
+    const std::string path = std::string(TESSALY_BOARD_SHOT_DIR) + "/search_skin" + std::to_string(skin) + ".png";
+    savepng(&frame, path.c_str());
+    EXPECT_NE(getpixel(30, 300, &frame), 0xFF000000u);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SearchPanel, DraggedByItsTitleBarAndKeptInTheWindowOnRelease) {
+  CSearchPanel panel;
+  panel.visible = 1;
+  panel.MoveTo(300, 300);
+  EXPECT_TRUE(panel.OnDrag(320, 310, -200, -100, 1));
+  EXPECT_TRUE(panel.OnDrag(120, 210, -180, -100, 1));
+  EXPECT_EQ(panel.x, -80);
+  EXPECT_EQ(panel.y, 100);
+  EXPECT_TRUE(panel.OnDrag(0, 0, 0, 0, 3));
+  EXPECT_EQ(panel.x, -134);
+  EXPECT_EQ(panel.y, 131);
+  EXPECT_EQ(+g_workspaceHeader.searchY, 131);
+  // A press on the close button does not move the panel.
+  EXPECT_FALSE(panel.OnDrag(panel.x + 230, panel.y + 8, 10, 10, 1));
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// The About panel and the update notice: opening centred, moving by the
+// title strip, the close button's edges, the version query against a
+// loopback version server, and the update button that ends the program and
+// starts the updater beside it.
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "bars_fixture.h"
+#include "collab/socket_transfer.h"
+#include "platform/net.h"
+#include "platform/opener.h"
+#include "shell/bars/about_panel.h"
+#include "shell/bars/update_notice.h"
+#include "shell/entry/version_check.h"
+
+namespace {
+
+class NoticePanelsTest : public BarsTest {
+ protected:
+  void TearDown() override {
+    g_aboutOpen = 0;
+    g_updateNoticeOpen = 0;
+    g_latestVersion = {};
+    ::unsetenv("TESSALY_UPDATE_PAGE_URL");
+    BarsTest::TearDown();
+  }
+};
+
+// A version server on 127.0.0.1 that takes one hello and answers with the
+// given version.
+class VersionServer {
+ public:
+  explicit VersionServer(uint32_t major, uint32_t minor, uint32_t build) {
+    fd_ = TcpListen(kLoopbackAddress, 0, 1);
+    port_ = LocalPort(fd_);
+    thread_ = std::thread([this, major, minor, build] {
+      const int c = TcpAccept(fd_, nullptr, nullptr);
+      if (c < 0) return;
+      uint8_t hello[2 + 164];
+      if (RecvAll(c, hello, sizeof hello) == 0) {
+        uint8_t reply[2 + 16] = {0x09, 0x20};
+        const uint32_t words[4] = {major, minor, build, 1000};
+        for (int w = 0; w < 4; ++w)
+          for (int b = 0; b < 4; ++b) reply[2 + 4 * w + b] = static_cast<uint8_t>(words[w] >> (8 * b));
+        SendAll(c, reply, sizeof reply);
+      }
+      CloseSocket(c);
+    });
+  }
+  ~VersionServer() {
+    ShutdownSocket(fd_);
+    thread_.join();
+    CloseSocket(fd_);
+  }
+  uint16_t port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  uint16_t port_ = 0;
+  std::thread thread_;
+};
+
+TEST_F(NoticePanelsTest, AboutOpensCentredMovesByItsTitleAndCloses) {
+  g_focusRegion = 100;
+  ToggleAboutPanel();
+  ASSERT_EQ(g_aboutOpen, 1);
+  SetFocusRegion(ABOUT);  // as a press on it does
+  CAboutPanel& p = *g_aboutPanel;
+  EXPECT_EQ(p.place.x, 1600 / 2 - 300);
+  EXPECT_EQ(p.place.y, 900 / 2 - 190);
+  EXPECT_GE(FindOpenPanel(ABOUT), 0);
+  EXPECT_EQ(g_panelTable[ABOUT].x0, p.place.x);
+  // A press below the title strip does not move it; one inside does.
+  const int x = p.place.x, y = p.place.y;
+  EXPECT_EQ(AboutOnDrag(x + 100, y + 200, 10, 10, kDragStep), 0);
+  EXPECT_EQ(p.place.x, x);
+  EXPECT_EQ(AboutOnDrag(x + 100, y + 100, 10, 20, kDragStep), 1);
+  EXPECT_EQ(g_dragRegion, ABOUT);
+  AboutOnDrag(x + 110, y + 120, 5, 5, kDragStep);
+  EXPECT_EQ(p.place.x, x + 15);
+  EXPECT_EQ(p.place.y, y + 25);
+  EXPECT_EQ(p.closeX, x + 15 + 553);
+  EXPECT_EQ(AboutOnDrag(0, 0, 0, 0, kDragEnd), 1);
+  EXPECT_EQ(p.place.moveFlag, 0);
+  EXPECT_EQ(g_dragRegion, kDragNone);
+  // The close button's border pixels do not count.
+  struct Edge {
+    int dx, dy;
+    bool inside;
+  };
+  for (const Edge e : {Edge{553, 10, false}, Edge{554, 10, true}, Edge{597, 21, true},
+                       Edge{598, 10, false}, Edge{560, 2, false}, Edge{560, 22, false}}) {
+    AboutOnMouse(p.place.x + e.dx, p.place.y + e.dy);
+    EXPECT_EQ(p.closeHover, e.inside ? 1 : 0) << e.dx << "," << e.dy;
+  }
+  Click([&] { AboutOnMouse(p.place.x + 560, p.place.y + 10); });
+  EXPECT_EQ(g_aboutOpen, 0);
+  EXPECT_LT(FindOpenPanel(ABOUT), 0);
+  EXPECT_EQ(g_focusRegion, 100);
+  // Opened again, it is centred again; Esc closes it.
+  ToggleAboutPanel();
+  EXPECT_EQ(p.place.x, 500);
+  AboutOnKey(27);
+  EXPECT_EQ(g_aboutOpen, 0);
+}
+
+TEST_F(NoticePanelsTest, VersionQueryAgainstALoopbackServer) {
+  struct Case {
+    uint32_t major, minor, build;
+    int available;
+  };
+  for (const Case c : {Case{4, 2, 3, 1}, Case{4, 1, 0, 0}, Case{5, 0, 0, 0}, Case{4, 0, 9, 0}}) {
+    g_updateAvailable = 0;
+    VersionServer server(c.major, c.minor, c.build);
+    LatestVersion offered;
+    ASSERT_TRUE(QueryOfferedVersion("127.0.0.1", server.port(), &offered));
+    EXPECT_EQ(offered.minor, c.minor);
+    ApplyOfferedVersion(offered);
+    EXPECT_EQ(g_updateAvailable.load(), c.available) << c.major << c.minor << c.build;
+  }
+  EXPECT_EQ(g_latestVersion.major, 4u);
+  EXPECT_EQ(g_latestVersion.minor, 2u);
+  EXPECT_EQ(g_latestVersion.build, 3u);
+  // No host: nothing is asked.
+  LatestVersion none;
+  EXPECT_FALSE(QueryOfferedVersion("", 9910, &none));
+}
+
+TEST_F(NoticePanelsTest, UpdateButtonAndLinkActOnlyWhenAnUpdateIsKnown) {
+  ::setenv("TESSALY_UPDATE_PAGE_URL", "https://updates.example/tessaly", 1);
+  opener_memory::TakeOpened();
+  ToggleUpdateNotice();
+  ASSERT_EQ(g_updateNoticeOpen, 1);
+  const CUpdateNotice& n = *g_updateNotice;
+  g_updateAvailable = 0;
+  Click([&] { UpdateNoticeOnMouse(n.updateX + 50, n.updateY + 16); });
+  Click([&] { UpdateNoticeOnMouse(n.linkX + 40, n.linkY + 9); });
+  EXPECT_NE(g_appState.load(), UPDATE);
+  EXPECT_TRUE(opener_memory::TakeOpened().empty());
+  Shot("update_notice_latest.png");
+  g_updateAvailable = 1;
+  g_latestVersion = {4, 2, 3};
+  Click([&] { UpdateNoticeOnMouse(n.linkX + 40, n.linkY + 9); });
+  EXPECT_EQ(opener_memory::TakeOpened(),
+            (std::vector<std::string>{"https://updates.example/tessaly"}));
+  UpdateNoticeOnMouse(n.linkX + 40, n.linkY + 9);
+  Shot("update_notice_available.png");
+  Click([&] { UpdateNoticeOnMouse(n.updateX + 50, n.updateY + 16); });
+  EXPECT_EQ(g_appState.load(), UPDATE);
+  g_appState = RUNNING;
+  UpdateNoticeOnKey(27);
+  EXPECT_EQ(g_updateNoticeOpen, 0);
+  EXPECT_LT(FindOpenPanel(UPDATE_NOTICE), 0);
+}
+
+TEST_F(NoticePanelsTest, Screenshots) {
+  g_updateAvailable = 1;
+  g_latestVersion = {4, 2, 3};
+  for (int skin : {SKIN_STARS, SKIN_WHITE}) {
+    SetSkin(skin);
+    const std::string s = std::to_string(skin);
+    ToggleAboutPanel();
+    Shot(("about_skin" + s + ".png").c_str());
+    ToggleAboutPanel();
+    ToggleUpdateNotice();
+    Shot(("update_notice_skin" + s + ".png").c_str());
+    ToggleUpdateNotice();
+  }
+}
+
+}  // namespace

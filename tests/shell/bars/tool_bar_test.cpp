@@ -1,0 +1,256 @@
+// The tool bar: its six panel toggles, the items without a selected card,
+// the zoom control, the remaining-count badges and the node information.
+#include <string>
+#include <vector>
+
+#include "bars_fixture.h"
+#include "board/cards/case_view_tables.h"
+#include "shell/bars/top_bar.h"
+#include "storage/capacities.h"
+
+namespace {
+
+class ToolBarTest : public BarsTest {
+ protected:
+  void PrepareHeader() override {
+    AddCase("甲", 200, 300);
+    AddCase("乙", 700, 300);
+  }
+  static void ClickToggle(int t) {
+    const CToolBar& bar = *g_toolBar;
+    Click([&] { ToolBarOnMouse(bar.toggles[t].x + 25, bar.toggles[t].y + 25); });
+  }
+  static void ClickItem(int k) {
+    const CToolBar& bar = *g_toolBar;
+    Click([&] { ToolBarOnMouse(bar.itemX[k] + bar.itemW[k] / 2, bar.itemY[k] + bar.itemH[k] / 2); });
+  }
+};
+
+// Each toggle opens its panel in front with the focus and writes its header
+// byte, and closes it again; the timeline has no byte.
+TEST_F(ToolBarTest, TogglesOpenInFrontAndCloseWithTheirHeaderByte) {
+  struct Case {
+    int toggle;
+    int32_t panel;
+    uint8_t* shown;
+    uint8_t* headerByte;
+  };
+  WorkspaceHeader& h = g_workspaceHeader;
+  const Case cases[] = {
+      {kIconBoardManager, BOARD_MANAGER, &g_boardManagerOpen, &h.boardManagerShown},
+      {kIconRightBar, RIGHT_BAR, &g_rightBarOpen, &h.rightBarShown},
+      {kIconPeerList, PEER_LIST, &g_peerListOpen, &h.peerListShown},
+      {kIconSearch, SEARCH, &g_searchOpen, &h.searchShown},
+      {kIconAssistant, ASSISTANT, &g_assistantOpen, &h.assistantShown},
+  };
+  static std::vector<std::pair<int, int>> opened;
+  g_barCalls.setPanelOpenByte = [](int32_t id, uint8_t open) { opened.push_back({id, open}); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.toggle);
+    if (*c.shown) ClickToggle(c.toggle);  // a new workspace shows some panels
+    opened.clear();
+    g_focusRegion = 100;
+    ClickToggle(c.toggle);
+    EXPECT_EQ(*c.shown, 1);
+    EXPECT_EQ(*c.headerByte, 1);
+    EXPECT_EQ(g_openPanels.ids[0], c.panel);
+    EXPECT_EQ(g_focusRegion, c.panel);
+    EXPECT_EQ(g_prevFocusRegion, 100);
+    EXPECT_EQ(g_leftBar->iconStates[c.toggle], 2);
+    ClickToggle(c.toggle);
+    EXPECT_EQ(*c.shown, 0);
+    EXPECT_EQ(*c.headerByte, 0);
+    EXPECT_LT(FindOpenPanel(c.panel), 0);
+    EXPECT_EQ(g_focusRegion, 100);
+    // The search panel keeps its own flag (checked with the board panels).
+    if (c.panel != SEARCH) EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{c.panel, 1}, {c.panel, 0}}));
+  }
+  // The header on disk holds what the toggles wrote.
+  ClickToggle(kIconSearch);
+  ASSERT_EQ(g_boardManagerOpen, 0);
+  CloseWorkspaceHeader();
+  ASSERT_EQ(OpenWorkspaceHeader(), kHeaderOk);
+  EXPECT_EQ(g_workspaceHeader.searchShown & 1, 1);
+  EXPECT_EQ(g_workspaceHeader.boardManagerShown & 1, 0);
+}
+
+TEST_F(ToolBarTest, TimelineReopensOnlyOnALoadedBoardWithCards) {
+  ASSERT_EQ(g_timelineOpen, 1);
+  EXPECT_EQ(g_leftBar->iconStates[kIconTimeline], 2);  // shown open from the start
+  ClickToggle(kIconTimeline);
+  EXPECT_EQ(g_timelineOpen, 0);
+  EXPECT_LT(FindOpenPanel(TIMELINE), 0);
+  g_boardLoadProgress = 50.0f;
+  ClickToggle(kIconTimeline);
+  EXPECT_EQ(g_timelineOpen, 0);
+  g_boardLoadProgress = 100.0f;
+  const int32_t count = g_caseViewCount;
+  g_caseViewCount = 0;
+  ClickToggle(kIconTimeline);
+  EXPECT_EQ(g_timelineOpen, 0);
+  g_caseViewCount = count;
+  ClickToggle(kIconTimeline);
+  EXPECT_EQ(g_timelineOpen, 1);
+  EXPECT_EQ(g_openPanels.ids[0], TIMELINE);
+}
+
+TEST_F(ToolBarTest, AssistantWithAConversationFocusesAskInFrontOfReport) {
+  g_barCalls.assistantHasConversation = [] { return true; };
+  ClickToggle(kIconAssistant);
+  EXPECT_EQ(g_openPanels.ids[0], ASK);
+  EXPECT_EQ(g_openPanels.ids[1], REPORT);
+  EXPECT_EQ(g_openPanels.ids[2], ASSISTANT);
+  EXPECT_EQ(g_focusRegion, ASK);
+  EXPECT_EQ(g_prevFocusRegion, REPORT);
+  ClickToggle(kIconAssistant);
+  EXPECT_LT(FindOpenPanel(ASK), 0);
+  EXPECT_LT(FindOpenPanel(REPORT), 0);
+  EXPECT_LT(FindOpenPanel(ASSISTANT), 0);
+}
+
+// Without a selected card the node items draw their inactive faces and
+// none of items 10..21 acts.
+TEST_F(ToolBarTest, NodeItemsIgnoreClicksWithoutASelectedCard) {
+  Log().clear();
+  g_barCalls.buildMenu = [](int, int, int, int kind) { Log().push_back("menu" + std::to_string(kind)); };
+  g_frameLoopCalls.defaultCommand = [](int, int, int, int kind) {
+    Log().push_back("default" + std::to_string(kind));
+    return -1;
+  };
+  ShowCaseActionBar(RIGHT_BAR);
+  ASSERT_EQ(SelectedNodeRecord(), nullptr);
+  CCaseView* card = g_caseViews[0];
+  const uint8_t pinned = card->record->pinned;
+  const int form = card->Form();
+  for (int k = kItemPin; k <= kItemLink; ++k) ClickItem(k);
+  EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(card->record->pinned, pinned);
+  EXPECT_EQ(card->Form(), form);
+  EXPECT_EQ(g_markerMode.on, -1);
+  // With the card selected the same clicks reach the choosers and act.
+  ShowCaseActionBar(kRegionCardBase + 0);
+  ClickItem(kItemStatus);
+  ClickItem(kItemPin);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"menu12"}));
+  EXPECT_NE(card->record->pinned, pinned);
+  // Inactive faces: the frame under item 10 is the item's `_2` image.
+  ShowCaseActionBar(RIGHT_BAR);
+  Compose();
+  const CToolBar& bar = *g_toolBar;
+  PCIMAGE inactive = bar.itemImages[kItemPin][2];
+  const int cx = getwidth(inactive) / 2, cy = getheight(inactive) / 2;
+  EXPECT_EQ(Pixel(bar.itemX[kItemPin] + cx, bar.itemY[kItemPin] + cy), getpixel(cx, cy, inactive));
+}
+
+// The show item only at zoom 1; the marker items only on a map, adding
+// only below 50 markers and deleting only with one.
+TEST_F(ToolBarTest, ShowAndMarkerItemsByZoomFormAndCount) {
+  CCaseView* card = g_caseViews[0];
+  ShowCaseActionBar(kRegionCardBase + 0);
+  g_boardZoom = 2;
+  ClickItem(kItemShow);
+  EXPECT_EQ(card->Form(), FORM_NOTE);
+  g_boardZoom = 1;
+  ClickItem(kItemShow);
+  EXPECT_EQ(card->Form(), FORM_TITLE);
+  ClickItem(kItemMark);
+  EXPECT_EQ(g_markerMode.on, -1);  // not a map
+  card->record->form = FORM_MAP;
+  struct Case {
+    int item;
+    uint16_t markers;
+    int32_t operation;
+  };
+  for (const Case c : {Case{kItemMark, 50, -1}, Case{kItemMark, 49, kMarkerAdd},
+                       Case{kItemUnmark, 0, -1}, Case{kItemUnmark, 1, kMarkerDelete}}) {
+    g_markerMode = MarkerMode{};
+    card->record->markerCount = c.markers;
+    ClickItem(c.item);
+    EXPECT_EQ(g_markerMode.operation, c.operation) << c.item << "/" << c.markers;
+    if (c.operation != -1) {
+      EXPECT_EQ(g_markerMode.slot, 0);
+    }
+  }
+  g_markerMode = MarkerMode{};
+  card->record->markerCount = 0;
+  card->record->form = FORM_TITLE;
+}
+
+TEST_F(ToolBarTest, ZoomTextAndThumb) {
+  struct Case {
+    float zoom;
+    const char* text;
+    int thumb;
+  };
+  for (const Case c : {Case{1, "100%", 819}, Case{2, "50%", 769}, Case{4, "25%", 744}}) {
+    g_boardZoom = c.zoom;
+    EXPECT_EQ(ZoomPercentText(c.zoom), c.text);
+    Compose();
+    EXPECT_EQ(g_toolBar->thumb.x, c.thumb);
+  }
+  g_boardZoom = 1;
+  Compose();
+  static std::vector<int> steps;
+  steps.clear();
+  g_inputCalls.startZoomStep = [](int d) { steps.push_back(d); };
+  const CToolBar& bar = *g_toolBar;
+  Click([&] { ToolBarOnMouse(bar.zoomIn.x + 9, bar.zoomIn.y + 10); });
+  Click([&] { ToolBarOnMouse(bar.zoomOut.x + 9, bar.zoomOut.y + 10); });
+  Click([&] { ToolBarOnMouse(bar.thumb.x - 20, 112); });  // on the bar left of the thumb
+  EXPECT_EQ(steps, (std::vector<int>{120, -120, -120}));
+}
+
+TEST_F(ToolBarTest, RemainingCountsNeverGoBelowZero) {
+  const int32_t saved = g_maxCasesPerBoard;
+  struct Case {
+    int32_t limit;
+    int expected;
+  };
+  // Two cards on the board.
+  for (const Case c : {Case{80, 78}, Case{2, 0}, Case{1, 0}}) {
+    g_maxCasesPerBoard = c.limit;
+    EXPECT_EQ(ToolBarRemainingCount(kItemAddCase), c.expected) << c.limit;
+  }
+  g_maxCasesPerBoard = saved;
+  EXPECT_EQ(ToolBarRemainingCount(kItemAddProblem),
+            g_maxProblems - static_cast<int>(g_problemTable.root.count));
+  EXPECT_EQ(ToolBarRemainingCount(kItemAddBoard), g_maxBoardsPerFrame - 1);
+}
+
+// A status byte from a peer outside 0..3 draws no icon and no caption.
+TEST_F(ToolBarTest, UnknownStatusDrawsNoIcon) {
+  CCaseView* card = g_caseViews[0];
+  ShowCaseActionBar(kRegionCardBase + 0);
+  card->record->status = 7;
+  Compose();
+  const CToolBar& bar = *g_toolBar;
+  const int x = bar.itemX[kItemStatus], y = bar.itemY[kItemStatus];
+  const color_t face = Pixel(x + 3, y + 12);
+  for (int dx = 0; dx < 12; ++dx)
+    for (int dy = 0; dy < 12; ++dy) ASSERT_EQ(Pixel(x + 9 + dx, y + 6 + dy), face) << dx << "," << dy;
+  card->record->status = STATUS_GOOD;
+  Compose();
+  bool icon = false;
+  for (int dx = 0; dx < 12; ++dx)
+    for (int dy = 0; dy < 12; ++dy) icon = icon || Pixel(x + 9 + dx, y + 6 + dy) != face;
+  EXPECT_TRUE(icon);
+}
+
+TEST_F(ToolBarTest, Screenshots) {
+  SetOption(OptionSwitch::REMAINING_COUNTS, true);
+  for (int skin : {SKIN_STARS, SKIN_WHITE}) {
+    SetSkin(skin);
+    const std::string s = std::to_string(skin);
+    ShowCaseActionBar(kRegionCardBase + 0);
+    g_toolBar->itemHover[kItemAddCase] = 1;
+    Shot(("tool_bar_start_skin" + s + ".png").c_str());
+    g_topBar->currentTab = MANAGE_TAB;
+    LayoutToolBarForCurrentTab();
+    Shot(("tool_bar_manage_skin" + s + ".png").c_str());
+    g_topBar->currentTab = START_TAB;
+    LayoutToolBarForCurrentTab();
+  }
+  SetOption(OptionSwitch::REMAINING_COUNTS, false);
+}
+
+}  // namespace

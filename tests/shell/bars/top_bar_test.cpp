@@ -1,0 +1,167 @@
+// The top bar's buttons and tabs: maximise and restore on a given work area,
+// the locked view, the close button's release, the menu button and the tabs.
+#include <string>
+#include <vector>
+
+#include "bars_fixture.h"
+#include "platform/clock.h"
+#include "shell/bars/top_bar.h"
+#include "shell/entry/frame_loop.h"
+
+namespace {
+
+class TopBarTest : public BarsTest {
+ protected:
+  void SetUp() override {
+    BarsTest::SetUp();
+    g_inputCalls.openNewBox = [](int type, int, int) { Log().push_back("box" + std::to_string(type)); };
+    g_barCalls.buildMenu = [](int, int a, int b, int kind) {
+      Log().push_back("menu" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(kind));
+    };
+  }
+  void TearDown() override {
+    g_viewLocked = 0;
+    BarsTest::TearDown();
+  }
+  // Presses the close button, releases the left button at (x, y) and runs
+  // three frames; true when the frame loop ended before the third.
+  static bool CloseLoopEndsOnReleaseAt(int x, int y) {
+    const CTopBar::Point close = g_topBar->closeButton;
+    input::MouseMove(close.x + 20, close.y + 10);
+    input::MouseButton(close.x + 20, close.y + 10, mouse_flag_left, true);
+    Frames(2);  // the second frame's hover step sees the button held
+    EXPECT_EQ(g_closeRequested, -1);
+    input::MouseMove(x, y);
+    input::MouseButton(x, y, mouse_flag_left, false);
+    Frames(3);
+    return FramesLeftToRun() > 0;
+  }
+  static void ClickAt(int x, int y) {
+    Click([&] { TopBarOnMouse(0, x, y); });
+  }
+  static void ClickAt(const CTopBar::Point& at) { ClickAt(at.x + 1, at.y + 1); }
+};
+
+TEST_F(TopBarTest, MaximiseFillsTheWorkAreaAndRestoreKeepsTheHeaderSize) {
+  headless_window::SetScreen(1920, 1080, ScreenRect{0, 40, 1900, 1060});
+  CTopBar& bar = *g_topBar;
+  bar.maximised = 0;
+  g_windowX = 120;
+  g_windowY = 70;
+  const uint16_t savedW = g_workspaceHeader.windowWidth, savedH = g_workspaceHeader.windowHeight;
+  ClickAt(bar.maximiseButton);
+  EXPECT_EQ(bar.maximised, 1);
+  EXPECT_EQ(g_windowWidth, 1900);
+  EXPECT_EQ(g_windowHeight, 1020);
+  EXPECT_EQ(g_keepWindowPosition, 0);
+  EXPECT_EQ(g_appState.load(), RESTART_WINDOW);
+  EXPECT_EQ(g_workspaceHeader.windowWidth, savedW);
+  EXPECT_EQ(g_workspaceHeader.windowHeight, savedH);
+  g_windowX = 0;
+  g_windowY = 0;
+  // A double click anywhere on the bar acts as the maximise button.
+  TopBarDoubleClick();
+  EXPECT_EQ(bar.maximised, 0);
+  EXPECT_EQ(g_windowX, 120);
+  EXPECT_EQ(g_windowY, 70);
+  EXPECT_EQ(g_windowWidth, savedW);
+  EXPECT_EQ(g_windowHeight, savedH);
+  EXPECT_EQ(g_keepWindowPosition, -1);
+  EXPECT_EQ(g_workspaceHeader.windowWidth, savedW);
+  g_appState = RUNNING;
+}
+
+// Locked: the lock button, the tabs, the menu button and the window-size
+// button do nothing; minimise and close keep working.
+TEST_F(TopBarTest, LockedViewKeepsOnlyTheWindowButtons) {
+  CTopBar& bar = *g_topBar;
+  g_viewLocked = 1;
+  ClickAt(bar.lockButton);
+  ClickAt(bar.sizeButton);
+  ClickAt(bar.menuButton);
+  ClickAt(bar.tabs[OPTIONS_TAB].x + 5, bar.tabs[OPTIONS_TAB].y + 5);
+  ClickAt(bar.tabs[MANAGE_TAB].x + 5, bar.tabs[MANAGE_TAB].y + 5);
+  EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(bar.currentTab, START_TAB);
+  TopBarOnMouse(0, bar.menuButton.x + 1, bar.menuButton.y + 1);
+  EXPECT_EQ(bar.menuState, 0);
+  g_mainWindow = getHWnd();
+  ClickAt(bar.minimiseButton);
+  EXPECT_TRUE(headless_window::Get().minimized);
+  TopBarOnMouse(1, bar.closeButton.x + 1, bar.closeButton.y + 1);
+  EXPECT_EQ(g_closeRequested, -1);
+  EXPECT_EQ(bar.closeState, 2);
+  Shot("top_bar_locked.png");
+  g_closeRequested = 0;
+}
+
+TEST_F(TopBarTest, MenuButtonAndTabs) {
+  CTopBar& bar = *g_topBar;
+  ClickAt(bar.menuButton);
+  ClickAt(bar.tabs[START_TAB].x + 5, bar.tabs[START_TAB].y + 5);
+  EXPECT_EQ(bar.currentTab, START_TAB);
+  ClickAt(bar.tabs[OPTIONS_TAB].x + 5, bar.tabs[OPTIONS_TAB].y + 5);
+  EXPECT_EQ(bar.currentTab, START_TAB);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"menu-319,-407,-1", "box8"}));
+  ClickAt(bar.tabs[MANAGE_TAB].x + 5, bar.tabs[MANAGE_TAB].y + 5);
+  EXPECT_EQ(bar.currentTab, MANAGE_TAB);
+  EXPECT_EQ(g_toolBar->itemX[0], 20);
+  // The manage tab's password button: set (3) while none is set.
+  Click([] { ToolBarOnMouse(40, 90); });
+  EXPECT_EQ(Log().back(), "box3");
+  ClickAt(bar.lockButton);
+  EXPECT_EQ(g_viewLocked, 1);
+  EXPECT_EQ(Log().back(), "box5");
+}
+
+// The close button ends the frame loop only when the button goes up over it.
+TEST_F(TopBarTest, CloseReleasedOverTheButtonEndsTheLoop) {
+  const CTopBar::Point close = g_topBar->closeButton;
+  EXPECT_TRUE(CloseLoopEndsOnReleaseAt(close.x + 20, close.y + 10));
+}
+
+TEST_F(TopBarTest, CloseReleasedElsewhereCancels) {
+  // Below the button, outside the strip the window is dragged by.
+  const CTopBar::Point close = g_topBar->closeButton;
+  EXPECT_FALSE(CloseLoopEndsOnReleaseAt(close.x + 20, 400));
+  EXPECT_EQ(g_closeRequested, 0);
+}
+
+// The window follows a drag only when the press fell on the free strip; a
+// press on the close button dragged towards the caption moves nothing and,
+// released away from the button, does not quit.
+TEST_F(TopBarTest, OnlyAPressOnTheFreeStripDragsTheWindow) {
+  ManualClock clock;
+  const CTopBar::Point close = g_topBar->closeButton;
+  struct DragCase {
+    int pressX;
+    bool moves;
+  } cases[] = {{close.x + 20, false}, {g_windowWidth - 400, true}};
+  for (const DragCase& c : cases) {
+    g_windowX = 100;
+    g_windowY = 50;
+    MoveTo(c.pressX, 10);
+    Press(c.pressX, 10);
+    Frames();
+    for (int step = 1; step <= 8; ++step) MoveTo(g_windowWidth - 420 - 10 * step, 12);
+    EXPECT_EQ(g_dragRegion == kDragWindow, c.moves) << c.pressX;
+    EXPECT_EQ(g_windowX != 100, c.moves) << c.pressX;
+    input::MouseButton(g_windowWidth - 500, 12, mouse_flag_left, false);
+    Frames(3);
+    EXPECT_EQ(FramesLeftToRun(), 0) << c.pressX;  // the loop ran all three
+    EXPECT_EQ(g_dragRegion, kDragNone);
+    clock.Advance(1000);  // the next press is no double click
+  }
+  g_windowX = 0;
+  g_windowY = 0;
+}
+
+TEST_F(TopBarTest, UpdateBadgeScreenshots) {
+  g_updateAvailable = 1;
+  for (int skin : {SKIN_STARS, SKIN_WHITE}) {
+    SetSkin(skin);
+    Shot(("top_bar_badge_skin" + std::to_string(skin) + ".png").c_str());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+// The popup menu: rows per region, default commands, placement, mouse and
+// keys, the auto-status button; a card menu drawn in both skins.
+#include <cstring>
+#include <string>
+
+#include "board/state/shown_board.h"
+#include "commands_fixture.h"
+#include "frame_steps.h"
+#include "platform/key_code.h"
+#include "storage/product_config.h"
+
+namespace {
+
+class AutoMenuTest : public CommandsTest {};
+
+TEST_F(AutoMenuTest, CaptionsAreTheCommandSet) {
+  EXPECT_STREQ(g_commandCaptions[0], "新建白板(N)...");
+  EXPECT_STREQ(g_commandCaptions[56], "新建便签并粘贴...");
+  EXPECT_STREQ(g_commandCaptions[102], "关于 Tessaly (A)");
+  EXPECT_STREQ(g_commandCaptions[112], "交付助手...");
+  for (int i = 0; i < kCommandCount; ++i) {
+    EXPECT_GT(std::strlen(g_commandCaptions[i]), 0u) << i;
+    EXPECT_LT(std::strlen(g_commandCaptions[i]), static_cast<size_t>(kCaptionSize)) << i;
+  }
+}
+
+struct RowCase {
+  const char* what;
+  int region, x, y;
+  bool password;
+  int frame;
+  const char* rows;
+};
+
+TEST_F(AutoMenuTest, RowsOfTheFixedRegions) {
+  const RowCase cases[] = {
+      {"empty board", REGION_EMPTY_BOARD, 300, 300, false, 0, "3n|99q,100w,101e|8,7l"},
+      {"empty board, password", REGION_EMPTY_BOARD, 300, 300, true, 0, "3n|99q,100w,101e|9,7l"},
+      {"empty board, frame 1", REGION_EMPTY_BOARD, 300, 300, false, 1, "|8,7l"},
+      {"top bar", REGION_TOP_BAR, 300, 10, false, 0, "10|7l,33"},
+      {"top bar menu button", REGION_TOP_BAR, -319, -407, false, 0, "103|102a"},
+      {"tool bar arrange chooser", REGION_TOOL_BAR, -319, -407, false, 0, "99q,100w,101e"},
+      {"report", REPORT, 300, 300, false, 0, "106c"},
+      {"problem label", kRegionLabelBase + 3, 300, 300, false, 0, "52s,77d|48q,41r"},
+      {"explorer, nothing selected", REGION_EXPLORER, 300, 300, false, 0, "36"},
+  };
+  for (const RowCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_workspaceHeader.viewLockPassword[0] = c.password ? 'x' : '\0';
+    g_currentFrame = c.frame;
+    const int kind = c.region == REGION_TOOL_BAR ? 8 : -1;
+    EXPECT_EQ(Menu().Build(c.region, c.x, c.y, kind), -1);
+    EXPECT_EQ(Rows(), c.rows);
+    EXPECT_EQ(g_autoMenuVisible, 0);
+  }
+  g_currentFrame = 0;
+  g_workspaceHeader.viewLockPassword[0] = '\0';
+  // Regions without a menu, or with nothing under the mouse, show none.
+  for (int region : {int{SEARCH}, int{TIMELINE}, int{CASE_ASSESSMENT}, int{RIGHT_BAR}, int{BOARD_MANAGER}, 77}) {
+    EXPECT_EQ(Menu().Build(region, 300, 300, -1), -1);
+    EXPECT_EQ(g_autoMenuVisible, -1) << region;
+    EXPECT_EQ(Menu().rowCount, 0);
+  }
+}
+
+TEST_F(AutoMenuTest, CardMenusByFormPageAndFrame) {
+  CaseRecord& r = RecordOf(0);
+  struct CardCase {
+    const char* what;
+    uint16_t form;
+    uint8_t page;
+    bool pinned;
+    float zoom;
+    const char* rows;
+  } cases[] = {
+      {"title", FORM_TITLE, kPageBody, false, 1.0f, "31,28,29,30|50a|52s,76d,110|26,18|2r,4x"},
+      {"title, zoomed", FORM_TITLE, kPageBody, true, 1.5f, "31,28,29,30|50a|52s,76d,110|27|2r,4x"},
+      {"photo", FORM_PHOTO, kPageBody, false, 1.0f,
+       "31,28,29,30|50a|52s,76d,110|26,12,18,16|13y,32|19,20|2r"},
+      {"map", FORM_MAP, kPageBody, false, 1.0f, "31,28,29,30|26,12,18,17|13y,32|19,20,23,24|2r"},
+      {"note, properties page off its lines", FORM_NOTE, kPageProperties, false, 1.0f,
+       "31,28,29,30|50a|52s,76d,110|89n|92,93|26,12|2r,4x"},
+  };
+  for (const CardCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    r.form = c.form;
+    r.page = c.page;
+    r.pinned = c.pinned ? 1 : 0;
+    g_boardZoom = c.zoom;
+    Menu().Build(CardRegion(0), 5, 5, -1);
+    EXPECT_EQ(Rows(), c.rows);
+    EXPECT_EQ(+Menu().targetNode.slot, 0);
+    EXPECT_EQ(+g_menuContext.node.slot, 0);
+  }
+  // The body page adds the paste row the clipboard asks for.
+  r.form = FORM_NOTE;
+  r.page = kPageBody;
+  g_boardZoom = 1.0f;
+  ClipboardSetText("x");
+  Menu().Build(CardRegion(0), 5, 5, -1);
+  EXPECT_EQ(Rows(), "31,28,29,30|50a|52s,76d,110|89n|92,93|15p|26,12|2r,4x");
+  // A card in another frame opens an empty frame of 190 x 33.
+  g_currentFrame = 1;
+  Menu().Build(CardRegion(0), 400, 400, -1);
+  g_currentFrame = 0;
+  EXPECT_EQ(Menu().rowCount, 0);
+  EXPECT_EQ(g_autoMenuVisible, 0);
+  EXPECT_EQ(Menu().right - Menu().left, 190);
+  EXPECT_EQ(Menu().bottom - Menu().top, 33);
+}
+
+TEST_F(AutoMenuTest, DefaultCommandsLeaveTheMenuHidden) {
+  struct DefaultCase {
+    const char* what;
+    int region;
+    uint16_t form;
+    int byKind[4];
+  } cases[] = {
+      {"note", CardRegion(0), FORM_NOTE, {50, 52, 76, 110}},
+      {"title", CardRegion(0), FORM_TITLE, {50, 52, 76, -1}},
+      {"problem label", kRegionLabelBase, FORM_NOTE, {-1, 52, -1, -1}},
+      {"empty board", REGION_EMPTY_BOARD, FORM_NOTE, {-1, -1, -1, -1}},
+  };
+  RecordOf(0).page = kPageBody;
+  for (const DefaultCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordOf(0).form = c.form;
+    for (int kind = 1; kind <= 4; ++kind) {
+      Menu().Build(REGION_EMPTY_BOARD, 10, 100, -1);  // a shown menu is closed by a query
+      EXPECT_EQ(Menu().Build(c.region, 5, 5, kind), c.byKind[kind - 1]) << kind;
+      EXPECT_EQ(g_autoMenuVisible, -1);
+    }
+  }
+}
+
+TEST_F(AutoMenuTest, ClampedToTheWindowWithTheRowPitchKept) {
+  // 3n |99q,100w,101e |8,7l: steps 30, 23, 23, 30, 23.
+  Menu().Build(REGION_EMPTY_BOARD, kWidth - 50, kHeight - 20, -1);
+  const int height = 5 + 28 + 30 + 23 + 23 + 30 + 23;
+  EXPECT_EQ(Menu().bottom, kHeight);
+  EXPECT_EQ(Menu().top, kHeight - height);
+  EXPECT_EQ(Menu().right, kWidth);
+  EXPECT_EQ(Menu().left, kWidth - 190);
+  EXPECT_EQ(Menu().rowX[3], Menu().left + 5);
+  EXPECT_EQ(Menu().rowY[3], Menu().top + 5);
+  EXPECT_EQ(Menu().rowY[99], Menu().rowY[3] + 30);
+  EXPECT_EQ(Menu().rowY[100], Menu().rowY[99] + 23);
+  EXPECT_EQ(Menu().rowY[8], Menu().rowY[101] + 30);
+  EXPECT_EQ(Menu().rowY[7], Menu().rowY[8] + 23);
+}
+
+TEST_F(AutoMenuTest, RightBarMenuOpensLeftOfTheClick) {
+  g_commandCalls.rightBarSelection = [](RightBarSelection* s) {
+    *s = RightBarSelection{};
+    s->tab = 0;
+    s->problem = 0;
+    return true;
+  };
+  EXPECT_EQ(Menu().Build(RIGHT_BAR, 900, 200, 4), CMD_HAND_PROBLEM);
+  Menu().Build(RIGHT_BAR, 900, 200, -1);
+  EXPECT_EQ(Rows(), "39n|52s,77d,112|41r,40x");
+  EXPECT_EQ(Menu().left, 720);
+  EXPECT_EQ(g_menuContext.problem, 0);
+}
+
+TEST_F(AutoMenuTest, AcceleratorNOverAnEmptyBoardSlotRunsBothRows) {
+  g_commandCalls.boardManagerTab = [] { return 0; };
+  g_commandCalls.boardManagerBoardAt = [](ListHit* hit) {
+    hit->row = 7;
+    return true;
+  };
+  Menu().Build(BOARD_MANAGER, 100, 200, -1);
+  ASSERT_EQ(Rows(), "0n,35n");
+  Menu().OnKey('N');
+  EXPECT_EQ(g_autoMenuVisible, -1);
+  // 0 opened the box for the next free slot, then 35 for slot 7.
+  EXPECT_EQ(g_newBoxType, BOX_NEW_BOARD);
+  EXPECT_EQ(g_newBox->index, 7);
+}
+
+TEST_F(AutoMenuTest, MouseRowsBorderAndStayingOpen) {
+  RecordOf(0).form = FORM_PHOTO;
+  Menu().Build(CardRegion(0), 200, 200, -1);
+  CAutoMenu& m = Menu();
+  // Hover highlights; a click on the border only resets the mouse state.
+  m.OnMouse(m.rowX[CMD_PIN] + 50, m.rowY[CMD_PIN] + 10);
+  EXPECT_EQ(m.hover[CMD_PIN], 1);
+  g_mouseState = MouseState::LEFT_RELEASED;
+  g_leftReleased = 1;
+  m.OnMouse(m.left, m.top + 40);
+  EXPECT_EQ(g_autoMenuVisible, 0);
+  EXPECT_EQ(g_mouseState.load(), MouseState::IDLE);
+  // 放大 runs and leaves the menu shown.
+  g_leftReleased = 1;
+  m.OnMouse(m.rowX[CMD_ZOOM_IN] + 50, m.rowY[CMD_ZOOM_IN] + 10);
+  EXPECT_EQ(g_autoMenuVisible, 0);
+  // A row runs and closes: 固定 pins the card.
+  g_leftReleased = 1;
+  m.OnMouse(m.rowX[CMD_PIN] + 50, m.rowY[CMD_PIN] + 10);
+  EXPECT_EQ(g_autoMenuVisible, -1);
+  EXPECT_EQ(+RecordOf(0).pinned, 1);
+  // A click outside closes without running anything.
+  Menu().Build(CardRegion(0), 200, 200, -1);
+  g_leftReleased = 1;
+  m.OnMouse(10, 10);
+  EXPECT_EQ(g_autoMenuVisible, -1);
+}
+
+TEST_F(AutoMenuTest, AutoStatusButtonSetsAndCancelsThePendingChange) {
+  Menu().Build(CardRegion(0), 200, 200, -1);
+  CAutoMenu& m = Menu();
+  const int x = m.rowX[CMD_STATUS_SERIOUS] + 130, y = m.rowY[CMD_STATUS_SERIOUS] + 10;
+  m.OnMouse(x, y);
+  EXPECT_EQ(m.autoButtonHover, 1);
+  g_leftReleased = 1;
+  m.OnMouse(x, y);
+  EXPECT_EQ(g_autoMenuVisible, 0);
+  ObjectKey now{};
+  MakeObjectKey(kKindDateStamp, &now);
+  const int today = now.year * 10000 + now.month * 100 + now.day;
+  EXPECT_EQ(+RecordOf(0).autoStatusTarget, 2);
+  EXPECT_EQ(+RecordOf(0).autoStatusDate, today);
+  EXPECT_EQ(+RecordOf(0).statusChangeDate, today);
+  EXPECT_EQ(+FileRecordOf(0).autoStatusDate, today);
+  // Another status row retargets; the same one again cancels.
+  g_leftReleased = 1;
+  m.OnMouse(m.rowX[CMD_STATUS_WARNING] + 130, m.rowY[CMD_STATUS_WARNING] + 10);
+  EXPECT_EQ(+RecordOf(0).autoStatusTarget, 3);
+  g_leftReleased = 1;
+  m.OnMouse(m.rowX[CMD_STATUS_WARNING] + 130, m.rowY[CMD_STATUS_WARNING] + 10);
+  EXPECT_EQ(+RecordOf(0).autoStatusDate, 0);
+  EXPECT_EQ(+RecordOf(0).autoStatusTarget, -1);
+}
+
+TEST_F(AutoMenuTest, EscClosesAndAHalfCharacterHoldsTheAccelerators) {
+  Menu().Build(CardRegion(0), 200, 200, -1);
+  g_pendingCharBytes = 1;
+  Menu().OnKey('x');
+  EXPECT_EQ(g_autoMenuVisible, 0);
+  g_pendingCharBytes = 0;
+  Menu().OnKey(kKeyEsc);
+  EXPECT_EQ(g_autoMenuVisible, -1);
+  EXPECT_NE(GetCaseRecord(NodeRef{0, 0, 0, 0}), nullptr);
+}
+
+TEST_F(AutoMenuTest, RightClickOnACardOpensItsMenuAndDrawsIt) {
+  for (int skin : {2, 3}) {
+    SetSkin(skin);
+    RelayoutMainView(kWidth, kHeight);
+    Menu().BuildRowImages();
+    ClipboardSetText("x");
+    RecordOf(1).page = kPageBody;
+    g_hoverRegion = CardRegion(1);
+    g_inputCalls.openMenu(CardRegion(1), Card(1).x + 30, Card(1).y + 40);
+    ASSERT_TRUE(g_inputCalls.menuShown());
+    Menu().OnMouse(Menu().rowX[CMD_SORT] + 40, Menu().rowY[CMD_SORT] + 10);
+    Compose();
+    // A highlighted row and the border are drawn where the menu says.
+    const color_t highlighted = skin == 2 ? 0xff243e51 : 0xffeaeced;
+    EXPECT_EQ(Pixel(Menu().rowX[CMD_SORT] + 100, Menu().rowY[CMD_SORT] + 20), highlighted);
+    SaveFrame(skin == 2 ? "card_menu_stars.png" : "card_menu_white.png");
+    Menu().Close();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Through the real frame loop and the headless input queues.
+class MenuInputTest : public CommandsTest, public FrameSteps {
+ protected:
+  MenuInputTest() { caseY_ = 200; }
+  void SetUp() override {
+    CommandsTest::SetUp();
+    input::Reset();
+    InstallInputRouting();
+  }
+  void TearDown() override {
+    input::Reset();
+    CommandsTest::TearDown();
+  }
+};
+
+TEST_F(MenuInputTest, ARightClickOpensTheCardMenuAndItsAcceleratorRuns) {
+  Frames(2);
+  const CaseViewRect& card = g_caseViewRects[0];
+  const int x = card.x0 + 60, y = card.y0 + 14;
+  input::MouseMove(x, y);
+  Frames();
+  input::MouseButton(x, y, mouse_flag_right, true);
+  Frames();
+  input::MouseButton(x, y, mouse_flag_right, false);
+  Frames();
+  ASSERT_EQ(g_autoMenuVisible, 0);
+  EXPECT_EQ(Menu().region, CardRegion(0));
+  input::Char('X');
+  Frames();
+  EXPECT_EQ(g_autoMenuVisible, -1);
+  EXPECT_EQ(GetBoardRecord(0, 0)->caseCount, 1u);
+  EXPECT_STREQ(RecordOf(0).title, "卡1");
+}
+
+}  // namespace

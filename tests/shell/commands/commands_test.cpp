@@ -1,0 +1,329 @@
+// Commands run for a built menu: what they write to the record and its
+// file, which change events they queue (none without peers), board
+// deletion, and a peer's change that lands while a menu or box is open.
+#include <cstring>
+#include <string>
+
+#include "board/cases/case_lifecycle.h"
+#include "board/state/board_views.h"
+#include "board/state/shown_board.h"
+#include "commands_fixture.h"
+#include "platform/key_code.h"
+#include "storage/frame_board.h"
+#include "storage/problem_store.h"
+#include "storage/sentry_store.h"
+
+namespace {
+
+class CommandsExecuteTest : public CommandsTest {
+ protected:
+  void BuildOnCard(int slot) { Menu().Build(CardRegion(slot), Card(slot).x + 5, Card(slot).y + 5, -1); }
+  static int32_t Today() {
+    ObjectKey now{};
+    MakeObjectKey(kKindDateStamp, &now);
+    return now.year * 10000 + now.month * 100 + now.day;
+  }
+  static void TypeText(const char* text) {
+    for (const char* p = text; *p; ++p) g_inputCalls.newBoxOnKey(static_cast<uint8_t>(*p));
+  }
+};
+
+TEST_F(CommandsExecuteTest, StatusAndAttributesSaveAndTellPeersOnly) {
+  struct Case {
+    int command;
+    int status, nodeType, importance, difficulty, cognition;
+    uint32_t code;
+  } cases[] = {
+      {CMD_STATUS_GOOD, 1, 0, 0, 0, 0, CASE_STATUS},
+      {CMD_STATUS_WARNING, 3, 0, 0, 0, 0, CASE_STATUS},
+      {CMD_STATUS_NONE, 0, 0, 0, 0, 0, CASE_STATUS},
+      {CMD_TYPE_PERSON, 0, 103, 0, 0, 0, CASE_ATTRIBUTES},
+      {71, 0, 103, 2, 0, 0, CASE_ATTRIBUTES},
+      {84, 0, 103, 2, 1, 0, CASE_ATTRIBUTES},
+      {88, 0, 103, 2, 1, 2, CASE_ATTRIBUTES},
+  };
+  const ObjectKey key = RecordOf(1).ownKey;
+  for (int peers : {0, 2}) {
+    g_peerCount = peers;
+    CaseRecord& r = RecordOf(1);
+    r.nodeType = r.importance = r.difficulty = r.cognition = 0;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.command);
+      BuildOnCard(1);
+      Menu().Execute(c.command);
+      const CaseRecord saved = FileRecordOf(1);
+      EXPECT_EQ(+saved.status, c.status);
+      EXPECT_EQ(+saved.nodeType, c.nodeType);
+      EXPECT_EQ(+saved.importance, c.importance);
+      EXPECT_EQ(+saved.difficulty, c.difficulty);
+      EXPECT_EQ(+saved.cognition, c.cognition);
+      if (c.code == CASE_STATUS) {
+        EXPECT_EQ(+saved.statusChangeDate, Today());
+      }
+      const std::vector<ChangeEvent> events = TakeEvents();
+      if (peers == 0) {
+        EXPECT_TRUE(events.empty());
+        continue;
+      }
+      ASSERT_EQ(events.size(), 1u);
+      const ChangeEvent& e = events[0];
+      EXPECT_EQ(e.code, c.code);
+      EXPECT_EQ(+e.where.slot, 1);
+      EXPECT_EQ(std::memcmp(&e.key, &key, sizeof key), 0);
+      if (c.code == CASE_STATUS) {
+        EXPECT_EQ(e.value, c.status);
+      } else {
+        EXPECT_EQ(std::memcmp(e.name, &saved.nodeType, 16), 0);
+      }
+    }
+  }
+}
+
+TEST_F(CommandsExecuteTest, ValueLinesAreCheckedBeforeTheyAreUsed) {
+  CaseRecord& r = RecordOf(0);
+  r.valueCount = 2;
+  std::strcpy(r.valueNames[0], "金");
+  std::strcpy(r.valueNames[1], "木");
+  r.values[0] = 5;
+  r.values[1] = 7;
+  r.overlayValues[1].amount = 3;
+  g_peerCount = 1;
+  BuildOnCard(0);
+  // A line the menu saw that the record no longer holds changes nothing.
+  Menu().valueLine = 2;
+  Menu().Execute(CMD_CLEAR_VALUE);
+  Menu().Execute(CMD_DELETE_VALUE);
+  EXPECT_EQ(r.valueCount, 2);
+  EXPECT_TRUE(TakeEvents().empty());
+  Menu().valueLine = 1;
+  Menu().Execute(CMD_CLEAR_VALUE);
+  EXPECT_EQ(+FileRecordOf(0).values[1], 0);
+  Menu().valueLine = 0;
+  Menu().Execute(CMD_DELETE_VALUE);
+  const CaseRecord saved = FileRecordOf(0);
+  EXPECT_EQ(+saved.valueCount, 1);
+  EXPECT_STREQ(saved.valueNames[0], "木");
+  EXPECT_EQ(+saved.overlayValues[0].amount, 3);
+  EXPECT_EQ(saved.valueNames[1][0], '\0');
+  const std::vector<ChangeEvent> events = TakeEvents();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].code, EDIT_VALUE);
+  EXPECT_EQ(events[0].value, 1);
+  EXPECT_EQ(events[1].code, DELETE_VALUE);
+  EXPECT_EQ(events[1].value, 0);
+}
+
+TEST_F(CommandsExecuteTest, LinkClosenessOnlyOnAStoredLink) {
+  RecordOf(0).linkCount = 1;
+  BuildOnCard(0);
+  Menu().sourceNode = NodeRef{0, 0, 0, 0};
+  Menu().source = MenuTarget::OfCase(Menu().sourceNode);
+  Menu().linkLine = 4;
+  Menu().Execute(CMD_CLOSE_LINK);
+  EXPECT_EQ(+RecordOf(0).links.attributes[4].closeness, 0);
+  Menu().linkLine = 0;
+  Menu().Execute(CMD_CLOSE_LINK);
+  EXPECT_EQ(+FileRecordOf(0).links.attributes[0].closeness, 1);
+  Menu().Execute(CMD_LOOSE);
+  EXPECT_EQ(+FileRecordOf(0).links.attributes[0].closeness, 0);
+}
+
+TEST_F(CommandsExecuteTest, DeletingACaseTellsPeersItsKey) {
+  g_peerCount = 1;
+  const ObjectKey key = RecordOf(0).ownKey;
+  BuildOnCard(0);
+  Menu().Execute(CMD_DELETE_CASE);
+  EXPECT_EQ(GetBoardRecord(0, 0)->caseCount, 1u);
+  EXPECT_STREQ(RecordOf(0).title, "卡1");
+  const std::vector<ChangeEvent> events = TakeEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].code, DELETE_CASE);
+  EXPECT_STREQ(events[0].text, "删除 case");
+  EXPECT_EQ(std::memcmp(&events[0].key, &key, sizeof key), 0);
+  EXPECT_EQ(events[0].value, 0);
+  // A map card is only sent to the bottom.
+  RecordOf(0).form = FORM_MAP;
+  BuildOnCard(0);
+  Menu().Execute(CMD_DELETE_CASE);
+  EXPECT_EQ(GetBoardRecord(0, 0)->caseCount, 1u);
+}
+
+TEST_F(CommandsExecuteTest, EveryCommandRunsWithItsCallPointsUnset) {
+  g_commandCalls = {};
+  const int kNoAction[] = {5, 6, 21, 22, 38, 43, 44, 45, 46, 49, 53, 58, 60, 61, 62, 63, 64, 104, 105};
+  RecordOf(0).page = kPageValues;
+  for (int command : kNoAction) {
+    BuildOnCard(0);
+    const CaseRecord before = RecordOf(0);
+    Menu().Execute(command);
+    EXPECT_EQ(std::memcmp(&before, &RecordOf(0), sizeof before), 0) << command;
+    EXPECT_EQ(g_newBoxType, -1) << command;
+    EXPECT_EQ(g_renameBoxOpen, 0) << command;
+  }
+  // Every command on a card's menu, on the empty board's and on the top
+  // bar's, one after the other: nothing reaches past what exists.
+  for (int region : {CardRegion(1), int{REGION_EMPTY_BOARD}, int{REGION_TOP_BAR}}) {
+    for (int command = 0; command < kCommandCount; ++command) {
+      if (command == CMD_DELETE_CASE) continue;  // keeps the card for the next ones
+      if (IsCardRegion(region) && !g_caseViews[1]) break;
+      Menu().Build(region, 300, 300, -1);
+      Menu().Execute(command);
+      CloseNewBox();
+      CloseRenameBox();
+      g_viewLocked = 0;
+      g_appState = RUNNING;
+    }
+  }
+  EXPECT_NE(GetCaseRecord(NodeRef{0, 0, 0, 0}), nullptr);
+}
+
+class BoardDeletionTest : public CommandsExecuteTest {
+ protected:
+  void PrepareHeader() override {
+    CommandsExecuteTest::PrepareHeader();
+    ObjectKey key{};
+    MakeObjectKey(kKindBoard, &key);
+    ASSERT_EQ(CreateBoard("二", &key, -1, 0).status, kBoardOk);
+    ASSERT_EQ(CreateBoard("三", &key, -1, 0).status, kBoardOk);
+    AddCase("远", 10, 10, 2);
+  }
+  void BuildOnBoard(int slot) {
+    g_commandCalls.boardManagerTab = [] { return 0; };
+    static int row;
+    row = slot;
+    g_commandCalls.boardManagerBoardAt = [](ListHit* hit) {
+      hit->row = row;
+      return true;
+    };
+    Menu().Build(BOARD_MANAGER, 100, 100, -1);
+  }
+};
+
+TEST_F(BoardDeletionTest, APanelsButtonActsOnItsOwnRowWhateverTheLastMenuWas) {
+  static int previewed = -1;
+  previewed = -1;
+  g_commandCalls.boardManagerPreview = [](int32_t board) { previewed = board; };
+  BuildOnBoard(2);
+  BuildOnCard(0);
+  Menu().Execute(CMD_DELETE_CASE);  // the last menu's case is gone now
+  RunPanelCommand(BOARD_MANAGER, CMD_BOARD_PREVIEW);
+  EXPECT_EQ(previewed, 2);
+}
+
+TEST_F(BoardDeletionTest, BoardsGoOnlyFromFrameZeroAndPeersHear) {
+  g_peerCount = 1;
+  BuildOnBoard(1);
+  EXPECT_EQ(Rows(), "0n|98,111,59e|2r,1x");
+  BuildOnBoard(2);
+  EXPECT_EQ(Rows(), "0n|98,111,59e|2r,109x");
+  // The shown board 0 offers no deletion; forcing one is refused.
+  BuildOnBoard(0);
+  EXPECT_EQ(Rows(), "0n|98,111|2r");
+  // In another frame the manager's rows are not frame 0's.
+  BuildOnBoard(1);
+  g_currentFrame = 1;
+  Menu().Execute(CMD_DELETE_BOARD);
+  g_currentFrame = 0;
+  EXPECT_NE(GetBoardRecord(0, 1), nullptr);
+  EXPECT_TRUE(TakeEvents().empty());
+
+  Menu().Execute(CMD_DELETE_BOARD);
+  std::vector<ChangeEvent> events = TakeEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].code, DELETE_BOARD);
+  EXPECT_EQ(events[0].value, 1);
+  EXPECT_STREQ(events[0].text, "删除白板");
+
+  BuildOnBoard(2);
+  Menu().Execute(CMD_DELETE_BOARD_WITH_CASES);
+  events = TakeEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].code, DELETE_BOARD);
+  EXPECT_EQ(+events[0].where.board, 2);
+  EXPECT_EQ(ShownBoard(), 0);
+  EXPECT_EQ(GetBoardRecord(0, 0)->caseCount, 2u);
+}
+
+TEST_F(CommandsExecuteTest, APeersDeletionWhileAMenuOrBoxIsOpenWritesNothing) {
+  auto addNote = [](const char* title) {
+    ObjectKey key{};
+    MakeObjectKey(kKindCaseNote, &key);
+    return NewCase(title, &key, kKindCaseNote);
+  };
+  ASSERT_EQ(addNote("卡2"), CardRegion(2));
+  BuildOnCard(1);
+  // A peer deletes the first case: every later case moves down one slot,
+  // so slot 1 now holds "卡2".
+  ASSERT_NE(DeleteShownCase(0, 0, 0), kLifecycleRefused);
+  ASSERT_STREQ(RecordOf(1).title, "卡2");
+  Menu().Execute(CMD_STATUS_SERIOUS);
+  EXPECT_EQ(g_autoMenuVisible, -1);
+  EXPECT_EQ(+RecordOf(0).status, 0);
+  EXPECT_EQ(+RecordOf(1).status, 0);
+  EXPECT_EQ(+FileRecordOf(1).status, 0);
+
+  // The same for the rename box.
+  ASSERT_EQ(addNote("卡3"), CardRegion(2));
+  OpenRenameBox(CardRegion(1), RENAME, 0, 0, -1);
+  ASSERT_EQ(g_renameBoxOpen, 1);
+  ASSERT_STREQ(g_renameBox->field.Text().data(), "卡2");
+  ASSERT_NE(DeleteShownCase(0, 0, 0), kLifecycleRefused);
+  g_renameBox->field.SetText("改");
+  g_inputCalls.renameBoxOnKey(kKeyEnter);
+  EXPECT_EQ(g_renameBoxOpen, 0);
+  EXPECT_STREQ(RecordOf(0).title, "卡2");
+  EXPECT_STREQ(RecordOf(1).title, "卡3");
+}
+
+TEST_F(CommandsExecuteTest, NewProblemAndSentryTellPeersWhatTheyMade) {
+  g_peerCount = 1;
+  Menu().Build(REGION_EMPTY_BOARD, 100, 100, -1);
+  Menu().Execute(CMD_NEW_PROBLEM);
+  ASSERT_EQ(g_newBoxType, BOX_NEW_PROBLEM);
+  TypeText("P1");
+  g_inputCalls.newBoxOnKey(kKeyEnter);
+  EXPECT_EQ(g_newBoxType, -1);
+  const int problem = FindProblemByName("P1");
+  ASSERT_GE(problem, 0);
+  std::vector<ChangeEvent> events = TakeEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].code, NEW_PROBLEM);
+  EXPECT_STREQ(events[0].name, "P1");
+  EXPECT_EQ(events[0].text[0], '\0');
+  EXPECT_EQ(+events[0].where.board, 0);
+
+  Menu().Execute(CMD_NEW_SENTRY);
+  ASSERT_EQ(g_newBoxType, BOX_NEW_SENTRY);
+  TypeText("S1");
+  g_inputCalls.newBoxOnKey(kKeyEnter);
+  const int sentry = FindSentryByName("S1");
+  ASSERT_GE(sentry, 0);
+  events = TakeEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].code, NEW_SENTRY);
+  EXPECT_STREQ(events[0].name, "S1");
+  EXPECT_EQ(+events[0].where.board, sentry);
+  EXPECT_EQ(std::memcmp(&events[0].key, &GetSentryRecord(sentry)->date, sizeof(ObjectKey)), 0);
+
+  // Deleting a problem with none selected takes nothing away.
+  g_menuContext.problem = -1;
+  Menu().Execute(CMD_DELETE_PROBLEM);
+  EXPECT_GE(FindProblemByName("P1"), 0);
+  EXPECT_TRUE(TakeEvents().empty());
+}
+
+TEST_F(CommandsExecuteTest, NewNoteIsQuickOrABoxByTheOption) {
+  Menu().Build(REGION_EMPTY_BOARD, 100, 100, -1);
+  Menu().Execute(CMD_NEW_NOTE);
+  EXPECT_EQ(g_newBoxType, BOX_NEW_NOTE);
+  EXPECT_EQ(g_newBox->x0, kWidth / 2 - 133);
+  EXPECT_EQ(g_newBox->y0, kHeight / 2 - 66);
+  CloseNewBox();
+  SetOption(OptionSwitch::QUICK_NOTE, true);
+  Menu().Execute(CMD_NEW_NOTE);
+  EXPECT_EQ(g_newBoxType, -1);
+  EXPECT_EQ(GetBoardRecord(0, 0)->caseCount, 3u);
+  EXPECT_STREQ(RecordOf(2).title, "");
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// The assistant in the running frame loop: the streamed answer reaches the
+// Report wherever the pointer rests, and a long answer scrolls by its thumb
+// and by the page keys.
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "assistant/assistant_window.h"
+#include "assistant/chat_client.h"
+#include "assistant/report_panel.h"
+#include "assistant/stream_server.h"
+#include "board/panels/panel_input.h"
+#include "commands_fixture.h"
+#include "frame_steps.h"
+
+namespace {
+
+class AssistantFrameTest : public CommandsTest, public FrameSteps {
+ protected:
+  AssistantFrameTest() { caseY_ = 400; }  // below the top bar
+  void PrepareHeader() override {
+    CommandsTest::PrepareHeader();
+    InstallAssistant();
+  }
+  void SetUp() override {
+    g_llmStatus = kLlmIdle;
+    CommandsTest::SetUp();
+    input::Reset();
+    InstallInputRouting();
+  }
+  void TearDown() override {
+    for (const char* name : {"TESSALY_CHAT_URL", "TESSALY_CHAT_KEY"}) unsetenv(name);
+    CommandsTest::TearDown();
+    for (PanelInput& p : g_panelInput) p = {};
+    input::Reset();
+  }
+  static std::string Answer(int i) {
+    std::lock_guard lock(g_answerLock);
+    return g_assistantSlots[i].answer;
+  }
+  // Waits (for the request's thread, not for time) until done() holds.
+  template <class F>
+  static bool WaitFor(F done) {
+    for (int k = 0; k < 20000 && !done(); ++k) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+  }
+  static void Key(int virtualKey) {
+    input::KeyDown(virtualKey);
+    Frames();
+    input::KeyUp(virtualKey);
+    Frames();
+  }
+  // The pointer goes there first, so that the press takes that place's
+  // region.
+  static void Click(int x, int y) {
+    MoveTo(x, y);
+    Press(x, y);
+    Release(x, y);
+  }
+  static void RestOnCard(int slot) {
+    MoveTo(Card(slot).x + 20, Card(slot).y + 20);
+    Frames();
+  }
+  static CTextEditor& Editor() { return *g_reportPanel->editor; }
+};
+
+// With the pointer resting on a card the hover pass never reaches the
+// assistant's panels; the answer still grows in the Report every frame,
+// and where the reader scrolled to stays in view.
+TEST_F(AssistantFrameTest, TheStreamReachesTheReportWhileThePointerRestsOnACard) {
+  std::string first;
+  for (int i = 0; i < 60; ++i) first += "一\\n";
+  StreamServer server({.pieces = {Delta(first), Delta("二") + "data: [DONE]\n\n"}, .gate = 1});
+  setenv("TESSALY_CHAT_URL", server.Base().c_str(), 1);
+  setenv("TESSALY_CHAT_KEY", "k", 1);
+  g_assistantWindow->Select(0);
+  RestOnCard(0);
+  ASSERT_EQ(g_hoverRegion, CardRegion(0));
+  ASSERT_TRUE(g_assistantWindow->StartRequest(0, true, true));
+
+  std::string shown;
+  for (int i = 0; i < 60; ++i) shown += "一\n";
+  ASSERT_TRUE(WaitFor([&] { return Answer(0) == shown; }));
+  Frames();
+  EXPECT_EQ(Editor().Text(), shown + "\n\n\n");
+
+  // The reader pages down, then rests the pointer on the card again.
+  const CReportPanel& report = *g_reportPanel;
+  Click(report.left + 100, report.top + 100);
+  Key(VK_NEXT);
+  const int paged = Editor().FirstVisibleLine();
+  EXPECT_EQ(paged, Editor().LinesPerPage());
+  RestOnCard(0);
+
+  server.Open();
+  ASSERT_TRUE(WaitFor([] { return g_llmStatus.load() == kLlmFinished; }));
+  Frames();
+  EXPECT_EQ(Editor().Text(), shown + "二\n\n");  // the layout reads the byte before "二" as a third-last line feed
+  EXPECT_EQ(Editor().FirstVisibleLine(), paged);
+  EXPECT_EQ(g_assistantSlots[0].state, AssistantState::ANSWERED);
+  EXPECT_EQ(g_llmStatus.load(), kLlmIdle);
+}
+
+// 13,000 lines: the thumb keeps a grip, a drag of it crosses the answer,
+// and the Report takes Home, End and the page keys once it is in front.
+TEST_F(AssistantFrameTest, ALongAnswerScrollsByItsThumbAndThePageKeys) {
+  std::string answer;
+  for (int i = 0; i < 13000; ++i) answer += "第" + std::to_string(i) + "行\n";
+  g_assistantSlots[0].answer = answer;
+  g_assistantSlots[0].state = AssistantState::ANSWERED;
+  g_assistantWindow->Select(0);
+  CTextEditor& editor = Editor();
+  const int lines = static_cast<int>(editor.Lines().size());
+  const int lastFirst = lines - editor.LinesPerPage();
+  ASSERT_GT(lastFirst, 13000 - 100);
+  EXPECT_EQ(editor.ThumbHeight(), kMinThumbHeight);
+
+  // The thumb, dragged half the free track down and then past the end.
+  const CReportPanel& report = *g_reportPanel;
+  const int thumbX = report.left + 5 + 591 - 6;
+  const int thumbTop = report.top + 60 + 3;
+  const int freeTrack = editor.TrackHeight() - editor.ThumbHeight();
+  MoveTo(thumbX, thumbTop + kMinThumbHeight / 2);
+  Press(thumbX, thumbTop + kMinThumbHeight / 2);
+  for (int y = 5; y <= freeTrack / 2; y += 5) MoveTo(thumbX, thumbTop + kMinThumbHeight / 2 + y);
+  EXPECT_NEAR(editor.FirstVisibleLine(), lastFirst / 2, lastFirst / 50);
+  EXPECT_NEAR(editor.ScrollOffset(), freeTrack / 2, 5);
+  Compose();
+  SaveFrame("assistant_long_answer.png");
+  for (int y = freeTrack / 2; y <= freeTrack + 40; y += 20) MoveTo(thumbX, thumbTop + kMinThumbHeight / 2 + y);
+  Release(thumbX, thumbTop + freeTrack + 40);
+  EXPECT_EQ(editor.FirstVisibleLine(), lastFirst);
+  EXPECT_EQ(editor.ScrollOffset(), freeTrack);
+
+  // A click in the text brings the Report in front of the Ask panel.
+  Click(report.left + 100, report.top + 100);
+  ASSERT_EQ(g_openPanels.ids[0], REPORT);
+  const int page = editor.LinesPerPage();
+  const struct {
+    int key;
+    int first;
+  } steps[] = {{VK_HOME, 0}, {VK_NEXT, page}, {VK_NEXT, 2 * page}, {VK_PRIOR, page},
+               {VK_END, lastFirst}, {VK_NEXT, lastFirst}, {VK_PRIOR, lastFirst - page}};
+  for (const auto& step : steps) {
+    Key(step.key);
+    EXPECT_EQ(editor.FirstVisibleLine(), step.first) << step.key;
+  }
+  EXPECT_EQ(editor.Text(), answer + "\n\n\n");  // scrolling left the text alone
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// The frame composition, checked by pixel probes: grid, axes, rulers,
+// frame border, the grip-drag and close frames, the order of the layers and
+// the backdrop's blur.
+#include <string>
+#include <vector>
+
+#include "board/state/shown_board.h"
+#include "board/state/view_state.h"
+#include "main_view_fixture.h"
+#include "shell/view/board_grid.h"
+#include "shell/view/panel_sets.h"
+
+namespace {
+
+class FrameDrawTest : public MainViewTest {
+ protected:
+  void SetUp() override {
+    MainViewTest::SetUp();
+    g_boardView = {};
+    g_boardZoom = 1;
+    g_dragRegion = kDragNone;
+    g_closeRequested = 0;
+    Layers().clear();
+  }
+  void TearDown() override {
+    g_boardView = {};
+    g_boardZoom = 1;
+    g_dragRegion = kDragNone;
+    g_closeRequested = 0;
+    g_ctrlHeld = 0;
+    MainViewTest::TearDown();
+  }
+  static std::vector<std::string>& Layers() {
+    static std::vector<std::string> layers;
+    return layers;
+  }
+};
+
+TEST_F(FrameDrawTest, GridAndAxesFollowTheOriginAndZoom) {
+  SetOption(OptionSwitch::GRID_AND_RULER, true);
+  SetOption(OptionSwitch::GLOBAL_COORDINATES, true);
+  const color_t grid = GridLineColour(SKIN_WHITE), axes = GridAxesColour(SKIN_WHITE);
+  g_boardView.originX = 130;
+  g_boardView.originY = -40;
+  ASSERT_EQ(Compose(), 0);
+  EXPECT_EQ(Pixel(430, 700), grid);      // 130 % 100 = 30, then every 100
+  EXPECT_EQ(Pixel(130, 700), axes);      // the y axis over the grid
+  EXPECT_EQ(Pixel(480, 700), SkinBackgroundColour(SKIN_WHITE));
+  EXPECT_EQ(Pixel(700, 325), grid);      // 65 + (-40 % 100) = 25, then 125, 225...
+  EXPECT_EQ(Pixel(700, 326), SkinBackgroundColour(SKIN_WHITE));
+
+  // Zoom 2: lines 50 apart, the first at -130 % 50 = -30, so x = 20, 70...
+  g_boardZoom = 2;
+  g_boardView.originX = -130;
+  ASSERT_EQ(Compose(), 0);
+  EXPECT_EQ(Pixel(1470, 700), grid);
+  EXPECT_EQ(Pixel(1495, 700), SkinBackgroundColour(SKIN_WHITE));
+
+  // Without the grid option: axes alone.
+  SetOption(OptionSwitch::GRID_AND_RULER, false);
+  ASSERT_EQ(Compose(), 0);
+  EXPECT_EQ(Pixel(1470, 700), SkinBackgroundColour(SKIN_WHITE));
+  EXPECT_EQ(Pixel(-130 + 0 + 1600, 700), SkinBackgroundColour(SKIN_WHITE));
+  EXPECT_EQ(Pixel(700, -40 + 65 + 100), SkinBackgroundColour(SKIN_WHITE));
+}
+
+TEST_F(FrameDrawTest, RulersAlongTheEdges) {
+  SetOption(OptionSwitch::GRID_AND_RULER, true);
+  g_boardView.originX = 300;
+  g_boardView.originY = 200;
+  ASSERT_EQ(Compose(), 0);
+  const color_t ticks = RulerTickColour(SKIN_WHITE), ground = RulerBackgroundColour(SKIN_WHITE);
+  // The top ruler's zero mark at origin x, its ticks 10 pixels apart.
+  EXPECT_EQ(Pixel(300, 133), ticks);
+  EXPECT_EQ(Pixel(310, 153), ticks);
+  EXPECT_EQ(Pixel(305, 153), ground);
+  EXPECT_EQ(Pixel(400, 133), ticks);  // the 100 mark
+  // The left ruler's zero mark at origin y + 30.
+  EXPECT_EQ(Pixel(3, 230), ticks);
+  EXPECT_EQ(Pixel(3, 330), ticks);
+  EXPECT_EQ(Pixel(3, 335), ground);
+  // WHITE draws a line along the rulers' inner edges.
+  EXPECT_EQ(Pixel(800, 155), 0xFFD0D1D2u);
+  EXPECT_EQ(Pixel(25, 600), 0xFFD0D1D2u);
+
+  SetOption(OptionSwitch::GRID_AND_RULER, false);
+  ASSERT_EQ(Compose(), 0);
+  EXPECT_EQ(Pixel(400, 133), SkinBackgroundColour(SKIN_WHITE));
+}
+
+TEST_F(FrameDrawTest, LayersInOrder) {
+  static bool explorer = false;
+  explorer = false;
+  g_regionSources.explorerOpen = [] { return explorer; };
+  g_frameDrawCalls.drawExplorer = [] { Layers().push_back("explorer"); };
+  g_frameDrawCalls.drawTimeline = [] { Layers().push_back("timeline"); };
+  PanelSet panels;
+  panels.draw = [](int32_t id) {
+    Layers().push_back("panel " + std::to_string(id));
+    return true;
+  };
+  RegisterPanelSet(panels);
+  g_frameDrawCalls.drawProblemLabels = [] { Layers().push_back("labels"); };
+  g_frameDrawCalls.drawToolBar = [] { Layers().push_back("tool bar"); };
+  g_frameDrawCalls.drawModalOverlay = [] { Layers().push_back("modal"); };
+  g_frameDrawCalls.drawCasePreview = [] { Layers().push_back("preview"); };
+  g_frameDrawCalls.drawProblemPicker = [] { Layers().push_back("picker"); };
+  g_frameDrawCalls.drawLinkDragOverlay = [] { Layers().push_back("link drag"); };
+  ResetPanelStack();
+  for (int32_t id : {ABOUT, TIMELINE, BOARD_MANAGER, SEARCH}) OpenPanel(id);
+
+  ASSERT_EQ(Compose(), 0);
+  EXPECT_EQ(Layers(), (std::vector<std::string>{"timeline", "panel 4", "panel 5", "panel 1",
+                                                "labels", "tool bar", "modal", "picker",
+                                                "link drag"}));
+  // Another frame shown: no board manager. Ctrl held: the preview card.
+  Layers().clear();
+  g_currentFrame = 1;
+  g_ctrlHeld = 1;
+  explorer = true;
+  ASSERT_EQ(Compose(), 0);
+  g_currentFrame = 0;
+  EXPECT_EQ(Layers(), (std::vector<std::string>{"explorer", "timeline", "panel 4", "panel 1",
+                                                "labels", "tool bar", "modal", "preview",
+                                                "picker", "link drag"}));
+}
+
+TEST_F(FrameDrawTest, CloseButtonReleasedEndsTheFrame) {
+  g_frameDrawCalls.drawLinkDragOverlay = [] { Layers().push_back("link drag"); };
+  g_closeRequested = -1;
+  g_mainView->lastMouse.msg = mouse_msg_move;
+  EXPECT_EQ(Compose(), 0);
+  g_mainView->lastMouse.msg = mouse_msg_up;
+  g_mainView->lastMouse.flags = mouse_flag_left;
+  g_mainView->lastMouse.x = g_topBar->closeButton.x + 20;  // over the button
+  g_mainView->lastMouse.y = 10;
+  Layers().clear();
+  EXPECT_EQ(Compose(), -1);
+  EXPECT_TRUE(Layers().empty());  // the rest of the frame is not drawn
+  g_closeRequested = 0;
+  EXPECT_EQ(Compose(), 0);
+}
+
+TEST_F(FrameDrawTest, GripDragShowsTheSizeOnly) {
+  SetOption(OptionSwitch::GRID_AND_RULER, true);
+  g_frameDrawCalls.drawToolBar = [] { Layers().push_back("tool bar"); };
+  g_dragRegion = kDragGrip;
+  ASSERT_EQ(Compose(), 0);
+  EXPECT_TRUE(Layers().empty());
+  EXPECT_EQ(Pixel(0, 500), 0xFFCAC9CDu);      // the window's outline
+  EXPECT_EQ(Pixel(kWidth - 1, 500), 0xFFCAC9CDu);
+  EXPECT_EQ(Pixel(405, 140), SkinBackgroundColour(SKIN_WHITE));  // no ruler
+  int black = 0;
+  for (int y = 400; y < 500; ++y)
+    for (int x = 650; x < 950; ++x)
+      if (Pixel(x, y) == 0xFF000000u) ++black;
+  EXPECT_GT(black, 100);  // "1600 x 900"
+}
+
+TEST_F(FrameDrawTest, FrameBorderOnlyWhenTheWindowKeepsItsPlace) {
+  ASSERT_EQ(Compose(), 0);
+  EXPECT_EQ(Pixel(0, 500), 0xFFD0D1D2u);
+  EXPECT_EQ(Pixel(800, kHeight - 1), 0xFFD0D1D2u);
+  g_keepWindowPosition = 0;
+  ASSERT_EQ(Compose(), 0);
+  EXPECT_EQ(Pixel(0, 500), SkinBackgroundColour(SKIN_WHITE));
+  g_keepWindowPosition = -1;
+}
+
+TEST_F(FrameDrawTest, BackdropBlursOverThirtyFramesUnderTheDepthEffect) {
+  // No problems: the start-up picture, already blurred.
+  const uint32_t problems = g_problemTable.root.count;
+  g_problemTable.root.count = 0;
+  g_mainView->PaintProblemBackdrop();
+  g_problemTable.root.count = problems;
+  ASSERT_NE(g_mainView->backdrop, nullptr);
+  EXPECT_EQ(g_backdropBlurCount, kBackdropBlurDone);
+  const color_t ring = getpixel(kWidth / 2 + 3 + 100, kHeight / 2 + 3, g_mainView->backdrop);
+  EXPECT_NE(ring, SkinBackgroundColour(SKIN_WHITE));
+  EXPECT_GT((ring >> 16) & 0xFF, ring & 0xFF);  // yellowish
+
+  RefreshBoardBackdrop();
+  EXPECT_EQ(g_backdropBlurCount, 0);
+  putpixel(400, 400, 0xFF000000, g_mainView->backdrop);
+  SetOption(OptionSwitch::DEPTH_EFFECT, true);
+  ASSERT_EQ(Compose(), 0);
+  EXPECT_EQ(g_backdropBlurCount, 1);
+  // Blended at alpha 95 over the board: the black dot, blurred once.
+  EXPECT_NE(Pixel(400, 400), SkinBackgroundColour(SKIN_WHITE));
+  for (int i = 0; i < 40; ++i) Compose();
+  EXPECT_EQ(g_backdropBlurCount, 30);
+
+  // With the explorer open the board's picture is not taken.
+  g_regionSources.explorerOpen = [] { return true; };
+  RefreshBoardBackdrop();
+  EXPECT_EQ(g_backdropBlurCount, kBackdropBlurDone);
+}
+
+// Skin 0 names images the set does not hold (the top bar's BLACK_ buttons):
+// they stay blank and draw nothing.
+TEST_F(FrameDrawTest, ImagesTheSetLacksDrawNothing) {
+  SetOption(OptionSwitch::GRID_AND_RULER, true);
+  SetSkin(SKIN_BLACK);
+  EXPECT_EQ(g_appliedSkin, SKIN_BLACK);
+  EXPECT_EQ(getwidth(g_topBar->closeImages[0]), 1);
+  EXPECT_EQ(getwidth(g_topBar->minimiseImages[0]), 1);
+  ASSERT_EQ(Compose(), 0);
+  EXPECT_EQ(Pixel(300, 10), 0xFF080A07u);            // the top bar's own colour
+  EXPECT_EQ(Pixel(kWidth - 20, 10), 0xFF080A07u);    // no close button drawn
+  EXPECT_EQ(Pixel(kWidth - 160, 10), 0xFF080A07u);   // no minimise button
+}
+
+TEST_F(FrameDrawTest, ScreenshotsOfBothSkins) {
+  SetOption(OptionSwitch::GRID_AND_RULER, true);
+  SetOption(OptionSwitch::GLOBAL_COORDINATES, true);
+  g_windowCaption[0] = 0;
+  SetWindowCaption("项目白板");
+  g_boardView.originX = 400;
+  g_boardView.originY = 250;
+  ASSERT_EQ(Compose(), 0);
+  SaveFrame("main_frame_white.png");
+  SetSkin(SKIN_STARS);
+  ASSERT_EQ(Compose(), 0);
+  EXPECT_EQ(Pixel(950, 740), SkinBackgroundColour(SKIN_STARS));
+  SaveFrame("main_frame_stars.png");
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// The board panels, the problem labels and the explorer reached through the
+// installed call points: link drops on the right bar, case deletions, a
+// peer's problem deletion and the active sentry's marks in the explorer.
+#include <cstring>
+
+#include "analysis/explorer.h"
+#include "board/cases/case_lifecycle.h"
+#include "board/cases/case_links.h"
+#include "board/cases/link_drag.h"
+#include "board/panels/panel_stack.h"
+#include "board/panels/right_bar.h"
+#include "board/panels/right_bar_links.h"
+#include "board/state/board_hooks.h"
+#include "board/state/view_state.h"
+#include "collab/apply_calls.h"
+#include "collab/apply_change.h"
+#include "main_view_fixture.h"
+#include "shell/bars/bar_calls.h"
+#include "shell/entry/board_panels.h"
+#include "shell/entry/panel_targets_wiring.h"
+#include "shell/input/input_calls.h"
+#include "shell/view/problem_labels.h"
+
+namespace {
+
+class PanelTargets : public MainViewTest {
+ protected:
+  void PrepareHeader() override {
+    a_ = AddCase("甲", 100, 100);
+    b_ = AddCase("乙", 400, 200);
+    problem_ = CreateProblem("问题");
+    g_workspaceHeader.rightBarShown = 1;
+    InstallBoardPanels();
+  }
+  void SetUp() override {
+    MainViewTest::SetUp();
+    ASSERT_GE(problem_, 0);
+    ASSERT_NE(g_rightBar, nullptr);
+    InstallPanelTargets();
+  }
+  void TearDown() override {
+    g_linkDropTargets = {};
+    g_applyCalls = {};
+    g_explorerHooks = {};
+    g_barCalls = {};
+    g_rightBarHooks = {};
+    g_inputCalls = {};
+    g_boardHooks = {};
+    ClearProblemLabels();
+    MainViewTest::TearDown();
+  }
+
+  static NodeRef Case(int slot) { return NodeRef{0, 0, 0, slot}; }
+
+  // A case dragged from its card and dropped on the hovered element.
+  static void DropOnElement(const NodeRef& dragged, int problem, int element) {
+    g_rightBar->tab = TAB_PROBLEMS;
+    g_rightBar->selectedProblem = problem;
+    g_rightBar->hoverElement = element;
+    BeginLinkDrag(kDragFromCard, dragged, 10, 10);
+    g_hoverRegion = RIGHT_BAR;
+    DropLinkDrag(g_linkLabel);
+    EXPECT_FALSE(LinkDragRunning());
+  }
+
+  // The element as its file holds it.
+  static ProblemElement Stored(int problem, int element) {
+    ClearProblemTable();
+    EXPECT_EQ(LoadProblems(), kProblemOk);
+    const ProblemElement* block = ProblemElementAt(problem, element);
+    EXPECT_NE(block, nullptr);
+    return block ? *block : ProblemElement{};
+  }
+
+  int a_ = 0, b_ = 0, problem_ = -1;
+};
+
+TEST_F(PanelTargets, ACaseDroppedOnAnElementIsToggledOnceAndSaved) {
+  const ObjectKey key = GetCaseRecord(Case(b_))->ownKey;
+  g_rightBar->tab = TAB_PROBLEMS;
+  g_rightBar->selectedProblem = problem_;
+  g_rightBar->hoverElement = 2;
+  BeginLinkDrag(kDragFromCard, Case(b_), 10, 10);
+  g_hoverRegion = RIGHT_BAR;
+  EXPECT_EQ(ClassifyLinkDrop(), kDropLinkable);
+  CancelLinkDrag();
+
+  DropOnElement(Case(b_), problem_, 2);
+  ProblemElement stored = Stored(problem_, 2);
+  ASSERT_EQ(stored.nodeCount, 1);
+  EXPECT_TRUE(LinkKeyMatches(stored.nodeKeys[0], key));
+  EXPECT_EQ(stored.nodeRefs[0].slot, b_);
+  EXPECT_EQ(Stored(problem_, 1).nodeCount, 0);
+
+  // The same drop again takes it out.
+  BeginLinkDrag(kDragFromCard, Case(b_), 10, 10);
+  g_hoverRegion = RIGHT_BAR;
+  EXPECT_EQ(ClassifyLinkDrop(), kDropLinked);
+  DropLinkDrag(g_linkLabel);
+  EXPECT_EQ(Stored(problem_, 2).nodeCount, 0);
+}
+
+TEST_F(PanelTargets, DeletingACaseDropsItFromElementsAndMovesTheLaterSlotsDown) {
+  const ObjectKey keyB = GetCaseRecord(Case(b_))->ownKey;
+  DropOnElement(Case(a_), problem_, 0);
+  DropOnElement(Case(b_), problem_, 0);
+  ASSERT_EQ(Stored(problem_, 0).nodeCount, 2);
+
+  ASSERT_EQ(a_, 0);
+  ASSERT_NE(DeleteCase(Case(a_)), kLifecycleRefused);
+  const ProblemElement stored = Stored(problem_, 0);
+  ASSERT_EQ(stored.nodeCount, 1);
+  EXPECT_TRUE(LinkKeyMatches(stored.nodeKeys[0], keyB));
+  EXPECT_EQ(stored.nodeRefs[0].slot, 0);
+  EXPECT_TRUE(SameCaseKey(GetCaseRecord(stored.nodeRefs[0])->ownKey, keyB));
+}
+
+TEST_F(PanelTargets, APeersProblemDeletionClosesItsLabelAndTheSelection) {
+  g_rightBar->SelectProblem(problem_);
+  // The main view opened every stored problem's label.
+  ASSERT_EQ(OpenProblemLabel(problem_, 300, 300, 1), kLabelListed);
+  const int32_t labels = g_problemLabelOrder.count;
+  ASSERT_EQ(labels, static_cast<int32_t>(g_problemTable.root.count));
+
+  IncomingChange change;
+  change.event.code = DELETE_PROBLEM;
+  change.event.where = NodeRef{0, 0, problem_, 0};
+  ASSERT_EQ(ApplyChange(change), kApplyDone);
+  EXPECT_EQ(g_problemLabelOrder.count, labels - 1);
+  EXPECT_EQ(g_rightBar->selectedProblem, g_problemTable.root.count > 0 ? 0 : -1);
+  const int32_t saved = g_workspaceHeader.selectedProblem;  // a packed field
+  EXPECT_EQ(saved, g_rightBar->selectedProblem);
+}
+
+TEST_F(PanelTargets, TheExplorerOpenedWithASentryActiveGetsItsMarks) {
+  InstallExplorer();
+  CaseRecord* a = GetCaseRecord(Case(a_));
+  a->linkCount = 1;
+  a->links.targets[0] = Case(b_);
+  const ObjectKey keyB = GetCaseRecord(Case(b_))->ownKey;
+  ASSERT_GT(g_sentryTable.root.count, 0u);
+  ASSERT_EQ(AppendSentryWatch(0, keyB, Case(b_)), kRightBarAdded);
+  g_rightBar->ActivateSentry(0);
+  ASSERT_EQ(g_rightBar->activeSentry, 0);
+
+  OpenExplorerForCase(Case(a_));
+  ASSERT_TRUE(ExplorerIsOpen());
+  CRelationExplorer& e = *g_relationExplorer;
+  ASSERT_EQ(e.root.childCount(), 1);
+  g_explorerSentryMarksStale = 1;
+  Compose();
+  EXPECT_EQ(g_explorerSentryMarksStale, 0);
+  EXPECT_EQ(e.root.children[0]->watched, 1);
+  EXPECT_NE(e.root.watched, 1);
+  // Both cases were made now: inside the sentry's window around today.
+  EXPECT_EQ(e.root.inProbeRange, 1);
+  EXPECT_EQ(e.root.children[0]->inProbeRange, 1);
+}
+
+}  // namespace

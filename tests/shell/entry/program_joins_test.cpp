@@ -1,0 +1,139 @@
+// Behaviours that join one piece of the program to another, seen through
+// the real entry and frame loop: what a user does in one place must show in
+// the other.
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "board/cards/case_view.h"
+#include "board/cards/case_view_tables.h"
+#include "board/panels/right_bar.h"
+#include "board/state/board_switch.h"
+#include "board/state/board_views.h"
+#include "canned_http_server.h"
+#include "collab/change_event_builders.h"
+#include "collab/change_event_queue.h"
+#include "program_fixture.h"
+#include "storage/case_store.h"
+
+namespace {
+
+// Events handed to the peers, recorded from the autosave thread.
+std::mutex g_sentLock;
+std::vector<int32_t> g_sentCodes;
+
+void RecordSent(const QueuedChange& head) {
+  std::lock_guard guard(g_sentLock);
+  g_sentCodes.push_back(head.event.code);
+}
+
+bool EditValueWentOut() {
+  if (const QueuedChange* head = g_outgoingChanges.Head(); head && head->event.code == EDIT_VALUE) return true;
+  std::lock_guard guard(g_sentLock);
+  return std::find(g_sentCodes.begin(), g_sentCodes.end(), EDIT_VALUE) != g_sentCodes.end();
+}
+
+// The selected sentry marks the cards of every board that is shown, not
+// only of the first one: a switch keeps the marks.
+TEST_F(ProgramTest, SentryMarksFollowABoardSwitch) {
+  int result = RunProgram([this] {
+    NewWorkspaceFromStartPage("岗哨");
+    ASSERT_TRUE(WaitForMainWindow());
+    AddStep([] {
+      EXPECT_NE(g_rightBar, nullptr);
+      if (!g_rightBar) return true;
+      EXPECT_EQ(g_rightBar->activeSentry, 0);  // "第一个岗哨": today, three days each side
+      EXPECT_EQ(NewBoard("第二板", -1), 0);
+      const int board = static_cast<int>(g_frameTable[0].header.boardCount) - 1;
+      for (int i = 0; i < 3; ++i) {
+        ObjectKey key{};
+        MakeObjectKey(kKindCaseObject, &key);
+        EXPECT_EQ(StoreNewCase("今天", &key, 1, 0, board, std::make_unique<CaseBody>()).status, kCaseOk);
+      }
+      SwitchBoard(NodeRef{0, 0, board, 0});
+      return true;
+    });
+    AddStep([] { return g_boardLoadProgress >= 100.0f; });
+    AddStep([] {
+      EXPECT_EQ(g_caseViewCount, 3);
+      for (int i = 0; i < g_caseViewCount; ++i) {
+        EXPECT_TRUE(g_caseViews[i] && g_caseViews[i]->inWindow == 1) << "card " << i;
+      }
+      return true;
+    });
+    ASSERT_TRUE(WaitUntil(StepsDone));
+    headless_window::CloseByUser();
+  });
+  EXPECT_EQ(result, 0);
+}
+
+// The values page's add button: the value grows by its stacked amount, and
+// with peers connected the change goes out as an edit of that value.
+TEST_F(ProgramTest, AValueButtonTellsThePeers) {
+  static int addX, addY;
+  int result = RunProgram([this] {
+    NewWorkspaceFromStartPage("数值");
+    ASSERT_TRUE(WaitForMainWindow());
+    AddStep([] {
+      CCaseView* card = g_caseViews[0];
+      if (!card || !card->record) return false;
+      {
+        CriticalSectionGuard guard(g_caseStoreLock);
+        CaseRecord* r = card->record;
+        r->valueCount = 1;
+        std::strcpy(r->valueNames[0], "预算");
+        r->values[0] = 10;
+        r->overlayValues[0].amount = 5;
+        r->page = kPageValues;
+      }
+      card->RenderPage(1);
+      addX = card->pageAreaLeft + card->pageWidth - 50;
+      addY = card->pageAreaTop + 6 + 8;
+      g_peerCount = 1;
+      SetChangeEventSender(RecordSent);
+      input::MouseMove(addX, addY);
+      return true;
+    });
+    AddStep([] {
+      input::MouseButton(addX, addY, mouse_flag_left, true);
+      return true;
+    });
+    AddStep([] {
+      input::MouseButton(addX, addY, mouse_flag_left, false);
+      return true;
+    });
+    AddStep([] { return g_caseViews[0]->record->values[0] == 15; });
+    AddStep([] {
+      EXPECT_TRUE(EditValueWentOut());
+      g_peerCount = 0;
+      return true;
+    });
+    ASSERT_TRUE(WaitUntil(StepsDone));
+    headless_window::CloseByUser();
+  });
+  EXPECT_EQ(result, 0);
+}
+
+// At start-up the missing assets are fetched from the asset store.
+TEST_F(ProgramTest, StartUpFetchesTheMissingAssets) {
+  CannedServer store({Response(200, "t1"), Response(200, "t2"), Response(200, "p"), Response(200, "js")});
+  const std::string url = store.Url("");
+  const std::string port = url.substr(url.rfind(':') + 1);
+  ASSERT_EQ(setenv("TESSALY_ASSET_HOST", "127.0.0.1", 1), 0);
+  ASSERT_EQ(setenv("TESSALY_ASSET_PORT", port.c_str(), 1), 0);
+  const std::filesystem::path assets = std::filesystem::path(OsPath(dir_)) / "assets";
+  int result = RunProgram([this, assets] {
+    EXPECT_TRUE(WaitUntil([assets] { return std::filesystem::exists(assets / "Orbel" / "assess.jx"); }));
+    NewWorkspaceFromStartPage("资源");
+    ASSERT_TRUE(WaitForMainWindow());
+    headless_window::CloseByUser();
+  });
+  unsetenv("TESSALY_ASSET_HOST");
+  unsetenv("TESSALY_ASSET_PORT");
+  EXPECT_EQ(result, 0);
+  std::string body;
+  EXPECT_TRUE(ReadWholeFile(dir_ + "/assets/taci2", &body));
+  EXPECT_EQ(body, "t2");
+}
+
+}  // namespace

@@ -1,0 +1,422 @@
+// Input routing driven through the headless input queues and the real frame
+// loop: keys to their one owner, presses, drags, releases, the wheel, the
+// grip and the card's own mouse handling.
+#include <string>
+#include <vector>
+
+#include "analysis/assessment_window.h"
+#include "board/cards/case_view_hooks.h"
+#include "board/cards/case_view_tables.h"
+#include "board/cards/shown_cards.h"
+#include "board/panels/panel_input.h"
+#include "frame_steps.h"
+#include "main_view_fixture.h"
+#include "platform/clock.h"
+#include "platform/opener.h"
+#include "shell/entry/animation_mode.h"
+#include "shell/input/input_calls.h"
+#include "shell/view/board_pan.h"
+
+namespace {
+
+std::vector<std::string>& Log() {
+  static std::vector<std::string> log;
+  return log;
+}
+
+class InputTest : public MainViewTest, public FrameSteps {
+ protected:
+  void PrepareHeader() override {
+    AddCase("甲", 0, 0);
+    AddCase("乙", 800, 300);
+  }
+  void SetUp() override {
+    MainViewTest::SetUp();
+    input::Reset();
+    g_inputCalls = {};
+    InstallInputRouting();
+    Log().clear();
+    opener_memory::TakeOpened();
+    g_animationMode = ANIM_NONE;
+  }
+  void TearDown() override {
+    g_inputCalls = {};
+    g_caseViewHooks = {};
+    for (PanelInput& p : g_panelInput) p = {};
+    input::Reset();
+    MainViewTest::TearDown();
+  }
+
+  // Press at (x, y), drag by (dx, dy) in two steps and release.
+  static void Drag(int x, int y, int dx, int dy) {
+    MoveTo(x, y);
+    Press(x, y);
+    input::MouseMove(x + dx / 2, y + dy / 2);
+    Frames();
+    input::MouseMove(x + dx, y + dy);
+    Frames();
+    Release(x + dx, y + dy);
+  }
+  static void Type(int byte) {
+    input::Char(static_cast<uint8_t>(byte));
+    Frames();
+  }
+  static CCaseView* Card(int slot) { return g_caseViews[slot]; }
+};
+
+// Who gets a key, by the modal state of the window.
+TEST_F(InputTest, KeysReachTheOneOwnerOfTheirPriority) {
+  static bool menu, newBox, rename, explorer;
+  menu = newBox = rename = explorer = false;
+  g_inputCalls.menuShown = [] { return menu; };
+  g_inputCalls.menuOnKey = [](int k) { Log().push_back("menu" + std::to_string(k)); };
+  g_inputCalls.newBoxType = [] { return newBox ? 2 : -1; };
+  g_inputCalls.newBoxOnKey = [](int k) { Log().push_back("newbox" + std::to_string(k)); };
+  g_inputCalls.renameBoxOpen = [] { return rename; };
+  g_inputCalls.renameBoxOnKey = [](int k) { Log().push_back("rename" + std::to_string(k)); };
+  g_regionSources.explorerOpen = [] { return explorer; };
+  g_inputCalls.explorerOnKey = [](int k) { Log().push_back("explorer" + std::to_string(k)); };
+  g_inputCalls.cardEditKey = [](int, int k) { Log().push_back("card" + std::to_string(k)); };
+  g_panelInput[SEARCH].onKey = [](int k) { Log().push_back("search" + std::to_string(k)); };
+  g_panelInput[ABOUT].onKey = [](int k) { Log().push_back("about" + std::to_string(k)); };
+
+  struct Case {
+    bool menu, newBox, rename, explorer;
+    int32_t focus;
+    std::vector<int32_t> panels;  // front first
+    std::string owner;            // of 'a'
+  };
+  const Case cases[] = {
+      {true, true, true, true, 100, {SEARCH}, "menu97"},
+      {false, true, true, true, 100, {SEARCH}, "newbox97"},
+      {false, false, true, true, 100, {SEARCH}, "rename97"},
+      {false, false, false, true, 100, {SEARCH}, "explorer97"},
+      {false, false, false, false, 100, {SEARCH}, "card97"},
+      {false, false, false, false, SEARCH, {SEARCH, TIMELINE}, "search97"},
+      // The front panel gets the key, not the focused one.
+      {false, false, false, false, SEARCH, {TIMELINE, SEARCH}, ""},
+      {false, false, false, false, ABOUT, {ABOUT}, ""},  // only Esc
+      {false, false, false, false, 1000, {SEARCH}, ""},  // a problem label
+  };
+  for (const Case& c : cases) {
+    menu = c.menu, newBox = c.newBox, rename = c.rename, explorer = c.explorer;
+    while (g_openPanels.count) ClosePanel(g_openPanels.ids[0]);
+    for (int32_t id : c.panels) OpenPanel(id);
+    g_focusRegion = c.focus;
+    Log().clear();
+    Type('a');
+    EXPECT_EQ(Log().empty() ? "" : Log()[0], c.owner) << c.owner;
+    EXPECT_LE(Log().size(), 1u);
+  }
+  // Esc closes the About panel in front and gives the focus back.
+  menu = newBox = rename = explorer = false;
+  while (g_openPanels.count) ClosePanel(g_openPanels.ids[0]);
+  OpenPanel(ABOUT);
+  g_prevFocusRegion = 101;
+  g_focusRegion = ABOUT;
+  Type(27);
+  EXPECT_EQ(FindOpenPanel(ABOUT), -9999);
+  EXPECT_EQ(g_focusRegion, 101);
+}
+
+TEST_F(InputTest, ALockedViewSendsEveryKeyToTheUnlockBoxAndMovesNothing) {
+  g_inputCalls.openNewBox = [](int type, int, int) { Log().push_back("open" + std::to_string(type)); };
+  g_inputCalls.newBoxType = [] { return g_viewLocked ? 5 : -1; };
+  g_inputCalls.newBoxOnKey = [](int k) { Log().push_back("key" + std::to_string(k)); };
+  Type(12);  // Ctrl+L
+  ASSERT_EQ(g_viewLocked, 1);
+  EXPECT_EQ(Log(), std::vector<std::string>{"open5"});
+  g_mainView->PanBoard(40, 40);
+  const int ox = g_boardView.originX;
+  Type(18);  // Ctrl+R would pan back to the origin
+  EXPECT_EQ(g_boardView.originX, ox);
+  EXPECT_EQ(Log().back(), "key18");
+  const int x = Card(0)->x, y = Card(0)->y;
+  Drag(x + 40, y + 10, 100, 60);
+  EXPECT_EQ(Card(0)->x, x);
+  EXPECT_EQ(g_boardView.originX, ox);
+  g_viewLocked = 0;
+}
+
+TEST_F(InputTest, WithoutAnUnlockBoxCtrlLDoesNotLockTheView) {
+  Type(12);
+  EXPECT_EQ(g_viewLocked, 0);
+}
+
+TEST_F(InputTest, DraggingACardByItsTitleMovesAndStoresIt) {
+  CCaseView* card = Card(1);
+  const int x = card->x, y = card->y;
+  Drag(x + 40, y + 10, 100, 60);
+  EXPECT_EQ(card->x, x + 100);
+  EXPECT_EQ(card->y, y + 60);
+  EXPECT_EQ(g_caseViewOrder[0], 1);
+  EXPECT_EQ(g_focusRegion, kRegionCardBase + 1);
+  EXPECT_EQ(+card->record->x, 900);
+  EXPECT_EQ(+card->record->y, 360);
+  EXPECT_EQ(g_mouseState.load(), MouseState::LEFT_RELEASED);
+  EXPECT_EQ(g_dragRegion, kDragNone);
+  EXPECT_EQ(g_animationMode, ANIM_NONE);
+}
+
+TEST_F(InputTest, APressOnACardsLeftEdgeStartsNoMove) {
+  CCaseView* card = Card(1);
+  const int x = card->x, y = card->y;
+  const int ox = g_boardView.originX;
+  Drag(x, y + 10, 50, 0);
+  EXPECT_EQ(card->x - (g_boardView.originX - ox), x);  // it only followed the pan
+  EXPECT_NE(g_dragRegion, kRegionCardBase + 1);
+}
+
+TEST_F(InputTest, AResizeBelowTheMinimumStoresTheMinimum) {
+  CCaseView* card = Card(1);
+  card->width = 300;
+  card->Resize(0, 0);
+  card->SetHitRect(card->width, card->height);
+  const int x = card->x, y = card->y;
+  Drag(x + card->width - 3, y + card->height - 3, -200, -200);
+  EXPECT_EQ(card->width, kCardMinWidth);
+  EXPECT_EQ(card->height, kCardMinHeight);
+  EXPECT_EQ(+card->record->pictureWidth, 232);
+  EXPECT_EQ(+card->record->pictureHeight, 225);
+  EXPECT_EQ(card->x, x);
+}
+
+TEST_F(InputTest, DraggingTheEmptyBoardPansToEachBound) {
+  const int far = 9000;
+  struct Way {
+    int dx, dy, x, y;
+  } ways[] = {{far, 0, kPanBoundX, -1}, {-far, 0, kWidth - kPanBoundX, -1},
+              {0, far, -1, kPanBoundY}, {0, -far, -1, kHeight - kPanBoundY}};
+  for (const Way& w : ways) {
+    for (int i = 0; i < 10; ++i) {
+      // Steps of the same size from the middle of the board: no card there.
+      MoveTo(1200, 700);
+      Press(1200, 700);
+      input::MouseMove(1200 + w.dx / 10, 700 + w.dy / 10);
+      Frames();
+      Release(1200 + w.dx / 10, 700 + w.dy / 10);
+    }
+    if (w.x != -1) {
+      EXPECT_EQ(g_boardView.originX, w.x);
+    }
+    if (w.y != -1) {
+      EXPECT_EQ(g_boardView.originY, w.y);
+    }
+  }
+}
+
+TEST_F(InputTest, TheGripResizeIsClampedBothWays) {
+  headless_window::SetScreen(1920, 1080, ScreenRect{0, 0, 1920, 1040});
+  ManualClock clock;
+  struct Case {
+    int toX, toY, width, height;
+  } cases[] = {{-500, -500, kMinWindowWidth, kMinWindowHeight},
+               {5000, 5000, 1920, 1040},
+               {1500, 800, 1500 + 8, 800 + 8}};
+  for (const Case& c : cases) {
+    g_windowWidth = kWidth;
+    g_windowHeight = kHeight;
+    g_appState = RUNNING;
+    clock.Advance(1000);  // each case's press is a single click
+    MoveTo(kWidth - 8, kHeight - 8);
+    Press(kWidth - 8, kHeight - 8);
+    input::MouseMove(c.toX, c.toY);
+    Frames();  // the step asks for a relayout, which ends the loop
+    EXPECT_EQ(g_windowWidth, c.width);
+    EXPECT_EQ(g_windowHeight, c.height);
+    EXPECT_EQ(g_workspaceHeader.windowWidth, c.width);
+    g_appState = RUNNING;
+    Release(c.toX, c.toY);
+    EXPECT_EQ(g_windowWidth, c.width);
+    EXPECT_EQ(g_windowHeight, c.height);
+    EXPECT_EQ(g_dragRegion, kDragNone);
+  }
+}
+
+TEST_F(InputTest, TwoPressesWithinTheDoubleClickTimeSwitchANoteToItsTitle) {
+  ManualClock clock;
+  CCaseView* card = Card(1);
+  const int x = card->x + 40, y = card->y + 10;
+  MoveTo(x, y);
+  Press(x, y);
+  Release(x, y);
+  clock.Advance(400);  // too slow
+  Press(x, y);
+  Release(x, y);
+  EXPECT_EQ(card->Form(), FORM_NOTE);
+  clock.Advance(100);
+  Press(x, y);
+  EXPECT_EQ(card->Form(), FORM_TITLE);
+}
+
+TEST_F(InputTest, CtrlClickTogglesCardsInTheSelectionWithoutRaisingThem) {
+  input::KeyDown(VK_CONTROL);
+  const int x = Card(1)->x + 40, y = Card(1)->y + 10;
+  MoveTo(x, y);
+  Press(x, y);
+  Release(x, y);
+  EXPECT_EQ(g_multiSelect.count, 1);
+  EXPECT_EQ(g_caseViewOrder[0], 0);  // not raised
+  // One short dark-red bar under the tool bar for each selected card.
+  constexpr color_t kBar = 0xFFA80000u;
+  Frames();
+  EXPECT_EQ(getpixel(97, 84, g_frameImage), kBar);
+  EXPECT_NE(getpixel(149, 84, g_frameImage), kBar);
+  ManualClock clock;
+  clock.Advance(1000);
+  Press(x, y);
+  Release(x, y);
+  EXPECT_EQ(g_multiSelect.count, 0);
+  Frames();
+  EXPECT_NE(getpixel(97, 84, g_frameImage), kBar);
+  input::KeyUp(VK_CONTROL);
+}
+
+TEST_F(InputTest, TheWheelTurnsACardsPageAPanelOrTheBoardZoom) {
+  static int zoomed, panelWheel;
+  zoomed = panelWheel = 0;
+  g_inputCalls.startZoomStep = [](int d) { zoomed += d; };
+  g_panelInput[SEARCH].onWheel = [](int d) { panelWheel += d; };
+  g_panelTable[SEARCH] = {0, SEARCH, 1000, 100, 1300, 400};
+  OpenPanel(SEARCH);
+  MoveTo(1500, 800);
+  input::MouseWheel(1500, 800, 120);
+  Frames();
+  EXPECT_EQ(zoomed, 120);
+  MoveTo(1100, 200);
+  input::MouseWheel(1100, 200, -120);
+  Frames();
+  EXPECT_EQ(panelWheel, -120);
+  EXPECT_EQ(zoomed, 120);
+  // A card on its values page with more rows than it shows scrolls by one.
+  CCaseView* card = Card(0);
+  card->record->page = kPageValues;
+  card->record->valueCount = 30;
+  card->UpdatePageScroll(kPageValues);
+  MoveTo(card->x + 40, card->y + 100);
+  input::MouseWheel(card->x + 40, card->y + 100, -120);
+  Frames();
+  EXPECT_EQ(card->pageScroll[kPageValues].firstRow, 1);
+  EXPECT_EQ(zoomed, 120);
+}
+
+// An assessment window takes the mouse through the panel table: a click on
+// a tab (acted on by the next frame's hover pass), a drag of its title bar
+// and a wheel turn over its page.
+TEST_F(InputTest, AnAssessmentWindowAnswersClicksDragsAndTheWheel) {
+  ManualClock clock;
+  OpenCaseAssessmentFromCommand(NodeRef{0, 0, 0, 0});
+  CAssessmentWindow& w = *g_caseAssessment;
+  ASSERT_EQ(w.open, 1);
+  w.ClampPosition(200, 200);
+  ASSERT_EQ(FindOpenPanel(CASE_ASSESSMENT), 0);
+
+  const int tabX = w.x + w.tabX[kTabCategory] + 5, tabY = w.y + 25;
+  clock.Advance(1000);
+  MoveTo(tabX, tabY);
+  Press(tabX, tabY);
+  Release(tabX, tabY);
+  Frames();
+  EXPECT_EQ(w.currentTab, kTabCategory);
+  EXPECT_EQ(w.scrollY, -w.sectionY[kTabCategory]);
+
+  // Small steps, as a hand makes them: the title bar is tested at each step.
+  clock.Advance(1000);
+  Drag(w.x + 300, w.y + 10, 120, 10);
+  EXPECT_EQ(w.x, 200 + 120);
+  EXPECT_EQ(w.y, 200 + 10);
+  EXPECT_EQ(g_panelTable[CASE_ASSESSMENT].x0, 200 + 120);
+  EXPECT_EQ(g_dragRegion, kDragNone);
+  EXPECT_EQ(g_scrollDrag, -1);
+
+  // Dropped at y 130 it stays; higher, it comes back to 112.
+  for (int i = 0; i < 4; ++i) {
+    clock.Advance(1000);
+    Drag(w.x + 300, w.y + 20, 0, -20);
+  }
+  EXPECT_EQ(w.y, 130);
+  clock.Advance(1000);
+  Drag(w.x + 300, w.y + 20, 0, -20);
+  EXPECT_EQ(w.y, 112);
+
+  // A resize by the window's grip ends on the release, at the minimum.
+  clock.Advance(1000);
+  const int gx = w.x + w.width - 8, gy = w.y + w.height - 8;
+  MoveTo(gx, gy);
+  Press(gx, gy);
+  input::MouseMove(gx + 2, gy + 2);
+  Frames();
+  EXPECT_EQ(g_resizing, 1);
+  input::MouseMove(w.x + 20, w.y + 60);
+  Frames();
+  Release(w.x + 20, w.y + 60);  // not on a tab: the release is also a click
+  EXPECT_EQ(w.width, w.titleWidth);
+  EXPECT_EQ(w.height, 100);
+  EXPECT_EQ(g_resizing, 0);
+
+  const int scrolled = w.scrollY;
+  MoveTo(w.x + 60, w.y + 60);
+  input::MouseWheel(w.x + 60, w.y + 60, 120);
+  Frames();
+  EXPECT_EQ(w.scrollY, scrolled + 100);
+  // The board did not zoom under the window.
+  EXPECT_EQ(g_boardZoom, 1.0f);
+}
+
+TEST_F(InputTest, CtrlReleaseOpensOnlyLinksAndPicturesInsideTheWorkspace) {
+  static int32_t line;
+  g_caseViewHooks.linkLineAt = [](CCaseView&, int32_t, int32_t) { return line; };
+  CCaseView* card = Card(0);
+  CaseRecord* r = card->record;
+  r->contents[1].type = kContentWebLink;
+  std::strcpy(r->contents[1].target, "https://example.org/a");
+  r->contents[2].type = kContentImage;
+  std::strcpy(r->contents[2].target, "../../etc/passwd");
+  const int x = card->bodyOriginX + 10, y = card->bodyOriginY + 10;
+  struct Case {
+    int32_t line;
+    std::vector<std::string> opened;
+  } cases[] = {{1, {"https://example.org/a"}}, {-1, {}}, {2, {}}};
+  for (const Case& c : cases) {
+    line = c.line;
+    ManualClock clock;
+    clock.Advance(1000);
+    MoveTo(x, y);
+    Press(x, y);  // a press with Ctrl would select the card instead
+    input::KeyDown(VK_CONTROL);
+    Release(x, y);
+    input::KeyUp(VK_CONTROL);
+    EXPECT_EQ(opener_memory::TakeOpened(), c.opened) << c.line;
+  }
+}
+
+TEST_F(InputTest, StepsOfACapturedPanelThatClosedAreDropped) {
+  static int steps;
+  steps = 0;
+  g_panelInput[SEARCH].onDrag = [](const mouse_msg&, int, int, int) {
+    ++steps;
+    g_dragRegion = SEARCH;
+    return 1;
+  };
+  g_panelInput[RIGHT_BAR].onDrag = [](const mouse_msg&, int, int, int) {
+    ++steps;
+    return 1;
+  };
+  g_panelTable[SEARCH] = {0, SEARCH, 1000, 100, 1300, 400};
+  g_panelTable[RIGHT_BAR] = {0, RIGHT_BAR, 1000, 100, 1300, 400};
+  OpenPanel(RIGHT_BAR);
+  OpenPanel(SEARCH);
+  BringPanelToFront(SEARCH);
+  MoveTo(1100, 200);
+  Press(1100, 200);
+  input::MouseMove(1120, 200);
+  Frames();
+  EXPECT_EQ(steps, 1);
+  ClosePanel(SEARCH);  // a peer's change, say
+  input::MouseMove(1140, 200);
+  Frames();
+  EXPECT_EQ(steps, 1);
+  Release(1140, 200);
+}
+
+}  // namespace

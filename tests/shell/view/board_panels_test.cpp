@@ -1,0 +1,130 @@
+// The board panels in the main view, driven through the headless input
+// queues and the real frame loop; what they change is found again after
+// the workspace is read back from its files.
+#include "board/panels/board_manager.h"
+#include "board/panels/panel_input.h"
+#include "board/panels/right_bar.h"
+#include "board/panels/search_panel.h"
+#include "board/panels/timeline_panel.h"
+#include "board/state/board_load_progress.h"
+#include "board/state/skin_table.h"
+#include "frame_steps.h"
+#include "main_view_fixture.h"
+#include "shell/entry/board_panels.h"
+#include "shell/input/input_calls.h"
+#include "shell/view/main_view.h"
+#include "shell/view/problem_labels.h"
+#include "shell/view/skin.h"
+
+namespace {
+
+class BoardPanelsTest : public MainViewTest, public FrameSteps {
+ protected:
+  void PrepareHeader() override {
+    AddCase("甲", 100, 100);
+    AddCase("乙", 400, 200, 0);
+    ASSERT_EQ(CreateProblem("第二个问题"), 1);
+    ASSERT_EQ(CreateSentry("第二个岗哨", GetSentryRecord(0)->date), 1);
+    g_workspaceHeader.boardManagerShown = 1;
+    g_workspaceHeader.rightBarShown = 1;
+    InstallBoardPanels();
+  }
+  void SetUp() override {
+    MainViewTest::SetUp();
+    input::Reset();
+    InstallInputRouting();
+  }
+  void TearDown() override {
+    for (PanelInput& p : g_panelInput) p = {};
+    g_inputCalls = {};
+    input::Reset();
+    MainViewTest::TearDown();
+  }
+  static void Click(int x, int y) {
+    input::MouseMove(x, y);
+    Frames();
+    input::MouseButton(x, y, mouse_flag_left, true);
+    Frames();
+    input::MouseButton(x, y, mouse_flag_left, false);
+    Frames(2);
+  }
+};
+
+TEST_F(BoardPanelsTest, ProblemSentryAndFloatChosenByMouseAreFoundAfterReading) {
+  ASSERT_NE(g_rightBar, nullptr);
+  ASSERT_GE(FindOpenPanel(RIGHT_BAR), 0);
+  ASSERT_GE(FindOpenPanel(BOARD_MANAGER), 0);
+  CRightBar& bar = *g_rightBar;
+  Click(bar.x + 40, bar.listTop() + 64 + 15);
+  EXPECT_EQ(bar.selectedProblem, 1);
+  Click(bar.x + 205, bar.elementPanelTop() + 46);
+  EXPECT_EQ(GetProblemRecord(1)->floating, 1);
+  Click(bar.captionX[1] + 10, bar.y + 30);
+  ASSERT_EQ(bar.tab, TAB_SENTRIES);
+  Click(bar.x + 40, bar.listTop() + 64 + 15);
+  EXPECT_EQ(bar.activeSentry, 1);
+  Frames();
+  SaveFrame("board_panels.png");
+
+  // Read back what the files hold.
+  delete g_mainView;
+  g_mainView = nullptr;
+  CloseWorkspaceHeader();
+  ResetStores();
+  ASSERT_EQ(OpenWorkspaceHeader(), kHeaderOk);
+  ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
+  ASSERT_GE(LoadWorkspace(), 0);
+  EXPECT_EQ(+g_workspaceHeader.selectedProblem, 1);
+  ASSERT_NE(GetProblemRecord(1), nullptr);
+  EXPECT_EQ(GetProblemRecord(1)->floating, 1);
+  EXPECT_EQ(+GetProblemRecord(1)->labelX, 500);
+  g_mainView = new CMainView(kWidth, kHeight);
+  ASSERT_NE(g_rightBar, nullptr);
+  EXPECT_EQ(g_rightBar->selectedProblem, 1);
+  // The floated problem's label is back where it was left.
+  EXPECT_EQ(g_problemLabelOrder.count, 2);
+  EXPECT_EQ(g_problemLabels[1].visible, 1);
+  EXPECT_EQ(g_problemLabels[1].x, 500);
+  EXPECT_EQ(g_problemLabels[0].visible, 0);
+}
+
+// Ctrl+F shows the search panel in front with the focus, its own flag and
+// the header's set; a second Ctrl+F hides it again.
+TEST_F(BoardPanelsTest, CtrlFShowsAndHidesTheSearchPanel) {
+  ASSERT_NE(g_searchPanel, nullptr);
+  ASSERT_EQ(g_searchOpen, 0);
+  input::Char(6);
+  Frames();
+  EXPECT_EQ(g_openPanels.ids[0], SEARCH);
+  EXPECT_EQ(g_focusRegion, SEARCH);
+  EXPECT_EQ(g_searchPanel->visible, 1);
+  EXPECT_EQ(g_workspaceHeader.searchShown, 1);
+  input::Char(6);
+  Frames();
+  EXPECT_LT(FindOpenPanel(SEARCH), 0);
+  EXPECT_EQ(g_searchPanel->visible, 0);
+  EXPECT_EQ(g_workspaceHeader.searchShown, 0);
+}
+
+TEST_F(BoardPanelsTest, ScreenshotOfEveryPanelInTheStarsSkin) {
+  ASSERT_NE(g_searchPanel, nullptr);
+  ASSERT_NE(g_timelinePanel, nullptr);
+  SetSkin(SKIN_STARS);
+  g_searchPanel->visible = 1;
+  OpenPanel(SEARCH);
+  for (unsigned char ch : std::string("甲")) g_searchPanel->OnKey(ch);
+  g_searchPanel->OnKey(13);
+  g_timelineOpen = 1;
+  OpenPanel(TIMELINE);
+  g_timelinePanel->SelectCase(0, 0, 0, 0);
+  // The pointer on the second problem shows its row buttons.
+  input::MouseMove(g_rightBar->x + 40, g_rightBar->listTop() + 64 + 15);
+  Frames(2);
+  SaveFrame("board_panels_stars.png");
+  // Each panel is laid in the skin's dark panel colour, not the light one.
+  const color_t dark = PanelSkinOf(SKIN_STARS).panel;
+  EXPECT_EQ(getpixel(g_boardManager->x + 100, g_boardManager->listTop() + 300, g_frameImage), dark);
+  EXPECT_EQ(getpixel(g_rightBar->x + 100, g_rightBar->elementPanelTop() + 200, g_frameImage), dark);
+}
+
+}  // namespace

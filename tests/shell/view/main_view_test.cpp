@@ -1,0 +1,205 @@
+// The main view: what its construction restores, what its teardown stores,
+// its two resizes, the skin switch and panning.
+#include <vector>
+
+#include "board/state/shown_board.h"
+#include "board/state/view_state.h"
+#include "main_view_fixture.h"
+#include "shell/view/board_grid.h"
+#include "shell/view/board_pan.h"
+#include "shell/view/panel_sets.h"
+
+namespace {
+
+class LockedWorkspaceTest : public MainViewTest {
+ protected:
+  void PrepareHeader() override {
+    GbkCopyToField(g_workspaceHeader.viewLockPassword, 32, "暗号");
+    g_workspaceHeader.boardManagerShown = 0x02;
+    g_workspaceHeader.rightBarShown = 0xFE;
+    g_workspaceHeader.searchShown = 0x03;
+    g_workspaceHeader.peerListShown = 0x01;
+    unlockBoxes() = 0;
+    g_mainViewCalls.openUnlockBox = [] { ++unlockBoxes(); };
+  }
+  static int& unlockBoxes() {
+    static int n = 0;
+    return n;
+  }
+};
+
+TEST_F(LockedWorkspaceTest, OpensLockedWithThePromptAndOnlyBitZeroOfThePanelBytes) {
+  EXPECT_EQ(g_viewLocked, 1);
+  EXPECT_EQ(unlockBoxes(), 1);
+  EXPECT_EQ(g_boardManagerOpen, 0);
+  EXPECT_EQ(g_rightBarOpen, 0);
+  EXPECT_EQ(g_searchOpen, 1);
+  EXPECT_EQ(g_peerListOpen, 1);
+  EXPECT_EQ(g_timelineOpen, 1);
+  EXPECT_GE(FindOpenPanel(TIMELINE), 0);
+
+  // The locked screen: the dark background, the clock, the top bar without
+  // its lock button and tabs.
+  static bool boxDrawn = false;
+  g_frameDrawCalls.drawNewBox = [] { boxDrawn = true; };
+  EXPECT_EQ(Compose(), 0);
+  EXPECT_TRUE(boxDrawn);
+  EXPECT_EQ(Pixel(800, 600), 0xFF161418u);
+  int bright = 0;
+  for (int y = 110; y < 280; ++y)
+    for (int x = 50; x < 400; ++x)
+      if (Pixel(x, y) == 0xFFFCFCFCu) ++bright;
+  EXPECT_GT(bright, 200);
+  EXPECT_EQ(Pixel(300, 10), TopBarColour(SKIN_WHITE));
+  EXPECT_EQ(Pixel(kWidth - 238 + 13, 10), TopBarColour(SKIN_WHITE));  // no lock button
+  SaveFrame("locked_view.png");
+}
+
+TEST_F(MainViewTest, StartBoardIsALiveBoardOfFrameZero) {
+  ObjectKey key{};
+  MakeObjectKey(kKindBoard, &key);
+  ASSERT_EQ(CreateBoard("第二", &key, -1, 0).status, kBoardOk);
+  const int second = static_cast<int>(g_frameTable[0].header.boardCount) - 1;
+  struct Case {
+    int32_t stored, shown;
+  };
+  for (const Case& c : {Case{second, second}, Case{7, 0}, Case{-3, 0}, Case{1000, 0}}) {
+    delete g_mainView;
+    g_workspaceHeader.exitBoard = c.stored;
+    g_mainView = new CMainView(kWidth, kHeight);
+    EXPECT_EQ(g_boardOfFrame[0], c.shown) << c.stored;
+    EXPECT_EQ(g_currentFrame, 0);
+  }
+}
+
+TEST_F(MainViewTest, TeardownStoresFrameZerosBoard) {
+  g_boardOfFrame[0] = 1;
+  g_currentFrame = 1;
+  g_boardOfFrame[1] = 2;
+  delete g_mainView;
+  g_mainView = nullptr;
+  EXPECT_EQ(g_frameImage, nullptr);
+  ReopenWorkspaceHeader();
+  EXPECT_EQ(g_workspaceHeader.exitBoard, 1);
+  EXPECT_EQ(g_workspaceHeader.exitFrame, 0);
+  EXPECT_EQ(g_workspaceHeader.exitMark28, 0);
+  EXPECT_EQ(g_workspaceHeader.exitMark32, 4);
+  EXPECT_EQ(g_workspaceHeader.exitMark36, 1);
+  g_currentFrame = 0;
+  g_boardOfFrame[0] = 0;
+  g_mainView = new CMainView(kWidth, kHeight);
+}
+
+TEST_F(MainViewTest, FirstNoteOnlyForANewWorkspace) {
+  static int notes = 0;
+  notes = 0;
+  g_mainViewCalls.createFirstNote = [] { ++notes; };
+  delete g_mainView;
+  g_newWorkspace = 1;
+  g_mainView = new CMainView(kWidth, kHeight);
+  EXPECT_EQ(notes, 1);
+  EXPECT_EQ(g_newWorkspace.load(), 0);
+  delete g_mainView;
+  g_mainView = new CMainView(kWidth, kHeight);
+  EXPECT_EQ(notes, 1);
+}
+
+TEST_F(MainViewTest, StatusDots) {
+  const color_t colours[4] = {0xFF626262, 0xFF22B14C, 0xFFB9001C, 0xFFC4BA00};
+  for (int s = 0; s < 4; ++s) {
+    ASSERT_NE(g_statusDotImages[s], nullptr);
+    EXPECT_EQ(getwidth(g_statusDotImages[s]), 10);
+    EXPECT_EQ(getpixel(5, 5, g_statusDotImages[s]), colours[s]);
+    EXPECT_EQ(getpixel(0, 0, g_statusDotImages[s]), 0xFF000000u);
+  }
+  EXPECT_EQ(getpixel(5, 5, g_accentDotImage), 0xFF5300A6u);
+}
+
+TEST_F(MainViewTest, ResizeAndRelayout) {
+  static std::vector<bool> layouts;
+  layouts.clear();
+  RegisterPanelSet(PanelSet{nullptr, [](bool skinChanged) { layouts.push_back(skinChanged); }});
+  // A mark in the ruler shows whether the resize rebuilt it.
+  putpixel(5, 5, 0xFF123456, g_mainView->rulerV);
+
+  ResizeMainView(1200, 700);
+  EXPECT_EQ(getwidth(g_frameImage), 1200);
+  EXPECT_EQ(getheight(g_frameImage), 701);
+  EXPECT_EQ(g_resizeGrip.x, 1184);
+  EXPECT_EQ(g_resizeGrip.y, 684);
+  EXPECT_EQ(getwidth(g_mainView->fullCache), 1200);
+  EXPECT_EQ(getheight(g_mainView->stripCache), 32);
+  EXPECT_EQ(getpixel(600, 10, g_mainView->stripCache), 0xFF161418u);
+  EXPECT_EQ(getwidth(g_topBar->background), 1200);
+  EXPECT_EQ(g_topBar->closeButton.x, 1155);
+  EXPECT_EQ(layouts, (std::vector<bool>{false}));
+  EXPECT_EQ(getpixel(5, 5, g_mainView->rulerV), 0xFF123456u);  // not rebuilt
+  EXPECT_EQ(gettarget(), g_frameImage);
+
+  RelayoutMainView(1000, 600);
+  EXPECT_EQ(getwidth(g_frameImage), 1000);
+  EXPECT_EQ(getheight(g_frameImage), 600);
+  EXPECT_EQ(g_resizeGrip.x, 984);
+  EXPECT_EQ(g_mainView->boardTop, 65);
+  EXPECT_EQ(layouts.size(), 1u);  // no panel laid out
+  EXPECT_EQ(getwidth(g_topBar->background), 1200);
+}
+
+TEST_F(MainViewTest, SkinSwitch) {
+  static std::vector<bool> layouts;
+  layouts.clear();
+  RegisterPanelSet(PanelSet{nullptr, [](bool skinChanged) { layouts.push_back(skinChanged); }});
+  putpixel(5, 5, 0xFF123456, g_mainView->rulerV);
+  ASSERT_EQ(g_workspaceHeader.skin, SKIN_WHITE);
+
+  // The same skin, a skin out of range, or a board still loading: no
+  // rebuild; the frame's background follows only a real skin value.
+  SetSkin(SKIN_WHITE);
+  SetSkin(4);
+  SetBoardLoadProgress(60.0f);
+  SetSkin(SKIN_STARS);
+  EXPECT_EQ(getbkcolor(g_frameImage), SkinBackgroundColour(SKIN_STARS));
+  SetBoardLoadProgress(100.0f);
+  EXPECT_TRUE(layouts.empty());
+  EXPECT_EQ(g_workspaceHeader.skin, SKIN_WHITE);
+
+  SetSkin(SKIN_STARS);
+  EXPECT_EQ(layouts, (std::vector<bool>{true}));
+  EXPECT_EQ(g_appliedSkin, SKIN_STARS);
+  EXPECT_NE(getpixel(5, 5, g_mainView->rulerV), 0xFF123456u);  // rebuilt in the new colours
+  EXPECT_EQ(getpixel(12, 1, g_mainView->rulerV), RulerBackgroundColour(SKIN_STARS));
+  EXPECT_EQ(Compose(), 0);
+  EXPECT_EQ(Pixel(300, 10), 0xFF2D393Eu);
+  EXPECT_EQ(Pixel(kWidth - 1, 500), 0xFF0D1B22u);  // the frame border
+
+  ReopenWorkspaceHeader();
+  EXPECT_EQ(g_workspaceHeader.skin, SKIN_STARS);
+}
+
+TEST_F(MainViewTest, PanStopsAtTheBounds) {
+  struct Case {
+    int windowW, windowH, fromX, fromY, dx, dy, toX, toY;
+  };
+  const Case cases[] = {
+      {1200, 800, 3800, 0, 100, 0, 3865, 0},
+      {1200, 800, 3800, 0, -9000, 0, 1200 - 3865, 0},
+      {1200, 800, 0, 2100, 0, 200, 0, 2185},
+      {1200, 800, 0, 0, 0, -5000, 0, 800 - 2185},
+      {1200, 800, 120, -40, -120, 40, 0, 0},  // Ctrl+R's pan home
+      {1200, 800, 5000, 5000, 0, 0, 3865, 2185},  // (0, 0) re-applies the bounds
+  };
+  for (const Case& c : cases) {
+    g_windowWidth = c.windowW;
+    g_windowHeight = c.windowH;
+    g_boardView.originX = c.fromX;
+    g_boardView.originY = c.fromY;
+    g_mainView->PanBoard(c.dx, c.dy);
+    EXPECT_EQ(g_boardView.originX, c.toX) << c.fromX << "+" << c.dx;
+    EXPECT_EQ(g_boardView.originY, c.toY) << c.fromY << "+" << c.dy;
+  }
+  g_windowWidth = kWidth;
+  g_windowHeight = kHeight;
+  g_boardView = {};
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// The modal notice through the frame loop: raised from the board floor's
+// hook, drawn above everything in both skins, holding the keyboard and the
+// mouse until Enter, Esc or its button closes it.
+#include <functional>
+#include <vector>
+
+#include "board/state/board_hooks.h"
+#include "board/state/main_thread_tasks.h"
+#include "main_view_fixture.h"
+#include "shell/view/user_notice.h"
+
+namespace {
+
+class UserNoticeTest : public MainViewTest {
+ protected:
+  void SetUp() override {
+    MainViewTest::SetUp();
+    ClearNotices();
+    InstallNotice();
+    Routed().clear();
+    g_frameLoopCalls.routeKey = [](int code) { Routed().push_back(code); };
+    g_frameLoopCalls.updateHover = [] {
+      if (--FramesLeft() <= 0) g_appState = QUIT;
+      return 0;
+    };
+  }
+  void TearDown() override {
+    ClearNotices();
+    g_boardHooks.showNotice = nullptr;
+    input::Reset();
+    MainViewTest::TearDown();
+  }
+
+  static std::vector<int>& Routed() {
+    static std::vector<int> routed;
+    return routed;
+  }
+  static int& FramesLeft() {
+    static int frames = 0;
+    return frames;
+  }
+  static void RunFrames(int frames) {
+    FramesLeft() = frames;
+    EXPECT_EQ(RunFrameLoop(), 0);
+  }
+  // What a worker does: the notice reaches the main thread as a task.
+  static void RaiseFromWorker(const char* text) {
+    PostMainThreadTask([text] { ShowUserNotice(text); });
+  }
+};
+
+TEST_F(UserNoticeTest, KeysAreTheNoticesUntilEnterOrEscClosesIt) {
+  RaiseFromWorker("保存失败：第一条");
+  RaiseFromWorker("保存失败：第二条");
+  RunFrames(1);
+  ASSERT_TRUE(NoticeShown());
+  EXPECT_EQ(NoticeText(), "保存失败：第一条");
+
+  input::Char('a');
+  input::KeyDown(VK_PRIOR);
+  RunFrames(2);
+  EXPECT_TRUE(Routed().empty());
+  EXPECT_FALSE(kbmsg());
+
+  // Enter closes the first (its character reaches no editor), Esc the second.
+  input::KeyDown(VK_RETURN);
+  input::Char(13);
+  RunFrames(1);
+  EXPECT_EQ(NoticeText(), "保存失败：第二条");
+  input::KeyDown(VK_ESCAPE);
+  RunFrames(1);
+  EXPECT_FALSE(NoticeShown());
+  EXPECT_TRUE(Routed().empty());
+
+  // Keys reach the board again.
+  input::Char('b');
+  RunFrames(1);
+  EXPECT_EQ(Routed(), (std::vector<int>{'b'}));
+}
+
+TEST_F(UserNoticeTest, OnlyAClickOnItsButtonClosesIt) {
+  ShowNotice("保存失败：点击");
+  const Rect button = CurrentNoticeLayout().button;
+  const int x = button.x + button.w / 2, y = button.y + button.h / 2;
+  input::MouseButton(button.x - 40, y, mouse_flag_left, true);  // beside the button
+  input::MouseButton(button.x - 40, y, mouse_flag_left, false);
+  RunFrames(1);
+  EXPECT_TRUE(NoticeShown());
+  // A press that began elsewhere and is released on the button is no click.
+  input::MouseButton(10, 10, mouse_flag_left, true);
+  RunFrames(1);
+  input::MouseButton(x, y, mouse_flag_left, false);
+  RunFrames(1);
+  EXPECT_TRUE(NoticeShown());
+  input::MouseButton(x, y, mouse_flag_left, true);
+  input::MouseButton(x, y, mouse_flag_left, false);
+  RunFrames(1);
+  EXPECT_FALSE(NoticeShown());
+}
+
+TEST_F(UserNoticeTest, DrawnAboveEverythingInBothSkins) {
+  const struct {
+    int skin;
+    color_t fill;
+    const char* file;
+  } skins[] = {{SKIN_WHITE, 0xFFFAFAFAu, "notice_white.png"},
+               {SKIN_BLACK, 0xFF2B2C2Eu, "notice_black.png"}};
+  for (const auto& s : skins) {
+    SetSkin(s.skin);
+    ClearNotices();
+    ShowNotice("保存失败：「会议记录」的正文文件无法写入（磁盘已满或只读）。修改仍保留在程序中，"
+               "可以写入时会自动再次保存。");
+    RunFrames(1);
+    // Long text wraps onto more lines inside the box; the box is centred.
+    const NoticeLayout layout = CurrentNoticeLayout();
+    NoticeLayout oneLine;
+    oneLine.Relayout(kWidth, kHeight, 1);
+    EXPECT_GT(layout.box.h, oneLine.box.h);
+    EXPECT_EQ(layout.box.x, (kWidth - layout.box.w) / 2);
+    EXPECT_EQ(Pixel(layout.box.x + 3, layout.box.y + 3), s.fill) << s.file;
+    EXPECT_EQ(Pixel(layout.box.right() - 3, layout.box.bottom() - 3), s.fill) << s.file;
+    EXPECT_NE(Pixel(layout.button.x + 3, layout.button.y + 3), s.fill) << s.file;
+    SaveFrame(s.file);
+  }
+}
+
+}  // namespace
