@@ -2,6 +2,7 @@
 #include <string>
 
 #include "analysis/assessment_window.h"
+#include "analysis/explorer.h"
 #include "analysis/report_layout.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/skin_table.h"
@@ -133,11 +134,10 @@ void CAssessmentWindow::Draw() {
     PaintReport();
   }
   if (remark && RelationExplorerOpen()) {
-    if (g_assessmentHooks.explorerMarkNode)
-      for (int k = 0; k < report.keyCount; ++k) {
-        const RelatedNode& n = report.nodes[report.keyNodes[k]];
-        g_assessmentHooks.explorerMarkNode(n.node, n.actual);
-      }
+    for (int k = 0; k < report.keyCount; ++k) {
+      const RelatedNode& n = report.nodes[report.keyNodes[k]];
+      SetExplorerPulseRing(n.actual, n.node);
+    }
     remark = 0;
   }
   const FrameColours& c = Colours();

@@ -1,19 +1,22 @@
 // The window's answers to the shell's mouse, drag and wheel calls.
 #include "analysis/assessment_window.h"
 #include "board/panels/panel_stack.h"
+#include "board/state/input_state.h"
 
 namespace {
 
 constexpr int32_t kReleaseEvent = 3;
 constexpr int32_t kIdleMarker = -9999;
 
-void SetDragRegion(int32_t region) {
-  if (g_assessmentHooks.setDragRegion) g_assessmentHooks.setDragRegion(region);
-  else g_dragRegion = region;
-}
+void SetDragRegion(int32_t region) { g_dragRegion = region; }
 
+// The window speaks of flags 1 and 0; the main view's scroll drag is 1 or -1
+// (a 0 left behind would keep the empty board from panning), and a resize
+// remembers which panel's edge is dragged so the cards take no hover.
 void SetDragFlags(int32_t scrollDrag, int32_t resize) {
-  if (g_assessmentHooks.setDragFlags) g_assessmentHooks.setDragFlags(scrollDrag, resize);
+  g_scrollDrag = scrollDrag == 1 ? 1 : -1;
+  g_resizing = resize == 1 ? 1 : 0;
+  g_resizeRegion = resize == 1 ? g_pressRegion : REGION_NONE;
 }
 
 }  // namespace

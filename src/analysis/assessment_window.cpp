@@ -2,9 +2,12 @@
 
 #include <cstdio>
 
+#include "analysis/explorer.h"
 #include "analysis/related_set.h"
 #include "analysis/report_layout.h"
 #include "board/panels/panel_stack.h"
+#include "board/panels/right_bar.h"
+#include "board/panels/timeline_panel.h"
 #include "board/state/view_state.h"
 #include "platform/resources.h"
 #include "platform/text.h"
@@ -51,14 +54,14 @@ CAssessmentWindow* Other(const CAssessmentWindow* w) {
   return w == g_caseAssessment ? g_problemAssessment : g_caseAssessment;
 }
 
-bool TimelineExists() { return g_assessmentHooks.timelineExists && g_assessmentHooks.timelineExists(); }
+bool TimelineExists() { return g_timelinePanel != nullptr; }
 
 void ClearMarks() {
-  if (g_assessmentHooks.timelineClearHighlights) g_assessmentHooks.timelineClearHighlights();
-  if (RelationExplorerOpen() && g_assessmentHooks.explorerClearRings) g_assessmentHooks.explorerClearRings();
+  if (g_timelinePanel) g_timelinePanel->ClearHighlights();
+  if (RelationExplorerOpen()) ClearExplorerPulseRings();
 }
 
-int SelectedSentry() { return g_assessmentHooks.selectedSentry ? g_assessmentHooks.selectedSentry() : -1; }
+int SelectedSentry() { return g_rightBar ? g_rightBar->activeSentry : -1; }
 
 }  // namespace
 
@@ -215,11 +218,11 @@ void CAssessmentWindow::Refresh() {
 void CAssessmentWindow::PushKeyNodes() const {
   for (int k = 0; k < report.keyCount; ++k) {
     const RelatedNode& n = report.nodes[report.keyNodes[k]];
-    const int32_t entry = g_assessmentHooks.timelineFindEntry
-                              ? g_assessmentHooks.timelineFindEntry(n.node.frame, n.node.board, n.node.slot)
+    const int32_t entry = g_timelinePanel
+                              ? g_timelinePanel->FindEntry(n.node.frame, n.node.board, n.node.slot)
                               : -1;
-    if (entry != -1 && g_assessmentHooks.timelineSetHighlight) g_assessmentHooks.timelineSetHighlight(entry, n.actual);
-    if (RelationExplorerOpen() && g_assessmentHooks.explorerMarkNode) g_assessmentHooks.explorerMarkNode(n.node, n.actual);
+    if (entry != -1 && g_timelinePanel) g_timelinePanel->SetEntryHighlight(entry, n.actual);
+    if (RelationExplorerOpen()) SetExplorerPulseRing(n.actual, n.node);
   }
 }
 

@@ -180,42 +180,20 @@ void OpenProblemAssessmentFromCommand(int32_t kind, int32_t index);
 // The relation explorer asks both windows to mark their key nodes again.
 void RemarkAssessments();
 
-// Calls the windows make into panels built elsewhere. Each is set by its
-// owner at start-up; an unset one does nothing (the timeline panel absent,
-// the explorer closed, no sentry selected).
+// What the windows draw of the main view above them: the top bar's tab
+// underlines and the skin's resize grip. Set at start-up; unset or with
+// the main view gone, nothing is drawn.
 struct AssessmentHooks {
-  bool (*timelineExists)() = nullptr;
-  void (*timelineClearHighlights)() = nullptr;
-  int32_t (*timelineFindEntry)(int32_t frame, int32_t board, int32_t slot) = nullptr;
-  void (*timelineSetHighlight)(int32_t entry, float weight) = nullptr;
-  void (*explorerClearRings)() = nullptr;
-  void (*explorerMarkNode)(const NodeRef& node, float actual) = nullptr;
-  int32_t (*selectedSentry)() = nullptr;  // the right bar's selected sentry, -1 none
-  // The shell's pieces the frame draws: the top bar's tab underlines and
-  // the resize grip of the skin.
   PCIMAGE (*tabUnderline)(bool selected) = nullptr;
   PCIMAGE (*resizeGrip)() = nullptr;
-  // The shell's drag state: capture region, idle marker, scroll-drag and
-  // resize flags (see CAssessmentWindow::OnDrag).
-  void (*setDragRegion)(int32_t region) = nullptr;
-  void (*setDragFlags)(int32_t scrollDrag, int32_t resize) = nullptr;
 };
 extern AssessmentHooks g_assessmentHooks;
 
 // Each call of AssessmentHooks by name, and whether it is set: start-up must
 // leave none unset. The size check makes a new field join the list.
-static_assert(sizeof(AssessmentHooks) == 11 * sizeof(void (*)()));
+static_assert(sizeof(AssessmentHooks) == 2 * sizeof(void (*)()));
 template <class Visit>
 void ForEachHook(const AssessmentHooks& t, Visit&& visit) {
-  visit("timelineExists", t.timelineExists != nullptr);
-  visit("timelineClearHighlights", t.timelineClearHighlights != nullptr);
-  visit("timelineFindEntry", t.timelineFindEntry != nullptr);
-  visit("timelineSetHighlight", t.timelineSetHighlight != nullptr);
-  visit("explorerClearRings", t.explorerClearRings != nullptr);
-  visit("explorerMarkNode", t.explorerMarkNode != nullptr);
-  visit("selectedSentry", t.selectedSentry != nullptr);
   visit("tabUnderline", t.tabUnderline != nullptr);
   visit("resizeGrip", t.resizeGrip != nullptr);
-  visit("setDragRegion", t.setDragRegion != nullptr);
-  visit("setDragFlags", t.setDragFlags != nullptr);
 }

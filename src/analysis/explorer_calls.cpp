@@ -2,6 +2,7 @@
 // hovered node, relayout, the backdrop pictures and the pending sentry marks.
 #include "analysis/assessment_window.h"
 #include "analysis/explorer.h"
+#include "board/panels/right_bar.h"
 #include "board/state/input_state.h"
 #include "platform/image.h"
 #include "storage/problem_store.h"
@@ -44,8 +45,8 @@ void RenderExplorerBackdrop(PIMAGE target) {
 
 bool PaintProblemExplorer(PIMAGE target) {
   CRelationExplorer* e = g_relationExplorer;
-  if (!e || !g_explorerHooks.selectedProblem) return false;
-  const int32_t problem = g_explorerHooks.selectedProblem();
+  if (!e) return false;
+  const int32_t problem = RightBarSelectedProblem();
   if (problem < 0 || static_cast<uint32_t>(problem) >= g_problemTable.root.count || !GetProblemRecord(problem))
     return false;
   if (!e->Open(NodeRef{kNodeProblem, problem, -1, -1})) return false;
@@ -59,7 +60,7 @@ bool PaintProblemExplorer(PIMAGE target) {
 
 bool ApplyPendingExplorerSentryMarks() {
   if (g_explorerSentryMarksStale != 1 || !ExplorerIsOpen() || g_sentryTable.root.count == 0) return false;
-  const int32_t sentry = g_assessmentHooks.selectedSentry ? g_assessmentHooks.selectedSentry() : -1;
+  const int32_t sentry = g_rightBar ? g_rightBar->activeSentry : -1;
   if (sentry >= 0 && g_explorerHooks.applySentryHighlights) g_explorerHooks.applySentryHighlights(sentry);
   g_explorerSentryMarksStale = 0;
   return true;

@@ -7,6 +7,7 @@
 #include "assistant/text_editor.h"
 #include "board/cases/case_clipboard.h"
 #include "board/cases/case_move.h"
+#include "board/state/input_state.h"
 #include "platform/gbk.h"
 #include "platform/input.h"
 #include "platform/key_code.h"
@@ -20,10 +21,7 @@ constexpr int32_t kKeyUndo = 26;
 
 }  // namespace
 
-bool CTextEditor::CtrlHeld() const {
-  if (g_editorHooks.ctrlHeld) return g_editorHooks.ctrlHeld();
-  return keystate(VK_CONTROL) != 0;
-}
+bool CTextEditor::CtrlHeld() const { return g_ctrlHeld == 1; }
 
 // ---- helpers ---------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "board/cases/case_lifecycle.h"
 #include "board/cases/case_move.h"
 #include "board/cases/link_drag.h"
+#include "board/panels/board_manager.h"
 #include "board/state/board_views.h"
 #include "board/state/shown_board.h"
 #include "collab/apply_calls.h"
@@ -126,7 +127,7 @@ ApplyResult ApplyNewCase(const IncomingChange& change) {
     return kApplyDropped;
   if (AddCaseFromPeer(event.key, change.data.data(), event.where) != kLifecycleOk)
     return kApplyDropped;
-  CallApply(g_applyCalls.drawBoardStatusBar, event.where.frame, event.where.board);
+  DrawBoardManagerStatusBar(event.where.frame, event.where.board);
   return kApplyDone;
 }
 
@@ -138,12 +139,12 @@ ApplyResult ApplyDeleteCase(const NodeRef& ref) {
     g_caseAssessment->Close();
   if (IsShownBoard(ref.frame, ref.board)) {
     DeleteShownCase(ref.slot, ref.frame, ref.board);
-    CallApply(g_applyCalls.layoutBoardManagerCasesTab);
+    LayoutBoardManagerCasesTab();
   } else {
     DeleteCase(ref);
   }
   RefreshAssessments(ref);
-  CallApply(g_applyCalls.drawBoardStatusBar, ref.frame, ref.board);
+  DrawBoardManagerStatusBar(ref.frame, ref.board);
   return kApplyDone;
 }
 

@@ -11,6 +11,9 @@
 #include "board/cases/received_case.h"
 #include "board/cases/stored_case_changes.h"
 #include "board/cases/value_sync.h"
+#include "board/panels/board_manager.h"
+#include "board/panels/right_bar_links.h"
+#include "board/panels/timeline_panel.h"
 #include "collab/apply_calls.h"
 #include "collab/apply_steps.h"
 #include "platform/coding.h"
@@ -63,9 +66,9 @@ ApplyResult Rename(const ChangeEvent& event, const NodeRef& ref) {
 ApplyResult Status(const ChangeEvent& event, const NodeRef& ref) {
   if (SetCaseStatus(event.value & 0xFF, ref) != kStoredChangeOk) return kApplyDropped;
   const ObjectKey key = GetCaseRecord(ref)->ownKey;
-  CallApply(g_applyCalls.refreshProblemsForCase, key);
-  CallApply(g_applyCalls.refreshSelectedProblemForCase, key);
-  CallApply(g_applyCalls.drawBoardStatusBar, ref.frame, ref.board);
+  RefreshProblemsForCase(key);
+  RefreshSelectedProblemForCase(key);
+  DrawBoardManagerStatusBar(ref.frame, ref.board);
   RefreshAssessments(ref);
   return kApplyDone;
 }
@@ -81,7 +84,7 @@ ApplyResult LinkFlags(const ChangeEvent& event, const NodeRef& ref) {
   }
   RenderShownPage(ref, record);
   RefreshAssessments(ref);
-  CallApply(g_applyCalls.buildTimelineLinkCurves);
+  BuildTimelineLinkCurves();
   Save(ref);
   return kApplyDone;
 }

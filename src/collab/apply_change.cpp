@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "analysis/assessment_window.h"
+#include "analysis/explorer.h"
 #include "board/cards/shown_cards.h"
 #include "board/cases/case_slots.h"
 #include "board/state/board_load_progress.h"
@@ -80,7 +81,7 @@ ApplyResult ApplyChange(const IncomingChange& change) {
 void ApplyIncomingChange() {
   const IncomingChange* head = IncomingChangeHead();
   if (!head) return;
-  if (g_applyCalls.explorerOpen && g_applyCalls.explorerOpen()) return;
+  if (ExplorerIsOpen()) return;
   if (ApplyChange(*head) == kApplyWaiting) return;
   PopIncomingChange();
 }

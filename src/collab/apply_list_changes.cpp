@@ -1,5 +1,7 @@
 // A peer's problems, elements and sentries: made, deleted, renamed, their
 // labels floated or not. The index travels at 212, the element at 216.
+#include "board/panels/right_bar.h"
+#include "board/panels/right_bar_links.h"
 #include "collab/apply_calls.h"
 #include "collab/apply_steps.h"
 #include "storage/date_shift.h"
@@ -34,17 +36,17 @@ ApplyResult NewProblem(const ChangeEvent& event) {
   const ProblemRecord* p = GetProblemRecord(i);
   const int32_t x = p->labelX, y = p->labelY, floating = p->floating;  // packed fields: copies
   CallApply(g_applyCalls.openProblemLabel, i, x, y, floating);
-  CallApply(g_applyCalls.layoutRightBar);
-  CallApply(g_applyCalls.countProblemStatuses, i);
+  LayoutRightBarProblems();
+  CountProblemStatuses(i);
   return kApplyDone;
 }
 
 ApplyResult DeleteProblemAt(int32_t i) {
   CallApply(g_applyCalls.removeProblemLabel, i);
   if (DeleteProblem(i) != kProblemOk) return kApplyDone;
-  const int32_t selected = g_applyCalls.problemDeleted ? g_applyCalls.problemDeleted(i) : -1;
-  CallApply(g_applyCalls.layoutRightBar);
-  if (selected >= 0) CallApply(g_applyCalls.countProblemStatuses, selected);
+  const int32_t selected = RightBarAfterProblemDeleted(i);
+  LayoutRightBarProblems();
+  if (selected >= 0) CountProblemStatuses(selected);
   RefreshReferences();
   return kApplyDone;
 }
@@ -65,7 +67,7 @@ ApplyResult FloatProblem(int32_t i, ProblemRecord& p) {
   }
   CallApply(g_applyCalls.showProblemLabel, i);
   SaveProblemHead(i);
-  CallApply(g_applyCalls.countProblemStatuses, i);
+  CountProblemStatuses(i);
   CallApply(g_applyCalls.renderProblemLabel, i);
   RefreshReferences();
   return kApplyDone;
@@ -90,14 +92,14 @@ ApplyResult ElementText(int32_t i, const ChangeEvent& event) {
 
 ApplyResult NewSentry(const ChangeEvent& event) {
   if (!StampInRange(event.key)) return kApplyDropped;
-  if (CreateSentry(event.name, event.key) >= 0) CallApply(g_applyCalls.layoutRightBarList);
+  if (CreateSentry(event.name, event.key) >= 0) LayoutRightBarSentries();
   return kApplyDone;
 }
 
 ApplyResult DeleteSentryAt(int32_t i) {
   if (DeleteSentry(i) != kSentryOk) return kApplyDone;
-  CallApply(g_applyCalls.sentryDeleted, i);
-  CallApply(g_applyCalls.layoutRightBarList);
+  RightBarAfterSentryDeleted(i);
+  LayoutRightBarSentries();
   return kApplyDone;
 }
 

@@ -1,7 +1,9 @@
 // Opening, refreshing and closing the two windows; the editor rule; the
 // kept object found again after deletions.
+#include <algorithm>
 #include <vector>
 
+#include "board/panels/timeline_panel.h"
 #include "storage/frame_board.h"
 #include "storage/problem_store.h"
 #include "window_fixture.h"
@@ -152,25 +154,35 @@ TEST_F(AssessmentWindow, DeletedProblemClosesUnloadedBoardGivesEmptyReport) {
 }
 
 TEST_F(AssessmentWindow, HighlightsMarkBothOpenWindowsTogether) {
-  static std::vector<std::pair<int, float>> marks;
-  static int clears;
-  marks.clear();
-  clears = 0;
-  g_assessmentHooks.timelineExists = [] { return true; };
-  g_assessmentHooks.timelineClearHighlights = [] { ++clears, marks.clear(); };
-  g_assessmentHooks.timelineFindEntry = [](int32_t, int32_t, int32_t slot) { return slot; };
-  g_assessmentHooks.timelineSetHighlight = [](int32_t entry, float w) { marks.emplace_back(entry, w); };
+  // A timeline whose entry i is case i.
+  CTimelinePanel timeline;
+  for (int i = 0; i < 8; ++i) {
+    TimelineBinding binding{};
+    binding.ref = Case(i);
+    timeline.entries.push_back(binding);
+  }
+  timeline.highlight.assign(timeline.entries.size(), 0.0f);
+  g_timelinePanel = &timeline;
+  auto marked = [&timeline] {
+    std::vector<int> entries;
+    for (size_t i = 0; i < timeline.highlight.size(); ++i)
+      if (timeline.highlight[i] > 0.0f) entries.push_back(static_cast<int>(i));
+    return entries;
+  };
   Chain();
   Add(Case(6), 3, NODE_EVENT, STATUS_NONE, "K");
   AddProblem(0, "P", {Case(6)});
   OpenCaseAssessmentFromCommand(Case(0));
-  EXPECT_EQ(marks.size(), 2u);  // A, B
+  const std::vector<int> caseMarks = marked();
+  EXPECT_EQ(caseMarks.size(), 2u);  // A, B
   OpenProblemAssessmentFromCommand(1, 0);
-  EXPECT_EQ(marks.size(), 3u);  // K, then A and B
-  EXPECT_EQ(marks[0].first, 6);
+  std::vector<int> both = caseMarks;
+  both.push_back(6);
+  std::sort(both.begin(), both.end());
+  EXPECT_EQ(marked(), both);  // K, then A and B again
   CaseWindow().Close();
-  ASSERT_EQ(marks.size(), 1u);  // only the problem window's key node
-  EXPECT_EQ(marks[0].first, 6);
+  EXPECT_EQ(marked(), std::vector<int>{6});  // only the problem window's key node
+  g_timelinePanel = nullptr;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "analysis/assessment_charts.h"
 #include "analysis/related_set.h"
 #include "analysis/report_layout.h"
+#include "board/panels/right_bar.h"
 #include "platform/codec.h"
 #include "platform/image.h"
 #include "platform/blit.h"
@@ -331,7 +332,9 @@ TEST_F(Report, Screenshots) {
   g_sentryTable.records[0].date.day = 10;
   g_sentryTable.records[0].daysBefore = 4;
   g_sentryTable.records[0].daysAfter = 6;
-  g_assessmentHooks.selectedSentry = [] { return 0; };
+  CRightBar rightBar;  // its first sentry is the selected one
+  ASSERT_EQ(rightBar.activeSentry, 0);
+  g_rightBar = &rightBar;
 
   for (int skin : {2, 3}) {
     UseSkin(skin);
@@ -352,6 +355,7 @@ TEST_F(Report, Screenshots) {
       w->OnMouse(w->minimiseButton.x + 5, w->minimiseButton.y + 5, true);
     }
   }
+  g_rightBar = nullptr;
   g_sentryTable.root.count = 0;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "assistant/text_editor.h"
+#include "board/state/input_state.h"
 #include "conversation_fixture.h"
 #include "platform/clipboard.h"
 #include "platform/gbk.h"
@@ -14,20 +15,18 @@ namespace {
 using assistanttest::Conversations;
 
 const NodeRef kNoCentre{-1, -1, 0, 0};
-bool g_ctrl = false;
 
 class Editor : public Conversations {
  protected:
   void SetUp() override {
     Conversations::SetUp();
     g_assistantWindow = window.get();
-    g_editorHooks.ctrlHeld = [] { return g_ctrl; };
     g_pendingCharBytes = 0;
     window->NewSession(kNewFreeChat, "Chat", "", kNoCentre);
   }
   void TearDown() override {
     g_editorHooks = {};
-    g_ctrl = false;
+    g_ctrlHeld = 0;
     g_assistantWindow = nullptr;
     Conversations::TearDown();
   }
@@ -181,7 +180,7 @@ TEST_F(Editor, MouseAndWheel) {
   e->OnRelease(0, x0 + 1, y0 + 1);
   EXPECT_EQ(e->SelectionState(), CTextEditor::Selection::kNone);
   // Ctrl+wheel steps the size and stops at the ends.
-  g_ctrl = true;
+  g_ctrlHeld = 1;
   for (int i = 0; i < 12; ++i) e->OnWheel(120);
   EXPECT_EQ(e->SizeCode(), 9);
   for (int i = 0; i < 12; ++i) e->OnWheel(-120);

@@ -3,6 +3,7 @@
 // and moved by peers, pictures, the calls into other panels, and hostile
 // events dropped with nothing changed.
 #include "analysis/assessment_window.h"
+#include "analysis/explorer.h"
 #include "apply_fixture.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cards/zoom_steps.h"
@@ -53,12 +54,11 @@ TEST_F(ApplyTest, OneChangePerFrameInOrderWaitingWhileABoardLoadsOrTheExplorerIs
   EXPECT_STREQ(GetCaseRecord(a)->title, "甲");
 
   SetBoardLoadProgress(100);
-  bool explorer = true;
-  g_applyCalls.explorerOpen = [&explorer] { return explorer; };
+  g_explorerState = 0;  // the relation explorer's overlay is open
   ApplyIncomingChange();
   EXPECT_EQ(IncomingChangeCount(), 2);
 
-  explorer = false;
+  g_explorerState = -1;
   ApplyIncomingChange();
   EXPECT_EQ(IncomingChangeCount(), 1);
   EXPECT_STREQ(GetCaseRecord(a)->title, "一");
@@ -104,10 +104,11 @@ TEST_F(ApplyTest, CaseContentReplacesRecordAndBodyOnShownAndHiddenBoards) {
 }
 
 TEST_F(ApplyTest, NewCasesJoinTheirOwnBoardAndTheShownOneGetsACard) {
-  RecordCalls();
   Show(1, 1);
   Add("本来", 1, 1);
   Add("别处", 0, 1);
+  ShownPanels panels;
+  ASSERT_EQ(g_boardManager->boardStatusCounts[0].total, 0);
   uint16_t serial = 100;
   for (const NodeRef& where : {NodeRef{0, 1, 1, 1}, NodeRef{0, 0, 0, 0}}) {
     ObjectKey key{};
@@ -125,16 +126,20 @@ TEST_F(ApplyTest, NewCasesJoinTheirOwnBoardAndTheShownOneGetsACard) {
   ASSERT_NE(g_caseViews[1], nullptr);
   EXPECT_STREQ(g_caseViews[1]->record->title, "新来的");
   EXPECT_EQ(GetBoardRecord(0, 1)->caseCount, 1u);
-  EXPECT_EQ(calls_, (std::vector<std::string>{"statusBar 1,1", "statusBar 0,0"}));
+  // The manager's status bar of board 0 counts the new case (it keeps bars
+  // for frame 0 only).
+  EXPECT_EQ(g_boardManager->boardStatusCounts[0].total, 1);
+  EXPECT_EQ(g_boardManager->boardStatusCounts[1].total, 1);
 }
 
 TEST_F(ApplyTest, DeleteCaseTakesTheKeyedCaseWithItsAssessment) {
-  RecordCalls();
   CreateAssessmentWindows();
   Show(0, 0);
   const NodeRef shown = Add("看得见", 0, 0);
   Add("留下", 0, 0);
   const NodeRef hidden = Add("看不见", 1, 0);  // same board index and slot, frame 1
+  ShownPanels panels;
+  ASSERT_EQ(g_boardManager->boardStatusCounts[0].total, 2);
   OpenCaseAssessmentFromCommand(shown);
   ASSERT_EQ(g_caseAssessment->open, 1);
 
@@ -142,13 +147,14 @@ TEST_F(ApplyTest, DeleteCaseTakesTheKeyedCaseWithItsAssessment) {
   EXPECT_EQ(GetBoardRecord(1, 0)->caseCount, 0u);
   EXPECT_EQ(GetBoardRecord(0, 0)->caseCount, 2u);
   EXPECT_EQ(g_caseAssessment->open, 1);
+  EXPECT_EQ(g_boardManager->boardStatusCounts[0].total, 2);
 
   ASSERT_EQ(ApplyChange(Event(DELETE_CASE, shown)), kApplyDone);
   EXPECT_EQ(g_caseAssessment->open, 0);
   EXPECT_EQ(GetBoardRecord(0, 0)->caseCount, 1u);
   EXPECT_EQ(g_caseViewCount, 1);
   EXPECT_STREQ(GetCaseRecord(NodeRef{0, 0, 0, 0})->title, "留下");
-  EXPECT_EQ(calls_, (std::vector<std::string>{"statusBar 1,0", "statusBar 0,0"}));
+  EXPECT_EQ(g_boardManager->boardStatusCounts[0].total, 1);
   FreeAssessmentWindows();
 }
 

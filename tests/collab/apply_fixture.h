@@ -10,11 +10,30 @@
 #include <vector>
 
 #include "board/board_fixture.h"
+#include "board/panels/board_manager.h"
+#include "board/panels/right_bar.h"
 #include "collab/apply_calls.h"
 #include "collab/apply_change.h"
 #include "storage/problem_store.h"
 #include "storage/sentry_store.h"
 #include "storage/workspace_stores.h"
+
+// The board manager and the right bar, made for one test: the changes
+// redraw and lay them out.
+struct ShownPanels {
+  ShownPanels() {
+    g_boardManager = new CBoardManager();
+    g_rightBar = new CRightBar();
+  }
+  ~ShownPanels() {
+    delete g_rightBar;
+    g_rightBar = nullptr;
+    delete g_boardManager;
+    g_boardManager = nullptr;
+  }
+  ShownPanels(const ShownPanels&) = delete;
+  ShownPanels& operator=(const ShownPanels&) = delete;
+};
 
 class ApplyTest : public BoardTest {
  protected:
@@ -79,25 +98,14 @@ class ApplyTest : public BoardTest {
     return all;
   }
 
-  // Call points that note their name (and argument) when reached.
+  // The floating labels' call points note their name and problem when reached.
   void RecordCalls() {
-    g_applyCalls.drawBoardStatusBar = [this](int32_t f, int32_t b) {
-      calls_.push_back("statusBar " + std::to_string(f) + "," + std::to_string(b));
-    };
     g_applyCalls.openProblemLabel = [this](int32_t i, int32_t, int32_t, int32_t) {
       calls_.push_back("openLabel " + std::to_string(i));
     };
     g_applyCalls.removeProblemLabel = [this](int32_t i) { calls_.push_back("removeLabel " + std::to_string(i)); };
     g_applyCalls.showProblemLabel = [this](int32_t i) { calls_.push_back("showLabel " + std::to_string(i)); };
     g_applyCalls.hideProblemLabel = [this](int32_t i) { calls_.push_back("hideLabel " + std::to_string(i)); };
-    g_applyCalls.layoutRightBar = [this] { calls_.push_back("rightBar"); };
-    g_applyCalls.layoutRightBarList = [this] { calls_.push_back("rightBarList"); };
-    g_applyCalls.problemDeleted = [this](int32_t i) {
-      calls_.push_back("problemDeleted " + std::to_string(i));
-      return 0;
-    };
-    g_applyCalls.sentryDeleted = [this](int32_t i) { calls_.push_back("sentryDeleted " + std::to_string(i)); };
-    g_applyCalls.buildTimelineLinkCurves = [this] { calls_.push_back("linkCurves"); };
   }
 
   std::vector<std::string> calls_;

@@ -23,9 +23,12 @@ void ReloadLists() {
 
 TEST_F(ApplyTest, ProblemsAreMadeFloatedRenamedAndDeleted) {
   RecordCalls();
+  ShownPanels panels;
+  ASSERT_EQ(g_rightBar->problemCount, 1);
   ASSERT_EQ(ApplyChange(ListEvent(NEW_PROBLEM, 0, "新问题")), kApplyDone);
   const int i = FindProblemByName("新问题");
   ASSERT_EQ(i, 1);
+  EXPECT_EQ(g_rightBar->problemCount, 2);
   ASSERT_EQ(ApplyChange(ListEvent(FLOAT_PROBLEM, i)), kApplyDone);
   ASSERT_EQ(ApplyChange(ListEvent(RENAME_PROBLEM, i, "改名")), kApplyDone);
   ASSERT_EQ(ApplyChange(ListEvent(ELEMENT_TEXT, i, "要素三", 3)), kApplyDone);
@@ -43,6 +46,9 @@ TEST_F(ApplyTest, ProblemsAreMadeFloatedRenamedAndDeleted) {
   ReloadLists();
   EXPECT_EQ(GetProblemRecord(i)->floating, 0);
 
+  // The bar's selection follows a deleted problem at or before it.
+  g_rightBar->selectedProblem = 1;
+  g_rightBar->hoverProblem = 1;
   // A field the code does not use may hold anything.
   IncomingChange deleted = ListEvent(DELETE_PROBLEM, 0);
   std::memset(deleted.event.name, 'A', sizeof deleted.event.name);
@@ -50,12 +56,16 @@ TEST_F(ApplyTest, ProblemsAreMadeFloatedRenamedAndDeleted) {
   ReloadLists();
   EXPECT_EQ(g_problemTable.root.count, 1u);
   EXPECT_STREQ(GetProblemRecord(0)->name, "改名");
-  EXPECT_EQ(calls_, (std::vector<std::string>{"openLabel 1", "rightBar", "showLabel 1", "hideLabel 1",
-                                              "removeLabel 0", "problemDeleted 0", "rightBar"}));
+  EXPECT_EQ(g_rightBar->problemCount, 1);
+  EXPECT_EQ(g_rightBar->selectedProblem, 0);
+  EXPECT_EQ(g_rightBar->hoverProblem, -1);
+  EXPECT_EQ(+g_workspaceHeader.selectedProblem, 0);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"openLabel 1", "showLabel 1", "hideLabel 1", "removeLabel 0"}));
 }
 
 TEST_F(ApplyTest, SentriesAreMadeWithTheirDateRenamedAndDeleted) {
-  RecordCalls();
+  ShownPanels panels;
+  ASSERT_EQ(g_rightBar->sentryCount, 1);
   IncomingChange made = ListEvent(NEW_SENTRY, 0, "岗哨甲");
   made.event.key.year = 2024;
   made.event.key.month = 2;
@@ -74,12 +84,18 @@ TEST_F(ApplyTest, SentriesAreMadeWithTheirDateRenamedAndDeleted) {
   EXPECT_EQ(+s->date.day, 29);
   EXPECT_EQ(+s->daysBefore, 3);
   EXPECT_EQ(+s->daysAfter, 4);
+  EXPECT_EQ(g_rightBar->sentryCount, 2);
 
+  // The active sentry follows a deleted one at or before it.
+  g_rightBar->activeSentry = 1;
+  g_rightBar->hoverSentry = 1;
   ASSERT_EQ(ApplyChange(ListEvent(DELETE_SENTRY, 0)), kApplyDone);
   ReloadLists();
   EXPECT_EQ(g_sentryTable.root.count, 1u);
   EXPECT_STREQ(GetSentryRecord(0)->name, "岗哨乙");
-  EXPECT_EQ(calls_, (std::vector<std::string>{"rightBarList", "sentryDeleted 0", "rightBarList"}));
+  EXPECT_EQ(g_rightBar->sentryCount, 1);
+  EXPECT_EQ(g_rightBar->activeSentry, 0);
+  EXPECT_EQ(g_rightBar->hoverSentry, -1);
 }
 
 }  // namespace

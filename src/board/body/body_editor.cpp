@@ -9,13 +9,13 @@
 #include "board/body/body_paste.h"
 #include "board/cards/case_view.h"
 #include "board/cases/case_clipboard.h"
+#include "board/cases/case_move.h"
 #include "platform/gbk.h"
 #include "platform/input.h"
 #include "platform/pending_char.h"
 #include "platform/threads.h"
 #include "storage/case_grid.h"
 
-BodyEditorHooks g_bodyEditorHooks;
 
 namespace {
 
@@ -451,7 +451,7 @@ void ImageCardKey(CCaseView& v, int32_t code) {
       CopyPictureAt(v, v.x + 1, v.y + 1);
       break;
     case kEditEscape:
-      if (g_bodyEditorHooks.forgetCutCase) g_bodyEditorHooks.forgetCutCase();
+      g_cutCase = CaseMoveRecord{};  // Esc forgets the case the cut command remembered
       break;
     case '+': case '=':
       v.Zoom(120);
@@ -515,7 +515,7 @@ int32_t EditCommand(CCaseView& v, int32_t code) {
       if (form == FORM_NOTE) StepUndo(v, code == kEditRedo);
       break;
     case kEditEscape:
-      if (g_bodyEditorHooks.forgetCutCase) g_bodyEditorHooks.forgetCutCase();
+      g_cutCase = CaseMoveRecord{};  // Esc forgets the case the cut command remembered
       break;
     case kEditHome: Home(v); break;
     case kEditEnd: End(v); break;

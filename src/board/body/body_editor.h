@@ -11,22 +11,6 @@
 
 class CCaseView;
 
-// Calls the editor makes into behaviour built above this floor; an unset
-// hook does nothing.
-struct BodyEditorHooks {
-  // Esc: forget the case remembered by the card cut command.
-  void (*forgetCutCase)() = nullptr;
-};
-extern BodyEditorHooks g_bodyEditorHooks;
-
-// Each call of BodyEditorHooks by name, and whether it is set: start-up must
-// leave none unset. The size check makes a new field join the list.
-static_assert(sizeof(BodyEditorHooks) == 1 * sizeof(void (*)()));
-template <class Visit>
-void ForEachHook(const BodyEditorHooks& t, Visit&& visit) {
-  visit("forgetCutCase", t.forgetCutCase != nullptr);
-}
-
 // The key codes the editor reads besides characters.
 enum BodyEditKey : int32_t {
   kEditSelectAll = 1,

@@ -104,9 +104,3 @@ int32_t ShowImageLineAt(CCaseView& v, int32_t x, int32_t y) {
   return 0;
 }
 
-void InstallBodyEditorHooks() {
-  g_caseViewHooks.placeCaret = PlaceBodyCaret;
-  g_caseViewHooks.selectText = SelectBodyText;
-  g_caseViewHooks.releaseSelection = ReleaseBodySelection;
-  g_caseViewHooks.linkLineAt = [](CCaseView& view, int32_t x, int32_t y) { return HitLinkLine(view, x, y); };
-}

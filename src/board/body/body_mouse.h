@@ -14,5 +14,3 @@ void ReleaseBodySelection(CCaseView& view);
 // 0 when the note became a photo, -1 when no image line lies at the point.
 int32_t ShowImageLineAt(CCaseView& view, int32_t x, int32_t y);
 
-// Sets the card hooks for caret placement, selection and link-line hits.
-void InstallBodyEditorHooks();

@@ -7,6 +7,9 @@
 #include "board/cases/link_drag.h"
 #include "board/panels/panel_stack.h"
 #include "board/panels/problem_picker.h"
+#include "board/panels/right_bar.h"
+#include "board/panels/right_bar_links.h"
+#include "board/panels/timeline_panel.h"
 #include "board/state/view_state.h"
 #include "platform/blit.h"
 #include "platform/draw.h"
@@ -64,11 +67,36 @@ void DrawHint(const char* text, PIMAGE dst) {
   outtextxy(g_mouseX + 5, g_mouseY - 12, text, dst);
 }
 
+// The element list while the right bar is shown and open.
+bool ElementList(ElementListBox* out) {
+  if (!g_rightBar || !g_rightBar->shown || !g_rightBarOpen) return false;
+  out->x = g_rightBar->x;
+  out->top = g_rightBar->elementPanelTop();
+  return true;
+}
+
+// The timeline's selected entry while the timeline is shown and open.
+bool TimelineEntry(TimelineEntryBox* out) {
+  const CTimelinePanel* t = g_timelinePanel;
+  if (!t || !g_timelineOpen || FindOpenPanel(TIMELINE) < 0) return false;
+  const int32_t entry = t->selectedEntry;
+  if (entry < 0 || entry >= static_cast<int32_t>(t->entryX.size()) ||
+      entry >= static_cast<int32_t>(t->entryY.size()))
+    return false;
+  out->panelX = t->x0;
+  out->panelY = t->y0;
+  out->panelWidth = t->width;
+  out->listOffsetX = t->scroll;
+  out->listOffsetY = 0;
+  out->entryX = t->entryX[entry];
+  out->entryY = t->entryY[entry];
+  return true;
+}
+
 }  // namespace
 
 int32_t FindElementLinkOf(int32_t problem, int32_t element, const ObjectKey& key) {
-  if (!g_linkDropTargets.findElementLink) return -1;
-  return g_linkDropTargets.findElementLink(problem, element, key);
+  return FindElementLink(ProblemElementAt(problem, element), key);
 }
 
 void CollectReferencingProblems(CCaseView& card) {
@@ -87,7 +115,7 @@ void CollectReferencingProblems(CCaseView& card) {
 }
 
 int32_t CollectElementRefs(CCaseView& card) {
-  const int32_t selected = g_cardLineSources.selectedProblem ? g_cardLineSources.selectedProblem() : -1;
+  const int32_t selected = RightBarSelectedProblem();
   card.elementProblem = selected;
   card.elementCount = 0;
   if (selected < 0 || !card.record) return selected;
@@ -140,16 +168,16 @@ void DrawProblemLines(CCaseView& card) {
 }
 
 void DrawElementLines(CCaseView& card) {
-  if (!card.record || !g_boardCanvas || card.elementCount <= 0 || !g_cardLineSources.elementList) return;
+  if (!card.record || !g_boardCanvas || card.elementCount <= 0) return;
   ElementListBox list;
-  if (!g_cardLineSources.elementList(&list)) return;
+  if (!ElementList(&list)) return;
   PIMAGE canvas = g_boardCanvas;
   const color_t colour = StatusLineColour(card);
   const int32_t w = card.FormWidth(), h = card.FormHeight();
   const int32_t count = CapAt<int32_t>(card.elementCount, kProblemElements);
   const int32_t startY = card.y + h / 2 - count / 2;
   const bool fromLeftEdge = card.x > list.x + kRightBarListWidth || card.x + w >= list.x;
-  if (g_cardLineSources.elementLineSide) g_cardLineSources.elementLineSide(fromLeftEdge ? 0 : 1);
+  if (g_rightBar) g_rightBar->elementLineSide = fromLeftEdge ? 0 : 1;
   setcolor(colour, canvas);
   for (int32_t i = 0; i < count; ++i) {
     const int32_t rowY = list.top + card.elements[i] * kElementRowHeight + 15;
@@ -162,9 +190,9 @@ void DrawElementLines(CCaseView& card) {
 }
 
 void DrawTimelineLine(CCaseView& card) {
-  if (!card.record || !g_boardCanvas || !g_cardLineSources.timelineEntry) return;
+  if (!card.record || !g_boardCanvas) return;
   TimelineEntryBox box;
-  if (!g_cardLineSources.timelineEntry(&box)) return;
+  if (!TimelineEntry(&box)) return;
   PIMAGE canvas = g_boardCanvas;
   GetTimelineConnector(card, box);
   const int32_t* c = card.connector;

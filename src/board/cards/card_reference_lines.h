@@ -4,9 +4,9 @@
 // panel; the drag line and drop hint of a link drag; and the two
 // collections of referencing labels and element rows those lines use.
 //
-// The labels, the right bar and the timeline are panels built above this
-// floor; their geometry comes through g_cardLineSources (unset: no such
-// panel, nothing drawn or collected).
+// The right bar and the timeline are read directly; the floating labels
+// belong to the main view above this floor, so their geometry comes through
+// g_cardLineSources (unset: no label, nothing drawn or collected).
 //
 // Main (UI) thread only.
 #pragma once
@@ -45,32 +45,19 @@ struct CardLineSources {
   int32_t (*visibleLabels)(int32_t* problems, int32_t capacity) = nullptr;
   // The visible label of a problem; false when it has none.
   bool (*labelBox)(int32_t problem, ProblemLabelBox* out) = nullptr;
-  // The right bar's selected problem, -1 none.
-  int32_t (*selectedProblem)() = nullptr;
-  // The element list while the right bar is shown and its list not collapsed.
-  bool (*elementList)(ElementListBox* out) = nullptr;
-  // Which side the element lines leave the card: 0 right of the list, 1 left.
-  void (*elementLineSide)(int32_t side) = nullptr;
-  // The timeline while it is shown and open and has a selected entry.
-  bool (*timelineEntry)(TimelineEntryBox* out) = nullptr;
 };
 extern CardLineSources g_cardLineSources;
 
 // Each call of CardLineSources by name, and whether it is set: start-up must
 // leave none unset. The size check makes a new field join the list.
-static_assert(sizeof(CardLineSources) == 6 * sizeof(void (*)()));
+static_assert(sizeof(CardLineSources) == 2 * sizeof(void (*)()));
 template <class Visit>
 void ForEachHook(const CardLineSources& t, Visit&& visit) {
   visit("visibleLabels", t.visibleLabels != nullptr);
   visit("labelBox", t.labelBox != nullptr);
-  visit("selectedProblem", t.selectedProblem != nullptr);
-  visit("elementList", t.elementList != nullptr);
-  visit("elementLineSide", t.elementLineSide != nullptr);
-  visit("timelineEntry", t.timelineEntry != nullptr);
 }
 
-// Index in the element's node list of the case, or -1 (through the right
-// bar's FindElementLink).
+// Index in the element's node list of the case, or -1.
 int32_t FindElementLinkOf(int32_t problem, int32_t element, const ObjectKey& key);
 
 void CollectReferencingProblems(CCaseView& card);

@@ -1,14 +1,16 @@
 #include "board/cards/case_view_hooks.h"
 
 #include "board/body/body_layout.h"
+#include "board/cards/marker_boxes.h"
+#include "board/cases/link_drag.h"
+#include "board/panels/problem_picker.h"
 
 CaseViewHooks g_caseViewHooks;
 
-// The body layout lives on this floor: the card calls it directly.
+// The body layout, the marker boxes and the link drag live on this floor:
+// the card calls them directly.
 void LayoutBody(CCaseView& view, int32_t mode) { LayoutCaseBody(view, mode); }
 void RenderBodyPage(CCaseView& view) { RenderCaseBodyPage(view); }
 void ScrollBody(CCaseView& view, int32_t delta, int32_t pixels) { ScrollCaseBody(view, delta, pixels); }
-void RebuildMarkerBoxes(CCaseView& view) {
-  if (g_caseViewHooks.rebuildMarkerBoxes) g_caseViewHooks.rebuildMarkerBoxes(view);
-}
-bool LinkDragOnCards() { return g_caseViewHooks.linkDragOnCards && g_caseViewHooks.linkDragOnCards(); }
+void RebuildMarkerBoxes(CCaseView& view) { RebuildCardMarkerBoxes(view); }
+bool LinkDragOnCards() { return LinkDragRunning() && !ProblemPickerOpen(); }

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "board/body/body_layout.h"
+#include "board/body/body_mouse.h"
 #include "board/cards/case_view.h"
 #include "board/cards/case_view_hooks.h"
 #include "board/cards/case_view_tables.h"
@@ -154,7 +156,7 @@ void CCaseView::OnMouseNote(uint8_t click, int32_t px, int32_t py) {
         break;
       }
       case kPageBody:
-        if (click && g_caseViewHooks.placeCaret) g_caseViewHooks.placeCaret(*this, px, py);
+        if (click) PlaceBodyCaret(*this, px, py);
         break;
       default: break;
     }
@@ -243,7 +245,7 @@ int32_t CCaseView::OnDragNote(int32_t px, int32_t py, int32_t dx, int32_t dy) {
     } else if (page == kPageBody && InBodyColumns(*this, pressX, pressY)) {
       if (g_ctrlHeld == 1) OnWheel(kWheelThumbDrag, -1, -dy);  // hand scrolling
       const bool first = g_textSelectDrag == 0;
-      if (g_caseViewHooks.selectText) g_caseViewHooks.selectText(*this, px, py, first);
+      SelectBodyText(*this, px, py, first);
       g_textSelectDrag = 1;
     }
   }
@@ -283,7 +285,7 @@ void CCaseView::OnRelease(uint8_t flag, int32_t px, int32_t py) {
     UpdatePageScroll(kPageValues);
   }
   // 3.
-  if (py >= y && flag == 0 && g_caseViewHooks.releaseSelection) g_caseViewHooks.releaseSelection(*this);
+  if (py >= y && flag == 0) ReleaseBodySelection(*this);
   // 4.
   if (g_ctrlHeld == 1) OpenItemAt(px, py);
 }
@@ -311,6 +313,6 @@ void CCaseView::OpenItemAt(int32_t px, int32_t py) {
   if (!IsTopCard()) return;
   const bool inEditor = bodyOriginX < px && px < bodyOriginX + editorWidth && bodyOriginY < py &&
                         py < bodyOriginY + editorHeight;
-  if (!inEditor || !g_caseViewHooks.linkLineAt) return;
-  openSlot(g_caseViewHooks.linkLineAt(*this, px, py), false);
+  if (!inEditor) return;
+  openSlot(HitLinkLine(*this, px, py), false);
 }

@@ -4,6 +4,7 @@
 
 #include "board/cards/case_view_tables.h"
 #include "board/cases/card_saves.h"
+#include "board/panels/timeline_panel.h"
 #include "board/state/board_hooks.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"

@@ -7,7 +7,12 @@
 #include "board/cards/case_view_tables.h"
 #include "board/cards/shown_cards.h"
 #include "board/cases/case_links.h"
+#include "board/panels/board_manager.h"
 #include "board/panels/panel_stack.h"
+#include "board/panels/right_bar.h"
+#include "board/panels/right_bar_links.h"
+#include "board/panels/search_panel.h"
+#include "board/panels/timeline_panel.h"
 #include "board/panels/problem_picker.h"
 #include "board/state/input_state.h"
 #include "board/state/shown_board.h"
@@ -62,8 +67,58 @@ bool CardCase(int32_t region, NodeRef* out, CCaseView** card) {
   return true;
 }
 
+// The case a panel region offers under the pointer: the board manager's
+// hovered case row (tab 1 or 2, current frame), the search panel's
+// selected hit, the timeline's selected entry (not a bound one), an
+// assessment window's hovered node row.
 bool PanelCase(int32_t region, NodeRef* out) {
-  return g_linkDropTargets.panelCase && g_linkDropTargets.panelCase(region, out);
+  if (region == BOARD_MANAGER) return g_boardManager && g_boardManager->HoveredCase(true, out);
+  if (region == SEARCH) {
+    const NodeRef* hit = SelectedSearchResult();
+    if (!hit) return false;
+    *out = *hit;
+    return true;
+  }
+  if (region == TIMELINE) {
+    if (!g_timelinePanel) return false;
+    const int32_t entry = g_timelinePanel->selectedEntry;
+    if (entry < 0 || entry >= static_cast<int32_t>(g_timelinePanel->entries.size())) return false;
+    const TimelineBinding& binding = g_timelinePanel->entries[entry];
+    if (binding.boundFlag != 0) return false;
+    *out = binding.ref;
+    return true;
+  }
+  if (region == CASE_ASSESSMENT || region == PROBLEM_ASSESSMENT)
+    return g_linkDropTargets.assessmentCase && g_linkDropTargets.assessmentCase(region, out);
+  return false;
+}
+
+// The right bar's rows under the pointer: problems tab, the hovered element
+// as {0, problem, element, -1}; sentries tab, the hovered sentry as
+// {0, sentry, sentry, -1} or the case of the hovered watched-case row.
+bool HoveredElement(NodeRef* out) {
+  if (!g_rightBar || g_rightBar->selectedProblem < 0 || g_rightBar->hoverElement < 0) return false;
+  *out = NodeRef{0, g_rightBar->selectedProblem, g_rightBar->hoverElement, -1};
+  return true;
+}
+
+bool HoveredSentry(NodeRef* out) {
+  if (!g_rightBar || g_rightBar->hoverSentry < 0) return false;
+  *out = NodeRef{0, g_rightBar->hoverSentry, g_rightBar->hoverSentry, -1};
+  return true;
+}
+
+bool HoveredWatchedCase(NodeRef* out) { return g_rightBar && g_rightBar->HoveredWatchCase(out); }
+
+bool ElementHolds(int32_t problem, int32_t element, const ObjectKey& key) {
+  return FindElementLink(ProblemElementAt(problem, element), key) >= 0;
+}
+
+// Adds the record's case to the target element / sentry, or removes it
+// when there; each saves what it changed.
+void ToggleSentry(const LinkDragRecord& drag) {
+  const int active = g_rightBar ? g_rightBar->activeSentry : -1;
+  ToggleSentryWatch(drag.caseKey, drag.caseRef, active, drag.target.board);
 }
 
 bool IsCasePanel(int32_t region) {
@@ -71,7 +126,7 @@ bool IsCasePanel(int32_t region) {
          region == CASE_ASSESSMENT || region == PROBLEM_ASSESSMENT;
 }
 
-int32_t RightBarTab() { return g_linkDropTargets.rightBarTab ? g_linkDropTargets.rightBarTab() : -1; }
+int32_t ShownRightBarTab() { return g_rightBar ? g_rightBar->tab : -1; }
 
 LinkDropHint CaseHint(const NodeRef& target) {
   if (SameCase(target, g_linkDrag.caseRef)) return kDropSelf;
@@ -117,8 +172,7 @@ bool HoldsKey(const NodeRef& ref, const ObjectKey& key) {
 }
 
 void ToggleElement(const LinkDragRecord& drag) {
-  if (!g_linkDropTargets.toggleElementLink) return;
-  g_linkDropTargets.toggleElementLink(drag);
+  ToggleElementLink(drag.caseKey, drag.caseRef, drag.target.frame, drag.target.board);
   RecollectTopCardFor(drag);
 }
 
@@ -155,22 +209,20 @@ LinkDropHint ClassifyLinkDrop() {
     return CaseHint(target);
   }
   if (region == RIGHT_BAR) {
-    const int32_t tab = RightBarTab();
+    const int32_t tab = ShownRightBarTab();
     if (tab == 0) {
       NodeRef element{};
-      if (!g_linkDropTargets.hoveredElement || !g_linkDropTargets.hoveredElement(&element)) return kDropNone;
-      const bool held = g_linkDropTargets.findElementLink &&
-                        g_linkDropTargets.findElementLink(element.frame, element.board, g_linkDrag.caseKey) >= 0;
+      if (!HoveredElement(&element)) return kDropNone;
+      const bool held = ElementHolds(element.frame, element.board, g_linkDrag.caseKey);
       return held ? kDropLinked : kDropLinkable;
     }
     if (tab == 1) {
       NodeRef sentry{};
-      if (g_linkDropTargets.hoveredSentry && g_linkDropTargets.hoveredSentry(&sentry)) {
-        const bool held = g_linkDropTargets.findSentryWatch &&
-                          g_linkDropTargets.findSentryWatch(sentry.board, g_linkDrag.caseKey) >= 0;
+      if (HoveredSentry(&sentry)) {
+        const bool held = FindSentryWatch(sentry.board, g_linkDrag.caseKey) >= 0;
         return held ? kDropLinked : kDropLinkable;
       }
-      if (g_linkDropTargets.hoveredWatchedCase && g_linkDropTargets.hoveredWatchedCase(&target))
+      if (HoveredWatchedCase(&target))
         return CaseHint(target);
     }
     return kDropNone;
@@ -218,18 +270,16 @@ void DropLinkDrag(LinkLabel& label) {
       g_linkDrag.dropY = label.releaseY - card->y;
     }
   } else if (region == RIGHT_BAR) {
-    const int32_t tab = RightBarTab();
+    const int32_t tab = ShownRightBarTab();
     NodeRef place{};
-    if (tab == 1 && caseDrag && g_linkDropTargets.hoveredSentry && g_linkDropTargets.hoveredSentry(&place)) {
+    if (tab == 1 && caseDrag && HoveredSentry(&place)) {
       // The toggle itself follows once, below.
       g_linkDrag.kind = kDragFromSentry;
       g_linkDrag.target = place;
       resolved = true;
-    } else if (tab == 1 && g_linkDropTargets.hoveredWatchedCase &&
-               g_linkDropTargets.hoveredWatchedCase(&place)) {
+    } else if (tab == 1 && HoveredWatchedCase(&place)) {
       resolved = TakeCaseSide(place, false, label);
-    } else if (tab == 0 && caseDrag && g_linkDropTargets.hoveredElement &&
-               g_linkDropTargets.hoveredElement(&place)) {
+    } else if (tab == 0 && caseDrag && HoveredElement(&place)) {
       g_linkDrag.kind = kDragFromElement;
       g_linkDrag.target = place;
       resolved = true;
@@ -247,14 +297,11 @@ void DropLinkDrag(LinkLabel& label) {
     // Only a case holds the key the lists keep; with the case gone nothing is toggled.
     if (HoldsKey(g_linkDrag.caseRef, g_linkDrag.caseKey)) {
       const bool element = g_linkDrag.kind == kDragFromElement;
-      auto toggle = element ? g_linkDropTargets.toggleElementLink : g_linkDropTargets.toggleSentryWatch;
-      if (toggle) {
-        if (element)
-          ToggleElement(g_linkDrag);
-        else
-          toggle(g_linkDrag);
-        QueueLinkDragEvent(g_linkDrag, true);
-      }
+      if (element)
+        ToggleElement(g_linkDrag);
+      else
+        ToggleSentry(g_linkDrag);
+      QueueLinkDragEvent(g_linkDrag, true);
     }
     g_leftReleased = 0;
     EndDrag();
@@ -299,7 +346,7 @@ LinkDropResult ApplyLinkDrop(const LinkDragRecord& drag, int32_t reverseTag, int
 LinkDropResult LinkBothWays(LinkLabel& label, const LinkDragRecord& drag) {
   const LinkDropResult result = ApplyLinkDrop(drag, label.reverseTag, label.forwardTag);
   if (result != kLinkDropOk) return result;
-  if (g_linkDropTargets.buildTimelineLinkCurves) g_linkDropTargets.buildTimelineLinkCurves();
+  BuildTimelineLinkCurves();
   if (g_linkDropTargets.refreshAssessments) g_linkDropTargets.refreshAssessments(drag.caseRef, drag.target);
   return kLinkDropOk;
 }
@@ -317,7 +364,7 @@ LinkDropResult CompleteLinkOperation(const LinkDragRecord& received) {
   }
   if (received.kind == kDragFromSentry) {
     if (received.target.board < 0 || received.target.board >= kSentrySlots) return kLinkDropOk;
-    if (g_linkDropTargets.toggleSentryWatch) g_linkDropTargets.toggleSentryWatch(received);
+    ToggleSentry(received);
     return kLinkDropOk;
   }
   if (!HoldsKey(received.target, received.targetKey)) return kLinkDropOk;

@@ -87,32 +87,12 @@ enum LinkDropHint : int32_t {
 
 enum LinkDropResult : int32_t { kLinkDropOk = 0, kLinkDropSameCase = -1 };
 
-// Drop targets and toggles that live in panels built above this floor (the
-// board manager, search panel, timeline, right bar, assessment windows).
-// Each is set by its panel at start-up; an unset one is no such target.
+// What a link drop needs of the assessment windows, built above this
+// floor. Unset: no such target.
 struct LinkDropTargets {
-  // The case a panel region offers under the pointer: the board manager's
-  // hovered case row (tab 1 or 2, current frame), the search panel's
-  // selected hit, the timeline's selected entry, an assessment window's
-  // hovered node row. False when there is none.
-  bool (*panelCase)(int32_t region, NodeRef* out) = nullptr;
-  // The right bar's tab: 0 problems, 1 sentries.
-  int32_t (*rightBarTab)() = nullptr;
-  // Problems tab: the hovered element as {0, problem, element, extra}.
-  bool (*hoveredElement)(NodeRef* out) = nullptr;
-  // Sentries tab: the hovered sentry as {0, list index, sentry, -1}, or the
-  // case of the hovered watched-case row.
-  bool (*hoveredSentry)(NodeRef* out) = nullptr;
-  bool (*hoveredWatchedCase)(NodeRef* out) = nullptr;
-  // Index of the case in the element's node list / the sentry's watch list, or -1.
-  int32_t (*findElementLink)(int32_t problem, int32_t element, const ObjectKey& key) = nullptr;
-  int32_t (*findSentryWatch)(int32_t sentry, const ObjectKey& key) = nullptr;
-  // Add the record's case to the target element / sentry, or remove it when
-  // there; each saves what it changed.
-  void (*toggleElementLink)(const LinkDragRecord& drag) = nullptr;
-  void (*toggleSentryWatch)(const LinkDragRecord& drag) = nullptr;
-  // CTimelinePanel::BuildLinkCurves.
-  void (*buildTimelineLinkCurves)() = nullptr;
+  // An assessment window's hovered node row (region CASE_ASSESSMENT or
+  // PROBLEM_ASSESSMENT) when it is a case; false when there is none.
+  bool (*assessmentCase)(int32_t region, NodeRef* out) = nullptr;
   // The assessment windows that hold either case recompute.
   void (*refreshAssessments)(const NodeRef& a, const NodeRef& b) = nullptr;
 };
@@ -120,19 +100,10 @@ extern LinkDropTargets g_linkDropTargets;
 
 // Each call of LinkDropTargets by name, and whether it is set: start-up must
 // leave none unset. The size check makes a new field join the list.
-static_assert(sizeof(LinkDropTargets) == 11 * sizeof(void (*)()));
+static_assert(sizeof(LinkDropTargets) == 2 * sizeof(void (*)()));
 template <class Visit>
 void ForEachHook(const LinkDropTargets& t, Visit&& visit) {
-  visit("panelCase", t.panelCase != nullptr);
-  visit("rightBarTab", t.rightBarTab != nullptr);
-  visit("hoveredElement", t.hoveredElement != nullptr);
-  visit("hoveredSentry", t.hoveredSentry != nullptr);
-  visit("hoveredWatchedCase", t.hoveredWatchedCase != nullptr);
-  visit("findElementLink", t.findElementLink != nullptr);
-  visit("findSentryWatch", t.findSentryWatch != nullptr);
-  visit("toggleElementLink", t.toggleElementLink != nullptr);
-  visit("toggleSentryWatch", t.toggleSentryWatch != nullptr);
-  visit("buildTimelineLinkCurves", t.buildTimelineLinkCurves != nullptr);
+  visit("assessmentCase", t.assessmentCase != nullptr);
   visit("refreshAssessments", t.refreshAssessments != nullptr);
 }
 

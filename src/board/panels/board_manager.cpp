@@ -166,3 +166,11 @@ void CBoardManager::DrawStatusBar(int board) {
 void CBoardManager::DrawAllStatusBars() {
   for (int b = 0; b < FrameZeroBoardCount(); ++b) DrawStatusBar(b);
 }
+
+void DrawBoardManagerStatusBar(int32_t frame, int32_t board) {
+  if (g_boardManager && frame == 0) g_boardManager->DrawStatusBar(board);
+}
+
+void LayoutBoardManagerCasesTab() {
+  if (g_boardManager && g_boardManager->tab == TAB_CASES) g_boardManager->Layout();
+}

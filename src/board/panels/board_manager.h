@@ -137,6 +137,12 @@ void ForEachHook(const BoardManagerHooks& t, Visit&& visit) {
   visit("assistantButton", t.assistantButton != nullptr);
 }
 
+// A board's status bar drawn again; the manager keeps them for the boards
+// of frame 0 only, so other frames and a missing manager do nothing.
+void DrawBoardManagerStatusBar(int32_t frame, int32_t board);
+// The cases tab laid out again when the manager shows it.
+void LayoutBoardManagerCasesTab();
+
 // Board slots of frame 0 (its header's count, cut to the slots).
 int32_t FrameZeroBoardCount();
 // Cases of a board of frame 0, 0 when its record is not loaded.

@@ -5,6 +5,7 @@
 #include "board/cards/card_palette.h"
 #include "board/cases/case_links.h"
 #include "board/cases/link_drag.h"
+#include "board/panels/right_bar_links.h"
 #include "board/state/input_state.h"
 #include "board/state/view_state.h"
 #include "platform/blit.h"
@@ -124,11 +125,11 @@ void HitTestProblemPicker(int32_t mx, int32_t my) {
   for (int32_t i = 0; i < kProblemElements; ++i) {
     if (!InRow(i, mx, my)) continue;
     p.highlighted = i;
-    if (g_leftReleased == 1 && g_linkDropTargets.toggleElementLink) {
+    if (g_leftReleased == 1) {
       g_linkDrag.kind = kDragFromElement;
       g_linkDrag.target.frame = p.problem;
       g_linkDrag.target.board = i;
-      g_linkDropTargets.toggleElementLink(g_linkDrag);
+      ToggleElementLink(g_linkDrag.caseKey, g_linkDrag.caseRef, p.problem, i);
       RecollectTopCardFor(g_linkDrag);
       QueueLinkDragEvent(g_linkDrag, true);
     }

@@ -58,9 +58,6 @@ CRightBar::CRightBar() {
   SaveGeometry();
   Layout();
   g_panelTable[RIGHT_BAR].id = RIGHT_BAR;
-  g_cardLineSources.elementLineSide = [](int32_t side) {
-    if (g_rightBar) g_rightBar->elementLineSide = side;
-  };
   CountAllProblemStatuses();
   BuildElementStatusBars();
   DrawAllSentryBars();
@@ -158,4 +155,36 @@ void ApplySentryHighlights(int sentry) {
       }
     }
   }
+}
+
+void LayoutRightBarProblems() {
+  if (!g_rightBar) return;
+  g_rightBar->problemCount = ProblemTotal();
+  g_rightBar->Layout();
+}
+
+void LayoutRightBarSentries() {
+  if (!g_rightBar) return;
+  g_rightBar->sentryCount = SentryTotal();
+  g_rightBar->LayoutList();
+}
+
+int32_t RightBarAfterProblemDeleted(int32_t problem) {
+  if (!g_rightBar) return -1;
+  CRightBar& bar = *g_rightBar;
+  if (problem <= bar.selectedProblem) {
+    bar.hoverProblem = bar.hoverElement = -1;
+    bar.selectedProblem = ProblemTotal() > 0 ? 0 : -1;
+    g_workspaceHeader.selectedProblem = bar.selectedProblem;
+    SaveWorkspaceHeader();
+  }
+  return bar.selectedProblem;
+}
+
+void RightBarAfterSentryDeleted(int32_t sentry) {
+  if (!g_rightBar) return;
+  CRightBar& bar = *g_rightBar;
+  if (sentry > bar.activeSentry) return;
+  bar.hoverSentry = bar.hoverWatch = -1;
+  bar.activeSentry = SentryTotal() > 0 ? 0 : -1;
 }

@@ -95,6 +95,9 @@ class CRightBar {
 // Set by the main view's construction, cleared at its end.
 extern CRightBar* g_rightBar;
 
+// The bar's selected problem, -1 none (or no bar).
+inline int32_t RightBarSelectedProblem() { return g_rightBar ? g_rightBar->selectedProblem : -1; }
+
 // Set by a sentry choice and by watch edits; the frame draw applies the
 // active sentry's marks to the relation explorer and clears it.
 extern uint8_t g_explorerSentryMarksStale;
@@ -103,6 +106,19 @@ extern uint8_t g_explorerSentryMarksStale;
 // window or that it watches. Nothing while a board loads or without a
 // computed window.
 void ApplySentryHighlights(int sentry);
+
+// After the problem or sentry table changed (a peer's change): the bar's
+// counts taken again from the roots, then its layout. Nothing without a bar.
+void LayoutRightBarProblems();
+void LayoutRightBarSentries();
+// After problem i was deleted: when i <= selectedProblem, its hovered rows
+// := -1 and selectedProblem and the workspace header's saved selection :=
+// 0 when problems remain, else -1, and the header saved. Returns the
+// selected problem afterwards (-1 none).
+int32_t RightBarAfterProblemDeleted(int32_t problem);
+// After sentry i was deleted: when i <= activeSentry, its hovered rows :=
+// -1 and activeSentry := 0 when sentries remain, else -1.
+void RightBarAfterSentryDeleted(int32_t sentry);
 
 // Calls into pieces built above the board. Unset: nothing.
 struct RightBarHooks {

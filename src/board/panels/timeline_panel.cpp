@@ -193,7 +193,7 @@ void CTimelinePanel::BuildLinkCurves() {
       const float cx = 3 * (p1x - p0x), cy = 3 * (p1y - p0y);
       const float bx = 3 * (p2x - p1x) - cx, by = 3 * (p2y - p1y) - cy;
       const float ax = p3x - p0x - cx - bx, ay = p3y - p0y - cy - by;
-      for (int k = 0; k < kCurveSamples; ++k) {
+      for (int k = 0; k < kTimelineCurveSamples; ++k) {
         const float t = static_cast<float>(k) * 0.013513514f;
         c.x[k] = ax * t * t * t + bx * t * t + cx * t + p0x;
         c.y[k] = ay * t * t * t + by * t * t + cy * t + p0y;
@@ -299,7 +299,7 @@ void CTimelinePanel::Draw(PIMAGE target) {
   for (const TimelineCurve& curve : curves) {
     setcolor(curve.attribute == 1 ? c.closeCurve : c.plainCurve, target);
     const float ox = static_cast<float>(scroll + x0), oy = static_cast<float>(y0);
-    for (int k = 0; k + 1 < kCurveSamples; ++k)
+    for (int k = 0; k + 1 < kTimelineCurveSamples; ++k)
       line(static_cast<int>(curve.x[k] + ox), static_cast<int>(curve.y[k] + oy), static_cast<int>(curve.x[k + 1] + ox),
            static_cast<int>(curve.y[k + 1] + oy), target);
   }
@@ -403,4 +403,16 @@ void RebindTimelineMonth(const ObjectKey& monthKey) {
       }
     }
   }
+}
+
+void BuildTimelineLinkCurves() {
+  if (g_timelinePanel) g_timelinePanel->BuildLinkCurves();
+}
+
+void TimelineSelectCase(const NodeRef& ref) {
+  if (g_timelinePanel) g_timelinePanel->SelectCase(ref.kind, ref.frame, ref.board, ref.slot);
+}
+
+void TimelineRefresh() {
+  if (g_timelinePanel) g_timelinePanel->Refresh();
 }

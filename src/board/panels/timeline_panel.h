@@ -16,12 +16,12 @@
 
 inline constexpr int32_t kTimelineHeight = 126;
 inline constexpr int32_t kTimelineListCap = 10000;
-inline constexpr int kCurveSamples = 75;
+inline constexpr int kTimelineCurveSamples = 75;
 
 struct TimelineCurve {
   uint16_t attribute = 0;  // the link's closeness word (1: close)
-  float x[kCurveSamples] = {};
-  float y[kCurveSamples] = {};
+  float x[kTimelineCurveSamples] = {};
+  float y[kTimelineCurveSamples] = {};
 };
 
 class CTimelinePanel {
@@ -84,3 +84,9 @@ extern CTimelinePanel* g_timelinePanel;
 // every frame's boards bound again under its own frame. A month without a
 // binding array is left alone.
 void RebindTimelineMonth(const ObjectKey& monthKey);
+
+// The link curves of the timeline rebuilt, when it exists.
+void BuildTimelineLinkCurves();
+// The timeline, when it exists, selects the case / rebuilds itself.
+void TimelineSelectCase(const NodeRef& ref);
+void TimelineRefresh();

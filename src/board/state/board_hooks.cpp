@@ -8,12 +8,6 @@ void ShowCaseActionBar(int32_t region) {
 void RestoreFocusAfterLoad() {
   if (g_boardHooks.restoreFocus) g_boardHooks.restoreFocus();
 }
-void TimelineSelectCase(const NodeRef& ref) {
-  if (g_boardHooks.timelineSelectCase) g_boardHooks.timelineSelectCase(ref);
-}
-void TimelineRefresh() {
-  if (g_boardHooks.timelineRefresh) g_boardHooks.timelineRefresh();
-}
 void CloseExplorerIfOpen() {
   if (g_boardHooks.closeExplorer) g_boardHooks.closeExplorer();
 }

@@ -1,5 +1,5 @@
-// Calls the board views make into panels built above them (the shell, the
-// timeline panel, the relation explorer). Each is set once
+// Calls the board views make into pieces built above them (the shell and
+// the relation explorer). Each is set once
 // at start-up by the floor that owns its target; an unset hook does nothing.
 #pragma once
 
@@ -12,9 +12,6 @@ struct BoardHooks {
   void (*showCaseActionBar)(int32_t region) = nullptr;
   // Previous focus := none, then the shell's RestoreFocus.
   void (*restoreFocus)() = nullptr;
-  // The timeline panel selects the case / rebuilds itself.
-  void (*timelineSelectCase)(const NodeRef& ref) = nullptr;
-  void (*timelineRefresh)() = nullptr;
   // Closes the relation explorer when it is open (its backdrop, state,
   // tool bar background and contents); nothing when it is closed.
   void (*closeExplorer)() = nullptr;
@@ -25,20 +22,16 @@ extern BoardHooks g_boardHooks;
 
 // Each call of BoardHooks by name, and whether it is set: start-up must
 // leave none unset. The size check makes a new field join the list.
-static_assert(sizeof(BoardHooks) == 6 * sizeof(void (*)()));
+static_assert(sizeof(BoardHooks) == 4 * sizeof(void (*)()));
 template <class Visit>
 void ForEachHook(const BoardHooks& t, Visit&& visit) {
   visit("showCaseActionBar", t.showCaseActionBar != nullptr);
   visit("restoreFocus", t.restoreFocus != nullptr);
-  visit("timelineSelectCase", t.timelineSelectCase != nullptr);
-  visit("timelineRefresh", t.timelineRefresh != nullptr);
   visit("closeExplorer", t.closeExplorer != nullptr);
   visit("showNotice", t.showNotice != nullptr);
 }
 
 void ShowCaseActionBar(int32_t region);
 void RestoreFocusAfterLoad();
-void TimelineSelectCase(const NodeRef& ref);
-void TimelineRefresh();
 void CloseExplorerIfOpen();
 void ShowUserNotice(const char* text);

@@ -3,6 +3,7 @@
 #include "board/state/board_switch.h"
 
 #include "board/cards/case_view_tables.h"
+#include "board/panels/timeline_panel.h"
 #include "board/state/board_hooks.h"
 #include "board/state/board_load_progress.h"
 #include "board/state/board_views.h"

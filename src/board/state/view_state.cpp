@@ -8,6 +8,14 @@ std::atomic<int32_t> g_autosavePeriod{10};
 std::atomic<int32_t> g_noThrottleSeconds{-1};
 std::atomic<int32_t> g_updateAvailable{0};
 
+uint8_t g_boardManagerOpen = 0;
+uint8_t g_assistantOpen = 0;
+uint8_t g_searchOpen = 0;
+uint8_t g_peerListOpen = 0;
+uint8_t g_rightBarOpen = 0;
+uint8_t g_timelineOpen = 0;
+uint8_t g_updateNoticeOpen = 0;
+
 void ApplyHeaderPacing(const HeaderPacing& pacing) {
   g_baseFrameRate = pacing.baseFrameRate;
   g_frameRate = pacing.frameRate;

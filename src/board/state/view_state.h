@@ -36,6 +36,17 @@ extern std::atomic<int32_t> g_updateAvailable;
 // while an update is known.
 void ApplyHeaderPacing(const HeaderPacing& pacing);
 
+// ---- Panel open flags ---------------------------------------------------
+// 1 = shown; the main view sets them, panels of the board read them. Five
+// are kept in the workspace header.
+extern uint8_t g_boardManagerOpen;
+extern uint8_t g_assistantOpen;
+extern uint8_t g_searchOpen;
+extern uint8_t g_peerListOpen;
+extern uint8_t g_rightBarOpen;
+extern uint8_t g_timelineOpen;
+extern uint8_t g_updateNoticeOpen;
+
 // ---- The shown board's view ---------------------------------------------
 
 // The view record of the shown board (set by the board load from the

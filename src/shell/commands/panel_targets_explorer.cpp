@@ -33,7 +33,6 @@ void ApplySentryHighlightsToExplorer(int32_t sentry) {
 void InstallExplorerTargets() {
   g_explorerHooks.redrawToolbarBackground = RedrawToolbarBackground;
   g_explorerHooks.problemLabelColourClass = ProblemLabelColourClass;
-  g_explorerHooks.selectedProblem = RightBarSelectedProblem;
   g_explorerHooks.applySentryHighlights = ApplySentryHighlightsToExplorer;
   g_casePreviewHooks.explorerHoveredCase = ExplorerHoveredNode;
 }

@@ -5,9 +5,6 @@
 
 #include "board/panels/right_bar.h"
 
-// The right bar's selected problem, -1 none.
-inline int32_t RightBarSelectedProblem() { return g_rightBar ? g_rightBar->selectedProblem : -1; }
-
 // The explorer's hooks into the right bar, the labels and the tool bar.
 void InstallExplorerTargets();
 // The bars' calls into the explorer.

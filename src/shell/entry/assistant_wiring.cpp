@@ -100,7 +100,6 @@ void InstallRouting() {
 void InstallAssistant() {
   InstallRouting();
   g_editorHooks.caretBlinkOn = [] { return g_caretBlink.load() != 0; };
-  g_editorHooks.ctrlHeld = [] { return g_ctrlHeld == 1; };
 
   PanelSet set;
   set.create = CreateAssistantPanels;

@@ -211,24 +211,6 @@ void InstallBoardPanels() {
     if (g_rightBar) g_rightBar->Layout();
   };
 
-  g_boardHooks.timelineSelectCase = [](const NodeRef& ref) {
-    if (g_timelinePanel) g_timelinePanel->SelectCase(ref.kind, ref.frame, ref.board, ref.slot);
-  };
-  g_boardHooks.timelineRefresh = [] {
-    if (g_timelinePanel) g_timelinePanel->Refresh();
-  };
-  g_assessmentHooks.timelineExists = [] { return g_timelinePanel != nullptr; };
-  g_assessmentHooks.timelineClearHighlights = [] {
-    if (g_timelinePanel) g_timelinePanel->ClearHighlights();
-  };
-  g_assessmentHooks.timelineFindEntry = [](int32_t frame, int32_t board, int32_t slot) {
-    return g_timelinePanel ? g_timelinePanel->FindEntry(frame, board, slot) : -1;
-  };
-  g_assessmentHooks.timelineSetHighlight = [](int32_t entry, float weight) {
-    if (g_timelinePanel) g_timelinePanel->SetEntryHighlight(entry, weight);
-  };
-  g_assessmentHooks.selectedSentry = [] { return g_rightBar ? g_rightBar->activeSentry : -1; };
-
   g_navigatorHooks.panBoard = [](int32_t dx, int32_t dy) {
     if (g_mainView) g_mainView->PanBoard(dx, dy);
   };

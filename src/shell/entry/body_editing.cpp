@@ -18,7 +18,6 @@ CCaseView* CardAt(int slot) { return slot >= 0 && slot < kCaseSlots ? g_caseView
 }  // namespace
 
 void InstallBodyEditing() {
-  InstallBodyEditorHooks();
   g_inputCalls.cardEditKey = [](int slot, int key) {
     if (CCaseView* view = CardAt(slot)) EditCommandIfBodyPage(*view, key);
   };
@@ -29,5 +28,4 @@ void InstallBodyEditing() {
   g_bodyHooks.caretShown = [] {
     return g_caretBlink.load() == 1 && g_newBoxType.load() == -1 && g_renameBoxOpen.load() == 0;
   };
-  g_bodyEditorHooks.forgetCutCase = [] { CallIfSet(g_inputCalls.clearCutCase); };
 }

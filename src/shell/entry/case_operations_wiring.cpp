@@ -79,7 +79,6 @@ void InstallCaseOperations() {
   g_inputCalls.cancelLinkDrag = [] { CancelLinkDrag(); };
   g_inputCalls.endLinkDragWithoutDrop = [] { CancelLinkDrag(); };
   g_inputCalls.dropLinkDrag = DropAtRelease;
-  g_caseViewHooks.linkDragOnCards = [] { return LinkDragRunning() && !ProblemPickerOpen(); };
   g_frameDrawCalls.drawProblemPicker = [] { DrawProblemPicker(nullptr); };
   g_frameDrawCalls.drawLinkDragOverlay = [] { DrawLinkDragOverlay(nullptr); };
   g_linkDropTargets.refreshAssessments = [](const NodeRef& a, const NodeRef& b) {
@@ -101,7 +100,6 @@ void InstallCaseOperations() {
 
   // Map markers and the cut case.
   g_inputCalls.markerClick = [](int x, int y) { MarkerClick(x, y); };
-  g_caseViewHooks.rebuildMarkerBoxes = RebuildCardMarkerBoxes;
   g_caseViewHooks.valueChanged = ValueChangedByButton;
   g_inputCalls.clearCutCase = [] { g_cutCase = CaseMoveRecord{}; };
 

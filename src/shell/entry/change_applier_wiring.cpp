@@ -8,7 +8,6 @@
 #include "shell/entry/frame_loop.h"
 
 void InstallChangeApplier() {
-  g_applyCalls.explorerOpen = [] { return g_explorerState >= 0; };
   // The program tests step the frame loop through this same call; one they
   // set before the program starts stays theirs.
   if (!g_frameLoopCalls.applyIncomingChange)

@@ -36,8 +36,6 @@ void InstallExplorer() {
   g_frameDrawCalls.applyExplorerSentryHighlights = [] { return ApplyPendingExplorerSentryMarks(); };
   g_backdropCalls.renderExplorer = [](PIMAGE target) { RenderExplorerBackdrop(target); };
   g_backdropCalls.paintProblemExplorer = [](PIMAGE target) { return PaintProblemExplorer(target); };
-  g_assessmentHooks.explorerClearRings = [] { ClearExplorerPulseRings(); };
-  g_assessmentHooks.explorerMarkNode = [](const NodeRef& node, float actual) { SetExplorerPulseRing(actual, node); };
   g_explorerHooks.refreshExplorerBackdrop = [] { RefreshExplorerBackdrop(); };
   g_explorerHooks.setAnimationMode = [](int32_t mode) {
     if (mode < 0) ClearAnimationMode();

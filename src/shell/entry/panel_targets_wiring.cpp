@@ -32,97 +32,21 @@ bool ValidLabel(int problem) { return problem >= 0 && problem < kProblemLabelCap
 
 // ---- link drop targets ----
 
-bool PanelCase(int32_t region, NodeRef* out) {
-  if (region == BOARD_MANAGER) return g_boardManager && g_boardManager->HoveredCase(true, out);
-  if (region == SEARCH) {
-    const NodeRef* hit = SelectedSearchResult();
-    if (!hit) return false;
-    *out = *hit;
-    return true;
-  }
-  if (region == TIMELINE) {
-    if (!g_timelinePanel) return false;
-    const int32_t entry = g_timelinePanel->selectedEntry;
-    if (entry < 0 || entry >= static_cast<int32_t>(g_timelinePanel->entries.size())) return false;
-    const TimelineBinding& binding = g_timelinePanel->entries[entry];
-    if (binding.boundFlag != 0) return false;
-    *out = binding.ref;
-    return true;
-  }
-  if (region == CASE_ASSESSMENT || region == PROBLEM_ASSESSMENT) {
-    const CAssessmentWindow* w = region == CASE_ASSESSMENT ? g_caseAssessment : g_problemAssessment;
-    if (!w || !w->open) return false;
-    const int32_t entry = w->hoveredEntry;
-    if (entry < 0 || entry >= static_cast<int32_t>(w->report.hitEntries.size())) return false;
-    const NodeRef& node = w->report.hitEntries[entry].node;
-    if (node.kind != kNodeCase) return false;
-    *out = node;
-    return true;
-  }
-  return false;
-}
-
-bool HoveredElement(NodeRef* out) {
-  if (!g_rightBar || g_rightBar->selectedProblem < 0 || g_rightBar->hoverElement < 0) return false;
-  *out = NodeRef{0, g_rightBar->selectedProblem, g_rightBar->hoverElement, -1};
+// An assessment window's hovered node row, when it is a case.
+bool AssessmentCase(int32_t region, NodeRef* out) {
+  const CAssessmentWindow* w = region == CASE_ASSESSMENT ? g_caseAssessment : g_problemAssessment;
+  if (!w || !w->open) return false;
+  const int32_t entry = w->hoveredEntry;
+  if (entry < 0 || entry >= static_cast<int32_t>(w->report.hitEntries.size())) return false;
+  const NodeRef& node = w->report.hitEntries[entry].node;
+  if (node.kind != kNodeCase) return false;
+  *out = node;
   return true;
 }
 
-bool HoveredSentry(NodeRef* out) {
-  if (!g_rightBar || g_rightBar->hoverSentry < 0) return false;
-  *out = NodeRef{0, g_rightBar->hoverSentry, g_rightBar->hoverSentry, -1};
-  return true;
-}
-
-void InstallLinkDropTargets() {
-  LinkDropTargets& t = g_linkDropTargets;
-  t.panelCase = PanelCase;
-  t.rightBarTab = [] { return g_rightBar ? g_rightBar->tab : -1; };
-  t.hoveredElement = HoveredElement;
-  t.hoveredSentry = HoveredSentry;
-  t.hoveredWatchedCase = [](NodeRef* out) { return g_rightBar && g_rightBar->HoveredWatchCase(out); };
-  t.findElementLink = [](int32_t problem, int32_t element, const ObjectKey& key) {
-    return static_cast<int32_t>(FindElementLink(ProblemElementAt(problem, element), key));
-  };
-  t.findSentryWatch = [](int32_t sentry, const ObjectKey& key) {
-    return static_cast<int32_t>(FindSentryWatch(sentry, key));
-  };
-  t.toggleElementLink = [](const LinkDragRecord& drag) {
-    ToggleElementLink(drag.caseKey, drag.caseRef, drag.target.frame, drag.target.board);
-  };
-  t.toggleSentryWatch = [](const LinkDragRecord& drag) {
-    const int active = g_rightBar ? g_rightBar->activeSentry : -1;
-    ToggleSentryWatch(drag.caseKey, drag.caseRef, active, drag.target.board);
-  };
-  t.buildTimelineLinkCurves = [] {
-    if (g_timelinePanel) g_timelinePanel->BuildLinkCurves();
-  };
-}
+void InstallLinkDropTargets() { g_linkDropTargets.assessmentCase = AssessmentCase; }
 
 // ---- change applier ----
-
-int32_t ProblemsLeft() { return static_cast<int32_t>(std::min<uint32_t>(g_problemTable.root.count, kProblemSlots)); }
-int32_t SentriesLeft() { return static_cast<int32_t>(std::min<uint32_t>(g_sentryTable.root.count, kSentrySlots)); }
-
-int32_t AfterProblemDeleted(int32_t problem) {
-  if (!g_rightBar) return -1;
-  CRightBar& bar = *g_rightBar;
-  if (problem <= bar.selectedProblem) {
-    bar.hoverProblem = bar.hoverElement = -1;
-    bar.selectedProblem = ProblemsLeft() > 0 ? 0 : -1;
-    g_workspaceHeader.selectedProblem = bar.selectedProblem;
-    SaveWorkspaceHeader();
-  }
-  return bar.selectedProblem;
-}
-
-void AfterSentryDeleted(int32_t sentry) {
-  if (!g_rightBar) return;
-  CRightBar& bar = *g_rightBar;
-  if (sentry > bar.activeSentry) return;
-  bar.hoverSentry = bar.hoverWatch = -1;
-  bar.activeSentry = SentriesLeft() > 0 ? 0 : -1;
-}
 
 void RenderLabel(int32_t problem) {
   if (ValidLabel(problem)) RenderProblemLabel(g_problemLabels[problem]);
@@ -130,28 +54,6 @@ void RenderLabel(int32_t problem) {
 
 void InstallApplyCalls() {
   ChangeApplierCalls& c = g_applyCalls;
-  c.drawBoardStatusBar = [](int32_t frame, int32_t board) {
-    // The manager keeps status bars for the boards of frame 0 only.
-    if (g_boardManager && frame == 0) g_boardManager->DrawStatusBar(board);
-  };
-  c.layoutBoardManagerCasesTab = [] {
-    if (g_boardManager && g_boardManager->tab == TAB_CASES) g_boardManager->Layout();
-  };
-  c.refreshProblemsForCase = RefreshProblemsForCase;
-  c.refreshSelectedProblemForCase = RefreshSelectedProblemForCase;
-  c.layoutRightBar = [] {
-    if (!g_rightBar) return;
-    g_rightBar->problemCount = ProblemsLeft();
-    g_rightBar->Layout();
-  };
-  c.layoutRightBarList = [] {
-    if (!g_rightBar) return;
-    g_rightBar->sentryCount = SentriesLeft();
-    g_rightBar->LayoutList();
-  };
-  c.countProblemStatuses = [](int32_t problem) { CountProblemStatuses(problem); };
-  c.problemDeleted = AfterProblemDeleted;
-  c.sentryDeleted = AfterSentryDeleted;
   c.openProblemLabel = [](int32_t problem, int32_t x, int32_t y, int32_t floating) {
     OpenProblemLabel(problem, x, y, floating);
   };
@@ -167,9 +69,6 @@ void InstallApplyCalls() {
     RenderProblemLabel(label);
   };
   c.renderProblemLabel = RenderLabel;
-  c.buildTimelineLinkCurves = [] {
-    if (g_timelinePanel) g_timelinePanel->BuildLinkCurves();
-  };
 }
 
 // ---- right bar, card lines ----
@@ -194,23 +93,6 @@ bool LabelBox(int32_t problem, ProblemLabelBox* out) {
   return true;
 }
 
-bool TimelineEntry(TimelineEntryBox* out) {
-  const CTimelinePanel* t = g_timelinePanel;
-  if (!t || !g_timelineOpen || FindOpenPanel(TIMELINE) < 0) return false;
-  const int32_t entry = t->selectedEntry;
-  if (entry < 0 || entry >= static_cast<int32_t>(t->entryX.size()) ||
-      entry >= static_cast<int32_t>(t->entryY.size()))
-    return false;
-  out->panelX = t->x0;
-  out->panelY = t->y0;
-  out->panelWidth = t->width;
-  out->listOffsetX = t->scroll;
-  out->listOffsetY = 0;
-  out->entryX = t->entryX[entry];
-  out->entryY = t->entryY[entry];
-  return true;
-}
-
 void InstallRightBarTargets() {
   g_rightBarHooks.renderProblemLabel = [](int problem) { RenderLabel(problem); };
   g_rightBarHooks.showProblemLabel = [](int problem) { ShowProblemLabel(problem); };
@@ -220,16 +102,8 @@ void InstallRightBarTargets() {
     g_rightBarOpen = 0;
     SetLeftBarIcon(RIGHT_BAR, 0);
   };
-  g_cardLineSources.selectedProblem = RightBarSelectedProblem;
   g_cardLineSources.visibleLabels = VisibleLabels;
   g_cardLineSources.labelBox = LabelBox;
-  g_cardLineSources.elementList = [](ElementListBox* out) {
-    if (!g_rightBar || !g_rightBar->shown || !g_rightBarOpen) return false;
-    out->x = g_rightBar->x;
-    out->top = g_rightBar->elementPanelTop();
-    return true;
-  };
-  g_cardLineSources.timelineEntry = TimelineEntry;
 }
 
 // ---- bars ----

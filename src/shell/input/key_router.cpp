@@ -5,6 +5,7 @@
 #include "board/panels/panel_input.h"
 #include "board/panels/panel_stack.h"
 #include "board/panels/search_panel.h"
+#include "board/panels/timeline_panel.h"
 #include "board/state/board_hooks.h"
 #include "board/state/board_load_progress.h"
 #include "board/state/view_state.h"

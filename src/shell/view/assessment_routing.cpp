@@ -44,20 +44,9 @@ PanelInput HandlersOf() {
 void InstallAssessmentRouting() {
   g_panelInput[CASE_ASSESSMENT] = HandlersOf<CASE_ASSESSMENT>();
   g_panelInput[PROBLEM_ASSESSMENT] = HandlersOf<PROBLEM_ASSESSMENT>();
-  g_assessmentHooks.setDragRegion = [](int32_t region) { g_dragRegion = region; };
-  // The window speaks of flags 1 and 0; the shell's scroll drag is 1 or -1
-  // (a 0 left behind would keep the empty board from panning), and a resize
-  // remembers which panel's edge is dragged so the cards take no hover.
-  g_assessmentHooks.setDragFlags = [](int32_t scrollDrag, int32_t resize) {
-    g_scrollDrag = scrollDrag == 1 ? 1 : -1;
-    g_resizing = resize == 1 ? 1 : 0;
-    g_resizeRegion = resize == 1 ? g_pressRegion : REGION_NONE;
-  };
 }
 
 void RemoveAssessmentRouting() {
   g_panelInput[CASE_ASSESSMENT] = {};
   g_panelInput[PROBLEM_ASSESSMENT] = {};
-  g_assessmentHooks.setDragRegion = nullptr;
-  g_assessmentHooks.setDragFlags = nullptr;
 }

@@ -6,6 +6,7 @@
 #include "board/cards/shown_cards.h"
 #include "board/panels/panel_stack.h"
 #include "board/panels/right_bar.h"
+#include "board/panels/timeline_panel.h"
 #include "board/state/board_hooks.h"
 #include "board/state/board_load_progress.h"
 #include "board/state/board_views.h"

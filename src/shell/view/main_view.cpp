@@ -24,13 +24,6 @@
 CMainView* g_mainView = nullptr;
 MainViewCalls g_mainViewCalls;
 
-uint8_t g_boardManagerOpen = 0;
-uint8_t g_assistantOpen = 0;
-uint8_t g_searchOpen = 0;
-uint8_t g_peerListOpen = 0;
-uint8_t g_rightBarOpen = 0;
-uint8_t g_timelineOpen = 0;
-uint8_t g_updateNoticeOpen = 0;
 
 PIMAGE g_statusDotImages[4] = {};
 PIMAGE g_accentDotImage = nullptr;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "board/state/view_state.h"
 #include "platform/image.h"
 #include "platform/input.h"
 
@@ -97,14 +98,7 @@ extern MainViewCalls g_mainViewCalls;
 // Published by main after the constructor has returned.
 extern CMainView* g_mainView;
 
-// Panel open flags (1 = shown). Five are kept in the workspace header.
-extern uint8_t g_boardManagerOpen;
-extern uint8_t g_assistantOpen;
-extern uint8_t g_searchOpen;
-extern uint8_t g_peerListOpen;
-extern uint8_t g_rightBarOpen;
-extern uint8_t g_timelineOpen;
-extern uint8_t g_updateNoticeOpen;
+// The panel open flags are in board/state/view_state.h.
 
 // Copies bit 0 of the header's five panel bytes into their flags.
 void ReloadPanelFlags();

@@ -4,6 +4,8 @@
 #include "board/cards/card_link_lines.h"
 #include "board/cards/marker_boxes.h"
 #include "board/cases/case_links.h"
+#include "board/panels/right_bar.h"
+#include "board/state/view_state.h"
 #include "case_ops_fixture.h"
 
 namespace {
@@ -17,12 +19,6 @@ class ReferenceLinesTest : public CaseOpsTest {
   void SetUp() override {
     CaseOpsTest::SetUp();
     g_labelCount = 0;
-    // Every element of problems 0..11 holds the case whose key serial is 1;
-    // problem 2's elements 1 and 7 hold every case.
-    g_linkDropTargets.findElementLink = [](int32_t problem, int32_t element, const ObjectKey& key) {
-      if (problem == 2) return element == 1 || element == 7 ? 0 : -1;
-      return key.serial == 1 && problem < 12 ? 0 : -1;
-    };
     g_cardLineSources.visibleLabels = [](int32_t* problems, int32_t capacity) {
       int32_t n = 0;
       for (int32_t p = 0; p < g_labelCount && n < capacity; ++p) problems[n++] = p;
@@ -32,6 +28,27 @@ class ReferenceLinesTest : public CaseOpsTest {
       *out = ProblemLabelBox{100 + 110 * problem, 100, 60, 32};
       return true;
     };
+  }
+  void TearDown() override {
+    delete g_rightBar;
+    g_rightBar = nullptr;
+    g_rightBarOpen = 0;
+    CaseOpsTest::TearDown();
+  }
+  // Every element of problems 0..11 holds `key`, except problem 2: only its
+  // elements 1 and 7, with serial 0 (an old store's link, which matches
+  // every case of that second).
+  static void ReferToCase(const ObjectKey& key) {
+    ObjectKey anyOfTheSecond = key;
+    anyOfTheSecond.serial = 0;
+    for (int p = 0; p < 12; ++p) {
+      ProblemRecord* problem = AddProblem(p, "问题");
+      for (int e = 0; e < kProblemElements; ++e) {
+        if (p == 2 && e != 1 && e != 7) continue;
+        problem->elements[e].nodeKeys[0] = p == 2 ? anyOfTheSecond : key;
+        problem->elements[e].nodeCount = 1;
+      }
+    }
   }
   int Count(color_t colour) const {
     int n = 0;
@@ -50,6 +67,7 @@ TEST_F(ReferenceLinesTest, ProblemLinesSpreadOverTheFirstNineLabels) {
   const int a = AddCase("甲");
   Record(a)->ownKey.serial = 1;
   Record(a)->status = STATUS_GOOD;
+  ReferToCase(Record(a)->ownKey);
   CCaseView* card = Placed(a, 700, 700);
   g_labelCount = 12;
   CollectReferencingProblems(*card);
@@ -75,28 +93,34 @@ TEST_F(ReferenceLinesTest, ElementRowsOfTheSelectedProblem) {
   const int a = AddCase("甲");
   Record(a)->status = STATUS_GOOD;
   CCaseView* card = Placed(a, 300, 300);
-  EXPECT_LT(CollectElementRefs(*card), 0);  // nothing selected
-  g_cardLineSources.selectedProblem = [] { return 2; };
+  ReferToCase(Record(a)->ownKey);
+  EXPECT_LT(CollectElementRefs(*card), 0);  // no right bar, nothing selected
+  g_rightBar = new CRightBar();
+  CRightBar& bar = *g_rightBar;
+  bar.selectedProblem = 2;
   EXPECT_EQ(CollectElementRefs(*card), 2);
   ASSERT_EQ(card->elementCount, 2);
   EXPECT_EQ(card->elements[0], 1);
   EXPECT_EQ(card->elements[1], 7);
   canvas_.Reset(1600, 900, 0xFFF3F4F5);
+  // The element list at x 1392, its rows from y 100.
+  bar.x = 1392;
+  bar.y = 0;
+  bar.height = 402;
+  ASSERT_EQ(bar.elementPanelTop(), 100);
+  bar.shown = 0;
+  g_rightBarOpen = 1;
+  bar.elementLineSide = -1;
   DrawElementLines(*card);  // no element list shown: nothing
   EXPECT_EQ(Count(kGoodLine), 0);
-  static int32_t side = -1;
-  g_cardLineSources.elementList = [](ElementListBox* out) {
-    *out = ElementListBox{1392, 100};
-    return true;
-  };
-  g_cardLineSources.elementLineSide = [](int32_t s) { side = s; };
+  bar.shown = 1;
   DrawElementLines(*card);
-  EXPECT_EQ(side, 1);  // the card lies left of the list
+  EXPECT_EQ(bar.elementLineSide, 1);  // the card lies left of the list
   EXPECT_EQ(canvas_.row(100 + 30 + 15)[1393], kGoodLine);
   EXPECT_EQ(canvas_.row(100 + 7 * 30 + 15)[1393], kGoodLine);
   card->MoveBy(1300 - card->x, 0);  // overlapping the list: from its left edge to the list's right
   DrawElementLines(*card);
-  EXPECT_EQ(side, 0);
+  EXPECT_EQ(bar.elementLineSide, 0);
   EXPECT_EQ(canvas_.row(100 + 30 + 15)[1392 + 207], kGoodLine);
 }
 

@@ -1,19 +1,22 @@
 // The draw order: raising a card, saving the card that loses the top in its
 // own frame, the bottom lock of map cards, sending to the bottom.
 #include "board/cards/draw_order.h"
+#include "board/panels/timeline_panel.h"
 #include "board_fixture.h"
-
-namespace {
-NodeRef g_selected{-1, -1, -1, -1};
-}  // namespace
 
 class DrawOrderTest : public BoardTest {
  protected:
   void SetUp() override {
     BoardTest::SetUp();
-    g_selected = NodeRef{-1, -1, -1, -1};
-    g_boardHooks.timelineSelectCase = [](const NodeRef& ref) { g_selected = ref; };
+    g_timelinePanel = &timeline_;
   }
+  void TearDown() override {
+    g_timelinePanel = nullptr;
+    BoardTest::TearDown();
+  }
+  // The case the timeline panel selected last.
+  int32_t TimelineSlot() const { return timeline_.selected[3]; }
+  CTimelinePanel timeline_;
   // Eight cards on board 0 of `frame` (slots 0..7), loaded and shown.
   void LoadEight(int frame = 0) {
     for (int i = 0; i < 8; ++i) AddCase("卡", 0, kKindCaseObject, frame);
@@ -34,14 +37,14 @@ TEST_F(DrawOrderTest, RaisingMovesTheCardsAboveDownByOne) {
   FocusCaseView(4);
   EXPECT_EQ(std::vector<int>(g_caseViewOrder, g_caseViewOrder + 8),
             (std::vector<int>{4, 5, 2, 7, 1, 0, 3, 6}));
-  EXPECT_EQ(g_selected.slot, 4);
+  EXPECT_EQ(TimelineSlot(), 4);
   EXPECT_EQ(g_cardSelected, 100);
 
-  g_selected = NodeRef{};
+  timeline_.selected[3] = -1;
   FocusCaseView(4);  // already on top: the order stays, the timeline still selects it
   EXPECT_EQ(g_caseViewOrder[0], 4);
   EXPECT_EQ(g_caseViewOrder[1], 5);
-  EXPECT_EQ(g_selected.slot, 4);
+  EXPECT_EQ(TimelineSlot(), 4);
   FocusCaseView(5);
   FocusCaseView(-1);
   FocusCaseView(8);
@@ -65,7 +68,7 @@ TEST_F(DrawOrderTest, TheFormerTopCardIsSavedInItsOwnFrame) {
   CaseBody stored{};
   ASSERT_TRUE(ReadCaseBodyFile(path, &stored));
   EXPECT_STREQ(stored.text, "第二个框架里的字");
-  EXPECT_EQ(g_selected.frame, 1);
+  EXPECT_EQ(timeline_.selected[1], 1);  // the timeline selects the raised card of frame 1
 
   // Raising the top card saves nothing.
   MarkCaseViewDirty(g_caseViews[0]);

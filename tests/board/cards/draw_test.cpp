@@ -2,6 +2,7 @@
 // outline, the watch-pulse hand-over, scroll thumbs, and screenshots of a
 // board of cards in every form in both skins.
 #include "board/cards/draw_order.h"
+#include "board/cases/link_drag.h"
 #include "board_fixture.h"
 #include "storage/product_config.h"
 
@@ -77,12 +78,12 @@ TEST_F(DrawTest, LinkDragOutlinesOnlyTheCardUnderTheMouse) {
   second->Draw(0);
   EXPECT_NE(canvas_.row(99)[520], outline);  // no drag under way
 
-  static bool dragging = true;
-  g_caseViewHooks.linkDragOnCards = [] { return dragging; };
+  BeginLinkDrag(kDragFromCard, first->ref, 0, 0);
   first->Draw(0);
   second->Draw(0);
   EXPECT_EQ(canvas_.row(99)[520], outline);
   EXPECT_NE(canvas_.row(99)[120], outline);
+  CancelLinkDrag();
 }
 
 TEST_F(DrawTest, WatchPulsesTakeTurns) {

@@ -108,7 +108,6 @@ TEST_F(ZoomStepsTest, ZoomedOutFormsAreViewOnlyAndComeBack) {
   Record(map)->markers[0].x = 30;
   Record(map)->markers[0].y = 20;
   for (int slot : {note, photo, map}) Store(slot);
-  g_caseViewHooks.rebuildMarkerBoxes = RebuildCardMarkerBoxes;
   for (int slot : {note, photo, map}) Placed(slot, 200 + 300 * slot, 300);
   g_caseViewOrder[0] = note;
   g_caseViewOrder[1] = photo;

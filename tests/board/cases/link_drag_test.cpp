@@ -1,16 +1,15 @@
 // The link drag: drops on cards, panels, problem labels and the right bar,
 // the hint under the mouse, what goes to the peers, and a peer's replay.
 #include "board/cases/case_links.h"
+#include "board/panels/right_bar.h"
+#include "board/panels/right_bar_links.h"
+#include "board/panels/search_panel.h"
+#include "storage/sentry_store.h"
 #include "case_ops_fixture.h"
 
 namespace {
 
-// The right bar's element list, kept in the problem records (the test's
-// stand-in for the right bar's own toggle).
-int g_elementToggles = 0;
-int g_sentryToggles = 0;
-LinkDragRecord g_lastToggle{};
-
+// The right bar's element list as the problem records hold it.
 int32_t FindInElement(int32_t problem, int32_t element, const ObjectKey& key) {
   const ProblemRecord* p = GetProblemRecord(problem);
   if (!p || element < 0 || element >= kProblemElements) return -1;
@@ -20,35 +19,31 @@ int32_t FindInElement(int32_t problem, int32_t element, const ObjectKey& key) {
   return -1;
 }
 
-void ToggleInElement(const LinkDragRecord& drag) {
-  ++g_elementToggles;
-  g_lastToggle = drag;
-  ProblemRecord* p = GetProblemRecord(drag.target.frame);
-  if (!p) return;
-  ProblemElement& e = p->elements[drag.target.board];
-  const int32_t at = FindInElement(drag.target.frame, drag.target.board, drag.caseKey);
-  if (at >= 0) {
-    e.nodeKeys[at] = e.nodeKeys[e.nodeCount - 1];
-    e.nodeRefs[at] = e.nodeRefs[e.nodeCount - 1];
-    --e.nodeCount;
-  } else {
-    e.nodeKeys[e.nodeCount] = drag.caseKey;
-    e.nodeRefs[e.nodeCount] = drag.caseRef;
-    ++e.nodeCount;
-  }
-}
-
 class LinkDragTest : public CaseOpsTest {
  protected:
-  void SetUp() override {
-    CaseOpsTest::SetUp();
-    g_elementToggles = g_sentryToggles = 0;
-    g_linkDropTargets.findElementLink = FindInElement;
-    g_linkDropTargets.toggleElementLink = ToggleInElement;
-    g_linkDropTargets.toggleSentryWatch = [](const LinkDragRecord& drag) {
-      ++g_sentryToggles;
-      g_lastToggle = drag;
-    };
+  void TearDown() override {
+    delete g_rightBar;
+    g_rightBar = nullptr;
+    ClearSentryTable();
+    CaseOpsTest::TearDown();
+  }
+  // Problem `index` made in the workspace's problem store (a toggle saves
+  // its element), its elements named "要素N".
+  static ProblemRecord* StoredProblem(int index, const char* name) {
+    if (g_problemTable.root.count == 0) EXPECT_EQ(LoadProblems(), kProblemCreated);
+    while (static_cast<int>(g_problemTable.root.count) <= index)
+      EXPECT_GE(CreateProblem(("问题" + std::to_string(g_problemTable.root.count)).c_str()), 0);
+    ProblemRecord* p = GetProblemRecord(index);
+    std::snprintf(p->name, sizeof p->name, "%s", name);
+    for (int e = 0; e < kProblemElements; ++e) std::snprintf(p->elements[e].name, 40, "要素%d", e);
+    return p;
+  }
+  // The right bar over the stored problems and the sentry store (its
+  // first sentry made by the store).
+  static CRightBar& ShownRightBar() {
+    if (g_sentryTable.root.count == 0) EXPECT_EQ(LoadSentries(), kSentryCreated);
+    if (!g_rightBar) g_rightBar = new CRightBar();
+    return *g_rightBar;
   }
   // Drags case `from` and releases over `region` at (x, y).
   static void DragAndDrop(int from, int32_t region, int x, int y, int32_t kind = kDragFromCard) {
@@ -145,11 +140,13 @@ TEST_F(LinkDragTest, PanelRowsAreCaseTargets) {
   MakeWorkspace(2);
   const int a = AddCase("甲"), far = AddCase("远", 1);
   Placed(a, 100, 100);
-  g_linkDropTargets.panelCase = [](int32_t region, NodeRef* out) {
-    if (region != SEARCH) return false;
-    *out = NodeRef{0, 0, 1, 0};
-    return true;
-  };
+  // The search panel's hovered hit is the case on the other board.
+  CSearchPanel search;
+  search.visible = 1;
+  search.hits.push_back(SearchHit{});
+  search.hits[0].ref = Ref(far, 1);
+  search.hoverRow = 0;
+  g_searchPanel = &search;
   BeginLinkDrag(kDragFromCard, Ref(a), 0, 0);
   g_hoverRegion = BOARD_MANAGER;  // no row under the mouse there
   EXPECT_EQ(ClassifyLinkDrop(), kDropNone);
@@ -160,25 +157,25 @@ TEST_F(LinkDragTest, PanelRowsAreCaseTargets) {
   EXPECT_TRUE(FindLink(Record(far, 1), Record(a)->ownKey) >= 0);
   // A plain link: the anchor point of a panel row is none.
   EXPECT_EQ(Record(a)->links.anchors[0].x, kAnchorNone);
+  g_searchPanel = nullptr;
 }
 
 TEST_F(LinkDragTest, ElementsAndSentriesToggleOnce) {
   MakeWorkspace();
   const int a = AddCase("甲");
   Placed(a, 100, 100);
-  AddProblem(2, "问题");
+  StoredProblem(2, "问题");
   g_peerCount = 2;
-  g_linkDropTargets.rightBarTab = [] { return 0; };
-  g_linkDropTargets.hoveredElement = [](NodeRef* out) {
-    *out = NodeRef{0, 2, 4, 0};
-    return true;
-  };
+  CRightBar& bar = ShownRightBar();
+  bar.tab = TAB_PROBLEMS;
+  bar.selectedProblem = 2;
+  bar.hoverElement = 4;
   BeginLinkDrag(kDragFromCard, Ref(a), 0, 0);
   g_hoverRegion = RIGHT_BAR;
   EXPECT_EQ(ClassifyLinkDrop(), kDropLinkable);
   DragAndDrop(a, RIGHT_BAR, 1500, 200);
-  EXPECT_EQ(g_elementToggles, 1);
   EXPECT_EQ(FindInElement(2, 4, Record(a)->ownKey), 0);
+  EXPECT_EQ(+GetProblemRecord(2)->elements[4].nodeCount, 1);
   std::vector<ChangeEvent> events = TakeEvents();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_STREQ(events[0].text, "case to problem");
@@ -187,16 +184,15 @@ TEST_F(LinkDragTest, ElementsAndSentriesToggleOnce) {
   EXPECT_EQ(ClassifyLinkDrop(), kDropLinked);
 
   // A sentry on the sentries tab.
-  g_linkDropTargets.rightBarTab = [] { return 1; };
-  g_linkDropTargets.hoveredSentry = [](NodeRef* out) {
-    *out = NodeRef{0, 0, 7, -1};
-    return true;
-  };
+  bar.tab = TAB_SENTRIES;
+  bar.hoverSentry = 0;
   DragAndDrop(a, RIGHT_BAR, 1500, 200);
-  EXPECT_EQ(g_sentryToggles, 1);
-  EXPECT_EQ(g_lastToggle.kind, kDragFromSentry);
-  EXPECT_EQ(g_lastToggle.target.board, 7);
-  EXPECT_TRUE(SameCase(g_lastToggle.caseRef, Ref(a)));
+  EXPECT_EQ(FindSentryWatch(0, Record(a)->ownKey), 0);
+  events = TakeEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(CarriedRecord(events[0]).kind, kDragFromSentry);
+  EXPECT_EQ(CarriedRecord(events[0]).target.board, 0);
+  EXPECT_TRUE(SameCase(CarriedRecord(events[0]).caseRef, Ref(a)));
 
   // An element dragged onto a card: the card's case goes into it, once.
   CancelLinkDrag();
@@ -205,15 +201,17 @@ TEST_F(LinkDragTest, ElementsAndSentriesToggleOnce) {
   g_linkLabel.releaseX = 130;
   g_linkLabel.releaseY = 120;
   DropLinkDrag(g_linkLabel);
-  EXPECT_EQ(g_elementToggles, 2);
   EXPECT_EQ(FindInElement(2, 5, Record(a)->ownKey), 0);
-  EXPECT_EQ(g_lastToggle.dropX, 30);
+  events = TakeEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(CarriedRecord(events[0]).dropX, 30);
   // An element dropped on an element ends the drag without change.
-  g_linkDropTargets.rightBarTab = [] { return 0; };
+  bar.tab = TAB_PROBLEMS;
   BeginLinkDrag(kDragFromElement, NodeRef{0, 2, 5, 0}, 1500, 230);
   g_hoverRegion = RIGHT_BAR;
   DropLinkDrag(g_linkLabel);
-  EXPECT_EQ(g_elementToggles, 2);
+  EXPECT_EQ(+GetProblemRecord(2)->elements[5].nodeCount, 1);
+  EXPECT_TRUE(TakeEvents().empty());
   EXPECT_FALSE(LinkDragRunning());
 }
 
@@ -221,7 +219,7 @@ TEST_F(LinkDragTest, DropOnAProblemLabelOpensThePickerWhoseRowLinks) {
   MakeWorkspace();
   const int a = AddCase("甲");
   Placed(a, 100, 100);
-  ProblemRecord* p = AddProblem(3, "问题三");
+  ProblemRecord* p = StoredProblem(3, "问题三");
   p->elements[1].nodeCount = 2;
   g_peerCount = 2;
   DragAndDrop(a, kRegionLabelBase + 3, 400, 200);
@@ -244,8 +242,8 @@ TEST_F(LinkDragTest, DropOnAProblemLabelOpensThePickerWhoseRowLinks) {
   EXPECT_EQ(g_problemPicker.highlighted, 6);
   g_leftReleased = 1;
   HitTestProblemPicker(450, 200 + 35 * 6 + 10);
-  EXPECT_EQ(g_elementToggles, 1);
   EXPECT_EQ(FindInElement(3, 6, Record(a)->ownKey), 0);
+  EXPECT_EQ(+GetProblemRecord(3)->elements[6].nodeCount, 1);
   EXPECT_FALSE(ProblemPickerOpen());
   EXPECT_FALSE(LinkDragRunning());
   std::vector<ChangeEvent> events = TakeEvents();
@@ -258,7 +256,8 @@ TEST_F(LinkDragTest, DropOnAProblemLabelOpensThePickerWhoseRowLinks) {
   DragAndDrop(a, kRegionLabelBase + 3, 400, 200);
   g_leftReleased = 1;
   HitTestProblemPicker(450, 200 + 35 * 2);
-  EXPECT_EQ(g_elementToggles, 1);
+  EXPECT_EQ(+GetProblemRecord(3)->elements[2].nodeCount, 0);
+  EXPECT_EQ(+GetProblemRecord(3)->elements[6].nodeCount, 1);
   EXPECT_FALSE(ProblemPickerOpen());
 
   // A problem deleted while the picker is open closes it.
@@ -330,7 +329,8 @@ TEST_F(LinkDragTest, ReplayLinksBothSidesOrNone) {
 TEST_F(LinkDragTest, ReplayOfElementAndSentryChecksWhatThePeerNames) {
   MakeWorkspace();
   const int a = AddCase("甲");
-  AddProblem(1, "问题");
+  StoredProblem(1, "问题");
+  ShownRightBar();
   LinkDragRecord r{};
   r.mode = 1;
   r.kind = kDragFromElement;
@@ -343,14 +343,18 @@ TEST_F(LinkDragTest, ReplayOfElementAndSentryChecksWhatThePeerNames) {
     r.target = bad;
     CompleteLinkOperation(r);
   }
-  EXPECT_EQ(g_elementToggles, 1);
+  EXPECT_EQ(+GetProblemRecord(1)->elements[9].nodeCount, 1);
+  EXPECT_EQ(FindInElement(1, 9, Record(a)->ownKey), 0);
   r.kind = kDragFromSentry;
   r.target = NodeRef{0, 0, kSentrySlots, -1};
   CompleteLinkOperation(r);
-  r.target = NodeRef{0, 0, 3, -1};
+  r.target = NodeRef{0, 0, 0, -1};
   r.caseKey.serial ^= 1;  // not the case at that place
   CompleteLinkOperation(r);
-  EXPECT_EQ(g_sentryToggles, 0);
+  EXPECT_EQ(+GetSentryRecord(0)->watchCount, 0);
+  r.caseKey.serial ^= 1;
+  CompleteLinkOperation(r);
+  EXPECT_EQ(FindSentryWatch(0, Record(a)->ownKey), 0);
 }
 
 }  // namespace

@@ -69,11 +69,11 @@ TEST_F(TimelinePanel, CurvesRunFromTheSelectedCaseToEachLink) {
   const TimelineCurve& left = panel.curves[0];
   EXPECT_FLOAT_EQ(left.x[0], 24 + 6);
   EXPECT_FLOAT_EQ(left.y[0], 94);
-  EXPECT_NEAR(left.x[kCurveSamples - 1], 0 + 6, 0.01);
-  EXPECT_NEAR(left.y[kCurveSamples - 1], 94, 0.01);
+  EXPECT_NEAR(left.x[kTimelineCurveSamples - 1], 0 + 6, 0.01);
+  EXPECT_NEAR(left.y[kTimelineCurveSamples - 1], 94, 0.01);
   // Halfway the curve stands high above the band: 94/8 - 3 x 30/8.
   EXPECT_NEAR(left.y[37], 12.25, 0.01);
-  EXPECT_NEAR(panel.curves[2].x[kCurveSamples - 1], 60 + 6, 0.01);
+  EXPECT_NEAR(panel.curves[2].x[kTimelineCurveSamples - 1], 60 + 6, 0.01);
 }
 
 TEST_F(TimelinePanel, NothingChangesWhileABoardLoads) {

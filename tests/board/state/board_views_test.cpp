@@ -3,6 +3,7 @@
 // the new-board event.
 #include <thread>
 
+#include "board/panels/timeline_panel.h"
 #include "board/state/board_switch.h"
 #include "board/state/main_thread_tasks.h"
 #include "board_fixture.h"
@@ -10,7 +11,6 @@
 namespace {
 
 int g_explorerCloses = 0;
-int g_timelineRefreshes = 0;
 
 uint16_t StoredOrder(int frame, int board, int slot) {
   BoardRecord stored{};
@@ -30,10 +30,17 @@ class BoardViewsTest : public BoardTest {
  protected:
   void SetUp() override {
     BoardTest::SetUp();
-    g_explorerCloses = g_timelineRefreshes = 0;
+    g_explorerCloses = 0;
     g_boardHooks.closeExplorer = [] { ++g_explorerCloses; };
-    g_boardHooks.timelineRefresh = [] { ++g_timelineRefreshes; };
+    timeline_.selectedEntry = 7;  // a refresh clears the selection
+    g_timelinePanel = &timeline_;
   }
+  void TearDown() override {
+    g_timelinePanel = nullptr;
+    BoardTest::TearDown();
+  }
+  bool TimelineRefreshed() const { return timeline_.selectedEntry == -1; }
+  CTimelinePanel timeline_;
   static void SetOrders(std::initializer_list<uint16_t> orders, int board = 0) {
     BoardRecord* b = GetBoardRecord(0, board);
     int i = 0;
@@ -119,11 +126,11 @@ TEST_F(BoardViewsTest, ADirtyBodySurvivesABoardSwitch) {
   // the finish) is left to the main thread.
   EXPECT_EQ(g_boardOfFrame[0], 0);
   EXPECT_EQ(g_boardLoadProgress.load(), 25.0f);
-  EXPECT_EQ(g_timelineRefreshes, 0);
+  EXPECT_FALSE(TimelineRefreshed());
   RunMainThreadTasks();
   EXPECT_EQ(g_boardOfFrame[0], 1);
   EXPECT_EQ(g_boardLoadProgress.load(), 100.0f);
-  EXPECT_EQ(g_timelineRefreshes, 1);
+  EXPECT_TRUE(TimelineRefreshed());
   std::string path;
   ObjectKeyToPath(Record(slot)->ownKey.kind, &path, &Record(slot)->ownKey, 1);
   CaseBody stored{};
@@ -200,7 +207,7 @@ TEST_F(BoardViewsTest, SwitchBoardToAnotherFrameIsSynchronous) {
   EXPECT_EQ(g_boardLoadProgress.load(), 100.0f);
   EXPECT_EQ(g_caseViews[slot], nullptr);
   EXPECT_EQ(StoredRecord(slot).x, before + 30);
-  EXPECT_EQ(g_timelineRefreshes, 0);  // the frame switch does not refresh it
+  EXPECT_FALSE(TimelineRefreshed());  // the frame switch does not refresh it
 }
 
 TEST_F(BoardViewsTest, NewBoardQueuesItsEventOnlyWithPeers) {

@@ -39,7 +39,6 @@ class BodyEditingTest : public MainViewTest, public FrameSteps {
   void TearDown() override {
     g_inputCalls = {};
     g_caseViewHooks = {};
-    g_bodyEditorHooks = {};
     clipboard_memory::Clear();
     input::Reset();
     MainViewTest::TearDown();

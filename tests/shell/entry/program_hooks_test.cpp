@@ -35,7 +35,6 @@ std::vector<std::string> UnsetHooks() {
   std::vector<std::string> unset;
   CollectUnset("g_boardHooks", g_boardHooks, &unset);
   CollectUnset("g_boardManagerHooks", g_boardManagerHooks, &unset);
-  CollectUnset("g_bodyEditorHooks", g_bodyEditorHooks, &unset);
   CollectUnset("g_bodyHooks", g_bodyHooks, &unset);
   CollectUnset("g_cardLineSources", g_cardLineSources, &unset);
   CollectUnset("g_casePreviewHooks", g_casePreviewHooks, &unset);

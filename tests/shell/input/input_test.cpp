@@ -1,10 +1,12 @@
 // Input routing driven through the headless input queues and the real frame
 // loop: keys to their one owner, presses, drags, releases, the wheel, the
 // grip and the card's own mouse handling.
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "analysis/assessment_window.h"
+#include "board/body/body_layout.h"
 #include "board/cards/case_view_hooks.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cards/shown_cards.h"
@@ -364,8 +366,6 @@ TEST_F(InputTest, AnAssessmentWindowAnswersClicksDragsAndTheWheel) {
 }
 
 TEST_F(InputTest, CtrlReleaseOpensOnlyLinksAndPicturesInsideTheWorkspace) {
-  static int32_t line;
-  g_caseViewHooks.linkLineAt = [](CCaseView&, int32_t, int32_t) { return line; };
   CCaseView* card = Card(0);
   CaseRecord* r = card->record;
   r->contents[1].type = kContentWebLink;
@@ -373,12 +373,15 @@ TEST_F(InputTest, CtrlReleaseOpensOnlyLinksAndPicturesInsideTheWorkspace) {
   r->contents[2].type = kContentImage;
   std::strcpy(r->contents[2].target, "../../etc/passwd");
   const int x = card->bodyOriginX + 10, y = card->bodyOriginY + 10;
+  // The body's first line: the web link of slot 1, plain text, the picture
+  // of slot 2 (a path out of the workspace).
   struct Case {
-    int32_t line;
+    const char* body;
     std::vector<std::string> opened;
-  } cases[] = {{1, {"https://example.org/a"}}, {-1, {}}, {2, {}}};
+  } cases[] = {{"**htp:01\n", {"https://example.org/a"}}, {"plain\n", {}}, {"**img:02\n", {}}};
   for (const Case& c : cases) {
-    line = c.line;
+    std::snprintf(GetCaseBody(card->ref)->text, kCaseBodySize, "%s", c.body);
+    LayoutCaseBody(*card, 0);
     ManualClock clock;
     clock.Advance(1000);
     MoveTo(x, y);
@@ -386,7 +389,7 @@ TEST_F(InputTest, CtrlReleaseOpensOnlyLinksAndPicturesInsideTheWorkspace) {
     input::KeyDown(VK_CONTROL);
     Release(x, y);
     input::KeyUp(VK_CONTROL);
-    EXPECT_EQ(opener_memory::TakeOpened(), c.opened) << c.line;
+    EXPECT_EQ(opener_memory::TakeOpened(), c.opened) << c.body;
   }
 }
 
