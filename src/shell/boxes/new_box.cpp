@@ -113,8 +113,7 @@ bool ConfirmNewNote(NEWBOX& b) {
   if (tab == 1) BoardManagerLayoutListTab();
   if (tab == 0) RedrawBoardList();
   RightBarSelection sel;
-  if (GetRightBarSelection(&sel) && sel.sentry >= 0)
-    ApplySentryHighlights(sel.sentry);
+  if (GetRightBarSelection(&sel) && sel.sentry >= 0) ApplySentryHighlights(sel.sentry);
   return true;
 }
 

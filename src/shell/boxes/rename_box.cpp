@@ -149,8 +149,7 @@ bool OpenForRegion(RenameBox& b, int region, int kind, int x, int y, int index) 
   if (region == BOARD_MANAGER) {
     const int tab = ShownBoardManagerTab();
     ListHit hit;
-    const bool onRow = tab == 0 ? BoardManagerBoardAt(&hit)
-                                : BoardManagerCaseAt(&hit);
+    const bool onRow = tab == 0 ? BoardManagerBoardAt(&hit) : BoardManagerCaseAt(&hit);
     Standard(b, x, onRow ? hit.rowTop : y);
     SetLimitAndText(b, tab == 0 ? 20 : 30, "");
     if (g_currentFrame != 0 || !onRow) return true;  // opens empty, changes nothing
