@@ -13,7 +13,6 @@
 #include "frame_steps.h"
 #include "main_view_fixture.h"
 #include "platform/input.h"
-#include "shell/bars/bar_calls.h"
 #include "shell/bars/bars.h"
 #include "shell/bars/case_action_bar.h"
 #include "shell/bars/left_bar.h"
@@ -32,7 +31,6 @@ class BarsTest : public MainViewTest, public FrameSteps {
   void SetUp() override {
     Log().clear();
     g_inputCalls = {};
-    g_barCalls = {};
     InstallBars();
     MainViewTest::SetUp();
     input::Reset();
@@ -44,7 +42,6 @@ class BarsTest : public MainViewTest, public FrameSteps {
     MainViewTest::TearDown();
     ClearProblemLabels();
     g_inputCalls = {};
-    g_barCalls = {};
     g_boardHooks = {};
     for (PanelInput& p : g_panelInput) p = {};
     g_updateAvailable = 0;

@@ -7,6 +7,9 @@
 
 #include "board/cards/case_view.h"
 #include "board/cards/case_view_tables.h"
+#include "board/panels/board_manager.h"
+#include "board/panels/right_bar.h"
+#include "board/state/board_hooks.h"
 #include "board/state/input_state.h"
 #include "board/state/view_state.h"
 #include "collab/change_event_builders.h"
@@ -15,15 +18,20 @@
 #include "platform/clipboard.h"
 #include "platform/pending_char.h"
 #include "queued_events.h"
+#include "shell/bars/bars.h"
 #include "shell/boxes/new_box.h"
 #include "shell/boxes/rename_box.h"
 #include "shell/commands/auto_menu.h"
-#include "shell/commands/command_calls.h"
+#include "shell/commands/command_targets.h"
 #include "shell/commands/commands.h"
 #include "shell/commands/menu_context.h"
+#include "shell/entry/board_panels.h"
+#include "shell/entry/case_operations_wiring.h"
+#include "shell/entry/change_applier_wiring.h"
 #include "shell/entry/program_entry.h"
 #include "shell/input/input_calls.h"
 #include "storage/case_store.h"
+#include "storage/frame_board.h"
 #include "storage/object_key.h"
 
 class CommandsTest : public MainViewTest {
@@ -43,7 +51,6 @@ class CommandsTest : public MainViewTest {
   void TearDown() override {
     MainViewTest::TearDown();
     g_inputCalls = {};
-    g_commandCalls = {};
     g_entryCalls = {};
     g_peerCount = 0;
     DrainEvents();
@@ -85,4 +92,38 @@ class CommandsTest : public MainViewTest {
 
   int cases_ = 2;
   int caseY_ = 40;
+};
+
+// The command set with every piece of the program installed as the main
+// window installs them, on a workspace of two boards and three cases.
+class WiredCommandsTest : public CommandsTest {
+ protected:
+  WiredCommandsTest() { cases_ = 3; }
+  void PrepareHeader() override {
+    ObjectKey key{};
+    MakeObjectKey(kKindBoard, &key);
+    ASSERT_EQ(CreateBoard("二", &key, -1, 0).status, kBoardOk);
+    CommandsTest::PrepareHeader();
+    InstallCaseOperations();
+    InstallBoardPanels();
+    InstallBars();
+    InstallAssistant();
+  }
+  void SetUp() override {
+    CommandsTest::SetUp();
+    InstallInputRouting();
+    InstallBodyEditing();
+    InstallChangeApplier();
+    InstallExplorer();
+  }
+  void TearDown() override {
+    CommandsTest::TearDown();
+    g_boardManagerHooks = {};
+    g_rightBarHooks = {};
+  }
+  static void Run(int command) {
+    Menu().Build(REGION_EMPTY_BOARD, 800, 800, -1);
+    Menu().Execute(command);
+  }
+  static NodeRef Ref(int slot) { return NodeRef{0, 0, 0, slot}; }
 };

@@ -12,10 +12,11 @@
 #include "board/state/board_load_progress.h"
 #include "board/state/input_state.h"
 #include "board/state/view_state.h"
-#include "shell/bars/bar_calls.h"
 #include "shell/bars/case_action_bar.h"
 #include "shell/bars/tool_bar.h"
 #include "shell/bars/top_bar.h"
+#include "shell/commands/auto_menu.h"
+#include "shell/commands/command_targets.h"
 #include "shell/entry/animation_mode.h"
 #include "shell/entry/call_point.h"
 #include "shell/entry/frame_loop.h"
@@ -59,7 +60,7 @@ bool Strictly(int px, int py, int x, int y, int w, int h) {
 void SetPanelObjectOpen(int32_t panel, bool open) {
   if (panel == SEARCH) SetSearchPanelShown(open);
   else if (panel == TIMELINE) return;
-  else CallIfSet(g_barCalls.setPanelOpenByte, panel, static_cast<uint8_t>(open ? 1 : 0));
+  else SetPanelOpenByte(panel, static_cast<uint8_t>(open ? 1 : 0));
 }
 
 void SetHeaderByte(const ToggleTarget& t, uint8_t value) {
@@ -103,8 +104,7 @@ void RunToggle(int toggle) {
   SetLeftBarIcon(t.panel, 2);
   g_prevFocusRegion = g_focusRegion;
   g_focusRegion = t.panel;
-  if (t.panel == ASSISTANT && g_barCalls.assistantHasConversation &&
-      g_barCalls.assistantHasConversation()) {
+  if (t.panel == ASSISTANT && AssistantHasConversation()) {
     OpenToFront(REPORT);
     OpenToFront(ASK);
     // The two panels bind to the conversation they show.
@@ -125,7 +125,7 @@ void Chooser(CToolBar& bar, int k, int kind, int x, int y) {
   SetAnimationMode(ANIM_MENU_OPEN);
   g_boardView.rightClickX = x;
   g_boardView.rightClickY = y;
-  CallIfSet(g_barCalls.buildMenu, static_cast<int>(REGION_TOOL_BAR), -319, -407, kind);
+  BuildAutoMenu(static_cast<int>(REGION_TOOL_BAR), -319, -407, kind);
   bar.itemHover[k] = 1;
 }
 

@@ -4,9 +4,9 @@
 #include "board/state/input_state.h"
 #include "board/state/view_state.h"
 #include "platform/window.h"
-#include "shell/bars/bar_calls.h"
 #include "shell/bars/tool_bar.h"
 #include "shell/bars/top_bar.h"
+#include "shell/commands/auto_menu.h"
 #include "shell/entry/animation_mode.h"
 #include "shell/entry/call_point.h"
 #include "shell/entry/frame_loop.h"
@@ -119,7 +119,7 @@ int CTopBar::OnMouse(int held, int x, int y) {
         SetAnimationMode(ANIM_MENU_OPEN);
         g_boardView.rightClickX = x;
         g_boardView.rightClickY = y;
-        CallIfSet(g_barCalls.buildMenu, static_cast<int>(g_hoverRegion), -319, -407, -1);
+        BuildAutoMenu(static_cast<int>(g_hoverRegion), -319, -407, -1);
         menuState = 2;
       } else {
         menuState = 1;

@@ -9,6 +9,8 @@
 #include "board/cards/case_view_tables.h"
 #include "board/cases/case_lifecycle.h"
 #include "board/panels/panel_stack.h"
+#include "board/panels/right_bar.h"
+#include "board/panels/right_bar_links.h"
 #include "board/state/app_state.h"
 #include "board/state/board_views.h"
 #include "board/state/input_state.h"
@@ -16,12 +18,12 @@
 #include "board/state/view_state.h"
 #include "collab/change_event_builders.h"
 #include "collab/change_event_queue.h"
+#include "collab/hosting.h"
 #include "platform/gbk.h"
 #include "platform/key_code.h"
 #include "platform/text.h"
 #include "platform/window.h"
-#include "shell/commands/command_calls.h"
-#include "shell/entry/call_point.h"
+#include "shell/commands/command_targets.h"
 #include "shell/input/input_calls.h"
 #include "shell/view/main_view.h"
 #include "storage/case_grid.h"
@@ -93,9 +95,9 @@ std::string TextOf(const TextField& field) { return std::string(field.Text()); }
 
 bool ConfirmNewBoard(NEWBOX& b) {
   if (NewBoard(TextOf(b.fields[0]).c_str(), b.index) != 0) return false;
-  if (AskCommandCall(g_commandCalls.boardManagerTab, -1) == 0) {
-    CallIfSet(g_commandCalls.boardManagerLayout);
-    CallIfSet(g_commandCalls.boardManagerDrawBoardList);
+  if (ShownBoardManagerTab() == 0) {
+    BoardManagerLayout();
+    RedrawBoardList();
   }
   return true;
 }
@@ -106,13 +108,12 @@ bool ConfirmNewNote(NEWBOX& b) {
   MakeObjectKey(static_cast<uint16_t>(b.noteKind), &key);
   if (NewCase(TextOf(b.fields[0]).c_str(), &key, static_cast<uint16_t>(b.noteKind)) < 0)
     return false;
-  CallIfSet(g_commandCalls.boardManagerDrawStatusBar, ShownBoard());
-  const int32_t tab = AskCommandCall(g_commandCalls.boardManagerTab, -1);
-  if (tab == 1) CallIfSet(g_commandCalls.boardManagerLayoutListTab);
-  if (tab == 0) CallIfSet(g_commandCalls.boardManagerDrawBoardList);
+  BoardManagerDrawStatusBar(ShownBoard());
+  const int32_t tab = ShownBoardManagerTab();
+  if (tab == 1) BoardManagerLayoutListTab();
+  if (tab == 0) RedrawBoardList();
   RightBarSelection sel;
-  if (AskCommandCall(g_commandCalls.rightBarSelection, false, &sel) && sel.sentry >= 0)
-    CallIfSet(g_commandCalls.applySentryHighlights, sel.sentry);
+  if (GetRightBarSelection(&sel) && sel.sentry >= 0) ApplySentryHighlights(sel.sentry);
   return true;
 }
 
@@ -120,10 +121,10 @@ bool ConfirmNewProblem(NEWBOX& b) {
   const std::string name = TextOf(b.fields[0]);
   const int index = CreateProblem(name.c_str());
   if (index < 0) return false;
-  CallIfSet(g_commandCalls.openProblemLabel, index);
-  CallIfSet(g_commandCalls.rightBarProblemsChanged, false);
-  CallIfSet(g_commandCalls.rightBarLayout);
-  CallIfSet(g_commandCalls.countProblemStatuses, index);
+  OpenNewProblemLabel(index);
+  RightBarProblemsChanged(false);
+  RightBarLayout();
+  CountProblemStatuses(index);
   if (g_peerCount.load() != 0) {
     auto event = NewChangeEvent(NEW_PROBLEM);
     std::memset(event->text, 0, sizeof event->text);
@@ -163,8 +164,8 @@ bool ConfirmIdentity(NEWBOX& b) {
   std::memset(g_serviceConfig.userName, 0, sizeof g_serviceConfig.userName);
   std::memcpy(g_serviceConfig.userName, name.data(), name.size());
   SaveServiceConfig();
-  if (!g_commandCalls.startCollabServer || g_commandCalls.startCollabServer() != 0) return true;
-  CallIfSet(g_commandCalls.setCollabIndicator, 1);
+  if (StartHosting() != kServerStarted) return true;
+  SetCollabIndicator(1);
   return true;
 }
 
@@ -180,7 +181,7 @@ bool ConfirmWindowSize(NEWBOX& b) {
     g_workspaceHeader.windowHeight = static_cast<uint16_t>(workH);
     SaveWorkspaceHeader();
     g_keepWindowPosition = 0;
-    CallIfSet(g_commandCalls.setTopBarMaximised, 1);
+    SetTopBarMaximised(1);
   } else {
     w = w == 0 ? workW : std::clamp(w, kWindowSizeMin, kWindowSizeMax);
     h = h == 0 ? workH : std::clamp(h, kWindowSizeMin, kWindowSizeMax);
@@ -188,14 +189,14 @@ bool ConfirmWindowSize(NEWBOX& b) {
     g_workspaceHeader.windowHeight = static_cast<uint16_t>(h);
     SaveWorkspaceHeader();
     g_keepWindowPosition = -1;
-    CallIfSet(g_commandCalls.setTopBarMaximised, 0);
+    SetTopBarMaximised(0);
   }
   g_windowWidth = g_workspaceHeader.windowWidth;
   g_windowHeight = g_workspaceHeader.windowHeight;
   g_appState = RESTART_WINDOW;
-  CallIfSet(g_commandCalls.boardManagerLayout);
-  CallIfSet(g_commandCalls.rightBarLayout);
-  CallIfSet(g_commandCalls.layoutAssistantPanels);
+  BoardManagerLayout();
+  RightBarLayout();
+  LayoutAssistantPanels();
   if (g_mainView) g_mainView->StretchBackdrop();
   return true;
 }

@@ -6,8 +6,7 @@
 #include "platform/draw.h"
 #include "platform/text.h"
 #include "shell/boxes/new_box.h"
-#include "shell/commands/command_calls.h"
-#include "shell/entry/call_point.h"
+#include "shell/commands/command_targets.h"
 #include "shell/view/main_view.h"
 #include "shell/view/skin.h"
 #include "storage/product_config.h"
@@ -33,7 +32,7 @@ constexpr PanelRow kRows[] = {
 };
 
 void ChooseTheme(int skin) {
-  CallIfSet(g_commandCalls.setTopBarSkinField, skin);
+  SetTopBarSkinField(skin);
   SetSkin(skin);
 }
 

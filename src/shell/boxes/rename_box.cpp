@@ -21,8 +21,7 @@
 #include "platform/text.h"
 #include "shell/bars/ticker.h"
 #include "shell/boxes/new_box.h"
-#include "shell/commands/command_calls.h"
-#include "shell/entry/call_point.h"
+#include "shell/commands/command_targets.h"
 #include "shell/view/main_view.h"
 #include "shell/view/skin.h"
 #include "storage/case_grid.h"
@@ -66,7 +65,7 @@ void SetLimitAndText(RenameBox& b, int limit, std::string_view text) {
 }
 
 int RowTop(int list, int index) {
-  return AskCommandCall(g_commandCalls.rightBarRowTop, 0, list, index);
+  return RightBarRowTop(list, index);
 }
 
 // Returns false when the region has no rename box.
@@ -117,7 +116,7 @@ bool OpenForRegion(RenameBox& b, int region, int kind, int x, int y, int index) 
   }
   if (region == RIGHT_BAR) {
     RightBarSelection sel;
-    if (!AskCommandCall(g_commandCalls.rightBarSelection, false, &sel)) return false;
+    if (!GetRightBarSelection(&sel)) return false;
     if (kind == PROBLEM_DESCRIPTION || kind == ELEMENT_DESCRIPTION) {
       const int p = kind == PROBLEM_DESCRIPTION ? sel.problem : sel.shownProblem;
       const ProblemRecord* rec = GetProblemRecord(p);
@@ -148,10 +147,9 @@ bool OpenForRegion(RenameBox& b, int region, int kind, int x, int y, int index) 
     return false;
   }
   if (region == BOARD_MANAGER) {
-    const int tab = AskCommandCall(g_commandCalls.boardManagerTab, -1);
+    const int tab = ShownBoardManagerTab();
     ListHit hit;
-    const bool onRow = tab == 0 ? AskCommandCall(g_commandCalls.boardManagerBoardAt, false, &hit)
-                                : AskCommandCall(g_commandCalls.boardManagerCaseAt, false, &hit);
+    const bool onRow = tab == 0 ? BoardManagerBoardAt(&hit) : BoardManagerCaseAt(&hit);
     Standard(b, x, onRow ? hit.rowTop : y);
     SetLimitAndText(b, tab == 0 ? 20 : 30, "");
     if (g_currentFrame != 0 || !onRow) return true;  // opens empty, changes nothing
@@ -237,7 +235,7 @@ void Apply(RenameBox& b) {
     ProblemRecord* p = GetProblemRecord(b.problem);
     if (!p || UnchangedName(p->name, sizeof p->name, text)) return;
     if (SetProblemName(b.problem, text.c_str()) != kProblemOk) return;
-    CallIfSet(g_commandCalls.problemRenamed, b.problem);
+    ProblemLabelRenamed(b.problem);
     SaveProblemHead(b.problem);
     if (auto event = NewProblemEvent(RENAME_PROBLEM, b.problem)) {
       std::memset(event->text, 0, sizeof event->text);
@@ -278,7 +276,7 @@ void Apply(RenameBox& b) {
       if (!board || UnchangedName(board->name, sizeof board->name, text)) return;
       const NodeRef ref{0, 0, b.board, 0};
       if (RenameBoard(text.c_str(), ref) != kBoardOk) return;
-      CallIfSet(g_commandCalls.boardManagerDrawBoardList);
+      RedrawBoardList();
       if (auto event = NewBoardEvent(RENAME_BOARD, 0, b.board)) {
         GbkCopyToField(event->text, sizeof event->text, "改名白板");
         SetChangeEventName(event.get(), text);

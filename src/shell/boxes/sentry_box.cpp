@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "analysis/assessment_window.h"
+#include "board/cards/shown_cards.h"
+#include "board/panels/right_bar.h"
 #include "board/state/view_state.h"
 #include "collab/change_event_builders.h"
 #include "collab/change_event_queue.h"
@@ -14,8 +16,7 @@
 #include "platform/text.h"
 #include "shell/bars/ticker.h"
 #include "shell/boxes/new_box.h"
-#include "shell/commands/command_calls.h"
-#include "shell/entry/call_point.h"
+#include "shell/commands/command_targets.h"
 #include "shell/view/skin.h"
 #include "storage/date_shift.h"
 #include "storage/sentry_store.h"
@@ -148,9 +149,9 @@ bool ConfirmSentryBox(NEWBOX& b) {
   if (b.type == BOX_NEW_SENTRY) {
     const int index = CreateSentry(name.c_str(), b.stamp);
     if (index < 0) return false;
-    CallIfSet(g_commandCalls.drawSentryClock, index);
-    CallIfSet(g_commandCalls.rightBarSentriesChanged, false);
-    CallIfSet(g_commandCalls.rightBarLayoutList);
+    DrawSentryClock(index);
+    RightBarSentriesChanged(false);
+    RightBarLayoutList();
     if (auto event = NewProblemEvent(NEW_SENTRY, index)) {
       std::memset(event->text, 0, sizeof event->text);
       SetChangeEventName(event.get(), name);
@@ -172,15 +173,15 @@ bool ConfirmSentryBox(NEWBOX& b) {
   SaveSentry(i);
   RightBarSelection sel;
   const bool selected =
-      AskCommandCall(g_commandCalls.rightBarSelection, false, &sel) && sel.sentry == i;
+      GetRightBarSelection(&sel) && sel.sentry == i;
   if (selected) {
     ComputeSentryWindow(i);
     RefreshAssessmentTimelines();
-    CallIfSet(g_commandCalls.drawSentryClock, i);
-    CallIfSet(g_commandCalls.applySentryHighlights, i);
-    CallIfSet(g_commandCalls.stopWatchPulse);
+    DrawSentryClock(i);
+    ApplySentryHighlights(i);
+    RestartWatchPulse();
   } else {
-    CallIfSet(g_commandCalls.drawSentryClock, i);
+    DrawSentryClock(i);
   }
   if (auto event = NewProblemEvent(RENAME_SENTRY, i)) {
     std::memset(event->text, 0, sizeof event->text);

@@ -5,9 +5,9 @@
 #include "board/cases/case_links.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/input_state.h"
+#include "shell/bars/tool_bar.h"
 #include "shell/bars/top_bar.h"
-#include "shell/commands/command_calls.h"
-#include "shell/entry/call_point.h"
+#include "shell/commands/command_targets.h"
 #include "shell/input/input_calls.h"
 #include "storage/case_grid.h"
 #include "storage/frame_board.h"
@@ -130,8 +130,8 @@ void CAutoMenu::Close() {
   g_mouseState = MouseState::IDLE;
   g_leftReleased = 0;
   g_leftDown = 0;
-  if (region == REGION_TOP_BAR) CallIfSet(g_commandCalls.topBarOnMouse, 0, -1, -1);
-  CallIfSet(g_commandCalls.toolBarClearHover);
+  if (region == REGION_TOP_BAR) TopBarOnMouse(0, -1, -1);
+  ToolBarOnMouse(-1, -1);
   g_autoMenuVisible = -1;
 }
 
@@ -144,4 +144,8 @@ void FreeAutoMenu() {
   delete g_autoMenu;
   g_autoMenu = nullptr;
   g_autoMenuVisible = -1;
+}
+
+int32_t BuildAutoMenu(int32_t region, int32_t x, int32_t y, int32_t kind) {
+  return g_autoMenu ? g_autoMenu->Build(region, x, y, kind) : -1;
 }

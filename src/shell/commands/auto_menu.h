@@ -228,3 +228,5 @@ color_t AutoMenuDefaultTextColour(int skin);
 // Makes g_autoMenu (the main view's constructor) and frees it (teardown).
 void CreateAutoMenu();
 void FreeAutoMenu();
+// g_autoMenu->Build while the menu exists; -1 (no default) before.
+int32_t BuildAutoMenu(int32_t region, int32_t x, int32_t y, int32_t kind);

@@ -11,10 +11,10 @@
 #include "board/panels/panel_stack.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
+#include "collab/collab_server.h"
 #include "shell/commands/auto_menu.h"
-#include "shell/commands/command_calls.h"
+#include "shell/commands/command_targets.h"
 #include "shell/commands/menu_context.h"
-#include "shell/entry/call_point.h"
 #include "storage/case_grid.h"
 #include "storage/frame_board.h"
 #include "storage/workspace_header.h"
@@ -131,9 +131,9 @@ int32_t CAutoMenu::Build(int32_t newRegion, int32_t x, int32_t y, int32_t kind) 
   // The choosers of the tool bar and the top bar's menu open where their
   // button is.
   if (newRegion == REGION_TOOL_BAR)
-    AskCommandCall(g_commandCalls.toolBarButtonCorner, false, kind, &atX, &atY);
+    ToolBarButtonCorner(kind, &atX, &atY);
   if (newRegion == REGION_TOP_BAR && x == kTopBarMenuX && y == kTopBarMenuY &&
-      AskCommandCall(g_commandCalls.topBarMenuButtonCorner, false, &atX, &atY))
+      TopBarMenuButtonCorner(&atX, &atY))
     atY += 29;
   g_menuContext.region = region;
   g_autoMenuVisible = 0;
@@ -193,7 +193,7 @@ int32_t CAutoMenu::FillRows(int32_t r, int32_t x, int32_t y, int32_t kind, bool*
     }
     NodeRef node{};
     int32_t cardRegion = REGION_NONE;
-    if (kind < 12 || !AskCommandCall(g_commandCalls.actionBarCase, false, &node, &cardRegion)) {
+    if (kind < 12 || !ActionBarCase(&node, &cardRegion)) {
       *shown = false;
       return -1;
     }
@@ -227,7 +227,7 @@ int32_t CAutoMenu::FillRows(int32_t r, int32_t x, int32_t y, int32_t kind, bool*
   switch (r) {
     case ASSISTANT: {
       AddRow(CMD_NEW_ASSISTANT, 'n');
-      conversationIndex = AskCommandCall(g_commandCalls.conversationAt, -1, x, y);
+      conversationIndex = ConversationAt(x, y);
       if (conversationIndex >= 0) AddRow(CMD_DELETE_CONVERSATION, 'x', true);
       return -1;
     }
@@ -253,7 +253,7 @@ int32_t CAutoMenu::FillRows(int32_t r, int32_t x, int32_t y, int32_t kind, bool*
     }
     case RIGHT_BAR: {
       RightBarSelection sel;
-      if (!AskCommandCall(g_commandCalls.rightBarSelection, false, &sel)) {
+      if (!GetRightBarSelection(&sel)) {
         *shown = false;
         return -1;
       }
@@ -310,11 +310,11 @@ int32_t CAutoMenu::FillRows(int32_t r, int32_t x, int32_t y, int32_t kind, bool*
       return -1;
     }
     case BOARD_MANAGER: {
-      managerTab = AskCommandCall(g_commandCalls.boardManagerTab, -1);
+      managerTab = ShownBoardManagerTab();
       const int frame = g_currentFrame;
       if (managerTab == 0) {
         AddRow(CMD_NEW_BOARD, 'n');
-        if (!AskCommandCall(g_commandCalls.boardManagerBoardAt, false, &hit)) return -1;
+        if (!BoardManagerBoardAt(&hit)) return -1;
         const int slot = hit.row;
         listSlot = slot;
         listRowTop = hit.rowTop;
@@ -334,14 +334,14 @@ int32_t CAutoMenu::FillRows(int32_t r, int32_t x, int32_t y, int32_t kind, bool*
         return kind == 4 ? CMD_HAND_BOARD : -1;
       }
       if (managerTab == 1 || managerTab == 2) {
-        if (!AskCommandCall(g_commandCalls.boardManagerCaseAt, false, &hit)) {
+        if (!BoardManagerCaseAt(&hit)) {
           if (managerTab == 1) AddRow(CMD_NEW_NOTE, 'n');
           return -1;
         }
         listSlot = hit.row;
         listRowTop = hit.rowTop;
         const int board =
-            managerTab == 1 ? ShownBoard() : AskCommandCall(g_commandCalls.boardManagerPreviewedBoard, -1);
+            managerTab == 1 ? ShownBoard() : BoardManagerPreviewedBoard();
         AddNodeRows();
         SetNode(NodeRef{0, frame, board, hit.row});
         if (managerTab == 1) {
@@ -356,8 +356,8 @@ int32_t CAutoMenu::FillRows(int32_t r, int32_t x, int32_t y, int32_t kind, bool*
     }
     case SEARCH:
     case TIMELINE: {
-      const bool found = r == SEARCH ? AskCommandCall(g_commandCalls.searchHitAt, false, &hit)
-                                     : AskCommandCall(g_commandCalls.timelineEntryAt, false, &hit);
+      const bool found = r == SEARCH ? SearchHitAt(&hit)
+                                     : TimelineEntryAt(&hit);
       if (!found) {
         *shown = false;
         return -1;
@@ -372,8 +372,8 @@ int32_t CAutoMenu::FillRows(int32_t r, int32_t x, int32_t y, int32_t kind, bool*
         AddRow(CMD_ABOUT, 'a', true);
         return -1;
       }
-      if (AskCommandCall(g_commandCalls.overCollabButton, false, x, y)) {
-        if (AskCommandCall(g_commandCalls.collabServerRunning, false)) {
+      if (OverCollabButton(x, y)) {
+        if (CollabServerRunning()) {
           *shown = false;
           return -1;
         }
@@ -400,7 +400,7 @@ int32_t CAutoMenu::FillRows(int32_t r, int32_t x, int32_t y, int32_t kind, bool*
     }
     case REGION_EXPLORER: {
       NodeRef node{};
-      if (AskCommandCall(g_commandCalls.explorerSelectedCase, false, &node)) {
+      if (ExplorerSelectedCase(&node)) {
         AddNodeRows(false);
         SetNode(node);
         return DefaultOf(kSortOnly, kind);
@@ -417,7 +417,7 @@ int32_t CAutoMenu::FillRows(int32_t r, int32_t x, int32_t y, int32_t kind, bool*
 int32_t CAutoMenu::FillCardRows(int32_t slot, int32_t x, int32_t y, int32_t kind) {
   CCaseView* view = slot >= 0 && slot < kCaseSlots ? g_caseViews[slot] : nullptr;
   if (g_currentFrame != 0 || !view || !view->record) return -1;  // an empty menu
-  CallIfSet(g_commandCalls.setLinkAnchor, view->body.linkAnchorX, view->body.linkAnchorY);
+  SetMenuLinkAnchor(view->body.linkAnchorX, view->body.linkAnchorY);
   SetNode(view->ref);
   const CaseRecord& rec = *view->record;
   const int32_t pin = rec.pinned ? CMD_UNPIN : CMD_PIN;
@@ -499,7 +499,7 @@ int32_t CAutoMenu::FillCardRows(int32_t slot, int32_t x, int32_t y, int32_t kind
     source = MenuTarget::OfCase(view->ref);
     SetNode(view->links.targets[line]);
     linkLine = line;
-    CallIfSet(g_commandCalls.setLinkAnchor, view->pageAreaLeft + view->pageWidth / 2,
+    SetMenuLinkAnchor(view->pageAreaLeft + view->pageWidth / 2,
               view->pageAreaTop + 30 * line + 21);
     return DefaultOf(kCardDefaults, kind);
   }

@@ -8,7 +8,7 @@
 #include "platform/draw.h"
 #include "platform/text.h"
 #include "shell/commands/auto_menu.h"
-#include "shell/commands/command_calls.h"
+#include "shell/commands/command_targets.h"
 #include "shell/view/skin.h"
 #include "storage/case_grid.h"
 
@@ -147,9 +147,8 @@ void CAutoMenu::Draw() {
         putimage(x + 117, y + 1, button);
       }
     }
-    if (command == CMD_CHECK_UPDATE && g_updateAvailable.load() == 1 && g_commandCalls.updateBadge)
-      putimage_alphatransparent(nullptr, g_commandCalls.updateBadge(), x + 6,
-                                y + 7, kKey, 255);
+    if (command == CMD_CHECK_UPDATE && g_updateAvailable.load() == 1 && UpdateBadge())
+      putimage_alphatransparent(nullptr, UpdateBadge(), x + 6, y + 7, kKey, 255);
   }
   setcolor(kDefaultText[skin]);
 }

@@ -1,46 +1,36 @@
-// The command set's call points joined to the panels and services they
-// reach, and the panels' own buttons joined back to the command set. Every
-// target may be missing (before the main view made it, after it freed it):
-// then a call does nothing and a query answers "nothing there".
+// The panels and services as the command set, the bars and the labels
+// reach them, and the panels' own buttons joined back to the command set.
 #include "shell/commands/command_targets.h"
 
-#include <string>
+#include <algorithm>
 
 #include "assistant/ask_panel.h"
-#include "assistant/assistant_commands.h"
 #include "assistant/assistant_window.h"
 #include "assistant/report_panel.h"
 #include "board/cards/case_view.h"
 #include "board/cards/case_view_tables.h"
-#include "board/cards/shown_cards.h"
 #include "board/cases/link_drag.h"
 #include "board/cases/value_sync.h"
 #include "board/panels/board_manager.h"
+#include "board/panels/navigator.h"
 #include "board/panels/panel_stack.h"
 #include "board/panels/right_bar.h"
 #include "board/panels/right_bar_links.h"
 #include "board/panels/search_panel.h"
 #include "board/panels/timeline_panel.h"
-#include "collab/collab_server.h"
-#include "collab/hosting.h"
-#include "shell/bars/about_panel.h"
-#include "shell/bars/bar_calls.h"
 #include "shell/bars/case_action_bar.h"
 #include "shell/bars/left_bar.h"
 #include "shell/bars/tool_bar.h"
 #include "shell/bars/top_bar.h"
-#include "shell/bars/update_notice.h"
 #include "shell/commands/auto_menu.h"
-#include "shell/commands/command_calls.h"
 #include "shell/commands/commands.h"
 #include "shell/commands/menu_context.h"
-#include "shell/view/arrange_cards.h"
 #include "shell/view/problem_labels.h"
 #include "storage/problem_store.h"
 
-namespace {
-
 // ---- board manager ----------------------------------------------------------
+
+namespace {
 
 CBoardManager* ShownManager() { return g_boardManager && g_boardManager->shown ? g_boardManager : nullptr; }
 
@@ -53,7 +43,11 @@ void FillRow(const CBoardManager& m, int32_t rowHeight, int32_t rowWidth, ListHi
   hit->anchorY = hit->rowTop + 16;
 }
 
-bool BoardAt(ListHit* hit) {
+}  // namespace
+
+int32_t ShownBoardManagerTab() { return ShownManager() ? ShownManager()->tab : -1; }
+
+bool BoardManagerBoardAt(ListHit* hit) {
   const CBoardManager* m = ShownManager();
   if (!m || m->tab != TAB_BOARDS || m->hoverRow < 0 || m->hoverRow >= FrameZeroBoardCount()) return false;
   FillRow(*m, 64, 187, hit);
@@ -61,7 +55,7 @@ bool BoardAt(ListHit* hit) {
   return true;
 }
 
-bool CaseAt(ListHit* hit) {
+bool BoardManagerCaseAt(ListHit* hit) {
   const CBoardManager* m = ShownManager();
   NodeRef ref{};
   if (!m || m->tab == TAB_BOARDS || !m->HoveredCase(true, &ref)) return false;
@@ -70,6 +64,8 @@ bool CaseAt(ListHit* hit) {
   return true;
 }
 
+int32_t BoardManagerPreviewedBoard() { return g_boardManager ? g_boardManager->previewBoard : -1; }
+
 void PreviewBoard(int32_t board) {
   if (!g_boardManager) return;
   g_boardManager->previewBoard = board;
@@ -77,7 +73,10 @@ void PreviewBoard(int32_t board) {
   g_boardManager->LayoutListTab();
 }
 
-// The boards' status bars follow their slots, and the shown tab its row count.
+void BoardManagerLayoutListTab() {
+  if (g_boardManager) g_boardManager->LayoutListTab();
+}
+
 void RedrawBoardList() {
   if (!g_boardManager) return;
   g_boardManager->DrawAllStatusBars();
@@ -85,11 +84,40 @@ void RedrawBoardList() {
   else g_boardManager->LayoutListTab();
 }
 
+void BoardManagerDrawStatusBar(int32_t board) {
+  if (g_boardManager) g_boardManager->DrawStatusBar(board);
+}
+
+void BoardManagerLayout() {
+  if (g_boardManager) g_boardManager->Layout();
+}
+
+bool BoardManagerPlace(int32_t* x, int32_t* y, int32_t* width) {
+  if (!g_boardManager) return false;
+  *x = g_boardManager->x;
+  *y = g_boardManager->y;
+  *width = g_boardManager->width;
+  return true;
+}
+
 // ---- right bar ------------------------------------------------------------
+
+namespace {
 
 CRightBar* ShownBar() { return g_rightBar && g_rightBar->shown ? g_rightBar : nullptr; }
 
-bool BarSelection(RightBarSelection* out) {
+int32_t ListRowTop(const CRightBar& bar, int32_t list, int32_t index) {
+  switch (list) {
+    case 0: return bar.listTop() + 64 * (index - bar.problemScroll.firstRow);
+    case 1: return bar.elementPanelTop() - 5 + 30 * index;
+    case 2: return bar.listTop() + 64 * (index - bar.sentryScroll.firstRow);
+    default: return bar.elementPanelTop() + 30 * index;  // the watch list
+  }
+}
+
+}  // namespace
+
+bool GetRightBarSelection(RightBarSelection* out) {
   const CRightBar* bar = ShownBar();
   if (!bar) return false;
   *out = RightBarSelection{};
@@ -103,22 +131,12 @@ bool BarSelection(RightBarSelection* out) {
   return true;
 }
 
-int32_t ListRowTop(const CRightBar& bar, int32_t list, int32_t index) {
-  switch (list) {
-    case 0: return bar.listTop() + 64 * (index - bar.problemScroll.firstRow);
-    case 1: return bar.elementPanelTop() - 5 + 30 * index;
-    case 2: return bar.listTop() + 64 * (index - bar.sentryScroll.firstRow);
-    default: return bar.elementPanelTop() + 30 * index;  // the watch list
-  }
-}
-
-int32_t BarRowTop(int32_t list, int32_t index) {
+int32_t RightBarRowTop(int32_t list, int32_t index) {
   const CRightBar* bar = ShownBar();
   return bar ? ListRowTop(*bar, list, index) : 0;
 }
 
-// A link line leaves a row of the bar at its left edge, towards the board.
-bool BarListAnchor(int32_t list, int32_t index, int32_t* x, int32_t* y) {
+bool RightBarListAnchor(int32_t list, int32_t index, int32_t* x, int32_t* y) {
   const CRightBar* bar = ShownBar();
   if (!bar || index < 0 || list < 1 || list > 3) return false;
   *x = bar->x;
@@ -126,10 +144,17 @@ bool BarListAnchor(int32_t list, int32_t index, int32_t* x, int32_t* y) {
   return true;
 }
 
-// The table changed under the bar: counts, the rows' bars (their slots
-// moved) and, when the shown row was at or behind the deleted one, the
-// first row shown.
-void ProblemsChanged(bool selectionAffected) {
+void RightBarLayout() {
+  if (g_rightBar) g_rightBar->Layout();
+}
+
+void RightBarLayoutList() {
+  if (g_rightBar) g_rightBar->LayoutList();
+}
+
+// Counts, the rows' bars (their slots moved) and, when the shown row was
+// at or behind the deleted one, the first row shown.
+void RightBarProblemsChanged(bool selectionAffected) {
   CRightBar* bar = g_rightBar;
   if (!bar) return;
   bar->SyncCounts();
@@ -139,7 +164,7 @@ void ProblemsChanged(bool selectionAffected) {
   bar->Layout();
 }
 
-void SentriesChanged(bool selectionAffected) {
+void RightBarSentriesChanged(bool selectionAffected) {
   CRightBar* bar = g_rightBar;
   if (!bar) return;
   bar->SyncCounts();
@@ -151,7 +176,26 @@ void SentriesChanged(bool selectionAffected) {
   bar->LayoutList();
 }
 
+void DrawSentryClock(int32_t sentry) {
+  if (g_rightBar && sentry >= 0 && sentry < kSentrySlots) g_rightBar->DrawSentryBar(sentry);
+}
+
+
+void SelectRightBarProblem(int32_t problem) {
+  if (!g_rightBar) return;
+  g_rightBar->selectedProblem = problem;
+  g_rightBar->BuildElementStatusBars();
+}
+
+int32_t ProblemStatusCounts(int problem, int32_t counts[4]) {
+  if (problem < 0 || problem >= kProblemSlots) return 0;
+  std::copy_n(g_problemStatusCounts[problem], 4, counts);
+  return g_problemCaseTotals[problem];
+}
+
 // ---- problem labels ---------------------------------------------------------
+
+namespace {
 
 bool LabelListed(int32_t problem) {
   for (int i = 0; i < g_problemLabelOrder.count; ++i)
@@ -164,7 +208,9 @@ void OpenLabel(int32_t problem, int visible) {
   if (r) OpenProblemLabel(problem, r->labelX, r->labelY, visible);
 }
 
-void ShowLabel(int32_t problem) {
+}  // namespace
+
+void ShowFloatingProblemLabel(int32_t problem) {
   if (!LabelListed(problem)) {
     OpenLabel(problem, 1);
     return;
@@ -172,7 +218,12 @@ void ShowLabel(int32_t problem) {
   if (ShowProblemLabel(problem) == kLabelOk) RenderProblemLabel(g_problemLabels[problem]);
 }
 
-void LabelRenamed(int32_t problem) {
+void OpenNewProblemLabel(int32_t problem) {
+  const ProblemRecord* r = GetProblemRecord(problem);
+  OpenLabel(problem, r && r->floating ? 1 : 0);
+}
+
+void ProblemLabelRenamed(int32_t problem) {
   if (!LabelListed(problem)) return;
   ProblemLabel& label = g_problemLabels[problem];
   RemeasureProblemLabel(label);
@@ -209,11 +260,22 @@ bool TimelineEntryAt(ListHit* hit) {
   return true;
 }
 
+void BuildTimelineLinkCurves() {
+  if (g_timelinePanel) g_timelinePanel->BuildLinkCurves();
+}
+
 // ---- link drag ----------------------------------------------------------------
 
-// The card's own anchor, given when its menu was built; a drag from the
-// card starts there.
+namespace {
+
 int32_t g_menuLinkAnchorX = 0, g_menuLinkAnchorY = 0;
+
+}  // namespace
+
+void SetMenuLinkAnchor(int32_t x, int32_t y) {
+  g_menuLinkAnchorX = x;
+  g_menuLinkAnchorY = y;
+}
 
 void StartLinkDrag(const LinkDragStart& start) {
   int32_t x = start.anchorX, y = start.anchorY;
@@ -234,6 +296,8 @@ void StartLinkDrag(const LinkDragStart& start) {
 
 // ---- value sync ----------------------------------------------------------------
 
+namespace {
+
 CCaseView* CardOf(const NodeRef& node) {
   for (int32_t slot = 0; slot < kCaseSlots; ++slot) {
     CCaseView* view = g_caseViews[slot];
@@ -243,6 +307,8 @@ CCaseView* CardOf(const NodeRef& node) {
   }
   return nullptr;
 }
+
+}  // namespace
 
 // The peers' copy is queued by the command itself (SYNC_LINKED_VALUES,
 // SYNC_BOARD_VALUES); here only the local walk and copy run.
@@ -292,6 +358,32 @@ bool OverCollabButton(int32_t x, int32_t y) {
   return at.x < x && x < at.x + w && at.y < y && y < at.y + h;
 }
 
+void SetCollabIndicator(int32_t on) {
+  if (g_topBar) g_topBar->collabState = on;
+}
+
+void SetTopBarMaximised(int32_t on) {
+  if (g_topBar) g_topBar->maximised = on;
+}
+
+void SetTopBarSkinField(int32_t skin) {
+  if (g_topBar) g_topBar->skin = skin;
+}
+
+PCIMAGE UpdateBadge() { return g_leftBar ? g_leftBar->badge : nullptr; }
+
+void SetPanelOpenByte(int32_t panel, uint8_t open) {
+  if (panel == BOARD_MANAGER && g_boardManager) g_boardManager->shown = open;
+  else if (panel == RIGHT_BAR && g_rightBar) g_rightBar->shown = open;
+  else if (panel == ASSISTANT && g_assistantWindow) g_assistantWindow->open = open;
+  else if (panel == ASK && g_askPanel) g_askPanel->open = open;
+  else if (panel == REPORT && g_reportPanel) g_reportPanel->open = open;
+}
+
+void RefreshNavigator() {
+  if (g_navigator) g_navigator->OnClick(0, 0, 0);
+}
+
 // ---- assistant ------------------------------------------------------------------
 
 // The row under the pointer at the window's last hover pass.
@@ -300,61 +392,22 @@ int32_t ConversationAt(int32_t, int32_t) {
   return w && w->open && w->hoveredRow >= 0 && w->hoveredRow < w->sessionCount ? w->hoveredRow : -1;
 }
 
+void NewAssistantSession(int32_t kind, const char* title, const NodeRef& node) {
+  if (g_assistantWindow) g_assistantWindow->NewSession(kind, title, "", node);
+}
+
 void LayoutAssistantPanels() {
   if (g_assistantWindow) g_assistantWindow->Layout();
   if (g_reportPanel) g_reportPanel->Layout();
   if (g_askPanel) g_askPanel->Layout();
 }
 
-void InstallBoardPanelCalls() {
-  CommandCalls& c = g_commandCalls;
-  c.boardManagerTab = [] { return ShownManager() ? ShownManager()->tab : -1; };
-  c.boardManagerBoardAt = BoardAt;
-  c.boardManagerCaseAt = CaseAt;
-  c.boardManagerPreviewedBoard = [] { return g_boardManager ? g_boardManager->previewBoard : -1; };
-  c.boardManagerPreview = PreviewBoard;
-  c.boardManagerLayoutListTab = [] {
-    if (g_boardManager) g_boardManager->LayoutListTab();
-  };
-  c.boardManagerDrawBoardList = RedrawBoardList;
-  c.boardManagerDrawStatusBar = [](int32_t board) {
-    if (g_boardManager) g_boardManager->DrawStatusBar(board);
-  };
-  c.boardManagerLayout = [] {
-    if (g_boardManager) g_boardManager->Layout();
-  };
+bool AssistantHasConversation() { return g_assistantWindow && g_assistantWindow->selected >= 0; }
 
-  c.rightBarSelection = BarSelection;
-  c.rightBarRowTop = BarRowTop;
-  c.rightBarListAnchor = BarListAnchor;
-  c.rightBarLayout = [] {
-    if (g_rightBar) g_rightBar->Layout();
-  };
-  c.rightBarLayoutList = [] {
-    if (g_rightBar) g_rightBar->LayoutList();
-  };
-  c.rightBarProblemsChanged = ProblemsChanged;
-  c.rightBarSentriesChanged = SentriesChanged;
-  c.removeCaseFromAllSentries = RemoveCaseFromAllSentries;
-  c.removeCaseFromAllElements = RemoveCaseFromAllElements;
-  c.drawSentryClock = [](int32_t sentry) {
-    if (g_rightBar && sentry >= 0 && sentry < kSentrySlots) g_rightBar->DrawSentryBar(sentry);
-  };
-  c.applySentryHighlights = [](int32_t sentry) { ApplySentryHighlights(sentry); };
-  c.stopWatchPulse = RestartWatchPulse;
-  c.countProblemStatuses = [](int32_t problem) { CountProblemStatuses(problem); };
-  c.refreshProblemsForCase = [](const ObjectKey& key) {
-    RefreshProblemsForCase(key);
-    RefreshSelectedProblemForCase(key);
-  };
+// ---- the panels' own buttons ----------------------------------------------------
 
-  c.searchHitAt = SearchHitAt;
-  c.timelineEntryAt = TimelineEntryAt;
-  c.timelineBuildLinkCurves = [] {
-    if (g_timelinePanel) g_timelinePanel->BuildLinkCurves();
-  };
-
-  // The panels' own buttons run the command as its menu row would.
+void InstallCommandTargets() {
+  // They run the command as its menu row would.
   g_boardManagerHooks.previewCommand = [](int32_t) { RunPanelCommand(BOARD_MANAGER, CMD_BOARD_PREVIEW); };
   g_boardManagerHooks.assistantButton = [](int32_t, int32_t) { RunPanelCommand(BOARD_MANAGER, CMD_HAND_BOARD); };
   g_rightBarHooks.assessProblem = [](int problem) {
@@ -365,74 +418,4 @@ void InstallBoardPanelCalls() {
     g_menuContext.problem = g_rightBar ? g_rightBar->hoverProblem : -1;
     RunPanelCommand(RIGHT_BAR, CMD_HAND_PROBLEM);
   };
-}
-
-void InstallLabelCalls() {
-  CommandCalls& c = g_commandCalls;
-  c.removeProblemLabel = [](int32_t problem) { RemoveProblemLabel(problem); };
-  c.showProblemLabel = ShowLabel;
-  c.hideProblemLabel = [](int32_t problem) { HideProblemLabel(problem); };
-  c.openProblemLabel = [](int32_t problem) {
-    const ProblemRecord* r = GetProblemRecord(problem);
-    OpenLabel(problem, r && r->floating ? 1 : 0);
-  };
-  c.problemRenamed = LabelRenamed;
-}
-
-void InstallLinkCalls() {
-  CommandCalls& c = g_commandCalls;
-  c.startLinkDrag = StartLinkDrag;
-  c.setLinkAnchor = [](int32_t x, int32_t y) {
-    g_menuLinkAnchorX = x;
-    g_menuLinkAnchorY = y;
-  };
-  c.walkAndSyncLinked = WalkAndSyncLinked;
-  c.collectAndSyncBoard = CollectAndSyncBoard;
-}
-
-void InstallBarCalls() {
-  CommandCalls& c = g_commandCalls;
-  c.arrangeCards = ArrangeCardsByKey;
-  c.toggleAbout = ToggleAboutPanel;
-  c.toggleUpdateNotice = ToggleUpdateNotice;
-  c.actionBarCase = ActionBarCase;
-  c.toolBarButtonCorner = ToolBarButtonCorner;
-  c.topBarMenuButtonCorner = TopBarMenuButtonCorner;
-  c.overCollabButton = OverCollabButton;
-  c.topBarOnMouse = [](int32_t leftDown, int32_t x, int32_t y) { TopBarOnMouse(leftDown, x, y); };
-  c.toolBarClearHover = [] { ToolBarOnMouse(-1, -1); };
-  c.setCollabIndicator = [](int32_t on) {
-    if (g_topBar) g_topBar->collabState = on;
-  };
-  c.setTopBarMaximised = [](int32_t on) {
-    if (g_topBar) g_topBar->maximised = on;
-  };
-  c.setTopBarSkinField = [](int32_t skin) {
-    if (g_topBar) g_topBar->skin = skin;
-  };
-  c.updateBadge = []() -> PCIMAGE { return g_leftBar ? g_leftBar->badge : nullptr; };
-  g_barCalls.buildMenu = [](int region, int a, int b, int kind) {
-    if (g_autoMenu) g_autoMenu->Build(region, a, b, kind);
-  };
-
-  c.collabServerRunning = CollabServerRunning;
-  c.startCollabServer = [] { return static_cast<int32_t>(StartHosting()); };
-
-  c.conversationAt = ConversationAt;
-  c.newSession = [](int32_t kind, const char* title, const NodeRef& node) {
-    if (g_assistantWindow) g_assistantWindow->NewSession(kind, title, "", node);
-  };
-  c.deleteSession = [](int32_t conversation) { DeleteAssistantConversation(conversation); };
-  c.copyReportAnswer = CopyReportAnswer;
-  c.layoutAssistantPanels = LayoutAssistantPanels;
-}
-
-}  // namespace
-
-void InstallCommandTargets() {
-  InstallBoardPanelCalls();
-  InstallLabelCalls();
-  InstallExplorerCommandTargets();
-  InstallLinkCalls();
-  InstallBarCalls();
 }

@@ -1,29 +1,24 @@
-// The relation explorer as the command set reaches it (its own file: the
-// explorer's names and the timeline's share a constant's name).
-#include "analysis/explorer.h"
-#include "board/state/board_hooks.h"
-#include "shell/commands/command_calls.h"
+// The relation explorer as the command set, the bars and the test mode
+// reach it (its own file: the explorer's names and the timeline's share a
+// constant's name).
 #include "shell/commands/command_targets.h"
-#include "shell/view/backdrop.h"
 
-void InstallExplorerCommandTargets() {
-  CommandCalls& c = g_commandCalls;
-  c.explorerSelectedCase = [](NodeRef* node) { return ExplorerIsOpen() && ExplorerHoveredNode(node); };
-  c.explorerSlideRunning = [] {
-    return ExplorerIsOpen() && g_relationExplorer && g_relationExplorer->controls.slideSpeed > 1;
-  };
-  c.closeExplorer = CloseExplorerIfOpen;
-  c.openExplorerForCase = OpenExplorerForCase;
-  c.openExplorerForProblem = [](const NodeRef& key) { OpenExplorerForProblem(key.frame); };
-  c.openExplorerForElement = [](const NodeRef& key) { OpenExplorerForElement(key.frame, key.board); };
-  c.explorerSetSlideIn = [](int32_t position, int32_t step) {
-    if (!g_relationExplorer) return;
-    g_relationExplorer->controls.slidePosition = position;
-    g_relationExplorer->controls.slideSpeed = step;
-  };
-  c.explorerBuildSituation = [] {
-    if (g_relationExplorer && ExplorerIsOpen()) g_relationExplorer->BuildSituation(1);
-  };
-  c.explorerExportImage = [](const char* path) { ExportExplorerImage(path); };
-  c.refreshBoardBackdrop = RefreshBoardBackdrop;
+#include "analysis/explorer.h"
+
+bool ExplorerSelectedCase(NodeRef* node) { return ExplorerIsOpen() && ExplorerHoveredNode(node); }
+
+bool ExplorerSlideRunning() {
+  return ExplorerIsOpen() && g_relationExplorer && g_relationExplorer->controls.slideSpeed > 1;
+}
+
+bool ExplorerSlideInRunning() { return g_relationExplorer && g_relationExplorer->controls.slidePosition > 1; }
+
+void SetExplorerSlideIn(int32_t position, int32_t step) {
+  if (!g_relationExplorer) return;
+  g_relationExplorer->controls.slidePosition = position;
+  g_relationExplorer->controls.slideSpeed = step;
+}
+
+void RebuildExplorerSituation() {
+  if (g_relationExplorer && ExplorerIsOpen()) g_relationExplorer->BuildSituation(1);
 }

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "analysis/assessment_window.h"
+#include "analysis/explorer.h"
 #include "board/cases/case_lifecycle.h"
 #include "board/cases/case_links.h"
 #include "board/panels/panel_stack.h"
+#include "board/panels/right_bar_links.h"
 #include "board/state/app_state.h"
 #include "board/state/board_load_progress.h"
 #include "board/state/board_switch.h"
@@ -18,15 +20,18 @@
 #include "board/state/view_state.h"
 #include "collab/change_event_builders.h"
 #include "collab/change_event_queue.h"
+#include "collab/hosting.h"
 #include "platform/gbk.h"
+#include "shell/bars/about_panel.h"
+#include "shell/bars/update_notice.h"
 #include "shell/boxes/new_box.h"
 #include "shell/boxes/rename_box.h"
-#include "shell/commands/command_calls.h"
+#include "shell/commands/command_targets.h"
 #include "shell/commands/commands_internal.h"
 #include "shell/commands/export_image_dialog.h"
 #include "shell/commands/menu_context.h"
-#include "shell/entry/call_point.h"
 #include "shell/entry/frame_loop.h"
+#include "shell/view/arrange_cards.h"
 #include "shell/view/main_view.h"
 #include "storage/case_grid.h"
 #include "storage/frame_board.h"
@@ -98,14 +103,14 @@ void DeleteBoardWithoutCases(const CAutoMenu& menu) {
   if (!LiveBoard(0, s)) return;
   CloseProblemAssessmentOnBoard(s);
   if (DeleteManagerBoard(s)) QueueBoardDeleted(s);
-  CallIfSet(g_commandCalls.boardManagerDrawBoardList);
+  RedrawBoardList();
 }
 
 // For the cases of a board deleted whole; a case deleted on its own leaves
 // the lists in the deletion itself.
 void ForgetCaseEverywhere(const ObjectKey& key, const NodeRef& ref) {
-  CallIfSet(g_commandCalls.removeCaseFromAllElements, key, ref);
-  CallIfSet(g_commandCalls.removeCaseFromAllSentries, key, ref);
+  RemoveCaseFromAllElements(key, ref);
+  RemoveCaseFromAllSentries(key, ref);
 }
 
 void DeleteBoardWithCases(const CAutoMenu& menu) {
@@ -128,7 +133,7 @@ void DeleteBoardWithCases(const CAutoMenu& menu) {
       UnlinkAllFrom(NodeRef{kNodeCase, frame, s, i});
     }
     if (DeleteBoard(NodeRef{0, frame, s, 0}) == kBoardOk) QueueBoardDeleted(s);
-    CallIfSet(g_commandCalls.boardManagerDrawStatusBar, s);
+    BoardManagerDrawStatusBar(s);
   } else if (g_boardLoadProgress.load() >= 100.0f && n > 0) {
     for (int32_t i = n - 1; i >= 0; --i) {
       ObjectKey key{};
@@ -144,16 +149,16 @@ void DeleteBoardWithCases(const CAutoMenu& menu) {
         event->value = i;
         QueueChangeEvent(std::move(event));
       }
-      CallIfSet(g_commandCalls.boardManagerDrawStatusBar, s);
+      BoardManagerDrawStatusBar(s);
     }
     if (DeleteManagerBoard(s)) QueueBoardDeleted(s);
   }
-  CallIfSet(g_commandCalls.boardManagerDrawBoardList);
+  RedrawBoardList();
 }
 
-void ExportExplorerImage() {
+void ChooseAndExportExplorerImage() {
   std::string path = "*.jpg";
-  if (ChooseExportImageFile(g_mainWindow, &path)) CallIfSet(g_commandCalls.explorerExportImage, path.c_str());
+  if (ChooseExportImageFile(g_mainWindow, &path)) ExportExplorerImage(path);
 }
 
 }  // namespace
@@ -177,7 +182,7 @@ bool ExecuteBoardCommand(CAutoMenu& menu, int32_t command) {
       else OpenRename(menu.region, RENAME, 0, 0, -1);
       return true;
     case CMD_BOARD_PREVIEW:
-      if (g_currentFrame == 0 && menu.listSlot >= 0) CallIfSet(g_commandCalls.boardManagerPreview, menu.listSlot);
+      if (g_currentFrame == 0 && menu.listSlot >= 0) PreviewBoard(menu.listSlot);
       return true;
     case CMD_JUMP:
       SwitchBoard(menu.targetNode);
@@ -205,29 +210,24 @@ bool ExecuteBoardCommand(CAutoMenu& menu, int32_t command) {
       g_appState = QUIT;
       return true;
     case CMD_EXPORT_IMAGE:
-      ExportExplorerImage();
+      ChooseAndExportExplorerImage();
       return true;
     case CMD_START_COLLAB:
       // Without a user name the identity box asks for one and starts the
       // server on its confirm.
-      if (g_commandCalls.startCollabServer) {
-        if (g_serviceConfig.userName[0] == '\0') {
-          OpenBox(BOX_IDENTITY, -1, -1);
-        } else if (g_commandCalls.startCollabServer() == 0) {
-          CallIfSet(g_commandCalls.setCollabIndicator, 1);
-        }
-      }
+      if (g_serviceConfig.userName[0] == '\0') OpenBox(BOX_IDENTITY, -1, -1);
+      else if (StartHosting() == kServerStarted) SetCollabIndicator(1);
       return true;
     case CMD_COMPACT:
     case CMD_SPACED:
     case CMD_BY_STATUS:
-      CallIfSet(g_commandCalls.arrangeCards, command - CMD_COMPACT);
+      ArrangeCardsByKey(command - CMD_COMPACT);
       return true;
     case CMD_ABOUT:
-      CallIfSet(g_commandCalls.toggleAbout);
+      ToggleAboutPanel();
       return true;
     case CMD_CHECK_UPDATE:
-      CallIfSet(g_commandCalls.toggleUpdateNotice);
+      ToggleUpdateNotice();
       return true;
     default:
       return false;
@@ -257,7 +257,7 @@ void RunPanelCommand(int32_t region, int32_t command) {
   menu.source = {};
   menu.listSlot = -1;
   ListHit hit;
-  if (region == BOARD_MANAGER && AskCommandCall(g_commandCalls.boardManagerBoardAt, false, &hit)) {
+  if (region == BOARD_MANAGER && BoardManagerBoardAt(&hit)) {
     menu.listSlot = hit.row;
     menu.targetNode = NodeRef{0, g_currentFrame, hit.row, 0};
   }

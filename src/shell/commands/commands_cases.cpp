@@ -13,6 +13,7 @@
 #include "board/cards/draw_order.h"
 #include "board/cases/case_lifecycle.h"
 #include "board/panels/panel_stack.h"
+#include "board/panels/right_bar_links.h"
 #include "board/state/board_hooks.h"
 #include "board/state/input_state.h"
 #include "board/state/shown_board.h"
@@ -22,9 +23,8 @@
 #include "platform/gbk.h"
 #include "shell/boxes/new_box.h"
 #include "shell/boxes/rename_box.h"
-#include "shell/commands/command_calls.h"
+#include "shell/commands/command_targets.h"
 #include "shell/commands/commands_internal.h"
-#include "shell/entry/call_point.h"
 #include "shell/view/main_view.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
@@ -45,11 +45,11 @@ void CentreNewBoxPoint() {
   g_boardView.rightClickY = g_windowHeight / 2 - 66;
 }
 
-int32_t ManagerTab() { return AskCommandCall(g_commandCalls.boardManagerTab, -1); }
+int32_t ManagerTab() { return ShownBoardManagerTab(); }
 
 void AfterNewNote() {
-  CallIfSet(g_commandCalls.boardManagerDrawStatusBar, ShownBoard());
-  if (ManagerTab() == 1) CallIfSet(g_commandCalls.boardManagerLayoutListTab);
+  BoardManagerDrawStatusBar(ShownBoard());
+  if (ManagerTab() == 1) BoardManagerLayoutListTab();
 }
 
 int32_t NewQuickNote() {
@@ -84,7 +84,7 @@ void DeleteCaseCommand(CAutoMenu& menu) {
     DeletePosCloud(n);
     // The deletion itself takes the case out of every element and sentry.
     if (DeleteShownCase(slot, n.frame, n.board) != kLifecycleRefused) {
-      CallIfSet(g_commandCalls.boardManagerDrawStatusBar, n.board);
+      BoardManagerDrawStatusBar(n.board);
       CAssessmentWindow* w = g_caseAssessment;
       if (w && w->open && w->root.frame == n.frame && w->root.board == n.board && w->root.slot == n.slot) {
         ClosePanel(CASE_ASSESSMENT);
@@ -92,7 +92,7 @@ void DeleteCaseCommand(CAutoMenu& menu) {
         w->open = 0;
       }
       RefreshAssessmentsForChangedNode(n);
-      if (ManagerTab() == 0) CallIfSet(g_commandCalls.boardManagerDrawBoardList);
+      if (ManagerTab() == 0) RedrawBoardList();
       if (auto event = NewCaseEvent(DELETE_CASE, n, k)) {
         GbkCopyToField(event->text, sizeof event->text, "删除 case");
         event->value = slot;
@@ -100,7 +100,7 @@ void DeleteCaseCommand(CAutoMenu& menu) {
       }
     }
   }
-  if (ManagerTab() == 1) CallIfSet(g_commandCalls.boardManagerLayoutListTab);
+  if (ManagerTab() == 1) BoardManagerLayoutListTab();
 }
 
 // ---- forms and pictures ----
@@ -324,7 +324,7 @@ void SetCloseness(CAutoMenu& menu, int32_t closeness) {
     }
   }
   RefreshAssessmentsForChangedNode(node);
-  CallIfSet(g_commandCalls.timelineBuildLinkCurves);
+  BuildTimelineLinkCurves();
 }
 
 // ---- values ----
@@ -376,8 +376,8 @@ void DeleteValue(CAutoMenu& menu) {
 
 void SyncValues(CAutoMenu& menu, bool linked) {
   const NodeRef node = menu.targetNode;
-  if (linked) CallIfSet(g_commandCalls.walkAndSyncLinked, node);
-  else CallIfSet(g_commandCalls.collectAndSyncBoard, node);
+  if (linked) WalkAndSyncLinked(node);
+  else CollectAndSyncBoard(node);
   {
     CriticalSectionGuard guard(g_caseStoreLock);
     const CaseRecord* r = GetCaseRecord(node);
@@ -411,11 +411,12 @@ void StatusRowsRefresh(const NodeRef& node) {
     const CaseRecord* r = GetCaseRecord(node);
     if (r) key = r->ownKey;
   }
-  CallIfSet(g_commandCalls.refreshProblemsForCase, key);
-  CallIfSet(g_commandCalls.boardManagerDrawStatusBar, node.board);
-  CallIfSet(g_commandCalls.boardManagerDrawBoardList);
+  RefreshProblemsForCase(key);
+  RefreshSelectedProblemForCase(key);
+  BoardManagerDrawStatusBar(node.board);
+  RedrawBoardList();
   RefreshAssessmentsForChangedNode(node);
-  if (RelationExplorerOpen()) CallIfSet(g_commandCalls.explorerBuildSituation);
+  if (RelationExplorerOpen()) RebuildExplorerSituation();
 }
 
 bool ExecuteCaseCommand(CAutoMenu& menu, int32_t command) {
@@ -432,7 +433,7 @@ bool ExecuteCaseCommand(CAutoMenu& menu, int32_t command) {
       return true;
     case CMD_NEW_NOTE_AND_PASTE: {
       const int32_t made = NewQuickNote();
-      CallIfSet(g_commandCalls.boardManagerDrawStatusBar, ShownBoard());
+      BoardManagerDrawStatusBar(ShownBoard());
       if (IsCardRegion(made))
         if (CCaseView* view = g_caseViews[made - kRegionCardBase]) PasteIntoCard(*view);
       return true;

@@ -3,17 +3,19 @@
 #include <cstring>
 
 #include "analysis/assessment_window.h"
+#include "assistant/assistant_commands.h"
 #include "board/cards/shown_cards.h"
 #include "board/panels/panel_stack.h"
+#include "board/panels/right_bar_links.h"
 #include "collab/change_event_builders.h"
 #include "collab/change_event_queue.h"
 #include "platform/gbk.h"
 #include "shell/boxes/new_box.h"
 #include "shell/boxes/rename_box.h"
-#include "shell/commands/command_calls.h"
+#include "shell/commands/command_targets.h"
 #include "shell/commands/commands_internal.h"
 #include "shell/commands/menu_context.h"
-#include "shell/entry/call_point.h"
+#include "shell/view/problem_labels.h"
 #include "storage/case_grid.h"
 #include "storage/frame_board.h"
 #include "storage/pos_cloud.h"
@@ -43,15 +45,15 @@ void DeleteProblemCommand() {
     w->open = 0;
   }
   DeletePosCloud(NodeRef{kNodeProblem, p, -1, -1});
-  CallIfSet(g_commandCalls.removeProblemLabel, p);
+  RemoveProblemLabel(p);
   if (DeleteProblem(p) != kProblemOk) return;
   const bool affected = p <= g_menuContext.shownProblem;
   if (affected) {
     g_workspaceHeader.selectedProblem = g_problemTable.root.count > 0 ? 0 : -1;
     SaveWorkspaceHeader();
   }
-  CallIfSet(g_commandCalls.rightBarProblemsChanged, affected);
-  CallIfSet(g_commandCalls.rightBarLayout);
+  RightBarProblemsChanged(affected);
+  RightBarLayout();
   RecollectTopCardReferences();
   QueueProblemEvent(DELETE_PROBLEM, p);
 }
@@ -65,12 +67,12 @@ void FloatProblem(int32_t p, bool floating) {
       r->labelX = 500;
       r->labelY = 100;
     }
-    CallIfSet(g_commandCalls.showProblemLabel, p);
+    ShowFloatingProblemLabel(p);
   } else {
-    CallIfSet(g_commandCalls.hideProblemLabel, p);
+    HideProblemLabel(p);
   }
   SaveProblemHead(p);
-  if (floating) CallIfSet(g_commandCalls.countProblemStatuses, p);
+  if (floating) CountProblemStatuses(p);
   RecollectTopCardReferences();
   QueueProblemEvent(floating ? FLOAT_PROBLEM : UNFLOAT_PROBLEM, p);
 }
@@ -78,8 +80,8 @@ void FloatProblem(int32_t p, bool floating) {
 void DeleteSentryCommand() {
   const int32_t s = g_menuContext.sentry;
   if (DeleteSentry(s) != kSentryOk) return;
-  CallIfSet(g_commandCalls.rightBarSentriesChanged, s <= g_menuContext.shownSentry);
-  CallIfSet(g_commandCalls.rightBarLayoutList);
+  RightBarSentriesChanged(s <= g_menuContext.shownSentry);
+  RightBarLayoutList();
   QueueProblemEvent(DELETE_SENTRY, s);
 }
 
@@ -90,12 +92,11 @@ int32_t ProblemOfMenu(const CAutoMenu& menu) {
 }
 
 void HandToAssistant(CAutoMenu& menu, int32_t command) {
-  if (!g_commandCalls.newSession) return;
   switch (command) {
     case CMD_NEW_ASSISTANT:
       menu.sourceNode.kind = -1;
       menu.sourceNode.frame = -1;
-      g_commandCalls.newSession(-1, "Chat", menu.sourceNode);
+      NewAssistantSession(-1, "Chat", menu.sourceNode);
       return;
     case CMD_HAND_CASE: {
       std::string title;
@@ -105,14 +106,14 @@ void HandToAssistant(CAutoMenu& menu, int32_t command) {
         if (!r) return;
         title.assign(FieldText(r->title, sizeof r->title));
       }
-      g_commandCalls.newSession(CMD_HAND_CASE, title.c_str(), menu.targetNode);
+      NewAssistantSession(CMD_HAND_CASE, title.c_str(), menu.targetNode);
       return;
     }
     case CMD_HAND_BOARD: {
       const BoardRecord* b = GetBoardRecord(0, menu.targetNode.board);
       if (!b) return;
       const std::string name(FieldText(b->name, sizeof b->name));
-      g_commandCalls.newSession(CMD_HAND_BOARD, name.c_str(), menu.targetNode);
+      NewAssistantSession(CMD_HAND_BOARD, name.c_str(), menu.targetNode);
       return;
     }
     case CMD_HAND_PROBLEM: {
@@ -121,7 +122,7 @@ void HandToAssistant(CAutoMenu& menu, int32_t command) {
       if (!r) return;
       menu.targetNode = {0, p, -1, -1};
       const std::string name(FieldText(r->name, sizeof r->name));
-      g_commandCalls.newSession(CMD_HAND_PROBLEM, name.c_str(), menu.targetNode);
+      NewAssistantSession(CMD_HAND_PROBLEM, name.c_str(), menu.targetNode);
       return;
     }
     default:
@@ -188,10 +189,10 @@ bool ExecuteListCommand(CAutoMenu& menu, int32_t command) {
       HandToAssistant(menu, command);
       return true;
     case CMD_DELETE_CONVERSATION:
-      if (menu.conversationIndex >= 0) CallIfSet(g_commandCalls.deleteSession, menu.conversationIndex);
+      if (menu.conversationIndex >= 0) DeleteAssistantConversation(menu.conversationIndex);
       return true;
     case CMD_COPY_ANSWER:
-      CallIfSet(g_commandCalls.copyReportAnswer);
+      CopyReportAnswer();
       return true;
     default:
       return false;  // the commands without an action

@@ -6,18 +6,20 @@
 #include <mutex>
 
 #include "analysis/assessment_window.h"
+#include "analysis/explorer.h"
 #include "board/cards/case_view.h"
 #include "board/cards/case_view_tables.h"
 #include "board/panels/panel_stack.h"
+#include "board/state/board_hooks.h"
 #include "board/state/input_state.h"
 #include "platform/clock.h"
 #include "platform/threads.h"
 #include "shell/boxes/new_box.h"
 #include "shell/boxes/rename_box.h"
 #include "shell/commands/auto_menu.h"
-#include "shell/commands/command_calls.h"
-#include "shell/entry/call_point.h"
+#include "shell/commands/command_targets.h"
 #include "shell/input/input_calls.h"
+#include "shell/view/backdrop.h"
 #include "storage/case_grid.h"
 #include "vm/assessment_run.h"
 #include "vm/vm_state.h"
@@ -76,7 +78,7 @@ void StartCaseDrag(int32_t kind, const NodeRef& node, int32_t row, int32_t ax, i
     start.anchorX = -1;  // the card's own anchor, set when the menu was built
     start.anchorY = -1;
   }
-  CallIfSet(g_commandCalls.startLinkDrag, start);
+  StartLinkDrag(start);
 }
 
 void RunLink(const CMenuContext& c) {
@@ -94,24 +96,24 @@ void RunLink(const CMenuContext& c) {
   }
   if (region == RIGHT_BAR) {
     if (c.rightBarTab != 1 || c.watchedCase < 0) return;
-    if (!AskCommandCall(g_commandCalls.rightBarListAnchor, false, 3, c.watchedCase, &x, &y)) return;
+    if (!RightBarListAnchor(3, c.watchedCase, &x, &y)) return;
     StartCaseDrag(9, c.node, c.watchedCase, x, y, true);
     return;
   }
   ListHit hit;
   if (region == BOARD_MANAGER) {
-    const int32_t tab = AskCommandCall(g_commandCalls.boardManagerTab, -1);
-    if ((tab == 1 || tab == 2) && AskCommandCall(g_commandCalls.boardManagerCaseAt, false, &hit))
+    const int32_t tab = ShownBoardManagerTab();
+    if ((tab == 1 || tab == 2) && BoardManagerCaseAt(&hit))
       StartCaseDrag(2, hit.node, hit.row, hit.anchorX, hit.anchorY, true);
     return;
   }
   if (region == SEARCH) {
-    if (AskCommandCall(g_commandCalls.searchHitAt, false, &hit))
+    if (SearchHitAt(&hit))
       StartCaseDrag(4, hit.node, hit.row, hit.anchorX, hit.anchorY, true);
     return;
   }
   if (region == TIMELINE) {
-    if (AskCommandCall(g_commandCalls.timelineEntryAt, false, &hit))
+    if (TimelineEntryAt(&hit))
       StartCaseDrag(5, hit.node, hit.row, hit.anchorX, hit.anchorY, true);
   }
 }
@@ -122,14 +124,14 @@ void RunLinkFromList(const CMenuContext& c) {
   start.fromList = true;
   int32_t x = 0, y = 0;
   if (c.rightBarTab == 0 && c.element >= 0) {
-    if (!AskCommandCall(g_commandCalls.rightBarListAnchor, false, 1, c.element, &x, &y)) return;
+    if (!RightBarListAnchor(1, c.element, &x, &y)) return;
     start.sourceKind = 6;
     start.listKey[0] = 0;
     start.listKey[1] = c.shownProblem;
     start.listKey[2] = c.element;
     start.listKey[3] = c.nextSelection;
   } else if (c.rightBarTab == 1 && c.sentry >= 0) {
-    if (!AskCommandCall(g_commandCalls.rightBarListAnchor, false, 2, c.sentry, &x, &y)) return;
+    if (!RightBarListAnchor(2, c.sentry, &x, &y)) return;
     start.sourceKind = 8;
     start.listKey[0] = 0;
     start.listKey[1] = c.shownSentry;
@@ -140,31 +142,31 @@ void RunLinkFromList(const CMenuContext& c) {
   }
   start.anchorX = x;
   start.anchorY = y;
-  CallIfSet(g_commandCalls.startLinkDrag, start);
+  StartLinkDrag(start);
 }
 
 void RunExplore(const CMenuContext& c) {
-  CallIfSet(g_commandCalls.refreshBoardBackdrop);
+  RefreshBoardBackdrop();
   bool slideRunning = false;
   if (RelationExplorerOpen()) {
-    slideRunning = AskCommandCall(g_commandCalls.explorerSlideRunning, false);
+    slideRunning = ExplorerSlideRunning();
     g_leftDown = 0;
-    CallIfSet(g_commandCalls.closeExplorer);
+    CloseExplorerIfOpen();
   }
   bool opened = true;
   if (c.region >= kRegionLabelBase) {
-    CallIfSet(g_commandCalls.openExplorerForProblem, NodeRef{1, c.region - kRegionLabelBase, -1, -1});
+    OpenExplorerForProblem(c.region - kRegionLabelBase);
   } else if (c.region == RIGHT_BAR && c.rightBarTab == 0) {
     if (c.problem >= 0)
-      CallIfSet(g_commandCalls.openExplorerForProblem, NodeRef{1, c.problem, -1, -1});
+      OpenExplorerForProblem(c.problem);
     else if (c.element >= 0)
-      CallIfSet(g_commandCalls.openExplorerForElement, NodeRef{2, c.shownProblem, c.element, -1});
+      OpenExplorerForElement(c.shownProblem, c.element);
     else
       opened = false;
   } else {
-    CallIfSet(g_commandCalls.openExplorerForCase, c.node);
+    OpenExplorerForCase(c.node);
   }
-  if (opened && slideRunning) CallIfSet(g_commandCalls.explorerSetSlideIn, 691, 181);
+  if (opened && slideRunning) SetExplorerSlideIn(691, 181);
 }
 
 bool ScriptSaysYes(const NodeRef& node) {

@@ -1,14 +1,11 @@
 // The relation explorer's side of the panel targets: the right bar's
-// sentry and problem, the tool bar and the problem labels it reads, and the
-// explorer calls of the bars.
+// sentry and problem, the tool bar and the problem labels it reads.
 #include "analysis/explorer.h"
 #include "board/cards/case_preview.h"
 #include "board/panels/board_manager_status_bar.h"
 #include "board/panels/right_bar.h"
-#include "shell/bars/bar_calls.h"
 #include "shell/bars/tool_bar.h"
 #include "shell/commands/panel_targets_internal.h"
-#include "shell/view/backdrop.h"
 #include "shell/view/problem_labels.h"
 #include "storage/object_key.h"
 #include "storage/sentry_store.h"
@@ -35,16 +32,4 @@ void InstallExplorerTargets() {
   g_explorerHooks.problemLabelColourClass = ProblemLabelColourClass;
   g_explorerHooks.applySentryHighlights = ApplySentryHighlightsToExplorer;
   g_casePreviewHooks.explorerHoveredCase = ExplorerHoveredNode;
-}
-
-void InstallBarExplorerCalls() {
-  BarCalls& b = g_barCalls;
-  b.explorerSlideInRunning = [] { return g_relationExplorer && g_relationExplorer->controls.slidePosition > 1; };
-  b.openExplorerForProblem = [](int problem) { OpenExplorerForProblem(problem); };
-  b.setExplorerSlideIn = [](int position, int step) {
-    if (!g_relationExplorer) return;
-    g_relationExplorer->controls.slidePosition = position;
-    g_relationExplorer->controls.slideSpeed = step;
-  };
-  b.refreshExplorerBackdrop = [] { RefreshExplorerBackdrop(); };
 }

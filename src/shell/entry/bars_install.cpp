@@ -5,7 +5,6 @@
 #include "board/state/board_hooks.h"
 #include "board/state/input_state.h"
 #include "shell/bars/about_panel.h"
-#include "shell/bars/bar_calls.h"
 #include "shell/bars/case_action_bar.h"
 #include "shell/bars/left_bar.h"
 #include "shell/bars/tool_bar.h"
@@ -21,8 +20,6 @@
 #include "shell/view/main_view.h"
 #include "shell/view/panel_sets.h"
 #include "shell/view/problem_labels.h"
-
-BarCalls g_barCalls;
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include "shell/boxes/new_box.h"
 #include "shell/boxes/rename_box.h"
 #include "shell/commands/auto_menu.h"
-#include "shell/commands/command_calls.h"
 #include "shell/commands/command_targets.h"
 #include "shell/commands/commands.h"
 #include "shell/commands/menu_context.h"
@@ -16,8 +15,6 @@
 #include "shell/entry/program_entry.h"
 #include "shell/input/input_calls.h"
 #include "shell/view/main_view.h"
-
-CommandCalls g_commandCalls;
 
 namespace {
 

@@ -3,21 +3,16 @@
 #include <algorithm>
 
 #include "analysis/assessment_window.h"
-#include "assistant/ask_panel.h"
-#include "assistant/assistant_window.h"
-#include "assistant/report_panel.h"
 #include "board/cards/card_reference_lines.h"
 #include "board/cases/link_drag.h"
 #include "board/panels/board_manager.h"
 #include "board/panels/board_manager_status_bar.h"
-#include "board/panels/navigator.h"
 #include "board/panels/panel_stack.h"
 #include "board/panels/right_bar.h"
 #include "board/panels/right_bar_links.h"
 #include "board/panels/search_panel.h"
 #include "board/panels/timeline_panel.h"
 #include "collab/apply_calls.h"
-#include "shell/bars/bar_calls.h"
 #include "shell/bars/left_bar.h"
 #include "shell/commands/panel_targets_internal.h"
 #include "shell/view/main_view.h"
@@ -106,50 +101,11 @@ void InstallRightBarTargets() {
   g_cardLineSources.labelBox = LabelBox;
 }
 
-// ---- bars ----
-
-void InstallBarTargets() {
-  BarCalls& b = g_barCalls;
-  b.setPanelOpenByte = [](int32_t panel, uint8_t open) {
-    if (panel == BOARD_MANAGER && g_boardManager) g_boardManager->shown = open;
-    else if (panel == RIGHT_BAR && g_rightBar) g_rightBar->shown = open;
-    else if (panel == ASSISTANT && g_assistantWindow) g_assistantWindow->open = open;
-    else if (panel == ASK && g_askPanel) g_askPanel->open = open;
-    else if (panel == REPORT && g_reportPanel) g_reportPanel->open = open;
-  };
-  b.assistantHasConversation = [] { return g_assistantWindow && g_assistantWindow->selected >= 0; };
-  b.boardManagerPlace = [](int32_t* x, int32_t* y, int32_t* width) {
-    if (!g_boardManager) return false;
-    *x = g_boardManager->x;
-    *y = g_boardManager->y;
-    *width = g_boardManager->width;
-    return true;
-  };
-  b.refreshNavigator = [] {
-    if (g_navigator) g_navigator->OnClick(0, 0, 0);
-  };
-  b.problemStatusCounts = [](int problem, int32_t counts[4]) {
-    if (problem < 0 || problem >= kProblemSlots) return 0;
-    std::copy_n(g_problemStatusCounts[problem], 4, counts);
-    return g_problemCaseTotals[problem];
-  };
-  b.countProblemStatuses = CountProblemStatuses;
-  b.selectedProblem = [] { return static_cast<int>(RightBarSelectedProblem()); };
-  b.selectProblem = [](int problem) {
-    if (!g_rightBar) return;
-    // The bar keeps no selected element of its own to clear.
-    g_rightBar->selectedProblem = problem;
-    g_rightBar->BuildElementStatusBars();
-  };
-}
-
 }  // namespace
 
 void InstallPanelTargets() {
   InstallLinkDropTargets();
   InstallApplyCalls();
   InstallExplorerTargets();
-  InstallBarExplorerCalls();
   InstallRightBarTargets();
-  InstallBarTargets();
 }

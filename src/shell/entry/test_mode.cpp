@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <vector>
 
+#include "analysis/explorer.h"
 #include "board/cards/case_view.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cards/shown_cards.h"
 #include "board/panels/panel_stack.h"
+#include "board/panels/right_bar_links.h"
 #include "board/state/board_hooks.h"
 #include "board/state/board_load_progress.h"
 #include "board/state/board_switch.h"
 #include "board/state/input_state.h"
 #include "board/state/shown_board.h"
-#include "shell/bars/bar_calls.h"
-#include "shell/entry/call_point.h"
+#include "shell/commands/command_targets.h"
 #include "shell/entry/frame_loop.h"
 #include "shell/view/backdrop.h"
 #include "shell/view/problem_labels.h"
@@ -32,8 +33,6 @@ enum class Outcome : uint8_t { kDone, kRetry };
 
 bool Loading() { return g_boardLoadProgress < 100.0f; }
 
-int SelectedProblem() { return g_barCalls.selectedProblem ? g_barCalls.selectedProblem() : -1; }
-
 int Draw(int n) { return NextRandom() % n; }
 
 void RecollectFrontCard() {
@@ -49,29 +48,29 @@ void CloseExplorerForTest() {
 // selected one, so a lone selected problem leaves nothing to draw.
 Outcome ExploreAnotherProblem() {
   const int count = static_cast<int>(g_problemTable.root.count);
-  const int selected = SelectedProblem();
+  const int selected = RightBarSelectedProblem();
   std::vector<int> candidates;
   for (int p = 0; p < count && p < kProblemSlots; ++p)
     if (p != selected) candidates.push_back(p);
   if (candidates.empty()) return Outcome::kDone;
   const int p = candidates[Draw(static_cast<int>(candidates.size()))];
   g_testStepCountdown = 50;
-  CallIfSet(g_barCalls.selectProblem, p);
-  CallIfSet(g_barCalls.countProblemStatuses, p);
+  SelectRightBarProblem(p);
+  CountProblemStatuses(p);
   RecollectFrontCard();
   RefreshBoardBackdrop();
   bool slideIn = false;
   if (RelationExplorerOpen()) {
-    slideIn = g_barCalls.explorerSlideInRunning && g_barCalls.explorerSlideInRunning();
+    slideIn = ExplorerSlideInRunning();
     CloseExplorerForTest();
   }
-  CallIfSet(g_barCalls.openExplorerForProblem, p);
-  if (slideIn) CallIfSet(g_barCalls.setExplorerSlideIn, 691, 181);
+  OpenExplorerForProblem(p);
+  if (slideIn) SetExplorerSlideIn(691, 181);
   return Outcome::kDone;
 }
 
 Outcome ToggleSelectedLabel() {
-  const int p = SelectedProblem();
+  const int p = RightBarSelectedProblem();
   ProblemRecord* record = GetProblemRecord(p);
   if (p < 0 || !record) return Outcome::kDone;
   if (record->floating == 1) {
@@ -82,7 +81,7 @@ Outcome ToggleSelectedLabel() {
     record->floating = 1;
     ShowProblemLabel(p);
     SaveProblemHead(p);
-    CallIfSet(g_barCalls.countProblemStatuses, p);
+    CountProblemStatuses(p);
     if (p < kProblemLabelCapacity) RenderProblemLabel(g_problemLabels[p]);
   }
   if (Loading()) return Outcome::kRetry;
@@ -118,7 +117,7 @@ Outcome LoadAnotherBoard() {
   if (candidates.empty()) return Outcome::kDone;
   const int b = candidates[Draw(static_cast<int>(candidates.size()))];
   if (RelationExplorerOpen()) {
-    CallIfSet(g_barCalls.refreshExplorerBackdrop);
+    RefreshExplorerBackdrop();
     CloseExplorerForTest();
   }
   SetBoardLoadProgress(0);

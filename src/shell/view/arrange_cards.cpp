@@ -8,9 +8,8 @@
 #include "board/state/board_hooks.h"
 #include "board/state/board_load_progress.h"
 #include "board/state/view_state.h"
-#include "shell/bars/bar_calls.h"
 #include "shell/bars/case_action_bar.h"
-#include "shell/entry/call_point.h"
+#include "shell/commands/command_targets.h"
 #include "shell/view/main_view.h"
 #include "storage/capacities.h"
 
@@ -25,7 +24,7 @@ struct Origin {
 // Right of the board manager and a little below its top.
 Origin ArrangeOrigin() {
   int32_t x = 0, y = 0, width = 0;
-  if (g_barCalls.boardManagerPlace) g_barCalls.boardManagerPlace(&x, &y, &width);
+  BoardManagerPlace(&x, &y, &width);
   return {x + width + 100, y + 50};
 }
 
@@ -75,7 +74,7 @@ void ArrangeCards(int32_t spacing) {
     y += spacing + kRowHeight;
   }
   Finish();
-  CallIfSet(g_barCalls.refreshNavigator);
+  RefreshNavigator();
 }
 
 void ArrangeCardsByStatus() {

@@ -9,7 +9,7 @@
 #include "platform/blit.h"
 #include "platform/draw.h"
 #include "platform/text.h"
-#include "shell/bars/bar_calls.h"
+#include "shell/commands/command_targets.h"
 #include "shell/view/skin.h"
 #include "storage/problem_store.h"
 #include "storage/workspace_header.h"
@@ -24,8 +24,7 @@ constexpr color_t kGood = 0xFF22B14C, kSerious = 0xFFB9001C, kWarning = 0xFFC4BA
 
 int32_t Counts(int problem, int32_t counts[4]) {
   std::fill(counts, counts + 4, 0);
-  if (!g_barCalls.problemStatusCounts) return 0;
-  return g_barCalls.problemStatusCounts(problem, counts);
+  return ProblemStatusCounts(problem, counts);
 }
 
 int FindListed(int problem) {

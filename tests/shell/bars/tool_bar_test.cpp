@@ -3,9 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "assistant/assistant_window.h"
 #include "bars_fixture.h"
 #include "board/cards/case_view_tables.h"
+#include "board/panels/board_manager.h"
+#include "board/panels/right_bar.h"
+#include "board/panels/search_panel.h"
 #include "shell/bars/top_bar.h"
+#include "shell/commands/auto_menu.h"
+#include "shell/commands/command_targets.h"
+#include "shell/commands/commands.h"
+#include "shell/entry/board_panels.h"
 #include "storage/capacities.h"
 
 namespace {
@@ -26,29 +34,39 @@ class ToolBarTest : public BarsTest {
   }
 };
 
+// The same with the panels the bar opens, the command set and the assistant.
+class ToolBarPanelsTest : public ToolBarTest {
+ protected:
+  void PrepareHeader() override {
+    ToolBarTest::PrepareHeader();
+    InstallCommands();
+    InstallBoardPanels();
+    InstallAssistant();
+  }
+};
+
 // Each toggle opens its panel in front with the focus and writes its header
 // byte, and closes it again; the timeline has no byte.
-TEST_F(ToolBarTest, TogglesOpenInFrontAndCloseWithTheirHeaderByte) {
+TEST_F(ToolBarPanelsTest, TogglesOpenInFrontAndCloseWithTheirHeaderByte) {
   struct Case {
     int toggle;
     int32_t panel;
     uint8_t* shown;
     uint8_t* headerByte;
+    uint8_t* panelByte;  // the panel's own open byte; the peer list has none
   };
   WorkspaceHeader& h = g_workspaceHeader;
   const Case cases[] = {
-      {kIconBoardManager, BOARD_MANAGER, &g_boardManagerOpen, &h.boardManagerShown},
-      {kIconRightBar, RIGHT_BAR, &g_rightBarOpen, &h.rightBarShown},
-      {kIconPeerList, PEER_LIST, &g_peerListOpen, &h.peerListShown},
-      {kIconSearch, SEARCH, &g_searchOpen, &h.searchShown},
-      {kIconAssistant, ASSISTANT, &g_assistantOpen, &h.assistantShown},
+      {kIconBoardManager, BOARD_MANAGER, &g_boardManagerOpen, &h.boardManagerShown, &g_boardManager->shown},
+      {kIconRightBar, RIGHT_BAR, &g_rightBarOpen, &h.rightBarShown, &g_rightBar->shown},
+      {kIconPeerList, PEER_LIST, &g_peerListOpen, &h.peerListShown, nullptr},
+      {kIconSearch, SEARCH, &g_searchOpen, &h.searchShown, &g_searchPanel->visible},
+      {kIconAssistant, ASSISTANT, &g_assistantOpen, &h.assistantShown, &g_assistantWindow->open},
   };
-  static std::vector<std::pair<int, int>> opened;
-  g_barCalls.setPanelOpenByte = [](int32_t id, uint8_t open) { opened.push_back({id, open}); };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.toggle);
     if (*c.shown) ClickToggle(c.toggle);  // a new workspace shows some panels
-    opened.clear();
+    if (c.panelByte) EXPECT_EQ(*c.panelByte, 0);
     g_focusRegion = 100;
     ClickToggle(c.toggle);
     EXPECT_EQ(*c.shown, 1);
@@ -57,13 +75,13 @@ TEST_F(ToolBarTest, TogglesOpenInFrontAndCloseWithTheirHeaderByte) {
     EXPECT_EQ(g_focusRegion, c.panel);
     EXPECT_EQ(g_prevFocusRegion, 100);
     EXPECT_EQ(g_leftBar->iconStates[c.toggle], 2);
+    if (c.panelByte) EXPECT_EQ(*c.panelByte, 1);
     ClickToggle(c.toggle);
     EXPECT_EQ(*c.shown, 0);
     EXPECT_EQ(*c.headerByte, 0);
     EXPECT_LT(FindOpenPanel(c.panel), 0);
     EXPECT_EQ(g_focusRegion, 100);
-    // The search panel keeps its own flag (checked with the board panels).
-    if (c.panel != SEARCH) EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{c.panel, 1}, {c.panel, 0}}));
+    if (c.panelByte) EXPECT_EQ(*c.panelByte, 0);
   }
   // The header on disk holds what the toggles wrote.
   ClickToggle(kIconSearch);
@@ -94,8 +112,9 @@ TEST_F(ToolBarTest, TimelineReopensOnlyOnALoadedBoardWithCards) {
   EXPECT_EQ(g_openPanels.ids[0], TIMELINE);
 }
 
-TEST_F(ToolBarTest, AssistantWithAConversationFocusesAskInFrontOfReport) {
-  g_barCalls.assistantHasConversation = [] { return true; };
+TEST_F(ToolBarPanelsTest, AssistantWithAConversationFocusesAskInFrontOfReport) {
+  NewAssistantSession(-1, "Chat", NodeRef{-1, -1, 0, 0});
+  g_assistantWindow->selected = 0;
   ClickToggle(kIconAssistant);
   EXPECT_EQ(g_openPanels.ids[0], ASK);
   EXPECT_EQ(g_openPanels.ids[1], REPORT);
@@ -110,9 +129,8 @@ TEST_F(ToolBarTest, AssistantWithAConversationFocusesAskInFrontOfReport) {
 
 // Without a selected card the node items draw their inactive faces and
 // none of items 10..21 acts.
-TEST_F(ToolBarTest, NodeItemsIgnoreClicksWithoutASelectedCard) {
+TEST_F(ToolBarPanelsTest, NodeItemsIgnoreClicksWithoutASelectedCard) {
   Log().clear();
-  g_barCalls.buildMenu = [](int, int, int, int kind) { Log().push_back("menu" + std::to_string(kind)); };
   g_frameLoopCalls.defaultCommand = [](int, int, int, int kind) {
     Log().push_back("default" + std::to_string(kind));
     return -1;
@@ -124,6 +142,7 @@ TEST_F(ToolBarTest, NodeItemsIgnoreClicksWithoutASelectedCard) {
   const int form = card->Form();
   for (int k = kItemPin; k <= kItemLink; ++k) ClickItem(k);
   EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(g_autoMenuVisible, -1);
   EXPECT_EQ(card->record->pinned, pinned);
   EXPECT_EQ(card->Form(), form);
   EXPECT_EQ(g_markerMode.on, -1);
@@ -131,7 +150,11 @@ TEST_F(ToolBarTest, NodeItemsIgnoreClicksWithoutASelectedCard) {
   ShowCaseActionBar(kRegionCardBase + 0);
   ClickItem(kItemStatus);
   ClickItem(kItemPin);
-  EXPECT_EQ(Log(), (std::vector<std::string>{"menu12"}));
+  EXPECT_TRUE(Log().empty());  // a chooser, not a default command
+  EXPECT_EQ(g_autoMenuVisible, 0);
+  EXPECT_EQ(g_autoMenu->region, kRegionCardBase + 0);  // the selected card's status rows
+  EXPECT_EQ(g_autoMenu->left, g_toolBar->itemX[kItemStatus]);   // at the item
+  g_autoMenu->Close();
   EXPECT_NE(card->record->pinned, pinned);
   // Inactive faces: the frame under item 10 is the item's `_2` image.
   ShowCaseActionBar(RIGHT_BAR);

@@ -6,18 +6,18 @@
 #include "bars_fixture.h"
 #include "platform/clock.h"
 #include "shell/bars/top_bar.h"
+#include "shell/commands/auto_menu.h"
+#include "shell/commands/commands.h"
 #include "shell/entry/frame_loop.h"
 
 namespace {
 
 class TopBarTest : public BarsTest {
  protected:
+  void PrepareHeader() override { InstallCommands(); }
   void SetUp() override {
     BarsTest::SetUp();
     g_inputCalls.openNewBox = [](int type, int, int) { Log().push_back("box" + std::to_string(type)); };
-    g_barCalls.buildMenu = [](int, int a, int b, int kind) {
-      Log().push_back("menu" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(kind));
-    };
   }
   void TearDown() override {
     g_viewLocked = 0;
@@ -82,6 +82,7 @@ TEST_F(TopBarTest, LockedViewKeepsOnlyTheWindowButtons) {
   ClickAt(bar.tabs[OPTIONS_TAB].x + 5, bar.tabs[OPTIONS_TAB].y + 5);
   ClickAt(bar.tabs[MANAGE_TAB].x + 5, bar.tabs[MANAGE_TAB].y + 5);
   EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(g_autoMenuVisible, -1);
   EXPECT_EQ(bar.currentTab, START_TAB);
   TopBarOnMouse(0, bar.menuButton.x + 1, bar.menuButton.y + 1);
   EXPECT_EQ(bar.menuState, 0);
@@ -97,12 +98,18 @@ TEST_F(TopBarTest, LockedViewKeepsOnlyTheWindowButtons) {
 
 TEST_F(TopBarTest, MenuButtonAndTabs) {
   CTopBar& bar = *g_topBar;
+  g_hoverRegion = REGION_TOP_BAR;  // the hover pass's answer under the button
   ClickAt(bar.menuButton);
+  EXPECT_EQ(g_autoMenuVisible, 0);
+  EXPECT_EQ(g_autoMenu->region, REGION_TOP_BAR);
+  EXPECT_EQ(g_autoMenu->left, bar.menuButton.x);  // below the button
+  EXPECT_EQ(g_autoMenu->top, bar.menuButton.y + 29);
+  g_autoMenu->Close();
   ClickAt(bar.tabs[START_TAB].x + 5, bar.tabs[START_TAB].y + 5);
   EXPECT_EQ(bar.currentTab, START_TAB);
   ClickAt(bar.tabs[OPTIONS_TAB].x + 5, bar.tabs[OPTIONS_TAB].y + 5);
   EXPECT_EQ(bar.currentTab, START_TAB);
-  EXPECT_EQ(Log(), (std::vector<std::string>{"menu-319,-407,-1", "box8"}));
+  EXPECT_EQ(Log(), (std::vector<std::string>{"box8"}));
   ClickAt(bar.tabs[MANAGE_TAB].x + 5, bar.tabs[MANAGE_TAB].y + 5);
   EXPECT_EQ(bar.currentTab, MANAGE_TAB);
   EXPECT_EQ(g_toolBar->itemX[0], 20);

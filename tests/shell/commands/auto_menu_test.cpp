@@ -13,6 +13,10 @@ namespace {
 
 class AutoMenuTest : public CommandsTest {};
 
+// Menus on the board manager and the right bar, built where the real
+// panels stand.
+class PanelMenuTest : public WiredCommandsTest {};
+
 TEST_F(AutoMenuTest, CaptionsAreTheCommandSet) {
   EXPECT_STREQ(g_commandCaptions[0], "新建白板(N)...");
   EXPECT_STREQ(g_commandCaptions[56], "新建便签并粘贴...");
@@ -149,13 +153,14 @@ TEST_F(AutoMenuTest, ClampedToTheWindowWithTheRowPitchKept) {
   EXPECT_EQ(Menu().rowY[7], Menu().rowY[8] + 23);
 }
 
-TEST_F(AutoMenuTest, RightBarMenuOpensLeftOfTheClick) {
-  g_commandCalls.rightBarSelection = [](RightBarSelection* s) {
-    *s = RightBarSelection{};
-    s->tab = 0;
-    s->problem = 0;
-    return true;
-  };
+TEST_F(PanelMenuTest, RightBarMenuOpensLeftOfTheClick) {
+  CRightBar& bar = *g_rightBar;
+  bar.shown = 1;
+  bar.tab = TAB_PROBLEMS;
+  bar.SyncCounts();
+  bar.Layout();
+  bar.OnMouse(bar.x + 20, bar.listTop() + 64 * (0 - bar.problemScroll.firstRow) + 15, false);
+  ASSERT_EQ(bar.hoverProblem, 0);
   EXPECT_EQ(Menu().Build(RIGHT_BAR, 900, 200, 4), CMD_HAND_PROBLEM);
   Menu().Build(RIGHT_BAR, 900, 200, -1);
   EXPECT_EQ(Rows(), "39n|52s,77d,112|41r,40x");
@@ -163,19 +168,25 @@ TEST_F(AutoMenuTest, RightBarMenuOpensLeftOfTheClick) {
   EXPECT_EQ(g_menuContext.problem, 0);
 }
 
-TEST_F(AutoMenuTest, AcceleratorNOverAnEmptyBoardSlotRunsBothRows) {
-  g_commandCalls.boardManagerTab = [] { return 0; };
-  g_commandCalls.boardManagerBoardAt = [](ListHit* hit) {
-    hit->row = 7;
-    return true;
-  };
+TEST_F(PanelMenuTest, AcceleratorNOverAnEmptyBoardSlotRunsBothRows) {
+  // The manager lists frame 0's boards; in frame 1 no board stands behind
+  // its second row.
+  CBoardManager& m = *g_boardManager;
+  m.shown = 1;
+  m.tab = TAB_BOARDS;
+  m.Layout();
+  m.OnMouse(0, m.x + 20, m.listTop() + 64 * (1 - m.scroll[TAB_BOARDS].firstRow) + 40, false);
+  ASSERT_EQ(m.hoverRow, 1);
+  g_currentFrame = 1;
+  ASSERT_EQ(GetBoardRecord(1, 1), nullptr);
   Menu().Build(BOARD_MANAGER, 100, 200, -1);
   ASSERT_EQ(Rows(), "0n,35n");
   Menu().OnKey('N');
+  g_currentFrame = 0;
   EXPECT_EQ(g_autoMenuVisible, -1);
-  // 0 opened the box for the next free slot, then 35 for slot 7.
+  // 0 opened the box for the next free slot, then 35 for slot 1.
   EXPECT_EQ(g_newBoxType, BOX_NEW_BOARD);
-  EXPECT_EQ(g_newBox->index, 7);
+  EXPECT_EQ(g_newBox->index, 1);
 }
 
 TEST_F(AutoMenuTest, MouseRowsBorderAndStayingOpen) {

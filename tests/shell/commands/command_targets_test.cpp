@@ -12,52 +12,13 @@
 #include "board/panels/board_manager.h"
 #include "board/panels/right_bar.h"
 #include "board/panels/right_bar_links.h"
-#include "board/state/board_hooks.h"
 #include "commands_fixture.h"
 #include "frame_steps.h"
 #include "platform/file_dialog.h"
 #include "shell/bars/about_panel.h"
-#include "shell/bars/bar_calls.h"
-#include "shell/bars/bars.h"
-#include "shell/entry/board_panels.h"
-#include "shell/entry/case_operations_wiring.h"
-#include "shell/entry/change_applier_wiring.h"
 #include "storage/related_nodes.h"
 
 namespace {
-
-class WiredCommandsTest : public CommandsTest {
- protected:
-  WiredCommandsTest() { cases_ = 3; }
-  void PrepareHeader() override {
-    ObjectKey key{};
-    MakeObjectKey(kKindBoard, &key);
-    ASSERT_EQ(CreateBoard("二", &key, -1, 0).status, kBoardOk);
-    CommandsTest::PrepareHeader();
-    InstallCaseOperations();
-    InstallBoardPanels();
-    InstallBars();
-    InstallAssistant();
-  }
-  void SetUp() override {
-    CommandsTest::SetUp();
-    InstallInputRouting();
-    InstallBodyEditing();
-    InstallChangeApplier();
-    InstallExplorer();
-  }
-  void TearDown() override {
-    CommandsTest::TearDown();
-    g_barCalls = {};
-    g_boardManagerHooks = {};
-    g_rightBarHooks = {};
-  }
-  static void Run(int command) {
-    Menu().Build(REGION_EMPTY_BOARD, 800, 800, -1);
-    Menu().Execute(command);
-  }
-  static NodeRef Ref(int slot) { return NodeRef{0, 0, 0, slot}; }
-};
 
 TEST_F(WiredCommandsTest, MenuCommandsReachTheirPanels) {
   // Arranged in a row right of the board manager: the cards stand apart

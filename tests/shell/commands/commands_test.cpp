@@ -148,8 +148,8 @@ TEST_F(CommandsExecuteTest, DeletingACaseTellsPeersItsKey) {
   EXPECT_EQ(GetBoardRecord(0, 0)->caseCount, 1u);
 }
 
-TEST_F(CommandsExecuteTest, EveryCommandRunsWithItsCallPointsUnset) {
-  g_commandCalls = {};
+// The main view without the board panels, the bars or the assistant.
+TEST_F(CommandsExecuteTest, EveryCommandRunsWithoutThePanelsItReaches) {
   const int kNoAction[] = {5, 6, 21, 22, 38, 43, 44, 45, 46, 49, 53, 58, 60, 61, 62, 63, 64, 104, 105};
   RecordOf(0).page = kPageValues;
   for (int command : kNoAction) {
@@ -186,28 +186,28 @@ class BoardDeletionTest : public CommandsExecuteTest {
     ASSERT_EQ(CreateBoard("二", &key, -1, 0).status, kBoardOk);
     ASSERT_EQ(CreateBoard("三", &key, -1, 0).status, kBoardOk);
     AddCase("远", 10, 10, 2);
+    InstallBoardPanels();
   }
+  // The board manager shown on its boards' tab, the pointer on row `slot`.
   void BuildOnBoard(int slot) {
-    g_commandCalls.boardManagerTab = [] { return 0; };
-    static int row;
-    row = slot;
-    g_commandCalls.boardManagerBoardAt = [](ListHit* hit) {
-      hit->row = row;
-      return true;
-    };
+    CBoardManager& m = *g_boardManager;
+    m.shown = 1;
+    m.tab = TAB_BOARDS;
+    m.Layout();
+    m.OnMouse(0, m.x + 20, m.listTop() + 64 * (slot - m.scroll[TAB_BOARDS].firstRow) + 40, false);
+    ASSERT_EQ(m.hoverRow, slot);
     Menu().Build(BOARD_MANAGER, 100, 100, -1);
   }
 };
 
 TEST_F(BoardDeletionTest, APanelsButtonActsOnItsOwnRowWhateverTheLastMenuWas) {
-  static int previewed = -1;
-  previewed = -1;
-  g_commandCalls.boardManagerPreview = [](int32_t board) { previewed = board; };
   BuildOnBoard(2);
   BuildOnCard(0);
   Menu().Execute(CMD_DELETE_CASE);  // the last menu's case is gone now
+  ASSERT_EQ(g_boardManager->hoverRow, 2);
   RunPanelCommand(BOARD_MANAGER, CMD_BOARD_PREVIEW);
-  EXPECT_EQ(previewed, 2);
+  EXPECT_EQ(g_boardManager->tab, TAB_PREVIEW);
+  EXPECT_EQ(g_boardManager->previewBoard, 2);
 }
 
 TEST_F(BoardDeletionTest, BoardsGoOnlyFromFrameZeroAndPeersHear) {

@@ -2,90 +2,78 @@
 // long-press detector.
 #include <cstring>
 
+#include "analysis/explorer.h"
+#include "board/cases/link_drag.h"
+#include "board/panels/search_panel.h"
 #include "commands_fixture.h"
 #include "platform/clock.h"
+#include "storage/problem_store.h"
+#include "storage/related_nodes.h"
 
 namespace {
 
-struct Seen {
-  LinkDragStart drag;
-  int drags = 0;
-  int closed = 0;
-  NodeRef opened{-1, -1, -1, -1};
-  int openedAs = 0;  // 1 case, 2 problem, 3 element
-};
-Seen g_seen;
-
-class MenuContextTest : public CommandsTest {
+class MenuContextTest : public WiredCommandsTest {
  protected:
-  void SetUp() override {
-    CommandsTest::SetUp();
-    g_seen = Seen{};
-    g_commandCalls.startLinkDrag = [](const LinkDragStart& s) {
-      g_seen.drag = s;
-      ++g_seen.drags;
-    };
-    g_commandCalls.closeExplorer = [] { ++g_seen.closed; };
-    g_commandCalls.openExplorerForCase = [](const NodeRef& n) {
-      g_seen.opened = n;
-      g_seen.openedAs = 1;
-    };
-    g_commandCalls.openExplorerForProblem = [](const NodeRef& n) {
-      g_seen.opened = n;
-      g_seen.openedAs = 2;
-    };
-    g_commandCalls.openExplorerForElement = [](const NodeRef& n) {
-      g_seen.opened = n;
-      g_seen.openedAs = 3;
-    };
+  void TearDown() override {
+    CancelLinkDrag();
+    CloseExplorerIfOpen();
+    WiredCommandsTest::TearDown();
   }
 };
 
 TEST_F(MenuContextTest, LinkFromASearchHitStartsAtTheHitsRow) {
-  g_commandCalls.searchHitAt = [](ListHit* hit) {
-    hit->node = NodeRef{0, 0, 0, 1};
-    hit->row = 4;
-    hit->anchorX = 605;
-    hit->anchorY = 215;
-    return true;
-  };
-  EXPECT_EQ(Menu().Build(SEARCH, 600, 200, 1), CMD_LINK);
+  CSearchPanel& search = *g_searchPanel;
+  search.visible = 1;
+  search.Layout();
+  search.SetQuery("卡1");
+  ASSERT_EQ(search.RunSearch(), 0);
+  ASSERT_EQ(search.hits.size(), 1u);
+  const Rect& rows = search.layout.results;
+  search.OnMouse(rows.x + 20, rows.y + 15);
+  ASSERT_EQ(search.hoverRow, 0);
+  EXPECT_EQ(Menu().Build(SEARCH, rows.x + 20, rows.y + 15, 1), CMD_LINK);
   Menu().Execute(CMD_LINK);
-  ASSERT_EQ(g_seen.drags, 1);
-  EXPECT_EQ(g_seen.drag.sourceKind, 4);
-  EXPECT_EQ(g_seen.drag.sourceRow, 4);
-  EXPECT_EQ(g_seen.drag.anchorX, 605);
-  EXPECT_EQ(g_seen.drag.anchorY, 215);
-  EXPECT_EQ(g_seen.drag.listKey[0], -1);
-  EXPECT_EQ(std::memcmp(&g_seen.drag.sourceKey, &RecordOf(1).ownKey, sizeof(ObjectKey)), 0);
+  EXPECT_EQ(g_linkDragKind, kDragFromSearch);
+  EXPECT_EQ(g_linkDrag.sourceRow, 0);
+  EXPECT_EQ(g_linkDrag.startX, rows.right());
+  EXPECT_EQ(g_linkDrag.startY, rows.y + 15);
+  EXPECT_EQ(+g_linkDrag.caseRef.slot, 1);
+  EXPECT_EQ(std::memcmp(&g_linkDrag.caseKey, &RecordOf(1).ownKey, sizeof(ObjectKey)), 0);
+  CancelLinkDrag();
   // From a card the drag keeps the card's own anchor.
   Menu().Build(CardRegion(0), Card(0).x + 5, Card(0).y + 5, -1);
   Menu().Execute(CMD_LINK);
-  EXPECT_EQ(g_seen.drag.sourceKind, 1);
-  EXPECT_EQ(+g_seen.drag.sourceRef.slot, 0);
+  EXPECT_EQ(g_linkDragKind, kDragFromCard);
+  EXPECT_EQ(+g_linkDrag.caseRef.slot, 0);
+  EXPECT_EQ(g_linkDrag.startX, Card(0).body.linkAnchorX);
 }
 
 TEST_F(MenuContextTest, SortOpensTheExplorerOnTheMenusObject) {
+  for (const char* name : {"一", "二"}) ASSERT_GE(CreateProblem(name), 0);
+  ASSERT_GE(g_problemTable.root.count, 3u);
   // A problem label: its problem.
   Menu().Build(kRegionLabelBase + 2, 300, 300, -1);
   Menu().Execute(CMD_SORT);
-  EXPECT_EQ(g_seen.openedAs, 2);
-  EXPECT_EQ(+g_seen.opened.frame, 2);
-  // A card: the case.
+  ASSERT_TRUE(ExplorerIsOpen());
+  EXPECT_EQ(g_relationExplorer->root.key.kind, kNodeProblem);
+  EXPECT_EQ(+g_relationExplorer->root.key.frame, 2);
+  // A card: the case, the open explorer closed first.
   Menu().Build(CardRegion(1), Card(1).x + 5, Card(1).y + 5, -1);
   Menu().Execute(CMD_SORT);
-  EXPECT_EQ(g_seen.openedAs, 1);
-  EXPECT_EQ(+g_seen.opened.slot, 1);
+  ASSERT_TRUE(ExplorerIsOpen());
+  EXPECT_TRUE(SameCase(g_relationExplorer->root.key, Card(1).ref));
   // The right bar with nothing selected opens nothing.
-  g_seen.openedAs = 0;
+  CloseExplorerIfOpen();
+  ASSERT_FALSE(ExplorerIsOpen());
   g_menuContext.region = RIGHT_BAR;
   g_menuContext.rightBarTab = 0;
   g_menuContext.problem = g_menuContext.element = -1;
   g_menuContext.RunItem(MENU_ITEM_EXPLORE);
-  EXPECT_EQ(g_seen.openedAs, 0);
+  EXPECT_FALSE(ExplorerIsOpen());
   // Kinds nothing offers do nothing.
   g_menuContext.RunItem(3);
-  EXPECT_EQ(g_seen.drags, 0);
+  EXPECT_EQ(g_linkDragKind, kDragFromNothing);
+  EXPECT_FALSE(ExplorerIsOpen());
 }
 
 TEST_F(MenuContextTest, ALongStillPressIsDetectedAndReleased) {

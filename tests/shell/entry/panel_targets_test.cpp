@@ -15,7 +15,6 @@
 #include "collab/apply_calls.h"
 #include "collab/apply_change.h"
 #include "main_view_fixture.h"
-#include "shell/bars/bar_calls.h"
 #include "shell/entry/board_panels.h"
 #include "shell/entry/panel_targets_wiring.h"
 #include "shell/input/input_calls.h"
@@ -42,7 +41,6 @@ class PanelTargets : public MainViewTest {
     g_linkDropTargets = {};
     g_applyCalls = {};
     g_explorerHooks = {};
-    g_barCalls = {};
     g_rightBarHooks = {};
     g_inputCalls = {};
     g_boardHooks = {};

@@ -7,26 +7,29 @@
 #include <string>
 #include <vector>
 
+#include "analysis/explorer.h"
 #include "bars_fixture.h"
 #include "board/state/board_load_progress.h"
 #include "board/state/main_thread_tasks.h"
 #include "board/state/shown_board.h"
+#include "shell/commands/command_targets.h"
+#include "shell/entry/board_panels.h"
 #include "shell/entry/frame_loop.h"
 #include "shell/entry/test_mode.h"
+#include "shell/view/backdrop.h"
 #include "storage/frame_board.h"
 #include "storage/problem_store.h"
 #include "storage/random.h"
 
 namespace {
 
+// With the right bar, whose first problem is selected.
 class TestModeTest : public BarsTest {
  protected:
+  void PrepareHeader() override { InstallBoardPanels(); }
   void SetUp() override {
     BarsTest::SetUp();
-    g_barCalls.selectedProblem = [] { return 0; };
-    g_barCalls.selectProblem = [](int p) { Log().push_back("select" + std::to_string(p)); };
-    g_barCalls.openExplorerForProblem = [](int p) { Log().push_back("explore" + std::to_string(p)); };
-    g_barCalls.refreshExplorerBackdrop = [] { Log().push_back("backdrop"); };
+    ASSERT_EQ(RightBarSelectedProblem(), 0);
     g_boardHooks.closeExplorer = [] { Log().push_back("close"); };
     g_testStepCountdown = 0;
   }
@@ -64,7 +67,10 @@ class TestModeTest : public BarsTest {
 };
 
 class TestModeCardsTest : public TestModeTest {
-  void PrepareHeader() override { AddCase("甲", 300, 300); }
+  void PrepareHeader() override {
+    AddCase("甲", 300, 300);
+    TestModeTest::PrepareHeader();
+  }
 };
 
 TEST_F(TestModeCardsTest, FirstActionOnThe31stCall) {
@@ -123,6 +129,7 @@ class TestModeProblemsTest : public TestModeTest {
   void PrepareHeader() override {
     AddCase("甲", 300, 300);
     CreateProblem("第二个问题");
+    TestModeTest::PrepareHeader();
   }
 };
 
@@ -132,7 +139,11 @@ TEST_F(TestModeProblemsTest, AnotherProblemIsExploredAndPausesTheSteps) {
   SeedFor([](int r) { return r == 0; });
   TestModeStep();
   EXPECT_EQ(g_testStepCountdown, 50);
-  EXPECT_EQ(Log(), (std::vector<std::string>{"select1", "explore1"}));
+  EXPECT_EQ(RightBarSelectedProblem(), 1);
+  ASSERT_TRUE(ExplorerIsOpen());
+  EXPECT_EQ(g_relationExplorer->root.key.kind, kNodeProblem);
+  EXPECT_EQ(+g_relationExplorer->root.key.frame, 1);
+  EXPECT_TRUE(Log().empty());
 }
 
 TEST_F(TestModeProblemsTest, SelectedProblemsLabelToggles) {
@@ -156,15 +167,19 @@ class TestModeBoardsTest : public TestModeTest {
     MakeObjectKey(kKindBoard, &key);
     ASSERT_EQ(CreateBoard("第二", &key, -1, 0).status, kBoardOk);
     AddCase("乙", 200, 200, 1);
+    TestModeTest::PrepareHeader();
   }
 };
 
 TEST_F(TestModeBoardsTest, ExplorerOpenMeansABoardChange) {
   g_regionSources.explorerOpen = [] { return true; };
+  // The explorer's backdrop is drawn again before it closes.
+  g_backdropBlurCount = kBackdropBlurDone;
+  g_boardHooks.closeExplorer = [] { Log().push_back(g_backdropBlurCount == 0 ? "close, backdrop drawn" : "close"); };
   g_testActionCountdown = 0;
   SeedFor([](int r) { return r == 0; });  // a problem draw, overridden
   TestModeStep();
-  EXPECT_EQ(Log(), (std::vector<std::string>{"backdrop", "close"}));
+  EXPECT_EQ(Log(), (std::vector<std::string>{"close, backdrop drawn"}));
   ASSERT_TRUE(WaitForBoardLoad());
   EXPECT_EQ(g_boardOfFrame[0], 1);
   g_regionSources.explorerOpen = nullptr;

@@ -6,6 +6,8 @@
 
 #include "bars_fixture.h"
 #include "board/cards/shown_cards.h"
+#include "board/panels/board_manager.h"
+#include "shell/entry/board_panels.h"
 #include "shell/view/arrange_cards.h"
 #include "shell/view/panel_sets.h"
 #include "storage/capacities.h"
@@ -111,15 +113,14 @@ class ArrangeTest : public BarsTest {
   void PrepareHeader() override {
     g_maxCasesPerBoard = kCaseSlots;
     for (int i = 0; i < Count(); ++i) AddCase(("卡" + std::to_string(i)).c_str(), 10 * i, 5 * i);
+    InstallBoardPanels();
   }
   void SetUp() override {
     BarsTest::SetUp();
-    g_barCalls.boardManagerPlace = [](int32_t* x, int32_t* y, int32_t* w) {
-      *x = 20;
-      *y = 140;
-      *w = 260;
-      return true;
-    };
+    ASSERT_NE(g_boardManager, nullptr);
+    g_boardManager->x = 20;
+    g_boardManager->y = 140;
+    g_boardManager->width = 260;
   }
   void TearDown() override {
     BarsTest::TearDown();

@@ -4,24 +4,21 @@
 #include <string>
 
 #include "bars_fixture.h"
+#include "board/panels/right_bar_links.h"
 #include "storage/problem_store.h"
 
 namespace {
 
 class ProblemLabelsTest : public BarsTest {
  protected:
-  static std::array<std::array<int32_t, 4>, 100>& Counts() {
-    static std::array<std::array<int32_t, 4>, 100> counts{};
-    return counts;
+  // The problem's cases by status as counting them leaves them.
+  static void SetCounts(int p, const std::array<int32_t, 4>& counts) {
+    g_problemCaseTotals[p] = 0;
+    for (int s = 0; s < 4; ++s) g_problemCaseTotals[p] += g_problemStatusCounts[p][s] = counts[s];
   }
   void SetUp() override {
     BarsTest::SetUp();
-    Counts() = {};
-    g_barCalls.problemStatusCounts = [](int p, int32_t out[4]) {
-      int32_t total = 0;
-      for (int s = 0; s < 4; ++s) total += out[s] = Counts()[p][s];
-      return total;
-    };
+    for (int p = 0; p < 3; ++p) SetCounts(p, {});
     ClearProblemLabels();
     while (g_problemTable.root.count < 3)
       ASSERT_GE(CreateProblem(("问题" + std::to_string(g_problemTable.root.count)).c_str()), 0);
@@ -104,14 +101,14 @@ TEST_F(ProblemLabelsTest, DominantStatusAndColours) {
       {{1, 1, 1, 1}, 2, 2, 0xFFB9001C},
   };
   for (const Case& c : cases) {
-    Counts()[0] = c.counts;
+    SetCounts(0, c.counts);
     EXPECT_EQ(DominantProblemStatus(Label(0)), c.dominant);
     RenderProblemLabel(Label(0));
     EXPECT_EQ(Label(0).colourClass, c.colourClass);
     EXPECT_EQ(Fill(0), c.fill) << c.counts[0] << c.counts[1] << c.counts[2] << c.counts[3];
   }
   // The status bar: green, red and yellow shares from the left, grey after.
-  Counts()[0] = {2, 1, 1, 0};
+  SetCounts(0, {2, 1, 1, 0});
   RenderProblemLabel(Label(0));
   const ProblemLabel& l = Label(0);
   const int y = l.height - 3;
@@ -158,9 +155,9 @@ TEST_F(ProblemLabelsTest, PressRaisesALabel) {
 
 TEST_F(ProblemLabelsTest, Screenshots) {
   for (int p = 0; p < 3; ++p) OpenProblemLabel(p, 300 + 250 * p, 400, 1);
-  Counts()[0] = {0, 4, 0, 0};
-  Counts()[1] = {1, 3, 1, 1};
-  Counts()[2] = {0, 1, 2, 4};
+  SetCounts(0, {0, 4, 0, 0});
+  SetCounts(1, {1, 3, 1, 1});
+  SetCounts(2, {0, 1, 2, 4});
   for (int skin : {SKIN_STARS, SKIN_WHITE}) {
     SetSkin(skin);
     for (int p = 0; p < 3; ++p) RenderProblemLabel(Label(p));
