@@ -4,6 +4,7 @@
 // joined copy whose host goes says so.
 #include <cstdlib>
 #include <functional>
+#include <tuple>
 #include <utility>
 
 #include "analysis/explorer.h"
@@ -14,6 +15,7 @@
 #include "collab/joined_host.h"
 #include "collab/mesh_fixture.h"
 #include "program_fixture.h"
+#include "shell/bars/about_panel.h"
 #include "shell/bars/top_bar.h"
 #include "shell/commands/auto_menu.h"
 #include "shell/view/user_notice.h"
@@ -174,6 +176,12 @@ TEST_F(ProgramFocusTest, AJoinedCopyShowsThatItsHostWent) {
       EXPECT_EQ(g_topBar->collabState, 0);
       EXPECT_TRUE(JoinedHostLost());
       SaveFrame("host_lost_notice.png");
+      return true;
+    });
+    AddKey(27);  // the notice holds the keyboard: Esc closes it
+    AddStep([] {
+      EXPECT_FALSE(NoticeShown());
+      WatchJoinedHost(0);
       return true;
     });
     ASSERT_TRUE(WaitUntil(StepsDone));
