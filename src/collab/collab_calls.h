@@ -11,16 +11,20 @@ struct CollabCalls {
   void (*startWorkspaceLoad)() = nullptr;
   // The window caption for the joined workspace's name (GBK).
   void (*setWindowCaption)(std::string_view caption) = nullptr;
+  // The host of the joined workspace has gone: show that the collaboration
+  // ended and later changes stay local. Called on the main thread, once.
+  void (*hostLost)() = nullptr;
 };
 extern CollabCalls g_collabCalls;
 
 // Each call of CollabCalls by name, and whether it is set: start-up must
 // leave none unset. The size check makes a new field join the list.
-static_assert(sizeof(CollabCalls) == 2 * sizeof(void (*)()));
+static_assert(sizeof(CollabCalls) == 3 * sizeof(void (*)()));
 template <class Visit>
 void ForEachHook(const CollabCalls& t, Visit&& visit) {
   visit("startWorkspaceLoad", t.startWorkspaceLoad != nullptr);
   visit("setWindowCaption", t.setWindowCaption != nullptr);
+  visit("hostLost", t.hostLost != nullptr);
 }
 
 // Where joined workspaces are created: the program folder's "workspace".

@@ -17,6 +17,7 @@
 #include "collab/file_write_queue.h"
 #include "collab/full_copy.h"
 #include "collab/join_status.h"
+#include "collab/joined_host.h"
 #include "collab/peer_mesh.h"
 #include "collab/peer_table.h"
 #include "collab/socket_transfer.h"
@@ -72,6 +73,7 @@ class Join {
   bool madeFolder = false;
   std::string folder, headerPath;
   bool statusSet = false;
+  uint32_t hostIpv4 = 0;
 
  private:
   bool Request(uint16_t type, const void* body = nullptr, int32_t size = 0) {
@@ -270,8 +272,7 @@ int32_t Join::WriteRoots() {
 int32_t Join::Run() {
   if (int32_t made = MakeFolder(); made != kJoinOk) return made;
   g_joinStatus.Report("申请协作...");
-  uint32_t host = 0;
-  if (!ParseIpv4(entry_.address, &host) || (fd_ = ConnectFromOwnAddress(host)) < 0)
+  if (!ParseIpv4(entry_.address, &hostIpv4) || (fd_ = ConnectFromOwnAddress(hostIpv4)) < 0)
     return kJoinNetworkError;
   SetCollabNoDelay(fd_);
   uint32_t capacity[2] = {};
@@ -333,6 +334,7 @@ int32_t JoinWorkspaceThread(int index) {
   }
   int32_t result = kJoinNetworkError;
   std::string name;
+  uint32_t host = 0;
   if (found) {
     Join join(entry);
     result = join.Run();
@@ -346,6 +348,7 @@ int32_t JoinWorkspaceThread(int index) {
       }
     } else {
       name = join.folder.substr(g_joinWorkspaceFolder.size() + 1);
+      host = join.hostIpv4;
     }
   } else {
     g_joinStatus.Report("网络出现错误。");
@@ -358,6 +361,11 @@ int32_t JoinWorkspaceThread(int index) {
     g_collabMode = 0;
     if (g_collabCalls.setWindowCaption) g_collabCalls.setWindowCaption(name);
     if (g_collabCalls.startWorkspaceLoad) g_collabCalls.startWorkspaceLoad();
+    // A workspace joined again goes to a new folder beside the earlier
+    // copies: the page says which one (after the load began, which clears
+    // the page's text).
+    g_joinStatus.Report(FormatText("副本保存在文件夹「%s」", name.c_str()));
+    WatchJoinedHost(host);
     ConnectAllPeers();
   }
   g_joinBusy = false;

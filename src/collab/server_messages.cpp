@@ -14,6 +14,7 @@
 #include "collab/collab_settings.h"
 #include "collab/discovered_workspaces.h"
 #include "collab/full_copy.h"
+#include "collab/joined_host.h"
 #include "collab/peer_mesh.h"
 #include "collab/peer_table.h"
 #include "collab/socket_transfer.h"
@@ -40,6 +41,7 @@ struct Connection {
   bool dataAllowed = false;
   bool eventsAllowed = false;
   bool capacityAnswered = false;  // before a greeting: only the announcement may follow
+  bool fromJoinedHost = false;    // a hello of the joined workspace's host
 
   bool Greeted() const { return dataAllowed || eventsAllowed; }
   // Before its greeting a connection has stallMs in all; after it, a peer
@@ -103,6 +105,7 @@ bool OnHello(Connection& c) {
   if (!GreetingValid(c, hello.greeting)) return false;
   c.MarkGreeted();
   c.eventsAllowed = true;
+  if (!c.fromJoinedHost) c.fromJoinedHost = HostConnectionGreeted(c.source);
   if (hello.flag == 1) return true;
   int index = AddOrUpdatePeer(c.address, hello.greeting.identity);
   if (hello.flag == 0 && index >= 0) ConnectPeer(index, 1);
@@ -266,6 +269,7 @@ bool OnChangeEvent(Connection& c, uint16_t type) {
 bool OnBye(Connection& c) {
   if (!c.eventsAllowed) return false;
   RemovePeerByIp(c.address);
+  HostSaidGoodbye(c.source);
   return true;
 }
 
@@ -318,5 +322,6 @@ void ServeCollabConnection(int fd, uint32_t peerIpv4, const std::function<void()
     }
     if (!Dispatch(c, type)) break;
   }
+  if (c.fromJoinedHost) HostConnectionEnded(c.source);
   ShutdownSocket(fd);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -43,9 +44,8 @@ class InstanceProcess {
     out_ = out[0];
   }
   ~InstanceProcess() {
-    ::close(in_);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
+    if (in_ >= 0) ::close(in_);
+    Wait();
     ::close(out_);
   }
 
@@ -66,6 +66,18 @@ class InstanceProcess {
     }
   }
 
+  // Ends its input, so it says goodbye and ends, and waits for it.
+  void Quit() {
+    if (in_ >= 0) ::close(in_);
+    in_ = -1;
+    Wait();
+  }
+  // Ends it at once: no goodbye, its sockets closed by the system.
+  void Kill() {
+    ::kill(pid_, SIGKILL);
+    Wait();
+  }
+
   std::string Ask(const std::string& command) {
     std::string line = command + "\n";
     EXPECT_EQ(::write(in_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
@@ -73,6 +85,12 @@ class InstanceProcess {
   }
 
  private:
+  void Wait() {
+    int status = 0;
+    if (pid_ > 0) ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
   pid_t pid_ = -1;
   int in_ = -1, out_ = -1;
   std::string buffer_;

@@ -47,6 +47,7 @@ TEST(Join, ThreeInstancesShareTheHostsWorkspaceTableAndEvents) {
   ASSERT_EQ(host.ReadLine(), "ready");
   InstanceProcess joiner({"join", joinerFolder.path(), "127.26.30"}, "127.26.30.2");
   EXPECT_EQ(joiner.ReadLine(), "join 0");
+  EXPECT_EQ(joiner.ReadLine(), "status 副本保存在文件夹「案例」");
   EXPECT_EQ(joiner.ReadLine(), "load 0");
   ASSERT_EQ(joiner.ReadLine(), "ready");
 
@@ -64,6 +65,7 @@ TEST(Join, ThreeInstancesShareTheHostsWorkspaceTableAndEvents) {
 
   InstanceProcess third({"join", thirdFolder.path(), "127.26.30"}, "127.26.30.3");
   EXPECT_EQ(third.ReadLine(), "join 0");
+  EXPECT_EQ(third.ReadLine(), "status 副本保存在文件夹「案例」");
   EXPECT_EQ(third.ReadLine(), "load 0");
   ASSERT_EQ(third.ReadLine(), "ready");
   EXPECT_EQ(third.Ask("boards"), boards);
@@ -79,6 +81,36 @@ TEST(Join, ThreeInstancesShareTheHostsWorkspaceTableAndEvents) {
   EXPECT_EQ(joiner.Ask("send"), "sent");
   EXPECT_EQ(host.Ask("incoming 1"), "1");
   EXPECT_EQ(third.Ask("incoming 2"), "2");
+}
+
+// A joined instance sees its host go, whether the host says goodbye or is
+// killed; each join of the same workspace into one program folder makes a
+// new copy, and its status names the folder.
+TEST(Join, TheHostGoingIsSeenAndARejoinSaysWhichFolderItsCopyWentTo) {
+  TempFolder firstHostFolder, restartedHostFolder, joinerFolder;
+  {
+    InstanceProcess host({"host", firstHostFolder.path()}, "127.26.31.1");
+    ASSERT_EQ(host.ReadLine(), "ready");
+    InstanceProcess joiner({"join", joinerFolder.path(), "127.26.31"}, "127.26.31.2");
+    EXPECT_EQ(joiner.ReadLine(), "join 0");
+    EXPECT_EQ(joiner.ReadLine(), "status 副本保存在文件夹「案例」");
+    EXPECT_EQ(joiner.ReadLine(), "load 0");
+    ASSERT_EQ(joiner.ReadLine(), "ready");
+    EXPECT_EQ(TableOf(joiner, 2), "127.26.31.1 127.26.31.2 ");
+    host.Quit();  // says goodbye
+    EXPECT_EQ(joiner.Ask("hostlost"), "1");
+  }
+  InstanceProcess host({"host", restartedHostFolder.path()}, "127.26.31.1");
+  ASSERT_EQ(host.ReadLine(), "ready");
+  InstanceProcess joiner({"join", joinerFolder.path(), "127.26.31"}, "127.26.31.2");
+  EXPECT_EQ(joiner.ReadLine(), "join 0");
+  EXPECT_EQ(joiner.ReadLine(), "status 副本保存在文件夹「案例_1」");
+  EXPECT_EQ(joiner.ReadLine(), "load 0");
+  ASSERT_EQ(joiner.ReadLine(), "ready");
+  EXPECT_TRUE(fs::is_directory(fs::path(joinerFolder.path()) / fs::path(u8"workspace/案例_1")));
+  EXPECT_EQ(TableOf(joiner, 2), "127.26.31.1 127.26.31.2 ");
+  host.Kill();  // no goodbye: its connections just end
+  EXPECT_EQ(joiner.Ask("hostlost"), "1");
 }
 
 }  // namespace

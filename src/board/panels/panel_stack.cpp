@@ -79,6 +79,12 @@ void BringPanelToFront(int32_t id) {
   g_openPanels.ids[0] = id;
 }
 
+void OpenPanelInFront(int32_t id) {
+  OpenPanel(id);
+  BringPanelToFront(id);
+  SetFocusRegion(g_openPanels.count > 0 ? g_openPanels.ids[0] : id);
+}
+
 int32_t HitTestRegion(int x, int y) {
   if (y < g_topBarHeight) return REGION_TOP_BAR;
   if (g_resizeGrip.x < x && x < g_windowWidth && g_resizeGrip.y < y && y < g_windowHeight)

@@ -126,6 +126,10 @@ int ClosePanel(int32_t id);
 // and above and ids that are not open are ignored.
 void BringPanelToFront(int32_t id);
 
+// What "open a panel" means to the user: opened, brought to the front and
+// given the focus (the old focus kept for RestoreFocus).
+void OpenPanelInFront(int32_t id);
+
 // The RegionId under (x, y).
 int32_t HitTestRegion(int x, int y);
 

@@ -187,5 +187,5 @@ void ToggleAboutPanel() {
   g_aboutOpen = 1;
   g_aboutPanel->place.Centre();
   g_aboutPanel->Layout();
-  OpenPanel(ABOUT);
+  OpenPanelInFront(ABOUT);
 }

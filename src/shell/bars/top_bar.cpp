@@ -4,6 +4,7 @@
 #include "board/state/app_state.h"
 #include "board/state/input_state.h"
 #include "collab/change_event_builders.h"
+#include "collab/joined_host.h"
 #include "platform/blit.h"
 #include "platform/draw.h"
 #include "platform/text.h"
@@ -64,7 +65,8 @@ CTopBar::CTopBar() {
   }
   savedX = g_windowX;
   savedY = g_windowY;
-  collabState = g_peerCount > 0 ? 1 : 0;
+  // A joined copy whose host has gone stays off after a new window.
+  collabState = g_peerCount > 0 && !JoinedHostLost() ? 1 : 0;
 }
 
 CTopBar::~CTopBar() {

@@ -179,5 +179,5 @@ void ToggleUpdateNotice() {
   g_updateNoticeOpen = 1;
   g_updateNotice->place.Centre();
   g_updateNotice->Layout();
-  OpenPanel(UPDATE_NOTICE);
+  OpenPanelInFront(UPDATE_NOTICE);
 }

@@ -57,13 +57,6 @@ void OpenRename(int32_t region, int32_t kind, int32_t x, int32_t y, int32_t inde
   OpenRenameBox(region, kind, x, y, index);
 }
 
-void OpenPanelInFront(int32_t panel) {
-  OpenPanel(panel);
-  BringPanelToFront(panel);
-  g_prevFocusRegion = g_focusRegion;
-  SetFocusRegion(g_openPanels.count > 0 ? g_openPanels.ids[0] : panel);
-}
-
 namespace {
 
 bool LiveBoard(int frame, int board) {

@@ -12,8 +12,6 @@ int32_t TodayNumber();
 
 // The rename box for the menu's region in kind m at (x, y) with index i.
 void OpenRename(int32_t region, int32_t kind, int32_t x, int32_t y, int32_t index);
-// Opens panel P in front with the focus (previous focus kept).
-void OpenPanelInFront(int32_t panel);
 
 // The card of the menu's region (100 + slot), or null.
 class CCaseView;

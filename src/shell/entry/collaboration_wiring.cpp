@@ -17,14 +17,19 @@
 #include "shell/entry/frame_draw.h"
 #include "shell/entry/load_workspace_thread.h"
 #include "shell/entry/program_entry.h"
+#include "shell/bars/top_bar.h"
 #include "shell/input/input_calls.h"
 #include "shell/start/start_window.h"
 #include "shell/view/main_view.h"
 #include "shell/view/panel_sets.h"
 #include "shell/view/skin.h"
+#include "shell/view/user_notice.h"
 #include "storage/workspace_header.h"
 
 namespace {
+
+constexpr const char* kHostLostText =
+    "与主机的协作连接已断开（主机已关闭或重新启动）。之后的修改只保存在本机，不会再同步给主机。";
 
 void SetIfUnset(void (**call)(), void (*value)()) {
   if (!*call) *call = value;
@@ -133,5 +138,9 @@ void InstallCollaboration() {
   // shows it when the main window opens.
   g_collabCalls.setWindowCaption = [](std::string_view caption) {
     GbkCopyToField(g_windowCaption, sizeof g_windowCaption, caption);
+  };
+  g_collabCalls.hostLost = [] {
+    if (g_topBar) g_topBar->collabState = 0;
+    ShowNotice(kHostLostText);
   };
 }

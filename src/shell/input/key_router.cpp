@@ -217,8 +217,9 @@ void RouteKey(int key) {
     g_inputCalls.openNewBox(kUnlockBox, -1, -1);
     return;
   }
-  // 16.
-  if (g_focusRegion >= kRegionCardBase) {
+  // 16. The explorer's overlay covers every panel: while it is shown, Esc
+  // closes it, whichever panel has the focus.
+  if (g_focusRegion >= kRegionCardBase || (key == kKeyEsc && RelationExplorerOpen())) {
     if (RelationExplorerOpen()) {
       CallIfSet(g_inputCalls.explorerOnKey, key);
     } else if (g_focusRegion < kRegionLabelBase) {

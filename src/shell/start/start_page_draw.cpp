@@ -138,9 +138,11 @@ void StartPage::DrawStartPage(PIMAGE target) {
     setfillcolor(0xFFFAFAFA, target);
     bar(back.x, back.y, l.progressBarRight0 + static_cast<int>(l.progressPerPercent * progress),
         back.bottom(), target);
+    // A joined copy's load shows where the copy went, as its join said.
+    const std::string said = g_startLoad.StatusText();
     char status[128];
     std::snprintf(status, sizeof status, "%.1f%%   %s", static_cast<double>(progress),
-                  g_workspaceLoadProgress.Text().c_str());
+                  said.empty() ? g_workspaceLoadProgress.Text().c_str() : said.c_str());
     outtextxy(l.status.x, l.status.y, status, target);
   } else {
     outtextxy(l.status.x, l.status.y, g_startLoad.StatusText(), target);

@@ -8,7 +8,9 @@
 // Commands: "table" (the peer addresses in table order), "boards" (frame
 // and board names of the loaded workspace), "send" (one RENAME_BOARD event
 // to every peer), "incoming <n>" (waits up to five seconds for n received
-// events and prints how many there are).
+// events and prints how many there are), "hostlost" (waits up to five
+// seconds for the joined host to go and prints 1 when it went, else 0).
+// A join prints its result, its last status text and the load's result.
 #include <unistd.h>
 
 #include <chrono>
@@ -24,7 +26,9 @@
 #include "collab/collab_calls.h"
 #include "collab/collab_server.h"
 #include "collab/discovered_workspaces.h"
+#include "collab/join_status.h"
 #include "collab/join_workspace.h"
+#include "collab/joined_host.h"
 #include "collab/lan_discovery.h"
 #include "collab/peer_mesh.h"
 #include "collab/peer_table.h"
@@ -93,6 +97,10 @@ bool JoinHost(const std::string& prefix) {
   int32_t result = JoinWorkspaceThread(0);
   std::cout << "join " << result << std::endl;
   if (result != kJoinOk) return false;
+  uint32_t seen = 0;
+  std::string status;
+  g_joinStatus.TakeReport(&seen, &status);
+  std::cout << "status " << status << std::endl;
   LoadResult loaded = OpenWorkspace();
   std::cout << "load " << loaded << std::endl;
   if (loaded != kLoadDone) return false;
@@ -126,6 +134,10 @@ void Serve() {
       for (int i = 0; i < 500 && IncomingChangeCount() < want; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       std::cout << IncomingChangeCount() << std::endl;
+    } else if (line == "hostlost") {
+      for (int i = 0; i < 500 && !JoinedHostLost(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::cout << (JoinedHostLost() ? 1 : 0) << std::endl;
     } else {
       std::cout << "?" << std::endl;
     }

@@ -65,11 +65,11 @@ TEST_F(NoticePanelsTest, AboutOpensCentredMovesByItsTitleAndCloses) {
   g_focusRegion = 100;
   ToggleAboutPanel();
   ASSERT_EQ(g_aboutOpen, 1);
-  SetFocusRegion(ABOUT);  // as a press on it does
+  EXPECT_EQ(g_focusRegion, ABOUT);
   CAboutPanel& p = *g_aboutPanel;
   EXPECT_EQ(p.place.x, 1600 / 2 - 300);
   EXPECT_EQ(p.place.y, 900 / 2 - 190);
-  EXPECT_GE(FindOpenPanel(ABOUT), 0);
+  EXPECT_EQ(FindOpenPanel(ABOUT), 0);
   EXPECT_EQ(g_panelTable[ABOUT].x0, p.place.x);
   // A press below the title strip does not move it; one inside does.
   const int x = p.place.x, y = p.place.y;
