@@ -224,7 +224,8 @@ void InstallRightBarTargets() {
   g_cardLineSources.visibleLabels = VisibleLabels;
   g_cardLineSources.labelBox = LabelBox;
   g_cardLineSources.elementList = [](ElementListBox* out) {
-    if (!g_rightBar || !g_rightBar->shown || !g_rightBarOpen) return false;
+    // The sentry tab shows the watch list where the element rows were.
+    if (!g_rightBar || !g_rightBar->shown || !g_rightBarOpen || g_rightBar->tab != TAB_PROBLEMS) return false;
     out->x = g_rightBar->x;
     out->top = g_rightBar->elementPanelTop();
     return true;
