@@ -125,6 +125,12 @@ TEST_F(SidePanels, AHoveredBoardNameStopsBeforeTheRowButtons) {
   const char* const kLong = "一个名字很长很长的白板";
   EXPECT_EQ(band(kLong, 98 - 6, 98), band("", 98 - 6, 98));
   EXPECT_NE(band(kLong, 15, 98 - 6), band("", 15, 98 - 6));
+  for (int skin : {kSkinStars, kSkinWhite}) {
+    SetSkin(skin);
+    band(kLong, 0, 0);
+    const std::string path = std::string(TESSALY_BOARD_SHOT_DIR) + "/board_name_gap_" + std::to_string(skin) + ".png";
+    EXPECT_EQ(savepng(&frame, path.c_str()), kImageOk);
+  }
 }
 
 }  // namespace
