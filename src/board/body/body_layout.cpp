@@ -356,10 +356,14 @@ void CaretLineFromOffset(CCaseView& v) {
   for (int32_t i = 0; i < lineIndex; ++i) rowsAbove += L.lines[i].rows;
   if (lineIndex < v.bodyFirstLine || lineIndex > v.bodyLastLine) {
     PageScroll& s = v.pageScroll[kPageBody];
-    L.firstVisibleRow = rowsAbove;
-    s.firstRow = rowsAbove;
-    s.thumbPosition = std::clamp(rowsAbove * s.pixelsPerRow, 0, std::max(0, v.pageHeight - s.thumbLength));
-    const BodyRowHit hit = LineAtRow(v, rowsAbove);
+    // The caret line goes to the top, but the view never passes the last
+    // page: after a tall image the page would show only the empty lines
+    // below it, the image out of sight above.
+    const int32_t first = std::min(rowsAbove, std::max(0, L.totalRows - v.bodyRows));
+    L.firstVisibleRow = first;
+    s.firstRow = first;
+    s.thumbPosition = std::clamp(first * s.pixelsPerRow, 0, std::max(0, v.pageHeight - s.thumbLength));
+    const BodyRowHit hit = LineAtRow(v, first);
     v.bodyFirstLine = std::max(0, hit.line);
     v.bodyRowsAbove = hit.rowsAbove;
     v.bodySubRow = hit.subRow;

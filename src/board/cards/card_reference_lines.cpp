@@ -67,9 +67,10 @@ void DrawHint(const char* text, PIMAGE dst) {
   outtextxy(g_mouseX + 5, g_mouseY - 12, text, dst);
 }
 
-// The element list while the right bar is shown and open.
+// The element list while the right bar is shown and open on its problems
+// tab (the sentry tab shows the watch list where the element rows were).
 bool ElementList(ElementListBox* out) {
-  if (!g_rightBar || !g_rightBar->shown || !g_rightBarOpen) return false;
+  if (!g_rightBar || !g_rightBar->shown || !g_rightBarOpen || g_rightBar->tab != TAB_PROBLEMS) return false;
   out->x = g_rightBar->x;
   out->top = g_rightBar->elementPanelTop();
   return true;

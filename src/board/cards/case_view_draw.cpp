@@ -10,6 +10,7 @@
 #include "board/cards/case_view.h"
 #include "board/cards/case_view_hooks.h"
 #include "board/cards/case_view_tables.h"
+#include "board/panels/panel_stack.h"
 #include "board/state/skin_table.h"
 #include "board/state/view_state.h"
 #include "platform/blit.h"
@@ -222,7 +223,8 @@ void CCaseView::DrawMap() {
   if (body.captionImage) putimage_alphablend(canvas, body.captionImage.get(), x, y, kCaptionAlpha);
   // 2.
   UseBoardFont(canvas, 0xFFFCFC54);
-  const std::string caption = Caption(*record, IsTopCard());
+  // A map shows its zoom only while the board, not a panel, has the focus.
+  const std::string caption = Caption(*record, IsTopCard() && IsCardRegion(g_focusRegion));
   outtextxy(x + 8, y + 7, FitBoardText(caption, w - 8), canvas);
   // 3.
   const int markers = std::min<int>(markerBoxCount, kMapMarkers);

@@ -27,6 +27,8 @@ namespace {
 
 const char* const kCaptions[3] = {"白板", "便签", "白板预览"};
 
+constexpr int kRowButtonGap = 6;  // pixels between a row's text and its buttons
+
 // Skins 0 to 3.
 constexpr color_t kListText[4] = {0xFFD7D7CA, 0xFFEBEBEB, 0xFFEBEBEB, 0xFF010101};
 
@@ -131,10 +133,12 @@ void CBoardManager::DrawBoardList() {
     if (cases) std::snprintf(label, sizeof label, "%s (%d)", name.c_str(), cases);
     else std::snprintf(label, sizeof label, "%s", name.c_str());
     setcolor(text, &list);
-    outtextxy(15, top + 7, label, &list);
+    // The hovered row's buttons stand at x 98: the text ends a gap before.
+    const bool buttons = row == hoverRow && !deleted;
+    outtextxy(15, top + 7, buttons ? FitTextToWidth(label, 98 - kRowButtonGap - 15, &list) : label, &list);
     putimage_alphablend(&list, statusBars[row].get(), 11, top + 37,
                         row == current ? 255 : (row == hoverRow ? 239 : 223));
-    if (row == hoverRow && !deleted) {
+    if (buttons) {
       putimage_alphatransparent(&list, g_images.preview[previewButtonHover ? 1 : 0].get(), 98, top + 6, 0xFF000000,
                                 255);
       putimage(&list, 140, top + 6, g_images.buttons.assistant[assistantButtonHover ? 1 : 0].get());

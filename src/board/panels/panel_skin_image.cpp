@@ -5,6 +5,7 @@
 
 #include "board/state/skin_table.h"
 #include "platform/blit.h"
+#include "platform/gbk.h"
 #include "platform/resources.h"
 #include "platform/text.h"
 
@@ -21,6 +22,16 @@ std::unique_ptr<IMAGE> LoadPanelImage(const char* name) {
 }
 
 int PanelImageSet(int skin) { return skin == 3 ? 3 : 2; }
+
+std::string_view FitTextToWidth(std::string_view text, int pixels, PIMAGE img) {
+  size_t fits = 0;
+  for (size_t i = 0; i < text.size();) {
+    const size_t next = i + GbkCharLength(text, i);
+    if (textwidth(text.substr(0, next), img) > pixels) break;
+    fits = i = next;
+  }
+  return text.substr(0, fits);
+}
 
 void BuildPanelBackground(std::unique_ptr<IMAGE>* out, int w, int h, int skin, PCIMAGE edgeTop,
                           PCIMAGE edgeBottom, int edgeX) {

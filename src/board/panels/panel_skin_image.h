@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "platform/image.h"
 
@@ -39,6 +40,10 @@ void LoadTabLines(TabLines* lines, int skin);
 // Under a tab in state 1 the first line, under the shown tab the second,
 // stretched to (w - 20) x 2 at (x + 10, y + 24).
 void DrawTabLines(PIMAGE target, const TabLines& lines, int x, int y, int w, bool state, bool shown);
+
+// The longest start of a GBK text, cut on a character boundary, that
+// img's current font draws within `pixels`.
+std::string_view FitTextToWidth(std::string_view text, int pixels, PIMAGE img);
 
 // Makes *img w x h (kept when it has that size) and clears it to colour.
 void ClearListImage(std::unique_ptr<IMAGE>* img, int w, int h, color_t colour);

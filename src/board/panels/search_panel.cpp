@@ -9,6 +9,7 @@
 #include "board/panels/search_panel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -41,6 +42,11 @@ namespace {
 constexpr int32_t kRowHeight = 30;
 constexpr int32_t kListTop = 100;
 constexpr int32_t kNotPlaced = 99999;
+// The query's text starts this far right of the panel; one byte a cell.
+constexpr int32_t kQueryTextX = 16;
+constexpr int32_t kQueryCell = 7;
+constexpr int32_t kTitleHeight = 30;
+constexpr int kCornerRadius = 6;
 
 // The hit-type and count colours of the list; the rest comes from the
 // panels' shared skin colours.
@@ -115,9 +121,15 @@ int32_t CSearchPanel::SearchAllBoards() {
 
 int32_t CSearchPanel::RunSearch() {
   if (query.length() == 0) return -1;
-  hits.clear();
+  std::vector<SearchHit> earlier;
+  earlier.swap(hits);
   const int32_t n = scope == 1 ? SearchAllBoards() : SearchBoard(g_currentFrame, ShownBoard(), 0);
-  // A search without hits says so and shows an empty list, in either scope.
+  if (n == 0 && scope == 1) {
+    // Every board without a hit: the earlier results and their count stay.
+    hits.swap(earlier);
+    return -1;
+  }
+  // The shown board without a hit says so with an empty list.
   SetResults(n);
   return n > 0 ? 0 : -1;
 }
@@ -155,6 +167,12 @@ const NodeRef* SelectedSearchResult() {
   const int32_t row = g_searchPanel->hoverRow;
   if (row < 0 || row >= static_cast<int32_t>(g_searchPanel->hits.size())) return nullptr;
   return &g_searchPanel->hits[row].ref;
+}
+
+void CSearchPanel::CaretFromX(int32_t px) {
+  const int32_t column = (px - (x + kQueryTextX)) / kQueryCell;
+  // Cells are bytes: a column inside a double-byte character takes its start.
+  query.SetCaret(std::clamp(column, 0, query.length()));
 }
 
 void CSearchPanel::SetQuery(std::string_view text) {
@@ -292,8 +310,11 @@ void CSearchPanel::OnMouse(int32_t px, int32_t py) {
           historyOpen = !historyOpen;
           scopeOpen = 0;
         }
-      } else if (g_leftDown) {
-        selectArmed = 1;
+      } else {
+        if (click) CaretFromX(px);
+        // A press arms select-all only over an unselected query, so the
+        // click after a select-all leaves the caret where it was put.
+        if (g_leftDown && !query.Selected()) selectArmed = 1;
       }
     } else if (l.scope.Contains(px, py)) {
       hoverScope = 1;
@@ -337,8 +358,10 @@ void CSearchPanel::OnRelease() {
     return;
   }
   if (scopeOpen && (hoverOption == 0 || hoverOption == 1)) {
+    const bool changed = scope != hoverOption;
     scope = hoverOption;
     scopeOpen = 0;
+    if (changed) RunSearch();
     return;
   }
   if (hoverRow >= 0) ChooseResult(hoverRow);
@@ -409,6 +432,57 @@ void CSearchPanel::LoadImages() {
   images_.pull = LoadPanelSkinImage("LIST_PULL", set);
 }
 
+namespace {
+
+enum CornerPart { kInside, kOnArc, kOutside };
+
+// Where a pixel of a w x h panel lies against its rounded corners.
+CornerPart CornerPartAt(int px, int py, int w, int h) {
+  const bool left = px < kCornerRadius, right = px >= w - kCornerRadius;
+  const bool top = py < kCornerRadius, bottom = py >= h - kCornerRadius;
+  if (!(left || right) || !(top || bottom)) return kInside;
+  const double r = kCornerRadius;
+  const double dx = left ? r - (px + 0.5) : (px + 0.5) - (w - r);
+  const double dy = top ? r - (py + 0.5) : (py + 0.5) - (h - r);
+  const double d = std::hypot(dx, dy);
+  return d > r ? kOutside : d > r - 1.2 ? kOnArc : kInside;
+}
+
+// A copy of an image that the panel draws at (atX, atY) of itself, cut to
+// the panel's rounded corners.
+std::unique_ptr<IMAGE> CutToCorners(const IMAGE* src, int atX, int atY, int w, int h, color_t border) {
+  if (!src || src->width() <= 0 || src->height() <= 0) return nullptr;
+  auto out = std::make_unique<IMAGE>(src->width(), src->height());
+  for (int y = 0; y < src->height(); ++y)
+    for (int x = 0; x < src->width(); ++x) {
+      const CornerPart part = CornerPartAt(atX + x, atY + y, w, h);
+      out->row(y)[x] = part == kOutside ? 0x00000000 : part == kOnArc ? border : src->row(y)[x];
+    }
+  return out;
+}
+
+}  // namespace
+
+void CSearchPanel::BuildBackground(int skin) {
+  std::unique_ptr<IMAGE>& bg = images_.background;
+  if (bg && images_.backgroundSkin == skin && bg->height() == height) return;
+  images_.backgroundSkin = skin;
+  const PanelSkinColours& p = PanelSkinOf(skin);
+  const int w = kSearchWidth, h = height;
+  IMAGE plain(w, h);
+  for (int row = 0; row < h; ++row) std::fill_n(plain.row(row), w, row < kTitleHeight ? p.header : p.panel);
+  for (int col = 0; col < w; ++col) plain.row(0)[col] = plain.row(h - 1)[col] = p.fieldBorder;
+  for (int row = 0; row < h; ++row) plain.row(row)[0] = plain.row(row)[w - 1] = p.fieldBorder;
+  bg = CutToCorners(&plain, 0, 0, w, h, p.fieldBorder);
+  // The close button and the grip reach into the right-hand corners.
+  for (int i = 0; i < 2; ++i)
+    images_.closeCut[i] = CutToCorners(images_.close[i].get(), layout.close.x - x, layout.close.y - y, w, h,
+                                       p.fieldBorder);
+  const IMAGE* pull = images_.pull.get();
+  images_.pullCut = pull ? CutToCorners(pull, w - 1 - pull->width(), h - 1 - pull->height(), w, h, p.fieldBorder)
+                         : nullptr;
+}
+
 void CSearchPanel::Draw(PIMAGE t) {
   if (!visible || !t) return;
   const int skin = CurrentSkin();
@@ -423,14 +497,14 @@ void CSearchPanel::Draw(PIMAGE t) {
     rectangle(r.x, r.y, r.right(), r.bottom(), t);
   };
   LoadImages();
-  box(Rect{x, y, kSearchWidth, height}, p.panel);
-  box(Rect{x, y, kSearchWidth, 30}, p.header);
-  frame(Rect{x, y, kSearchWidth, height});
+  BuildBackground(skin);
+  putimage_withalpha(t, images_.background.get(), x, y);
   setbkmode(TRANSPARENT, t);
   setfont(15, 0, "微软雅黑", t);
   setcolor(c.count, t);
   outtextxy(x + (kSearchWidth - textwidth("搜索", t)) / 2, y + 6, "搜索", t);
-  putimage(t, layout.close.x, layout.close.y, images_.close[hoverClose ? 1 : 0].get());
+  if (const IMAGE* close = images_.closeCut[hoverClose ? 1 : 0].get())
+    putimage_withalpha(t, close, layout.close.x, layout.close.y);
 
   box(layout.query, p.field);
   frame(layout.query);
@@ -442,7 +516,7 @@ void CSearchPanel::Draw(PIMAGE t) {
   setcolor(query.Selected() ? c.hoverText : c.body, t);
   outtextxy(x + 16, y + 42, query.Text(), t);
   if (g_focusRegion == SEARCH) {
-    const int cx = x + 16 + 7 * query.caret();
+    const int cx = x + kQueryTextX + kQueryCell * query.caret();
     setcolor(c.body, t);
     line(cx, y + 42, cx, y + 57, t);
     line(cx + 1, y + 42, cx + 1, y + 57, t);
@@ -484,7 +558,8 @@ void CSearchPanel::Draw(PIMAGE t) {
   track.y = layout.scrollBar.y;
   track.track = layout.scrollBar.h;
   DrawListThumb(t, track, hoverThumb || thumbDragging, skin);
-  if (const IMAGE* pull = images_.pull.get()) putimage(t, x + kSearchWidth - 1 - pull->width(), y + height - 1 - pull->height(), pull);
+  if (const IMAGE* pull = images_.pullCut.get())
+    putimage_withalpha(t, pull, x + kSearchWidth - 1 - pull->width(), y + height - 1 - pull->height());
   setfont(12, 0, "微软雅黑", t);
   setcolor(c.count, t);
   outtextxy(layout.countLine.x, layout.countLine.y, countText, t);

@@ -78,6 +78,9 @@ class CSearchPanel {
   // Shows the case of result `row`: pans to it on the shown board, or loads
   // its board first. Nothing while a board loads.
   void ChooseResult(int32_t row);
+  // The caret to the query byte under pointer x (a character start; the
+  // start before the text, the end after it).
+  void CaretFromX(int32_t px);
   void SetQuery(std::string_view text);
   void Close();
 
@@ -104,10 +107,15 @@ class CSearchPanel {
 
  private:
   void ShowCount(int32_t n);
+  // The panel's fill, title band and border with rounded corners, made
+  // again when the skin or the height changes.
+  void BuildBackground(int skin);
   std::unique_ptr<IMAGE> listImage_;
   struct Images {
     int skin = -1;
     std::unique_ptr<IMAGE> search[2], arrow[3], close[2], pull;
+    int backgroundSkin = -1;
+    std::unique_ptr<IMAGE> background, closeCut[2], pullCut;
   } images_;
 };
 

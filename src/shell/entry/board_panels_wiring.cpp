@@ -64,7 +64,9 @@ void LayoutPanels(bool skinChanged) {
   }
   if (g_searchPanel) g_searchPanel->MoveTo(g_searchPanel->x, g_searchPanel->y);
   if (g_timelinePanel) {
-    g_timelinePanel->Layout();
+    // Only the rectangle follows the window: the entries and the scroll
+    // stay, so the selected entry keeps its place.
+    g_timelinePanel->Resize();
     g_timelinePanel->LoadImages();
   }
 }

@@ -16,7 +16,9 @@
 #include "board/cases/case_lifecycle.h"
 #include "board/cases/case_move.h"
 #include "board/cases/link_drag.h"
+#include "board/panels/board_manager.h"
 #include "board/panels/problem_picker.h"
+#include "board/state/shown_board.h"
 #include "collab/change_event_builders.h"
 #include "collab/change_event_queue.h"
 #include "platform/threads.h"
@@ -59,7 +61,8 @@ void ValueChangedByButton(CCaseView& view, int32_t index) {
 void CreateFirstNote() {
   ObjectKey key{};
   MakeObjectKey(kKindCaseNote, &key);
-  NewCase("第一个便签", &key, kKindCaseNote);
+  // The board manager drew its bars before the note existed.
+  if (NewCase("第一个便签", &key, kKindCaseNote) >= 0 && g_boardManager) g_boardManager->DrawStatusBar(ShownBoard());
 }
 
 void CollectReferences(int slot) {

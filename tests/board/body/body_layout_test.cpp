@@ -267,3 +267,41 @@ TEST_F(BodyTest, ScreenshotOfEveryLineKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// A caret after a tall image (where a paste leaves it) or at the body's end
+// scrolls the caret into view without passing the last page, so the page
+// opens with the image's lower part and the caret line, not empty lines.
+TEST_F(BodyTest, ACaretBelowAnImageKeepsTheImageInView) {
+  const int skins[] = {kSkinStars, kSkinWhite};
+  const int carets[] = {9, 11};  // after the image; at the end
+  for (int skin : skins) {
+    for (int caret : carets) {
+      SetSkin(skin);
+      CaseRecord* r = Record(slot_);
+      r->page = kPageBody;
+      SetImageSlot(r, 0, MakeImage("pics\\tall.png", 150, 300, 0xFF2080C0));
+      SetBody("**img:00\n");
+      r->caretOffset = caret;
+      CCaseView* view = Card(slot_);
+      g_caseViewOrder[0] = slot_;
+      RenderCaseBodyPage(*view);
+      const BodyLayout& L = view->bodyLayout;
+      ASSERT_GT(L.lines[0].rows, view->bodyRows) << caret;
+      EXPECT_EQ(L.firstVisibleRow, L.totalRows - view->bodyRows) << caret;
+      EXPECT_EQ(view->bodyFirstLine, 0) << caret;
+      EXPECT_GE(view->bodyLastLine, L.caretLine) << caret;
+      // The thumbnail went through its JPEG preview: near its colour.
+      const color_t shown = getpixel(20, 10, view->pageImage.get());
+      for (int shift : {0, 8, 16})
+        EXPECT_NEAR(static_cast<int>((shown >> shift) & 0xFF), (0xFF2080C0u >> shift) & 0xFF, 8) << caret;
+      const std::string path = std::string(TESSALY_BOARD_SHOT_DIR) + "/body_caret_below_image_" +
+                               std::to_string(skin) + "_" + std::to_string(caret) + ".png";
+      EXPECT_EQ(savepng(view->pageImage.get(), path.c_str()), kImageOk);
+      UnloadBoardViews(1, 0, 0);
+    }
+  }
+}
+
+}  // namespace

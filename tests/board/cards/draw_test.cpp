@@ -3,6 +3,7 @@
 // board of cards in every form in both skins.
 #include "board/cards/draw_order.h"
 #include "board/cases/link_drag.h"
+#include "board/panels/panel_stack.h"
 #include "board_fixture.h"
 #include "storage/product_config.h"
 
@@ -63,6 +64,33 @@ TEST_F(DrawTest, StatusCircleAroundTheTopCardButNotAMap) {
   map->MoveByForm(600 - map->x, 400 - map->y);
   map->Draw(0);
   EXPECT_EQ(canvas_.row(450)[700 + static_cast<int>(0.9 * 200)], 0xFF000000u);
+}
+
+// The top map card's caption adds the zoom only while a card holds the
+// board's focus; with the focus on a panel the title stands alone.
+TEST_F(DrawTest, AMapCaptionShowsTheZoomOnlyWithTheBoardsFocus) {
+  MakeWorkspace();
+  const int slot = AddCase("甲");
+  Record(slot)->form = FORM_MAP;
+  SetImageSlot(Record(slot), 0, MakeImage("m.png", 300, 100, 0xFF406040));
+  CCaseView* map = Card(slot);
+  g_caseViewOrder[0] = slot;
+  map->MoveByForm(600 - map->x, 400 - map->y);
+  const int32_t saved = g_focusRegion;
+  auto captionPixels = [&](int32_t focus) {
+    g_focusRegion = focus;
+    canvas_.Reset(1600, 900, 0xFF000000);
+    map->Draw(0);
+    int n = 0;
+    for (int y = 400; y < 400 + 32; ++y)
+      for (int x = 600; x < 600 + 300; ++x) n += canvas_.row(y)[x] == 0xFFFCFC54u;
+    return n;
+  };
+  const int withFocus = captionPixels(kRegionCardBase + slot);
+  const int onPanel = captionPixels(SEARCH);
+  g_focusRegion = saved;
+  EXPECT_GT(onPanel, 0);
+  EXPECT_GT(withFocus, onPanel);
 }
 
 TEST_F(DrawTest, LinkDragOutlinesOnlyTheCardUnderTheMouse) {

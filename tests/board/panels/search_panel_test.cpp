@@ -101,7 +101,13 @@ TEST_F(SearchPanel, ListStopsAtAHundredAndEmptySearchesSaySo) {
   EXPECT_EQ(panel.hits.size(), 100u);
   EXPECT_EQ(panel.countText, "100 个结果");
   EXPECT_EQ(panel.hits[99].ref.board, 1);
+  // Every board without a hit keeps the earlier results; the shown board
+  // without one says so with an empty list.
   panel.SetQuery("无");
+  EXPECT_EQ(panel.RunSearch(), -1);
+  EXPECT_EQ(panel.hits.size(), 100u);
+  EXPECT_EQ(panel.countText, "100 个结果");
+  panel.scope = 0;
   EXPECT_EQ(panel.RunSearch(), -1);
   EXPECT_TRUE(panel.hits.empty());
   EXPECT_EQ(panel.countText, "0 个结果");

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "board/panels/board_manager.h"
 #include "board/panels/panel_stack.h"
 #include "board/panels/right_bar.h"
 #include "panels_fixture.h"
+#include "platform/gbk.h"
 #include "storage/product_config.h"
 
 namespace {
@@ -101,6 +104,33 @@ TEST_F(SidePanels, BoardStatusBarsCountTheBoardsCases) {
   // A board with no cases has an all-black bar.
   EXPECT_EQ(manager.boardStatusCounts[1].total, 0);
   EXPECT_EQ(manager.statusBars[1]->row(3)[90], 0xFF000000u);
+}
+
+// A long board name on the hovered row ends a gap before the row's buttons
+// at x 98 of the list; other rows keep their whole name.
+TEST_F(SidePanels, AHoveredBoardNameStopsBeforeTheRowButtons) {
+  CBoardManager manager;
+  manager.hoverRow = 0;
+  IMAGE frame(800, 900);
+  auto band = [&](const char* name, int from, int to) {
+    GbkCopyToField(GetBoardRecord(0, 0)->name, sizeof GetBoardRecord(0, 0)->name, name);
+    frame.Reset(800, 900, 0xFF000000);
+    manager.Draw(&frame);
+    std::vector<color_t> pixels;
+    const int top = manager.listTop();
+    for (int y = top + 4; y < top + 26; ++y)
+      for (int x = manager.x + 1 + from; x < manager.x + 1 + to; ++x) pixels.push_back(frame.row(y)[x]);
+    return pixels;
+  };
+  const char* const kLong = "一个名字很长很长的白板";
+  EXPECT_EQ(band(kLong, 98 - 6, 98), band("", 98 - 6, 98));
+  EXPECT_NE(band(kLong, 15, 98 - 6), band("", 15, 98 - 6));
+  for (int skin : {kSkinStars, kSkinWhite}) {
+    SetSkin(skin);
+    band(kLong, 0, 0);
+    const std::string path = std::string(TESSALY_BOARD_SHOT_DIR) + "/board_name_gap_" + std::to_string(skin) + ".png";
+    EXPECT_EQ(savepng(&frame, path.c_str()), kImageOk);
+  }
 }
 
 }  // namespace

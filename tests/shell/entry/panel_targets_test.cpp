@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "analysis/explorer.h"
+#include "board/cards/card_reference_lines.h"
+#include "board/cards/case_view_tables.h"
+#include "board/cards/draw_order.h"
 #include "board/cases/case_lifecycle.h"
 #include "board/cases/case_links.h"
 #include "board/cases/link_drag.h"
@@ -153,6 +156,68 @@ TEST_F(PanelTargets, TheExplorerOpenedWithASentryActiveGetsItsMarks) {
   // Both cases were made now: inside the sentry's window around today.
   EXPECT_EQ(e.root.inProbeRange, 1);
   EXPECT_EQ(e.root.children[0]->inProbeRange, 1);
+}
+
+// The marks wait for a valid window, and the watched ones for a loaded board:
+// neither an old window's dates nor a loading board's slots mark a node.
+TEST_F(PanelTargets, TheExplorerMarksNeedAValidWindowAndALoadedBoard) {
+  InstallExplorer();
+  CaseRecord* a = GetCaseRecord(Case(a_));
+  a->linkCount = 1;
+  a->links.targets[0] = Case(b_);
+  ASSERT_EQ(AppendSentryWatch(0, GetCaseRecord(Case(b_))->ownKey, Case(b_)), kRightBarAdded);
+  g_rightBar->ActivateSentry(0);
+  OpenExplorerForCase(Case(a_));
+  ASSERT_TRUE(ExplorerIsOpen());
+  CRelationExplorer& e = *g_relationExplorer;
+  ASSERT_EQ(e.root.childCount(), 1);
+  ExplorerNode& child = *e.root.children[0];
+
+  const struct {
+    uint8_t windowValid;
+    float loadProgress;
+    int probeMark, watchedMark;
+  } cases[] = {
+      {0, 100.0f, -1, -1},  // the window's dates are an old one's
+      {1, 50.0f, 1, -1},    // the window holds; the slots are not the board's yet
+      {1, 100.0f, 1, 1},
+  };
+  for (const auto& c : cases) {
+    e.ClearSentryMarks(&e.root);
+    g_sentryWindow.valid = c.windowValid;
+    g_boardLoadProgress = c.loadProgress;
+    g_explorerSentryMarksStale = 1;
+    Compose();
+    g_boardLoadProgress = 100.0f;
+    EXPECT_EQ(e.root.inProbeRange, c.probeMark) << +c.windowValid << " " << c.loadProgress;
+    EXPECT_EQ(child.inProbeRange, c.probeMark) << +c.windowValid << " " << c.loadProgress;
+    EXPECT_EQ(child.watched, c.watchedMark) << +c.windowValid << " " << c.loadProgress;
+  }
+}
+
+// The front card's lines to its element rows are drawn only while the right
+// bar shows those rows: on the sentry tab the watch list stands there.
+TEST_F(PanelTargets, ElementLinesRunOnlyWhileTheProblemsTabShows) {
+  ASSERT_EQ(AppendElementLink(problem_, 2, GetCaseRecord(Case(a_))->ownKey, Case(a_)), kRightBarAdded);
+  g_rightBar->selectedProblem = problem_;
+  FocusCaseView(a_);
+  ASSERT_EQ(CollectElementRefs(*g_caseViews[a_]), problem_);
+  ASSERT_EQ(g_caseViews[a_]->elementCount, 1);
+  // The line crosses the column just left of the bar on its way to row 2.
+  const int column = g_rightBar->x - 30;
+  auto linePixels = [column] {
+    Compose();
+    int n = 0;
+    for (int y = 0; y < kHeight; ++y) n += Pixel(column, y) == 0xFF616161u;
+    return n;
+  };
+  const int onProblems = linePixels();
+  EXPECT_GT(onProblems, 0);
+  SaveFrame("element_lines_problems.png");
+  g_rightBar->tab = TAB_SENTRIES;
+  g_rightBar->LayoutList();
+  EXPECT_LT(linePixels(), onProblems);
+  SaveFrame("element_lines_sentries.png");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "board/cards/case_view_tables.h"
+#include "board/panels/board_manager.h"
+#include "board/panels/board_manager_status_bar.h"
 #include "board/state/board_switch.h"
 #include "board/state/board_views.h"
 #include "board/state/shown_board.h"
@@ -12,9 +14,43 @@
 #include "platform/draw.h"
 #include "platform/workspace_lock.h"
 #include "program_fixture.h"
+#include "shell/view/main_view.h"
+#include "shell/view/skin.h"
 #include "storage/case_store.h"
 
 namespace {
+
+// The first note of a new workspace is counted by its board's status bar:
+// grey for a note without status, not the black of an empty board.
+TEST_F(ProgramTest, ANewWorkspacesBoardBarCountsItsFirstNote) {
+  int result = RunProgram([this] {
+    NewWorkspaceFromStartPage("首个");
+    ASSERT_TRUE(WaitForMainWindow());
+    AddStep([] {
+      EXPECT_NE(g_boardManager, nullptr);
+      if (!g_boardManager) return true;
+      EXPECT_EQ(g_boardManager->boardStatusCounts[0].total, 1);
+      EXPECT_EQ(g_boardManager->statusBars[0]->row(3)[90], StatusBarGrey(CurrentSkin()));
+      g_boardManagerOpen = 1;
+      g_boardManager->shown = 1;
+      OpenPanel(BOARD_MANAGER);
+      return true;
+    });
+    AddStep([this] {
+      SaveFrame("new_workspace_boards_white.png");
+      SetSkin(SKIN_STARS);
+      return true;
+    });
+    AddStep([this] {
+      EXPECT_EQ(g_boardManager->statusBars[0]->row(3)[90], StatusBarGrey(CurrentSkin()));
+      SaveFrame("new_workspace_boards_stars.png");
+      return true;
+    });
+    ASSERT_TRUE(WaitUntil(StepsDone));
+    headless_window::CloseByUser();
+  });
+  EXPECT_EQ(result, 0);
+}
 
 TEST_F(ProgramTest, NewWorkspaceOpensTheMainWindowAtTheHeaderSize) {
   int result = RunProgram([this] {

@@ -127,4 +127,74 @@ TEST_F(BoardPanelsTest, ScreenshotOfEveryPanelInTheStarsSkin) {
   EXPECT_EQ(getpixel(g_rightBar->x + 100, g_rightBar->elementPanelTop() + 200, g_frameImage), dark);
 }
 
+// A click in the query field puts the caret under the pointer (the first
+// click also selects all, the next one clears that); choosing another scope
+// searches again, and every board without a hit keeps the earlier results.
+TEST_F(BoardPanelsTest, SearchFieldClicksAndScopeChoices) {
+  CSearchPanel& panel = *g_searchPanel;
+  input::Char(6);
+  Frames();
+  ASSERT_EQ(g_focusRegion, SEARCH);
+  panel.SetQuery("ab甲");
+  const int textX = panel.x + 16, textY = panel.y + 48;
+  Click(textX + 7 * 1 + 3, textY);
+  EXPECT_EQ(panel.query.caret(), 1);
+  EXPECT_EQ(panel.query.selection(), FieldSelection::ALL);
+  Click(textX + 7 * 3 + 3, textY);  // on the second byte of 甲
+  EXPECT_EQ(panel.query.caret(), 2);
+  EXPECT_FALSE(panel.query.Selected());
+  input::Char('c');
+  Frames();
+  EXPECT_EQ(panel.query.Text(), "abc甲");
+  Click(panel.x + 9, textY);
+  EXPECT_EQ(panel.query.caret(), 0);
+
+  panel.SetQuery("甲");
+  ASSERT_TRUE(panel.hits.empty());
+  auto chooseScope = [&](int option) {
+    Click(panel.layout.scope.x + 40, panel.layout.scope.y + 13);
+    ASSERT_EQ(panel.scopeOpen, 1);
+    Click(panel.layout.scopeList.x + 40, panel.layout.scopeList.y + 26 * option + 13);
+    EXPECT_EQ(panel.scope, option);
+  };
+  chooseScope(1);
+  ASSERT_EQ(panel.hits.size(), 1u);
+  EXPECT_EQ(panel.countText, "1 个结果");
+  SaveFrame("search_scope.png");
+  panel.SetQuery("无此");
+  input::Char(13);
+  Frames();
+  EXPECT_EQ(panel.hits.size(), 1u);
+  EXPECT_EQ(panel.countText, "1 个结果");
+  chooseScope(0);
+  EXPECT_TRUE(panel.hits.empty());
+  EXPECT_EQ(panel.countText, "0 个结果");
+}
+
+// A skin change or a new window size lays the panels out again; the
+// timeline keeps its scroll, so the selected entry stays where it was.
+TEST_F(BoardPanelsTest, TheTimelineKeepsItsSelectedEntryThroughARelayout) {
+  ASSERT_NE(g_timelinePanel, nullptr);
+  for (int slot = 0; slot < 2; ++slot) ASSERT_EQ(BindNewCaseToTimeline(NodeRef{kNodeCase, 0, 0, slot}), kTimelineOk);
+  g_timelinePanel->Refresh();
+  g_timelinePanel->SelectCase(0, 0, 0, 1);
+  ASSERT_GE(g_timelinePanel->selectedEntry, 0);
+  const int32_t scroll = g_timelinePanel->scroll;
+  ASSERT_GT(scroll, 0);
+  Frames();
+  SetSkin(SKIN_STARS);
+  Frames();
+  EXPECT_EQ(g_timelinePanel->scroll, scroll);
+  SaveFrame("timeline_relayout_stars.png");
+  SetSkin(SKIN_WHITE);
+  g_windowWidth = kWidth - 200;  // as the window's resize sets it
+  g_mainView->Resize(kWidth - 200, kHeight);
+  Frames();
+  EXPECT_EQ(g_timelinePanel->scroll, scroll);
+  EXPECT_EQ(g_timelinePanel->width, kWidth - 200);
+  SaveFrame("timeline_relayout_white.png");
+  g_windowWidth = kWidth;
+  g_mainView->Resize(kWidth, kHeight);
+}
+
 }  // namespace
