@@ -32,8 +32,6 @@ uint8_t g_rightBarOpen = 0;
 uint8_t g_timelineOpen = 0;
 uint8_t g_updateNoticeOpen = 0;
 
-PIMAGE g_statusDotImages[4] = {};
-PIMAGE g_accentDotImage = nullptr;
 
 namespace {
 
