@@ -52,7 +52,7 @@ int DaysOf(const TextField& field) { return std::clamp(FieldNumber(field), 0, kM
 // The transparent colour of a mode mark: black for the dark set, whose
 // marks stand on black; the light set's marks are opaque on the explorer
 // panel's grey (the explorer copies them as they are), so that grey, read
-// from the corner, is keyed out here instead of showing as a rectangle.
+// from the corner, is keyed out here and the box's own ground shows.
 color_t ModeMarkKey(PCIMAGE mark) {
   if (!mark || mark->width() <= 0 || mark->height() <= 0) return 0xFF000000;
   return getpixel(0, 0, mark);

@@ -3,7 +3,6 @@
 // drawn in both skins.
 #include <cstring>
 #include <iterator>
-#include <memory>
 #include <string>
 
 #include "commands_fixture.h"
@@ -336,31 +335,23 @@ TEST_F(BoxesTest, RenameAppliesChangedTextsAndNumbers) {
 
 // ---- drawing ----
 
-// The date-mode marks show their circle only: beside it the box looks as
-// it does without the marks, in both skins and for the chosen and the
-// dimmed mark alike.
-TEST_F(BoxesTest, SentryModeMarksLeaveTheBoxAroundTheirCircle) {
+// The date-mode marks show their circle only: beside it lies the box's
+// own ground (the pixel above the mark's rectangle), no grey rectangle,
+// in both skins and for the chosen and the dimmed mark alike.
+TEST_F(BoxesTest, SentryModeMarksStandOnTheBoxsGround) {
   for (int skin : {2, 3}) {
     SCOPED_TRACE(skin);
     SetSkin(skin);
     RelayoutMainView(kWidth, kHeight);
     Open(BOX_NEW_SENTRY, 0, -1);
-    NEWBOX& b = *g_newBox;
+    const NEWBOX& b = *g_newBox;
     Compose();
-    std::unique_ptr<IMAGE> with(newimage(kWidth, kHeight));
-    putimage(with.get(), 0, 0, g_frameImage);
-    PIMAGE marks[2] = {b.modeImages[0], b.modeImages[1]};
-    b.modeImages[0] = b.modeImages[1] = nullptr;
-    Compose();
-    b.modeImages[0] = marks[0];
-    b.modeImages[1] = marks[1];
     int differing = 0;
     for (int m = 0; m < 2; ++m)
       for (int y = b.modeMark[m].y; y < b.modeMark[m].y + 25; ++y)
         for (int x = b.modeMark[m].x + 24; x < b.modeMark[m].x + 70; ++x)
-          differing += getpixel(x, y, with.get()) != Pixel(x, y);
+          differing += Pixel(x, y) != Pixel(x, b.modeMark[m].y - 3);
     EXPECT_EQ(differing, 0);
-    Compose();
     SaveFrame(skin == 2 ? "box_sentry_marks_stars.png" : "box_sentry_marks_white.png");
     CloseNewBox();
   }
