@@ -44,7 +44,6 @@ DialogLayout DialogLayoutFor(const std::string& stem) {
                 {553, 153, "天", 14}};
     d.fields = {{99, 58, 232, 30}, {35, 216, 57, 30}, {131, 218, 38, 30},
                 {207, 218, 38, 30}, {393, 146, 38, 30}, {509, 146, 38, 30}};
-    d.chips = {{28, 115, 70, 25}, {28, 188, 70, 25}};
   } else if (stem == "START_NICK") {
     // Text at (36, 127), OK button at (230, 118), close at (317, 1).
     d.labels = {{30, 60, "加入协作前，请输入你的昵称：", 14}};

@@ -20,7 +20,6 @@ struct DialogLayout {
   int stripHeight = 30;             // title strip, 0 for none
   std::vector<DialogLabel> labels;
   std::vector<DialogRect> fields;   // text field wells
-  std::vector<DialogRect> chips;    // areas under the light skin's mode marks
   const char* icon = nullptr;       // glyph at the right end (the unlock field)
 };
 

@@ -115,10 +115,6 @@ void PaintDialog(PaintJob& j, const std::string& stem) {
       (p.field & 0x00FFFFFF) == (j.under & 0x00FFFFFF) ? p.field ^ 0x00000001 : p.field;
   for (const DialogRect& f : d.fields) FrameRoundRect(j.img, f.x, f.y, f.w, f.h, 3, field, p.fieldBorder);
   for (const DialogLabel& l : d.labels) PutText(j.img, l.text, l.x, l.y, l.height, p.text);
-  // The light skin's mode marks key out the explorer's panel colour, which
-  // therefore lies under them here too.
-  if (!p.dark)
-    for (const DialogRect& c : d.chips) FillRoundRect(j.img, c.x, c.y, c.w, c.h, 3, p.explorer);
 }
 
 void PaintGroupFrame(PaintJob& j) { FrameRoundRect(j.img, 0, 0, j.w(), j.h(), 6, j.under, j.p.border); }

@@ -15,11 +15,14 @@
 namespace {
 
 struct FrameColours {
-  color_t header, border, page, tabText, selectedTabText, tabCorner, minimisedTitle;
+  color_t header, border, page, tabText, selectedTabText, tabCorner, minimisedTitle, title;
 };
+// The title beside the tabs stands on the header: light grey on the dark
+// header, the minimised title's near-black on the light one (light grey
+// there is barely readable).
 constexpr FrameColours kFrameColours[2] = {
-    {0xff172931, 0xff356a8d, 0xff0d1b22, 0xfffcfcfc, 0xfff5f5f5, 0xff1b313b, 0xfffcfcfc},  // STARS
-    {0xffeaeced, 0xffcac9cd, 0xfffcfcfc, 0xff000000, 0xff000000, 0xfff3f4f5, 0xff010101},  // WHITE
+    {0xff172931, 0xff356a8d, 0xff0d1b22, 0xfffcfcfc, 0xfff5f5f5, 0xff1b313b, 0xfffcfcfc, 0xffc8c9ca},  // STARS
+    {0xffeaeced, 0xffcac9cd, 0xfffcfcfc, 0xff000000, 0xff000000, 0xfff3f4f5, 0xff010101, 0xff010101},  // WHITE
 };
 
 const FrameColours& Colours() { return kFrameColours[AssessmentWhiteSkin() ? 1 : 0]; }
@@ -164,7 +167,7 @@ void CAssessmentWindow::Draw() {
   }
   setfont(14, 0, "微软雅黑");
   setbkmode(TRANSPARENT);
-  setcolor(0xffc8c9ca);
+  setcolor(c.title);
   outtextxy(x + tabX[kAssessmentTabs - 1] + 80, y + 21, title);
   putimage(x + 1, y + 70, pageImage.get());
 

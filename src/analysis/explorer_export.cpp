@@ -19,19 +19,33 @@ void MinY(const ExplorerNode& n, int32_t* minY) {
   for (const auto& c : n.children) MinY(*c, minY);
 }
 
+// The lowest drawn pixel row below the nodes' tops: a root ring is two
+// rows taller than its box.
+void MaxBottom(const ExplorerNode& n, bool isRoot, int32_t* maxBottom) {
+  if (n.state == kNodeCut) return;
+  const int32_t ring = isRoot && !n.IsPhoto() ? 2 : 0;
+  *maxBottom = std::max(*maxBottom, n.y + n.boxHeight + ring);
+  for (const auto& c : n.children) MaxBottom(*c, false, maxBottom);
+}
+
 }  // namespace
 
 int CRelationExplorer::RenderWholeTree() {
   if (!open || root.key.kind == -1) return kExportFailed;
-  const int64_t w = int64_t{root.subtreeWidth} + 100, h = int64_t{root.subtreeHeight} + 100;
+  int32_t minY = root.y;
+  MinY(root, &minY);
+  int32_t maxBottom = root.y;
+  MaxBottom(root, true, &maxBottom);
+  // The tree's band, but never shorter than what is drawn: a root ring
+  // taller than its children's band would lose its bottom edge.
+  const int64_t w = int64_t{root.subtreeWidth} + 100;
+  const int64_t h = std::max(int64_t{root.subtreeHeight} + 100, int64_t{maxBottom} - minY + 60);
   // Refused rather than cut: a partial picture would pass for the tree.
   if (w <= 0 || h <= 0 || w > kMaxExportSide || h > kMaxExportSide || w * h > kMaxExportPixels)
     return kExportFailed;
   // 1.-3.
   const int32_t panX = memoryPanX, panY = memoryPanY;
   exporting = 0;
-  int32_t minY = root.y;
-  MinY(root, &minY);
   memoryPanY = 30 - minY;
   memoryPanX = 30 - root.x;
   BuildLinkCurves();

@@ -349,8 +349,10 @@ void CRelationExplorer::CurvesOf(ExplorerNode* p) {
     CurvesOf(c);
     int32_t sx, q, a;
     if (p == &root) {
-      sx = p->x + 3 * (p->boxWidth / 5) + memoryPanX;
-      q = (c->x - p->x - 3 * (p->boxWidth / 5)) / 4;
+      // From the ring's right edge: a start inside the ring runs the curve
+      // through the root's label.
+      sx = p->x + p->boxWidth + memoryPanX;
+      q = (c->x - p->x - p->boxWidth) / 4;
       a = 0;
     } else if (p->IsPhoto()) {
       sx = p->x + p->boxWidth + 18 + memoryPanX;

@@ -128,5 +128,6 @@ void CAskPanel::Draw() {
   putimage(left, top, background_);
   if (editor) editor->Present();
   putimage(left + 12, top + 18, tabs_[tabHovered ? 1 : 2]);
+  DrawTabMarkers(left + 12, top + 18, tabWidth, tabHovered, true);
   putimage_withalpha(nullptr, send_[static_cast<int>(sendState)], left + 510, top + height - 46);
 }

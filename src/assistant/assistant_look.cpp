@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "board/panels/panel_skin_image.h"
 #include "board/state/view_state.h"
 #include "platform/draw.h"
 #include "platform/resources.h"
@@ -57,4 +58,10 @@ void MeasureCaption(const char* caption, int* width, int* height) {
   *width = textwidth(caption, img);
   *height = textheight(caption, img);
   delimage(img);
+}
+
+void DrawTabMarkers(int x, int y, int width, bool hovered, bool shown) {
+  static TabLines lines;
+  LoadTabLines(&lines, CurrentSkin());
+  DrawTabLines(nullptr, lines, x, y, width, hovered, shown);
 }

@@ -26,3 +26,7 @@ PIMAGE BuildPanelBackground(int width, int height);
 PIMAGE BuildTabImage(const char* caption, int width, int height, color_t fill);
 // Width and height of a caption in the panels' face, size 13.
 void MeasureCaption(const char* caption, int* width, int* height);
+
+// A tab's markers, as the side panels draw theirs: the first tab line
+// under a hovered tab, the second under the shown one, at (x + 10, y + 24).
+void DrawTabMarkers(int x, int y, int width, bool hovered, bool shown);

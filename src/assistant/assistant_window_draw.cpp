@@ -86,4 +86,5 @@ void CAssistantWindow::Draw() {
   putimage_alphablend(nullptr, buttons_[0], left + 75, top + height - 35, 64);
   putimage_alphablend(nullptr, buttons_[1], left + 145, top + height - 35, 64);
   putimage(left + 12, top + 18, tabs_[tabHovered ? 1 : 0]);
+  DrawTabMarkers(left + 12, top + 18, tabWidth, tabHovered, true);
 }

@@ -176,5 +176,6 @@ void CReportPanel::Draw() {
   for (int t = 0; t < 2; ++t) {
     const int state = static_cast<int>(view) == t ? 2 : hoveredTab == t ? 1 : 0;
     putimage(TabX(t), top + 18, tabs_[t][state]);
+    DrawTabMarkers(TabX(t), top + 18, tabWidth[t], hoveredTab == t, static_cast<int>(view) == t);
   }
 }

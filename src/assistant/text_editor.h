@@ -139,6 +139,8 @@ class CTextEditor {
   void Paste();
   void Copy() const;
   void MoveToLine(int line, int column);
+  // The caret to the text under a window point inside the text area.
+  void CaretToPoint(int x, int y);
   bool CtrlHeld() const;
   bool InTextArea(int x, int y) const;
   bool OnThumb(int x, int y) const;

@@ -16,14 +16,17 @@ bool CTextEditor::OnThumb(int x, int y) const {
   return x >= bx && x < bx + 10 && y >= ty && y < ty + thumbHeight_;
 }
 
+void CTextEditor::CaretToPoint(int x, int y) {
+  if (!InTextArea(x, y) || lines_.empty()) return;
+  const int column = (x - TextLeft()) / charWidth_;
+  const int line = RowToLine((y - TextTop()) / lineHeight_ + firstLine_);
+  MoveToLine(line, column);
+  rememberedColumn_ = -1;
+}
+
 void CTextEditor::OnMouse(bool buttonDown, int x, int y) {
   thumbHover_ = false;
-  if (buttonDown && InTextArea(x, y) && !lines_.empty()) {
-    const int column = (x - TextLeft()) / charWidth_;
-    const int line = RowToLine((y - TextTop()) / lineHeight_ + firstLine_);
-    MoveToLine(line, column);
-    rememberedColumn_ = -1;
-  }
+  if (buttonDown) CaretToPoint(x, y);
   if (OnThumb(x, y)) thumbHover_ = true;
 }
 
@@ -49,6 +52,16 @@ void CTextEditor::OnDrag(int x, int y, int dx, int dy, int event) {
     anchor_ = caret_;
     g_selectDragging = true;
     selection_ = Selection::kDragging;
+    dragAccumulator_ = 0;
+    thumbBaseLine_ = firstLine_;
+  }
+  if (CtrlHeld()) {
+    // With Ctrl the drag first scrolls the view, a line for every line
+    // height dragged (down shows later lines), so a selection can reach
+    // past the page; the end is then the text now under the pointer.
+    dragAccumulator_ += dy;
+    ScrollTo(thumbBaseLine_ + dragAccumulator_ / std::max(lineHeight_, 1));
+    CaretToPoint(x, y);
   }
   selectionEnd_ = caret_;
   MarkSelection(anchor_, selectionEnd_);

@@ -1,9 +1,13 @@
 // Opening, refreshing and closing the two windows; the editor rule; the
 // kept object found again after deletions.
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <vector>
 
 #include "board/panels/timeline_panel.h"
+#include "platform/codec.h"
+#include "platform/draw.h"
 #include "storage/frame_board.h"
 #include "storage/problem_store.h"
 #include "window_fixture.h"
@@ -183,6 +187,46 @@ TEST_F(AssessmentWindow, HighlightsMarkBothOpenWindowsTogether) {
   CaseWindow().Close();
   EXPECT_EQ(marked(), std::vector<int>{6});  // only the problem window's key node
   g_timelinePanel = nullptr;
+}
+
+// Relative luminance contrast of two colours (1 to 21).
+double Contrast(color_t a, color_t b) {
+  auto lum = [](color_t c) {
+    auto ch = [](int v) {
+      const double s = v / 255.0;
+      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * ch((c >> 16) & 255) + 0.7152 * ch((c >> 8) & 255) + 0.0722 * ch(c & 255);
+  };
+  const double x = lum(a), y = lum(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The title beside the tabs reads clearly on the header of either skin:
+// its strongest pixel stands out from the header by at least 4.5 : 1.
+TEST_F(AssessmentWindow, TitleStandsOutFromTheHeaderInBothSkins) {
+  Chain();
+  for (int skin : {2, 3}) {
+    SCOPED_TRACE(skin);
+    UseSkin(skin);
+    OpenCaseAssessmentFromCommand(Case(0));
+    CAssessmentWindow& w = CaseWindow();
+    w.LoadImages();
+    w.BuildTitleBar();
+    std::unique_ptr<IMAGE> frame(newimage(g_windowWidth, g_windowHeight));
+    settarget(frame.get());
+    w.Draw();
+    settarget(nullptr);
+    const int tx = w.x + w.tabX[kAssessmentTabs - 1] + 80, ty = w.y + 21;
+    const color_t header = getpixel(tx - 4, ty + 8, frame.get());
+    double best = 1;
+    for (int y = ty; y < ty + 18; ++y)
+      for (int x = tx; x < tx + 60; ++x) best = std::max(best, Contrast(getpixel(x, y, frame.get()), header));
+    EXPECT_GE(best, 4.5);
+    if (skin == 3) savepng(frame.get(), "assessment_title_white.png");
+    else savepng(frame.get(), "assessment_title_stars.png");
+    w.Close();
+  }
 }
 
 }  // namespace

@@ -79,6 +79,26 @@ TEST_F(Export, PictureIsSizedToTheTreeAndThePanIsRestored) {
   EXPECT_EQ(gettarget(), frame_.get());
 }
 
+// One short child under a wide root: the ring is taller than the tree's
+// band and still ends inside the picture, with ground below it.
+TEST_F(Export, ARootRingTallerThanItsChildrenIsWhole) {
+  CaseRecord& a = Add(Case(0), 0, NODE_EVENT, STATUS_GOOD, "A rather long root title");
+  Add(Case(1), 0, NODE_EVENT, STATUS_GOOD, "b");
+  Link(a, Case(1));
+  OpenExplorerForCase(Case(0));
+  E().view = MEMORY;
+  const ExplorerNode& r = E().root;
+  ASSERT_GT(r.boxWidth + 2, r.subtreeHeight + 70);  // the case this test is about
+  ASSERT_EQ(E().RenderWholeTree(), kExportOk);
+  IMAGE& picture = *E().exportImage;
+  const int ringBottom = 30 + 2 * (r.boxWidth / 2) + 1;  // the lower of the ring's two circles
+  ASSERT_GT(picture.height(), ringBottom + 1);
+  EXPECT_NE(getpixel(30 + r.boxWidth / 2, ringBottom, &picture), 0xff9c9d99u);
+  EXPECT_EQ(getpixel(30 + r.boxWidth / 2, picture.height() - 1, &picture), 0xff9c9d99u);
+  EXPECT_EQ(picture.width(), r.subtreeWidth + 100);
+  E().exportImage.reset();
+}
+
 TEST_F(Export, FailuresAreReportedAndLeaveNoFile) {
   OneCase();
   EXPECT_EQ(ExportThroughDialog(Dir() + "/missing/tree.jpg"), kExportFailed);

@@ -92,8 +92,11 @@ TEST_F(Tree, CurvesAreThirtySamplesFromParentToChild) {
   const ExplorerNode& b = *r.children[0];
   ASSERT_EQ(r.curves.size(), 1u);
   const CurveSamples s = r.curves[0];
-  EXPECT_FLOAT_EQ(s[0].x, r.x + 3 * (r.boxWidth / 5));
+  // From the ring's right edge, never back over the root's label (which
+  // ends 20 pixels inside the ring).
+  EXPECT_FLOAT_EQ(s[0].x, r.x + r.boxWidth);
   EXPECT_FLOAT_EQ(s[0].y, r.y + r.boxHeight / 2);
+  for (int j = 0; j < kCurveSamples; ++j) EXPECT_GE(s[j].x, r.x + r.boxWidth - 20) << j;
   EXPECT_NEAR(s[29].x, b.x, 0.05);
   EXPECT_NEAR(s[29].y, b.y + b.boxHeight / 2, 0.05);
   // A pan moves every sample with it.

@@ -78,14 +78,18 @@ class AssistantWindow : public analysistest::GridCases {
     window->FrameStep();
     ASSERT_EQ(g_llmStatus.load(), kLlmIdle);
   }
-  void Shot(const char* name) {
-    IMAGE frame(1280, 800);
+  // The window and both panels drawn on a dark ground.
+  void DrawAll(IMAGE& frame) {
     frame.Reset(1280, 800, 0xff0b151b);
     settarget(&frame);
     window->Draw();
     report->Draw();
     ask->Draw();
     settarget(nullptr);
+  }
+  void Shot(const char* name) {
+    IMAGE frame(1280, 800);
+    DrawAll(frame);
     EXPECT_EQ(savepng(&frame, (std::string(TESSALY_ASSISTANT_SHOT_DIR) + "/" + name + ".png").c_str()), kImageOk);
   }
   std::unique_ptr<CAssistantWindow> window;
@@ -204,6 +208,42 @@ TEST_F(AssistantWindow, TableScreenshot) {
   report->Draw();
   settarget(nullptr);
   EXPECT_EQ(getpixel(cellX, cellY, &after), CurrentAssistantLook().tableGrid);
+}
+
+// Each shown tab of the window and its two panels carries its marker (the
+// shown-tab line under it); a tab that is neither shown nor hovered has
+// none. In both skins.
+TEST_F(AssistantWindow, ShownTabsCarryTheirMarkers) {
+  for (int skin : {2, 3}) {
+    SCOPED_TRACE(skin);
+    g_workspaceHeader.skin = static_cast<uint8_t>(skin);
+    window->RebuildImages();
+    report->RebuildImages();
+    ask->RebuildImages();
+    IMAGE frame(1280, 800);
+    DrawAll(frame);
+    const AssistantLook& look = CurrentAssistantLook();
+    auto plain = [&](int x, int y) {
+      const color_t c = getpixel(x, y, &frame);
+      return c == look.strip || c == look.panel || c == look.tab[0] || c == look.tab[1] || c == look.tab[2];
+    };
+    // (x, y, width) of each tab and whether it is shown.
+    const struct {
+      int x, y, w;
+      bool shown;
+    } tabs[] = {
+        {window->left + 12, window->top + 18, window->tabWidth, true},
+        {report->TabX(0), report->top + 18, report->tabWidth[0], true},
+        {report->TabX(1), report->top + 18, report->tabWidth[1], false},
+        {ask->left + 12, ask->top + 18, ask->tabWidth, true},
+    };
+    for (const auto& t : tabs) {
+      SCOPED_TRACE(t.x);
+      EXPECT_EQ(plain(t.x + t.w / 2, t.y + 24), !t.shown);
+    }
+    Shot(skin == 2 ? "assistant_tabs_stars" : "assistant_tabs_white");
+  }
+  g_workspaceHeader.skin = 2;
 }
 
 }  // namespace

@@ -189,4 +189,34 @@ TEST_F(Editor, MouseAndWheel) {
   EXPECT_EQ(g_assistantSlots[0].askFontCode, 1);
 }
 
+// A drag with Ctrl held first scrolls the view by the distance dragged, so
+// the selection reaches the line now under the pointer; without Ctrl the
+// view stays and the selection ends on the line under the pointer.
+TEST_F(Editor, CtrlDragScrollsTheViewWhileSelecting) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "row " + std::to_string(i) + "\n";
+  const struct {
+    bool ctrl;
+    int firstLine, lastRow;
+  } cases[] = {{false, 0, 9}, {true, 10, 19}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ctrl);
+    auto e = Make(text);
+    const int x = e->TextLeft() + 1, y0 = e->TextTop() + 1, lh = e->LineHeight();
+    e->OnMouse(true, x, y0);
+    e->OnDrag(x, y0, 0, 0, 1);
+    g_ctrl = c.ctrl;
+    for (int step = 1; step <= 10; ++step) {
+      e->OnMouse(true, x, y0 + step * lh);
+      e->OnDrag(x, y0 + step * lh, 0, lh, 2);
+    }
+    g_ctrl = false;
+    e->OnRelease(0, x, y0 + 10 * lh);
+    EXPECT_EQ(e->FirstVisibleLine(), c.firstLine);
+    std::string expected;
+    for (int i = 0; i <= c.lastRow; ++i) expected += "row " + std::to_string(i) + "\n";
+    EXPECT_EQ(e->SelectedText(), expected);
+  }
+}
+
 }  // namespace

@@ -161,8 +161,9 @@ void DrawProblemLines(CCaseView& card) {
     setcolor(colour, canvas);
     line(sx, sy, ex, ey, canvas);
     line(sx + 1, sy, ex + 1, ey, canvas);
-    setfillcolor(colour, canvas);
-    bar(ex - 4, ey - 4, ex + 4, ey + 4, canvas);
+    // The line ends in the case's status dot, keyed on its black ground.
+    putimage_alphatransparent(canvas, g_statusDotImages[card.record->status & 3], ex - 4, ey - 4,
+                              0xFF000000, 255);
     // The start points spread over the first nine labels only.
     if (i < 9) offset += w / 22;
   }

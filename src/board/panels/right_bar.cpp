@@ -90,6 +90,14 @@ void CRightBar::UpdateRect() {
 void CRightBar::Layout() {
   x = g_windowWidth - width;
   SidePanelGeometry(g_windowHeight, IsOptionOn(OptionSwitch::GRID_AND_RULER), &height, &y);
+  // The 300-pixel element panel leaves small windows no room for a list
+  // row (at 600 pixels the problem list would be 20 high): the panel is
+  // made tall enough for one row on either tab, rising towards the tool
+  // bar's bottom (over the ruler if need be) to stay inside the window.
+  if (height < kMinHeight) {
+    height = kMinHeight;
+    y = std::max(kLowestTop, std::min(y, g_windowHeight + 1 - height));
+  }
   captionX[0] = x + 12;
   captionX[1] = captionX[0] + captionW[0] + 2;
   for (int i = 0; i < 2; ++i) tabState[i] = i == tab;

@@ -84,6 +84,10 @@ class CRightBar {
 
   // Geometry (screen pixels).
   int32_t x = 0, y = 0, width = 208, height = 0;
+  // One 64-pixel row in the sentry list (the shorter of the two lists),
+  // and the highest the panel rises: the tool bar's bottom.
+  static constexpr int32_t kMinHeight = 407 + 64;
+  static constexpr int32_t kLowestTop = 130;
   int32_t listTop() const { return y + 69; }
   int32_t problemListHeight() const { return height - 371; }
   int32_t sentryListHeight() const { return height - 407; }

@@ -179,13 +179,11 @@ void CRightBar::Draw(PIMAGE t) {
     setcolor(text, &list);
     outtextxy(15, rowTop + 7, Counted(FieldText(sr->name, sizeof sr->name), WithinRange(sr->watchCount, 0, kSentryWatch)),
               &list);
-    int32_t before = 0, after = 0;
-    SentryWindowDays(*sr, &before, &after);
-    if (before + after != 0) {
-      const int alpha = row == activeSentry ? 255 : (row == hoverSentry ? 175 : 127);
-      putimage_alphablend(&list, sentryBars[row].get(), 11, rowTop + 37, alpha);
-      Keyed(&list, g_images.sentryPoint.get(), sentryMarkerX[row] + 11, rowTop + 35, alpha);
-    }
+    // Every sentry shows its window bar: a 0-day window is the grey bar
+    // with the marker in the middle, the sentry's single day.
+    const int alpha = row == activeSentry ? 255 : (row == hoverSentry ? 175 : 127);
+    putimage_alphablend(&list, sentryBars[row].get(), 11, rowTop + 37, alpha);
+    Keyed(&list, g_images.sentryPoint.get(), sentryMarkerX[row] + 11, rowTop + 35, alpha);
   }
   PutListImage(t, &list, x + 1, top, c.panel, 255);
   putimage(t, x + 1, top + sentryListHeight() - 7, g_images.band.get());

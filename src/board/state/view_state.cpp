@@ -33,6 +33,8 @@ int32_t g_windowWidth = 1600;
 int32_t g_windowHeight = 900;
 
 PIMAGE g_boardCanvas = nullptr;
+PIMAGE g_statusDotImages[4] = {};
+PIMAGE g_accentDotImage = nullptr;
 
 void RestoreBoardCanvas() { settarget(g_boardCanvas); }
 

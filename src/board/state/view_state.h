@@ -84,6 +84,12 @@ extern PIMAGE g_boardCanvas;
 // Makes g_boardCanvas the drawing target again.
 void RestoreBoardCanvas();
 
+// Status dots, one per CaseStatus 0..3, and the accent dot: 10 x 10, black
+// around the disc (drawn keyed on black). Made by the main view; the card
+// lines end in them.
+extern PIMAGE g_statusDotImages[4];
+extern PIMAGE g_accentDotImage;
+
 // Order position of the card whose watch pulse is growing; -1 none. The
 // pulse step hands it on; a skin change resets it.
 extern int32_t g_pulseOwner;

@@ -111,6 +111,10 @@ void CToolBar::Reset() {
   for (int32_t& a : itemAvailable) a = 1;
 }
 
+int32_t CToolBar::MaxScroll() const {
+  return std::max(0, kToolBarContentRight - (g_windowWidth - kToolBarCapWidth));
+}
+
 void CToolBar::LayoutStart() {
   x0 = 0;
   y0 = kToolBarHeight;
@@ -118,17 +122,34 @@ void CToolBar::LayoutStart() {
   y1 = 2 * kToolBarHeight;
   width = g_windowWidth;
   height = kToolBarHeight;
-  for (int t = 0; t < kPanelToggleCount; ++t) toggles[t] = {kToggleX[t], y0 + 7};
+  // A window that got wide enough shows everything unscrolled again.
+  scrollX = std::clamp(scrollX, 0, MaxScroll());
+  const int32_t dx = -scrollX;
+  for (int t = 0; t < kPanelToggleCount; ++t) toggles[t] = {kToggleX[t] + dx, y0 + 7};
   for (int k = 0; k < kToolBarItemCount; ++k) {
-    itemX[k] = kItems[k].x;
+    itemX[k] = kItems[k].x + dx;
     itemY[k] = kItems[k].y;
     itemW[k] = kItems[k].w;
     itemH[k] = kItems[k].h;
   }
-  for (int s = 0; s < 6; ++s) separators[s] = {kSeparatorX[s], 72};
-  zoomOut = {726, 102};
-  zoomIn = {824, 102};
-  thumb = {ZoomThumbX(g_boardZoom), 107};
+  for (int s = 0; s < 6; ++s) separators[s] = {kSeparatorX[s] + dx, 72};
+  zoomOut = {726 + dx, 102};
+  zoomIn = {824 + dx, 102};
+  thumb = {ZoomThumbX(g_boardZoom) + dx, 107};
+}
+
+bool CToolBar::OnScrollCap(int x, int y, bool click) {
+  const int32_t most = MaxScroll();
+  if (most == 0 || y <= y0 || y >= y1) return false;
+  int32_t to = -1;
+  if (x >= 0 && x < kToolBarCapWidth && scrollX > 0) to = 0;
+  else if (x >= width - kToolBarCapWidth && x < width && scrollX < most) to = most;
+  if (to < 0) return false;
+  if (click) {
+    scrollX = to;
+    LayoutStart();
+  }
+  return true;
 }
 
 void CToolBar::LayoutManage() {
@@ -233,6 +254,19 @@ void CToolBar::Draw() {
   line(x0 + 20, y0 + kToolBarHeight, x0 + width - 20, y0 + kToolBarHeight);
   Keyed(capLeft, x0, y0, kBlack);
   Keyed(capRight, x0 + width - 20, y0, kBlack);
+  if (tab != MANAGE_TAB && MaxScroll() > 0) DrawScrollArrows();
+}
+
+// A small arrow on each cap that can scroll the content its way.
+void CToolBar::DrawScrollArrows() {
+  setcolor(kText[CurrentSkinColumn()]);
+  const int cy = y0 + kToolBarHeight / 2;
+  const int r = x0 + width;
+  // Triangles of vertical strokes, the tip 6 pixels inside the window edge.
+  for (int i = 0; i < 7; ++i) {
+    if (scrollX > 0) line(x0 + 6 + i, cy - i, x0 + 6 + i, cy + i + 1);
+    if (scrollX < MaxScroll()) line(r - 7 - i, cy - i, r - 7 - i, cy + i + 1);
+  }
 }
 
 void CToolBar::DrawBadge(int n, int x, int y) {
@@ -276,7 +310,8 @@ std::string ZoomPercentText(float zoom) {
 
 void CToolBar::DrawStart() {
   const int s = CurrentSkinColumn();
-  putimage(530, 67, newRect);
+  const int32_t dx = -scrollX;
+  putimage(530 + dx, 67, newRect);
   for (int t = 0; t < kPanelToggleCount; ++t) {
     const int state = g_leftBar ? g_leftBar->iconStates[t] : 0;
     Keyed(toggleImages[t][state != 0 ? 1 : 0], toggles[t].x, toggles[t].y, kBackground[s]);
@@ -301,9 +336,9 @@ void CToolBar::DrawStart() {
   }
   Keyed(zoomOutImages[zoomOutHover ? 1 : 0], zoomOut.x, zoomOut.y, kBackground[s]);
   Keyed(zoomInImages[zoomInHover ? 1 : 0], zoomIn.x, zoomIn.y, kBackground[s]);
-  outtextxy(847, 102, ZoomPercentText(g_boardZoom));
-  putimage(744, 107, itemImages[kItemZoomBar][0]);
-  thumb = {ZoomThumbX(g_boardZoom), 107};
+  outtextxy(847 + dx, 102, ZoomPercentText(g_boardZoom));
+  putimage(744 + dx, 107, itemImages[kItemZoomBar][0]);
+  thumb = {ZoomThumbX(g_boardZoom) + dx, 107};
   putimage(thumb.x, thumb.y, itemImages[kItemZoomBar][1]);
   for (int i : kDrawnSeparators) {
     setcolor(kSeparator[s]);

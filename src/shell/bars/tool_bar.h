@@ -18,6 +18,10 @@
 
 inline constexpr int kToolBarItemCount = 22;
 inline constexpr int kToolBarHeight = 65;
+// The START tab's content ends at its last separator (1304) and a margin;
+// a narrower window scrolls it by the end caps.
+inline constexpr int kToolBarContentRight = 1314;
+inline constexpr int kToolBarCapWidth = 20;
 
 // START-tab items by index (their stems are in the layout table).
 enum ToolBarItem : int32_t {
@@ -85,9 +89,19 @@ class CToolBar {
   int32_t itemAvailable[kToolBarItemCount] = {};
   Point separators[6] = {};
   uint8_t nodeInfo = 0;
+  // How far the START content is moved left: 0, or MaxScroll() while the
+  // window is too narrow for it and the right cap was clicked.
+  int32_t scrollX = 0;
+
+  // The largest useful scroll for the window width (0 when all fits).
+  int32_t MaxScroll() const;
+  // The START tab's end caps scroll the content when it does not fit:
+  // true when (x, y) lies on a cap that can scroll, and a click scrolls.
+  bool OnScrollCap(int x, int y, bool click);
 
  private:
   void DrawStart();
+  void DrawScrollArrows();
   void DrawNodeInformation(int k);
   void DrawBadge(int n, int x, int y);
   void FreeImages();

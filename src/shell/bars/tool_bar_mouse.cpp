@@ -229,6 +229,9 @@ void CToolBar::OnMouseStart(int x, int y) {
   }
   if (!ToolBarContains(x, y)) return;
   const bool click = g_leftReleased == 1;
+  // The caps lie over the content's ends: a cap that scrolls takes the
+  // point first.
+  if (OnScrollCap(x, y, click)) return;
   for (int t = 0; t < kPanelToggleCount; ++t) {
     if (!Strictly(x, y, toggles[t].x, toggles[t].y, kToggleSize, kToggleSize)) continue;
     if (click) RunToggle(t);

@@ -15,6 +15,7 @@
 #include "shell/entry/version_check.h"
 #include "shell/view/main_view.h"
 #include "shell/view/skin.h"
+#include "updater/updater_settings.h"
 
 CUpdateNotice* g_updateNotice = nullptr;
 
@@ -95,6 +96,14 @@ void RebuildUpdateNoticeImages() {
   outtextxy(30, 33, "更新", n.background);
 }
 
+const char* UpdateNoticeHeadline() {
+  if (g_updateAvailable.load() == 1) return "发现新版本！";
+  // Without a version source no check runs, so nothing is known to be the
+  // latest: say what is missing instead.
+  if (LoadUpdaterSettings().versionHost.empty()) return "未设置更新来源，无法检查新版本。";
+  return "已是最新版本。";
+}
+
 void DrawUpdateNotice() {
   if (!g_updateNotice) return;
   const CUpdateNotice& n = *g_updateNotice;
@@ -108,7 +117,7 @@ void DrawUpdateNotice() {
   char line1[64];
   if (g_updateAvailable.load() == 1) {
     setfont(-18, 0, "微软雅黑");
-    outtextxy(tx, ty, "发现新版本！");
+    outtextxy(tx, ty, UpdateNoticeHeadline());
     Keyed(n.updateImages[n.updateHover ? 1 : 0], n.updateX, n.updateY);
     setfont(-15, 0, "微软雅黑");
     Version(line1, sizeof line1, "可用版本:  %d.%d.%d", g_latestVersion);
@@ -124,7 +133,7 @@ void DrawUpdateNotice() {
     outtextxy(tx + 30, ty + 205, "点击更新后，将自动保存工作内容，关闭并且重启 Tessaly。");
   } else {
     setfont(-18, 0, "微软雅黑");
-    outtextxy(tx, ty, "已是最新版本。");
+    outtextxy(tx, ty, UpdateNoticeHeadline());
     setfont(-15, 0, "微软雅黑");
     Version(line1, sizeof line1, "当前版本:  %d.%d.%d", kInstalledVersion);
     outtextxy(tx + 10, ty + 50, line1);

@@ -39,6 +39,9 @@ class CUpdateNotice {
 extern CUpdateNotice* g_updateNotice;
 
 void RebuildUpdateNoticeImages();
+// The notice's first line: a newer version is known, none is, or no
+// version source is set (so no check could run).
+const char* UpdateNoticeHeadline();
 void DrawUpdateNotice();
 void UpdateNoticeOnMouse(int x, int y);
 int UpdateNoticeOnDrag(int x, int y, int dx, int dy, int event);

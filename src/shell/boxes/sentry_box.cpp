@@ -50,6 +50,15 @@ void SetNumber(TextField& field, int value) {
 
 int DaysOf(const TextField& field) { return std::clamp(FieldNumber(field), 0, kMaxDays); }
 
+// The transparent colour of a mode mark: black for the dark set, whose
+// marks stand on black; the light set's marks are opaque on the explorer
+// panel's grey (the explorer copies them as they are), so that grey, read
+// from the corner, is keyed out here and the box's own ground shows.
+color_t ModeMarkKey(PCIMAGE mark) {
+  if (!mark || mark->width() <= 0 || mark->height() <= 0) return 0xFF000000;
+  return getpixel(0, 0, mark);
+}
+
 }  // namespace
 
 void NormaliseSentryDate(int* year, int* month, int* day) {
@@ -194,9 +203,11 @@ bool ConfirmSentryBox(NEWBOX& b) {
 
 void DrawSentryBox(NEWBOX& b) {
   const int skin = CurrentSkinColumn();
-  for (int m = 0; m < 2; ++m)
-    putimage_alphatransparent(nullptr, b.modeImages[b.dateMode == m ? 1 : 0], b.modeMark[m].x,
-                              b.modeMark[m].y, 0xFF000000, b.dateMode == m ? 255 : 0x5F);
+  for (int m = 0; m < 2; ++m) {
+    PCIMAGE mark = b.modeImages[b.dateMode == m ? 1 : 0];
+    putimage_alphatransparent(nullptr, mark, b.modeMark[m].x, b.modeMark[m].y, ModeMarkKey(mark),
+                              b.dateMode == m ? 255 : 0x5F);
+  }
   setbkmode(TRANSPARENT);
   setcolor(NewBoxTitleColour(skin));
   setfont(14, 0, "微软雅黑");

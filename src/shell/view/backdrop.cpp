@@ -1,6 +1,7 @@
 #include "shell/view/backdrop.h"
 
 #include "board/panels/panel_stack.h"
+#include "board/panels/timeline_panel.h"
 #include "board/state/app_state.h"
 #include "platform/blit.h"
 #include "platform/blur.h"
@@ -109,6 +110,18 @@ void CMainView::PaintProblemBackdrop() {
   g_animationMode = ANIM_NONE;
   g_backdropBlurCount = kBackdropBlurDone;
   BlurAtOnce(backdrop);
+}
+
+void RepaintBackdropAfterSkinChange(int32_t* explorerState) {
+  if (!g_mainView) return;
+  if (RelationExplorerOpen()) {
+    const int32_t state = *explorerState;
+    *explorerState = -1;
+    RefreshBoardBackdrop();
+    *explorerState = state;
+  } else if (g_timelinePanel) {
+    g_mainView->PaintProblemBackdrop();
+  }
 }
 
 void CMainView::StretchBackdrop() {

@@ -35,5 +35,12 @@ void RefreshBoardBackdrop();
 // open); with the explorer closed only stops the blur.
 void RefreshExplorerBackdrop();
 
+// The backdrop in a new skin's colours. With the explorer open the board's
+// picture is painted as if it were closed (*explorerState, the explorer's
+// state, reads closed for the duration): painting the problem backdrop
+// would reopen the explorer on the selected problem and clear the shown
+// tree. Otherwise, while the timeline panel exists, the problem backdrop.
+void RepaintBackdropAfterSkinChange(int32_t* explorerState);
+
 // One frame's share of the progressive blur (the frame composition).
 void BlurBackdropStep(bool explorer);

@@ -25,8 +25,6 @@ CMainView* g_mainView = nullptr;
 MainViewCalls g_mainViewCalls;
 
 
-PIMAGE g_statusDotImages[4] = {};
-PIMAGE g_accentDotImage = nullptr;
 
 namespace {
 

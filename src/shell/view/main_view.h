@@ -103,10 +103,8 @@ extern CMainView* g_mainView;
 // Copies bit 0 of the header's five panel bytes into their flags.
 void ReloadPanelFlags();
 
-// Status dots of the card drawing, one per CaseStatus 0..3, and the accent
-// dot; 10 x 10, made by the main view.
-extern PIMAGE g_statusDotImages[4];
-extern PIMAGE g_accentDotImage;
+// The status dots (g_statusDotImages, g_accentDotImage) are declared in
+// board/state/view_state.h: the card lines draw them.
 
 // Status marks ("STATUS_NULL", "STATUS_OK", "STATUS_BAD", "STATUS_BREAK") and
 // turn marks ("TURN_UP", "TURN_DOWN", "TURN_LINE") that panels draw in their

@@ -17,6 +17,7 @@
 #include "shell/entry/call_point.h"
 #include "shell/entry/frame_draw.h"
 #include "shell/entry/frame_loop.h"
+#include "shell/view/backdrop.h"
 #include "shell/view/main_view.h"
 
 #include "shell/bars/top_bar.h"
@@ -123,9 +124,7 @@ void CMainView::RebuildLayout(int skin, int width) {
   RelayoutExplorer(skinChanged);
   if (skinChanged) {
     RebuildCardFrames();
-    // The explorer's own backdrop comes with the explorer; the board's
-    // start-up backdrop is painted again in the new colours.
-    PaintProblemBackdrop();
+    RepaintBackdropAfterSkinChange(&g_explorerState);
   }
   if (g_topBar) {
     g_topBar->Layout(width);

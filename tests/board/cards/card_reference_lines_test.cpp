@@ -19,6 +19,19 @@ class ReferenceLinesTest : public CaseOpsTest {
   void SetUp() override {
     CaseOpsTest::SetUp();
     g_labelCount = 0;
+    // The status dots as the main view makes them: a disc on black.
+    const color_t colours[4] = {0xFF626262, kGoodLine, 0xFFB9001C, 0xFFC4BA00};
+    for (int s = 0; s < 4; ++s) {
+      dots_[s].reset(newimage(10, 10));
+      PIMAGE dot = dots_[s].get();
+      setfillcolor(0xFF000000, dot);
+      bar(0, 0, 10, 10, dot);
+      setcolor(colours[s], dot);
+      circle(5, 5, 5, dot);
+      setfillcolor(colours[s], dot);
+      floodfill(5, 5, colours[s], dot);
+      g_statusDotImages[s] = dot;
+    }
     g_cardLineSources.visibleLabels = [](int32_t* problems, int32_t capacity) {
       int32_t n = 0;
       for (int32_t p = 0; p < g_labelCount && n < capacity; ++p) problems[n++] = p;
@@ -29,7 +42,14 @@ class ReferenceLinesTest : public CaseOpsTest {
       return true;
     };
   }
+  int Count(color_t colour) const {
+    int n = 0;
+    for (int y = 0; y < canvas_.height(); ++y)
+      for (int x = 0; x < canvas_.width(); ++x) n += canvas_.row(y)[x] == colour;
+    return n;
+  }
   void TearDown() override {
+    for (PIMAGE& dot : g_statusDotImages) dot = nullptr;
     delete g_rightBar;
     g_rightBar = nullptr;
     g_rightBarOpen = 0;
@@ -50,11 +70,20 @@ class ReferenceLinesTest : public CaseOpsTest {
       }
     }
   }
-  int Count(color_t colour) const {
-    int n = 0;
-    for (int y = 0; y < canvas_.height(); ++y)
-      for (int x = 0; x < canvas_.width(); ++x) n += canvas_.row(y)[x] == colour;
-    return n;
+  ImagePtr dots_[4];
+  // A good card at (700, 700) that every one of `labels` problem labels
+  // refers to.
+  CCaseView* GoodCardUnderLabels(int labels, int* slot = nullptr) {
+    MakeWorkspace();
+    const int a = AddCase("甲");
+    Record(a)->ownKey.serial = 1;
+    Record(a)->status = STATUS_GOOD;
+    ReferToCase(Record(a)->ownKey);
+    CCaseView* card = Placed(a, 700, 700);
+    g_labelCount = labels;
+    CollectReferencingProblems(*card);
+    if (slot) *slot = a;
+    return card;
   }
   void Shot(const char* name) {
     const std::string path = std::string(TESSALY_BOARD_SHOT_DIR) + "/" + name;
@@ -63,14 +92,8 @@ class ReferenceLinesTest : public CaseOpsTest {
 };
 
 TEST_F(ReferenceLinesTest, ProblemLinesSpreadOverTheFirstNineLabels) {
-  MakeWorkspace();
-  const int a = AddCase("甲");
-  Record(a)->ownKey.serial = 1;
-  Record(a)->status = STATUS_GOOD;
-  ReferToCase(Record(a)->ownKey);
-  CCaseView* card = Placed(a, 700, 700);
-  g_labelCount = 12;
-  CollectReferencingProblems(*card);
+  int a = 0;
+  CCaseView* card = GoodCardUnderLabels(12, &a);
   ASSERT_EQ(card->referencingLabelCount, 12);
   EXPECT_EQ(card->referencingLabels[11], 11);
   canvas_.Reset(1600, 900, 0xFFF3F4F5);
@@ -86,6 +109,21 @@ TEST_F(ReferenceLinesTest, ProblemLinesSpreadOverTheFirstNineLabels) {
   CollectReferencingProblems(*card);
   ASSERT_EQ(card->referencingLabelCount, 1);
   EXPECT_EQ(card->referencingLabels[0], 2);
+}
+
+// A problem line ends in the case's status dot (keyed on its black
+// ground), not in a filled square.
+TEST_F(ReferenceLinesTest, ProblemLineEndsInTheStatusDot) {
+  CCaseView* card = GoodCardUnderLabels(1);
+  ASSERT_EQ(card->referencingLabelCount, 1);
+  canvas_.Reset(1600, 900, 0xFFF3F4F5);
+  DrawProblemLines(*card);
+  const int ex = 100 + 50, ey = 60 - 16;
+  EXPECT_EQ(canvas_.row(ey + 1)[ex + 1], kGoodLine);
+  // The square's corners stay the board's.
+  for (auto [x, y] : {std::pair{ex - 4, ey - 4}, std::pair{ex + 4, ey - 4}, std::pair{ex - 4, ey + 4}})
+    EXPECT_EQ(canvas_.row(y)[x], 0xFFF3F4F5u) << x << "," << y;
+  Shot("problem_line_dot.png");
 }
 
 TEST_F(ReferenceLinesTest, ElementRowsOfTheSelectedProblem) {

@@ -183,6 +183,29 @@ TEST_F(PanelsMouse, RightBarPicksProblemsAndSentries) {
     EXPECT_NE(getpixel(bx, row1 + 6 + 10, &plain), getpixel(bx, row1 + 6 + 10, &hovered)) << bx;
 }
 
+// A sentry whose window is 0 days still shows its window bar: grey, with
+// the marker in the middle.
+TEST_F(PanelsMouse, AZeroDaySentryShowsItsWindowBar) {
+  ASSERT_GE(g_sentryTable.root.count, 1u);
+  GetSentryRecord(0)->daysBefore = 0;
+  GetSentryRecord(0)->daysAfter = 0;
+  CRightBar bar;
+  g_rightBar = &bar;
+  bar.tab = TAB_SENTRIES;
+  ASSERT_EQ(bar.activeSentry, 0);
+  for (int skin : {2, 3}) {
+    SCOPED_TRACE(skin);
+    SetSkin(skin);
+    bar.DrawAllSentryBars();
+    ASSERT_EQ(bar.sentryMarkerX[0], 82);
+    IMAGE frame(1600, 900);
+    bar.Draw(&frame);
+    const int barY = bar.listTop() + 37 + 3;
+    EXPECT_EQ(getpixel(bar.x + 1 + 11 + 30, barY, &frame), skin == 3 ? 0xFFCAC9CDu : 0xFF525344u);
+    Shot(&frame, "right_bar_zero_day_sentry_skin" + std::to_string(skin));
+  }
+}
+
 TEST_F(PanelsMouse, NoSentriesMeansNoActiveSentry) {
   ASSERT_EQ(DeleteSentry(0), kSentryOk);
   CRightBar bar;

@@ -127,6 +127,34 @@ TEST_F(NoticePanelsTest, VersionQueryAgainstALoopbackServer) {
   EXPECT_FALSE(QueryOfferedVersion("", 9910, &none));
 }
 
+// "Latest" only when a version source is set; without one no check ran.
+TEST_F(NoticePanelsTest, HeadlineSaysWhenNoUpdateSourceIsSet) {
+  struct Case {
+    const char* host;
+    int available;
+    const char* headline;
+  };
+  const Case cases[] = {
+      {nullptr, 0, "未设置更新来源，无法检查新版本。"},
+      {"127.0.0.1", 0, "已是最新版本。"},
+      {"127.0.0.1", 1, "发现新版本！"},
+  };
+  for (const Case& c : cases) {
+    if (c.host) ::setenv("TESSALY_VERSION_HOST", c.host, 1);
+    else ::unsetenv("TESSALY_VERSION_HOST");
+    g_updateAvailable = c.available;
+    EXPECT_STREQ(UpdateNoticeHeadline(), c.headline) << (c.host ? c.host : "no host");
+  }
+  ::unsetenv("TESSALY_VERSION_HOST");
+  g_updateAvailable = 0;
+  ToggleUpdateNotice();
+  for (int skin : {SKIN_STARS, SKIN_WHITE}) {
+    SetSkin(skin);
+    Shot(("update_notice_no_source_skin" + std::to_string(skin) + ".png").c_str());
+  }
+  ToggleUpdateNotice();
+}
+
 TEST_F(NoticePanelsTest, UpdateButtonAndLinkActOnlyWhenAnUpdateIsKnown) {
   ::setenv("TESSALY_UPDATE_PAGE_URL", "https://updates.example/tessaly", 1);
   opener_memory::TakeOpened();

@@ -5,6 +5,8 @@
 
 #include "assistant/assistant_window.h"
 #include "bars_fixture.h"
+#include "board/panels/right_bar.h"
+#include "shell/entry/board_panels.h"
 #include "board/cards/case_view_tables.h"
 #include "board/panels/board_manager.h"
 #include "board/panels/right_bar.h"
@@ -257,6 +259,77 @@ TEST_F(ToolBarTest, UnknownStatusDrawsNoIcon) {
   for (int dx = 0; dx < 12; ++dx)
     for (int dy = 0; dy < 12; ++dy) icon = icon || Pixel(x + 9 + dx, y + 6 + dy) != face;
   EXPECT_TRUE(icon);
+}
+
+// At every size the window grip allows, each tool bar control can be
+// reached (scrolled into view by the right end cap when the window is too
+// narrow for the bar, and back by the left one) and the right bar shows a
+// row of each list inside the window.
+// The bars with the board panels, the right bar shown.
+class NarrowWindowTest : public ToolBarTest {
+ protected:
+  void PrepareHeader() override {
+    ToolBarTest::PrepareHeader();
+    g_workspaceHeader.rightBarShown = 1;
+    InstallBoardPanels();
+  }
+};
+
+TEST_F(NarrowWindowTest, EveryControlIsReachableAtEverySize) {
+  const struct {
+    int width, height;
+  } sizes[] = {{900, 600}, {1300, 800}, {1600, 900}};
+  if (!g_rightBarOpen) ClickToggle(kIconRightBar);
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(size.width);
+    g_windowWidth = size.width;
+    g_windowHeight = size.height;
+    ResizeMainView(size.width, size.height);
+    CToolBar& bar = *g_toolBar;
+    const int inner0 = kToolBarCapWidth, inner1 = size.width - kToolBarCapWidth;
+    auto shown = [&](int x, int w) { return x >= inner0 && x + w <= inner1; };
+    auto reach = [&](int x, int w, int y) {
+      if (shown(x, w)) return;
+      const int cap = x < inner0 ? 5 : size.width - 5;
+      Click([&] { ToolBarOnMouse(cap, y); });
+    };
+    for (int k = 0; k < kToolBarItemCount; ++k) {
+      SCOPED_TRACE(k);
+      reach(bar.itemX[k], bar.itemW[k], bar.itemY[k] + 5);
+      ASSERT_TRUE(shown(bar.itemX[k], bar.itemW[k]));
+      ToolBarOnMouse(bar.itemX[k] + bar.itemW[k] / 2, bar.itemY[k] + bar.itemH[k] / 2);
+      EXPECT_EQ(bar.itemHover[k], 1);
+    }
+    for (int t = 0; t < kPanelToggleCount; ++t) {
+      SCOPED_TRACE(t);
+      reach(bar.toggles[t].x, 50, bar.toggles[t].y + 25);
+      ASSERT_TRUE(shown(bar.toggles[t].x, 50));
+      ToolBarOnMouse(bar.toggles[t].x + 25, bar.toggles[t].y + 25);
+      EXPECT_EQ(g_leftBar->iconStates[t], 1);
+    }
+    reach(bar.zoomIn.x, 18, bar.zoomIn.y + 10);
+    ToolBarOnMouse(bar.zoomIn.x + 9, bar.zoomIn.y + 10);
+    EXPECT_EQ(bar.zoomInHover, 1);
+    EXPECT_EQ(bar.MaxScroll() > 0, size.width < kToolBarContentRight + kToolBarCapWidth);
+
+    ASSERT_NE(g_rightBar, nullptr);
+    const CRightBar& right = *g_rightBar;
+    EXPECT_GE(right.problemListHeight() / 64, 1);
+    EXPECT_GE(right.sentryListHeight() / 64, 1);
+    EXPECT_GE(right.y, 130);
+    EXPECT_LE(right.y + right.height, size.height + 1);
+    EXPECT_LE(right.elementPanelTop() + 300, size.height);
+    EXPECT_EQ(right.x + right.width, size.width);
+    if (size.width == 900) {
+      for (int skin : {SKIN_STARS, SKIN_WHITE}) {
+        SetSkin(skin);
+        Click([&] { ToolBarOnMouse(5, 100); });  // back to the start
+        Shot(("narrow_window_skin" + std::to_string(skin) + ".png").c_str());
+        Click([&] { ToolBarOnMouse(size.width - 5, 100); });
+        Shot(("narrow_window_scrolled_skin" + std::to_string(skin) + ".png").c_str());
+      }
+    }
+  }
 }
 
 TEST_F(ToolBarTest, Screenshots) {

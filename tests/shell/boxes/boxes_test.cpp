@@ -335,6 +335,28 @@ TEST_F(BoxesTest, RenameAppliesChangedTextsAndNumbers) {
 
 // ---- drawing ----
 
+// The date-mode marks show their circle only: beside it lies the box's
+// own ground (the pixel above the mark's rectangle), no grey rectangle,
+// in both skins and for the chosen and the dimmed mark alike.
+TEST_F(BoxesTest, SentryModeMarksStandOnTheBoxsGround) {
+  for (int skin : {2, 3}) {
+    SCOPED_TRACE(skin);
+    SetSkin(skin);
+    RelayoutMainView(kWidth, kHeight);
+    Open(BOX_NEW_SENTRY, 0, -1);
+    const NEWBOX& b = *g_newBox;
+    Compose();
+    int differing = 0;
+    for (int m = 0; m < 2; ++m)
+      for (int y = b.modeMark[m].y; y < b.modeMark[m].y + 25; ++y)
+        for (int x = b.modeMark[m].x + 24; x < b.modeMark[m].x + 70; ++x)
+          differing += Pixel(x, y) != Pixel(x, b.modeMark[m].y - 3);
+    EXPECT_EQ(differing, 0);
+    SaveFrame(skin == 2 ? "box_sentry_marks_stars.png" : "box_sentry_marks_white.png");
+    CloseNewBox();
+  }
+}
+
 TEST_F(BoxesTest, EveryBoxDrawnInBothSkins) {
   const struct {
     int type;

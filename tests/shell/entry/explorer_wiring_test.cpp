@@ -54,17 +54,21 @@ class ExplorerLoop : public MainViewTest, public FrameSteps {
     Frames();  // the hover step reads the release as a click
   }
   void Click(int x, int y) { Drag(x, y, 0, 0); }
+  // 甲 links to 乙; the explorer opens on 甲.
+  CRelationExplorer& OpenOnTheLinkedCase() {
+    CaseRecord* a = GetCaseRecord(NodeRef{0, 0, 0, a_});
+    a->linkCount = 1;
+    a->links.targets[0] = NodeRef{0, 0, 0, b_};
+    OpenExplorerForCase(NodeRef{0, 0, 0, a_});
+    return *g_relationExplorer;
+  }
   ManualClock clock_;
   int a_ = 0, b_ = 0;
 };
 
 TEST_F(ExplorerLoop, OpensTurnsPansFiltersAndCloses) {
   ASSERT_NE(g_relationExplorer, nullptr);
-  CRelationExplorer& e = *g_relationExplorer;
-  CaseRecord* a = GetCaseRecord(NodeRef{0, 0, 0, a_});
-  a->linkCount = 1;
-  a->links.targets[0] = NodeRef{0, 0, 0, b_};
-  OpenExplorerForCase(NodeRef{0, 0, 0, a_});
+  CRelationExplorer& e = OpenOnTheLinkedCase();
   ASSERT_TRUE(RelationExplorerOpen());
   ASSERT_EQ(e.root.childCount(), 1);
   EXPECT_EQ(HitTestRegion(800, 450), REGION_EXPLORER);
@@ -104,6 +108,28 @@ TEST_F(ExplorerLoop, OpensTurnsPansFiltersAndCloses) {
   CloseExplorerIfOpen();
   EXPECT_FALSE(RelationExplorerOpen());
   EXPECT_EQ(e.root.key.kind, -1);
+}
+
+// A skin change with the explorer open keeps the explorer and its tree and
+// repaints the board's backdrop as if the explorer were closed (a fresh
+// board picture that blurs over the next frames), not the problem backdrop.
+TEST_F(ExplorerLoop, SkinChangeWithTheExplorerOpenRepaintsTheBoardBackdrop) {
+  ASSERT_NE(g_relationExplorer, nullptr);
+  CRelationExplorer& e = OpenOnTheLinkedCase();
+  ASSERT_TRUE(RelationExplorerOpen());
+  for (int skin : {SKIN_WHITE, SKIN_STARS}) {
+    SCOPED_TRACE(skin);
+    if (g_workspaceHeader.skin == skin) continue;
+    g_backdropBlurCount = kBackdropBlurDone;
+    SetSkin(skin);
+    EXPECT_EQ(g_workspaceHeader.skin, skin);
+    EXPECT_TRUE(RelationExplorerOpen());
+    EXPECT_EQ(e.root.key.slot, a_);
+    EXPECT_EQ(e.root.childCount(), 1);
+    EXPECT_EQ(g_backdropBlurCount, 0);
+    Frames(3);
+    SaveFrame(skin == SKIN_WHITE ? "explorer_skin_change_white.png" : "explorer_skin_change_stars.png");
+  }
 }
 
 }  // namespace
