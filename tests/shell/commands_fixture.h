@@ -22,7 +22,7 @@
 #include "shell/commands/commands.h"
 #include "shell/commands/menu_context.h"
 #include "shell/entry/program_entry.h"
-#include "shell/input/input_calls.h"
+#include "shell/input/input_routing.h"
 #include "storage/case_store.h"
 #include "storage/object_key.h"
 
@@ -42,7 +42,6 @@ class CommandsTest : public MainViewTest {
   }
   void TearDown() override {
     MainViewTest::TearDown();
-    g_inputCalls = {};
     g_commandCalls = {};
     g_entryCalls = {};
     g_peerCount = 0;

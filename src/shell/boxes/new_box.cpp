@@ -22,7 +22,7 @@
 #include "platform/window.h"
 #include "shell/commands/command_calls.h"
 #include "shell/entry/call_point.h"
-#include "shell/input/input_calls.h"
+#include "shell/input/input_routing.h"
 #include "shell/view/main_view.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"

@@ -8,7 +8,7 @@
 #include "shell/bars/top_bar.h"
 #include "shell/commands/command_calls.h"
 #include "shell/entry/call_point.h"
-#include "shell/input/input_calls.h"
+#include "shell/input/input_routing.h"
 #include "storage/case_grid.h"
 #include "storage/frame_board.h"
 #include "storage/problem_store.h"
@@ -144,4 +144,28 @@ void FreeAutoMenu() {
   delete g_autoMenu;
   g_autoMenu = nullptr;
   g_autoMenuVisible = -1;
+}
+
+// ---- as the input routing reaches it ----
+
+bool AutoMenuShown() { return g_autoMenu && g_autoMenuVisible.load() == 0; }
+
+bool AutoMenuOfTopBar() { return AutoMenuShown() && g_autoMenu->region == REGION_TOP_BAR; }
+
+void AutoMenuOnKey(int32_t key) {
+  if (AutoMenuShown()) g_autoMenu->OnKey(key);
+}
+
+void AutoMenuOnMouse(int32_t x, int32_t y) {
+  if (AutoMenuShown()) g_autoMenu->OnMouse(x, y);
+}
+
+bool AutoMenuContains(int32_t x, int32_t y) { return AutoMenuShown() && g_autoMenu->HitTest(x, y) == 0; }
+
+void OpenAutoMenu(int32_t region, int32_t x, int32_t y) {
+  if (g_autoMenu) g_autoMenu->Build(region, x, y, -1);
+}
+
+void CloseAutoMenu() {
+  if (AutoMenuShown()) g_autoMenu->Close();
 }

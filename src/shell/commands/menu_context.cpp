@@ -17,7 +17,7 @@
 #include "shell/commands/auto_menu.h"
 #include "shell/commands/command_calls.h"
 #include "shell/entry/call_point.h"
-#include "shell/input/input_calls.h"
+#include "shell/input/input_routing.h"
 #include "storage/case_grid.h"
 #include "vm/assessment_run.h"
 #include "vm/vm_state.h"

@@ -6,6 +6,7 @@
 #include "bars_fixture.h"
 #include "platform/clock.h"
 #include "shell/bars/top_bar.h"
+#include "shell/boxes/new_box.h"
 #include "shell/entry/frame_loop.h"
 
 namespace {
@@ -14,13 +15,14 @@ class TopBarTest : public BarsTest {
  protected:
   void SetUp() override {
     BarsTest::SetUp();
-    g_inputCalls.openNewBox = [](int type, int, int) { Log().push_back("box" + std::to_string(type)); };
+    CreateNewBox();
     g_barCalls.buildMenu = [](int, int a, int b, int kind) {
       Log().push_back("menu" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(kind));
     };
   }
   void TearDown() override {
     g_viewLocked = 0;
+    FreeNewBox();
     BarsTest::TearDown();
   }
   // Presses the close button, releases the left button at (x, y) and runs
@@ -82,6 +84,7 @@ TEST_F(TopBarTest, LockedViewKeepsOnlyTheWindowButtons) {
   ClickAt(bar.tabs[OPTIONS_TAB].x + 5, bar.tabs[OPTIONS_TAB].y + 5);
   ClickAt(bar.tabs[MANAGE_TAB].x + 5, bar.tabs[MANAGE_TAB].y + 5);
   EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(g_newBoxType, -1);
   EXPECT_EQ(bar.currentTab, START_TAB);
   TopBarOnMouse(0, bar.menuButton.x + 1, bar.menuButton.y + 1);
   EXPECT_EQ(bar.menuState, 0);
@@ -102,16 +105,19 @@ TEST_F(TopBarTest, MenuButtonAndTabs) {
   EXPECT_EQ(bar.currentTab, START_TAB);
   ClickAt(bar.tabs[OPTIONS_TAB].x + 5, bar.tabs[OPTIONS_TAB].y + 5);
   EXPECT_EQ(bar.currentTab, START_TAB);
-  EXPECT_EQ(Log(), (std::vector<std::string>{"menu-319,-407,-1", "box8"}));
+  EXPECT_EQ(Log(), (std::vector<std::string>{"menu-319,-407,-1"}));
+  EXPECT_EQ(g_newBoxType, BOX_OPTIONS);
+  CloseNewBox();
   ClickAt(bar.tabs[MANAGE_TAB].x + 5, bar.tabs[MANAGE_TAB].y + 5);
   EXPECT_EQ(bar.currentTab, MANAGE_TAB);
   EXPECT_EQ(g_toolBar->itemX[0], 20);
   // The manage tab's password button: set (3) while none is set.
   Click([] { ToolBarOnMouse(40, 90); });
-  EXPECT_EQ(Log().back(), "box3");
+  EXPECT_EQ(g_newBoxType, BOX_SET_PASSWORD);
+  CloseNewBox();
   ClickAt(bar.lockButton);
   EXPECT_EQ(g_viewLocked, 1);
-  EXPECT_EQ(Log().back(), "box5");
+  EXPECT_EQ(g_newBoxType, BOX_UNLOCK);
 }
 
 // The close button ends the frame loop only when the button goes up over it.

@@ -18,7 +18,7 @@
 #include "shell/bars/bar_calls.h"
 #include "shell/entry/board_panels.h"
 #include "shell/entry/panel_targets_wiring.h"
-#include "shell/input/input_calls.h"
+#include "shell/input/input_routing.h"
 #include "shell/view/problem_labels.h"
 
 namespace {
@@ -44,7 +44,6 @@ class PanelTargets : public MainViewTest {
     g_explorerHooks = {};
     g_barCalls = {};
     g_rightBarHooks = {};
-    g_inputCalls = {};
     g_boardHooks = {};
     ClearProblemLabels();
     MainViewTest::TearDown();
