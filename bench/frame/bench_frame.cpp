@@ -34,7 +34,7 @@
 #include "platform/window.h"
 #include "res/skin_images.h"
 #include "shell/entry/frame_draw.h"
-#include "shell/input/input_calls.h"
+#include "shell/input/input_routing.h"
 #include "shell/view/main_view.h"
 #include "shell/view/skin.h"
 #include "storage/case_grid.h"

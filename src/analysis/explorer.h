@@ -266,6 +266,8 @@ int ExportExplorerImage(const std::string& path);
 void SetExplorerPulseRing(float importance, const NodeRef& ref);
 void ClearExplorerPulseRings();
 void ReloadExplorerImages();
+// The input routing's calls; each does nothing while no explorer is made.
+void OnExplorerKey(int32_t key);
 void OnExplorerMouse(int32_t x, int32_t y);
 int OnExplorerDrag(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t event);
 

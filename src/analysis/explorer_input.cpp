@@ -237,6 +237,10 @@ int CRelationExplorer::OnDrag(int32_t x, int32_t y, int32_t dx, int32_t dy, int3
   return 0;
 }
 
+void OnExplorerKey(int32_t key) {
+  if (g_relationExplorer) g_relationExplorer->OnKey(key);
+}
+
 void OnExplorerMouse(int32_t x, int32_t y) {
   if (g_relationExplorer) g_relationExplorer->OnMouse(x, y);
 }

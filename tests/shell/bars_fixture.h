@@ -17,7 +17,7 @@
 #include "shell/bars/case_action_bar.h"
 #include "shell/bars/left_bar.h"
 #include "shell/bars/tool_bar.h"
-#include "shell/input/input_calls.h"
+#include "shell/input/input_routing.h"
 #include "shell/view/problem_labels.h"
 
 class BarsTest : public MainViewTest, public FrameSteps {
@@ -30,7 +30,6 @@ class BarsTest : public MainViewTest, public FrameSteps {
 
   void SetUp() override {
     Log().clear();
-    g_inputCalls = {};
     InstallBars();
     MainViewTest::SetUp();
     input::Reset();
@@ -41,7 +40,6 @@ class BarsTest : public MainViewTest, public FrameSteps {
   void TearDown() override {
     MainViewTest::TearDown();
     ClearProblemLabels();
-    g_inputCalls = {};
     g_boardHooks = {};
     for (PanelInput& p : g_panelInput) p = {};
     g_updateAvailable = 0;

@@ -29,7 +29,7 @@
 #include "shell/entry/case_operations_wiring.h"
 #include "shell/entry/change_applier_wiring.h"
 #include "shell/entry/program_entry.h"
-#include "shell/input/input_calls.h"
+#include "shell/input/input_routing.h"
 #include "storage/case_store.h"
 #include "storage/frame_board.h"
 #include "storage/object_key.h"
@@ -50,7 +50,6 @@ class CommandsTest : public MainViewTest {
   }
   void TearDown() override {
     MainViewTest::TearDown();
-    g_inputCalls = {};
     g_entryCalls = {};
     g_peerCount = 0;
     DrainEvents();

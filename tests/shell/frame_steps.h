@@ -5,7 +5,7 @@
 #include "board/state/app_state.h"
 #include "platform/input.h"
 #include "shell/entry/frame_loop.h"
-#include "shell/input/input_calls.h"
+#include "shell/input/input_routing.h"
 
 inline int& FramesLeftToRun() {
   static int left = 0;

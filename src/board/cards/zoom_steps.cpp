@@ -4,6 +4,8 @@
 #include "board/cards/case_view_tables.h"
 #include "board/state/board_hooks.h"
 #include "board/state/view_state.h"
+#include "collab/change_event_builders.h"
+#include "collab/change_event_queue.h"
 
 ZoomAnimation g_zoomAnimation;
 ZoomHooks g_zoomHooks;
@@ -42,6 +44,14 @@ int32_t StartZoomStep(int32_t direction) {
     StartZoomAnimation(4.0f, 2.0f, -0.2f);
   }
   return 0;
+}
+
+void ZoomStepAndTell(int32_t direction) {
+  StartZoomStep(direction);
+  if (auto event = NewChangeEvent(ZOOM_BOARD)) {
+    event->where.kind = direction;
+    QueueChangeEvent(std::move(event));
+  }
 }
 
 void StartZoomAnimation(float from, float to, float step) {

@@ -44,6 +44,9 @@ void ForEachHook(const ZoomHooks& t, Visit&& visit) {
 
 // direction > 0 in, < 0 out. Always 0.
 int32_t StartZoomStep(int32_t direction);
+// A step the user asked for (the wheel, the tool bar's zoom control): the
+// step, and the peers take the same one.
+void ZoomStepAndTell(int32_t direction);
 void StartZoomAnimation(float from, float to, float step);
 // Every card of the shown board back to its own form, bottom to top.
 void RestoreCardForms();

@@ -44,6 +44,8 @@ void ForgetCutCase(const ObjectKey& key) {
     g_cutCase = CaseMoveRecord{};
 }
 
+void ClearCutCase() { g_cutCase = CaseMoveRecord{}; }
+
 CaseMoveResult PasteCutCase() {
   if (g_cutCase.timeKey == 0) return kMoveNothing;
   const CaseMoveRecord move = g_cutCase;

@@ -30,6 +30,8 @@ extern CaseMoveRecord g_cutCase;
 
 // Clears g_cutCase when it remembers the case of this key.
 void ForgetCutCase(const ObjectKey& key);
+// Clears g_cutCase, whichever case it remembers.
+void ClearCutCase();
 
 enum CaseMoveResult : int32_t {
   kMoveOk = 0,

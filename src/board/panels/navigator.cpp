@@ -10,6 +10,7 @@
 #include "board/panels/panel_stack.h"
 #include "board/state/board_load_progress.h"
 #include "board/state/input_state.h"
+#include "board/state/shown_board.h"
 #include "board/state/skin_table.h"
 #include "board/state/view_state.h"
 #include "platform/blit.h"
@@ -107,6 +108,10 @@ void CNavigator::OnClick(int held, int32_t x, int32_t y) {
       return;
     }
   }
+}
+
+bool NavigatorContains(int32_t x, int32_t y) {
+  return g_navigator && g_currentFrame == 0 && g_navigator->Contains(x, y);
 }
 
 void ToggleStatusFilter(int status) {

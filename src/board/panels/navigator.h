@@ -49,6 +49,10 @@ class CNavigator {
 // Set by the main view's construction, cleared at its end.
 extern CNavigator* g_navigator;
 
+// The navigator is made and shown (only frame 0 shows it) and holds the
+// point; a left drag there belongs to it, not to the board.
+bool NavigatorContains(int32_t x, int32_t y);
+
 // Flips one status switch of the navigator and its g_statusFilter entry.
 void ToggleStatusFilter(int status);
 

@@ -6,6 +6,7 @@
 #include "board/cards/case_view.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cards/shown_cards.h"
+#include "board/cards/zoom_steps.h"
 #include "board/panels/panel_stack.h"
 #include "board/panels/search_panel.h"
 #include "board/state/board_hooks.h"
@@ -17,10 +18,10 @@
 #include "shell/bars/top_bar.h"
 #include "shell/commands/auto_menu.h"
 #include "shell/commands/command_targets.h"
+#include "shell/commands/commands.h"
 #include "shell/entry/animation_mode.h"
 #include "shell/entry/call_point.h"
 #include "shell/entry/frame_loop.h"
-#include "shell/input/input_calls.h"
 #include "shell/view/main_view.h"
 #include "storage/product_config.h"
 #include "storage/workspace_header.h"
@@ -119,8 +120,6 @@ void Centre() {
   g_boardView.rightClickY = g_windowHeight / 2 - 66;
 }
 
-void OpenBox(int type, int a, int b) { CallIfSet(g_inputCalls.openNewBox, type, a, b); }
-
 void Chooser(CToolBar& bar, int k, int kind, int x, int y) {
   SetAnimationMode(ANIM_MENU_OPEN);
   g_boardView.rightClickX = x;
@@ -157,7 +156,7 @@ void RunItem(CToolBar& bar, int k, int x, int y) {
       return;
     case kItemAddCase:
       Centre();
-      if (IsOptionOn(OptionSwitch::QUICK_NOTE)) CallIfSet(g_inputCalls.createQuickNote);
+      if (IsOptionOn(OptionSwitch::QUICK_NOTE)) CreateQuickNote();
       else OpenBox(2, FrontCardSlot(), 102);
       return;
     case kItemAddWho: Centre(); OpenBox(2, FrontCardSlot(), 103); return;
@@ -177,8 +176,8 @@ void RunItem(CToolBar& bar, int k, int x, int y) {
       Chooser(bar, k, 8, x, y);
       return;
     case kItemZoomBar:
-      if (x > bar.thumb.x + 5) CallIfSet(g_inputCalls.startZoomStep, kZoomStep);
-      else if (x < bar.thumb.x) CallIfSet(g_inputCalls.startZoomStep, -kZoomStep);
+      if (x > bar.thumb.x + 5) ZoomStepAndTell(kZoomStep);
+      else if (x < bar.thumb.x) ZoomStepAndTell(-kZoomStep);
       return;
     default:
       break;
@@ -245,10 +244,10 @@ void CToolBar::OnMouseStart(int x, int y) {
     return;
   }
   if (Strictly(x, y, zoomIn.x, zoomIn.y, kZoomButtonW, kZoomButtonH)) {
-    if (click) CallIfSet(g_inputCalls.startZoomStep, kZoomStep);
+    if (click) ZoomStepAndTell(kZoomStep);
     else zoomInHover = 1;
   } else if (Strictly(x, y, zoomOut.x, zoomOut.y, kZoomButtonW, kZoomButtonH)) {
-    if (click) CallIfSet(g_inputCalls.startZoomStep, -kZoomStep);
+    if (click) ZoomStepAndTell(-kZoomStep);
     else zoomOutHover = 1;
   }
 }

@@ -7,10 +7,10 @@
 #include "shell/bars/tool_bar.h"
 #include "shell/bars/top_bar.h"
 #include "shell/commands/auto_menu.h"
+#include "shell/commands/commands.h"
 #include "shell/entry/animation_mode.h"
-#include "shell/entry/call_point.h"
+#include "shell/entry/board_panels.h"
 #include "shell/entry/frame_loop.h"
-#include "shell/input/input_calls.h"
 #include "shell/view/main_view.h"
 #include "storage/workspace_header.h"
 
@@ -24,8 +24,6 @@ bool Over(const CTopBar::Point& at, int w, int h, int x, int y) {
 }
 
 constexpr int kButtonW = 45, kButtonH = 29;
-
-void OpenBox(int type, int a, int b) { CallIfSet(g_inputCalls.openNewBox, type, a, b); }
 
 // Maximise to the work area, or back to the header's size at the saved
 // position; the header's size fields keep the restored size.
@@ -52,7 +50,7 @@ void MaximiseOrRestore(CTopBar& bar) {
   g_keepWindowPosition = keep;
   g_appState = RESTART_WINDOW;
   if (g_mainView) g_mainView->PanBoard(0, 0);
-  CallIfSet(g_inputCalls.layoutPanelsAfterGrip);
+  LayoutPanelsAfterGrip();
   if (g_mainView) g_mainView->StretchBackdrop();
   g_closeRequested = 0;
 }

@@ -8,7 +8,7 @@
 #include "shell/bars/tool_bar.h"
 #include "shell/bars/top_bar.h"
 #include "shell/commands/command_targets.h"
-#include "shell/input/input_calls.h"
+#include "shell/input/input_routing.h"
 #include "storage/case_grid.h"
 #include "storage/frame_board.h"
 #include "storage/problem_store.h"
@@ -148,4 +148,28 @@ void FreeAutoMenu() {
 
 int32_t BuildAutoMenu(int32_t region, int32_t x, int32_t y, int32_t kind) {
   return g_autoMenu ? g_autoMenu->Build(region, x, y, kind) : -1;
+}
+
+// ---- as the input routing reaches it ----
+
+bool AutoMenuShown() { return g_autoMenu && g_autoMenuVisible.load() == 0; }
+
+bool AutoMenuOfTopBar() { return AutoMenuShown() && g_autoMenu->region == REGION_TOP_BAR; }
+
+void AutoMenuOnKey(int32_t key) {
+  if (AutoMenuShown()) g_autoMenu->OnKey(key);
+}
+
+void AutoMenuOnMouse(int32_t x, int32_t y) {
+  if (AutoMenuShown()) g_autoMenu->OnMouse(x, y);
+}
+
+bool AutoMenuContains(int32_t x, int32_t y) { return AutoMenuShown() && g_autoMenu->HitTest(x, y) == 0; }
+
+void OpenAutoMenu(int32_t region, int32_t x, int32_t y) {
+  if (g_autoMenu) g_autoMenu->Build(region, x, y, -1);
+}
+
+void CloseAutoMenu() {
+  if (AutoMenuShown()) g_autoMenu->Close();
 }

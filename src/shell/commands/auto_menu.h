@@ -230,3 +230,17 @@ void CreateAutoMenu();
 void FreeAutoMenu();
 // g_autoMenu->Build while the menu exists; -1 (no default) before.
 int32_t BuildAutoMenu(int32_t region, int32_t x, int32_t y, int32_t kind);
+
+// The menu as the input routing reaches it. Before the menu is made each
+// answers "not shown" and does nothing.
+bool AutoMenuShown();
+// Shown, and opened by the top bar.
+bool AutoMenuOfTopBar();
+// Esc and the accelerators; closes the menu itself.
+void AutoMenuOnKey(int32_t key);
+void AutoMenuOnMouse(int32_t x, int32_t y);
+// Shown, and the point lies strictly inside it.
+bool AutoMenuContains(int32_t x, int32_t y);
+// Builds and shows the menu of a region at a point.
+void OpenAutoMenu(int32_t region, int32_t x, int32_t y);
+void CloseAutoMenu();

@@ -4,9 +4,8 @@
 
 #include <cstdint>
 
-// Wires the popup menu, the input box, the rename box, the shortcuts that
-// are commands and the long-press detector into the main view, the input
-// routing, the frame loop, the composition and the entry. Called once by
+// Wires the popup menu, the input box and the long-press detector into the
+// main view, the frame loop, the composition and the entry. Called once by
 // main before the main view is built.
 void InstallCommands();
 

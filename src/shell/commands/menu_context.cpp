@@ -18,7 +18,7 @@
 #include "shell/boxes/rename_box.h"
 #include "shell/commands/auto_menu.h"
 #include "shell/commands/command_targets.h"
-#include "shell/input/input_calls.h"
+#include "shell/input/input_routing.h"
 #include "shell/view/backdrop.h"
 #include "storage/case_grid.h"
 #include "vm/assessment_run.h"

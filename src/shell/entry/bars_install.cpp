@@ -8,15 +8,12 @@
 #include "shell/bars/case_action_bar.h"
 #include "shell/bars/left_bar.h"
 #include "shell/bars/tool_bar.h"
-#include "shell/bars/top_bar.h"
 #include "shell/bars/update_notice.h"
 #include "shell/entry/call_point.h"
 #include "shell/entry/frame_draw.h"
 #include "shell/entry/frame_loop.h"
 #include "shell/entry/test_mode.h"
 #include "shell/entry/version_check.h"
-#include "shell/input/input_calls.h"
-#include "shell/view/arrange_cards.h"
 #include "shell/view/main_view.h"
 #include "shell/view/panel_sets.h"
 #include "shell/view/problem_labels.h"
@@ -56,12 +53,6 @@ void FreeBarPanels() {
   delete g_updateNotice;
   g_updateNotice = nullptr;
   FreeCaseActionBar();
-}
-
-ProblemLabel* PressedLabel() {
-  const int32_t region = g_dragRegion >= kRegionLabelBase ? g_dragRegion : g_pressRegion;
-  const int p = region - kRegionLabelBase;
-  return p >= 0 && p < kProblemLabelCapacity ? &g_problemLabels[p] : nullptr;
 }
 
 void InstallPanelInput() {
@@ -110,21 +101,6 @@ void InstallBars() {
   g_frameDrawCalls.drawProblemLabels = DrawProblemLabels;
   g_frameLoopCalls.testModeStep = [] { TestModeStep(); };
 
-  g_inputCalls.topBarOnMouse = [](int held, int x, int y) { TopBarOnMouse(held, x, y); };
-  g_inputCalls.topBarDoubleClick = TopBarDoubleClick;
-  g_inputCalls.toolBarOnMouse = ToolBarOnMouse;
-  g_inputCalls.toolBarDropPress = [] { ToolBarOnMouse(-1, -1); };
-  g_inputCalls.hoverProblemLabels = HoverProblemLabels;
-  g_inputCalls.dragProblemLabel = [](int x, int y, int dx, int dy) {
-    if (ProblemLabel* label = PressedLabel()) return DragProblemLabel(*label, x, y, dx, dy, kDragStep) == 1;
-    return false;
-  };
-  g_inputCalls.releaseProblemLabel = [] {
-    if (ProblemLabel* label = PressedLabel()) DragProblemLabel(*label, -1, -1, 0, 0, kDragEnd);
-  };
-  g_inputCalls.placeCaseActionBar = PlaceCaseActionBar;
-  g_inputCalls.arrangeCards = ArrangeCardsByKey;
-  g_inputCalls.setLeftBarIcon = SetLeftBarIcon;
   g_boardHooks.showCaseActionBar = FillCaseActionBar;
   g_regionSources.problemLabelAt = ProblemLabelAt;
   g_regionSources.raiseProblemLabelAt = RaiseProblemLabelAt;

@@ -1,7 +1,7 @@
 // The board panels joined to the main view: the board manager with its
 // navigator, the right bar, the search panel, the timeline and the Ctrl
-// preview; made with the view's panels, laid out with them, drawn,
-// reached by the input routing, and freed with them.
+// preview; made with the view's panels, laid out with them, drawn and
+// freed with them.
 //
 // Several pieces share the main view's call points; each call below keeps
 // the one set before it and calls it too.
@@ -23,7 +23,6 @@
 #include "shell/entry/board_panels.h"
 #include "shell/entry/call_point.h"
 #include "shell/entry/frame_draw.h"
-#include "shell/input/input_calls.h"
 #include "shell/view/backdrop.h"
 #include "shell/view/main_view.h"
 #include "shell/view/panel_sets.h"
@@ -183,6 +182,12 @@ void InstallPanelInput() {
 
 }  // namespace
 
+void LayoutPanelsAfterGrip() {
+  if (g_boardManager) g_boardManager->Layout();
+  if (g_navigator) g_navigator->Layout();
+  if (g_rightBar) g_rightBar->Layout();
+}
+
 void InstallBoardPanels() {
   RegisterPanelSet(PanelSet{CreatePanels, LayoutPanels, FreePanels, DrawPanel});
   g_mainViewCalls.createTimelinePanel = [] {
@@ -202,16 +207,6 @@ void InstallBoardPanels() {
     if (g_navigator && g_currentFrame == 0) g_navigator->Draw(target);
   };
 
-  g_inputCalls.updateCasePreview = [](int x, int y) { UpdateCasePreview(x, y); };
-  g_inputCalls.clearCasePreview = HideCasePreview;
-  g_inputCalls.navigatorContains = [](int x, int y) {
-    return g_navigator && g_currentFrame == 0 && g_navigator->Contains(x, y);
-  };
-  g_inputCalls.layoutPanelsAfterGrip = [] {
-    if (g_boardManager) g_boardManager->Layout();
-    if (g_navigator) g_navigator->Layout();
-    if (g_rightBar) g_rightBar->Layout();
-  };
 
   g_navigatorHooks.panBoard = [](int32_t dx, int32_t dy) {
     if (g_mainView) g_mainView->PanBoard(dx, dy);

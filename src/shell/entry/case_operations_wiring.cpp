@@ -1,8 +1,7 @@
-// Points the input routing, the frame's drawing and the main view at the
-// case operations of the board: the link drag and its drop, the problem
-// picker, the zoom steps, the map-marker clicks, the cut case, the lines
-// of the front card and of map cards, the first note of a new workspace
-// and the reference collections of a card.
+// Points the frame's drawing, the board's hooks and the main view at the
+// case operations of the board: the link drag and the problem picker, the
+// zoom steps, the map markers and value buttons of a card, the first note
+// of a new workspace and the reference collections of a card.
 #include "shell/entry/case_operations_wiring.h"
 
 #include "analysis/assessment_window.h"
@@ -14,7 +13,6 @@
 #include "board/cards/shown_cards.h"
 #include "board/cards/zoom_steps.h"
 #include "board/cases/case_lifecycle.h"
-#include "board/cases/case_move.h"
 #include "board/cases/link_drag.h"
 #include "board/panels/board_manager.h"
 #include "board/panels/problem_picker.h"
@@ -24,30 +22,12 @@
 #include "platform/threads.h"
 #include "shell/entry/animation_mode.h"
 #include "shell/entry/frame_draw.h"
-#include "shell/input/input_calls.h"
 #include "shell/view/backdrop.h"
 #include "shell/view/board_draw.h"
 #include "shell/view/main_view.h"
 #include "storage/case_grid.h"
 
 namespace {
-
-// A wheel turn over the empty board: the step, and the peers take the same one.
-void ZoomStepAndTell(int delta) {
-  StartZoomStep(delta);
-  if (auto event = NewChangeEvent(ZOOM_BOARD)) {
-    event->where.kind = delta;
-    QueueChangeEvent(std::move(event));
-  }
-}
-
-void DropAtRelease() {
-  if (g_mainView) {
-    g_linkLabel.releaseX = g_mainView->lastMouse.x;
-    g_linkLabel.releaseY = g_mainView->lastMouse.y;
-  }
-  DropLinkDrag(g_linkLabel);
-}
 
 // The values page's add or subtract button changed value `index`: open
 // assessments holding the case recompute, and the peers are told.
@@ -75,13 +55,6 @@ void CollectReferences(int slot) {
 
 void InstallCaseOperations() {
   // Link drag and problem picker.
-  g_inputCalls.problemPickerOpen = [] { return ProblemPickerOpen(); };
-  g_inputCalls.closeProblemPicker = [] { CloseProblemPicker(); };
-  g_inputCalls.problemPickerOnHover = [](int x, int y) { HitTestProblemPicker(x, y); };
-  g_inputCalls.linkDragRunning = [] { return LinkDragRunning(); };
-  g_inputCalls.cancelLinkDrag = [] { CancelLinkDrag(); };
-  g_inputCalls.endLinkDragWithoutDrop = [] { CancelLinkDrag(); };
-  g_inputCalls.dropLinkDrag = DropAtRelease;
   g_frameDrawCalls.drawProblemPicker = [] { DrawProblemPicker(nullptr); };
   g_frameDrawCalls.drawLinkDragOverlay = [] { DrawLinkDragOverlay(nullptr); };
   g_linkDropTargets.refreshAssessments = [](const NodeRef& a, const NodeRef& b) {
@@ -90,7 +63,6 @@ void InstallCaseOperations() {
   };
 
   // Zoom steps.
-  g_inputCalls.startZoomStep = ZoomStepAndTell;
   g_zoomHooks.startZoomMode = [] { SetAnimationMode(ANIM_ZOOM); };
   g_zoomHooks.endZoomMode = [] { ClearAnimationMode(); };
   g_zoomHooks.panBoard = [](int32_t dx, int32_t dy) {
@@ -101,10 +73,8 @@ void InstallCaseOperations() {
     g_backdropOffsetY -= shift;
   };
 
-  // Map markers and the cut case.
-  g_inputCalls.markerClick = [](int x, int y) { MarkerClick(x, y); };
+  // Value buttons.
   g_caseViewHooks.valueChanged = ValueChangedByButton;
-  g_inputCalls.clearCutCase = [] { g_cutCase = CaseMoveRecord{}; };
 
   // Lines and references.
   g_collectCardReferences = CollectReferences;

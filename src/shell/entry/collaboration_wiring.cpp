@@ -12,13 +12,12 @@
 #include "collab/peer_mesh.h"
 #include "collab/peer_table.h"
 #include "platform/gbk.h"
+#include "shell/bars/left_bar.h"
 #include "shell/commands/workspace_file_dialog.h"
-#include "shell/entry/call_point.h"
 #include "shell/entry/frame_draw.h"
 #include "shell/entry/load_workspace_thread.h"
 #include "shell/entry/program_entry.h"
 #include "shell/bars/top_bar.h"
-#include "shell/input/input_calls.h"
 #include "shell/start/start_window.h"
 #include "shell/view/main_view.h"
 #include "shell/view/panel_sets.h"
@@ -46,7 +45,7 @@ PeerListLook CurrentLook() {
 
 void ClosePeerList() {
   g_peerListOpen = 0;
-  CallIfSet(g_inputCalls.setLeftBarIcon, static_cast<int>(PEER_LIST), 0);
+  SetLeftBarIcon(PEER_LIST, 0);
   ClosePanel(PEER_LIST);
   RestoreFocus();
 }

@@ -18,7 +18,7 @@
 #include "shell/bars/top_bar.h"
 #include "shell/entry/call_point.h"
 #include "shell/entry/frame_loop.h"
-#include "shell/input/input_calls.h"
+#include "shell/input/input_routing.h"
 #include "shell/view/backdrop.h"
 #include "shell/view/board_draw.h"
 #include "shell/view/board_grid.h"

@@ -32,7 +32,7 @@
 #include "shell/entry/updater_launch.h"
 #include "shell/entry/version_check.h"
 #include "shell/entry/window_geometry.h"
-#include "shell/input/input_calls.h"
+#include "shell/input/input_routing.h"
 #include "shell/start/start_window.h"
 #include "shell/view/main_view.h"
 #include "shell/view/skin.h"

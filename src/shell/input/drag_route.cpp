@@ -1,13 +1,16 @@
 // The drag router and the release of the pressed label or panel: one owner
 // per drag step, found through the press region or the capture.
+#include "analysis/explorer.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cards/shown_cards.h"
 #include "board/panels/panel_input.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/shown_board.h"
+#include "shell/bars/case_action_bar.h"
 #include "shell/entry/call_point.h"
-#include "shell/input/input_calls.h"
+#include "shell/input/input_routing.h"
 #include "shell/view/main_view.h"
+#include "shell/view/problem_labels.h"
 
 namespace {
 
@@ -22,12 +25,12 @@ int PanelDragStep(int32_t id, int dx, int dy) {
 // Steps 1.3 and 1.4: the explorer, else the front card.
 void ExplorerOrFrontCard(int dx, int dy) {
   if (RelationExplorerOpen()) {
-    if (g_inputCalls.explorerOnDrag) g_inputCalls.explorerOnDrag(Message(), dx, dy, kDragStep);
+    OnExplorerDrag(Message().x, Message().y, dx, dy, kDragStep);
     return;
   }
   if (ShownCardCount() <= 0) return;
   if (CCaseView* top = TopCaseView()) top->OnDrag(Message().x, Message().y, dx, dy, kDragStep);
-  if (g_scrollDrag == -1) CallIfSet(g_inputCalls.placeCaseActionBar);
+  if (g_scrollDrag == -1) PlaceCaseActionBar();
 }
 
 }  // namespace
@@ -36,7 +39,7 @@ void RouteDrag(int dx, int dy) {
   const int32_t capture = g_dragRegion;
   if (capture == kDragNone) {
     if (g_pressRegion >= kRegionLabelBase) {
-      if (g_inputCalls.dragProblemLabel) g_inputCalls.dragProblemLabel(Message().x, Message().y, dx, dy);
+      DragPressedProblemLabel(Message().x, Message().y, dx, dy);
       return;
     }
     for (int i = 0; i < g_openPanels.count; ++i) {
@@ -49,7 +52,7 @@ void RouteDrag(int dx, int dy) {
     return;
   }
   if (capture >= kRegionLabelBase) {
-    if (g_inputCalls.dragProblemLabel) g_inputCalls.dragProblemLabel(Message().x, Message().y, dx, dy);
+    DragPressedProblemLabel(Message().x, Message().y, dx, dy);
     return;
   }
   if (capture >= kRegionCardBase || capture == REGION_EXPLORER) {
@@ -66,7 +69,7 @@ void RouteDrag(int dx, int dy) {
 void ReleasePressedPanel(int x, int y) {
   if (g_pressRegion >= kRegionLabelBase) {
     ResetDragCapture();
-    CallIfSet(g_inputCalls.releaseProblemLabel);
+    ReleasePressedProblemLabel();
     return;
   }
   for (int i = 0; i < g_openPanels.count; ++i) {

@@ -1,19 +1,28 @@
 // The per-frame hover update: the board animations, then the last pointer
 // position handed to the one component that owns it in the current modal
 // state (a click there is g_leftReleased from the last mouse dispatch).
+#include "analysis/explorer.h"
+#include "board/cards/case_preview.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cards/shown_cards.h"
 #include "board/cards/zoom_steps.h"
 #include "board/panels/board_manager.h"
 #include "board/panels/panel_input.h"
 #include "board/panels/panel_stack.h"
+#include "board/panels/problem_picker.h"
 #include "board/state/board_hooks.h"
 #include "board/state/board_load_progress.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
+#include "shell/bars/tool_bar.h"
+#include "shell/bars/top_bar.h"
+#include "shell/boxes/new_box.h"
+#include "shell/boxes/rename_box.h"
+#include "shell/commands/auto_menu.h"
 #include "shell/entry/call_point.h"
-#include "shell/input/input_calls.h"
+#include "shell/input/input_routing.h"
 #include "shell/view/main_view.h"
+#include "shell/view/problem_labels.h"
 
 namespace {
 
@@ -67,14 +76,14 @@ void HoverPanels(int x, int y) {
   const bool overPanel = IsPanelRegion(g_dragRegion) || IsPanelRegion(g_hoverRegion);
   if (!overPanel) {
     if (RelationExplorerOpen()) {
-      CallIfSet(g_inputCalls.explorerOnMouse, x, y);
+      OnExplorerMouse(x, y);
       return;
     }
     if (IsCardRegion(g_dragRegion) || IsCardRegion(g_hoverRegion)) {
       HoverCards(x, y);
       return;
     }
-    if (g_inputCalls.hoverProblemLabels && g_inputCalls.hoverProblemLabels(x, y)) return;
+    if (HoverProblemLabels(x, y)) return;
   }
   bool found = false;
   for (int i = 0; i < g_openPanels.count; ++i) {
@@ -101,36 +110,35 @@ int UpdateHover() {
   if (!g_mainView) return 0;
   const int x = g_mainView->lastMouse.x, y = g_mainView->lastMouse.y;
   if (g_viewLocked == 1) {
-    if (g_inputCalls.newBoxType && g_inputCalls.newBoxType() != -1)
-      CallIfSet(g_inputCalls.newBoxOnHover, x, y);
-    CallIfSet(g_inputCalls.topBarOnMouse, static_cast<int>(g_leftDown), x, y);
+    if (g_newBoxType.load() != -1) NewBoxOnHover(x, y);
+    TopBarOnMouse(g_leftDown, x, y);
     return 0;
   }
   if (g_boardLoadProgress >= 100.0f && g_caseJump.pending == 1 && g_caseJump.state == 1) StepCaseJump();
   else if (g_boardLoadProgress >= 100.0f) StepZoomAnimation();
   // The long-press item list is never opened: a long press is detected and
   // not acted on, so the list takes no place in this order.
-  if (g_inputCalls.menuShown && g_inputCalls.menuShown()) {
-    CallIfSet(g_inputCalls.menuOnMouse, x, y);
-  } else if (g_inputCalls.newBoxType && g_inputCalls.newBoxType() != -1) {
-    CallIfSet(g_inputCalls.topBarOnMouse, static_cast<int>(g_leftDown), x, y);
-    CallIfSet(g_inputCalls.newBoxOnHover, x, y);
-  } else if (g_inputCalls.renameBoxOpen && g_inputCalls.renameBoxOpen()) {
-    CallIfSet(g_inputCalls.topBarOnMouse, static_cast<int>(g_leftDown), x, y);
-    CallIfSet(g_inputCalls.renameBoxOnHover, x, y);
-  } else if (g_inputCalls.problemPickerOpen && g_inputCalls.problemPickerOpen()) {
-    CallIfSet(g_inputCalls.problemPickerOnHover, x, y);
+  if (AutoMenuShown()) {
+    AutoMenuOnMouse(x, y);
+  } else if (g_newBoxType.load() != -1) {
+    TopBarOnMouse(g_leftDown, x, y);
+    NewBoxOnHover(x, y);
+  } else if (g_renameBoxOpen.load() != 0) {
+    TopBarOnMouse(g_leftDown, x, y);
+    RenameBoxOnHover(x, y);
+  } else if (ProblemPickerOpen()) {
+    HitTestProblemPicker(x, y);
   } else if (g_dragRegion == kDragNone && g_mouseState != MouseState::BOX_DRAG &&
              g_mouseState != MouseState::PANNING) {
-    if (g_hoverRegion == REGION_TOOL_BAR) CallIfSet(g_inputCalls.toolBarOnMouse, x, y);
+    if (g_hoverRegion == REGION_TOOL_BAR) ToolBarOnMouse(x, y);
     else if (g_hoverRegion == REGION_TOP_BAR)
-      CallIfSet(g_inputCalls.topBarOnMouse, static_cast<int>(g_leftDown), x, y);
+      TopBarOnMouse(g_leftDown, x, y);
     if (g_boardLoadProgress >= 100.0f) HoverPanels(x, y);
     if (g_ctrlHeld == 1 && g_ctrlAltHeld == 0) {
-      CallIfSet(g_inputCalls.updateCasePreview, x, y);
+      UpdateCasePreview(x, y);
     } else {
       g_ctrlHeld = 0;
-      CallIfSet(g_inputCalls.clearCasePreview);
+      HideCasePreview();
     }
   }
   return 0;

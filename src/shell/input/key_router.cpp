@@ -1,9 +1,14 @@
 // The key router: a few global shortcuts, then exactly one owner of the key
 // chosen by the window's modal state, in the order of their priority.
+#include "analysis/explorer.h"
+#include "board/body/body_editor.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cards/shown_cards.h"
+#include "board/cases/case_move.h"
+#include "board/cases/link_drag.h"
 #include "board/panels/panel_input.h"
 #include "board/panels/panel_stack.h"
+#include "board/panels/problem_picker.h"
 #include "board/panels/search_panel.h"
 #include "board/panels/timeline_panel.h"
 #include "board/state/board_hooks.h"
@@ -11,10 +16,16 @@
 #include "board/state/view_state.h"
 #include "platform/key_code.h"
 #include "platform/pending_char.h"
+#include "shell/bars/left_bar.h"
+#include "shell/boxes/new_box.h"
+#include "shell/boxes/rename_box.h"
+#include "shell/commands/auto_menu.h"
+#include "shell/commands/commands.h"
 #include "shell/entry/animation_mode.h"
 #include "shell/entry/call_point.h"
 #include "shell/entry/frame_loop.h"
-#include "shell/input/input_calls.h"
+#include "shell/input/input_routing.h"
+#include "shell/view/arrange_cards.h"
 #include "shell/view/main_view.h"
 #include "storage/case_grid.h"
 #include "storage/product_config.h"
@@ -33,16 +44,10 @@ constexpr int kNewNoteBox = 2;
 constexpr int kUnlockBox = 5;
 constexpr int kNoteNodeType = 102;
 
-template <class R, class... A>
-R Ask(R (*f)(A...), R otherwise, A... args) {
-  return f ? f(args...) : otherwise;
-}
-
-bool MenuShown() { return Ask(g_inputCalls.menuShown, false); }
-int NewBoxType() { return Ask(g_inputCalls.newBoxType, -1); }
-bool RenameBoxOpen() { return Ask(g_inputCalls.renameBoxOpen, false); }
-bool PickerOpen() { return Ask(g_inputCalls.problemPickerOpen, false); }
-bool LinkDragRunning() { return Ask(g_inputCalls.linkDragRunning, false); }
+bool MenuShown() { return AutoMenuShown(); }
+bool NewBoxOpen() { return g_newBoxType.load() != -1; }
+bool RenameBoxOpen() { return g_renameBoxOpen.load() != 0; }
+bool PickerOpen() { return ProblemPickerOpen(); }
 
 void ClosePanelAndRestoreFocus(int32_t id) {
   ClosePanel(id);
@@ -59,7 +64,7 @@ void ToggleSearch() {
   const bool shown = g_searchOpen == 1;
   g_searchOpen = shown ? 0 : 1;
   SetSearchPanelShown(!shown);
-  CallIfSet(g_inputCalls.setLeftBarIcon, static_cast<int>(SEARCH), shown ? 0 : 2);
+  SetLeftBarIcon(SEARCH, shown ? 0 : 2);
   g_workspaceHeader.searchShown = shown ? 0 : 1;
   SaveWorkspaceHeader();
   if (shown) ClosePanelAndRestoreFocus(SEARCH);
@@ -70,13 +75,13 @@ void ToggleSearch() {
 bool ToggleTimeline() {
   if (g_timelineOpen == 1) {
     g_timelineOpen = 0;
-    CallIfSet(g_inputCalls.setLeftBarIcon, static_cast<int>(TIMELINE), 0);
+    SetLeftBarIcon(TIMELINE, 0);
     ClosePanelAndRestoreFocus(TIMELINE);
     return true;
   }
   if (g_boardLoadProgress < 100.0f || ShownCardCount() == 0) return false;
   g_timelineOpen = 1;
-  CallIfSet(g_inputCalls.setLeftBarIcon, static_cast<int>(TIMELINE), 2);
+  SetLeftBarIcon(TIMELINE, 2);
   ShowPanelInFront(TIMELINE);
   const int front = FrontCardSlot();
   if (front >= 0 && g_caseViews[front]) TimelineSelectCase(g_caseViews[front]->ref);
@@ -98,14 +103,14 @@ uint8_t* ShellFlagOf(int32_t id) {
 bool GlobalShortcut(int key) {
   if (key >= kKeyArrangeFirst && key < kKeyArrangeFirst + 3) {
     if (RelationExplorerOpen()) return true;
-    CallIfSet(g_inputCalls.arrangeCards, key - kKeyArrangeFirst);
+    ArrangeCardsByKey(key - kKeyArrangeFirst);
     return false;
   }
   switch (key) {
     case kKeyEsc:
       if (g_animationMode == ANIM_MENU_OPEN) g_animationMode = ANIM_NONE;
       if (LinkDragRunning()) {
-        CallIfSet(g_inputCalls.cancelLinkDrag);
+        CancelLinkDrag();
         g_leftDown = 0;
         g_rightDown = 0;
         g_mouseState = MouseState::LINK_CANCELLED;
@@ -156,7 +161,7 @@ void RouteKeyToFrontPanel(int key) {
       if (uint8_t* flag = ShellFlagOf(front)) *flag = 0;
       if (panel) CallIfSet(panel->onEscClose);
       if (front == RIGHT_BAR || front == PEER_LIST || front == ASSISTANT)
-        CallIfSet(g_inputCalls.setLeftBarIcon, static_cast<int>(front), 0);
+        SetLeftBarIcon(front, 0);
       ClosePanelAndRestoreFocus(front);
       return;
     default:
@@ -168,7 +173,7 @@ void RouteKey(int key) {
   // While the view is locked the unlock box owns the keyboard: no shortcut
   // may act behind it.
   if (g_viewLocked == 1) {
-    if (NewBoxType() != -1) CallIfSet(g_inputCalls.newBoxOnKey, key);
+    if (NewBoxOpen()) NewBoxOnKey(key);
     return;
   }
   if (!GlobalShortcut(key)) return;
@@ -176,55 +181,55 @@ void RouteKey(int key) {
   if (g_dragRegion == kDragWindow) return;
   // 9.-12.
   if (MenuShown()) {
-    CallIfSet(g_inputCalls.menuOnKey, key);
+    AutoMenuOnKey(key);
     return;
   }
-  if (NewBoxType() != -1) {
-    CallIfSet(g_inputCalls.newBoxOnKey, key);
+  if (NewBoxOpen()) {
+    NewBoxOnKey(key);
     return;
   }
   if (RenameBoxOpen()) {
-    CallIfSet(g_inputCalls.renameBoxOnKey, key);
+    RenameBoxOnKey(key);
     return;
   }
   if (PickerOpen()) {
     if (key == kKeyEsc) {
-      CallIfSet(g_inputCalls.closeProblemPicker);
-      CallIfSet(g_inputCalls.cancelLinkDrag);
+      CloseProblemPicker();
+      CancelLinkDrag();
     }
     return;
   }
   // 13.
   if (key == kKeyEsc) {
     // The long-press popup, which Esc would close first, is never shown.
-    CallIfSet(g_inputCalls.clearCutCase);
+    ClearCutCase();
   } else if (key == kKeyCtrlN && !RelationExplorerOpen()) {
     // 14.
     g_boardView.rightClickX = g_windowWidth / 2 - 133;
     g_boardView.rightClickY = g_windowHeight / 2 - 66;
     if (IsOptionOn(OptionSwitch::QUICK_NOTE)) {
-      CallIfSet(g_inputCalls.createQuickNote);
+      CreateQuickNote();
     } else {
       const int front = FrontCardSlot();
-      CallIfSet(g_inputCalls.openNewBox, kNewNoteBox, front, kNoteNodeType);
+      OpenBox(kNewNoteBox, front, kNoteNodeType);
     }
     return;
   } else if (key == kKeyCtrlL) {
     // 15. Without an unlock box to lift it again the lock would keep the
     // workspace shut for the rest of the run.
-    if (!g_inputCalls.openNewBox) return;
+    if (!g_newBox) return;
     g_viewLocked = 1;
-    g_inputCalls.openNewBox(kUnlockBox, -1, -1);
+    OpenBox(kUnlockBox, -1, -1);
     return;
   }
   // 16. The explorer's overlay covers every panel: while it is shown, Esc
   // closes it, whichever panel has the focus.
   if (g_focusRegion >= kRegionCardBase || (key == kKeyEsc && RelationExplorerOpen())) {
     if (RelationExplorerOpen()) {
-      CallIfSet(g_inputCalls.explorerOnKey, key);
+      OnExplorerKey(key);
     } else if (g_focusRegion < kRegionLabelBase) {
       const int front = FrontCardSlot();
-      if (front >= 0) CallIfSet(g_inputCalls.cardEditKey, front, key);
+      if (front >= 0 && g_caseViews[front]) EditCommandIfBodyPage(*g_caseViews[front], key);
     }
     return;
   }

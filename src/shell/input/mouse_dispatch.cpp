@@ -3,12 +3,19 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "analysis/explorer.h"
+#include "board/body/body_mouse.h"
 #include "board/cards/case_view_hooks.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cards/draw_order.h"
+#include "board/cards/marker_boxes.h"
 #include "board/cards/shown_cards.h"
+#include "board/cards/zoom_steps.h"
+#include "board/cases/link_drag.h"
+#include "board/panels/navigator.h"
 #include "board/panels/panel_input.h"
 #include "board/panels/panel_stack.h"
+#include "board/panels/problem_picker.h"
 #include "board/state/app_state.h"
 #include "board/state/board_hooks.h"
 #include "board/state/board_load_progress.h"
@@ -16,16 +23,21 @@
 #include "board/state/view_state.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "shell/bars/tool_bar.h"
+#include "shell/bars/top_bar.h"
+#include "shell/boxes/new_box.h"
+#include "shell/boxes/rename_box.h"
+#include "shell/commands/auto_menu.h"
 #include "shell/commands/menu_context.h"
 #include "shell/entry/animation_mode.h"
+#include "shell/entry/board_panels.h"
 #include "shell/entry/call_point.h"
 #include "shell/entry/frame_loop.h"
-#include "shell/input/input_calls.h"
+#include "shell/input/input_routing.h"
 #include "shell/view/main_view.h"
 #include "storage/object_key.h"
 #include "storage/workspace_header.h"
 
-InputCalls g_inputCalls;
 std::atomic<MouseState> g_mouseState{MouseState::IDLE};
 MultiSelect g_multiSelect;
 
@@ -52,15 +64,10 @@ DispatchState g_dispatch;
 constexpr int kTopBarButtonsWidth = 318;
 constexpr int kCardTitleStrip = 30;
 
-template <class R, class... A>
-R Ask(R (*f)(A...), R otherwise, A... args) {
-  return f ? f(args...) : otherwise;
-}
-bool MenuShown() { return Ask(g_inputCalls.menuShown, false); }
-bool NewBoxOpen() { return Ask(g_inputCalls.newBoxType, -1) != -1; }
-bool RenameBoxOpen() { return Ask(g_inputCalls.renameBoxOpen, false); }
-bool PickerOpen() { return Ask(g_inputCalls.problemPickerOpen, false); }
-bool LinkDragRunning() { return Ask(g_inputCalls.linkDragRunning, false); }
+bool MenuShown() { return AutoMenuShown(); }
+bool NewBoxOpen() { return g_newBoxType.load() != -1; }
+bool RenameBoxOpen() { return g_renameBoxOpen.load() != 0; }
+bool PickerOpen() { return ProblemPickerOpen(); }
 bool MarkerModeOn() { return g_markerMode.on != -1; }
 
 CMainView& View() { return *g_mainView; }
@@ -75,8 +82,8 @@ void SwitchMarkerModeOff() {
 }
 
 void DropPressedBarButtons() {
-  if (Ask(g_inputCalls.menuOfTopBar, false)) CallIfSet(g_inputCalls.topBarOnMouse, 0, -1, -1);
-  CallIfSet(g_inputCalls.toolBarDropPress);
+  if (AutoMenuOfTopBar()) TopBarOnMouse(0, -1, -1);
+  ToolBarOnMouse(-1, -1);
 }
 
 // ---- D. Ctrl+click selection ----
@@ -105,7 +112,7 @@ void ToggleMultiSelect(int slot) {
 void DoubleClick(const mouse_msg& m) {
   const int32_t press = g_pressRegion;
   if (press == REGION_TOP_BAR && g_hoverRegion == REGION_TOP_BAR) {
-    CallIfSet(g_inputCalls.topBarDoubleClick);
+    TopBarDoubleClick();
   } else if ((press == RIGHT_BAR || press == BOARD_MANAGER) && g_hoverRegion == press) {
     if (press == BOARD_MANAGER && g_currentFrame != 0) return;
     if (PanelInput* panel = PanelInputOf(press)) CallIfSet(panel->onDoubleClick, m.x, m.y);
@@ -119,7 +126,7 @@ void DoubleClick(const mouse_msg& m) {
       case FORM_TITLE: view->SwitchToNote(); break;
       case FORM_NOTE:
         if (inTitle) view->SwitchToTitle();
-        else CallIfSet(g_inputCalls.cardBodyDoubleClick, slot, m.x, m.y);
+        else ShowImageLineAt(*view, m.x, m.y);
         break;
       default:
         if (inTitle) view->SwitchToTitle();
@@ -178,7 +185,7 @@ bool LeftRelease(const mouse_msg& m) {
   g_leftDown = 0;
   g_rightDown = 0;
   g_leftReleased = 1;
-  CallIfSet(g_inputCalls.resetDwell);
+  ResetDwell();
   if (g_dragRegion == kDragWindow) {
     g_dragRegion = kDragNone;
     g_animationMode = ANIM_NONE;
@@ -188,7 +195,7 @@ bool LeftRelease(const mouse_msg& m) {
     g_dragRegion = kDragNone;
     ApplyWindowSize(w, h);
     g_appState = RESTART_WINDOW;
-    CallIfSet(g_inputCalls.layoutPanelsAfterGrip);
+    LayoutPanelsAfterGrip();
     View().StretchBackdrop();
     g_animationMode = ANIM_NONE;
   } else if (g_mouseState == MouseState::DRAGGING) {
@@ -206,7 +213,6 @@ bool LeftRelease(const mouse_msg& m) {
       g_cardSelected = kRegionCardBase;
     }
   }
-  const MouseState before = g_mouseState;
   g_mouseState = MouseState::LEFT_RELEASED;
   g_dispatch.windowDrag = -1;
   if (MenuShown()) {
@@ -215,24 +221,26 @@ bool LeftRelease(const mouse_msg& m) {
   }
   if (NewBoxOpen()) {
     g_dragRegion = kDragNone;
-    CallIfSet(g_inputCalls.newBoxOnRelease, static_cast<int>(before), m.x, m.y);
+    NewBoxOnRelease(m.x, m.y);
     return true;
   }
   if (RenameBoxOpen()) {
     g_dragRegion = kDragNone;
-    CallIfSet(g_inputCalls.renameBoxOnRelease);
+    RenameBoxOnRelease();
     return true;
   }
   if (PickerOpen()) return true;
   if (LinkDragRunning()) {
-    CallIfSet(g_inputCalls.dropLinkDrag);
+    g_linkLabel.releaseX = View().lastMouse.x;
+    g_linkLabel.releaseY = View().lastMouse.y;
+    DropLinkDrag(g_linkLabel);
     if (g_boardLoadProgress >= 100.0f)
       for (int i = 0; i < g_caseViewCount; ++i)
         if (CCaseView* v = g_caseViews[g_caseViewOrder[i]]) v->UpdatePageScroll(1);
     return true;
   }
   if (MarkerModeOn()) {
-    CallIfSet(g_inputCalls.markerClick, m.x, m.y);
+    MarkerClick(m.x, m.y);
     if (g_ctrlHeld) return false;
     SwitchMarkerModeOff();
     return true;
@@ -242,7 +250,7 @@ bool LeftRelease(const mouse_msg& m) {
   g_dragRegion = kDragNone;
   if (RelationExplorerOpen()) {
     ResetDragCapture();
-    CallIfSet(g_inputCalls.explorerEndDrag);
+    OnExplorerDrag(View().lastMouse.x, View().lastMouse.y, 0, 0, kDragEnd);
     return true;
   }
   if (g_pressRegion != -1 && ShownCardCount() > 0) {
@@ -260,7 +268,7 @@ bool LeftRelease(const mouse_msg& m) {
 void PanStep(const mouse_msg& m) {
   if (g_mouseState == MouseState::TOOL_BAR_DRAG) return;
   g_mouseState = MouseState::PANNING;
-  CallIfSet(g_inputCalls.closeMenu);
+  CloseAutoMenu();
   if (RenameBoxOpen()) return;
   SetAnimationMode(ANIM_PANNING);
   View().PanBoard(m.x - View().leftPressX, m.y - View().leftPressY);
@@ -300,7 +308,7 @@ bool Move(const mouse_msg& m) {
       // The unlock box may still be moved; nothing of the board moves.
       if (NewBoxOpen()) {
         g_mouseState = MouseState::BOX_DRAG;
-        CallIfSet(g_inputCalls.newBoxOnDrag, m, 1);
+        NewBoxOnDrag(m.x, m.y, 1);
       }
       return true;
     }
@@ -335,12 +343,12 @@ bool Move(const mouse_msg& m) {
     if (MenuShown()) return true;
     if (NewBoxOpen()) {
       g_mouseState = MouseState::BOX_DRAG;
-      CallIfSet(g_inputCalls.newBoxOnDrag, m, 1);
+      NewBoxOnDrag(m.x, m.y, 1);
       return true;
     }
     if (RenameBoxOpen()) {
       g_mouseState = MouseState::BOX_DRAG;
-      CallIfSet(g_inputCalls.renameBoxOnDrag, m.x, m.y);
+      RenameBoxOnDrag(m.x, m.y);
       return true;
     }
     if (g_mouseState == MouseState::TOOL_BAR_DRAG ||
@@ -350,7 +358,7 @@ bool Move(const mouse_msg& m) {
       View().leftPressY = m.y;
       return true;
     }
-    if (Ask(g_inputCalls.navigatorContains, false, m.x, m.y)) {
+    if (NavigatorContains(m.x, m.y)) {
       g_mouseState = MouseState::DRAGGING;
       return true;
     }
@@ -379,7 +387,7 @@ void OpenMenuHere(const mouse_msg& m) {
   SetAnimationMode(ANIM_MENU_OPEN);
   g_boardView.rightClickX = g_mouseX;
   g_boardView.rightClickY = g_mouseY;
-  CallIfSet(g_inputCalls.openMenu, g_hoverRegion, m.x, m.y);
+  OpenAutoMenu(g_hoverRegion, m.x, m.y);
   g_mouseState = MouseState::RIGHT_RELEASED;
 }
 
@@ -393,9 +401,9 @@ bool RightButton(const mouse_msg& m) {
     View().rightPressX = m.x;
     View().rightPressY = m.y;
     const bool picker = PickerOpen();
-    if (picker) CallIfSet(g_inputCalls.closeProblemPicker);
+    if (picker) CloseProblemPicker();
     if (picker || LinkDragRunning()) {
-      CallIfSet(g_inputCalls.cancelLinkDrag);
+      CancelLinkDrag();
       g_mouseState = MouseState::LINK_CANCELLED;
       return false;
     }
@@ -420,7 +428,7 @@ bool RightButton(const mouse_msg& m) {
     g_mouseState = MouseState::RIGHT_RELEASED;
     return false;
   }
-  if (LinkDragRunning()) CallIfSet(g_inputCalls.endLinkDragWithoutDrop);
+  if (LinkDragRunning()) CancelLinkDrag();
   else if (MarkerModeOn()) SwitchMarkerModeOff();
   if (NewBoxOpen() || RenameBoxOpen()) {
     g_mouseState = MouseState::RIGHT_RELEASED;
@@ -438,11 +446,11 @@ bool RightButton(const mouse_msg& m) {
   g_mouseState = MouseState::IDLE;
   g_leftReleased = 0;
   DropPressedBarButtons();
-  if (Ask(g_inputCalls.menuContains, false, m.x, m.y)) {
+  if (AutoMenuContains(m.x, m.y)) {
     g_mouseState = MouseState::RIGHT_RELEASED;
     return true;
   }
-  CallIfSet(g_inputCalls.closeMenu);
+  CloseAutoMenu();
   UpdateHover();
   OpenMenuHere(m);
   return true;
@@ -453,12 +461,12 @@ void Wheel(const mouse_msg& m) {
   g_mouseState = MouseState::WHEELED;
   if (g_viewLocked) return;
   if (NewBoxOpen() && g_cardSelected == -1) {
-    CallIfSet(g_inputCalls.startZoomStep, m.wheel);
+    ZoomStepAndTell(m.wheel);
     return;
   }
   const int32_t region = g_hoverRegion;
   if (region == REGION_EMPTY_BOARD) {
-    CallIfSet(g_inputCalls.startZoomStep, m.wheel);
+    ZoomStepAndTell(m.wheel);
   } else if (IsCardRegion(region) && ShownCardCount() > 0) {
     const int slot = region - kRegionCardBase;
     CCaseView* view = slot < kCaseSlots ? g_caseViews[slot] : nullptr;

@@ -10,10 +10,10 @@
 #include "board/state/view_state.h"
 #include "platform/canvas_window.h"
 #include "platform/draw.h"
+#include "shell/bars/left_bar.h"
 #include "shell/bars/top_bar.h"
 #include "shell/entry/call_point.h"
 #include "shell/entry/frame_draw.h"
-#include "shell/input/input_calls.h"
 #include "shell/view/assessment_routing.h"
 #include "shell/view/main_view_board.h"
 #include "shell/view/panel_sets.h"
@@ -113,7 +113,7 @@ CMainView::CMainView(int width, int height) {
   CallIfSet(g_mainViewCalls.createTimelinePanel);
   g_timelineOpen = 1;
   OpenPanel(TIMELINE);
-  CallIfSet(g_inputCalls.setLeftBarIcon, static_cast<int>(TIMELINE), 2);
+  SetLeftBarIcon(TIMELINE, 2);
   CallIfSet(g_mainViewCalls.selectTimelineCase);
 
   if (g_newWorkspace.exchange(0) == 1) CallIfSet(g_mainViewCalls.createFirstNote);

@@ -266,6 +266,26 @@ int ProblemLabelAt(int x, int y) {
   return -1;
 }
 
+namespace {
+
+// The label of the drag capture, else of the press; null when neither is a label.
+ProblemLabel* PressedLabel() {
+  const int32_t region = g_dragRegion >= kRegionLabelBase ? g_dragRegion : g_pressRegion;
+  const int p = region - kRegionLabelBase;
+  return p >= 0 && p < kProblemLabelCapacity ? &g_problemLabels[p] : nullptr;
+}
+
+}  // namespace
+
+bool DragPressedProblemLabel(int x, int y, int dx, int dy) {
+  if (ProblemLabel* label = PressedLabel()) return DragProblemLabel(*label, x, y, dx, dy, kDragStep) == 1;
+  return false;
+}
+
+void ReleasePressedProblemLabel() {
+  if (ProblemLabel* label = PressedLabel()) DragProblemLabel(*label, -1, -1, 0, 0, kDragEnd);
+}
+
 bool HoverProblemLabels(int x, int y) {
   for (int i = 0; i < g_problemLabelOrder.count; ++i) {
     const int p = g_problemLabelOrder.problems[i];

@@ -52,6 +52,11 @@ void ClampProblemLabel(ProblemLabel& label, int x, int y);
 void RenderProblemLabel(ProblemLabel& label);
 int DominantProblemStatus(const ProblemLabel& label);
 int DragProblemLabel(ProblemLabel& label, int x, int y, int dx, int dy, int event);
+// A drag step of the pressed label (the drag capture's, else the press
+// region's); true when the label moved. Nothing when no label is pressed.
+bool DragPressedProblemLabel(int x, int y, int dx, int dy);
+// The drag's end for the pressed label.
+void ReleasePressedProblemLabel();
 void DrawProblemLabel(const ProblemLabel& label);
 
 // The visible listed labels, the first listed on top.

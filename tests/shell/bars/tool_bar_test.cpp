@@ -8,9 +8,12 @@
 #include "board/panels/right_bar.h"
 #include "shell/entry/board_panels.h"
 #include "board/cards/case_view_tables.h"
+#include "board/cards/zoom_steps.h"
 #include "board/panels/board_manager.h"
 #include "board/panels/right_bar.h"
 #include "board/panels/search_panel.h"
+#include "collab/change_event_builders.h"
+#include "queued_events.h"
 #include "shell/bars/top_bar.h"
 #include "shell/commands/auto_menu.h"
 #include "shell/commands/command_targets.h"
@@ -215,14 +218,19 @@ TEST_F(ToolBarTest, ZoomTextAndThumb) {
   }
   g_boardZoom = 1;
   Compose();
-  static std::vector<int> steps;
-  steps.clear();
-  g_inputCalls.startZoomStep = [](int d) { steps.push_back(d); };
+  // Each step asked is told to the peers.
+  g_peerCount = 2;
+  TakeQueuedEvents();
   const CToolBar& bar = *g_toolBar;
   Click([&] { ToolBarOnMouse(bar.zoomIn.x + 9, bar.zoomIn.y + 10); });
   Click([&] { ToolBarOnMouse(bar.zoomOut.x + 9, bar.zoomOut.y + 10); });
   Click([&] { ToolBarOnMouse(bar.thumb.x - 20, 112); });  // on the bar left of the thumb
+  std::vector<int> steps;
+  for (const ChangeEvent& event : TakeQueuedEvents())
+    if (event.code == ZOOM_BOARD) steps.push_back(event.where.kind);
   EXPECT_EQ(steps, (std::vector<int>{120, -120, -120}));
+  g_peerCount = 0;
+  g_zoomAnimation = ZoomAnimation{};
 }
 
 TEST_F(ToolBarTest, RemainingCountsNeverGoBelowZero) {

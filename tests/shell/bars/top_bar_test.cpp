@@ -6,6 +6,7 @@
 #include "bars_fixture.h"
 #include "platform/clock.h"
 #include "shell/bars/top_bar.h"
+#include "shell/boxes/new_box.h"
 #include "shell/commands/auto_menu.h"
 #include "shell/commands/commands.h"
 #include "shell/entry/frame_loop.h"
@@ -17,10 +18,11 @@ class TopBarTest : public BarsTest {
   void PrepareHeader() override { InstallCommands(); }
   void SetUp() override {
     BarsTest::SetUp();
-    g_inputCalls.openNewBox = [](int type, int, int) { Log().push_back("box" + std::to_string(type)); };
+    CreateNewBox();
   }
   void TearDown() override {
     g_viewLocked = 0;
+    FreeNewBox();
     BarsTest::TearDown();
   }
   // Presses the close button, releases the left button at (x, y) and runs
@@ -83,6 +85,7 @@ TEST_F(TopBarTest, LockedViewKeepsOnlyTheWindowButtons) {
   ClickAt(bar.tabs[MANAGE_TAB].x + 5, bar.tabs[MANAGE_TAB].y + 5);
   EXPECT_TRUE(Log().empty());
   EXPECT_EQ(g_autoMenuVisible, -1);
+  EXPECT_EQ(g_newBoxType, -1);
   EXPECT_EQ(bar.currentTab, START_TAB);
   TopBarOnMouse(0, bar.menuButton.x + 1, bar.menuButton.y + 1);
   EXPECT_EQ(bar.menuState, 0);
@@ -109,16 +112,19 @@ TEST_F(TopBarTest, MenuButtonAndTabs) {
   EXPECT_EQ(bar.currentTab, START_TAB);
   ClickAt(bar.tabs[OPTIONS_TAB].x + 5, bar.tabs[OPTIONS_TAB].y + 5);
   EXPECT_EQ(bar.currentTab, START_TAB);
-  EXPECT_EQ(Log(), (std::vector<std::string>{"box8"}));
+  EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(g_newBoxType, BOX_OPTIONS);
+  CloseNewBox();
   ClickAt(bar.tabs[MANAGE_TAB].x + 5, bar.tabs[MANAGE_TAB].y + 5);
   EXPECT_EQ(bar.currentTab, MANAGE_TAB);
   EXPECT_EQ(g_toolBar->itemX[0], 20);
   // The manage tab's password button: set (3) while none is set.
   Click([] { ToolBarOnMouse(40, 90); });
-  EXPECT_EQ(Log().back(), "box3");
+  EXPECT_EQ(g_newBoxType, BOX_SET_PASSWORD);
+  CloseNewBox();
   ClickAt(bar.lockButton);
   EXPECT_EQ(g_viewLocked, 1);
-  EXPECT_EQ(Log().back(), "box5");
+  EXPECT_EQ(g_newBoxType, BOX_UNLOCK);
 }
 
 // The close button ends the frame loop only when the button goes up over it.

@@ -21,11 +21,11 @@ namespace {
 class BoxesTest : public CommandsTest {
  protected:
   static void Keys(const std::string& bytes) {
-    for (unsigned char c : bytes) g_inputCalls.newBoxOnKey(c);
+    for (unsigned char c : bytes) NewBoxOnKey(c);
   }
-  static void Open(int type, int index = -1, int argument = -1) { g_inputCalls.openNewBox(type, index, argument); }
-  static void Enter() { g_inputCalls.newBoxOnKey(kKeyEnter); }
-  static void Tab() { g_inputCalls.newBoxOnKey('\t'); }
+  static void Open(int type, int index = -1, int argument = -1) { OpenBox(type, index, argument); }
+  static void Enter() { NewBoxOnKey(kKeyEnter); }
+  static void Tab() { NewBoxOnKey('\t'); }
 };
 
 // ---- text field ----
@@ -185,9 +185,9 @@ TEST_F(BoxesTest, PasswordsAndTheUnlockBox) {
   EXPECT_EQ(g_workspaceHeader.viewLockPassword[0], '\0');
   // Ctrl+L locks; Esc cannot close the unlock box; Enter on the empty box
   // unlocks a workspace without a password.
-  g_inputCalls.openNewBox(BOX_UNLOCK, -1, -1);
+  OpenBox(BOX_UNLOCK, -1, -1);
   g_viewLocked = 1;
-  g_inputCalls.newBoxOnKey(kKeyEsc);
+  NewBoxOnKey(kKeyEsc);
   EXPECT_EQ(g_newBoxType, BOX_UNLOCK);
   Enter();
   EXPECT_EQ(g_newBoxType, -1);
@@ -197,18 +197,18 @@ TEST_F(BoxesTest, PasswordsAndTheUnlockBox) {
 TEST_F(BoxesTest, OptionsPanelWritesTheConfigurationFile) {
   ASSERT_EQ(SaveProductConfig(), kProductConfigOk);
   Open(BOX_OPTIONS, 0, -1);
-  g_inputCalls.newBoxOnHover(200, 200);  // renders the panel
+  NewBoxOnHover(200, 200);  // renders the panel
   // On the 快速建立便签 switch (row 274).
-  g_inputCalls.newBoxOnRelease(0, 320, 284);
+  NewBoxOnRelease(320, 284);
   EXPECT_TRUE(IsOptionOn(OptionSwitch::QUICK_NOTE));
   std::memset(g_productConfig, 0, sizeof g_productConfig);
   ASSERT_EQ(LoadProductConfig(), kProductConfigOk);
   EXPECT_TRUE(IsOptionOn(OptionSwitch::QUICK_NOTE));
   // Inside but on no control: nothing; right of 440: closed.
-  g_inputCalls.newBoxOnRelease(0, 200, 150);
+  NewBoxOnRelease(200, 150);
   EXPECT_EQ(g_newBoxType, BOX_OPTIONS);
   EXPECT_TRUE(IsOptionOn(OptionSwitch::QUICK_NOTE));
-  g_inputCalls.newBoxOnRelease(0, 441, 150);
+  NewBoxOnRelease(441, 150);
   EXPECT_EQ(g_newBoxType, -1);
 }
 
@@ -240,7 +240,7 @@ TEST_F(BoxesTest, SentryDatesAreNormalised) {
       Keys(text);
     }
     Tab();
-    g_inputCalls.newBoxOnKey(kKeyBackspace);  // the "0" it starts with
+    NewBoxOnKey(kKeyBackspace);  // the "0" it starts with
     Keys(c.before);
     Enter();
     ASSERT_EQ(g_newBoxType, -1);
@@ -304,7 +304,7 @@ TEST_F(BoxesTest, RenameAppliesChangedTextsAndNumbers) {
     OpenRenameBox(kRegionCardBase, kind, 50, 50, index);
     EXPECT_EQ(g_renameBoxOpen, 1);
     g_renameBox->field.SetText(text);
-    g_inputCalls.renameBoxOnKey(kKeyEnter);
+    RenameBoxOnKey(kKeyEnter);
     EXPECT_EQ(g_renameBoxOpen, 0);
   };
   rename(RENAME, -1, "卡0");  // unchanged
@@ -378,7 +378,7 @@ TEST_F(BoxesTest, EveryBoxDrawnInBothSkins) {
       Open(box.type, box.type == BOX_ADD_RESOURCE ? CardRegion(0) : 0, 103);
       ASSERT_EQ(g_newBoxType, box.type);
       Keys(box.type == BOX_UNLOCK ? "pw" : "Ab1");
-      g_inputCalls.newBoxOnHover(0, 0);
+      NewBoxOnHover(0, 0);
       Compose();
       // Something of the box is on the frame at its corner or its field.
       const NEWBOX& b = *g_newBox;

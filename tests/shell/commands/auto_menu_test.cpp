@@ -262,8 +262,8 @@ TEST_F(AutoMenuTest, RightClickOnACardOpensItsMenuAndDrawsIt) {
     ClipboardSetText("x");
     RecordOf(1).page = kPageBody;
     g_hoverRegion = CardRegion(1);
-    g_inputCalls.openMenu(CardRegion(1), Card(1).x + 30, Card(1).y + 40);
-    ASSERT_TRUE(g_inputCalls.menuShown());
+    OpenAutoMenu(CardRegion(1), Card(1).x + 30, Card(1).y + 40);
+    ASSERT_TRUE(AutoMenuShown());
     Menu().OnMouse(Menu().rowX[CMD_SORT] + 40, Menu().rowY[CMD_SORT] + 10);
     Compose();
     // A highlighted row and the border are drawn where the menu says.

@@ -24,7 +24,7 @@ class CommandsExecuteTest : public CommandsTest {
     return now.year * 10000 + now.month * 100 + now.day;
   }
   static void TypeText(const char* text) {
-    for (const char* p = text; *p; ++p) g_inputCalls.newBoxOnKey(static_cast<uint8_t>(*p));
+    for (const char* p = text; *p; ++p) NewBoxOnKey(static_cast<uint8_t>(*p));
   }
 };
 
@@ -269,7 +269,7 @@ TEST_F(CommandsExecuteTest, APeersDeletionWhileAMenuOrBoxIsOpenWritesNothing) {
   ASSERT_STREQ(g_renameBox->field.Text().data(), "卡2");
   ASSERT_NE(DeleteShownCase(0, 0, 0), kLifecycleRefused);
   g_renameBox->field.SetText("改");
-  g_inputCalls.renameBoxOnKey(kKeyEnter);
+  RenameBoxOnKey(kKeyEnter);
   EXPECT_EQ(g_renameBoxOpen, 0);
   EXPECT_STREQ(RecordOf(0).title, "卡2");
   EXPECT_STREQ(RecordOf(1).title, "卡3");
@@ -281,7 +281,7 @@ TEST_F(CommandsExecuteTest, NewProblemAndSentryTellPeersWhatTheyMade) {
   Menu().Execute(CMD_NEW_PROBLEM);
   ASSERT_EQ(g_newBoxType, BOX_NEW_PROBLEM);
   TypeText("P1");
-  g_inputCalls.newBoxOnKey(kKeyEnter);
+  NewBoxOnKey(kKeyEnter);
   EXPECT_EQ(g_newBoxType, -1);
   const int problem = FindProblemByName("P1");
   ASSERT_GE(problem, 0);
@@ -295,7 +295,7 @@ TEST_F(CommandsExecuteTest, NewProblemAndSentryTellPeersWhatTheyMade) {
   Menu().Execute(CMD_NEW_SENTRY);
   ASSERT_EQ(g_newBoxType, BOX_NEW_SENTRY);
   TypeText("S1");
-  g_inputCalls.newBoxOnKey(kKeyEnter);
+  NewBoxOnKey(kKeyEnter);
   const int sentry = FindSentryByName("S1");
   ASSERT_GE(sentry, 0);
   events = TakeEvents();

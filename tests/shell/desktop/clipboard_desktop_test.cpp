@@ -127,15 +127,15 @@ TEST_F(DesktopClipboardTest, CopyAndPasteInABodyAndABoxWhileWeOwnTheClipboard) {
 
   // The right-click menu offers the paste without asking anyone.
   g_hoverRegion = CardRegion(0);
-  g_inputCalls.openMenu(CardRegion(0), Card(0).bodyOriginX + 20, Card(0).bodyOriginY + 3);
-  ASSERT_TRUE(g_inputCalls.menuShown());
+  OpenAutoMenu(CardRegion(0), Card(0).bodyOriginX + 20, Card(0).bodyOriginY + 3);
+  ASSERT_TRUE(AutoMenuShown());
   EXPECT_NE(Rows().find("15p"), std::string::npos) << Rows();
   Menu().Close();
 
   // Ctrl+A, Ctrl+C in a box's field, then pasted into the body.
-  g_inputCalls.openNewBox(BOX_NEW_BOARD, -1, -1);
-  for (int c : {int{'x'}, int{'y'}, 1, 3}) g_inputCalls.newBoxOnKey(c);
-  g_inputCalls.newBoxOnKey(kKeyEsc);
+  OpenBox(BOX_NEW_BOARD, -1, -1);
+  for (int c : {int{'x'}, int{'y'}, 1, 3}) NewBoxOnKey(c);
+  NewBoxOnKey(kKeyEsc);
   Frames();
   ASSERT_TRUE(ClipboardGetText(&held));
   EXPECT_EQ(held, "xy");

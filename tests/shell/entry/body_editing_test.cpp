@@ -18,7 +18,7 @@
 #include "shell/bars/ticker.h"
 #include "shell/boxes/rename_box.h"
 #include "shell/entry/animation_mode.h"
-#include "shell/input/input_calls.h"
+#include "shell/input/input_routing.h"
 #include "storage/object_key.h"
 
 namespace {
@@ -29,7 +29,6 @@ class BodyEditingTest : public MainViewTest, public FrameSteps {
   void SetUp() override {
     MainViewTest::SetUp();
     input::Reset();
-    g_inputCalls = {};
     InstallInputRouting();
     InstallBodyEditing();
     g_animationMode = ANIM_NONE;
@@ -37,7 +36,6 @@ class BodyEditingTest : public MainViewTest, public FrameSteps {
     clipboard_memory::Clear();
   }
   void TearDown() override {
-    g_inputCalls = {};
     g_caseViewHooks = {};
     clipboard_memory::Clear();
     input::Reset();
@@ -118,7 +116,11 @@ TEST_F(BodyEditingTest, TheCaretBlinks) {
   const std::vector<color_t> on = cardPixels(1);
   EXPECT_NE(on, cardPixels(0));
   EXPECT_EQ(on, cardPixels(1));
+  // Behind a box the page is drawn without its caret. (The hover pass then
+  // belongs to the box and renders no card, so the page is rendered here.)
   g_renameBoxOpen = 1;
+  card->RenderPage(0);
+  RequestRedraw();
   EXPECT_NE(on, cardPixels(1));
   g_renameBoxOpen = 0;
 }

@@ -14,7 +14,7 @@
 #include "main_view_fixture.h"
 #include "shell/entry/animation_mode.h"
 #include "shell/entry/case_operations_wiring.h"
-#include "shell/input/input_calls.h"
+#include "shell/input/input_routing.h"
 #include "shell/view/board_draw.h"
 
 namespace {
@@ -28,7 +28,6 @@ class CaseOperationsWiringTest : public MainViewTest, public FrameSteps {
   void SetUp() override {
     MainViewTest::SetUp();
     input::Reset();
-    g_inputCalls = {};
     InstallInputRouting();
     InstallCaseOperations();
     g_animationMode = ANIM_NONE;
@@ -37,7 +36,6 @@ class CaseOperationsWiringTest : public MainViewTest, public FrameSteps {
     CancelLinkDrag();
     g_zoomAnimation = ZoomAnimation{};
     g_zoomHooks = ZoomHooks{};
-    g_inputCalls = {};
     g_frameDrawCalls = {};
     g_caseViewHooks = {};
     g_mainViewCalls = {};

@@ -11,7 +11,7 @@
 #include "main_view_fixture.h"
 #include "platform/clock.h"
 #include "shell/entry/animation_mode.h"
-#include "shell/input/input_calls.h"
+#include "shell/input/input_routing.h"
 
 namespace {
 
@@ -24,13 +24,11 @@ class ExplorerLoop : public MainViewTest, public FrameSteps {
   void SetUp() override {
     MainViewTest::SetUp();
     input::Reset();
-    g_inputCalls = {};
     InstallInputRouting();
     InstallExplorer();
     g_animationMode = ANIM_NONE;
   }
   void TearDown() override {
-    g_inputCalls = {};
     g_boardHooks = {};
     g_explorerHooks = {};
     input::Reset();

@@ -20,7 +20,7 @@
 #include "main_view_fixture.h"
 #include "shell/entry/board_panels.h"
 #include "shell/entry/panel_targets_wiring.h"
-#include "shell/input/input_calls.h"
+#include "shell/input/input_routing.h"
 #include "shell/view/problem_labels.h"
 
 namespace {
@@ -45,7 +45,6 @@ class PanelTargets : public MainViewTest {
     g_applyCalls = {};
     g_explorerHooks = {};
     g_rightBarHooks = {};
-    g_inputCalls = {};
     g_boardHooks = {};
     ClearProblemLabels();
     MainViewTest::TearDown();

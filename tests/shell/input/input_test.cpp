@@ -1,6 +1,7 @@
 // Input routing driven through the headless input queues and the real frame
 // loop: keys to their one owner, presses, drags, releases, the wheel, the
 // grip and the card's own mouse handling.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,12 +12,18 @@
 #include "board/cards/case_view_tables.h"
 #include "board/cards/shown_cards.h"
 #include "board/panels/panel_input.h"
+#include "collab/change_event_builders.h"
 #include "frame_steps.h"
 #include "main_view_fixture.h"
 #include "platform/clock.h"
 #include "platform/opener.h"
+#include "queued_events.h"
+#include "shell/boxes/new_box.h"
+#include "shell/boxes/rename_box.h"
+#include "shell/commands/auto_menu.h"
+#include "shell/commands/commands.h"
 #include "shell/entry/animation_mode.h"
-#include "shell/input/input_calls.h"
+#include "shell/input/input_routing.h"
 #include "shell/view/board_pan.h"
 
 namespace {
@@ -35,14 +42,17 @@ class InputTest : public MainViewTest, public FrameSteps {
   void SetUp() override {
     MainViewTest::SetUp();
     input::Reset();
-    g_inputCalls = {};
     InstallInputRouting();
     Log().clear();
     opener_memory::TakeOpened();
     g_animationMode = ANIM_NONE;
   }
   void TearDown() override {
-    g_inputCalls = {};
+    FreeAutoMenu();
+    FreeRenameBox();
+    FreeNewBox();
+    g_peerCount = 0;
+    TakeQueuedEvents();
     g_caseViewHooks = {};
     for (PanelInput& p : g_panelInput) p = {};
     input::Reset();
@@ -66,19 +76,26 @@ class InputTest : public MainViewTest, public FrameSteps {
   static CCaseView* Card(int slot) { return g_caseViews[slot]; }
 };
 
-// Who gets a key, by the modal state of the window.
+// Who gets a key, by the modal state of the window. The menu, the boxes
+// and the card are the real pieces and show where the key landed: the
+// empty board's menu runs its 'q' row and closes, a box's field or the
+// card's body holds the letter. (The explorer ignores 'q'; ExplorerLoop
+// shows it taking Esc.)
 TEST_F(InputTest, KeysReachTheOneOwnerOfTheirPriority) {
-  static bool menu, newBox, rename, explorer;
-  menu = newBox = rename = explorer = false;
-  g_inputCalls.menuShown = [] { return menu; };
-  g_inputCalls.menuOnKey = [](int k) { Log().push_back("menu" + std::to_string(k)); };
-  g_inputCalls.newBoxType = [] { return newBox ? 2 : -1; };
-  g_inputCalls.newBoxOnKey = [](int k) { Log().push_back("newbox" + std::to_string(k)); };
-  g_inputCalls.renameBoxOpen = [] { return rename; };
-  g_inputCalls.renameBoxOnKey = [](int k) { Log().push_back("rename" + std::to_string(k)); };
+  CreateAutoMenu();
+  CreateNewBox();
+  CreateRenameBox();
+  CCaseView* card = Card(0);
+  ASSERT_EQ(FrontCardSlot(), 0);
+  card->record->page = kPageBody;
+  LayoutBody(*card, -1);
+  auto bodyLetters = [card] {
+    const std::string text = GetCaseBody(card->ref)->text;
+    return std::count(text.begin(), text.end(), 'q');
+  };
+  static bool explorer;
+  explorer = false;
   g_regionSources.explorerOpen = [] { return explorer; };
-  g_inputCalls.explorerOnKey = [](int k) { Log().push_back("explorer" + std::to_string(k)); };
-  g_inputCalls.cardEditKey = [](int, int k) { Log().push_back("card" + std::to_string(k)); };
   g_panelInput[SEARCH].onKey = [](int k) { Log().push_back("search" + std::to_string(k)); };
   g_panelInput[ABOUT].onKey = [](int k) { Log().push_back("about" + std::to_string(k)); };
 
@@ -86,32 +103,48 @@ TEST_F(InputTest, KeysReachTheOneOwnerOfTheirPriority) {
     bool menu, newBox, rename, explorer;
     int32_t focus;
     std::vector<int32_t> panels;  // front first
-    std::string owner;            // of 'a'
+    std::string owner;            // of 'q'
   };
   const Case cases[] = {
-      {true, true, true, true, 100, {SEARCH}, "menu97"},
-      {false, true, true, true, 100, {SEARCH}, "newbox97"},
-      {false, false, true, true, 100, {SEARCH}, "rename97"},
-      {false, false, false, true, 100, {SEARCH}, "explorer97"},
-      {false, false, false, false, 100, {SEARCH}, "card97"},
-      {false, false, false, false, SEARCH, {SEARCH, TIMELINE}, "search97"},
+      {true, true, true, true, 100, {SEARCH}, "menu"},
+      {false, true, true, true, 100, {SEARCH}, "newbox"},
+      {false, false, true, true, 100, {SEARCH}, "rename"},
+      {false, false, false, true, 100, {SEARCH}, ""},  // the explorer's
+      {false, false, false, false, 100, {SEARCH}, "card"},
+      {false, false, false, false, SEARCH, {SEARCH, TIMELINE}, "search113"},
       // The front panel gets the key, not the focused one.
       {false, false, false, false, SEARCH, {TIMELINE, SEARCH}, ""},
       {false, false, false, false, ABOUT, {ABOUT}, ""},  // only Esc
       {false, false, false, false, 1000, {SEARCH}, ""},  // a problem label
   };
   for (const Case& c : cases) {
-    menu = c.menu, newBox = c.newBox, rename = c.rename, explorer = c.explorer;
+    CloseNewBox();
+    CloseRenameBox();
+    if (c.rename) OpenRenameBox(kRegionCardBase, RENAME, 50, 50, -1);
+    if (c.newBox) OpenBox(BOX_NEW_BOARD, -1, -1);
+    if (c.menu) OpenAutoMenu(REGION_EMPTY_BOARD, 400, 400);
+    ASSERT_EQ(AutoMenuShown(), c.menu);
+    explorer = c.explorer;
     while (g_openPanels.count) ClosePanel(g_openPanels.ids[0]);
     for (int32_t id : c.panels) OpenPanel(id);
     g_focusRegion = c.focus;
     Log().clear();
-    Type('a');
-    EXPECT_EQ(Log().empty() ? "" : Log()[0], c.owner) << c.owner;
-    EXPECT_LE(Log().size(), 1u);
+    const std::string newBoxText(g_newBox->Field().Text()), renameText(g_renameBox->field.Text());
+    const auto bodyBefore = bodyLetters();
+    Type('q');
+    std::vector<std::string> owners = Log();
+    if (c.menu && !AutoMenuShown()) owners.push_back("menu");
+    if (g_newBox->Field().Text() != newBoxText) owners.push_back("newbox");
+    if (g_renameBox->field.Text() != renameText) owners.push_back("rename");
+    if (bodyLetters() != bodyBefore) owners.push_back("card");
+    EXPECT_EQ(owners, c.owner.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.owner})
+        << c.owner;
   }
+  CloseAutoMenu();
+  CloseNewBox();
+  CloseRenameBox();
   // Esc closes the About panel in front and gives the focus back.
-  menu = newBox = rename = explorer = false;
+  explorer = false;
   while (g_openPanels.count) ClosePanel(g_openPanels.ids[0]);
   OpenPanel(ABOUT);
   g_prevFocusRegion = 101;
@@ -122,17 +155,16 @@ TEST_F(InputTest, KeysReachTheOneOwnerOfTheirPriority) {
 }
 
 TEST_F(InputTest, ALockedViewSendsEveryKeyToTheUnlockBoxAndMovesNothing) {
-  g_inputCalls.openNewBox = [](int type, int, int) { Log().push_back("open" + std::to_string(type)); };
-  g_inputCalls.newBoxType = [] { return g_viewLocked ? 5 : -1; };
-  g_inputCalls.newBoxOnKey = [](int k) { Log().push_back("key" + std::to_string(k)); };
+  CreateNewBox();
   Type(12);  // Ctrl+L
   ASSERT_EQ(g_viewLocked, 1);
-  EXPECT_EQ(Log(), std::vector<std::string>{"open5"});
+  EXPECT_EQ(g_newBoxType, BOX_UNLOCK);
   g_mainView->PanBoard(40, 40);
   const int ox = g_boardView.originX;
   Type(18);  // Ctrl+R would pan back to the origin
   EXPECT_EQ(g_boardView.originX, ox);
-  EXPECT_EQ(Log().back(), "key18");
+  Type('k');
+  EXPECT_EQ(g_newBox->Field().Text(), "k");
   const int x = Card(0)->x, y = Card(0)->y;
   Drag(x + 40, y + 10, 100, 60);
   EXPECT_EQ(Card(0)->x, x);
@@ -275,20 +307,28 @@ TEST_F(InputTest, CtrlClickTogglesCardsInTheSelectionWithoutRaisingThem) {
 }
 
 TEST_F(InputTest, TheWheelTurnsACardsPageAPanelOrTheBoardZoom) {
-  static int zoomed, panelWheel;
-  zoomed = panelWheel = 0;
-  g_inputCalls.startZoomStep = [](int d) { zoomed += d; };
+  // A zoom step is told to the peers: the steps asked are the events sent.
+  g_peerCount = 2;
+  int zoomed = 0;
+  auto takeZoomSteps = [&zoomed] {
+    for (const ChangeEvent& event : TakeQueuedEvents())
+      if (event.code == ZOOM_BOARD) zoomed += event.where.kind;
+  };
+  static int panelWheel;
+  panelWheel = 0;
   g_panelInput[SEARCH].onWheel = [](int d) { panelWheel += d; };
   g_panelTable[SEARCH] = {0, SEARCH, 1000, 100, 1300, 400};
   OpenPanel(SEARCH);
   MoveTo(1500, 800);
   input::MouseWheel(1500, 800, 120);
   Frames();
+  takeZoomSteps();
   EXPECT_EQ(zoomed, 120);
   MoveTo(1100, 200);
   input::MouseWheel(1100, 200, -120);
   Frames();
   EXPECT_EQ(panelWheel, -120);
+  takeZoomSteps();
   EXPECT_EQ(zoomed, 120);
   // A card on its values page with more rows than it shows scrolls by one.
   CCaseView* card = Card(0);
@@ -299,6 +339,7 @@ TEST_F(InputTest, TheWheelTurnsACardsPageAPanelOrTheBoardZoom) {
   input::MouseWheel(card->x + 40, card->y + 100, -120);
   Frames();
   EXPECT_EQ(card->pageScroll[kPageValues].firstRow, 1);
+  takeZoomSteps();
   EXPECT_EQ(zoomed, 120);
 }
 

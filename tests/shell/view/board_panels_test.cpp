@@ -11,7 +11,7 @@
 #include "frame_steps.h"
 #include "main_view_fixture.h"
 #include "shell/entry/board_panels.h"
-#include "shell/input/input_calls.h"
+#include "shell/input/input_routing.h"
 #include "shell/view/main_view.h"
 #include "shell/view/problem_labels.h"
 #include "shell/view/skin.h"
@@ -36,7 +36,6 @@ class BoardPanelsTest : public MainViewTest, public FrameSteps {
   }
   void TearDown() override {
     for (PanelInput& p : g_panelInput) p = {};
-    g_inputCalls = {};
     input::Reset();
     MainViewTest::TearDown();
   }

@@ -1,0 +1,76 @@
+// The input routing of the main window: the key router, the mouse
+// dispatcher, the drag router with its release step and the per-frame hover
+// update. Panels are reached through g_panelInput (board/panel_input.h);
+// the popup menu, the boxes and the other pieces that own input in a modal
+// state are called directly, each answering "not open" and doing nothing
+// before it is made.
+//
+// Main (UI) thread only.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "board/state/input_state.h"
+#include "platform/input.h"
+#include "shell/input/mouse_state.h"
+
+// The dispatcher's MouseState.
+// Read by the long-press thread too.
+extern std::atomic<MouseState> g_mouseState;
+
+// The smallest window the grip can make (the header's minimum).
+inline constexpr int kMinWindowWidth = 900;
+inline constexpr int kMinWindowHeight = 600;
+// Two left presses closer than this are a double click.
+inline constexpr uint32_t kDoubleClickMs = 300;
+
+// ---- key_router.cpp ----
+void RouteKey(int key);
+void RouteKeyToFrontPanel(int key);
+
+// ---- mouse_dispatch.cpp ----
+void DispatchMouse();
+void MoveWindowByDrag(int x, int y);
+// Stores the size in the header and the globals and asks for a relayout.
+void ApplyWindowSize(int width, int height);
+// The grip's size limited to the minimum and the usable display area.
+void ClampWindowSize(int* width, int* height);
+
+// The cards picked with Ctrl+click (only the count is shown).
+struct MultiSelect {
+  static constexpr int kCapacity = 10;
+  int32_t count = 0;
+  uint64_t keys[kCapacity] = {};
+  int32_t slots[kCapacity] = {};
+};
+extern MultiSelect g_multiSelect;
+
+// ---- drag_route.cpp ----
+void RouteDrag(int dx, int dy);
+// Release step of the pressed label or panel.
+void ReleasePressedPanel(int x, int y);
+
+// ---- hover_update.cpp ----
+int UpdateHover();
+void HoverPanels(int x, int y);
+int IsOverOtherPanel(int x, int y);
+
+// Points the frame loop at the router, the dispatcher and the hover update,
+// and clears the dispatcher's own state (a new main view).
+void InstallInputRouting();
+
+// ---- body_editing.cpp ----
+// Points the card body's caret placement and selection, the caret's blink
+// and the cut case at the body editor.
+void InstallBodyEditing();
+
+// ---- explorer_wiring.cpp ----
+// Points the frame, the backdrop, the board switch and the assessment
+// windows at the explorer.
+void InstallExplorer();
+
+// ---- assistant_wiring.cpp ----
+// Makes the assistant window and its Ask and Report panels and hooks them
+// into the routing, the drawing, the layout and the teardown.
+void InstallAssistant();
