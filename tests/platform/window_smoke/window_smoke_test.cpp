@@ -35,18 +35,25 @@ FramePixels Pattern() { return FramePixels{g_pattern.data(), kW, kH + 1, kW}; }
 
 class VirtualScreen : public ::testing::Test {
  protected:
+  // One server for the whole program: the desktop layer connects to the
+  // display once and keeps that connection until the process ends.
+  static void SetUpTestSuite() {
+    if (VirtualDisplay::Installed()) started_ = server_.Start("640x480x24");
+  }
+  static void TearDownTestSuite() {
+    StopClipboardWatcher();  // its connection goes before the server does
+    server_.Stop();
+  }
   void SetUp() override {
     if (!VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(server_.Start("640x480x24")) << "Xvfb did not start";
+    ASSERT_TRUE(started_) << "Xvfb did not start";
     display_ = server_.display();
     x_ = XOpenDisplay(display_.c_str());
     ASSERT_NE(x_, nullptr);
   }
   void TearDown() override {
     closegraph();
-    StopClipboardWatcher();  // its connection goes before the server does
     if (x_) XCloseDisplay(x_);
-    server_.Stop();
   }
 
   uint32_t ScreenPixel(int x, int y) {
@@ -61,7 +68,8 @@ class VirtualScreen : public ::testing::Test {
     for (int i = 0; i < n; ++i) delay_fps(60);
   }
 
-  VirtualDisplay server_;
+  static inline VirtualDisplay server_;
+  static inline bool started_ = false;
   std::string display_;
   Display* x_ = nullptr;
 };
