@@ -61,6 +61,14 @@ mouse_msg getmouse() {
   return m;
 }
 
+bool peekmouse(mouse_msg* message) {
+  auto& s = State();
+  std::lock_guard g(s.lock);
+  if (s.mice.empty()) return false;
+  if (message) *message = s.mice.front();
+  return true;
+}
+
 void mousepos(int* x, int* y) {
   auto& s = State();
   std::lock_guard g(s.lock);

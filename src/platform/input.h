@@ -48,6 +48,7 @@ bool kbmsg();          // a key message is waiting
 key_msg getkey();      // the next one (a zero message when none)
 bool mousemsg();       // a mouse message is waiting
 mouse_msg getmouse();  // the next one (a zero message when none)
+bool peekmouse(mouse_msg* message);  // the next one, left queued; false when none
 void mousepos(int* x, int* y);  // the last known pointer position
 // Non-zero while the key is held (only while the window has the focus).
 int keystate(int virtualKey);

@@ -146,6 +146,13 @@ void movewindow(int x, int y, bool) {
   if (W().handle) Backend().Move(x, y);
 }
 
+void resizewindow(int width, int height) {
+  std::lock_guard g(W().lock);
+  if (!W().handle) return;
+  Backend().Resize(std::max(width, 1), std::max(height, 1));
+  RequestRedraw();
+}
+
 void ShowWindow(WindowHandle window, int command) {
   std::lock_guard g(W().lock);
   if (!IsCurrent(window)) return;

@@ -69,6 +69,10 @@ uint32_t FrameClock();
 
 // ---- placement and state ----
 void movewindow(int x, int y, bool redraw = true);
+// Gives the current window a new client size in place: the same window,
+// its position, the pointer capture of a held button and the queued input
+// stay (a re-created window would lose all three).
+void resizewindow(int width, int height);
 enum ShowCommand : int { SW_SHOWMINIMIZED = 2, SW_MAXIMIZE = 3, SW_RESTORE = 9 };
 void ShowWindow(WindowHandle window, int command);
 bool SetWindowPos(WindowHandle window, int x, int y);  // keeps the size

@@ -17,6 +17,7 @@ class WindowBackend {
   virtual void Present(const FramePixels& frame) = 0;
   virtual void PumpEvents() = 0;  // into the input queues; each raises RequestRedraw
   virtual void Move(int x, int y) = 0;
+  virtual void Resize(int width, int height) = 0;
   virtual void Position(int* x, int* y) = 0;
   virtual void Minimize() = 0;
   virtual void Maximize() = 0;

@@ -70,6 +70,11 @@ class HeadlessWindow final : public WindowBackend {
     S().state.x = x;
     S().state.y = y;
   }
+  void Resize(int width, int height) override {
+    std::lock_guard g(S().lock);
+    S().state.width = width;
+    S().state.height = height;
+  }
   void Position(int* x, int* y) override {
     std::lock_guard g(S().lock);
     if (x) *x = S().state.x;

@@ -121,6 +121,12 @@ class SdlWindow final : public WindowBackend {
   void Move(int x, int y) override {
     if (window_) SDL_SetWindowPosition(window_, x, y);
   }
+  void Resize(int width, int height) override {
+    if (!window_) return;
+    SDL_SetWindowSize(window_, width, height);
+    width_ = width;
+    height_ = height;
+  }
   void Position(int* x, int* y) override {
     int px = 0, py = 0;
     if (window_) SDL_GetWindowPosition(window_, &px, &py);

@@ -12,8 +12,8 @@
 enum AppState : int32_t {
   kAppStarting = 0,    // the frame loop has not run yet
   RUNNING = 1,         // set by every entry of the frame loop
-  RESTART_WINDOW = 3,  // re-create the window at g_windowWidth x g_windowHeight, full resize
-  RELAYOUT = 4,        // re-create the window, layout fields only
+  RESTART_WINDOW = 3,  // a new window generation at g_windowWidth x g_windowHeight, full resize
+  RELAYOUT = 4,        // a new window generation, layout fields only
   QUIT = -1,
   UPDATE = -99,        // shut down, then start the updater
 };

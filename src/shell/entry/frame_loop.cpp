@@ -133,11 +133,16 @@ void PollKeyboard() {
     g_noKeyMessage = 1;
     return;
   }
-  key_msg message = getkey();
   g_noKeyMessage = 0;
   SetAnimationMode(ANIM_KEY_INPUT);
-  if (std::optional<int> code = TranslateKeyMessage(message); code && g_frameLoopCalls.routeKey)
-    g_frameLoopCalls.routeKey(*code);
+  // Every key typed since the last frame, in order: fast typing keeps pace
+  // with the hand. A key that starts a board load, or asks for a new window
+  // generation or the end, leaves the rest queued for when that is done.
+  do {
+    key_msg message = getkey();
+    if (std::optional<int> code = TranslateKeyMessage(message); code && g_frameLoopCalls.routeKey)
+      g_frameLoopCalls.routeKey(*code);
+  } while (kbmsg() && BoardLoaded() && g_appState == RUNNING);
 }
 
 int RunFrameLoop() {

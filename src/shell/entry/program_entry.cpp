@@ -54,17 +54,18 @@ namespace {
 
 constexpr int kWindowFlags = INIT_NOBORDER | INIT_RENDERMANUAL | INIT_NOFORCEEXIT;  // 25
 
-// Re-creates the window at g_windowWidth x g_windowHeight for the next
-// window generation.
-void RecreateWindow() {
+// Brings the window to g_windowWidth x g_windowHeight for the next window
+// generation. The window is resized in place, not re-created: a grip drag
+// asks for a generation at every step, and a new window would lose the
+// pointer capture, the held button and the queued messages, so the drag's
+// release would never arrive.
+void PlaceWindowForNextGeneration() {
   if (g_keepWindowPosition == 0) {
     g_windowX = 0;
     g_windowY = 0;
   }
-  setinitmode(kWindowFlags, g_windowX, g_windowY);
-  initgraph(g_windowWidth, g_windowHeight, kWindowFlags);
+  resizewindow(g_windowWidth, g_windowHeight);
   SetWindowPos(getHWnd(), g_windowX, g_windowY);
-  setcaption(g_windowCaption);
   SetFrameImage(g_frameImage);
   setbkmode(TRANSPARENT, g_frameImage);
 }
@@ -171,7 +172,7 @@ int RunMainLoop() {
       ResizeMainView(g_windowWidth, g_windowHeight);
     }
     if (IsAppEnding(state)) return state;
-    RecreateWindow();
+    PlaceWindowForNextGeneration();
   }
 }
 

@@ -1,5 +1,6 @@
 // The mouse dispatcher: every mouse message queued since the last frame,
-// routed by the region under the previous frame's last message.
+// routed by the region under the previous frame's last message (a right
+// button message by the region under its own point).
 #include <algorithm>
 #include <cstdlib>
 
@@ -335,8 +336,12 @@ bool Move(const mouse_msg& m) {
       View().leftPressY = m.y;
       return true;
     }
+    // A drag handed to a card or a panel stays theirs for the rest of the
+    // gesture when the pointer runs ahead onto the empty board: a card's
+    // corner pulled outward, a board manager row dragged off the panel.
     if (g_hoverRegion == REGION_EMPTY_BOARD && !gripCaptured && !NewBoxOpen() && !g_resizing &&
-        g_scrollDrag == -1 && !g_thumbDrag && !g_textSelectDrag) {
+        !g_cardResizing && g_mouseState != MouseState::DRAGGING && g_scrollDrag == -1 &&
+        !g_thumbDrag && !g_textSelectDrag) {
       PanStep(m);
       return true;
     }
@@ -393,6 +398,9 @@ void OpenMenuHere(const mouse_msg& m) {
 
 // ---- G. right button; false ends the call ----
 bool RightButton(const mouse_msg& m) {
+  // The menu is for what lies under the click, also when the pointer moved
+  // there in the same frame.
+  g_hoverRegion = HitTestRegion(m.x, m.y);
   if (m.is_down()) {
     g_leftDown = 0;
     g_rightDown = 1;
@@ -516,11 +524,18 @@ void DispatchMouse() {
   g_rightReleased = 0;
   mousepos(&g_mouseX, &g_mouseY);
   g_hoverRegion = HitTestRegion(View().lastMouse.x, View().lastMouse.y);
-  while (mousemsg()) {
-    const mouse_msg m = getmouse();
+  bool pressed = false;
+  mouse_msg m;
+  while (peekmouse(&m)) {
+    // A release that came with its press waits for the next frame, so the
+    // hover pass in between sees the button held: a click shorter than a
+    // frame acts as a slower one does (rows that act on the press, buttons
+    // that act on the release under the pointer's new region).
+    if (pressed && m.is_left() && m.is_up()) return;
+    getmouse();
     View().lastMouse = m;
     bool next = true;
-    if (m.is_left() && m.is_down()) next = LeftPress(m);
+    if (m.is_left() && m.is_down()) next = pressed = LeftPress(m);
     else if (m.is_left() && m.is_up()) next = LeftRelease(m);
     else if (m.is_right() && (m.is_down() || m.is_up()) && g_dispatch.windowDrag == -1) next = RightButton(m);
     else if (m.is_move()) next = Move(m);

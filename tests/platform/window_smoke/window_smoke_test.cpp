@@ -35,18 +35,25 @@ FramePixels Pattern() { return FramePixels{g_pattern.data(), kW, kH + 1, kW}; }
 
 class VirtualScreen : public ::testing::Test {
  protected:
+  // One server for the whole program: the desktop layer connects to the
+  // display once and keeps that connection until the process ends.
+  static void SetUpTestSuite() {
+    if (VirtualDisplay::Installed()) started_ = server_.Start("640x480x24");
+  }
+  static void TearDownTestSuite() {
+    StopClipboardWatcher();  // its connection goes before the server does
+    server_.Stop();
+  }
   void SetUp() override {
     if (!VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(server_.Start("640x480x24")) << "Xvfb did not start";
+    ASSERT_TRUE(started_) << "Xvfb did not start";
     display_ = server_.display();
     x_ = XOpenDisplay(display_.c_str());
     ASSERT_NE(x_, nullptr);
   }
   void TearDown() override {
     closegraph();
-    StopClipboardWatcher();  // its connection goes before the server does
     if (x_) XCloseDisplay(x_);
-    server_.Stop();
   }
 
   uint32_t ScreenPixel(int x, int y) {
@@ -61,7 +68,8 @@ class VirtualScreen : public ::testing::Test {
     for (int i = 0; i < n; ++i) delay_fps(60);
   }
 
-  VirtualDisplay server_;
+  static inline VirtualDisplay server_;
+  static inline bool started_ = false;
   std::string display_;
   Display* x_ = nullptr;
 };
@@ -114,6 +122,59 @@ TEST_F(VirtualScreen, ShowsTheFrameAndDeliversKeysAndClicks) {
   EXPECT_TRUE(sawUp);
   EXPECT_TRUE(sawKey);
   EXPECT_TRUE(sawChar);
+}
+
+// A window resized in place while the left button is held, as the grip
+// does at every step: the same window shows the larger frame, and the
+// release given outside the window still arrives.
+TEST_F(VirtualScreen, AResizeInPlaceKeepsTheWindowAndTheHeldButton) {
+  constexpr int kBigW = 320, kBigH = 200;
+  std::vector<uint32_t> big(static_cast<size_t>(kBigW) * (kBigH + 1), 0xFF00FF00);
+  static std::vector<uint32_t>* shown = nullptr;
+  shown = &big;
+  setinitmode(INIT_NOBORDER | INIT_RENDERMANUAL | INIT_NOFORCEEXIT, 40, 30);
+  initgraph(kW, kH, 25);
+  const WindowHandle window = getHWnd();
+  ASSERT_NE(window, 0u);
+  SetWindowFrameSource([] { return FramePixels{shown->data(), kBigW, kBigH + 1, kBigW}; });
+  Frames(10);
+  int wx = 0, wy = 0;
+  GetWindowPosition(&wx, &wy);
+
+  XTestFakeMotionEvent(x_, 0, wx + kW - 5, wy + kH - 5, CurrentTime);
+  XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+  XSync(x_, False);
+  bool sawDown = false;
+  for (int i = 0; i < 60 && !sawDown; ++i) {
+    Frames(1);
+    while (mousemsg())
+      if (getmouse().is_down()) sawDown = true;
+  }
+  ASSERT_TRUE(sawDown);
+
+  resizewindow(kBigW, kBigH);
+  EXPECT_EQ(getHWnd(), window);
+  EXPECT_TRUE(input::AnyButtonHeld());
+  // Out past the new corner, then the release there.
+  XTestFakeMotionEvent(x_, 0, wx + kBigW + 60, wy + kBigH + 60, CurrentTime);
+  XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+  XSync(x_, False);
+  bool sawUp = false;
+  for (int i = 0; i < 60 && !sawUp; ++i) {
+    Frames(1);
+    while (mousemsg()) {
+      const mouse_msg m = getmouse();
+      if (m.is_up() && m.is_left()) {
+        sawUp = true;
+        EXPECT_GT(m.x, kBigW);
+      }
+    }
+  }
+  EXPECT_TRUE(sawUp);
+  EXPECT_FALSE(input::AnyButtonHeld());
+  Frames(5);
+  XSync(x_, False);
+  EXPECT_EQ(ScreenPixel(wx + kBigW - 10, wy + kBigH - 10), 0x00FF00u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "board/panels/panel_input.h"
 #include "commands_fixture.h"
 #include "frame_steps.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -100,6 +101,38 @@ TEST_F(AssistantFrameTest, TheStreamReachesTheReportWhileThePointerRestsOnACard)
   EXPECT_EQ(Editor().FirstVisibleLine(), paged);
   EXPECT_EQ(g_assistantSlots[0].state, AssistantState::ANSWERED);
   EXPECT_EQ(g_llmStatus.load(), kLlmIdle);
+}
+
+// A conversation row acts on the press. A click whose press and release
+// come in one frame, with the pointer resting on the row or arriving with
+// the click, still selects it and opens its Report and Ask.
+TEST_F(AssistantFrameTest, AClickShorterThanAFrameOpensAConversation) {
+  ManualClock clock;
+  CAssistantWindow& w = *g_assistantWindow;
+  OpenPanel(ASSISTANT);
+  ASSERT_GE(g_assistantSlotCount, 1);
+  const int x = w.left + 40, y = w.listTop + 15;
+  const struct {
+    int restX, restY;
+  } rests[] = {{x, y}, {1200, 750}};
+  for (const auto& rest : rests) {
+    SCOPED_TRACE(rest.restX);
+    ClosePanel(REPORT);
+    ClosePanel(ASK);
+    w.selected = -1;
+    clock.Advance(1000);
+    MoveTo(rest.restX, rest.restY);
+    Frames();
+    input::MouseMove(x, y);
+    input::MouseButton(x, y, mouse_flag_left, true);
+    input::MouseButton(x, y, mouse_flag_left, false);
+    Frames(3);
+    EXPECT_EQ(w.selected, 0);
+    EXPECT_GE(FindOpenPanel(REPORT), 0);
+    EXPECT_GE(FindOpenPanel(ASK), 0);
+  }
+  Compose();
+  SaveFrame("assistant_short_click.png");
 }
 
 // 13,000 lines: the thumb keeps a grip, a drag of it crosses the answer,

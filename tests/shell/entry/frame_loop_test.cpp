@@ -1,6 +1,7 @@
 // The frame loop: its rates, its pacing by the (virtual) frame clock, the
 // keyboard step and the states that end it.
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "board/state/view_state.h"
@@ -196,9 +197,38 @@ TEST_F(FrameLoopTest, KeysWaitWhileTheBoardLoads) {
   SetBoardLoadProgress(100.0f);
   g_appState = RUNNING;
   RunFrames(3);
-  // One message a frame: Page Up, then 'a'; the rest stays queued.
+  // Page Up, then 'a', both in the first frame the loaded board allows.
   EXPECT_EQ(Routed(), (std::vector<int>{-4, 'a'}));
   EXPECT_EQ(g_animationMode, ANIM_KEY_INPUT);
+}
+
+// Fast typing: every key queued since the last frame is routed in that
+// frame, in order. A key that starts a board load leaves the rest queued
+// until the board is there.
+TEST_F(FrameLoopTest, EveryQueuedKeyIsRoutedInItsFrameInOrder) {
+  std::string typed;
+  for (int i = 0; i < 103; ++i) typed += static_cast<char>('a' + i % 26);
+  input::Text(typed);
+  input::KeyDown(VK_HOME);
+  input::KeyUp(VK_HOME);
+  RunFrames(2);  // one key a frame would have routed "ab"
+  std::vector<int> expected(typed.begin(), typed.end());
+  expected.push_back(-2);
+  EXPECT_EQ(Routed(), expected);
+
+  Routed().clear();
+  g_frameLoopCalls.routeKey = [](int code) {
+    Routed().push_back(code);
+    if (code == 'x') SetBoardLoadProgress(25.0f);
+  };
+  input::Text("wxyz");
+  g_appState = RUNNING;
+  RunFrames(3);
+  EXPECT_EQ(Routed(), (std::vector<int>{'w', 'x'}));
+  SetBoardLoadProgress(100.0f);
+  g_appState = RUNNING;
+  RunFrames(2);
+  EXPECT_EQ(Routed(), (std::vector<int>{'w', 'x', 'y', 'z'}));
 }
 
 TEST_F(FrameLoopTest, ArrangementKeysRouteOncePerPress) {

@@ -215,6 +215,50 @@ TEST_F(InputTest, AResizeBelowTheMinimumStoresTheMinimum) {
   EXPECT_EQ(card->x, x);
 }
 
+// The corner pulled outward runs ahead of the card onto the empty board:
+// the card grows with it and the board stays where it is.
+TEST_F(InputTest, ACardsCornerPulledOutwardResizesTheCardNotTheBoard) {
+  CCaseView* card = Card(1);
+  const int x = card->x, y = card->y, w = card->width, h = card->height;
+  const int ox = g_boardView.originX, oy = g_boardView.originY;
+  Drag(x + w - 3, y + h - 3, 200, 160);
+  EXPECT_EQ(g_boardView.originX, ox);
+  EXPECT_EQ(g_boardView.originY, oy);
+  EXPECT_EQ(card->x, x);
+  EXPECT_EQ(card->width, w + 197);  // from the corner to the release point
+  EXPECT_EQ(card->height, h + 157);
+  EXPECT_EQ(+card->record->pictureWidth, w + 197);
+  EXPECT_EQ(g_cardResizing, 0);
+  Frames();
+  SaveFrame("card_corner_pulled_out.png");
+}
+
+// A right click that comes in the same frame as the move to its point opens
+// the menu for what lies under that point, not under the pointer's last
+// resting place.
+TEST_F(InputTest, ARightClickTakesTheRegionUnderItsOwnPoint) {
+  static int32_t menuRegion;
+  g_inputCalls.openMenu = [](int region, int, int) { menuRegion = region; };
+  const int cardX = Card(1)->x + 40, cardY = Card(1)->y + 10;
+  const int boardX = 1200, boardY = 750;
+  struct Case {
+    int restX, restY, clickX, clickY;
+    int32_t region;
+  } cases[] = {{cardX, cardY, boardX, boardY, REGION_EMPTY_BOARD},
+               {boardX, boardY, cardX, cardY, kRegionCardBase + 1}};
+  for (const Case& c : cases) {
+    MoveTo(c.restX, c.restY);
+    Frames();
+    menuRegion = REGION_NONE;
+    input::MouseMove(c.clickX, c.clickY);
+    input::MouseButton(c.clickX, c.clickY, mouse_flag_right, true);
+    input::MouseButton(c.clickX, c.clickY, mouse_flag_right, false);
+    Frames();
+    EXPECT_EQ(menuRegion, c.region) << c.clickX;
+    EXPECT_EQ(g_boardView.rightClickX, c.clickX);
+  }
+}
+
 TEST_F(InputTest, DraggingTheEmptyBoardPansToEachBound) {
   const int far = 9000;
   struct Way {
