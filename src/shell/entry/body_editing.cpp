@@ -1,9 +1,5 @@
-// The card body's editor joined to its caret placement and selection, the
-// caret's blink and the cut case.
-#include "board/body/body_editor.h"
+// The card body's caret joined to the blink and the boxes of the shell.
 #include "board/body/body_layout.h"
-#include "board/body/body_mouse.h"
-#include "board/cases/case_move.h"
 #include "shell/bars/ticker.h"
 #include "shell/boxes/new_box.h"
 #include "shell/boxes/rename_box.h"
