@@ -25,11 +25,7 @@
 
 class UserPathsTest : public CommandsTest, public FrameSteps {
  protected:
-  UserPathsTest() {
-    caseY_ = 300;  // below the top bar, above the timeline
-    Clock() = &clock_;
-  }
-  ~UserPathsTest() override { Clock() = nullptr; }
+  UserPathsTest() { caseY_ = 300; }  // below the top bar, above the timeline
 
   void PrepareHeader() override {
     ObjectKey key{};
@@ -77,10 +73,15 @@ class UserPathsTest : public CommandsTest, public FrameSteps {
     Frames();
   }
   // A left click, the pointer resting there one frame first so that the
-  // press takes that place's region. The clock moves on first, so that two
-  // clicks are never taken for a double click.
+  // press takes that place's region. Its press is stamped a second later
+  // than the last one, so that two clicks are never taken for a double
+  // click; the clock stands in only for the click's frames, since threads
+  // left by earlier tests would race through their sleeps on it.
   static void Click(int x, int y) {
-    Clock()->Advance(kClickApartMs);
+    static uint32_t later = 0;
+    later += 1000;
+    ManualClock clock;
+    clock.Advance(later);
     MoveTo(x, y);
     Press(x, y);
     Release(x, y);
@@ -131,19 +132,9 @@ class UserPathsTest : public CommandsTest, public FrameSteps {
     }
     return false;
   }
-  // The clock of the test: it moves only when told, or by a Sleep.
-  static ManualClock*& Clock() {
-    static ManualClock* clock = nullptr;
-    return clock;
-  }
-  static constexpr uint32_t kClickApartMs = 1000;
-
   static std::string ClipboardText() {
     std::string text;
     ClipboardGetText(&text);
     return text;
   }
-
- private:
-  ManualClock clock_;
 };

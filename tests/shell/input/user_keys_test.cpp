@@ -85,8 +85,9 @@ TEST_F(UserKeysTest, ARightDragPansUntilTheReleaseAndSpringsBack) {
 }
 
 // A still left press counts as long only once more than 0.4 s have passed
-// on the test's clock; the release ends it.
+// on the clock, and then at once; the release ends it.
 TEST_F(UserKeysTest, AStillPressIsLongPastFourTenthsOfASecondUntilItsRelease) {
+  ManualClock clock;
   ResetDwell();
   MoveTo(kEmptyX, kEmptyY);
   Press(kEmptyX, kEmptyY);
@@ -96,7 +97,9 @@ TEST_F(UserKeysTest, AStillPressIsLongPastFourTenthsOfASecondUntilItsRelease) {
   const uint32_t waited = GetTickCount() - start;
   EXPECT_EQ(g_dwellState.load(), DWELL_LONG_PRESS);
   EXPECT_GT(waited, 400u);
-  EXPECT_LE(waited, 420u);
+  // 42 counted steps (41 sleeps of 10 ms); fewer when a thread left by an
+  // earlier test moved the clock on with a sleep of its own meanwhile.
+  EXPECT_LE(g_dwellTicks.load(), 42);
   Release(kEmptyX, kEmptyY);
   EXPECT_EQ(g_dwellState.load(), DWELL_IDLE);
 }
