@@ -27,6 +27,7 @@
 #include "shell/start/start_window.h"
 #include "shell/view/backdrop.h"
 #include "shell/view/main_view.h"
+#include "shell/view/panel_sets.h"
 #include "shell/view/skin.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
@@ -74,6 +75,8 @@ class MainViewTest : public ::testing::Test {
   void TearDown() override {
     delete g_mainView;
     g_mainView = nullptr;
+    ClearPanelSets();  // the next test's view gets only the sets it installs
+    g_backdropOffsetX = g_backdropOffsetY = 0;  // zoom steps shift the depth layer
     g_mainViewCalls = {};
     g_frameDrawCalls = {};
     g_frameLoopCalls = {};

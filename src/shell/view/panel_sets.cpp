@@ -22,6 +22,8 @@ void RegisterPanelSet(const PanelSet& set) {
   Sets().push_back(set);
 }
 
+void ClearPanelSets() { Sets().clear(); }
+
 void CreatePanelSets() {
   for (const PanelSet& s : Sets())
     if (s.create) s.create();

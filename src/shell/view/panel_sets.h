@@ -17,6 +17,9 @@ struct PanelSet {
 };
 
 void RegisterPanelSet(const PanelSet& set);
+// Forgets every registered set, once the main view that used them is gone
+// (a test's view; the next start registers its sets again).
+void ClearPanelSets();
 
 void CreatePanelSets();
 void LayoutPanelSets(bool skinChanged);

@@ -1,0 +1,107 @@
+// Keys and gestures as a user gives them, through the input queue and the
+// frame loop: Ctrl+D, Esc during a link drag, the right-button pan that
+// springs back, and the still press that counts as long. (Ctrl+T is with
+// the timeline's paths in view/user_paths_test.cpp.)
+#include "analysis/explorer.h"
+#include "board/cases/link_drag.h"
+#include "board/panels/panel_stack.h"
+#include "platform/clock.h"
+#include "shell/commands/menu_context.h"
+#include "shell/input/mouse_state.h"
+#include "shell/view/main_view.h"
+#include "storage/related_nodes.h"
+#include "user_paths_fixture.h"
+
+namespace {
+
+class UserKeysTest : public UserPathsTest {
+ protected:
+  // A point of the empty board, clear of cards and panels.
+  static constexpr int kEmptyX = 900, kEmptyY = 700;
+};
+
+// Ctrl+D runs the sort command of the place under the pointer: over a
+// card it opens the explorer on that card; over the empty board, whose
+// menu has no sort row, it only remembers that there is none.
+TEST_F(UserKeysTest, CtrlDSortsWhatThePointerIsOn) {
+  PointAt(kEmptyX, kEmptyY);
+  ASSERT_EQ(g_hoverRegion, REGION_EMPTY_BOARD);
+  Type(4);
+  EXPECT_EQ(g_lastDefaultCommand, -1);
+  EXPECT_EQ(g_explorerState, -1);
+
+  PointAt(Card(1).x + 60, Card(1).y + 60);
+  ASSERT_EQ(g_hoverRegion, CardRegion(1));
+  Type(4);
+  EXPECT_EQ(g_lastDefaultCommand, CMD_SORT);
+  ASSERT_GE(g_explorerState, 0);
+  EXPECT_TRUE(SameCase(g_relationExplorer->root.key, Card(1).ref));
+  CloseExplorerIfOpen();
+}
+
+// Esc during a link drag ends the drag and nothing else, even with the
+// menu open; the next Esc closes the menu.
+TEST_F(UserKeysTest, EscCancelsALinkDragBeforeTheMenu) {
+  RightClick(Card(0).x + 60, Card(0).y + 60);
+  ASSERT_EQ(g_autoMenuVisible, 0);
+  Type('a');  // 关联(A): the drag starts from the card
+  ASSERT_TRUE(LinkDragRunning());
+  Menu().Build(REGION_EMPTY_BOARD, kEmptyX, kEmptyY, -1);
+  ASSERT_EQ(g_autoMenuVisible, 0);
+  Type(27);
+  EXPECT_FALSE(LinkDragRunning());
+  EXPECT_EQ(g_linkDragKind, -1);
+  EXPECT_EQ(g_mouseState.load(), MouseState::LINK_CANCELLED);
+  EXPECT_EQ(g_autoMenuVisible, 0);
+  Type(27);
+  EXPECT_EQ(g_autoMenuVisible, -1);
+  // The card still has no link.
+  EXPECT_EQ(+RecordOf(0).linkCount, 0);
+}
+
+// A right drag pans the board while it lasts; at the release the board is
+// back where it was at the press and no menu opens.
+TEST_F(UserKeysTest, ARightDragPansUntilTheReleaseAndSpringsBack) {
+  const int32_t ox = g_boardView.originX, oy = g_boardView.originY;
+  const int32_t cardX = Card(0).x;
+  input::MouseMove(kEmptyX, kEmptyY);
+  Frames();
+  input::MouseButton(kEmptyX, kEmptyY, mouse_flag_right, true);
+  Frames();
+  for (int step = 1; step <= 4; ++step) {
+    input::MouseMove(kEmptyX - 30 * step, kEmptyY - 20 * step);
+    Frames();
+  }
+  EXPECT_EQ(g_mouseState.load(), MouseState::RIGHT_PANNING);
+  EXPECT_EQ(g_boardView.originX, ox - 120);
+  EXPECT_EQ(g_boardView.originY, oy - 80);
+  EXPECT_EQ(Card(0).x, cardX - 120);
+  input::MouseButton(kEmptyX - 120, kEmptyY - 80, mouse_flag_right, false);
+  Frames(2);
+  EXPECT_EQ(g_boardView.originX, ox);
+  EXPECT_EQ(g_boardView.originY, oy);
+  EXPECT_EQ(Card(0).x, cardX);
+  EXPECT_EQ(g_autoMenuVisible, -1);
+}
+
+// A still left press counts as long only once more than 0.4 s have passed
+// on the clock, and then at once; the release ends it.
+TEST_F(UserKeysTest, AStillPressIsLongPastFourTenthsOfASecondUntilItsRelease) {
+  ManualClock clock;
+  ResetDwell();
+  MoveTo(kEmptyX, kEmptyY);
+  Press(kEmptyX, kEmptyY);
+  ASSERT_EQ(g_mouseState.load(), MouseState::LEFT_PRESSED);
+  const uint32_t start = GetTickCount();
+  HoverDwellStep();  // the long-press thread's pass, on this thread
+  const uint32_t waited = GetTickCount() - start;
+  EXPECT_EQ(g_dwellState.load(), DWELL_LONG_PRESS);
+  EXPECT_GT(waited, 400u);
+  // 42 counted steps (41 sleeps of 10 ms); fewer when a thread left by an
+  // earlier test moved the clock on with a sleep of its own meanwhile.
+  EXPECT_LE(g_dwellTicks.load(), 42);
+  Release(kEmptyX, kEmptyY);
+  EXPECT_EQ(g_dwellState.load(), DWELL_IDLE);
+}
+
+}  // namespace
