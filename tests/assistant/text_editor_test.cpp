@@ -205,12 +205,12 @@ TEST_F(Editor, CtrlDragScrollsTheViewWhileSelecting) {
     const int x = e->TextLeft() + 1, y0 = e->TextTop() + 1, lh = e->LineHeight();
     e->OnMouse(true, x, y0);
     e->OnDrag(x, y0, 0, 0, 1);
-    g_ctrl = c.ctrl;
+    g_ctrlHeld = c.ctrl ? 1 : 0;
     for (int step = 1; step <= 10; ++step) {
       e->OnMouse(true, x, y0 + step * lh);
       e->OnDrag(x, y0 + step * lh, 0, lh, 2);
     }
-    g_ctrl = false;
+    g_ctrlHeld = 0;
     e->OnRelease(0, x, y0 + 10 * lh);
     EXPECT_EQ(e->FirstVisibleLine(), c.firstLine);
     std::string expected;

@@ -260,10 +260,6 @@ bool TimelineEntryAt(ListHit* hit) {
   return true;
 }
 
-void BuildTimelineLinkCurves() {
-  if (g_timelinePanel) g_timelinePanel->BuildLinkCurves();
-}
-
 // ---- link drag ----------------------------------------------------------------
 
 namespace {

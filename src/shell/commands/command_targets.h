@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "board/panels/right_bar.h"
+#include "board/panels/timeline_panel.h"
 #include "platform/image.h"
 #include "storage/node_ref.h"
 #include "storage/object_key.h"
@@ -93,7 +94,7 @@ void ProblemLabelRenamed(int32_t problem);
 // ---- search, timeline ----
 bool SearchHitAt(ListHit* hit);
 bool TimelineEntryAt(ListHit* hit);
-void BuildTimelineLinkCurves();
+
 
 // ---- relation explorer (command_targets_explorer.cpp) ----
 bool ExplorerSelectedCase(NodeRef* node);

@@ -7,7 +7,7 @@
 #include "board/state/input_state.h"
 #include "board/state/view_state.h"
 #include "program_fixture.h"
-#include "shell/input/input_calls.h"
+#include "shell/input/input_routing.h"
 
 namespace {
 

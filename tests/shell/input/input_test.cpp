@@ -237,8 +237,7 @@ TEST_F(InputTest, ACardsCornerPulledOutwardResizesTheCardNotTheBoard) {
 // the menu for what lies under that point, not under the pointer's last
 // resting place.
 TEST_F(InputTest, ARightClickTakesTheRegionUnderItsOwnPoint) {
-  static int32_t menuRegion;
-  g_inputCalls.openMenu = [](int region, int, int) { menuRegion = region; };
+  CreateAutoMenu();
   const int cardX = Card(1)->x + 40, cardY = Card(1)->y + 10;
   const int boardX = 1200, boardY = 750;
   struct Case {
@@ -249,13 +248,14 @@ TEST_F(InputTest, ARightClickTakesTheRegionUnderItsOwnPoint) {
   for (const Case& c : cases) {
     MoveTo(c.restX, c.restY);
     Frames();
-    menuRegion = REGION_NONE;
     input::MouseMove(c.clickX, c.clickY);
     input::MouseButton(c.clickX, c.clickY, mouse_flag_right, true);
     input::MouseButton(c.clickX, c.clickY, mouse_flag_right, false);
     Frames();
-    EXPECT_EQ(menuRegion, c.region) << c.clickX;
+    ASSERT_TRUE(AutoMenuShown()) << c.clickX;
+    EXPECT_EQ(g_autoMenu->region, c.region) << c.clickX;
     EXPECT_EQ(g_boardView.rightClickX, c.clickX);
+    CloseAutoMenu();
   }
 }
 
