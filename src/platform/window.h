@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -101,4 +102,9 @@ std::vector<uint32_t> LastFrame();
 void SetScreen(int width, int height, ScreenRect workArea);
 void SetForeground(bool foreground);
 void CloseByUser();  // as if the user closed the window
+// Runs `act` at the end of every paced frame, resting ones included, on the
+// thread that paces them: a test acts there as the desktop would between
+// two frames (input, a window closed, the program told to stop). An empty
+// one acts no more.
+void SetBetweenFrames(std::function<void()> act);
 }  // namespace headless_window

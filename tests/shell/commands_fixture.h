@@ -44,7 +44,6 @@ class CommandsTest : public MainViewTest {
     MainViewTest::TearDown();
     g_inputCalls = {};
     g_commandCalls = {};
-    g_entryCalls = {};
     g_peerCount = 0;
     DrainEvents();
     clipboard_memory::Clear();

@@ -74,11 +74,7 @@ class MainViewTest : public ::testing::Test {
   void TearDown() override {
     delete g_mainView;
     g_mainView = nullptr;
-    g_mainViewCalls = {};
-    g_frameDrawCalls = {};
-    g_frameLoopCalls = {};
     g_regionSources = {};
-    g_backdropCalls = {};
     closegraph();
     CloseWorkspaceHeader();
     ResetStores();

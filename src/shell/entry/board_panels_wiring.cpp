@@ -24,7 +24,6 @@
 #include "shell/entry/call_point.h"
 #include "shell/entry/frame_draw.h"
 #include "shell/input/input_calls.h"
-#include "shell/view/backdrop.h"
 #include "shell/view/main_view.h"
 #include "shell/view/panel_sets.h"
 #include "shell/view/problem_labels.h"
@@ -97,12 +96,6 @@ bool DrawPanel(int32_t id) {
     default:
       return false;
   }
-}
-
-void SelectFrontCaseOnTimeline() {
-  if (!g_timelinePanel) return;
-  if (g_caseViewCount > 0) g_timelinePanel->SelectCase(0, g_currentFrame, ShownBoard(), g_caseViewOrder[0]);
-  else g_timelinePanel->Refresh();
 }
 
 void InstallPanelInput() {
@@ -181,24 +174,28 @@ void InstallPanelInput() {
 
 }  // namespace
 
+void CreateTimelinePanel() {
+  delete g_timelinePanel;
+  g_timelinePanel = new CTimelinePanel();
+  g_timelinePanel->Layout();
+}
+
+void SelectFrontCaseOnTimeline() {
+  if (!g_timelinePanel) return;
+  if (g_caseViewCount > 0) g_timelinePanel->SelectCase(0, g_currentFrame, ShownBoard(), g_caseViewOrder[0]);
+  else g_timelinePanel->Refresh();
+}
+
+void DrawTimelinePanel() {
+  if (g_timelinePanel) g_timelinePanel->Draw(g_frameImage);
+}
+
+void ApplyFirstSentry() {
+  if (ComputeSentryWindow(0) == kSentryOk) ApplySentryHighlights(0);
+}
+
 void InstallBoardPanels() {
   RegisterPanelSet(PanelSet{CreatePanels, LayoutPanels, FreePanels, DrawPanel});
-  g_mainViewCalls.createTimelinePanel = [] {
-    delete g_timelinePanel;
-    g_timelinePanel = new CTimelinePanel();
-    g_timelinePanel->Layout();
-  };
-  g_mainViewCalls.selectTimelineCase = SelectFrontCaseOnTimeline;
-  g_mainViewCalls.applyFirstSentry = [] {
-    if (ComputeSentryWindow(0) == kSentryOk) ApplySentryHighlights(0);
-  };
-  g_frameDrawCalls.drawTimeline = [] {
-    if (g_timelinePanel) g_timelinePanel->Draw(g_frameImage);
-  };
-  g_frameDrawCalls.drawCasePreview = DrawCasePreview;
-  g_backdropCalls.drawNavigator = [](PIMAGE target) {
-    if (g_navigator && g_currentFrame == 0) g_navigator->Draw(target);
-  };
 
   g_inputCalls.updateCasePreview = [](int x, int y) { UpdateCasePreview(x, y); };
   g_inputCalls.clearCasePreview = HideCasePreview;

@@ -1,8 +1,8 @@
-// Points the input routing, the frame's drawing and the main view at the
+// Points the input routing and the board's hooks at the
 // case operations of the board: the link drag and its drop, the problem
 // picker, the zoom steps, the map-marker clicks, the cut case, the lines
-// of the front card and of map cards, the first note of a new workspace
-// and the reference collections of a card.
+// of the front card and of map cards and the reference collections of a
+// card.
 #include "shell/entry/case_operations_wiring.h"
 
 #include "analysis/assessment_window.h"
@@ -21,7 +21,6 @@
 #include "collab/change_event_queue.h"
 #include "platform/threads.h"
 #include "shell/entry/animation_mode.h"
-#include "shell/entry/frame_draw.h"
 #include "shell/input/input_calls.h"
 #include "shell/view/backdrop.h"
 #include "shell/view/board_draw.h"
@@ -56,12 +55,6 @@ void ValueChangedByButton(CCaseView& view, int32_t index) {
     if (auto event = NewValueEvent(EDIT_VALUE, view.ref, *record, index)) QueueChangeEvent(std::move(event));
 }
 
-void CreateFirstNote() {
-  ObjectKey key{};
-  MakeObjectKey(kKindCaseNote, &key);
-  NewCase("第一个便签", &key, kKindCaseNote);
-}
-
 void CollectReferences(int slot) {
   if (slot < 0 || slot >= kCaseSlots || !g_caseViews[slot]) return;
   CollectReferencingProblems(*g_caseViews[slot]);
@@ -80,8 +73,6 @@ void InstallCaseOperations() {
   g_inputCalls.endLinkDragWithoutDrop = [] { CancelLinkDrag(); };
   g_inputCalls.dropLinkDrag = DropAtRelease;
   g_caseViewHooks.linkDragOnCards = [] { return LinkDragRunning() && !ProblemPickerOpen(); };
-  g_frameDrawCalls.drawProblemPicker = [] { DrawProblemPicker(nullptr); };
-  g_frameDrawCalls.drawLinkDragOverlay = [] { DrawLinkDragOverlay(nullptr); };
   g_linkDropTargets.refreshAssessments = [](const NodeRef& a, const NodeRef& b) {
     RefreshAssessmentsForChangedNode(a);
     RefreshAssessmentsForChangedNode(b);
@@ -107,6 +98,4 @@ void InstallCaseOperations() {
 
   // Lines and references.
   g_collectCardReferences = CollectReferences;
-
-  g_mainViewCalls.createFirstNote = CreateFirstNote;
 }

@@ -1,8 +1,7 @@
 // Wiring of the board's case operations into the shell's call points.
 #pragma once
 
-// Sets every call point of the input routing, frame drawing, board drawing
-// and main view that the case operations answer. Called once at start-up,
-// before the main view is made (its constructor makes a new workspace's
-// first note).
+// Sets every call point of the input routing and the board that the case
+// operations answer. Called once at start-up, before the main view is
+// made.
 void InstallCaseOperations();

@@ -5,16 +5,13 @@
 #include "collab/apply_change.h"
 #include "collab/change_event_queue.h"
 #include "platform/window.h"
-#include "shell/entry/frame_loop.h"
 
 void InstallChangeApplier() {
   g_applyCalls.explorerOpen = [] { return g_explorerState >= 0; };
-  // The program tests step the frame loop through this same call; one they
-  // set before the program starts stays theirs.
-  if (!g_frameLoopCalls.applyIncomingChange)
-    g_frameLoopCalls.applyIncomingChange = [] {
-      if (IncomingChangeCount() == 0) return;
-      ApplyIncomingChange();
-      RequestRedraw();  // the window shows the change
-    };
+}
+
+void ApplyNextIncomingChange() {
+  if (IncomingChangeCount() == 0) return;
+  ApplyIncomingChange();
+  RequestRedraw();  // the window shows the change
 }

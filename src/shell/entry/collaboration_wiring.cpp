@@ -7,7 +7,6 @@
 #include "collab/change_event_queue.h"
 #include "collab/collab_calls.h"
 #include "collab/discovered_workspaces.h"
-#include "collab/lan_discovery.h"
 #include "collab/peer_list_panel.h"
 #include "collab/peer_mesh.h"
 #include "collab/peer_table.h"
@@ -16,7 +15,6 @@
 #include "shell/entry/call_point.h"
 #include "shell/entry/frame_draw.h"
 #include "shell/entry/load_workspace_thread.h"
-#include "shell/entry/program_entry.h"
 #include "shell/input/input_calls.h"
 #include "shell/start/start_window.h"
 #include "shell/view/main_view.h"
@@ -25,10 +23,6 @@
 #include "storage/workspace_header.h"
 
 namespace {
-
-void SetIfUnset(void (**call)(), void (*value)()) {
-  if (!*call) *call = value;
-}
 
 PeerListLook CurrentLook() {
   PeerListLook look;
@@ -116,18 +110,15 @@ void InstallPeerListPanel() {
 
 }  // namespace
 
+void PrepareCollaboration() {
+  ClearPeerTable();
+  ClearDiscoveredWorkspaces();
+  g_joinWorkspaceFolder = g_defaultWorkspaceFolder;
+  SetChangeEventSender(SendChangeToPeers);
+}
+
 void InstallCollaboration() {
   InstallPeerListPanel();
-  // A start-up call set before (a test's own) is kept.
-  SetIfUnset(&g_entryCalls.prepareCollaboration, [] {
-    ClearPeerTable();
-    ClearDiscoveredWorkspaces();
-    g_joinWorkspaceFolder = g_defaultWorkspaceFolder;
-    SetChangeEventSender(SendChangeToPeers);
-  });
-  SetIfUnset(&g_entryCalls.startLanDiscovery, StartLanDiscovery);
-  SetIfUnset(&g_entryCalls.startScanListDiscovery, StartScanListDiscovery);
-  SetIfUnset(&g_entryCalls.sayByeToPeers, BroadcastBye);
   g_collabCalls.startWorkspaceLoad = StartLoadWorkspace;
   // The join runs on its own thread: only the text is set here, the window
   // shows it when the main window opens.

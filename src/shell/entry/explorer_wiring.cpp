@@ -1,13 +1,11 @@
 // The relation explorer reached from the key router, the mouse dispatcher,
-// the hover step, the frame, the backdrop, the board switch and the
-// assessment windows.
+// the hover step, the board switch and the assessment windows.
 #include "analysis/assessment_window.h"
 #include "analysis/explorer.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/board_hooks.h"
 #include "shell/bars/ticker.h"
 #include "shell/entry/animation_mode.h"
-#include "shell/entry/frame_draw.h"
 #include "shell/input/input_calls.h"
 #include "shell/view/backdrop.h"
 #include "shell/view/main_view.h"
@@ -30,12 +28,6 @@ void InstallExplorer() {
     RefreshExplorerBackdrop();
     g_relationExplorer->CloseOverlay();
   };
-  g_frameDrawCalls.drawExplorer = [] {
-    if (g_relationExplorer) g_relationExplorer->Draw();
-  };
-  g_frameDrawCalls.applyExplorerSentryHighlights = [] { return ApplyPendingExplorerSentryMarks(); };
-  g_backdropCalls.renderExplorer = [](PIMAGE target) { RenderExplorerBackdrop(target); };
-  g_backdropCalls.paintProblemExplorer = [](PIMAGE target) { return PaintProblemExplorer(target); };
   g_assessmentHooks.explorerClearRings = [] { ClearExplorerPulseRings(); };
   g_assessmentHooks.explorerMarkNode = [](const NodeRef& node, float actual) { SetExplorerPulseRing(actual, node); };
   g_explorerHooks.refreshExplorerBackdrop = [] { RefreshExplorerBackdrop(); };

@@ -10,6 +10,7 @@
 #include "board/state/view_state.h"
 #include "platform/key_code.h"
 #include "platform/pending_char.h"
+#include "shell/commands/command_set.h"
 #include "shell/entry/animation_mode.h"
 #include "shell/entry/call_point.h"
 #include "shell/entry/frame_loop.h"
@@ -112,11 +113,9 @@ bool GlobalShortcut(int key) {
       }
       return true;
     case kKeyCtrlD: {
-      const int command = g_frameLoopCalls.defaultCommand
-                              ? g_frameLoopCalls.defaultCommand(g_hoverRegion, g_mouseX, g_mouseY, 2)
-                              : -1;
+      const int command = DefaultCommandAt(g_hoverRegion, g_mouseX, g_mouseY, 2);
       g_lastDefaultCommand = command;
-      if (command == kSortCommand) CallIfSet(g_frameLoopCalls.executeCommand, command);
+      if (command == kSortCommand) ExecuteMenuCommand(command);
       return false;
     }
     case kKeyCtrlR:

@@ -2,6 +2,7 @@
 
 #include "analysis/assessment_window.h"
 #include "analysis/explorer.h"
+#include "board/cases/case_lifecycle.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/app_state.h"
 #include "board/state/board_hooks.h"
@@ -10,7 +11,13 @@
 #include "board/state/view_state.h"
 #include "platform/canvas_window.h"
 #include "platform/draw.h"
+#include "shell/bars/bars.h"
+#include "shell/bars/tool_bar.h"
 #include "shell/bars/top_bar.h"
+#include "shell/boxes/new_box.h"
+#include "shell/commands/command_set.h"
+#include "shell/commands/commands.h"
+#include "shell/entry/board_panels.h"
 #include "shell/entry/call_point.h"
 #include "shell/entry/frame_draw.h"
 #include "shell/input/input_calls.h"
@@ -22,7 +29,6 @@
 #include "storage/workspace_load.h"
 
 CMainView* g_mainView = nullptr;
-MainViewCalls g_mainViewCalls;
 
 uint8_t g_boardManagerOpen = 0;
 uint8_t g_assistantOpen = 0;
@@ -80,7 +86,8 @@ CMainView::CMainView(int width, int height) {
     g_prevFocusRegion = REGION_NONE;
     RestoreFocus();
   };
-  CallIfSet(g_mainViewCalls.createToolBar);
+  delete g_toolBar;
+  g_toolBar = new CToolBar();
   g_topBar = new CTopBar();
 
   ReloadPanelFlags();
@@ -95,7 +102,7 @@ CMainView::CMainView(int width, int height) {
   LoadSkinImages();
   LoadCardIcons();
   CreatePanelSets();
-  CallIfSet(g_mainViewCalls.createCommandSet);
+  CreateCommandSet();
   CreateAssessmentWindows();
   CreateRelationExplorer();
   InstallAssessmentRouting();
@@ -105,13 +112,13 @@ CMainView::CMainView(int width, int height) {
   g_assessmentHooks.resizeGrip = []() -> PCIMAGE {
     return g_mainView ? g_mainView->gripImages[CurrentSkinColumn()] : nullptr;
   };
-  CallIfSet(g_mainViewCalls.setUpLeftBar);
+  CreateBarPanels();
 
   LoadShownBoard(*this);
 
   if (g_workspaceHeader.viewLockPassword[0] != '\0') {
     g_viewLocked = 1;
-    CallIfSet(g_mainViewCalls.openUnlockBox);
+    OpenBox(BOX_UNLOCK, -1, -1);
   } else {
     g_viewLocked = 0;
   }
@@ -119,23 +126,27 @@ CMainView::CMainView(int width, int height) {
   Resize(width, height);
   DrawStatusDots();
 
-  CallIfSet(g_mainViewCalls.createTimelinePanel);
+  CreateTimelinePanel();
   g_timelineOpen = 1;
   OpenPanel(TIMELINE);
   CallIfSet(g_inputCalls.setLeftBarIcon, static_cast<int>(TIMELINE), 2);
-  CallIfSet(g_mainViewCalls.selectTimelineCase);
+  SelectFrontCaseOnTimeline();
 
-  if (g_newWorkspace.exchange(0) == 1) CallIfSet(g_mainViewCalls.createFirstNote);
+  if (g_newWorkspace.exchange(0) == 1) {
+    ObjectKey key{};
+    MakeObjectKey(kKindCaseNote, &key);
+    NewCase("第一个便签", &key, kKindCaseNote);
+  }
 
   PaintProblemBackdrop();
-  CallIfSet(g_mainViewCalls.applyFirstSentry);
-  CallIfSet(g_mainViewCalls.restoreToolBarMode);
+  ApplyFirstSentry();
+  LayoutToolBarForCurrentTab();
 }
 
 CMainView::~CMainView() {
   SaveBoardStateToHeader();
   FreePanelSets();
-  CallIfSet(g_mainViewCalls.freeCommandSet);
+  FreeCommandSet();
   RemoveAssessmentRouting();
   FreeAssessmentWindows();
   FreeRelationExplorer();

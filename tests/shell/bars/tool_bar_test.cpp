@@ -113,10 +113,7 @@ TEST_F(ToolBarTest, AssistantWithAConversationFocusesAskInFrontOfReport) {
 TEST_F(ToolBarTest, NodeItemsIgnoreClicksWithoutASelectedCard) {
   Log().clear();
   g_barCalls.buildMenu = [](int, int, int, int kind) { Log().push_back("menu" + std::to_string(kind)); };
-  g_frameLoopCalls.defaultCommand = [](int, int, int, int kind) {
-    Log().push_back("default" + std::to_string(kind));
-    return -1;
-  };
+  g_lastDefaultCommand = -7;  // no item asks for a default command
   ShowCaseActionBar(RIGHT_BAR);
   ASSERT_EQ(SelectedNodeRecord(), nullptr);
   CCaseView* card = g_caseViews[0];
@@ -132,6 +129,7 @@ TEST_F(ToolBarTest, NodeItemsIgnoreClicksWithoutASelectedCard) {
   ClickItem(kItemStatus);
   ClickItem(kItemPin);
   EXPECT_EQ(Log(), (std::vector<std::string>{"menu12"}));
+  EXPECT_EQ(g_lastDefaultCommand, -7);
   EXPECT_NE(card->record->pinned, pinned);
   // Inactive faces: the frame under item 10 is the item's `_2` image.
   ShowCaseActionBar(RIGHT_BAR);

@@ -38,9 +38,7 @@ class CaseOperationsWiringTest : public MainViewTest, public FrameSteps {
     g_zoomAnimation = ZoomAnimation{};
     g_zoomHooks = ZoomHooks{};
     g_inputCalls = {};
-    g_frameDrawCalls = {};
     g_caseViewHooks = {};
-    g_mainViewCalls = {};
     g_linkDropTargets = {};
     g_collectCardReferences = nullptr;
     while (g_outgoingChanges.Head()) g_outgoingChanges.PopHead();

@@ -88,65 +88,57 @@ TEST_F(FrameDrawTest, RulersAlongTheEdges) {
   EXPECT_EQ(Pixel(400, 133), SkinBackgroundColour(SKIN_WHITE));
 }
 
-TEST_F(FrameDrawTest, LayersInOrder) {
+TEST_F(FrameDrawTest, PanelsBackToFront) {
   static bool explorer = false;
   explorer = false;
   g_regionSources.explorerOpen = [] { return explorer; };
-  g_frameDrawCalls.drawExplorer = [] { Layers().push_back("explorer"); };
-  g_frameDrawCalls.drawTimeline = [] { Layers().push_back("timeline"); };
   PanelSet panels;
   panels.draw = [](int32_t id) {
     Layers().push_back("panel " + std::to_string(id));
     return true;
   };
   RegisterPanelSet(panels);
-  g_frameDrawCalls.drawProblemLabels = [] { Layers().push_back("labels"); };
-  g_frameDrawCalls.drawToolBar = [] { Layers().push_back("tool bar"); };
-  g_frameDrawCalls.drawModalOverlay = [] { Layers().push_back("modal"); };
-  g_frameDrawCalls.drawCasePreview = [] { Layers().push_back("preview"); };
-  g_frameDrawCalls.drawProblemPicker = [] { Layers().push_back("picker"); };
-  g_frameDrawCalls.drawLinkDragOverlay = [] { Layers().push_back("link drag"); };
   ResetPanelStack();
   for (int32_t id : {ABOUT, TIMELINE, BOARD_MANAGER, SEARCH}) OpenPanel(id);
 
   ASSERT_EQ(Compose(), 0);
-  EXPECT_EQ(Layers(), (std::vector<std::string>{"timeline", "panel 4", "panel 5", "panel 1",
-                                                "labels", "tool bar", "modal", "picker",
-                                                "link drag"}));
-  // Another frame shown: no board manager. Ctrl held: the preview card.
+  EXPECT_EQ(Layers(), (std::vector<std::string>{"panel 4", "panel 5", "panel 1"}));
+  // Another frame shown: no board manager; the explorer open beneath them.
   Layers().clear();
   g_currentFrame = 1;
   g_ctrlHeld = 1;
   explorer = true;
   ASSERT_EQ(Compose(), 0);
   g_currentFrame = 0;
-  EXPECT_EQ(Layers(), (std::vector<std::string>{"explorer", "timeline", "panel 4", "panel 1",
-                                                "labels", "tool bar", "modal", "preview",
-                                                "picker", "link drag"}));
+  EXPECT_EQ(Layers(), (std::vector<std::string>{"panel 4", "panel 1"}));
 }
 
+// Released over the close button, the frame ends before its last layers:
+// no frame border is drawn.
 TEST_F(FrameDrawTest, CloseButtonReleasedEndsTheFrame) {
-  g_frameDrawCalls.drawLinkDragOverlay = [] { Layers().push_back("link drag"); };
+  const color_t border = 0xFFD0D1D2u;
   g_closeRequested = -1;
   g_mainView->lastMouse.msg = mouse_msg_move;
   EXPECT_EQ(Compose(), 0);
+  EXPECT_EQ(Pixel(0, 500), border);
   g_mainView->lastMouse.msg = mouse_msg_up;
   g_mainView->lastMouse.flags = mouse_flag_left;
   g_mainView->lastMouse.x = g_topBar->closeButton.x + 20;  // over the button
   g_mainView->lastMouse.y = 10;
-  Layers().clear();
   EXPECT_EQ(Compose(), -1);
-  EXPECT_TRUE(Layers().empty());  // the rest of the frame is not drawn
+  EXPECT_EQ(Pixel(0, 500), SkinBackgroundColour(SKIN_WHITE));  // the rest of the frame is not drawn
   g_closeRequested = 0;
   EXPECT_EQ(Compose(), 0);
 }
 
 TEST_F(FrameDrawTest, GripDragShowsTheSizeOnly) {
   SetOption(OptionSwitch::GRID_AND_RULER, true);
-  g_frameDrawCalls.drawToolBar = [] { Layers().push_back("tool bar"); };
+  const color_t toolBarEdge = 0xFFE1E5E5u;
+  ASSERT_EQ(Compose(), 0);
+  ASSERT_EQ(Pixel(800, 65), toolBarEdge);
   g_dragRegion = kDragGrip;
   ASSERT_EQ(Compose(), 0);
-  EXPECT_TRUE(Layers().empty());
+  EXPECT_NE(Pixel(800, 65), toolBarEdge);  // no tool bar
   EXPECT_EQ(Pixel(0, 500), 0xFFCAC9CDu);      // the window's outline
   EXPECT_EQ(Pixel(kWidth - 1, 500), 0xFFCAC9CDu);
   EXPECT_EQ(Pixel(405, 140), SkinBackgroundColour(SKIN_WHITE));  // no ruler

@@ -1,13 +1,21 @@
 // The program through its real entry: start page, main window, frames,
 // quit and what the quit leaves on disk.
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <thread>
 
 #include "board/cards/case_view_tables.h"
 #include "board/state/board_switch.h"
 #include "board/state/board_views.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
+#include "collab/change_event_builders.h"
+#include "collab/collab_messages.h"
+#include "collab/peer_table.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
 #include "platform/workspace_lock.h"
@@ -149,18 +157,36 @@ TEST_F(ProgramTest, BoardSwitchAndARestartAfterQuittingInFrameOne) {
   EXPECT_EQ(Exits(), 0);
 }
 
-// The update request: the peers hear bye while the window is still open,
-// the cards are saved, the workspace is released, and the updater (missing
-// beside the test program) is tried only after the main view is gone.
+// The update request: a connected peer hears bye, the cards are saved, the
+// workspace is released, and the updater (missing beside the test program)
+// is tried only after the main view is gone.
 TEST_F(ProgramTest, UpdateRequestSavesReleasesAndEnds) {
-  static bool windowOpenAtBye = false;
-  windowOpenAtBye = false;
-  g_entryCalls.sayByeToPeers = [] { windowOpenAtBye = headless_window::Get().open; };
+  // A connected peer's end of the connection: whatever is sent to it is
+  // read on, so no send waits.
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  static int peerSocket = -1;
+  peerSocket = pair[0];
+  std::string heard;
+  std::thread peer([&heard, fd = pair[1]] {
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) heard.append(buffer, static_cast<size_t>(n));
+  });
   static std::string workspace;
   static int32_t draftSlot = -1;
   int result = RunProgram([this] {
     NewWorkspaceFromStartPage("更新");
     ASSERT_TRUE(WaitForMainWindow());
+    AddStep([] {
+      CriticalSectionGuard guard(g_peerTableLock);
+      PeerRecord& entry = g_peerTable[g_peerCount.load()];
+      entry = PeerRecord{};
+      entry.state = CONNECTED;
+      entry.socket = peerSocket;
+      std::strcpy(entry.ip, "127.0.0.9");
+      g_peerCount = g_peerCount.load() + 1;
+      return true;
+    });
     AddStep([] {
       workspace = g_workspaceRoot;
       UnloadBoardViews(0, 0, 0);
@@ -177,10 +203,16 @@ TEST_F(ProgramTest, UpdateRequestSavesReleasesAndEnds) {
       return true;
     });
   });
-  g_entryCalls.sayByeToPeers = nullptr;
+  ResetPeerTable();  // closes the connection's end of the program
+  ::shutdown(pair[1], SHUT_RD);
+  peer.join();
+  ::close(pair[1]);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(g_appState.load(), UPDATE);
-  EXPECT_TRUE(windowOpenAtBye);
+  // The last the peer heard is the goodbye.
+  const uint16_t bye = MSG_BYE;
+  ASSERT_GE(heard.size(), sizeof bye);
+  EXPECT_EQ(std::memcmp(heard.data() + heard.size() - sizeof bye, &bye, sizeof bye), 0);
   EXPECT_EQ(g_mainView, nullptr);
   std::string folder = workspace;
   folder.pop_back();
