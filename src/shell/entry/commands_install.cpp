@@ -1,6 +1,5 @@
-// The command set wired into the main view, the input routing, the frame
-// loop, the composition and the entry: the popup menu, the input box, the
-// rename box, the shortcuts that are commands and the long press.
+// The command set wired into the input routing: the popup menu, the input
+// box, the rename box, the shortcuts that are commands and the long press.
 #include "board/panels/panel_stack.h"
 #include "board/state/input_state.h"
 #include "shell/boxes/new_box.h"
