@@ -107,4 +107,8 @@ void CloseByUser();  // as if the user closed the window
 // two frames (input, a window closed, the program told to stop). An empty
 // one acts no more.
 void SetBetweenFrames(std::function<void()> act);
+// Runs `act` each time an open window closes, on the closing thread and
+// before the close returns; it must not call the window. An empty one acts
+// no more.
+void SetOnClose(std::function<void()> act);
 }  // namespace headless_window

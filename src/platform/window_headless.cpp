@@ -22,6 +22,7 @@ struct Shared {
   ScreenRect workArea{0, 0, 1920, 1040};
   bool closedByUser = false;
   std::function<void()> betweenFrames;
+  std::function<void()> onClose;
 };
 
 Shared& S() {
@@ -46,8 +47,13 @@ class HeadlessWindow final : public WindowBackend {
     return true;
   }
   void Destroy() override {
-    std::lock_guard g(S().lock);
-    S().state.open = false;
+    std::function<void()> act;
+    {
+      std::lock_guard g(S().lock);
+      if (S().state.open) act = S().onClose;
+      S().state.open = false;
+    }
+    if (act) act();
   }
   bool IsOpen() override {
     std::lock_guard g(S().lock);
@@ -174,6 +180,11 @@ void SetForeground(bool foreground) {
 void SetBetweenFrames(std::function<void()> act) {
   std::lock_guard g(S().lock);
   S().betweenFrames = std::move(act);
+}
+
+void SetOnClose(std::function<void()> act) {
+  std::lock_guard g(S().lock);
+  S().onClose = std::move(act);
 }
 
 void CloseByUser() {

@@ -4,9 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "board/cards/case_view_tables.h"
+#include "board/cases/link_drag.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
 #include "main_view_fixture.h"
+#include "shell/commands/auto_menu.h"
+#include "shell/commands/command_set.h"
 #include "shell/view/board_grid.h"
 #include "shell/view/panel_sets.h"
 
@@ -61,7 +65,7 @@ TEST_F(FrameDrawTest, GridAndAxesFollowTheOriginAndZoom) {
   ASSERT_EQ(Compose(), 0);
   EXPECT_EQ(Pixel(1470, 700), SkinBackgroundColour(SKIN_WHITE));
   EXPECT_EQ(Pixel(-130 + 0 + 1600, 700), SkinBackgroundColour(SKIN_WHITE));
-  EXPECT_EQ(Pixel(700, -40 + 65 + 100), SkinBackgroundColour(SKIN_WHITE));
+  EXPECT_EQ(Pixel(700, -40 + 65 + 200), SkinBackgroundColour(SKIN_WHITE));  // below the tool bar
 }
 
 TEST_F(FrameDrawTest, RulersAlongTheEdges) {
@@ -111,6 +115,49 @@ TEST_F(FrameDrawTest, PanelsBackToFront) {
   ASSERT_EQ(Compose(), 0);
   g_currentFrame = 0;
   EXPECT_EQ(Layers(), (std::vector<std::string>{"panel 4", "panel 1"}));
+}
+
+// The layers drawn straight into the frame keep their order: the popup
+// menu over the tool bar (the top bar's menu opens across it), a running
+// link drag's line over the menu.
+class FrameDrawCardTest : public FrameDrawTest {
+ protected:
+  void PrepareHeader() override { slot_ = AddCase("甲", 100, 300); }
+  void TearDown() override {
+    CancelLinkDrag();
+    FrameDrawTest::TearDown();
+  }
+  int slot_ = 0;
+};
+
+TEST_F(FrameDrawCardTest, MenuOverTheToolBarAndTheLinkDragOverTheMenu) {
+  const color_t toolBarEdge = 0xFFE1E5E5u, dragLine = 0xFF5300A6u;
+  ASSERT_NE(g_autoMenu, nullptr);
+  g_autoMenu->Build(REGION_TOP_BAR, 700, 40, -1);
+  ASSERT_TRUE(PopupMenuShown());
+  const CAutoMenu& menu = *g_autoMenu;
+  ASSERT_LT(menu.top, 65);
+  ASSERT_GT(menu.bottom, 65);
+  const auto countInMenu = [&](color_t colour) {
+    int n = 0;
+    for (int y = menu.top + 2; y < menu.bottom - 2; ++y)
+      for (int x = menu.left + 2; x < menu.right - 2; ++x) n += Pixel(x, y) == colour ? 1 : 0;
+    return n;
+  };
+  ASSERT_EQ(Compose(), 0);
+  EXPECT_EQ(Pixel(menu.right + 20, 65), toolBarEdge);
+  int edgeShown = 0;
+  for (int x = menu.left + 2; x < menu.right - 2; ++x) edgeShown += Pixel(x, 65) == toolBarEdge ? 1 : 0;
+  EXPECT_EQ(edgeShown, 0);
+  ASSERT_EQ(countInMenu(dragLine), 0);
+
+  g_hoverRegion = REGION_TOP_BAR;
+  g_mouseX = (menu.left + menu.right) / 2;
+  g_mouseY = (menu.top + menu.bottom) / 2;
+  BeginLinkDrag(kDragFromCard, g_caseViews[slot_]->ref, 300, 600);
+  ASSERT_EQ(Compose(), 0);
+  EXPECT_GT(countInMenu(dragLine), 0);
+  g_autoMenu->Close();
 }
 
 // Released over the close button, the frame ends before its last layers:

@@ -3,13 +3,15 @@
 #include <functional>
 #include <vector>
 
+#include "bars_fixture.h"
 #include "board/cases/link_drag.h"
 #include "board/state/view_state.h"
-#include "bars_fixture.h"
 #include "frame_steps.h"
 #include "main_view_fixture.h"
 #include "shell/bars/ticker.h"
 #include "shell/commands/auto_menu.h"
+#include "shell/commands/command_calls.h"
+#include "shell/commands/commands.h"
 #include "shell/entry/animation_mode.h"
 #include "shell/entry/test_mode.h"
 
@@ -197,10 +199,15 @@ TEST_F(FrameLoopTest, KeysWaitWhileTheBoardLoads) {
 
 class FrameLoopCardTest : public FrameLoopTest {
  protected:
-  void PrepareHeader() override { slot_ = AddCase("甲", 100, 200); }
+  void PrepareHeader() override {
+    slot_ = AddCase("甲", 100, 200);
+    InstallCommands();  // the menu's link command starts the drag
+  }
   void TearDown() override {
     CancelLinkDrag();
     FrameLoopTest::TearDown();
+    g_inputCalls = {};
+    g_commandCalls = {};
   }
   int slot_ = 0;
 };

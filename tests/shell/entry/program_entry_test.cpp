@@ -1,9 +1,12 @@
 // The program through its real entry: start page, main window, frames,
 // quit and what the quit leaves on disk.
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -157,9 +160,16 @@ TEST_F(ProgramTest, BoardSwitchAndARestartAfterQuittingInFrameOne) {
   EXPECT_EQ(Exits(), 0);
 }
 
-// The update request: a connected peer hears bye, the cards are saved, the
-// workspace is released, and the updater (missing beside the test program)
-// is tried only after the main view is gone.
+bool EndsWithBye(const std::string& heard) {
+  const uint16_t bye = MSG_BYE;
+  return heard.size() >= sizeof bye &&
+         std::memcmp(heard.data() + heard.size() - sizeof bye, &bye, sizeof bye) == 0;
+}
+
+// The update request: a connected peer hears bye while the window is still
+// open, the cards are saved, the workspace is released, and the updater
+// (missing beside the test program) is tried only after the main view is
+// gone.
 TEST_F(ProgramTest, UpdateRequestSavesReleasesAndEnds) {
   // A connected peer's end of the connection: whatever is sent to it is
   // read on, so no send waits.
@@ -167,10 +177,33 @@ TEST_F(ProgramTest, UpdateRequestSavesReleasesAndEnds) {
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
   static int peerSocket = -1;
   peerSocket = pair[0];
+  static std::atomic<bool> mainWindowUp{false};
+  mainWindowUp = false;
+  // The peer takes what arrives under `heardLock`, so at any moment a byte
+  // sent is either still in the socket or already heard.
+  std::mutex heardLock;
   std::string heard;
-  std::thread peer([&heard, fd = pair[1]] {
+  const auto take = [&heard, fd = pair[1]] {
     char buffer[65536];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) heard.append(buffer, static_cast<size_t>(n));
+    ssize_t n;
+    while ((n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) heard.append(buffer, static_cast<size_t>(n));
+    return n != 0;  // 0: the connection ended
+  };
+  std::thread peer([&, fd = pair[1]] {
+    for (bool open = true; open;) {
+      pollfd ready{fd, POLLIN, 0};
+      ::poll(&ready, 1, -1);
+      std::lock_guard guard(heardLock);
+      open = take();
+    }
+  });
+  // When the main window closes, what the program has sent by then.
+  bool byeWhileOpen = false;
+  headless_window::SetOnClose([&] {
+    if (!mainWindowUp.exchange(false)) return;
+    std::lock_guard guard(heardLock);
+    take();
+    byeWhileOpen = EndsWithBye(heard);
   });
   static std::string workspace;
   static int32_t draftSlot = -1;
@@ -185,6 +218,7 @@ TEST_F(ProgramTest, UpdateRequestSavesReleasesAndEnds) {
       entry.socket = peerSocket;
       std::strcpy(entry.ip, "127.0.0.9");
       g_peerCount = g_peerCount.load() + 1;
+      mainWindowUp = true;
       return true;
     });
     AddStep([] {
@@ -203,16 +237,15 @@ TEST_F(ProgramTest, UpdateRequestSavesReleasesAndEnds) {
       return true;
     });
   });
+  headless_window::SetOnClose(nullptr);
   ResetPeerTable();  // closes the connection's end of the program
   ::shutdown(pair[1], SHUT_RD);
   peer.join();
   ::close(pair[1]);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(g_appState.load(), UPDATE);
-  // The last the peer heard is the goodbye.
-  const uint16_t bye = MSG_BYE;
-  ASSERT_GE(heard.size(), sizeof bye);
-  EXPECT_EQ(std::memcmp(heard.data() + heard.size() - sizeof bye, &bye, sizeof bye), 0);
+  EXPECT_TRUE(byeWhileOpen);
+  EXPECT_TRUE(EndsWithBye(heard));  // and nothing after it
   EXPECT_EQ(g_mainView, nullptr);
   std::string folder = workspace;
   folder.pop_back();
