@@ -167,7 +167,7 @@ int RunProgram(const char* role, const char* folder) {
   std::strcpy(g_serviceConfig.accessCode, "7316");
   GbkCopyToField(g_serviceConfig.userName, sizeof g_serviceConfig.userName, role);
   if (SaveServiceConfig() != kServiceConfigOk) return 2;
-  headless_window::SetBetweenFrames(ReportApplied);
+  SetBetweenFrames(ReportApplied);
   std::thread user(ActAsUser, host);
   char name[] = "tessaly";
   char* argv[] = {name, nullptr};

@@ -21,7 +21,6 @@ struct Shared {
   int screenW = 1920, screenH = 1080;
   ScreenRect workArea{0, 0, 1920, 1040};
   bool closedByUser = false;
-  std::function<void()> betweenFrames;
   std::function<void()> onClose;
 };
 
@@ -123,12 +122,6 @@ class HeadlessWindow final : public WindowBackend {
     // Real time, whatever clock the program reads: the frame pacing is a
     // wait inside the system.
     if (resting && slept > 0) std::this_thread::sleep_for(std::chrono::milliseconds(slept));
-    std::function<void()> act;
-    {
-      std::lock_guard g(S().lock);
-      act = S().betweenFrames;
-    }
-    if (act) act();
     return true;  // events come from tests, which need no pumping
   }
 
@@ -175,11 +168,6 @@ void SetForeground(bool foreground) {
     S().state.foreground = foreground;
   }
   input::SetFocus(foreground);
-}
-
-void SetBetweenFrames(std::function<void()> act) {
-  std::lock_guard g(S().lock);
-  S().betweenFrames = std::move(act);
 }
 
 void SetOnClose(std::function<void()> act) {

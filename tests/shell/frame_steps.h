@@ -1,5 +1,5 @@
-// Runs the real frame loop for a number of frames (headless), counted at
-// the end of each frame, resting ones included.
+// Runs the real frame loop for a number of frames (in either window),
+// counted at the end of each frame, resting ones included.
 #pragma once
 
 #include <functional>
@@ -14,11 +14,11 @@
 // (counted from 0), returns false; the loop's result.
 inline int RunFramesWhile(const std::function<bool(int)>& after) {
   int frame = 0;
-  headless_window::SetBetweenFrames([&] {
+  SetBetweenFrames([&] {
     if (!after(frame++) && g_appState == RUNNING) g_appState = QUIT;
   });
   const int result = RunFrameLoop();
-  headless_window::SetBetweenFrames(nullptr);
+  SetBetweenFrames(nullptr);
   return result;
 }
 

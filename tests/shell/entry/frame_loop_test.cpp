@@ -28,7 +28,7 @@ class FrameLoopTest : public MainViewTest {
     g_dragRegion = kDragNone;
   }
   void TearDown() override {
-    headless_window::SetBetweenFrames(nullptr);
+    SetBetweenFrames(nullptr);
     input::Reset();
     MainViewTest::TearDown();
   }
