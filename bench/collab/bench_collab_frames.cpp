@@ -8,7 +8,8 @@
 // of the hand-over's second.
 //
 // Each sample runs from the moment the renaming instance queued the change
-// until the other applied it (both read the same monotonic clock), so the
+// until the end of the other's frame that applied it (both read the same
+// monotonic clock), so the
 // goal is one hand-over plus two frames of the applying instance.
 //
 // Run: bench_collab_frames (it binds 127.26.201.1 and .2 on port 29928; the
@@ -47,6 +48,7 @@
 #include "platform/input.h"
 #include "platform/window.h"
 #include "shell/commands/auto_menu.h"
+#include "shell/commands/command_set.h"
 #include "shell/entry/frame_loop.h"
 #include "shell/entry/program_entry.h"
 #include "shell/start/start_page_layout.h"
@@ -97,9 +99,9 @@ void RenameFirstBoard(const std::string& name) {
   Say("queued " + name + " " + std::to_string(NowNs()));
 }
 
-// The frame's received change, then a look at what it changed.
-void ApplyAndReport() {
-  ApplyIncomingChange();
+// After each frame (the real loop applies one received change a frame), a
+// look at what the change did.
+void ReportApplied() {
   std::string name = BoardName();
   if (name == g_lastBoardName || name.rfind("r", 0) != 0) return;
   g_lastBoardName = name;
@@ -138,7 +140,7 @@ void ActAsUser(bool host) {
   if (host) {
     std::atomic<bool> hosting{false};
     PostMainThreadTask([&hosting] {
-      g_frameLoopCalls.executeCommand(CMD_START_COLLAB);
+      ExecuteMenuCommand(CMD_START_COLLAB);
       hosting = true;
     });
     while (!hosting) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -165,7 +167,7 @@ int RunProgram(const char* role, const char* folder) {
   std::strcpy(g_serviceConfig.accessCode, "7316");
   GbkCopyToField(g_serviceConfig.userName, sizeof g_serviceConfig.userName, role);
   if (SaveServiceConfig() != kServiceConfigOk) return 2;
-  g_frameLoopCalls.applyIncomingChange = ApplyAndReport;
+  SetBetweenFrames(ReportApplied);
   std::thread user(ActAsUser, host);
   char name[] = "tessaly";
   char* argv[] = {name, nullptr};

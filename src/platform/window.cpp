@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 #include "platform/input.h"
@@ -24,6 +25,7 @@ struct WindowState {
   std::string caption;
   FramePixels (*frameSource)() = nullptr;
   double nextFrameMs = 0;  // when the next frame is due, on the backend clock
+  std::function<void()> betweenFrames;
 };
 
 WindowState& W() {
@@ -101,7 +103,9 @@ void SetWindowFrameSource(FramePixels (*source)()) {
 
 void delay_fps(double fps) { delay_fps(fps, true); }
 
-void delay_fps(double fps, bool present) {
+namespace {
+
+void PaceFrame(double fps, bool present) {
   auto& w = W();
   std::lock_guard g(w.lock);
   if (!std::isfinite(fps)) fps = 30;
@@ -124,6 +128,23 @@ void delay_fps(double fps, bool present) {
   if (const uint64_t woke = Backend().NowMs(); woke < due) w.nextFrameMs = static_cast<double>(woke);
   // A quiet rest read the desktop's queue to its end already.
   if (present || events) Backend().PumpEvents();
+}
+
+}  // namespace
+
+void delay_fps(double fps, bool present) {
+  PaceFrame(fps, present);
+  std::function<void()> act;
+  {
+    std::lock_guard g(W().lock);
+    act = W().betweenFrames;
+  }
+  if (act) act();
+}
+
+void SetBetweenFrames(std::function<void()> act) {
+  std::lock_guard g(W().lock);
+  W().betweenFrames = std::move(act);
 }
 
 void RequestRedraw() { g_redrawRequested.store(true, std::memory_order_release); }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,11 @@ void delay_fps(double fps);
 // desktop sends an event, and the next one is due at once. Headless, it
 // sleeps its time for real (composed frames run on the virtual clock alone).
 void delay_fps(double fps, bool present);
+// Runs `act` at the end of every paced frame, resting ones included, on the
+// thread that paces them: a test acts there as the desktop would between
+// two frames (input, a window closed, the program told to stop). An empty
+// one acts no more.
+void SetBetweenFrames(std::function<void()> act);
 
 // ---- drawing on demand ----
 // Something the window shows has changed, or moves on by itself in the next
@@ -105,4 +111,8 @@ std::vector<uint32_t> LastFrame();
 void SetScreen(int width, int height, ScreenRect workArea);
 void SetForeground(bool foreground);
 void CloseByUser();  // as if the user closed the window
+// Runs `act` each time an open window closes, on the closing thread and
+// before the close returns; it must not call the window. An empty one acts
+// no more.
+void SetOnClose(std::function<void()> act);
 }  // namespace headless_window

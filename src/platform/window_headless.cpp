@@ -4,6 +4,7 @@
 // also sleeps its time, so a program at rest does not spin.
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@ struct Shared {
   int screenW = 1920, screenH = 1080;
   ScreenRect workArea{0, 0, 1920, 1040};
   bool closedByUser = false;
+  std::function<void()> onClose;
 };
 
 Shared& S() {
@@ -44,8 +46,13 @@ class HeadlessWindow final : public WindowBackend {
     return true;
   }
   void Destroy() override {
-    std::lock_guard g(S().lock);
-    S().state.open = false;
+    std::function<void()> act;
+    {
+      std::lock_guard g(S().lock);
+      if (S().state.open) act = S().onClose;
+      S().state.open = false;
+    }
+    if (act) act();
   }
   bool IsOpen() override {
     std::lock_guard g(S().lock);
@@ -166,6 +173,11 @@ void SetForeground(bool foreground) {
     S().state.foreground = foreground;
   }
   input::SetFocus(foreground);
+}
+
+void SetOnClose(std::function<void()> act) {
+  std::lock_guard g(S().lock);
+  S().onClose = std::move(act);
 }
 
 void CloseByUser() {

@@ -50,7 +50,6 @@ class CommandsTest : public MainViewTest {
   }
   void TearDown() override {
     MainViewTest::TearDown();
-    g_entryCalls = {};
     g_peerCount = 0;
     DrainEvents();
     clipboard_memory::Clear();
@@ -112,7 +111,6 @@ class WiredCommandsTest : public CommandsTest {
     CommandsTest::SetUp();
     InstallInputRouting();
     InstallBodyEditing();
-    InstallChangeApplier();
     InstallExplorer();
   }
   void TearDown() override {

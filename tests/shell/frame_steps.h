@@ -1,12 +1,28 @@
-// Runs the real frame loop for a number of frames (headless), counted in
-// the mouse step, which also runs while the window is dragged.
+// Runs the real frame loop for a number of frames (in either window),
+// counted at the end of each frame, resting ones included.
 #pragma once
+
+#include <functional>
 
 #include "board/state/app_state.h"
 #include "platform/input.h"
+#include "platform/window.h"
 #include "shell/entry/frame_loop.h"
 #include "shell/input/input_routing.h"
 
+// Runs frames until `after(frame)`, called at the end of each frame
+// (counted from 0), returns false; the loop's result.
+inline int RunFramesWhile(const std::function<bool(int)>& after) {
+  int frame = 0;
+  SetBetweenFrames([&] {
+    if (!after(frame++) && g_appState == RUNNING) g_appState = QUIT;
+  });
+  const int result = RunFrameLoop();
+  SetBetweenFrames(nullptr);
+  return result;
+}
+
+// Frames left of the last RunFrames: above 0 when the loop ended before.
 inline int& FramesLeftToRun() {
   static int left = 0;
   return left;
@@ -14,12 +30,7 @@ inline int& FramesLeftToRun() {
 
 inline void RunFrames(int n = 1) {
   FramesLeftToRun() = n;
-  g_frameLoopCalls.dispatchMouse = [] {
-    DispatchMouse();
-    if (--FramesLeftToRun() <= 0 && g_appState == RUNNING) g_appState = QUIT;
-  };
-  RunFrameLoop();
-  g_frameLoopCalls.dispatchMouse = DispatchMouse;
+  RunFramesWhile([](int) { return --FramesLeftToRun() > 0; });
 }
 
 // Mouse steps for fixtures that drive the real frame loop: each injects one

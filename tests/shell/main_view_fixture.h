@@ -77,11 +77,7 @@ class MainViewTest : public ::testing::Test {
     g_mainView = nullptr;
     ClearPanelSets();  // the next test's view gets only the sets it installs
     g_backdropOffsetX = g_backdropOffsetY = 0;  // zoom steps shift the depth layer
-    g_mainViewCalls = {};
-    g_frameDrawCalls = {};
-    g_frameLoopCalls = {};
     g_regionSources = {};
-    g_backdropCalls = {};
     closegraph();
     CloseWorkspaceHeader();
     ResetStores();

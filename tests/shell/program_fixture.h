@@ -20,6 +20,7 @@
 #include "board/panels/panel_stack.h"
 #include "board/state/app_state.h"
 #include "board/state/board_load_progress.h"
+#include "board/state/main_thread_tasks.h"
 #include "platform/codec.h"
 #include "platform/dirs.h"
 #include "platform/file_dialog.h"
@@ -58,14 +59,10 @@ class ProgramTest : public ::testing::Test {
     ASSERT_EQ(::chdir(OsPath(dir_).c_str()), 0);
     ResetProgram();
     headless_window::SetScreen(1920, 1080, {0, 0, 1920, 1040});
-    // The entry points the hover step at the real hover update; the steps
-    // run in the step before it.
-    g_frameLoopCalls.applyIncomingChange = [] { RunStepsOnMainThread(); };
     SetStartWindowExit([] { ++Exits(); });
   }
 
   void TearDown() override {
-    g_frameLoopCalls = {};
     SetStartWindowExit(nullptr);
     ResetProgram();
     ASSERT_EQ(::chdir(OsPath(buildDir_).c_str()), 0);
@@ -149,10 +146,15 @@ class ProgramTest : public ::testing::Test {
     ClickAt(560, 106);
   }
 
-  // Queues main-thread steps; the last one may end the program.
+  // Queues main-thread steps; the last one may end the program. They run as
+  // main-thread tasks, one a frame, in the main window's frames only.
   static void AddStep(Step step) {
     std::lock_guard guard(StepLock());
     Steps().push_back(std::move(step));
+    if (!StepsPosted()) {
+      StepsPosted() = true;
+      PostMainThreadTask(RunStepsOnMainThread);
+    }
   }
   static bool StepsDone() {
     std::lock_guard guard(StepLock());
@@ -182,19 +184,28 @@ class ProgramTest : public ::testing::Test {
     static std::deque<Step> steps;
     return steps;
   }
-  static int RunStepsOnMainThread() {
+  // Whether a task that runs the steps is queued; it stays queued, once a
+  // frame, until it finds no step left (a run cut short leaves it to the
+  // next test, which it serves alike).
+  static bool& StepsPosted() {
+    static bool posted = false;
+    return posted;
+  }
+  static void RunStepsOnMainThread() {
     Step step;
     {
       std::lock_guard guard(StepLock());
-      if (Steps().empty()) return 0;
+      if (Steps().empty()) {
+        StepsPosted() = false;
+        return;
+      }
       step = Steps().front();
     }
     const bool done = step();
-    RequestRedraw();  // a step changes what the window shows, as a task would
-    if (done) {
+    {
       std::lock_guard guard(StepLock());
-      if (!Steps().empty()) Steps().pop_front();
+      if (done && !Steps().empty()) Steps().pop_front();
     }
-    return 0;
+    PostMainThreadTask(RunStepsOnMainThread);  // the next step, or this one again, next frame
   }
 };

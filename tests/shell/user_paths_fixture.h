@@ -51,7 +51,6 @@ class UserPathsTest : public CommandsTest, public FrameSteps {
     input::Reset();
     InstallInputRouting();
     InstallBodyEditing();
-    InstallChangeApplier();
     InstallExplorer();
     InstallNotice();
     Frames(2);

@@ -6,3 +6,8 @@
 // Sets every call point these pieces answer. Called once before the main
 // view is built.
 void InstallBars();
+
+// The main view's bar panels, made after its other panels: the case action
+// bar, the update notice, the About panel and the left bar, whose icons
+// then follow the open panels.
+void CreateBarPanels();

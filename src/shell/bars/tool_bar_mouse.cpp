@@ -17,10 +17,10 @@
 #include "shell/bars/tool_bar.h"
 #include "shell/bars/top_bar.h"
 #include "shell/commands/auto_menu.h"
+#include "shell/commands/command_set.h"
 #include "shell/commands/command_targets.h"
 #include "shell/commands/commands.h"
 #include "shell/entry/animation_mode.h"
-#include "shell/entry/call_point.h"
 #include "shell/entry/frame_loop.h"
 #include "shell/view/main_view.h"
 #include "storage/product_config.h"
@@ -137,9 +137,8 @@ CCaseView* SelectedCard() {
 // The region's default command of a kind, remembered, and run when it is
 // the one this item stands for.
 void DefaultCommand(int kind, int runs, int x, int y) {
-  if (!g_frameLoopCalls.defaultCommand) return;
-  g_lastDefaultCommand = g_frameLoopCalls.defaultCommand(g_caseActionBar->region, x, y, kind);
-  if (g_lastDefaultCommand == runs) CallIfSet(g_frameLoopCalls.executeCommand, runs);
+  g_lastDefaultCommand = DefaultCommandAt(g_caseActionBar->region, x, y, kind);
+  if (g_lastDefaultCommand == runs) ExecuteMenuCommand(runs);
 }
 
 void SetMarkerMode(CCaseView& card, int operation) {

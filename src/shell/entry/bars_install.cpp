@@ -10,9 +10,6 @@
 #include "shell/bars/tool_bar.h"
 #include "shell/bars/update_notice.h"
 #include "shell/entry/call_point.h"
-#include "shell/entry/frame_draw.h"
-#include "shell/entry/frame_loop.h"
-#include "shell/entry/test_mode.h"
 #include "shell/entry/version_check.h"
 #include "shell/view/main_view.h"
 #include "shell/view/panel_sets.h"
@@ -30,17 +27,6 @@ bool DrawBarPanel(int32_t id) {
 void LayoutBarPanels(bool) {
   RebuildUpdateNoticeImages();
   RebuildAboutImages();
-}
-
-void CreateBarPanels() {
-  CreateCaseActionBar();
-  delete g_updateNotice;
-  g_updateNotice = new CUpdateNotice();
-  delete g_aboutPanel;
-  g_aboutPanel = new CAboutPanel();
-  delete g_leftBar;
-  g_leftBar = new CLeftBar();
-  g_leftBar->OnHover(-1, -1);
 }
 
 void FreeBarPanels() {
@@ -80,26 +66,24 @@ void InstallPanelInput() {
 
 }  // namespace
 
+void CreateBarPanels() {
+  CreateCaseActionBar();
+  delete g_updateNotice;
+  g_updateNotice = new CUpdateNotice();
+  delete g_aboutPanel;
+  g_aboutPanel = new CAboutPanel();
+  delete g_leftBar;
+  g_leftBar = new CLeftBar();
+  g_leftBar->OnHover(-1, -1);
+}
+
 void InstallBars() {
-  g_mainViewCalls.createToolBar = [] {
-    delete g_toolBar;
-    g_toolBar = new CToolBar();
-  };
-  g_mainViewCalls.setUpLeftBar = CreateBarPanels;
-  g_mainViewCalls.restoreToolBarMode = LayoutToolBarForCurrentTab;
-  g_mainViewCalls.layoutToolBar = [] {
-    LayoutToolBarForCurrentTab();
-    if (g_toolBar) g_toolBar->LoadImages();
-  };
-  // Made by the left bar's set-up (setUpLeftBar), after the other panels.
+  // Made by CreateBarPanels, after the other panels.
   PanelSet set;
   set.layout = LayoutBarPanels;
   set.free = FreeBarPanels;
   set.draw = DrawBarPanel;
   RegisterPanelSet(set);
-  g_frameDrawCalls.drawToolBar = DrawToolBar;
-  g_frameDrawCalls.drawProblemLabels = DrawProblemLabels;
-  g_frameLoopCalls.testModeStep = [] { TestModeStep(); };
 
   g_boardHooks.showCaseActionBar = FillCaseActionBar;
   g_regionSources.problemLabelAt = ProblemLabelAt;

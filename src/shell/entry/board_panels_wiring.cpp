@@ -100,12 +100,6 @@ bool DrawPanel(int32_t id) {
   }
 }
 
-void SelectFrontCaseOnTimeline() {
-  if (!g_timelinePanel) return;
-  if (g_caseViewCount > 0) g_timelinePanel->SelectCase(0, g_currentFrame, ShownBoard(), g_caseViewOrder[0]);
-  else g_timelinePanel->Refresh();
-}
-
 void InstallPanelInput() {
   PanelInput& manager = g_panelInput[BOARD_MANAGER];
   manager.onMouse = [](int x, int y) {
@@ -188,24 +182,28 @@ void LayoutPanelsAfterGrip() {
   if (g_rightBar) g_rightBar->Layout();
 }
 
+void CreateTimelinePanel() {
+  delete g_timelinePanel;
+  g_timelinePanel = new CTimelinePanel();
+  g_timelinePanel->Layout();
+}
+
+void SelectFrontCaseOnTimeline() {
+  if (!g_timelinePanel) return;
+  if (g_caseViewCount > 0) g_timelinePanel->SelectCase(0, g_currentFrame, ShownBoard(), g_caseViewOrder[0]);
+  else g_timelinePanel->Refresh();
+}
+
+void DrawTimelinePanel() {
+  if (g_timelinePanel) g_timelinePanel->Draw(g_frameImage);
+}
+
+void ApplyFirstSentry() {
+  if (ComputeSentryWindow(0) == kSentryOk) ApplySentryHighlights(0);
+}
+
 void InstallBoardPanels() {
   RegisterPanelSet(PanelSet{CreatePanels, LayoutPanels, FreePanels, DrawPanel});
-  g_mainViewCalls.createTimelinePanel = [] {
-    delete g_timelinePanel;
-    g_timelinePanel = new CTimelinePanel();
-    g_timelinePanel->Layout();
-  };
-  g_mainViewCalls.selectTimelineCase = SelectFrontCaseOnTimeline;
-  g_mainViewCalls.applyFirstSentry = [] {
-    if (ComputeSentryWindow(0) == kSentryOk) ApplySentryHighlights(0);
-  };
-  g_frameDrawCalls.drawTimeline = [] {
-    if (g_timelinePanel) g_timelinePanel->Draw(g_frameImage);
-  };
-  g_frameDrawCalls.drawCasePreview = DrawCasePreview;
-  g_backdropCalls.drawNavigator = [](PIMAGE target) {
-    if (g_navigator && g_currentFrame == 0) g_navigator->Draw(target);
-  };
 
 
   g_navigatorHooks.panBoard = [](int32_t dx, int32_t dy) {

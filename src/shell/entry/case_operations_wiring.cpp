@@ -1,7 +1,6 @@
-// Points the frame's drawing, the board's hooks and the main view at the
-// case operations of the board: the link drag and the problem picker, the
-// zoom steps, the map markers and value buttons of a card, the first note
-// of a new workspace and the reference collections of a card.
+// Points the board's hooks at the case operations of the board: the value
+// buttons of a card, the zoom steps' animation and panning, and the
+// reference collections of a card.
 #include "shell/entry/case_operations_wiring.h"
 
 #include "analysis/assessment_window.h"
@@ -38,13 +37,6 @@ void ValueChangedByButton(CCaseView& view, int32_t index) {
     if (auto event = NewValueEvent(EDIT_VALUE, view.ref, *record, index)) QueueChangeEvent(std::move(event));
 }
 
-void CreateFirstNote() {
-  ObjectKey key{};
-  MakeObjectKey(kKindCaseNote, &key);
-  // The board manager drew its bars before the note existed.
-  if (NewCase("第一个便签", &key, kKindCaseNote) >= 0 && g_boardManager) g_boardManager->DrawStatusBar(ShownBoard());
-}
-
 void CollectReferences(int slot) {
   if (slot < 0 || slot >= kCaseSlots || !g_caseViews[slot]) return;
   CollectReferencingProblems(*g_caseViews[slot]);
@@ -55,8 +47,6 @@ void CollectReferences(int slot) {
 
 void InstallCaseOperations() {
   // Link drag and problem picker.
-  g_frameDrawCalls.drawProblemPicker = [] { DrawProblemPicker(nullptr); };
-  g_frameDrawCalls.drawLinkDragOverlay = [] { DrawLinkDragOverlay(nullptr); };
   g_linkDropTargets.refreshAssessments = [](const NodeRef& a, const NodeRef& b) {
     RefreshAssessmentsForChangedNode(a);
     RefreshAssessmentsForChangedNode(b);
@@ -78,6 +68,4 @@ void InstallCaseOperations() {
 
   // Lines and references.
   g_collectCardReferences = CollectReferences;
-
-  g_mainViewCalls.createFirstNote = CreateFirstNote;
 }

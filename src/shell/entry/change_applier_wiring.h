@@ -1,5 +1,6 @@
-// Applying peers' changes, joined to the frame loop.
+// Applying peers' changes on the main thread.
 #pragma once
 
-// Sets the frame loop's "apply a received change" call (one change a frame).
-void InstallChangeApplier();
+// The frame's step: at most one received change applied, and the window
+// shows it.
+void ApplyNextIncomingChange();

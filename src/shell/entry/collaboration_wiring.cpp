@@ -7,7 +7,6 @@
 #include "collab/change_event_queue.h"
 #include "collab/collab_calls.h"
 #include "collab/discovered_workspaces.h"
-#include "collab/lan_discovery.h"
 #include "collab/peer_list_panel.h"
 #include "collab/peer_mesh.h"
 #include "collab/peer_table.h"
@@ -16,8 +15,8 @@
 #include "shell/commands/workspace_file_dialog.h"
 #include "shell/entry/frame_draw.h"
 #include "shell/entry/load_workspace_thread.h"
-#include "shell/entry/program_entry.h"
 #include "shell/bars/top_bar.h"
+#include "shell/entry/program_entry.h"
 #include "shell/start/start_window.h"
 #include "shell/view/main_view.h"
 #include "shell/view/panel_sets.h"
@@ -29,10 +28,6 @@ namespace {
 
 constexpr const char* kHostLostText =
     "与主机的协作连接已断开（主机已关闭或重新启动）。之后的修改只保存在本机，不会再同步给主机。";
-
-void SetIfUnset(void (**call)(), void (*value)()) {
-  if (!*call) *call = value;
-}
 
 PeerListLook CurrentLook() {
   PeerListLook look;
@@ -120,18 +115,15 @@ void InstallPeerListPanel() {
 
 }  // namespace
 
+void PrepareCollaboration() {
+  ClearPeerTable();
+  ClearDiscoveredWorkspaces();
+  g_joinWorkspaceFolder = g_defaultWorkspaceFolder;
+  SetChangeEventSender(SendChangeToPeers);
+}
+
 void InstallCollaboration() {
   InstallPeerListPanel();
-  // A start-up call set before (a test's own) is kept.
-  SetIfUnset(&g_entryCalls.prepareCollaboration, [] {
-    ClearPeerTable();
-    ClearDiscoveredWorkspaces();
-    g_joinWorkspaceFolder = g_defaultWorkspaceFolder;
-    SetChangeEventSender(SendChangeToPeers);
-  });
-  SetIfUnset(&g_entryCalls.startLanDiscovery, StartLanDiscovery);
-  SetIfUnset(&g_entryCalls.startScanListDiscovery, StartScanListDiscovery);
-  SetIfUnset(&g_entryCalls.sayByeToPeers, BroadcastBye);
   g_collabCalls.startWorkspaceLoad = StartLoadWorkspace;
   // The join runs on its own thread: only the text is set here, the window
   // shows it when the main window opens.

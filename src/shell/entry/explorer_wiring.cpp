@@ -1,5 +1,5 @@
-// The relation explorer reached from the frame, the backdrop, the board
-// switch and the assessment windows.
+// The relation explorer's hooks into the shell, and the board's call that
+// closes it.
 #include "analysis/assessment_window.h"
 #include "analysis/explorer.h"
 #include "board/panels/panel_stack.h"
@@ -16,12 +16,6 @@ void InstallExplorer() {
     RefreshExplorerBackdrop();
     g_relationExplorer->CloseOverlay();
   };
-  g_frameDrawCalls.drawExplorer = [] {
-    if (g_relationExplorer) g_relationExplorer->Draw();
-  };
-  g_frameDrawCalls.applyExplorerSentryHighlights = [] { return ApplyPendingExplorerSentryMarks(); };
-  g_backdropCalls.renderExplorer = [](PIMAGE target) { RenderExplorerBackdrop(target); };
-  g_backdropCalls.paintProblemExplorer = [](PIMAGE target) { return PaintProblemExplorer(target); };
   g_explorerHooks.refreshExplorerBackdrop = [] { RefreshExplorerBackdrop(); };
   g_explorerHooks.setAnimationMode = [](int32_t mode) {
     if (mode < 0) ClearAnimationMode();

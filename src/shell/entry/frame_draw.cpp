@@ -5,7 +5,11 @@
 #include <cstdio>
 
 #include "analysis/assessment_window.h"
+#include "analysis/explorer.h"
+#include "board/cards/card_reference_lines.h"
+#include "board/cards/case_preview.h"
 #include "board/panels/panel_stack.h"
+#include "board/panels/problem_picker.h"
 #include "board/state/app_state.h"
 #include "board/state/input_state.h"
 #include "board/state/shown_board.h"
@@ -15,8 +19,11 @@
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/text.h"
+#include "shell/bars/tool_bar.h"
 #include "shell/bars/top_bar.h"
-#include "shell/entry/call_point.h"
+#include "shell/boxes/new_box.h"
+#include "shell/commands/command_set.h"
+#include "shell/entry/board_panels.h"
 #include "shell/entry/frame_loop.h"
 #include "shell/input/input_routing.h"
 #include "shell/view/backdrop.h"
@@ -24,13 +31,13 @@
 #include "shell/view/board_grid.h"
 #include "shell/view/main_view.h"
 #include "shell/view/panel_sets.h"
+#include "shell/view/problem_labels.h"
 #include "shell/view/skin.h"
 #include "storage/object_key.h"
 #include "storage/product_config.h"
 #include "storage/utilities.h"
 
 PIMAGE g_frameImage = nullptr;
-FrameDrawCalls g_frameDrawCalls;
 
 namespace {
 
@@ -103,7 +110,7 @@ void DrawExplorerLayer() {
   BlurBackdropStep(/*explorer=*/true);
   if (PIMAGE backdrop = g_mainView ? g_mainView->backdrop : nullptr)
     putimage_alphablend(nullptr, backdrop, 0, 0, kExplorerBackdropAlpha[CurrentSkinColumn()]);
-  CallIfSet(g_frameDrawCalls.drawExplorer);
+  if (g_relationExplorer) g_relationExplorer->Draw();
 }
 
 // The Ctrl+click selection: a short dark-red bar per selected card.
@@ -119,7 +126,7 @@ void DrawSelectionBars() {
 }  // namespace
 
 void DrawOpenPanels() {
-  if (FindOpenPanel(TIMELINE) >= 0) CallIfSet(g_frameDrawCalls.drawTimeline);
+  if (FindOpenPanel(TIMELINE) >= 0) DrawTimelinePanel();
   for (int i = g_openPanels.count - 1; i >= 0; --i) {
     const int32_t id = g_openPanels.ids[i];
     if (id == TIMELINE) continue;
@@ -132,8 +139,7 @@ void DrawOpenPanels() {
 
 int DrawMainFrame() {
   settarget(g_frameImage);
-  if (g_frameDrawCalls.applyExplorerSentryHighlights)
-    g_frameDrawCalls.applyExplorerSentryHighlights();
+  ApplyPendingExplorerSentryMarks();
   const int ctrl = g_ctrlHeld ? 1 : 0;
   if (g_dragRegion == kDragGrip) {
     DrawGripDragFrame();
@@ -145,18 +151,18 @@ int DrawMainFrame() {
   else DrawExplorerLayer();
   if (g_mainView) g_mainView->DrawRulers();
   DrawOpenPanels();
-  CallIfSet(g_frameDrawCalls.drawProblemLabels);
+  DrawProblemLabels();
   DrawTopBar();
-  CallIfSet(g_frameDrawCalls.drawToolBar);
+  DrawToolBar();
   DrawSelectionBars();
-  CallIfSet(g_frameDrawCalls.drawModalOverlay);
+  DrawModalOverlay();
   if (CloseReleased()) return -1;
   CreatePendingCardViews();
-  if (ctrl) CallIfSet(g_frameDrawCalls.drawCasePreview);
+  if (ctrl) DrawCasePreview();
   DrawGrip();
   if (g_keepWindowPosition != 0) DrawFrameBorder(kFrameBorder[CurrentSkinColumn()]);
-  CallIfSet(g_frameDrawCalls.drawProblemPicker);
-  CallIfSet(g_frameDrawCalls.drawLinkDragOverlay);
+  DrawProblemPicker(nullptr);
+  DrawLinkDragOverlay(nullptr);
   // The window shows g_frameImage itself: nothing is left to copy.
   return 0;
 }
@@ -167,7 +173,7 @@ int DrawFrameBehindBox() {
   DrawBoardGrid();
   DrawBoard(g_ctrlHeld ? 1 : 0);
   DrawOpenPanels();
-  CallIfSet(g_frameDrawCalls.drawProblemLabels);
+  DrawProblemLabels();
   DrawTopBar();
   if (CloseReleased()) return -1;
   CreatePendingCardViews();
@@ -190,7 +196,7 @@ int DrawLockedView() {
   std::snprintf(text, sizeof text, "%d月%d日, %s", now.month, now.day, kWeekdays[weekday]);
   setfont(-48, 0, "Consolas");
   outtextxy(50, 210, text);
-  CallIfSet(g_frameDrawCalls.drawNewBox);
+  DrawNewBox();
   DrawTopBar();
   return CloseReleased() ? -1 : 0;
 }

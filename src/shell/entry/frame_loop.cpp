@@ -11,10 +11,13 @@
 #include "platform/input.h"
 #include "platform/key_code.h"
 #include "shell/bars/ticker.h"
+#include "shell/commands/command_set.h"
 #include "shell/entry/animation_mode.h"
-#include "shell/entry/call_point.h"
+#include "shell/entry/change_applier_wiring.h"
 #include "shell/entry/frame_draw.h"
 #include "shell/entry/frame_redraw.h"
+#include "shell/entry/test_mode.h"
+#include "shell/input/input_routing.h"
 #include "shell/view/main_view.h"
 #include "shell/view/user_notice.h"
 #include "storage/product_config.h"
@@ -27,7 +30,6 @@ int32_t g_resizePending = 0;
 int32_t g_lastDefaultCommand = -1;
 int32_t g_testMode = 0;
 int32_t g_testStepCountdown = 0;
-FrameLoopCalls g_frameLoopCalls;
 
 namespace {
 
@@ -104,12 +106,9 @@ void PollKeyboard() {
       g_ctrlAltHeld = 1;
       int x = g_mainView ? g_mouseX : 0;
       int y = g_mainView ? g_mouseY : 0;
-      g_lastDefaultCommand = g_frameLoopCalls.defaultCommand
-                                 ? g_frameLoopCalls.defaultCommand(g_hoverRegion, x, y, 1)
-                                 : -1;
-      if ((g_lastDefaultCommand == kLinkCommand || g_lastDefaultCommand == kLinkFromListCommand) &&
-          g_frameLoopCalls.executeCommand)
-        g_frameLoopCalls.executeCommand(g_lastDefaultCommand);
+      g_lastDefaultCommand = DefaultCommandAt(g_hoverRegion, x, y, 1);
+      if (g_lastDefaultCommand == kLinkCommand || g_lastDefaultCommand == kLinkFromListCommand)
+        ExecuteMenuCommand(g_lastDefaultCommand);
     } else {
       g_ctrlAltHeld = 0;
     }
@@ -118,8 +117,7 @@ void PollKeyboard() {
       bool down = g_ctrlHeld && keystate('1' + i) != 0;
       if (down && !anyArrangeKey) {
         anyArrangeKey = true;
-        if (!g_arrangeKeyDown[i] && g_frameLoopCalls.routeKey)
-          g_frameLoopCalls.routeKey(kKeyArrangeFirst + i);
+        if (!g_arrangeKeyDown[i]) RouteKey(kKeyArrangeFirst + i);
       }
       g_arrangeKeyDown[i] = down;
     }
@@ -140,8 +138,7 @@ void PollKeyboard() {
   // generation or the end, leaves the rest queued for when that is done.
   do {
     key_msg message = getkey();
-    if (std::optional<int> code = TranslateKeyMessage(message); code && g_frameLoopCalls.routeKey)
-      g_frameLoopCalls.routeKey(*code);
+    if (std::optional<int> code = TranslateKeyMessage(message)) RouteKey(*code);
   } while (kbmsg() && BoardLoaded() && g_appState == RUNNING);
 }
 
@@ -170,7 +167,7 @@ int RunFrameLoop() {
       if (g_testStepCountdown > 0) {
         --g_testStepCountdown;
       } else {
-        CallIfSet(g_frameLoopCalls.testModeStep);
+        TestModeStep();
         if (g_testMode == 1) --g_testStepCountdown;
       }
     }
@@ -179,14 +176,14 @@ int RunFrameLoop() {
 
     const bool changeWaiting = IncomingChangeCount() > 0;
     if (!WindowDragging()) {
-      CallIfSet(g_frameLoopCalls.applyIncomingChange);
+      ApplyNextIncomingChange();
       // The last frame showed nothing new and nothing has happened since:
       // the steps below would find nothing either.
       if (!changeWaiting && !WindowDragging() && MainWindowAtRest()) {
         delay_fps(g_frameRate, false);
         continue;
       }
-      if (!WindowDragging() && g_frameLoopCalls.updateHover && g_frameLoopCalls.updateHover() != 0) {
+      if (!WindowDragging() && UpdateHover() != 0) {
         g_appState = QUIT;
         return 0;
       }
@@ -198,7 +195,7 @@ int RunFrameLoop() {
       NoticeInput();  // modal: nothing behind it takes input
     } else if (BoardLoaded()) {
       if (!WindowDragging()) PollKeyboard();
-      if (BoardLoaded() && g_frameLoopCalls.dispatchMouse) g_frameLoopCalls.dispatchMouse();
+      if (BoardLoaded()) DispatchMouse();
     }
 
     // A frame that would show the same as the last one is not composed;

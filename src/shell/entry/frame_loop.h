@@ -24,21 +24,6 @@ extern int32_t g_testStepCountdown;
 // Key codes of Ctrl+1, Ctrl+2 and Ctrl+3 (the arrangements).
 inline constexpr int kKeyArrangeFirst = 40961;
 
-// Calls the frame loop makes into pieces built on their own. Each is set by
-// the piece that provides it; an unset one does nothing (updateHover then
-// asks nothing, defaultCommand finds no command).
-struct FrameLoopCalls {
-  void (*testModeStep)() = nullptr;                 // one step of the test mode
-  void (*applyIncomingChange)() = nullptr;          // at most one received change
-  int (*updateHover)() = nullptr;                   // the hover update; non-zero quits
-  void (*dispatchMouse)() = nullptr;                // the mouse dispatcher
-  void (*routeKey)(int keyCode) = nullptr;          // the key router
-  int (*defaultCommand)(int region, int x, int y, int kind) = nullptr;  // -1: none
-  void (*executeCommand)(int command) = nullptr;
-  void (*relayoutNewBox)(int width, int height) = nullptr;
-};
-extern FrameLoopCalls g_frameLoopCalls;
-
 // Runs frames until the application state asks for a rebuild or the end:
 // 0 when the state is negative (it may set QUIT itself), RESTART_WINDOW or
 // RELAYOUT.

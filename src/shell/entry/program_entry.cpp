@@ -8,6 +8,8 @@
 #include "board/state/asset_download.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
+#include "collab/lan_discovery.h"
+#include "collab/peer_mesh.h"
 #include "platform/canvas_window.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
@@ -20,9 +22,9 @@
 #include "res/skin_images.h"
 #include "shell/bars/bars.h"
 #include "shell/commands/commands.h"
+#include "shell/commands/menu_context.h"
 #include "shell/commands/workspace_file_dialog.h"
 #include "shell/entry/board_panels.h"
-#include "shell/entry/call_point.h"
 #include "shell/entry/case_operations_wiring.h"
 #include "shell/entry/change_applier_wiring.h"
 #include "shell/entry/collaboration_wiring.h"
@@ -47,8 +49,6 @@
 #include "storage/user_identity.h"
 #include "storage/utilities.h"
 #include "storage/workspace_header.h"
-
-EntryCalls g_entryCalls;
 
 namespace {
 
@@ -109,10 +109,10 @@ void PrepareProgram(int argc, char** argv) {
   StartVersionQuery();
   // Every lock exists already (they are made with the program), so the
   // threads below may start.
-  CallIfSet(g_entryCalls.prepareCollaboration);
+  PrepareCollaboration();
   StartDetachedThread(AssetRefreshThread);
-  CallIfSet(g_entryCalls.startLanDiscovery);
-  if (IsOptionOn(OptionSwitch::SCAN_LIST)) CallIfSet(g_entryCalls.startScanListDiscovery);
+  StartLanDiscovery();
+  if (IsOptionOn(OptionSwitch::SCAN_LIST)) StartScanListDiscovery();
 }
 
 void OpenMainWindow() {
@@ -154,12 +154,11 @@ void OpenMainWindow() {
   delimage(first);
   InstallInputRouting();
   InstallBodyEditing();
-  InstallChangeApplier();
   InstallExplorer();
   InstallNotice();
 
   StartAutosaveSyncThread();
-  CallIfSet(g_entryCalls.startHoverDwell);
+  StartHoverDwell();
 }
 
 int RunMainLoop() {
@@ -178,8 +177,8 @@ int RunMainLoop() {
 
 void ShutDown() {
   WaitUntilAutosaveRests();
-  CallIfSet(g_entryCalls.sayByeToPeers);
-  CallIfSet(g_entryCalls.stopHoverDwell);
+  BroadcastBye();
+  StopHoverDwell();
   closegraph();
   StopClipboardWatcher();
   SetFrameImage(nullptr);

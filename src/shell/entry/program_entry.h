@@ -2,21 +2,6 @@
 // shutdown (with the updater started last when an update was accepted).
 #pragma once
 
-// Calls the entry makes into pieces built on their own. Each is set by its
-// piece; an unset one does nothing.
-struct EntryCalls {
-  // The collaboration tables (11 peers, 21 connection slots, cleared peer
-  // table, no discovered workspaces, not hosting).
-  void (*prepareCollaboration)() = nullptr;
-  void (*startLanDiscovery)() = nullptr;
-  void (*startScanListDiscovery)() = nullptr;  // only with the scan option on
-  void (*startHoverDwell)() = nullptr;
-  void (*stopHoverDwell)() = nullptr;          // at shutdown, before the view goes
-  // Sends the bye message to every peer that is not this instance.
-  void (*sayByeToPeers)() = nullptr;
-};
-extern EntryCalls g_entryCalls;
-
 // Only argv[1] is looked at, and only "-test" exactly has an effect.
 bool IsTestModeArgument(int argc, char** argv);
 

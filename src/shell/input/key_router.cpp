@@ -20,6 +20,7 @@
 #include "shell/boxes/new_box.h"
 #include "shell/boxes/rename_box.h"
 #include "shell/commands/auto_menu.h"
+#include "shell/commands/command_set.h"
 #include "shell/commands/commands.h"
 #include "shell/entry/animation_mode.h"
 #include "shell/entry/call_point.h"
@@ -118,11 +119,9 @@ bool GlobalShortcut(int key) {
       }
       return true;
     case kKeyCtrlD: {
-      const int command = g_frameLoopCalls.defaultCommand
-                              ? g_frameLoopCalls.defaultCommand(g_hoverRegion, g_mouseX, g_mouseY, 2)
-                              : -1;
+      const int command = DefaultCommandAt(g_hoverRegion, g_mouseX, g_mouseY, 2);
       g_lastDefaultCommand = command;
-      if (command == kSortCommand) CallIfSet(g_frameLoopCalls.executeCommand, command);
+      if (command == kSortCommand) ExecuteMenuCommand(command);
       return false;
     }
     case kKeyCtrlR:

@@ -29,6 +29,7 @@
 #include "shell/boxes/new_box.h"
 #include "shell/boxes/rename_box.h"
 #include "shell/commands/auto_menu.h"
+#include "shell/commands/command_set.h"
 #include "shell/commands/menu_context.h"
 #include "shell/entry/animation_mode.h"
 #include "shell/entry/board_panels.h"
@@ -548,13 +549,8 @@ void InstallInputRouting() {
   g_dispatch = DispatchState{};
   g_multiSelect = MultiSelect{};
   g_mouseState = MouseState::IDLE;
-  g_frameLoopCalls.routeKey = RouteKey;
-  g_frameLoopCalls.dispatchMouse = DispatchMouse;
-  g_frameLoopCalls.updateHover = UpdateHover;
   // A card's tool buttons reach the command set through the same calls as
   // the keyboard's shortcuts.
-  g_caseViewHooks.defaultCommand = [](int32_t region, int32_t x, int32_t y, int32_t kind) {
-    return g_frameLoopCalls.defaultCommand ? g_frameLoopCalls.defaultCommand(region, x, y, kind) : -1;
-  };
-  g_caseViewHooks.executeCommand = [](int32_t command) { CallIfSet(g_frameLoopCalls.executeCommand, command); };
+  g_caseViewHooks.defaultCommand = DefaultCommandAt;
+  g_caseViewHooks.executeCommand = ExecuteMenuCommand;
 }

@@ -1,15 +1,18 @@
 #include "shell/view/backdrop.h"
 
+#include "analysis/explorer.h"
+#include "board/panels/navigator.h"
 #include "board/panels/panel_stack.h"
 #include "board/panels/timeline_panel.h"
 #include "board/state/app_state.h"
+#include "board/state/shown_board.h"
 #include "platform/blit.h"
 #include "platform/blur.h"
 #include "platform/draw.h"
 #include "platform/text.h"
 #include "platform/window.h"
 #include "shell/entry/animation_mode.h"
-#include "shell/entry/call_point.h"
+#include "shell/entry/board_panels.h"
 #include "shell/entry/frame_draw.h"
 #include "shell/view/board_draw.h"
 #include "shell/view/board_grid.h"
@@ -20,7 +23,6 @@
 int32_t g_backdropBlurCount = kBackdropBlurDone;
 int32_t g_backdropOffsetX = 0;
 int32_t g_backdropOffsetY = 0;
-BackdropCalls g_backdropCalls;
 
 namespace {
 
@@ -58,8 +60,8 @@ void RefreshBoardBackdrop() {
   DrawBoardGrid();
   DrawBoard(0);
   g_mainView->DrawRulers();
-  if (g_timelineOpen && g_frameDrawCalls.drawTimeline) g_frameDrawCalls.drawTimeline();
-  CallIfSet(g_backdropCalls.drawNavigator, backdrop);
+  if (g_timelineOpen) DrawTimelinePanel();
+  if (g_navigator && g_currentFrame == 0) g_navigator->Draw(backdrop);
   settarget(g_frameImage);
   g_backdropBlurCount = 0;
 }
@@ -71,7 +73,7 @@ void RefreshExplorerBackdrop() {
     return;
   }
   PIMAGE backdrop = NewBackdrop(*g_mainView);
-  CallIfSet(g_backdropCalls.renderExplorer, backdrop);
+  RenderExplorerBackdrop(backdrop);
   settarget(g_frameImage);
   g_animationMode = ANIM_NONE;
   g_backdropBlurCount = 0;
@@ -92,14 +94,13 @@ void CMainView::PaintProblemBackdrop() {
     BlurAtOnce(image);
     return;
   }
-  if (!g_backdropCalls.paintProblemExplorer) return;
   // Painted aside first: without a selected problem the old backdrop stays.
   PIMAGE image = newimage(g_windowWidth, g_windowHeight);
   setbkcolor(SkinBackgroundColour(CurrentSkinColumn()), image);
   cleardevice(image);
   setbkmode(TRANSPARENT, image);
   settarget(image);
-  const bool painted = g_backdropCalls.paintProblemExplorer(image);
+  const bool painted = PaintProblemExplorer(image);
   settarget(g_frameImage);
   if (!painted) {
     delimage(image);

@@ -16,18 +16,6 @@ inline constexpr int32_t kBackdropBlurDone = 45;
 extern int32_t g_backdropOffsetX;
 extern int32_t g_backdropOffsetY;
 
-// Calls into pieces that draw into the backdrop; each is set by its piece,
-// an unset one draws nothing.
-struct BackdropCalls {
-  void (*drawNavigator)(PIMAGE target) = nullptr;       // CNavigator::Draw
-  void (*renderExplorer)(PIMAGE target) = nullptr;      // the explorer as a backdrop picture
-  // With problems: opens the explorer on the right bar's selected problem,
-  // renders it into the target and closes it again; false when no problem
-  // is selected (nothing is painted).
-  bool (*paintProblemExplorer)(PIMAGE target) = nullptr;
-};
-extern BackdropCalls g_backdropCalls;
-
 // Repaints the backdrop from the board and restarts the blur (explorer
 // closed); with the explorer open only stops the blur.
 void RefreshBoardBackdrop();

@@ -2,6 +2,7 @@
 
 #include "analysis/assessment_window.h"
 #include "analysis/explorer.h"
+#include "board/cases/case_lifecycle.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/app_state.h"
 #include "board/state/board_hooks.h"
@@ -10,8 +11,14 @@
 #include "board/state/view_state.h"
 #include "platform/canvas_window.h"
 #include "platform/draw.h"
+#include "shell/bars/bars.h"
 #include "shell/bars/left_bar.h"
+#include "shell/bars/tool_bar.h"
 #include "shell/bars/top_bar.h"
+#include "shell/boxes/new_box.h"
+#include "shell/commands/command_set.h"
+#include "shell/commands/commands.h"
+#include "shell/entry/board_panels.h"
 #include "shell/entry/call_point.h"
 #include "shell/entry/frame_draw.h"
 #include "shell/view/assessment_routing.h"
@@ -22,7 +29,6 @@
 #include "storage/workspace_load.h"
 
 CMainView* g_mainView = nullptr;
-MainViewCalls g_mainViewCalls;
 
 
 
@@ -71,7 +77,8 @@ CMainView::CMainView(int width, int height) {
     g_prevFocusRegion = REGION_NONE;
     RestoreFocus();
   };
-  CallIfSet(g_mainViewCalls.createToolBar);
+  delete g_toolBar;
+  g_toolBar = new CToolBar();
   g_topBar = new CTopBar();
 
   ReloadPanelFlags();
@@ -86,7 +93,7 @@ CMainView::CMainView(int width, int height) {
   LoadSkinImages();
   LoadCardIcons();
   CreatePanelSets();
-  CallIfSet(g_mainViewCalls.createCommandSet);
+  CreateCommandSet();
   CreateAssessmentWindows();
   CreateRelationExplorer();
   InstallAssessmentRouting();
@@ -96,13 +103,13 @@ CMainView::CMainView(int width, int height) {
   g_assessmentHooks.resizeGrip = []() -> PCIMAGE {
     return g_mainView ? g_mainView->gripImages[CurrentSkinColumn()] : nullptr;
   };
-  CallIfSet(g_mainViewCalls.setUpLeftBar);
+  CreateBarPanels();
 
   LoadShownBoard(*this);
 
   if (g_workspaceHeader.viewLockPassword[0] != '\0') {
     g_viewLocked = 1;
-    CallIfSet(g_mainViewCalls.openUnlockBox);
+    OpenBox(BOX_UNLOCK, -1, -1);
   } else {
     g_viewLocked = 0;
   }
@@ -110,23 +117,28 @@ CMainView::CMainView(int width, int height) {
   Resize(width, height);
   DrawStatusDots();
 
-  CallIfSet(g_mainViewCalls.createTimelinePanel);
+  CreateTimelinePanel();
   g_timelineOpen = 1;
   OpenPanel(TIMELINE);
   SetLeftBarIcon(TIMELINE, 2);
-  CallIfSet(g_mainViewCalls.selectTimelineCase);
+  SelectFrontCaseOnTimeline();
 
-  if (g_newWorkspace.exchange(0) == 1) CallIfSet(g_mainViewCalls.createFirstNote);
+  if (g_newWorkspace.exchange(0) == 1) {
+    ObjectKey key{};
+    MakeObjectKey(kKindCaseNote, &key);
+    // The board manager drew its bars before the note existed.
+    if (NewCase("第一个便签", &key, kKindCaseNote) >= 0) DrawBoardManagerStatusBar(0, ShownBoard());
+  }
 
   PaintProblemBackdrop();
-  CallIfSet(g_mainViewCalls.applyFirstSentry);
-  CallIfSet(g_mainViewCalls.restoreToolBarMode);
+  ApplyFirstSentry();
+  LayoutToolBarForCurrentTab();
 }
 
 CMainView::~CMainView() {
   SaveBoardStateToHeader();
   FreePanelSets();
-  CallIfSet(g_mainViewCalls.freeCommandSet);
+  FreeCommandSet();
   RemoveAssessmentRouting();
   FreeAssessmentWindows();
   FreeRelationExplorer();

@@ -74,27 +74,6 @@ class CMainView {
   void DrawStatusDots();
 };
 
-// Calls the main view makes into panels built on their own, in the order of
-// its construction, layout and teardown. Each is set by its piece; an unset
-// one does nothing.
-struct MainViewCalls {
-  void (*createToolBar)() = nullptr;          // first of all, with every item available
-  void (*setUpLeftBar)() = nullptr;          // icon states from the open panels
-  void (*openUnlockBox)() = nullptr;         // the input box's unlock prompt
-  void (*createTimelinePanel)() = nullptr;
-  void (*selectTimelineCase)() = nullptr;    // the front card's case, or a refresh
-  void (*createFirstNote)() = nullptr;       // "第一个便签" of a new workspace
-  void (*applyFirstSentry)() = nullptr;      // sentry 0's window and highlights
-  void (*restoreToolBarMode)() = nullptr;    // from the top bar's tab
-  void (*layoutToolBar)() = nullptr;         // for the top bar's tab, images too
-  // The command set's popup menu, input box and rename box: made after the
-  // panels, laid out with them, freed after them.
-  void (*createCommandSet)() = nullptr;
-  void (*layoutCommandSet)(bool skinChanged) = nullptr;
-  void (*freeCommandSet)() = nullptr;
-};
-extern MainViewCalls g_mainViewCalls;
-
 // Published by main after the constructor has returned.
 extern CMainView* g_mainView;
 

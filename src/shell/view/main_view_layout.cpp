@@ -14,13 +14,14 @@
 #include "platform/draw.h"
 #include "platform/gbk.h"
 #include "platform/resources.h"
-#include "shell/entry/call_point.h"
+#include "shell/bars/tool_bar.h"
+#include "shell/bars/top_bar.h"
+#include "shell/boxes/new_box.h"
+#include "shell/commands/command_set.h"
 #include "shell/entry/frame_draw.h"
 #include "shell/entry/frame_loop.h"
 #include "shell/view/backdrop.h"
 #include "shell/view/main_view.h"
-
-#include "shell/bars/top_bar.h"
 #include "shell/view/main_view_board.h"
 #include "shell/view/panel_sets.h"
 #include "shell/view/skin.h"
@@ -119,7 +120,7 @@ void CMainView::RebuildLayout(int skin, int width) {
   rectangle(0, 0, 100, 32, labelImage);
 
   LayoutPanelSets(skinChanged);
-  CallIfSet(g_mainViewCalls.layoutCommandSet, skinChanged);
+  LayoutCommandSet(skinChanged);
   RelayoutAssessmentWindows(skinChanged);
   RelayoutExplorer(skinChanged);
   if (skinChanged) {
@@ -130,7 +131,8 @@ void CMainView::RebuildLayout(int skin, int width) {
     g_topBar->Layout(width);
     g_topBar->LoadImages();
   }
-  CallIfSet(g_mainViewCalls.layoutToolBar);
+  LayoutToolBarForCurrentTab();
+  if (g_toolBar) g_toolBar->LoadImages();
   settarget(g_frameImage);
 }
 
@@ -138,7 +140,7 @@ void ResizeMainView(int width, int height) {
   if (!g_mainView) return;
   g_mainView->Resize(width, height);
   setbkcolor(SkinBackgroundColour(CurrentSkinColumn()), g_frameImage);
-  CallIfSet(g_frameLoopCalls.relayoutNewBox, width, height);
+  RelayoutNewBox(width, height);
 }
 
 void RelayoutMainView(int width, int height) {

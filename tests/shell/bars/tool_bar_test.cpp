@@ -136,10 +136,7 @@ TEST_F(ToolBarPanelsTest, AssistantWithAConversationFocusesAskInFrontOfReport) {
 // none of items 10..21 acts.
 TEST_F(ToolBarPanelsTest, NodeItemsIgnoreClicksWithoutASelectedCard) {
   Log().clear();
-  g_frameLoopCalls.defaultCommand = [](int, int, int, int kind) {
-    Log().push_back("default" + std::to_string(kind));
-    return -1;
-  };
+  g_lastDefaultCommand = -7;  // no item asks for a default command
   ShowCaseActionBar(RIGHT_BAR);
   ASSERT_EQ(SelectedNodeRecord(), nullptr);
   CCaseView* card = g_caseViews[0];
@@ -160,6 +157,7 @@ TEST_F(ToolBarPanelsTest, NodeItemsIgnoreClicksWithoutASelectedCard) {
   EXPECT_EQ(g_autoMenu->region, kRegionCardBase + 0);  // the selected card's status rows
   EXPECT_EQ(g_autoMenu->left, g_toolBar->itemX[kItemStatus]);   // at the item
   g_autoMenu->Close();
+  EXPECT_EQ(g_lastDefaultCommand, -7);
   EXPECT_NE(card->record->pinned, pinned);
   // Inactive faces: the frame under item 10 is the item's `_2` image.
   ShowCaseActionBar(RIGHT_BAR);

@@ -25,7 +25,7 @@ namespace {
 
 class BodyEditingTest : public MainViewTest, public FrameSteps {
  protected:
-  void PrepareHeader() override { slot_ = AddCase("甲", 0, 0); }
+  void PrepareHeader() override { slot_ = AddCase("甲", 100, 200); }
   void SetUp() override {
     MainViewTest::SetUp();
     input::Reset();

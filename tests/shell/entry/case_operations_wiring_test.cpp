@@ -36,9 +36,7 @@ class CaseOperationsWiringTest : public MainViewTest, public FrameSteps {
     CancelLinkDrag();
     g_zoomAnimation = ZoomAnimation{};
     g_zoomHooks = ZoomHooks{};
-    g_frameDrawCalls = {};
     g_caseViewHooks = {};
-    g_mainViewCalls = {};
     g_linkDropTargets = {};
     g_collectCardReferences = nullptr;
     while (g_outgoingChanges.Head()) g_outgoingChanges.PopHead();

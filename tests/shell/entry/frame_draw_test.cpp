@@ -4,9 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "board/cards/case_view_tables.h"
+#include "board/cases/link_drag.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
 #include "main_view_fixture.h"
+#include "shell/commands/auto_menu.h"
+#include "shell/commands/command_set.h"
 #include "shell/view/board_grid.h"
 #include "shell/view/panel_sets.h"
 
@@ -61,7 +65,7 @@ TEST_F(FrameDrawTest, GridAndAxesFollowTheOriginAndZoom) {
   ASSERT_EQ(Compose(), 0);
   EXPECT_EQ(Pixel(1470, 700), SkinBackgroundColour(SKIN_WHITE));
   EXPECT_EQ(Pixel(-130 + 0 + 1600, 700), SkinBackgroundColour(SKIN_WHITE));
-  EXPECT_EQ(Pixel(700, -40 + 65 + 100), SkinBackgroundColour(SKIN_WHITE));
+  EXPECT_EQ(Pixel(700, -40 + 65 + 200), SkinBackgroundColour(SKIN_WHITE));  // below the tool bar
 }
 
 TEST_F(FrameDrawTest, RulersAlongTheEdges) {
@@ -88,65 +92,100 @@ TEST_F(FrameDrawTest, RulersAlongTheEdges) {
   EXPECT_EQ(Pixel(400, 133), SkinBackgroundColour(SKIN_WHITE));
 }
 
-TEST_F(FrameDrawTest, LayersInOrder) {
+TEST_F(FrameDrawTest, PanelsBackToFront) {
   static bool explorer = false;
   explorer = false;
   g_regionSources.explorerOpen = [] { return explorer; };
-  g_frameDrawCalls.drawExplorer = [] { Layers().push_back("explorer"); };
-  g_frameDrawCalls.drawTimeline = [] { Layers().push_back("timeline"); };
   PanelSet panels;
   panels.draw = [](int32_t id) {
     Layers().push_back("panel " + std::to_string(id));
     return true;
   };
   RegisterPanelSet(panels);
-  g_frameDrawCalls.drawProblemLabels = [] { Layers().push_back("labels"); };
-  g_frameDrawCalls.drawToolBar = [] { Layers().push_back("tool bar"); };
-  g_frameDrawCalls.drawModalOverlay = [] { Layers().push_back("modal"); };
-  g_frameDrawCalls.drawCasePreview = [] { Layers().push_back("preview"); };
-  g_frameDrawCalls.drawProblemPicker = [] { Layers().push_back("picker"); };
-  g_frameDrawCalls.drawLinkDragOverlay = [] { Layers().push_back("link drag"); };
   ResetPanelStack();
   for (int32_t id : {ABOUT, TIMELINE, BOARD_MANAGER, SEARCH}) OpenPanel(id);
 
   ASSERT_EQ(Compose(), 0);
-  EXPECT_EQ(Layers(), (std::vector<std::string>{"timeline", "panel 4", "panel 5", "panel 1",
-                                                "labels", "tool bar", "modal", "picker",
-                                                "link drag"}));
-  // Another frame shown: no board manager. Ctrl held: the preview card.
+  EXPECT_EQ(Layers(), (std::vector<std::string>{"panel 4", "panel 5", "panel 1"}));
+  // Another frame shown: no board manager; the explorer open beneath them.
   Layers().clear();
   g_currentFrame = 1;
   g_ctrlHeld = 1;
   explorer = true;
   ASSERT_EQ(Compose(), 0);
   g_currentFrame = 0;
-  EXPECT_EQ(Layers(), (std::vector<std::string>{"explorer", "timeline", "panel 4", "panel 1",
-                                                "labels", "tool bar", "modal", "preview",
-                                                "picker", "link drag"}));
+  EXPECT_EQ(Layers(), (std::vector<std::string>{"panel 4", "panel 1"}));
 }
 
+// The layers drawn straight into the frame keep their order: the popup
+// menu over the tool bar (the top bar's menu opens across it), a running
+// link drag's line over the menu.
+class FrameDrawCardTest : public FrameDrawTest {
+ protected:
+  void PrepareHeader() override { slot_ = AddCase("甲", 100, 300); }
+  void TearDown() override {
+    CancelLinkDrag();
+    FrameDrawTest::TearDown();
+  }
+  int slot_ = 0;
+};
+
+TEST_F(FrameDrawCardTest, MenuOverTheToolBarAndTheLinkDragOverTheMenu) {
+  const color_t toolBarEdge = 0xFFE1E5E5u, dragLine = 0xFF5300A6u;
+  ASSERT_NE(g_autoMenu, nullptr);
+  g_autoMenu->Build(REGION_TOP_BAR, 700, 40, -1);
+  ASSERT_TRUE(PopupMenuShown());
+  const CAutoMenu& menu = *g_autoMenu;
+  ASSERT_LT(menu.top, 65);
+  ASSERT_GT(menu.bottom, 65);
+  const auto countInMenu = [&](color_t colour) {
+    int n = 0;
+    for (int y = menu.top + 2; y < menu.bottom - 2; ++y)
+      for (int x = menu.left + 2; x < menu.right - 2; ++x) n += Pixel(x, y) == colour ? 1 : 0;
+    return n;
+  };
+  ASSERT_EQ(Compose(), 0);
+  EXPECT_EQ(Pixel(menu.right + 20, 65), toolBarEdge);
+  int edgeShown = 0;
+  for (int x = menu.left + 2; x < menu.right - 2; ++x) edgeShown += Pixel(x, 65) == toolBarEdge ? 1 : 0;
+  EXPECT_EQ(edgeShown, 0);
+  ASSERT_EQ(countInMenu(dragLine), 0);
+
+  g_hoverRegion = REGION_TOP_BAR;
+  g_mouseX = (menu.left + menu.right) / 2;
+  g_mouseY = (menu.top + menu.bottom) / 2;
+  BeginLinkDrag(kDragFromCard, g_caseViews[slot_]->ref, 300, 600);
+  ASSERT_EQ(Compose(), 0);
+  EXPECT_GT(countInMenu(dragLine), 0);
+  g_autoMenu->Close();
+}
+
+// Released over the close button, the frame ends before its last layers:
+// no frame border is drawn.
 TEST_F(FrameDrawTest, CloseButtonReleasedEndsTheFrame) {
-  g_frameDrawCalls.drawLinkDragOverlay = [] { Layers().push_back("link drag"); };
+  const color_t border = 0xFFD0D1D2u;
   g_closeRequested = -1;
   g_mainView->lastMouse.msg = mouse_msg_move;
   EXPECT_EQ(Compose(), 0);
+  EXPECT_EQ(Pixel(0, 500), border);
   g_mainView->lastMouse.msg = mouse_msg_up;
   g_mainView->lastMouse.flags = mouse_flag_left;
   g_mainView->lastMouse.x = g_topBar->closeButton.x + 20;  // over the button
   g_mainView->lastMouse.y = 10;
-  Layers().clear();
   EXPECT_EQ(Compose(), -1);
-  EXPECT_TRUE(Layers().empty());  // the rest of the frame is not drawn
+  EXPECT_EQ(Pixel(0, 500), SkinBackgroundColour(SKIN_WHITE));  // the rest of the frame is not drawn
   g_closeRequested = 0;
   EXPECT_EQ(Compose(), 0);
 }
 
 TEST_F(FrameDrawTest, GripDragShowsTheSizeOnly) {
   SetOption(OptionSwitch::GRID_AND_RULER, true);
-  g_frameDrawCalls.drawToolBar = [] { Layers().push_back("tool bar"); };
+  const color_t toolBarEdge = 0xFFE1E5E5u;
+  ASSERT_EQ(Compose(), 0);
+  ASSERT_EQ(Pixel(800, 65), toolBarEdge);
   g_dragRegion = kDragGrip;
   ASSERT_EQ(Compose(), 0);
-  EXPECT_TRUE(Layers().empty());
+  EXPECT_NE(Pixel(800, 65), toolBarEdge);  // no tool bar
   EXPECT_EQ(Pixel(0, 500), 0xFFCAC9CDu);      // the window's outline
   EXPECT_EQ(Pixel(kWidth - 1, 500), 0xFFCAC9CDu);
   EXPECT_EQ(Pixel(405, 140), SkinBackgroundColour(SKIN_WHITE));  // no ruler

@@ -4,10 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "bars_fixture.h"
+#include "board/cases/link_drag.h"
 #include "board/state/view_state.h"
+#include "frame_steps.h"
 #include "main_view_fixture.h"
 #include "shell/bars/ticker.h"
+#include "shell/commands/auto_menu.h"
+#include "shell/commands/commands.h"
 #include "shell/entry/animation_mode.h"
+#include "shell/entry/test_mode.h"
 
 namespace {
 
@@ -20,43 +26,31 @@ class FrameLoopTest : public MainViewTest {
     g_idleTicks = 0;
     g_testMode = 0;
     g_dragRegion = kDragNone;
-    PerFrame() = nullptr;
-    Routed().clear();
-    // Called in every frame, resting ones included.
-    g_frameLoopCalls.applyIncomingChange = [] {
-      if (PerFrame()) PerFrame()();
-    };
-    g_frameLoopCalls.updateHover = [] { return 0; };
-    g_frameLoopCalls.routeKey = [](int code) { Routed().push_back(code); };
   }
   void TearDown() override {
-    PerFrame() = nullptr;
-    g_frameLoopCalls.applyIncomingChange = nullptr;
+    SetBetweenFrames(nullptr);
     input::Reset();
     MainViewTest::TearDown();
   }
 
-  static std::function<void()>& PerFrame() {
-    static std::function<void()> f;
-    return f;
-  }
-  static std::vector<int>& Routed() {
-    static std::vector<int> r;
-    return r;
-  }
-
-  // Runs the loop for `frames` frames (the per-frame step ends it); the
-  // frame clock at each frame's step.
+  // Runs the loop for `frames` frames (ended after the last); the frame
+  // clock at the end of each frame. `each(f)` acts after frame f.
   static std::vector<uint32_t> RunFrames(int frames, std::function<void(int)> each = nullptr) {
     std::vector<uint32_t> clock;
-    PerFrame() = [&] {
-      if (each) each(static_cast<int>(clock.size()));
-      clock.push_back(FrameClock());
-      if (static_cast<int>(clock.size()) >= frames) g_appState = QUIT;
-    };
-    EXPECT_EQ(RunFrameLoop(), 0);
-    PerFrame() = nullptr;
+    EXPECT_EQ(RunFramesWhile([&](int frame) {
+                clock.push_back(FrameClock());
+                if (each) each(frame);
+                return frame + 1 < frames;
+              }),
+              0);
     return clock;
+  }
+  // Runs the loop until it ends by itself, `each` acting after each frame.
+  static int RunUntilItEnds(std::function<void()> each) {
+    return RunFramesWhile([&](int) {
+      each();
+      return true;
+    });
   }
 };
 
@@ -133,12 +127,12 @@ TEST_F(FrameLoopTest, RateOfAFrame) {
 TEST_F(FrameLoopTest, FramesArePacedByTheRateOnTheFrameClock) {
   SetOption(OptionSwitch::HIGH_PERFORMANCE, false);
   std::vector<uint32_t> clock = RunFrames(8, [](int frame) {
-    if (frame == 4) SetAnimationMode(ANIM_WINDOW_DRAG);
+    if (frame == 3) SetAnimationMode(ANIM_WINDOW_DRAG);
   });
   ASSERT_EQ(clock.size(), 8u);
   // 30 frames a second in front (33 or 34 ms), 180 during a window drag.
-  for (int i = 1; i <= 4; ++i) EXPECT_NEAR(static_cast<int>(clock[i] - clock[i - 1]), 33, 1) << i;
-  for (int i = 6; i < 8; ++i) EXPECT_NEAR(static_cast<int>(clock[i] - clock[i - 1]), 5, 1) << i;
+  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(static_cast<int>(clock[i] - clock[i - 1]), 33, 1) << i;
+  for (int i = 5; i < 8; ++i) EXPECT_NEAR(static_cast<int>(clock[i] - clock[i - 1]), 5, 1) << i;
   EXPECT_EQ(g_appState.load(), QUIT);
 
   // High performance: 60 and the idle count held at 0.
@@ -152,126 +146,145 @@ TEST_F(FrameLoopTest, FramesArePacedByTheRateOnTheFrameClock) {
 }
 
 TEST_F(FrameLoopTest, StatesThatEndTheLoop) {
-  PerFrame() = [] { g_appState = UPDATE; };
-  EXPECT_EQ(RunFrameLoop(), 0);
+  EXPECT_EQ(RunUntilItEnds([] { g_appState = UPDATE; }), 0);
   EXPECT_EQ(g_appState.load(), UPDATE);  // kept for main
 
-  PerFrame() = [] { g_appState = RELAYOUT; };
-  EXPECT_EQ(RunFrameLoop(), RELAYOUT);
+  EXPECT_EQ(RunUntilItEnds([] { g_appState = RELAYOUT; }), RELAYOUT);
   EXPECT_EQ(g_frameRate.load(), 75);
-  PerFrame() = [] { g_appState = RESTART_WINDOW; };
-  EXPECT_EQ(RunFrameLoop(), RESTART_WINDOW);
+  EXPECT_EQ(RunUntilItEnds([] { g_appState = RESTART_WINDOW; }), RESTART_WINDOW);
 
-  // The hover step asking to stop, and a window closed by the desktop.
-  g_frameLoopCalls.updateHover = [] { return 1; };
-  EXPECT_EQ(RunFrameLoop(), 0);
-  EXPECT_EQ(g_appState.load(), QUIT);
-  headless_window::CloseByUser();
-  EXPECT_EQ(RunFrameLoop(), 0);
+  // A window closed by the desktop. (The hover step's non-zero answer
+  // also ends the loop, but the hover update never gives one.)
+  EXPECT_EQ(RunUntilItEnds([] { headless_window::CloseByUser(); }), 0);
   EXPECT_EQ(g_appState.load(), QUIT);
 }
 
 TEST_F(FrameLoopTest, TestModeStepsOnTheFirstFrame) {
-  static int steps = 0;
-  steps = 0;
+  // Each step counts the test mode's actions down (none is due here); a
+  // problem action's pause (the step countdown) holds the steps.
   g_testMode = 1;
   g_testStepCountdown = 0;
-  g_frameLoopCalls.testModeStep = [] {
-    ++steps;
-    g_testStepCountdown = 2;  // as a problem action pauses the steps
-  };
-  RunFrames(4);
-  // Frame 1 steps (countdown 2 - 1 = 1), frame 2 counts down to 0, frame 3
-  // steps again.
-  EXPECT_EQ(steps, 2);
+  g_testActionCountdown = 10;
+  std::vector<int32_t> counts;
+  RunFrames(4, [&](int frame) {
+    counts.push_back(g_testActionCountdown);
+    if (frame == 0) g_testStepCountdown = 2;  // as a problem action pauses the steps
+  });
+  // Frame 1 steps, frames 2 and 3 count the pause down, frame 4 steps.
+  EXPECT_EQ(counts, (std::vector<int32_t>{9, 9, 9, 8}));
   g_testMode = 0;
 }
 
+// While a board loads no key is read; then every queued key in one frame.
 TEST_F(FrameLoopTest, KeysWaitWhileTheBoardLoads) {
-  input::KeyDown(VK_PRIOR);
-  input::Char('a');
+  g_mainWindow = getHWnd();
+  ASSERT_EQ(g_searchOpen, 0);
+  input::Char(6);  // Ctrl+F shows the search panel, hides it, shows it
+  input::Char(6);
+  input::Char(6);
   SetBoardLoadProgress(25.0f);
   RunFrames(3);
-  EXPECT_TRUE(Routed().empty());
+  EXPECT_EQ(g_searchOpen, 0);
   EXPECT_TRUE(kbmsg());
   SetBoardLoadProgress(100.0f);
   g_appState = RUNNING;
-  RunFrames(3);
-  // Page Up, then 'a', both in the first frame the loaded board allows.
-  EXPECT_EQ(Routed(), (std::vector<int>{-4, 'a'}));
+  RunFrames(1);
+  // All three in the first frame the loaded board allows.
+  EXPECT_EQ(g_searchOpen, 1);
+  EXPECT_FALSE(kbmsg());
   EXPECT_EQ(g_animationMode, ANIM_KEY_INPUT);
+  SetSearchPanelShown(false);
 }
 
 // Fast typing: every key queued since the last frame is routed in that
-// frame, in order. A key that starts a board load leaves the rest queued
-// until the board is there.
-TEST_F(FrameLoopTest, EveryQueuedKeyIsRoutedInItsFrameInOrder) {
-  std::string typed;
-  for (int i = 0; i < 103; ++i) typed += static_cast<char>('a' + i % 26);
-  input::Text(typed);
-  input::KeyDown(VK_HOME);
-  input::KeyUp(VK_HOME);
-  RunFrames(2);  // one key a frame would have routed "ab"
-  std::vector<int> expected(typed.begin(), typed.end());
-  expected.push_back(-2);
-  EXPECT_EQ(Routed(), expected);
-
-  Routed().clear();
-  g_frameLoopCalls.routeKey = [](int code) {
-    Routed().push_back(code);
-    if (code == 'x') SetBoardLoadProgress(25.0f);
-  };
-  input::Text("wxyz");
-  g_appState = RUNNING;
-  RunFrames(3);
-  EXPECT_EQ(Routed(), (std::vector<int>{'w', 'x'}));
-  SetBoardLoadProgress(100.0f);
-  g_appState = RUNNING;
-  RunFrames(2);
-  EXPECT_EQ(Routed(), (std::vector<int>{'w', 'x', 'y', 'z'}));
+// frame. An odd number of Ctrl+F leaves the search panel shown, and only
+// when all of them were read in the one frame.
+TEST_F(FrameLoopTest, EveryQueuedKeyIsRoutedInItsFrame) {
+  g_mainWindow = getHWnd();
+  ASSERT_EQ(g_searchOpen, 0);
+  for (int i = 0; i < 103; ++i) input::Char(6);
+  RunFrames(1);  // one key a frame would have left 102 queued
+  EXPECT_EQ(g_searchOpen, 1);
+  EXPECT_FALSE(kbmsg());
+  SetSearchPanelShown(false);
 }
 
-TEST_F(FrameLoopTest, ArrangementKeysRouteOncePerPress) {
+class FrameLoopCardTest : public FrameLoopTest {
+ protected:
+  void PrepareHeader() override {
+    slot_ = AddCase("甲", 100, 200);
+    InstallCommands();  // the menu's link command starts the drag
+  }
+  void TearDown() override {
+    CancelLinkDrag();
+    FrameLoopTest::TearDown();
+  }
+  int slot_ = 0;
+};
+
+// Held over a card, Ctrl+Alt runs its default link command (a link drag
+// starts) every frame; over a region whose default is another command,
+// nothing runs.
+TEST_F(FrameLoopCardTest, CtrlAltRunsOnlyTheLinkCommands) {
+  g_mainWindow = getHWnd();
+  input::KeyDown(VK_CONTROL);
+  input::KeyDown(VK_MENU);
+  g_hoverRegion = kRegionCardBase + slot_;
+  PollKeyboard();
+  EXPECT_EQ(g_lastDefaultCommand, CMD_LINK);
+  EXPECT_TRUE(LinkDragRunning());
+  EXPECT_EQ(g_ctrlAltHeld, 1);
+  CancelLinkDrag();
+  PollKeyboard();
+  EXPECT_TRUE(LinkDragRunning());  // again while held
+  CancelLinkDrag();
+  g_hoverRegion = REGION_TOP_BAR;
+  PollKeyboard();
+  EXPECT_NE(g_lastDefaultCommand, CMD_LINK);
+  EXPECT_NE(g_lastDefaultCommand, CMD_LINK_FROM_LIST);
+  EXPECT_FALSE(LinkDragRunning());
+  input::KeyUp(VK_MENU);
+  PollKeyboard();
+  EXPECT_EQ(g_ctrlAltHeld, 0);
+}
+
+// Ctrl+1..3 arrange the cards once per press, the lowest key first.
+class ArrangementKeyTest : public BarsTest {
+ protected:
+  void PrepareHeader() override { slot_ = AddCase("甲", 900, 500); }
+  void TearDown() override {
+    input::Reset();
+    BarsTest::TearDown();
+  }
+  CCaseView& Card() { return *g_caseViews[slot_]; }
+  // Moves the card away; true when the poll put it back in its arranged place.
+  bool PollArranges() {
+    Card().MoveBy(37, 0);
+    const int32_t movedX = Card().x;
+    PollKeyboard();
+    return Card().x != movedX;
+  }
+  int slot_ = 0;
+};
+
+TEST_F(ArrangementKeyTest, ArrangementKeysRouteOncePerPress) {
   g_mainWindow = getHWnd();
   input::KeyDown(VK_CONTROL);
   input::KeyDown('2');
-  for (int i = 0; i < 4; ++i) PollKeyboard();
-  EXPECT_EQ(Routed(), (std::vector<int>{40962}));
+  EXPECT_TRUE(PollArranges());
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(PollArranges()) << i;  // held: once per press
   EXPECT_EQ(g_ctrlHeld, 1);
   input::KeyUp('2');
   PollKeyboard();
   input::KeyDown('1');
   input::KeyDown('3');
-  PollKeyboard();  // 1 is tested first
-  PollKeyboard();
-  EXPECT_EQ(Routed(), (std::vector<int>{40962, 40961}));
+  EXPECT_TRUE(PollArranges());  // 1 is tested first
+  EXPECT_FALSE(PollArranges());
   input::KeyUp('1');
-  PollKeyboard();  // 3 was held all along but is now the first key down
-  EXPECT_EQ(Routed(), (std::vector<int>{40962, 40961}));
+  EXPECT_FALSE(PollArranges());  // 3 was held all along but is now the first key down
   input::KeyUp(VK_CONTROL);
   PollKeyboard();
   EXPECT_EQ(g_ctrlHeld, 0);
-}
-
-TEST_F(FrameLoopTest, CtrlAltRunsOnlyTheLinkCommands) {
-  g_mainWindow = getHWnd();
-  static int command = 50;
-  static std::vector<int> executed;
-  executed.clear();
-  g_frameLoopCalls.defaultCommand = [](int, int, int, int kind) { return kind == 1 ? command : -1; };
-  g_frameLoopCalls.executeCommand = [](int c) { executed.push_back(c); };
-  input::KeyDown(VK_CONTROL);
-  input::KeyDown(VK_MENU);
-  PollKeyboard();
-  PollKeyboard();
-  command = 52;
-  PollKeyboard();
-  EXPECT_EQ(executed, (std::vector<int>{50, 50}));
-  EXPECT_EQ(g_lastDefaultCommand, 52);
-  EXPECT_EQ(g_ctrlAltHeld, 1);
-  input::KeyUp(VK_MENU);
-  PollKeyboard();
-  EXPECT_EQ(g_ctrlAltHeld, 0);
 }
 
 }  // namespace

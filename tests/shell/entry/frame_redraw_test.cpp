@@ -47,37 +47,30 @@ class FrameRedrawTest : public BarsTest {
   struct Run {
     std::vector<uint64_t> shown;    // the picture on screen after each frame
     std::vector<bool> composed;     // whether that frame was composed
+    std::vector<bool> stepped;      // whether it ran its input steps (did not rest)
   };
 
   // Runs `frames` frames of the real loop; before frame f takes its input,
   // script(f) acts as the desktop or another thread would between frames.
   static Run RunSession(bool everyFrame, int frames, const std::function<void(int)>& script) {
     SetRedrawEveryFrame(everyFrame);
-    static Run run;
-    static int frame;
-    static uint32_t composedBefore;
-    static const std::function<void(int)>* act;
-    static int total;
-    run = {};
-    frame = 0;
-    total = frames;
-    act = &script;
-    composedBefore = headless_window::Get().framesComposed;
-    g_frameLoopCalls.applyIncomingChange = [] {
-      if (frame > 0) {
-        const uint32_t composed = headless_window::Get().framesComposed;
-        run.shown.push_back(Fingerprint(headless_window::LastFrame()));
-        run.composed.push_back(composed != composedBefore);
-        composedBefore = composed;
-      }
-      if (frame == total) {
-        g_appState = QUIT;
-        return;
-      }
-      (*act)(frame++);
-    };
-    RunFrameLoop();
-    g_frameLoopCalls.applyIncomingChange = nullptr;
+    Run run;
+    uint32_t composedBefore = headless_window::Get().framesComposed;
+    // The mouse check of a frame's steps writes 0 or 1 over this mark.
+    constexpr uint8_t kUnchecked = 2;
+    g_noMouseMessage = kUnchecked;
+    script(0);
+    RunFramesWhile([&](int frame) {
+      const uint32_t composed = headless_window::Get().framesComposed;
+      run.shown.push_back(Fingerprint(headless_window::LastFrame()));
+      run.composed.push_back(composed != composedBefore);
+      run.stepped.push_back(g_noMouseMessage != kUnchecked);
+      composedBefore = composed;
+      if (frame + 1 == frames) return false;
+      g_noMouseMessage = kUnchecked;
+      script(frame + 1);
+      return true;
+    });
     return run;
   }
 
@@ -133,10 +126,10 @@ TEST_F(FrameRedrawTest, EveryFrameShowsWhatComposingEveryFrameShows) {
   EXPECT_TRUE(onDemand.composed[0]);
   EXPECT_EQ(Count(onDemand.composed, 2, 40), 0);
   EXPECT_EQ(Count(onDemand.composed, 180, kFrames), 0);
-  // The peer's arrival is shown in its frame; a task posted during frame
-  // 150 runs at the start of the next one, which shows it.
+  // The peer's arrival is shown in its frame; a task posted before frame
+  // 150 runs at its start, and the frame shows it.
   EXPECT_TRUE(onDemand.composed[140]);
-  EXPECT_TRUE(onDemand.composed[151]);
+  EXPECT_TRUE(onDemand.composed[150]);
   EXPECT_LT(Count(onDemand.composed, 0, kFrames), kFrames / 2);
 }
 
@@ -158,26 +151,14 @@ TEST_F(FrameRedrawTest, MovementKeepsComposingUntilItEnds) {
 // them, and a held button keeps them running (a held press acts every
 // frame) although nothing new is composed.
 TEST_F(FrameRedrawTest, RestingFramesSkipTheirStepsUntilInputComes) {
-  static std::vector<bool> hovered;
-  static int current;
-  static int (*realHover)();
-  hovered.assign(120, false);
-  realHover = g_frameLoopCalls.updateHover;
-  g_frameLoopCalls.updateHover = [] {
-    hovered[current] = true;
-    return realHover ? realHover() : 0;
-  };
   const Run run = RunSession(false, 120, [](int f) {
-    current = f;
     if (f == 40) input::MouseButton(600, 600, mouse_flag_left, true);
     if (f == 90) input::MouseButton(600, 600, mouse_flag_left, false);
   });
-  g_frameLoopCalls.updateHover = realHover;
-  std::vector<bool> hover(hovered);
-  EXPECT_EQ(Count(hover, 2, 40), 0);
-  EXPECT_EQ(Count(hover, 40, 90), 50);
+  EXPECT_EQ(Count(run.stepped, 2, 40), 0);
+  EXPECT_EQ(Count(run.stepped, 40, 90), 50);
   EXPECT_EQ(Count(run.composed, 75, 90), 0);  // held, settled: steps without frames
-  EXPECT_EQ(Count(hover, 90, 110), 20);       // the release and its settling time
+  EXPECT_EQ(Count(run.stepped, 90, 110), 20);  // the release and its settling time
 }
 
 class StartWindowRestTest : public ShellTest {

@@ -1,7 +1,15 @@
 // The program through its real entry: start page, main window, frames,
 // quit and what the quit leaves on disk.
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <cstring>
+#include <string>
+#include <thread>
 
 #include "board/cards/case_view_tables.h"
 #include "board/panels/board_manager.h"
@@ -10,6 +18,9 @@
 #include "board/state/board_views.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
+#include "collab/change_event_builders.h"
+#include "collab/collab_messages.h"
+#include "collab/peer_table.h"
 #include "platform/clock.h"
 #include "platform/draw.h"
 #include "platform/workspace_lock.h"
@@ -185,18 +196,67 @@ TEST_F(ProgramTest, BoardSwitchAndARestartAfterQuittingInFrameOne) {
   EXPECT_EQ(Exits(), 0);
 }
 
-// The update request: the peers hear bye while the window is still open,
-// the cards are saved, the workspace is released, and the updater (missing
-// beside the test program) is tried only after the main view is gone.
+bool EndsWithBye(const std::string& heard) {
+  const uint16_t bye = MSG_BYE;
+  return heard.size() >= sizeof bye &&
+         std::memcmp(heard.data() + heard.size() - sizeof bye, &bye, sizeof bye) == 0;
+}
+
+// The update request: a connected peer hears bye while the window is still
+// open, the cards are saved, the workspace is released, and the updater
+// (missing beside the test program) is tried only after the main view is
+// gone.
 TEST_F(ProgramTest, UpdateRequestSavesReleasesAndEnds) {
-  static bool windowOpenAtBye = false;
-  windowOpenAtBye = false;
-  g_entryCalls.sayByeToPeers = [] { windowOpenAtBye = headless_window::Get().open; };
+  // A connected peer's end of the connection: whatever is sent to it is
+  // read on, so no send waits.
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  static int peerSocket = -1;
+  peerSocket = pair[0];
+  static std::atomic<bool> mainWindowUp{false};
+  mainWindowUp = false;
+  // The peer takes what arrives under `heardLock`, so at any moment a byte
+  // sent is either still in the socket or already heard.
+  std::mutex heardLock;
+  std::string heard;
+  const auto take = [&heard, fd = pair[1]] {
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) heard.append(buffer, static_cast<size_t>(n));
+    return n != 0;  // 0: the connection ended
+  };
+  std::thread peer([&, fd = pair[1]] {
+    for (bool open = true; open;) {
+      pollfd ready{fd, POLLIN, 0};
+      ::poll(&ready, 1, -1);
+      std::lock_guard guard(heardLock);
+      open = take();
+    }
+  });
+  // When the main window closes, what the program has sent by then.
+  bool byeWhileOpen = false;
+  headless_window::SetOnClose([&] {
+    if (!mainWindowUp.exchange(false)) return;
+    std::lock_guard guard(heardLock);
+    take();
+    byeWhileOpen = EndsWithBye(heard);
+  });
   static std::string workspace;
   static int32_t draftSlot = -1;
   int result = RunProgram([this] {
     NewWorkspaceFromStartPage("更新");
     ASSERT_TRUE(WaitForMainWindow());
+    AddStep([] {
+      CriticalSectionGuard guard(g_peerTableLock);
+      PeerRecord& entry = g_peerTable[g_peerCount.load()];
+      entry = PeerRecord{};
+      entry.state = CONNECTED;
+      entry.socket = peerSocket;
+      std::strcpy(entry.ip, "127.0.0.9");
+      g_peerCount = g_peerCount.load() + 1;
+      mainWindowUp = true;
+      return true;
+    });
     AddStep([] {
       workspace = g_workspaceRoot;
       UnloadBoardViews(0, 0, 0);
@@ -213,10 +273,15 @@ TEST_F(ProgramTest, UpdateRequestSavesReleasesAndEnds) {
       return true;
     });
   });
-  g_entryCalls.sayByeToPeers = nullptr;
+  headless_window::SetOnClose(nullptr);
+  ResetPeerTable();  // closes the connection's end of the program
+  ::shutdown(pair[1], SHUT_RD);
+  peer.join();
+  ::close(pair[1]);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(g_appState.load(), UPDATE);
-  EXPECT_TRUE(windowOpenAtBye);
+  EXPECT_TRUE(byeWhileOpen);
+  EXPECT_TRUE(EndsWithBye(heard));  // and nothing after it
   EXPECT_EQ(g_mainView, nullptr);
   std::string folder = workspace;
   folder.pop_back();

@@ -15,7 +15,8 @@ namespace {
 class BoardOnFrameTest : public MainViewTest {
  protected:
   void PrepareHeader() override {
-    for (int i = 0; i < 12; ++i) AddCase(("卡片" + std::to_string(i)).c_str(), 40 * i, 30 * i);
+    // A staircase of cards below the tool bar.
+    for (int i = 0; i < 12; ++i) AddCase(("卡片" + std::to_string(i)).c_str(), 40 * i, 150 + 30 * i);
   }
   void TearDown() override {
     for (uint8_t& on : g_statusFilter) on = 1;

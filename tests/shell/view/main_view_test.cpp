@@ -5,6 +5,7 @@
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
 #include "main_view_fixture.h"
+#include "shell/boxes/new_box.h"
 #include "shell/view/board_grid.h"
 #include "shell/view/board_pan.h"
 #include "shell/view/panel_sets.h"
@@ -19,18 +20,13 @@ class LockedWorkspaceTest : public MainViewTest {
     g_workspaceHeader.rightBarShown = 0xFE;
     g_workspaceHeader.searchShown = 0x03;
     g_workspaceHeader.peerListShown = 0x01;
-    unlockBoxes() = 0;
-    g_mainViewCalls.openUnlockBox = [] { ++unlockBoxes(); };
-  }
-  static int& unlockBoxes() {
-    static int n = 0;
-    return n;
   }
 };
 
 TEST_F(LockedWorkspaceTest, OpensLockedWithThePromptAndOnlyBitZeroOfThePanelBytes) {
   EXPECT_EQ(g_viewLocked, 1);
-  EXPECT_EQ(unlockBoxes(), 1);
+  ASSERT_NE(g_newBox, nullptr);
+  EXPECT_EQ(g_newBoxType.load(), BOX_UNLOCK);
   EXPECT_EQ(g_boardManagerOpen, 0);
   EXPECT_EQ(g_rightBarOpen, 0);
   EXPECT_EQ(g_searchOpen, 1);
@@ -38,12 +34,15 @@ TEST_F(LockedWorkspaceTest, OpensLockedWithThePromptAndOnlyBitZeroOfThePanelByte
   EXPECT_EQ(g_timelineOpen, 1);
   EXPECT_GE(FindOpenPanel(TIMELINE), 0);
 
-  // The locked screen: the dark background, the clock, the top bar without
-  // its lock button and tabs.
-  static bool boxDrawn = false;
-  g_frameDrawCalls.drawNewBox = [] { boxDrawn = true; };
+  // The locked screen: the dark background, the clock, the unlock box, the
+  // top bar without its lock button and tabs.
   EXPECT_EQ(Compose(), 0);
-  EXPECT_TRUE(boxDrawn);
+  int boxPixels = 0, area = 0;
+  for (int y = g_newBox->y0; y < g_newBox->y1; y += 2)
+    for (int x = g_newBox->x0; x < g_newBox->x1; x += 2, ++area)
+      if (Pixel(x, y) != 0xFF161418u) ++boxPixels;
+  ASSERT_GT(area, 0);
+  EXPECT_GT(boxPixels, area / 2);
   EXPECT_EQ(Pixel(800, 600), 0xFF161418u);
   int bright = 0;
   for (int y = 110; y < 280; ++y)
@@ -91,17 +90,20 @@ TEST_F(MainViewTest, TeardownStoresFrameZerosBoard) {
 }
 
 TEST_F(MainViewTest, FirstNoteOnlyForANewWorkspace) {
-  static int notes = 0;
-  notes = 0;
-  g_mainViewCalls.createFirstNote = [] { ++notes; };
+  const auto notes = [] { return g_frameTable[0].boards[0]->caseCount; };
+  ASSERT_EQ(notes(), 0u);
   delete g_mainView;
   g_newWorkspace = 1;
   g_mainView = new CMainView(kWidth, kHeight);
-  EXPECT_EQ(notes, 1);
+  ASSERT_EQ(notes(), 1u);
+  const CaseRecord* first = GetCaseRecord(NodeRef{0, 0, 0, 0});
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first->title, "第一个便签");
+  EXPECT_EQ(first->ownKey.kind, kKindCaseNote);
   EXPECT_EQ(g_newWorkspace.load(), 0);
   delete g_mainView;
   g_mainView = new CMainView(kWidth, kHeight);
-  EXPECT_EQ(notes, 1);
+  EXPECT_EQ(notes(), 1u);
 }
 
 TEST_F(MainViewTest, StatusDots) {

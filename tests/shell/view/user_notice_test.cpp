@@ -6,6 +6,7 @@
 
 #include "board/state/board_hooks.h"
 #include "board/state/main_thread_tasks.h"
+#include "frame_steps.h"
 #include "main_view_fixture.h"
 #include "shell/view/user_notice.h"
 
@@ -17,12 +18,7 @@ class UserNoticeTest : public MainViewTest {
     MainViewTest::SetUp();
     ClearNotices();
     InstallNotice();
-    Routed().clear();
-    g_frameLoopCalls.routeKey = [](int code) { Routed().push_back(code); };
-    g_frameLoopCalls.updateHover = [] {
-      if (--FramesLeft() <= 0) g_appState = QUIT;
-      return 0;
-    };
+    g_mainWindow = getHWnd();
   }
   void TearDown() override {
     ClearNotices();
@@ -31,17 +27,9 @@ class UserNoticeTest : public MainViewTest {
     MainViewTest::TearDown();
   }
 
-  static std::vector<int>& Routed() {
-    static std::vector<int> routed;
-    return routed;
-  }
-  static int& FramesLeft() {
-    static int frames = 0;
-    return frames;
-  }
   static void RunFrames(int frames) {
-    FramesLeft() = frames;
-    EXPECT_EQ(RunFrameLoop(), 0);
+    g_appState = RUNNING;
+    EXPECT_EQ(RunFramesWhile([frames](int frame) { return frame + 1 < frames; }), 0);
   }
   // What a worker does: the notice reaches the main thread as a task.
   static void RaiseFromWorker(const char* text) {
@@ -56,10 +44,11 @@ TEST_F(UserNoticeTest, KeysAreTheNoticesUntilEnterOrEscClosesIt) {
   ASSERT_TRUE(NoticeShown());
   EXPECT_EQ(NoticeText(), "保存失败：第一条");
 
-  input::Char('a');
+  // Ctrl+F would show the search panel.
+  input::Char(6);
   input::KeyDown(VK_PRIOR);
   RunFrames(2);
-  EXPECT_TRUE(Routed().empty());
+  EXPECT_EQ(g_searchOpen, 0);
   EXPECT_FALSE(kbmsg());
 
   // Enter closes the first (its character reaches no editor), Esc the second.
@@ -70,12 +59,12 @@ TEST_F(UserNoticeTest, KeysAreTheNoticesUntilEnterOrEscClosesIt) {
   input::KeyDown(VK_ESCAPE);
   RunFrames(1);
   EXPECT_FALSE(NoticeShown());
-  EXPECT_TRUE(Routed().empty());
+  EXPECT_EQ(g_searchOpen, 0);
 
   // Keys reach the board again.
-  input::Char('b');
+  input::Char(6);
   RunFrames(1);
-  EXPECT_EQ(Routed(), (std::vector<int>{'b'}));
+  EXPECT_EQ(g_searchOpen, 1);
 }
 
 TEST_F(UserNoticeTest, OnlyAClickOnItsButtonClosesIt) {

@@ -1,0 +1,41 @@
+#include "shell/commands/command_set.h"
+
+#include "shell/boxes/new_box.h"
+#include "shell/boxes/rename_box.h"
+#include "shell/commands/auto_menu.h"
+#include "shell/commands/menu_context.h"
+
+void CreateCommandSet() {
+  g_menuContext = CMenuContext{};
+  CreateAutoMenu();
+  CreateRenameBox();
+  CreateNewBox();
+}
+
+void LayoutCommandSet(bool skinChanged) {
+  if (skinChanged && g_autoMenu) g_autoMenu->BuildRowImages();
+  LoadNewBoxImages();
+  LoadRenameBoxImages();
+}
+
+void FreeCommandSet() {
+  FreeNewBox();
+  FreeRenameBox();
+  FreeAutoMenu();
+}
+
+bool PopupMenuShown() { return g_autoMenu && g_autoMenuVisible.load() == 0; }
+
+void DrawModalOverlay() {
+  if (PopupMenuShown()) g_autoMenu->Draw();
+  else if (g_newBoxType.load() != -1) DrawNewBox();
+  else if (g_renameBoxOpen.load() != 0) DrawRenameBox();
+}
+
+int DefaultCommandAt(int region, int x, int y, int kind) {
+  return g_autoMenu ? g_autoMenu->Build(region, x, y, kind) : -1;
+}
+
+void ExecuteMenuCommand(int command) {
+  if (g_autoMenu) g_autoMenu->Execute(command);
+}
