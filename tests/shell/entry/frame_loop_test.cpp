@@ -6,6 +6,7 @@
 
 #include "bars_fixture.h"
 #include "board/cases/link_drag.h"
+#include "board/panels/search_panel.h"
 #include "board/state/view_state.h"
 #include "frame_steps.h"
 #include "main_view_fixture.h"
