@@ -137,7 +137,7 @@ CCaseView* SelectedCard() {
 // The region's default command of a kind, remembered, and run when it is
 // the one this item stands for.
 void DefaultCommand(int kind, int runs, int x, int y) {
-  g_lastDefaultCommand = DefaultCommandAt(g_caseActionBar->region, x, y, kind);
+  g_lastDefaultCommand = BuildAutoMenu(g_caseActionBar->region, x, y, kind);
   if (g_lastDefaultCommand == runs) ExecuteMenuCommand(runs);
 }
 

@@ -24,16 +24,10 @@ void FreeCommandSet() {
   FreeAutoMenu();
 }
 
-bool PopupMenuShown() { return g_autoMenu && g_autoMenuVisible.load() == 0; }
-
 void DrawModalOverlay() {
-  if (PopupMenuShown()) g_autoMenu->Draw();
+  if (AutoMenuShown()) g_autoMenu->Draw();
   else if (g_newBoxType.load() != -1) DrawNewBox();
   else if (g_renameBoxOpen.load() != 0) DrawRenameBox();
-}
-
-int DefaultCommandAt(int region, int x, int y, int kind) {
-  return g_autoMenu ? g_autoMenu->Build(region, x, y, kind) : -1;
 }
 
 void ExecuteMenuCommand(int command) {

@@ -10,14 +10,11 @@ void CreateCommandSet();
 void LayoutCommandSet(bool skinChanged);
 void FreeCommandSet();
 
-// Whether the popup menu is made and showing.
-bool PopupMenuShown();
 // The frame's modal layer: the popup menu, else the input box, else the
 // rename box.
 void DrawModalOverlay();
 
-// The default command of a kind (1..4) for a region at a point, -1 when
-// there is none (or no menu); the menu stays hidden.
-int DefaultCommandAt(int region, int x, int y, int kind);
+// The default command of a kind (1..4) for a region at a point is
+// BuildAutoMenu (auto_menu.h): -1 when there is none (or no menu).
 // Runs one command for the last built menu.
 void ExecuteMenuCommand(int command);

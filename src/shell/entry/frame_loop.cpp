@@ -11,6 +11,7 @@
 #include "platform/input.h"
 #include "platform/key_code.h"
 #include "shell/bars/ticker.h"
+#include "shell/commands/auto_menu.h"
 #include "shell/commands/command_set.h"
 #include "shell/entry/animation_mode.h"
 #include "shell/entry/change_applier_wiring.h"
@@ -106,7 +107,7 @@ void PollKeyboard() {
       g_ctrlAltHeld = 1;
       int x = g_mainView ? g_mouseX : 0;
       int y = g_mainView ? g_mouseY : 0;
-      g_lastDefaultCommand = DefaultCommandAt(g_hoverRegion, x, y, 1);
+      g_lastDefaultCommand = BuildAutoMenu(g_hoverRegion, x, y, 1);
       if (g_lastDefaultCommand == kLinkCommand || g_lastDefaultCommand == kLinkFromListCommand)
         ExecuteMenuCommand(g_lastDefaultCommand);
     } else {

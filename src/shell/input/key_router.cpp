@@ -119,7 +119,7 @@ bool GlobalShortcut(int key) {
       }
       return true;
     case kKeyCtrlD: {
-      const int command = DefaultCommandAt(g_hoverRegion, g_mouseX, g_mouseY, 2);
+      const int command = BuildAutoMenu(g_hoverRegion, g_mouseX, g_mouseY, 2);
       g_lastDefaultCommand = command;
       if (command == kSortCommand) ExecuteMenuCommand(command);
       return false;

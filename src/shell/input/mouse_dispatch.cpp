@@ -551,6 +551,6 @@ void InstallInputRouting() {
   g_mouseState = MouseState::IDLE;
   // A card's tool buttons reach the command set through the same calls as
   // the keyboard's shortcuts.
-  g_caseViewHooks.defaultCommand = DefaultCommandAt;
+  g_caseViewHooks.defaultCommand = BuildAutoMenu;
   g_caseViewHooks.executeCommand = ExecuteMenuCommand;
 }

@@ -134,7 +134,7 @@ TEST_F(FrameDrawCardTest, MenuOverTheToolBarAndTheLinkDragOverTheMenu) {
   const color_t toolBarEdge = 0xFFE1E5E5u, dragLine = 0xFF5300A6u;
   ASSERT_NE(g_autoMenu, nullptr);
   g_autoMenu->Build(REGION_TOP_BAR, 700, 40, -1);
-  ASSERT_TRUE(PopupMenuShown());
+  ASSERT_TRUE(AutoMenuShown());
   const CAutoMenu& menu = *g_autoMenu;
   ASSERT_LT(menu.top, 65);
   ASSERT_GT(menu.bottom, 65);

@@ -173,6 +173,7 @@ TEST_F(InputTest, ALockedViewSendsEveryKeyToTheUnlockBoxAndMovesNothing) {
 }
 
 TEST_F(InputTest, WithoutAnUnlockBoxCtrlLDoesNotLockTheView) {
+  FreeNewBox();  // the main view made the input box that unlocks
   Type(12);
   EXPECT_EQ(g_viewLocked, 0);
 }
