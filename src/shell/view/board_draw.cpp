@@ -13,7 +13,6 @@
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
 #include "platform/draw.h"
-#include "shell/entry/call_point.h"
 #include "shell/entry/frame_loop.h"
 #include "storage/frame_board.h"
 #include "storage/sentry_store.h"

@@ -21,7 +21,6 @@
 #include "shell/commands/command_set.h"
 #include "shell/commands/commands.h"
 #include "shell/entry/board_panels.h"
-#include "shell/entry/call_point.h"
 #include "shell/entry/frame_draw.h"
 #include "shell/view/assessment_routing.h"
 #include "shell/view/main_view_board.h"
