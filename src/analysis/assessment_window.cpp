@@ -293,9 +293,7 @@ namespace {
 
 void OpenFromCommand(CAssessmentWindow& w) {
   if (w.open) return;
-  OpenPanel(w.traits.panelId);
-  BringPanelToFront(w.traits.panelId);
-  SetFocusRegion(w.traits.panelId);
+  OpenPanelInFront(w.traits.panelId);
   w.open = 1;
 }
 

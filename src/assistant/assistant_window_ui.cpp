@@ -101,16 +101,12 @@ bool CAssistantWindow::StartRequest(int index, bool rebuild, bool takeQuestion) 
 void CAssistantWindow::Select(int r) {
   selected = r;
   if (g_reportPanel) {
-    OpenPanel(REPORT);
-    BringPanelToFront(REPORT);
-    SetFocusRegion(REPORT);
+    OpenPanelInFront(REPORT);
     g_reportPanel->open = 1;
     g_reportPanel->BindSession(r, false);
   }
   if (g_askPanel) {
-    OpenPanel(ASK);
-    BringPanelToFront(ASK);
-    SetFocusRegion(ASK);
+    OpenPanelInFront(ASK);
     g_askPanel->open = 1;
     g_askPanel->BindSession(r, false);
   }

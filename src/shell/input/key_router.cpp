@@ -55,12 +55,6 @@ void ClosePanelAndRestoreFocus(int32_t id) {
   RestoreFocus();
 }
 
-void ShowPanelInFront(int32_t id) {
-  OpenPanel(id);
-  BringPanelToFront(id);
-  SetFocusRegion(id);
-}
-
 void ToggleSearch() {
   const bool shown = g_searchOpen == 1;
   g_searchOpen = shown ? 0 : 1;
@@ -69,7 +63,7 @@ void ToggleSearch() {
   g_workspaceHeader.searchShown = shown ? 0 : 1;
   SaveWorkspaceHeader();
   if (shown) ClosePanelAndRestoreFocus(SEARCH);
-  else ShowPanelInFront(SEARCH);
+  else OpenPanelInFront(SEARCH);
 }
 
 // False when the timeline could not be shown (the key is then not routed).
@@ -83,7 +77,7 @@ bool ToggleTimeline() {
   if (g_boardLoadProgress < 100.0f || ShownCardCount() == 0) return false;
   g_timelineOpen = 1;
   SetLeftBarIcon(TIMELINE, 2);
-  ShowPanelInFront(TIMELINE);
+  OpenPanelInFront(TIMELINE);
   const int front = FrontCardSlot();
   if (front >= 0 && g_caseViews[front]) TimelineSelectCase(g_caseViews[front]->ref);
   return true;
