@@ -166,7 +166,7 @@ void InputAndDrawStep() {
 void BM_IdleFrame(benchmark::State& state) {
   Frame();
   g_boardLoadProgress = 100.0f;
-  InstallInputRouting();
+  ResetInputRouting();
   input::Reset();
   g_mainView->PanBoard(0, 0);
   for (auto _ : state) InputAndDrawStep();
@@ -177,7 +177,7 @@ BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMillisecond);
 void BM_DragStepFrame(benchmark::State& state) {
   Frame();
   g_boardLoadProgress = 100.0f;
-  InstallInputRouting();
+  ResetInputRouting();
   input::Reset();
   g_mainView->PanBoard(0, 0);
   // A press on a card's title strip in the middle of the board.

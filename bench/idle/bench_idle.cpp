@@ -47,9 +47,9 @@
 #include "platform/dirs.h"
 #include "platform/gbk.h"
 #include "platform/net.h"
-#include "shell/entry/collaboration_wiring.h"
 #include "shell/entry/load_workspace_thread.h"
 #include "shell/entry/program_entry.h"
+#include "shell/entry/upward_hooks.h"
 #include "storage/service_config.h"
 #include "storage/workspace_header.h"
 #include "storage/workspace_load.h"
@@ -180,7 +180,7 @@ int RunProgram(const std::string& scene, const std::string& folder) {
     return TessalyMain(1, argv);
   }
   // The main window on a workspace loaded as the start page loads it.
-  InstallCollaboration();
+  SetUpwardHooks();
   PrepareProgram(1, argv);
   SetWorkspacePath((CurrentDirectory() + "/workspace/bench.tqs").c_str());
   LoadWorkspaceThread();

@@ -16,10 +16,10 @@
 #include "platform/blit.h"
 #include "platform/dirs.h"
 #include "platform/window.h"
-#include "shell/bars/bars.h"
 #include "shell/bars/tool_bar.h"
 #include "shell/bars/top_bar.h"
 #include "shell/entry/frame_draw.h"
+#include "shell/entry/upward_hooks.h"
 #include "shell/view/arrange_cards.h"
 #include "shell/view/main_view.h"
 #include "shell/view/skin.h"
@@ -54,7 +54,7 @@ struct Setup {
     LoadWorkspace();
     g_newWorkspace = 0;
     initgraph(kWidth, kHeight, 25);
-    InstallBars();
+    SetUpwardHooks();
     g_appliedSkin = -1;
     g_windowWidth = kWidth;
     g_windowHeight = kHeight;

@@ -289,6 +289,22 @@ void RefreshAssessmentTimelines() {
   }
 }
 
+void RefreshProblemAssessmentOf(int32_t problem) {
+  const CAssessmentWindow* w = g_problemAssessment;
+  if (w && w->open && w->kind == kNodeProblem && w->index == problem) RefreshProblemAssessment();
+}
+
+bool AssessmentHoveredCase(int32_t region, NodeRef* out) {
+  const CAssessmentWindow* w = region == CASE_ASSESSMENT ? g_caseAssessment : g_problemAssessment;
+  if (!w || !w->open) return false;
+  const int32_t entry = w->hoveredEntry;
+  if (entry < 0 || entry >= static_cast<int32_t>(w->report.hitEntries.size())) return false;
+  const NodeRef& node = w->report.hitEntries[entry].node;
+  if (node.kind != kNodeCase) return false;
+  *out = node;
+  return true;
+}
+
 namespace {
 
 void OpenFromCommand(CAssessmentWindow& w) {

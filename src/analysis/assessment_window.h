@@ -173,6 +173,13 @@ void RefreshAssessmentsForChangedNode(const NodeRef& changed);
 // The right bar's selected sentry changed or was edited: both date charts
 // again, open or not; each open window repaints.
 void RefreshAssessmentTimelines();
+// The right bar changed problem `problem`: the problem window recomputes
+// when it shows it.
+void RefreshProblemAssessmentOf(int32_t problem);
+// The case under the pointer in the open window of panel `region`
+// (CASE_ASSESSMENT or PROBLEM_ASSESSMENT): its hovered node row when that
+// is a case; false otherwise. A link dragged from a card ends on it.
+bool AssessmentHoveredCase(int32_t region, NodeRef* out);
 // The command set's opening sequence: panel opened and brought to the
 // front, focus saved and given, open := 1, then Open.
 void OpenCaseAssessmentFromCommand(const NodeRef& root);

@@ -282,16 +282,12 @@ struct ExplorerHooks {
   void (*resetIdle)() = nullptr;
   // The colour class 0..4 of a problem's floating label.
   int32_t (*problemLabelColourClass)(int32_t problem) = nullptr;
-  // The right bar's sentry applied to the explorer's nodes
-  // (ClearSentryMarks, MarkProbeRange, MarkWatchedNode on the root and on
-  // each child of the root).
-  void (*applySentryHighlights)(int32_t sentry) = nullptr;
 };
 extern ExplorerHooks g_explorerHooks;
 
 // Each call of ExplorerHooks by name, and whether it is set: start-up must
 // leave none unset. The size check makes a new field join the list.
-static_assert(sizeof(ExplorerHooks) == 6 * sizeof(void (*)()));
+static_assert(sizeof(ExplorerHooks) == 5 * sizeof(void (*)()));
 template <class Visit>
 void ForEachHook(const ExplorerHooks& t, Visit&& visit) {
   visit("redrawToolbarBackground", t.redrawToolbarBackground != nullptr);
@@ -299,7 +295,6 @@ void ForEachHook(const ExplorerHooks& t, Visit&& visit) {
   visit("setAnimationMode", t.setAnimationMode != nullptr);
   visit("resetIdle", t.resetIdle != nullptr);
   visit("problemLabelColourClass", t.problemLabelColourClass != nullptr);
-  visit("applySentryHighlights", t.applySentryHighlights != nullptr);
 }
 
 // The target of a case's picture box: its current photo copy (the zoomed

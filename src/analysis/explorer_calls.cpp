@@ -2,9 +2,12 @@
 // hovered node, relayout, the backdrop pictures and the pending sentry marks.
 #include "analysis/assessment_window.h"
 #include "analysis/explorer.h"
+#include "board/panels/board_manager_status_bar.h"
 #include "board/panels/right_bar.h"
+#include "board/state/board_load_progress.h"
 #include "board/state/input_state.h"
 #include "platform/image.h"
+#include "storage/object_key.h"
 #include "storage/problem_store.h"
 #include "storage/sentry_store.h"
 
@@ -58,10 +61,30 @@ bool PaintProblemExplorer(PIMAGE target) {
   return true;
 }
 
+namespace {
+
+// The right bar's active sentry on the explorer's nodes: the nodes dated in
+// its window, and the watched cases among them.
+void ApplySentryHighlightsToExplorer(int32_t sentry) {
+  CRelationExplorer* explorer = g_relationExplorer;
+  const SentryRecord* record = GetSentryRecord(sentry);
+  // Without a valid window the dates would be an old window's.
+  if (!explorer || !record || !g_sentryWindow.valid) return;
+  explorer->ClearSentryMarks(&explorer->root);
+  explorer->MarkProbeRange(&explorer->root);
+  // The watch entries name slots that a loading board is still filling.
+  if (g_boardLoadProgress.load() < 100.0f) return;
+  for (int w = 0; w < WithinRange(record->watchCount, 0, kSentryWatch); ++w)
+    explorer->MarkWatchedNode(static_cast<uint64_t>(ObjectTimeKey(record->watchKeys[w]) / 1000000), &explorer->root,
+                              record->watchRefs[w]);
+}
+
+}  // namespace
+
 bool ApplyPendingExplorerSentryMarks() {
   if (g_explorerSentryMarksStale != 1 || !ExplorerIsOpen() || g_sentryTable.root.count == 0) return false;
   const int32_t sentry = g_rightBar ? g_rightBar->activeSentry : -1;
-  if (sentry >= 0 && g_explorerHooks.applySentryHighlights) g_explorerHooks.applySentryHighlights(sentry);
+  if (sentry >= 0) ApplySentryHighlightsToExplorer(sentry);
   g_explorerSentryMarksStale = 0;
   return true;
 }

@@ -34,20 +34,6 @@ inline constexpr int32_t kMinThumbHeight = 20;  // the scroll thumb's least heig
 extern bool g_thumbDragging;
 extern bool g_selectDragging;
 
-// What the editor reads of the shell above it; unset: the caret always on.
-struct EditorHooks {
-  bool (*caretBlinkOn)() = nullptr;  // the ticker's caret-blink flag
-};
-extern EditorHooks g_editorHooks;
-
-// Each call of EditorHooks by name, and whether it is set: start-up must
-// leave none unset. The size check makes a new field join the list.
-static_assert(sizeof(EditorHooks) == 1 * sizeof(void (*)()));
-template <class Visit>
-void ForEachHook(const EditorHooks& t, Visit&& visit) {
-  visit("caretBlinkOn", t.caretBlinkOn != nullptr);
-}
-
 // Puts GBK text on the clipboard as text.
 void PutTextOnClipboard(std::string_view text);
 

@@ -5,6 +5,7 @@
 #include "assistant/text_editor.h"
 #include "assistant/text_editor_font.h"
 #include "board/panels/panel_stack.h"
+#include "board/state/caret_blink.h"
 #include "board/state/view_state.h"
 #include "platform/blit.h"
 #include "platform/draw.h"
@@ -57,7 +58,7 @@ void CTextEditor::Render() {
     }
   }
   const bool front = g_openPanels.count > 0 && g_openPanels.ids[0] == panelId_;
-  const bool blink = !g_editorHooks.caretBlinkOn || g_editorHooks.caretBlinkOn();
+  const bool blink = g_caretBlink.load() != 0;
   if (role_ == kRoleQuestion && front && blink && caretLine_ >= firstLine_ && caretLine_ < last) {
     setfillcolor(c.caret, textImage_);
     const int cx = caretColumn_ * charWidth_;

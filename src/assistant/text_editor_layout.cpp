@@ -12,7 +12,6 @@
 
 bool g_thumbDragging = false;
 bool g_selectDragging = false;
-EditorHooks g_editorHooks;
 
 // ---- construction and write-back -------------------------------------------
 

@@ -1,5 +1,5 @@
 // What the collaboration starts in the shell, set by the shell at start-up
-// (InstallCollaboration); an unset call does nothing.
+// (SetUpwardHooks); an unset call does nothing.
 #pragma once
 
 #include <string>

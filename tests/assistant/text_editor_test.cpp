@@ -25,7 +25,6 @@ class Editor : public Conversations {
     window->NewSession(kNewFreeChat, "Chat", "", kNoCentre);
   }
   void TearDown() override {
-    g_editorHooks = {};
     g_ctrlHeld = 0;
     g_assistantWindow = nullptr;
     Conversations::TearDown();

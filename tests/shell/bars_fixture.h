@@ -13,7 +13,7 @@
 #include "frame_steps.h"
 #include "main_view_fixture.h"
 #include "platform/input.h"
-#include "shell/bars/bars.h"
+#include "shell/bars/bar_panels.h"
 #include "shell/bars/case_action_bar.h"
 #include "shell/bars/left_bar.h"
 #include "shell/bars/tool_bar.h"
@@ -30,10 +30,9 @@ class BarsTest : public MainViewTest, public FrameSteps {
 
   void SetUp() override {
     Log().clear();
-    InstallBars();
     MainViewTest::SetUp();
     input::Reset();
-    InstallInputRouting();
+    ResetInputRouting();
     g_leftReleased = 0;
     g_leftDown = 0;
   }

@@ -18,18 +18,17 @@
 #include "platform/clipboard.h"
 #include "platform/pending_char.h"
 #include "queued_events.h"
-#include "shell/bars/bars.h"
+#include "shell/bars/bar_panels.h"
 #include "shell/boxes/new_box.h"
 #include "shell/boxes/rename_box.h"
 #include "shell/commands/auto_menu.h"
 #include "shell/commands/command_targets.h"
 #include "shell/commands/commands.h"
 #include "shell/commands/menu_context.h"
-#include "shell/entry/board_panels.h"
-#include "shell/entry/case_operations_wiring.h"
-#include "shell/entry/change_applier_wiring.h"
+#include "shell/entry/incoming_changes.h"
 #include "shell/entry/program_entry.h"
 #include "shell/input/input_routing.h"
+#include "shell/view/board_panels.h"
 #include "storage/case_store.h"
 #include "storage/frame_board.h"
 #include "storage/object_key.h"
@@ -38,7 +37,6 @@ class CommandsTest : public MainViewTest {
  protected:
   void PrepareHeader() override {
     for (int i = 0; i < cases_; ++i) AddCase(("卡" + std::to_string(i)).c_str(), 40 + 300 * i, caseY_);
-    InstallCommands();
   }
   void SetUp() override {
     MainViewTest::SetUp();
@@ -102,16 +100,10 @@ class WiredCommandsTest : public CommandsTest {
     MakeObjectKey(kKindBoard, &key);
     ASSERT_EQ(CreateBoard("二", &key, -1, 0).status, kBoardOk);
     CommandsTest::PrepareHeader();
-    InstallCaseOperations();
-    InstallBoardPanels();
-    InstallBars();
-    InstallAssistant();
   }
   void SetUp() override {
     CommandsTest::SetUp();
-    InstallInputRouting();
-    InstallBodyEditing();
-    InstallExplorer();
+    ResetInputRouting();
   }
   void TearDown() override {
     CommandsTest::TearDown();

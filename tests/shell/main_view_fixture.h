@@ -24,10 +24,10 @@
 #include "shell/bars/top_bar.h"
 #include "shell/entry/frame_draw.h"
 #include "shell/entry/frame_loop.h"
+#include "shell/entry/upward_hooks.h"
 #include "shell/start/start_window.h"
 #include "shell/view/backdrop.h"
 #include "shell/view/main_view.h"
-#include "shell/view/panel_sets.h"
 #include "shell/view/skin.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
@@ -47,6 +47,7 @@ class MainViewTest : public ::testing::Test {
   static constexpr int kHeight = 900;
 
   void SetUp() override {
+    SetUpwardHooks();
     RegisterSkinImages();
     dir_ = testing::TempDir() + "view_" + std::to_string(getpid()) + "_" +
            testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -75,7 +76,6 @@ class MainViewTest : public ::testing::Test {
   void TearDown() override {
     delete g_mainView;
     g_mainView = nullptr;
-    ClearPanelSets();  // the next test's view gets only the sets it installs
     g_backdropOffsetX = g_backdropOffsetY = 0;  // zoom steps shift the depth layer
     g_regionSources = {};
     closegraph();
@@ -86,6 +86,13 @@ class MainViewTest : public ::testing::Test {
 
   // Hook for a test to change the header before the view is built.
   virtual void PrepareHeader() {}
+
+  // A workspace saved with the board manager and the right bar hidden, for
+  // tests of what lies beneath them.
+  static void HideSidePanels() {
+    g_workspaceHeader.boardManagerShown = 0;
+    g_workspaceHeader.rightBarShown = 0;
+  }
 
   static void ResetStores() { ClearWorkspaceStores(); }
 

@@ -14,11 +14,9 @@
 #include "commands_fixture.h"
 #include "frame_steps.h"
 #include "platform/clock.h"
-#include "shell/bars/bars.h"
-#include "shell/entry/board_panels.h"
-#include "shell/entry/case_operations_wiring.h"
-#include "shell/entry/change_applier_wiring.h"
-#include "shell/entry/panel_targets_wiring.h"
+#include "shell/bars/bar_panels.h"
+#include "shell/entry/incoming_changes.h"
+#include "shell/view/board_panels.h"
 #include "shell/view/problem_labels.h"
 #include "shell/view/user_notice.h"
 #include "storage/frame_board.h"
@@ -40,19 +38,11 @@ class UserPathsTest : public CommandsTest, public FrameSteps {
     }
     g_workspaceHeader.boardManagerShown = 1;
     g_workspaceHeader.rightBarShown = 1;
-    InstallCaseOperations();
-    InstallBoardPanels();
-    InstallBars();
-    InstallAssistant();
-    InstallPanelTargets();
   }
   void SetUp() override {
     CommandsTest::SetUp();
     input::Reset();
-    InstallInputRouting();
-    InstallBodyEditing();
-    InstallExplorer();
-    InstallNotice();
+    ResetInputRouting();
     Frames(2);
   }
   void TearDown() override {

@@ -1,6 +1,6 @@
-// Calls a card makes into the command set and the collaboration above the
-// board, set once at start-up (an unset hook does nothing); and its direct
-// entries into the body layout, the marker boxes and the link drag.
+// Calls a card makes into the command set and the assessment windows above
+// the board, set once at start-up (an unset hook does nothing); and its
+// direct entries into the body layout, the marker boxes and the link drag.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,8 @@ struct CaseViewHooks {
   // kind (-1 none), and running one.
   int32_t (*defaultCommand)(int32_t region, int32_t x, int32_t y, int32_t kind) = nullptr;
   void (*executeCommand)(int32_t command) = nullptr;
-  // A value changed by the card's add or subtract button: open assessments
-  // holding the case recompute, and the peers are told.
+  // A value changed by the card's add or subtract button (the card has told
+  // the peers): open assessments holding the case recompute.
   void (*valueChanged)(CCaseView& view, int32_t index) = nullptr;
 };
 extern CaseViewHooks g_caseViewHooks;

@@ -16,6 +16,8 @@
 #include "board/panels/panel_input.h"
 #include "board/state/input_state.h"
 #include "board/state/view_state.h"
+#include "collab/change_event_builders.h"
+#include "collab/change_event_queue.h"
 #include "platform/opener.h"
 #include "platform/threads.h"
 #include "storage/case_grid.h"
@@ -151,6 +153,7 @@ void CCaseView::OnMouseNote(uint8_t click, int32_t px, int32_t py) {
           record->values[row] = static_cast<int32_t>(onAdd ? value + static_cast<uint32_t>(amount)
                                                            : value - static_cast<uint32_t>(amount));
           MarkCaseViewDirty(this);
+          if (auto event = NewValueEvent(EDIT_VALUE, ref, *record, row)) QueueChangeEvent(std::move(event));
         }
         if (g_caseViewHooks.valueChanged) g_caseViewHooks.valueChanged(*this, row);
         break;

@@ -1,11 +1,11 @@
 #include "board/cards/shown_cards.h"
 
+#include "board/cards/card_reference_lines.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cards/draw_order.h"
 #include "board/state/view_state.h"
 
 uint8_t g_statusFilter[4] = {1, 1, 1, 1};
-void (*g_collectCardReferences)(int slot) = nullptr;
 
 namespace {
 
@@ -38,7 +38,9 @@ int ShownCardAt(int x, int y, bool shownStatusesOnly) {
 void BringCardToFront(int slot) { FocusCaseView(slot); }
 
 void RecollectCardReferences(int slot) {
-  if (g_collectCardReferences) g_collectCardReferences(slot);
+  if (slot < 0 || slot >= kCaseSlots || !g_caseViews[slot]) return;
+  CollectReferencingProblems(*g_caseViews[slot]);
+  CollectElementRefs(*g_caseViews[slot]);
 }
 
 void RestartWatchPulse() { g_pulseOwner = -1; }

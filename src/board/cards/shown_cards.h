@@ -27,8 +27,3 @@ void BringCardToFront(int slot);
 void RecollectCardReferences(int slot);
 // The watch pulse restarts on the (new) front card.
 void RestartWatchPulse();
-
-// How a card collects its referencing problems and element references;
-// set by the pieces that own problem labels and the right bar, unset does
-// nothing.
-extern void (*g_collectCardReferences)(int slot);

@@ -21,7 +21,7 @@ bool InThumb(const ListScroll& s, int32_t mx, int32_t my) {
 }
 
 void CollectFrontCardReferences() {
-  if (g_caseViewCount > 0 && g_collectCardReferences) g_collectCardReferences(g_caseViewOrder[0]);
+  if (g_caseViewCount > 0) RecollectCardReferences(g_caseViewOrder[0]);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include "platform/clock.h"
 
 std::atomic<int32_t> g_idleTicks{0};
-CaretBlink g_caretBlink;
 int32_t g_frameModeCountdown = 0;
 CriticalSection g_frameModeLock;
 

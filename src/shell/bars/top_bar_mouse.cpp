@@ -9,8 +9,8 @@
 #include "shell/commands/auto_menu.h"
 #include "shell/commands/commands.h"
 #include "shell/entry/animation_mode.h"
-#include "shell/entry/board_panels.h"
 #include "shell/entry/frame_loop.h"
+#include "shell/view/board_panels.h"
 #include "shell/view/main_view.h"
 #include "storage/workspace_header.h"
 

@@ -25,6 +25,7 @@
 #include "platform/window.h"
 #include "shell/commands/command_targets.h"
 #include "shell/input/input_routing.h"
+#include "shell/view/assistant_panels.h"
 #include "shell/view/main_view.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"

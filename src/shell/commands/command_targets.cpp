@@ -392,26 +392,20 @@ void NewAssistantSession(int32_t kind, const char* title, const NodeRef& node) {
   if (g_assistantWindow) g_assistantWindow->NewSession(kind, title, "", node);
 }
 
-void LayoutAssistantPanels() {
-  if (g_assistantWindow) g_assistantWindow->Layout();
-  if (g_reportPanel) g_reportPanel->Layout();
-  if (g_askPanel) g_askPanel->Layout();
-}
-
 bool AssistantHasConversation() { return g_assistantWindow && g_assistantWindow->selected >= 0; }
 
 // ---- the panels' own buttons ----------------------------------------------------
 
-void InstallCommandTargets() {
-  // They run the command as its menu row would.
-  g_boardManagerHooks.previewCommand = [](int32_t) { RunPanelCommand(BOARD_MANAGER, CMD_BOARD_PREVIEW); };
-  g_boardManagerHooks.assistantButton = [](int32_t, int32_t) { RunPanelCommand(BOARD_MANAGER, CMD_HAND_BOARD); };
-  g_rightBarHooks.assessProblem = [](int problem) {
-    g_menuContext.problem = problem;
-    RunPanelCommand(RIGHT_BAR, CMD_ASSESS_PROBLEM);
-  };
-  g_rightBarHooks.assistantButton = [](int32_t, int32_t) {
-    g_menuContext.problem = g_rightBar ? g_rightBar->hoverProblem : -1;
-    RunPanelCommand(RIGHT_BAR, CMD_HAND_PROBLEM);
-  };
+void PreviewBoardFromManager(int32_t) { RunPanelCommand(BOARD_MANAGER, CMD_BOARD_PREVIEW); }
+
+void HandBoardToAssistant(int32_t, int32_t) { RunPanelCommand(BOARD_MANAGER, CMD_HAND_BOARD); }
+
+void AssessProblemFromRightBar(int problem) {
+  g_menuContext.problem = problem;
+  RunPanelCommand(RIGHT_BAR, CMD_ASSESS_PROBLEM);
+}
+
+void HandProblemToAssistant(int32_t, int32_t) {
+  g_menuContext.problem = g_rightBar ? g_rightBar->hoverProblem : -1;
+  RunPanelCommand(RIGHT_BAR, CMD_HAND_PROBLEM);
 }

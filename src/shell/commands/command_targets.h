@@ -131,11 +131,14 @@ void RefreshNavigator();
 // ---- assistant ----
 int32_t ConversationAt(int32_t x, int32_t y);  // -1 none
 void NewAssistantSession(int32_t kind, const char* title, const NodeRef& node);
-void LayoutAssistantPanels();
 // The assistant has a current conversation (its report and ask panels
 // open with it).
 bool AssistantHasConversation();
 
-// Sets the board manager's and the right bar's command buttons. Called by
-// InstallCommands.
-void InstallCommandTargets();
+// The board manager's and the right bar's own buttons run the command their
+// menu row would: the board preview and the assistant's button of the
+// hovered board, the assessment and the assistant's button of a problem.
+void PreviewBoardFromManager(int32_t board);
+void HandBoardToAssistant(int32_t x, int32_t y);
+void AssessProblemFromRightBar(int problem);
+void HandProblemToAssistant(int32_t x, int32_t y);

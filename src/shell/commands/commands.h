@@ -1,13 +1,8 @@
-// The command set as the rest of the shell reaches it: its installation,
-// and the steps other pieces share with the commands.
+// The command set as the rest of the shell reaches it: the steps other
+// pieces share with the commands.
 #pragma once
 
 #include <cstdint>
-
-// Wires the popup menu, the input box and the long-press detector into the
-// main view, the frame loop, the composition and the entry. Called once by
-// main before the main view is built.
-void InstallCommands();
 
 // The plain new-note action with quick notes on: an empty note of kind 102
 // at once, the board manager told.

@@ -204,8 +204,6 @@ void CMenuContext::RunItem(int32_t kind) {
 
 // ---- long press ----
 
-void InitHoverDwellLock() { g_dwellState.store(DWELL_IDLE); }
-
 void ResetDwell() {
   std::lock_guard<std::mutex> lock(g_dwellLock);
   g_dwellState.store(DWELL_IDLE);

@@ -49,7 +49,6 @@ enum DwellState : int32_t {
 extern std::atomic<int32_t> g_dwellState;
 extern std::atomic<int32_t> g_dwellTicks;
 
-void InitHoverDwellLock();
 // Back to DWELL_IDLE with the counter 0 (every left release).
 void ResetDwell();
 // Forever, until StopHoverDwell: times a still left press; past 0.4 s the

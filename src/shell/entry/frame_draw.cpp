@@ -19,18 +19,20 @@
 #include "platform/draw.h"
 #include "platform/input.h"
 #include "platform/text.h"
+#include "shell/bars/bar_panels.h"
 #include "shell/bars/tool_bar.h"
 #include "shell/bars/top_bar.h"
 #include "shell/boxes/new_box.h"
 #include "shell/commands/command_set.h"
-#include "shell/entry/board_panels.h"
 #include "shell/entry/frame_loop.h"
 #include "shell/input/input_routing.h"
+#include "shell/view/assistant_panels.h"
 #include "shell/view/backdrop.h"
 #include "shell/view/board_draw.h"
 #include "shell/view/board_grid.h"
+#include "shell/view/board_panels.h"
 #include "shell/view/main_view.h"
-#include "shell/view/panel_sets.h"
+#include "shell/view/peer_list_view.h"
 #include "shell/view/problem_labels.h"
 #include "shell/view/skin.h"
 #include "storage/object_key.h"
@@ -133,7 +135,7 @@ void DrawOpenPanels() {
     if (id == BOARD_MANAGER && g_currentFrame != 0) continue;
     if (id == CASE_ASSESSMENT) DrawCaseAssessment();
     else if (id == PROBLEM_ASSESSMENT) DrawProblemAssessment();
-    else DrawPanelFromSets(id);
+    else if (!DrawBoardPanel(id) && !DrawBarPanel(id) && !DrawAssistantPanel(id)) DrawPeerListPanel(id);
   }
 }
 

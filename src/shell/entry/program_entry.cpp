@@ -20,18 +20,14 @@
 #include "platform/threads.h"
 #include "platform/window.h"
 #include "res/skin_images.h"
-#include "shell/bars/bars.h"
 #include "shell/commands/commands.h"
 #include "shell/commands/menu_context.h"
 #include "shell/commands/workspace_file_dialog.h"
-#include "shell/entry/board_panels.h"
-#include "shell/entry/case_operations_wiring.h"
-#include "shell/entry/change_applier_wiring.h"
-#include "shell/entry/collaboration_wiring.h"
+#include "shell/entry/collaboration_start.h"
 #include "shell/entry/frame_draw.h"
 #include "shell/entry/frame_loop.h"
-#include "shell/entry/panel_targets_wiring.h"
 #include "shell/entry/updater_launch.h"
+#include "shell/entry/upward_hooks.h"
 #include "shell/entry/version_check.h"
 #include "shell/entry/window_geometry.h"
 #include "shell/input/input_routing.h"
@@ -144,18 +140,10 @@ void OpenMainWindow() {
 
   g_windowWidth = g.width;
   g_windowHeight = g.height;
-  InstallCommands();
-  InstallCaseOperations();
-  InstallBoardPanels();
-  InstallBars();
-  InstallAssistant();
-  InstallPanelTargets();
+  ResetDwell();
   g_mainView = new CMainView(g.width, g.height);
   delimage(first);
-  InstallInputRouting();
-  InstallBodyEditing();
-  InstallExplorer();
-  InstallNotice();
+  ResetInputRouting();
 
   StartAutosaveSyncThread();
   StartHoverDwell();
@@ -191,7 +179,7 @@ void ShutDown() {
 }
 
 int TessalyMain(int argc, char** argv) {
-  InstallCollaboration();
+  SetUpwardHooks();
   PrepareProgram(argc, argv);
   // Closing the start window ends the process inside; a run that comes
   // back without a workspace has nothing to show.

@@ -56,21 +56,5 @@ int UpdateHover();
 void HoverPanels(int x, int y);
 int IsOverOtherPanel(int x, int y);
 
-// Points the frame loop at the router, the dispatcher and the hover update,
-// and clears the dispatcher's own state (a new main view).
-void InstallInputRouting();
-
-// ---- body_editing.cpp ----
-// Points the card body's caret placement and selection, the caret's blink
-// and the cut case at the body editor.
-void InstallBodyEditing();
-
-// ---- explorer_wiring.cpp ----
-// Points the frame, the backdrop, the board switch and the assessment
-// windows at the explorer.
-void InstallExplorer();
-
-// ---- assistant_wiring.cpp ----
-// Makes the assistant window and its Ask and Report panels and hooks them
-// into the routing, the drawing, the layout and the teardown.
-void InstallAssistant();
+// A new main view's dispatcher: no drag, no selection, no button held.
+void ResetInputRouting();

@@ -32,10 +32,10 @@
 #include "shell/commands/command_set.h"
 #include "shell/commands/menu_context.h"
 #include "shell/entry/animation_mode.h"
-#include "shell/entry/board_panels.h"
 #include "shell/entry/call_point.h"
 #include "shell/entry/frame_loop.h"
 #include "shell/input/input_routing.h"
+#include "shell/view/board_panels.h"
 #include "shell/view/main_view.h"
 #include "storage/object_key.h"
 #include "storage/workspace_header.h"
@@ -545,12 +545,8 @@ void DispatchMouse() {
   }
 }
 
-void InstallInputRouting() {
+void ResetInputRouting() {
   g_dispatch = DispatchState{};
   g_multiSelect = MultiSelect{};
   g_mouseState = MouseState::IDLE;
-  // A card's tool buttons reach the command set through the same calls as
-  // the keyboard's shortcuts.
-  g_caseViewHooks.defaultCommand = BuildAutoMenu;
-  g_caseViewHooks.executeCommand = ExecuteMenuCommand;
 }

@@ -13,18 +13,19 @@
 #include "board/state/view_state.h"
 #include "platform/canvas_window.h"
 #include "platform/draw.h"
-#include "shell/bars/bars.h"
+#include "shell/bars/bar_panels.h"
 #include "shell/bars/left_bar.h"
 #include "shell/bars/tool_bar.h"
 #include "shell/bars/top_bar.h"
 #include "shell/boxes/new_box.h"
 #include "shell/commands/command_set.h"
 #include "shell/commands/commands.h"
-#include "shell/entry/board_panels.h"
 #include "shell/entry/frame_draw.h"
 #include "shell/view/assessment_routing.h"
+#include "shell/view/assistant_panels.h"
+#include "shell/view/board_panels.h"
 #include "shell/view/main_view_board.h"
-#include "shell/view/panel_sets.h"
+#include "shell/view/peer_list_view.h"
 #include "shell/view/skin.h"
 #include "storage/workspace_header.h"
 #include "storage/workspace_load.h"
@@ -73,11 +74,6 @@ CMainView::CMainView(int width, int height) {
   g_windowHeight = height;
   ResetPanelStack();
   ResetInputState();
-  // A board switch that finds an empty board gives the focus back here.
-  g_boardHooks.restoreFocus = [] {
-    g_prevFocusRegion = REGION_NONE;
-    RestoreFocus();
-  };
   delete g_toolBar;
   g_toolBar = new CToolBar();
   g_topBar = new CTopBar();
@@ -93,17 +89,13 @@ CMainView::CMainView(int width, int height) {
   g_topBar->skin = g_workspaceHeader.skin;
   LoadSkinImages();
   LoadCardIcons();
-  CreatePanelSets();
+  CreatePeerListPanel();
+  CreateBoardPanels();
+  CreateAssistantPanels();
   CreateCommandSet();
   CreateAssessmentWindows();
   CreateRelationExplorer();
   InstallAssessmentRouting();
-  g_assessmentHooks.tabUnderline = [](bool selected) -> PCIMAGE {
-    return g_topBar ? (selected ? g_topBar->tabLineCurrent : g_topBar->tabLineHover) : nullptr;
-  };
-  g_assessmentHooks.resizeGrip = []() -> PCIMAGE {
-    return g_mainView ? g_mainView->gripImages[CurrentSkinColumn()] : nullptr;
-  };
   CreateBarPanels();
 
   LoadShownBoard(*this);
@@ -138,13 +130,14 @@ CMainView::CMainView(int width, int height) {
 
 CMainView::~CMainView() {
   SaveBoardStateToHeader();
-  FreePanelSets();
+  FreeAssistantPanels();
+  FreeBarPanels();
+  FreeBoardPanels();
+  FreePeerListPanel();
   FreeCommandSet();
   RemoveAssessmentRouting();
   FreeAssessmentWindows();
   FreeRelationExplorer();
-  g_assessmentHooks.tabUnderline = nullptr;
-  g_assessmentHooks.resizeGrip = nullptr;
   delete g_topBar;
   g_topBar = nullptr;
   FreeImage(&fullCache);

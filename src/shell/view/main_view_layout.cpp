@@ -14,16 +14,19 @@
 #include "platform/draw.h"
 #include "platform/gbk.h"
 #include "platform/resources.h"
+#include "shell/bars/bar_panels.h"
 #include "shell/bars/tool_bar.h"
 #include "shell/bars/top_bar.h"
 #include "shell/boxes/new_box.h"
 #include "shell/commands/command_set.h"
 #include "shell/entry/frame_draw.h"
 #include "shell/entry/frame_loop.h"
+#include "shell/view/assistant_panels.h"
 #include "shell/view/backdrop.h"
+#include "shell/view/board_panels.h"
 #include "shell/view/main_view.h"
 #include "shell/view/main_view_board.h"
-#include "shell/view/panel_sets.h"
+#include "shell/view/peer_list_view.h"
 #include "shell/view/skin.h"
 #include "storage/workspace_header.h"
 
@@ -119,7 +122,10 @@ void CMainView::RebuildLayout(int skin, int width) {
   setcolor(label.outline, labelImage);
   rectangle(0, 0, 100, 32, labelImage);
 
-  LayoutPanelSets(skinChanged);
+  LayoutPeerListPanel(skinChanged);
+  LayoutBoardPanels(skinChanged);
+  LayoutBarPanels();
+  LayoutAssistantPanels(skinChanged);
   LayoutCommandSet(skinChanged);
   RelayoutAssessmentWindows(skinChanged);
   RelayoutExplorer(skinChanged);

@@ -329,3 +329,42 @@ void ClearProblemLabels() {
   }
   g_problemLabelOrder = ProblemLabelOrder{};
 }
+
+namespace {
+
+bool ValidLabel(int32_t problem) { return problem >= 0 && problem < kProblemLabelCapacity; }
+
+}  // namespace
+
+void RenderProblemLabelOf(int32_t problem) {
+  if (ValidLabel(problem)) RenderProblemLabel(g_problemLabels[problem]);
+}
+
+bool ProblemLabelShown(int32_t problem) { return ValidLabel(problem) && g_problemLabels[problem].visible != 0; }
+
+void RefitProblemLabel(int32_t problem) {
+  if (!ValidLabel(problem)) return;
+  ProblemLabel& label = g_problemLabels[problem];
+  RemeasureProblemLabel(label);
+  ClampProblemLabel(label, label.x, label.y);
+  RenderProblemLabel(label);
+}
+
+int32_t VisibleProblemLabels(int32_t* problems, int32_t capacity) {
+  int32_t n = 0;
+  for (int i = 0; i < g_problemLabelOrder.count && n < capacity; ++i) {
+    const int p = g_problemLabelOrder.problems[i];
+    if (ProblemLabelShown(p)) problems[n++] = p;
+  }
+  return n;
+}
+
+bool GetProblemLabelBox(int32_t problem, ProblemLabelBox* out) {
+  if (!ProblemLabelShown(problem)) return false;
+  const ProblemLabel& label = g_problemLabels[problem];
+  out->x = label.x;
+  out->width = label.width;
+  out->secondY = label.bottom;
+  out->height = label.height;
+  return true;
+}

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "board/cards/card_reference_lines.h"
 #include "platform/image.h"
 
 inline constexpr int kProblemLabelCapacity = 100;
@@ -78,3 +79,16 @@ void ClearProblemLabels();
 // A new main view's labels: the list emptied, then every stored problem's
 // label opened at its stored place with its floating flag.
 void OpenAllProblemLabels();
+
+// The labels as the pieces below see them, by problem index (an index
+// outside the table does nothing, or answers false):
+// the label's image drawn again from its record;
+void RenderProblemLabelOf(int32_t problem);
+// whether it is shown;
+bool ProblemLabelShown(int32_t problem);
+// measured again for a renamed problem, kept inside the window and drawn;
+void RefitProblemLabel(int32_t problem);
+// the shown labels front to back, at most `capacity` into `problems`;
+int32_t VisibleProblemLabels(int32_t* problems, int32_t capacity);
+// and the box of a shown label.
+bool GetProblemLabelBox(int32_t problem, ProblemLabelBox* out);

@@ -154,10 +154,6 @@ void DrawNotice() {
   outtextxy(b.x + (b.w - textwidth(ok, img)) / 2, b.y + (b.h - textheight(ok, img)) / 2, ok, img);
 }
 
-void InstallNotice() {
-  g_boardHooks.showNotice = [](const char* text) { ShowNotice(text ? text : ""); };
-}
-
 void ClearNotices() {
   g_notices.clear();
   g_buttonState = ButtonState::kNormal;

@@ -33,7 +33,5 @@ void NoticeInput();
 // Draws the notice shown, if any, into the frame image.
 void DrawNotice();
 
-// Points the board's notice hook here.
-void InstallNotice();
 // Closes every notice (a new main window).
 void ClearNotices();

@@ -5,11 +5,10 @@
 
 #include "assistant/assistant_window.h"
 #include "bars_fixture.h"
-#include "board/panels/right_bar.h"
-#include "shell/entry/board_panels.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cards/zoom_steps.h"
 #include "board/panels/board_manager.h"
+#include "board/panels/right_bar.h"
 #include "board/panels/right_bar.h"
 #include "board/panels/search_panel.h"
 #include "collab/change_event_builders.h"
@@ -18,7 +17,8 @@
 #include "shell/commands/auto_menu.h"
 #include "shell/commands/command_targets.h"
 #include "shell/commands/commands.h"
-#include "shell/entry/board_panels.h"
+#include "shell/view/board_panels.h"
+#include "shell/view/board_panels.h"
 #include "storage/capacities.h"
 
 namespace {
@@ -44,9 +44,6 @@ class ToolBarPanelsTest : public ToolBarTest {
  protected:
   void PrepareHeader() override {
     ToolBarTest::PrepareHeader();
-    InstallCommands();
-    InstallBoardPanels();
-    InstallAssistant();
   }
 };
 
@@ -277,7 +274,6 @@ class NarrowWindowTest : public ToolBarTest {
   void PrepareHeader() override {
     ToolBarTest::PrepareHeader();
     g_workspaceHeader.rightBarShown = 1;
-    InstallBoardPanels();
   }
 };
 

@@ -15,7 +15,6 @@ namespace {
 
 class TopBarTest : public BarsTest {
  protected:
-  void PrepareHeader() override { InstallCommands(); }
   void SetUp() override {
     BarsTest::SetUp();
     CreateNewBox();

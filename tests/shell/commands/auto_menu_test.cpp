@@ -47,6 +47,9 @@ TEST_F(AutoMenuTest, RowsOfTheFixedRegions) {
       {"report", REPORT, 300, 300, false, 0, "106c"},
       {"problem label", kRegionLabelBase + 3, 300, 300, false, 0, "52s,77d|48q,41r"},
       {"explorer, nothing selected", REGION_EXPLORER, 300, 300, false, 0, "36"},
+      // The side panels with no row under the pointer offer a new one.
+      {"board manager, no row", BOARD_MANAGER, 300, 300, false, 0, "0n"},
+      {"right bar, no row", RIGHT_BAR, 300, 300, false, 0, "39n"},
   };
   for (const RowCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -60,7 +63,7 @@ TEST_F(AutoMenuTest, RowsOfTheFixedRegions) {
   g_currentFrame = 0;
   g_workspaceHeader.viewLockPassword[0] = '\0';
   // Regions without a menu, or with nothing under the mouse, show none.
-  for (int region : {int{SEARCH}, int{TIMELINE}, int{CASE_ASSESSMENT}, int{RIGHT_BAR}, int{BOARD_MANAGER}, 77}) {
+  for (int region : {int{SEARCH}, int{TIMELINE}, int{CASE_ASSESSMENT}, 77}) {
     EXPECT_EQ(Menu().Build(region, 300, 300, -1), -1);
     EXPECT_EQ(g_autoMenuVisible, -1) << region;
     EXPECT_EQ(Menu().rowCount, 0);
@@ -282,10 +285,14 @@ namespace {
 class MenuInputTest : public CommandsTest, public FrameSteps {
  protected:
   MenuInputTest() { caseY_ = 200; }
+  void PrepareHeader() override {
+    CommandsTest::PrepareHeader();
+    HideSidePanels();
+  }
   void SetUp() override {
     CommandsTest::SetUp();
     input::Reset();
-    InstallInputRouting();
+    ResetInputRouting();
   }
   void TearDown() override {
     input::Reset();

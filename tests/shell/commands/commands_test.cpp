@@ -186,7 +186,6 @@ class BoardDeletionTest : public CommandsExecuteTest {
     ASSERT_EQ(CreateBoard("二", &key, -1, 0).status, kBoardOk);
     ASSERT_EQ(CreateBoard("三", &key, -1, 0).status, kBoardOk);
     AddCase("远", 10, 10, 2);
-    InstallBoardPanels();
   }
   // The board manager shown on its boards' tab, the pointer on row `slot`.
   void BuildOnBoard(int slot) {

@@ -70,12 +70,16 @@ ClipboardData ReadLater(uint32_t wanted) {
 
 class DesktopClipboardTest : public CommandsTest, public FrameSteps {
  protected:
+  DesktopClipboardTest() { caseY_ = 200; }  // below the tool bar
+  void PrepareHeader() override {
+    CommandsTest::PrepareHeader();
+    HideSidePanels();
+  }
   void SetUp() override {
     if (!g_server) GTEST_SKIP() << "Xvfb or xclip is not installed";
     CommandsTest::SetUp();
     input::Reset();
-    InstallInputRouting();
-    InstallBodyEditing();
+    ResetInputRouting();
     g_animationMode = ANIM_NONE;
   }
   void TearDown() override {

@@ -22,13 +22,13 @@ class AssistantFrameTest : public CommandsTest, public FrameSteps {
   AssistantFrameTest() { caseY_ = 400; }  // below the top bar
   void PrepareHeader() override {
     CommandsTest::PrepareHeader();
-    InstallAssistant();
+    HideSidePanels();
   }
   void SetUp() override {
     g_llmStatus = kLlmIdle;
     CommandsTest::SetUp();
     input::Reset();
-    InstallInputRouting();
+    ResetInputRouting();
   }
   void TearDown() override {
     for (const char* name : {"TESSALY_CHAT_URL", "TESSALY_CHAT_KEY"}) unsetenv(name);

@@ -25,12 +25,14 @@ namespace {
 
 class BodyEditingTest : public MainViewTest, public FrameSteps {
  protected:
-  void PrepareHeader() override { slot_ = AddCase("甲", 100, 200); }
+  void PrepareHeader() override {
+    HideSidePanels();
+    slot_ = AddCase("甲", 100, 200);
+  }
   void SetUp() override {
     MainViewTest::SetUp();
     input::Reset();
-    InstallInputRouting();
-    InstallBodyEditing();
+    ResetInputRouting();
     g_animationMode = ANIM_NONE;
     g_pendingCharBytes = 0;
     clipboard_memory::Clear();

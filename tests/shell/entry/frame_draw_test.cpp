@@ -1,30 +1,33 @@
 // The frame composition, checked by pixel probes: grid, axes, rulers,
 // frame border, the grip-drag and close frames, the order of the layers and
 // the backdrop's blur.
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "board/cards/case_view_tables.h"
 #include "board/cases/link_drag.h"
+#include "board/panels/board_manager.h"
+#include "board/panels/search_panel.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
 #include "main_view_fixture.h"
 #include "shell/commands/auto_menu.h"
 #include "shell/commands/command_set.h"
 #include "shell/view/board_grid.h"
-#include "shell/view/panel_sets.h"
 
 namespace {
 
 class FrameDrawTest : public MainViewTest {
  protected:
+  void PrepareHeader() override { HideSidePanels(); }
   void SetUp() override {
     MainViewTest::SetUp();
     g_boardView = {};
     g_boardZoom = 1;
     g_dragRegion = kDragNone;
     g_closeRequested = 0;
-    Layers().clear();
   }
   void TearDown() override {
     g_boardView = {};
@@ -33,10 +36,6 @@ class FrameDrawTest : public MainViewTest {
     g_closeRequested = 0;
     g_ctrlHeld = 0;
     MainViewTest::TearDown();
-  }
-  static std::vector<std::string>& Layers() {
-    static std::vector<std::string> layers;
-    return layers;
   }
 };
 
@@ -92,29 +91,50 @@ TEST_F(FrameDrawTest, RulersAlongTheEdges) {
   EXPECT_EQ(Pixel(400, 133), SkinBackgroundColour(SKIN_WHITE));
 }
 
+// The open panels are drawn from the back of the stack to its front: where
+// the search panel lies over the board manager, the frame shows the one in
+// front as it looks alone. Another frame than the first shows no board
+// manager; the explorer open beneath changes none of this.
 TEST_F(FrameDrawTest, PanelsBackToFront) {
   static bool explorer = false;
   explorer = false;
   g_regionSources.explorerOpen = [] { return explorer; };
-  PanelSet panels;
-  panels.draw = [](int32_t id) {
-    Layers().push_back("panel " + std::to_string(id));
-    return true;
+  ASSERT_NE(g_boardManager, nullptr);
+  ASSERT_NE(g_searchPanel, nullptr);
+  const PanelRecord manager = g_panelTable[BOARD_MANAGER];
+  g_searchPanel->MoveTo(manager.x0 + 60, manager.y0 + 60);
+  g_searchPanel->visible = 1;
+  g_boardManager->shown = 1;
+  const PanelRecord search = g_panelTable[SEARCH];
+  // Inside both, clear of the search panel's rounded corners.
+  const int left = search.x0 + 20, top = search.y0 + 20;
+  const int right = std::min(manager.x1, search.x1) - 20, bottom = std::min(manager.y1, search.y1) - 20;
+  ASSERT_LT(left, right);
+  ASSERT_LT(top, bottom);
+  const auto overlap = [&](std::initializer_list<int32_t> frontToBack) {
+    while (g_openPanels.count > 0) ClosePanel(g_openPanels.ids[0]);
+    for (int32_t id : frontToBack) OpenPanel(id);
+    EXPECT_EQ(Compose(), 0);
+    std::vector<color_t> pixels;
+    for (int y = top; y < bottom; y += 3)
+      for (int x = left; x < right; x += 3) pixels.push_back(Pixel(x, y));
+    return pixels;
   };
-  RegisterPanelSet(panels);
-  ResetPanelStack();
-  for (int32_t id : {ABOUT, TIMELINE, BOARD_MANAGER, SEARCH}) OpenPanel(id);
+  const std::vector<color_t> searchAlone = overlap({SEARCH});
+  const std::vector<color_t> managerAlone = overlap({BOARD_MANAGER});
+  const std::vector<color_t> nothing = overlap({});
+  ASSERT_NE(searchAlone, managerAlone);
+  ASSERT_NE(managerAlone, nothing);
+  EXPECT_EQ(overlap({SEARCH, BOARD_MANAGER}), searchAlone);
+  EXPECT_EQ(overlap({BOARD_MANAGER, SEARCH}), managerAlone);
 
-  ASSERT_EQ(Compose(), 0);
-  EXPECT_EQ(Layers(), (std::vector<std::string>{"panel 4", "panel 5", "panel 1"}));
-  // Another frame shown: no board manager; the explorer open beneath them.
-  Layers().clear();
   g_currentFrame = 1;
   g_ctrlHeld = 1;
   explorer = true;
-  ASSERT_EQ(Compose(), 0);
+  const std::vector<color_t> otherFrame = overlap({});
+  EXPECT_EQ(overlap({BOARD_MANAGER}), otherFrame);
+  EXPECT_EQ(overlap({BOARD_MANAGER, SEARCH}), overlap({SEARCH}));
   g_currentFrame = 0;
-  EXPECT_EQ(Layers(), (std::vector<std::string>{"panel 4", "panel 1"}));
 }
 
 // The layers drawn straight into the frame keep their order: the popup
@@ -122,7 +142,10 @@ TEST_F(FrameDrawTest, PanelsBackToFront) {
 // link drag's line over the menu.
 class FrameDrawCardTest : public FrameDrawTest {
  protected:
-  void PrepareHeader() override { slot_ = AddCase("甲", 100, 300); }
+  void PrepareHeader() override {
+    FrameDrawTest::PrepareHeader();
+    slot_ = AddCase("甲", 100, 300);
+  }
   void TearDown() override {
     CancelLinkDrag();
     FrameDrawTest::TearDown();

@@ -214,7 +214,6 @@ class FrameLoopCardTest : public FrameLoopTest {
  protected:
   void PrepareHeader() override {
     slot_ = AddCase("甲", 100, 200);
-    InstallCommands();  // the menu's link command starts the drag
   }
   void TearDown() override {
     CancelLinkDrag();

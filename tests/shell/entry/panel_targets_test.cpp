@@ -18,9 +18,8 @@
 #include "collab/apply_calls.h"
 #include "collab/apply_change.h"
 #include "main_view_fixture.h"
-#include "shell/entry/board_panels.h"
-#include "shell/entry/panel_targets_wiring.h"
 #include "shell/input/input_routing.h"
+#include "shell/view/board_panels.h"
 #include "shell/view/problem_labels.h"
 
 namespace {
@@ -32,13 +31,11 @@ class PanelTargets : public MainViewTest {
     b_ = AddCase("乙", 400, 200);
     problem_ = CreateProblem("问题");
     g_workspaceHeader.rightBarShown = 1;
-    InstallBoardPanels();
   }
   void SetUp() override {
     MainViewTest::SetUp();
     ASSERT_GE(problem_, 0);
     ASSERT_NE(g_rightBar, nullptr);
-    InstallPanelTargets();
   }
   void TearDown() override {
     g_linkDropTargets = {};
@@ -133,7 +130,6 @@ TEST_F(PanelTargets, APeersProblemDeletionClosesItsLabelAndTheSelection) {
 }
 
 TEST_F(PanelTargets, TheExplorerOpenedWithASentryActiveGetsItsMarks) {
-  InstallExplorer();
   CaseRecord* a = GetCaseRecord(Case(a_));
   a->linkCount = 1;
   a->links.targets[0] = Case(b_);
@@ -160,7 +156,6 @@ TEST_F(PanelTargets, TheExplorerOpenedWithASentryActiveGetsItsMarks) {
 // The marks wait for a valid window, and the watched ones for a loaded board:
 // neither an old window's dates nor a loading board's slots mark a node.
 TEST_F(PanelTargets, TheExplorerMarksNeedAValidWindowAndALoadedBoard) {
-  InstallExplorer();
   CaseRecord* a = GetCaseRecord(Case(a_));
   a->linkCount = 1;
   a->links.targets[0] = Case(b_);

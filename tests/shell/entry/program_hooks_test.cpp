@@ -5,7 +5,6 @@
 
 #include "analysis/assessment_window.h"
 #include "analysis/explorer.h"
-#include "assistant/text_editor.h"
 #include "board/body/body_editor.h"
 #include "board/body/body_layout.h"
 #include "board/cards/card_reference_lines.h"
@@ -46,7 +45,6 @@ std::vector<std::string> UnsetHooks() {
   CollectUnset("g_zoomHooks", g_zoomHooks, &unset);
   CollectUnset("g_assessmentHooks", g_assessmentHooks, &unset);
   CollectUnset("g_explorerHooks", g_explorerHooks, &unset);
-  CollectUnset("g_editorHooks", g_editorHooks, &unset);
   CollectUnset("g_collabCalls", g_collabCalls, &unset);
   CollectUnset("g_applyCalls", g_applyCalls, &unset);
   return unset;

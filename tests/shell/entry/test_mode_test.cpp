@@ -13,10 +13,10 @@
 #include "board/state/main_thread_tasks.h"
 #include "board/state/shown_board.h"
 #include "shell/commands/command_targets.h"
-#include "shell/entry/board_panels.h"
 #include "shell/entry/frame_loop.h"
 #include "shell/entry/test_mode.h"
 #include "shell/view/backdrop.h"
+#include "shell/view/board_panels.h"
 #include "storage/frame_board.h"
 #include "storage/problem_store.h"
 #include "storage/random.h"
@@ -26,7 +26,6 @@ namespace {
 // With the right bar, whose first problem is selected.
 class TestModeTest : public BarsTest {
  protected:
-  void PrepareHeader() override { InstallBoardPanels(); }
   void SetUp() override {
     BarsTest::SetUp();
     ASSERT_EQ(RightBarSelectedProblem(), 0);

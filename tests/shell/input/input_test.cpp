@@ -36,13 +36,14 @@ std::vector<std::string>& Log() {
 class InputTest : public MainViewTest, public FrameSteps {
  protected:
   void PrepareHeader() override {
+    HideSidePanels();
     AddCase("甲", 0, 0);
     AddCase("乙", 800, 300);
   }
   void SetUp() override {
     MainViewTest::SetUp();
     input::Reset();
-    InstallInputRouting();
+    ResetInputRouting();
     Log().clear();
     opener_memory::TakeOpened();
     g_animationMode = ANIM_NONE;
@@ -375,8 +376,9 @@ TEST_F(InputTest, TheWheelTurnsACardsPageAPanelOrTheBoardZoom) {
   EXPECT_EQ(panelWheel, -120);
   takeZoomSteps();
   EXPECT_EQ(zoomed, 120);
-  // A card on its values page with more rows than it shows scrolls by one.
-  CCaseView* card = Card(0);
+  // A card on its values page with more rows than it shows scrolls by one
+  // (the second card: the first lies beneath the tool bar).
+  CCaseView* card = Card(1);
   card->record->page = kPageValues;
   card->record->valueCount = 30;
   card->UpdatePageScroll(kPageValues);

@@ -4,7 +4,7 @@
 #include "bars_fixture.h"
 #include "board/panels/board_manager.h"
 #include "platform/clock.h"
-#include "shell/entry/board_panels.h"
+#include "shell/view/board_panels.h"
 #include "storage/workspace_header.h"
 
 namespace {
@@ -15,7 +15,6 @@ class PointerGesturesTest : public BarsTest {
     AddCase("甲", 200, 300);
     AddCase("乙", 700, 300);
     g_workspaceHeader.boardManagerShown = 1;
-    InstallBoardPanels();
   }
   static constexpr int kBoardX = 1200, kBoardY = 750;  // no card there
 };

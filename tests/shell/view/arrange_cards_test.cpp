@@ -7,9 +7,8 @@
 #include "bars_fixture.h"
 #include "board/cards/shown_cards.h"
 #include "board/panels/board_manager.h"
-#include "shell/entry/board_panels.h"
 #include "shell/view/arrange_cards.h"
-#include "shell/view/panel_sets.h"
+#include "shell/view/board_panels.h"
 #include "storage/capacities.h"
 
 namespace {
@@ -66,12 +65,6 @@ class LeftBarTest : public BarsTest {
     g_workspaceHeader.assistantShown = 1;
     g_workspaceHeader.rightBarShown = 0;
     g_workspaceHeader.peerListShown = 0;
-    // The panels' own constructors mark their records from the flags.
-    PanelSet marks;
-    marks.create = [] {
-      for (int32_t id : {ASSISTANT, SEARCH, BOARD_MANAGER}) g_panelTable[id].open = 1;
-    };
-    RegisterPanelSet(marks);
   }
 };
 
@@ -113,7 +106,6 @@ class ArrangeTest : public BarsTest {
   void PrepareHeader() override {
     g_maxCasesPerBoard = kCaseSlots;
     for (int i = 0; i < Count(); ++i) AddCase(("卡" + std::to_string(i)).c_str(), 10 * i, 5 * i);
-    InstallBoardPanels();
   }
   void SetUp() override {
     BarsTest::SetUp();

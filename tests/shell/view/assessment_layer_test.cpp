@@ -10,6 +10,7 @@ namespace {
 TEST_F(MainViewTest, AssessmentWindowsAreDrawnInThePanelLayer) {
   ASSERT_NE(g_caseAssessment, nullptr);
   ASSERT_NE(g_problemAssessment, nullptr);
+  ClosePanel(BOARD_MANAGER);  // the case window is placed where it stands
   const int a = AddCase("评估根", 200, 200);
   const int b = AddCase("关联", 500, 200);
   CaseRecord* root = GetCaseRecord(NodeRef{0, 0, 0, a});

@@ -15,6 +15,7 @@ namespace {
 class BoardOnFrameTest : public MainViewTest {
  protected:
   void PrepareHeader() override {
+    HideSidePanels();
     // A staircase of cards below the tool bar.
     for (int i = 0; i < 12; ++i) AddCase(("卡片" + std::to_string(i)).c_str(), 40 * i, 150 + 30 * i);
   }

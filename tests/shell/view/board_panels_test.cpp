@@ -10,8 +10,8 @@
 #include "board/state/skin_table.h"
 #include "frame_steps.h"
 #include "main_view_fixture.h"
-#include "shell/entry/board_panels.h"
 #include "shell/input/input_routing.h"
+#include "shell/view/board_panels.h"
 #include "shell/view/main_view.h"
 #include "shell/view/problem_labels.h"
 #include "shell/view/skin.h"
@@ -27,12 +27,11 @@ class BoardPanelsTest : public MainViewTest, public FrameSteps {
     ASSERT_EQ(CreateSentry("第二个岗哨", GetSentryRecord(0)->date), 1);
     g_workspaceHeader.boardManagerShown = 1;
     g_workspaceHeader.rightBarShown = 1;
-    InstallBoardPanels();
   }
   void SetUp() override {
     MainViewTest::SetUp();
     input::Reset();
-    InstallInputRouting();
+    ResetInputRouting();
   }
   void TearDown() override {
     for (PanelInput& p : g_panelInput) p = {};

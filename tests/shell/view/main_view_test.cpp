@@ -2,13 +2,14 @@
 // its two resizes, the skin switch and panning.
 #include <vector>
 
+#include "board/panels/right_bar.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
+#include "collab/peer_list_panel.h"
 #include "main_view_fixture.h"
 #include "shell/boxes/new_box.h"
 #include "shell/view/board_grid.h"
 #include "shell/view/board_pan.h"
-#include "shell/view/panel_sets.h"
 
 namespace {
 
@@ -118,9 +119,9 @@ TEST_F(MainViewTest, StatusDots) {
 }
 
 TEST_F(MainViewTest, ResizeAndRelayout) {
-  static std::vector<bool> layouts;
-  layouts.clear();
-  RegisterPanelSet(PanelSet{nullptr, [](bool skinChanged) { layouts.push_back(skinChanged); }});
+  // The panels' layout puts the right bar back at the window's edge.
+  ASSERT_NE(g_rightBar, nullptr);
+  g_rightBar->x = 0;
   // A mark in the ruler shows whether the resize rebuilt it.
   putpixel(5, 5, 0xFF123456, g_mainView->rulerV);
 
@@ -134,7 +135,8 @@ TEST_F(MainViewTest, ResizeAndRelayout) {
   EXPECT_EQ(getpixel(600, 10, g_mainView->stripCache), 0xFF161418u);
   EXPECT_EQ(getwidth(g_topBar->background), 1200);
   EXPECT_EQ(g_topBar->closeButton.x, 1155);
-  EXPECT_EQ(layouts, (std::vector<bool>{false}));
+  EXPECT_EQ(g_rightBar->x, kWidth - g_rightBar->width);  // the panels laid out
+  g_rightBar->x = 0;
   EXPECT_EQ(getpixel(5, 5, g_mainView->rulerV), 0xFF123456u);  // not rebuilt
   EXPECT_EQ(gettarget(), g_frameImage);
 
@@ -143,14 +145,22 @@ TEST_F(MainViewTest, ResizeAndRelayout) {
   EXPECT_EQ(getheight(g_frameImage), 600);
   EXPECT_EQ(g_resizeGrip.x, 984);
   EXPECT_EQ(g_mainView->boardTop, 65);
-  EXPECT_EQ(layouts.size(), 1u);  // no panel laid out
+  EXPECT_EQ(g_rightBar->x, 0);  // no panel laid out
   EXPECT_EQ(getwidth(g_topBar->background), 1200);
 }
 
 TEST_F(MainViewTest, SkinSwitch) {
-  static std::vector<bool> layouts;
-  layouts.clear();
-  RegisterPanelSet(PanelSet{nullptr, [](bool skinChanged) { layouts.push_back(skinChanged); }});
+  // The panels' layout puts the right bar back at the window's edge; the
+  // peer list, open, shows its look's background.
+  ASSERT_NE(g_rightBar, nullptr);
+  ASSERT_NE(g_peerListPanel, nullptr);
+  g_rightBar->x = 0;
+  OpenPanel(PEER_LIST);
+  const auto peerListGround = [] {
+    EXPECT_EQ(Compose(), 0);
+    return Pixel(g_peerListPanel->x + 4, g_peerListPanel->y + g_peerListPanel->h - 4);
+  };
+  ASSERT_EQ(peerListGround(), 0xFFFFFFFFu);
   putpixel(5, 5, 0xFF123456, g_mainView->rulerV);
   ASSERT_EQ(g_workspaceHeader.skin, SKIN_WHITE);
 
@@ -162,11 +172,12 @@ TEST_F(MainViewTest, SkinSwitch) {
   SetSkin(SKIN_STARS);
   EXPECT_EQ(getbkcolor(g_frameImage), SkinBackgroundColour(SKIN_STARS));
   SetBoardLoadProgress(100.0f);
-  EXPECT_TRUE(layouts.empty());
+  EXPECT_EQ(g_rightBar->x, 0);  // no panel laid out
   EXPECT_EQ(g_workspaceHeader.skin, SKIN_WHITE);
 
   SetSkin(SKIN_STARS);
-  EXPECT_EQ(layouts, (std::vector<bool>{true}));
+  EXPECT_EQ(g_rightBar->x, kWidth - g_rightBar->width);
+  EXPECT_EQ(peerListGround(), SkinBackgroundColour(SKIN_STARS));  // laid out as a skin change
   EXPECT_EQ(g_appliedSkin, SKIN_STARS);
   EXPECT_NE(getpixel(5, 5, g_mainView->rulerV), 0xFF123456u);  // rebuilt in the new colours
   EXPECT_EQ(getpixel(12, 1, g_mainView->rulerV), RulerBackgroundColour(SKIN_STARS));

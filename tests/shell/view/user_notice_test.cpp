@@ -17,7 +17,6 @@ class UserNoticeTest : public MainViewTest {
   void SetUp() override {
     MainViewTest::SetUp();
     ClearNotices();
-    InstallNotice();
     g_mainWindow = getHWnd();
   }
   void TearDown() override {

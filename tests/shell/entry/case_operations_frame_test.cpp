@@ -13,13 +13,12 @@
 #include "frame_steps.h"
 #include "main_view_fixture.h"
 #include "shell/entry/animation_mode.h"
-#include "shell/entry/case_operations_wiring.h"
 #include "shell/input/input_routing.h"
 #include "shell/view/board_draw.h"
 
 namespace {
 
-class CaseOperationsWiringTest : public MainViewTest, public FrameSteps {
+class CaseOperationsFrameTest : public MainViewTest, public FrameSteps {
  protected:
   void PrepareHeader() override {
     a_ = AddCase("甲", 100, 200);
@@ -28,8 +27,7 @@ class CaseOperationsWiringTest : public MainViewTest, public FrameSteps {
   void SetUp() override {
     MainViewTest::SetUp();
     input::Reset();
-    InstallInputRouting();
-    InstallCaseOperations();
+    ResetInputRouting();
     g_animationMode = ANIM_NONE;
   }
   void TearDown() override {
@@ -38,7 +36,6 @@ class CaseOperationsWiringTest : public MainViewTest, public FrameSteps {
     g_zoomHooks = ZoomHooks{};
     g_caseViewHooks = {};
     g_linkDropTargets = {};
-    g_collectCardReferences = nullptr;
     while (g_outgoingChanges.Head()) g_outgoingChanges.PopHead();
     g_peerCount = 0;
     input::Reset();
@@ -47,7 +44,7 @@ class CaseOperationsWiringTest : public MainViewTest, public FrameSteps {
   int a_ = 0, b_ = 0;
 };
 
-TEST_F(CaseOperationsWiringTest, WheelOnTheEmptyBoardZoomsOutAndTellsPeers) {
+TEST_F(CaseOperationsFrameTest, WheelOnTheEmptyBoardZoomsOutAndTellsPeers) {
   Frames(2);
   g_peerCount = 2;
   input::MouseMove(1200, 800);
@@ -65,7 +62,7 @@ TEST_F(CaseOperationsWiringTest, WheelOnTheEmptyBoardZoomsOutAndTellsPeers) {
   EXPECT_EQ(event.where.kind, -120);
 }
 
-TEST_F(CaseOperationsWiringTest, ALinkDragReleasedOverACardLinksBoth) {
+TEST_F(CaseOperationsFrameTest, ALinkDragReleasedOverACardLinksBoth) {
   Frames(2);
   CCaseView* from = g_caseViews[a_];
   CCaseView* to = g_caseViews[b_];

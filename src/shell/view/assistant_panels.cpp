@@ -1,43 +1,18 @@
-// The assistant window and its Ask and Report panels in the main view: made
-// once, reached by the input routing, drawn with the open panels, laid out
-// with the others and freed at teardown.
+#include "shell/view/assistant_panels.h"
+
 #include "assistant/ask_panel.h"
 #include "assistant/assistant_window.h"
 #include "assistant/report_panel.h"
 #include "board/panels/panel_input.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/input_state.h"
-#include "shell/bars/ticker.h"
 #include "shell/entry/frame_draw.h"
-#include "shell/view/main_view.h"
-#include "shell/view/panel_sets.h"
 
 namespace {
 
 bool Down(int x) { return x != -1 && g_leftDown == 1; }
 
-void CreateAssistantPanels() {
-  if (g_assistantWindow) return;
-  g_assistantWindow = new CAssistantWindow();
-  g_assistantWindow->Start();
-  // A workspace closed with the assistant shown opens with it shown: its
-  // record is marked from the shown flag, as every panel's is, and the left
-  // bar's set-up puts it on the stack.
-  g_panelTable[ASSISTANT].open = g_assistantOpen;
-  g_reportPanel = new CReportPanel();
-  g_askPanel = new CAskPanel();
-}
-
-void FreeAssistantPanels() {
-  delete g_askPanel;
-  g_askPanel = nullptr;
-  delete g_reportPanel;
-  g_reportPanel = nullptr;
-  delete g_assistantWindow;
-  g_assistantWindow = nullptr;
-}
-
-void InstallRouting() {
+void ConnectPanelInput() {
   PanelInput& window = g_panelInput[ASSISTANT];
   window.onMouse = [](int x, int y) {
     if (!g_assistantWindow) return;
@@ -97,30 +72,44 @@ void InstallRouting() {
 
 }  // namespace
 
-void InstallAssistant() {
-  InstallRouting();
-  g_editorHooks.caretBlinkOn = [] { return g_caretBlink.load() != 0; };
+void CreateAssistantPanels() {
+  if (g_assistantWindow) return;
+  ConnectPanelInput();
+  g_assistantWindow = new CAssistantWindow();
+  g_assistantWindow->Start();
+  // A workspace closed with the assistant shown opens with it shown: its
+  // record is marked from the shown flag, as every panel's is, and the left
+  // bar's set-up puts it on the stack.
+  g_panelTable[ASSISTANT].open = g_assistantOpen;
+  g_reportPanel = new CReportPanel();
+  g_askPanel = new CAskPanel();
+}
 
-  PanelSet set;
-  set.create = CreateAssistantPanels;
-  set.draw = [](int32_t id) {
-    if (id == ASSISTANT && g_assistantWindow) g_assistantWindow->Draw();
-    else if (id == REPORT && g_reportPanel) g_reportPanel->Draw();
-    else if (id == ASK && g_askPanel) g_askPanel->Draw();
-    else return false;
-    return true;
-  };
-  set.layout = [](bool skinChanged) {
-    if (!g_assistantWindow) return;
-    g_assistantWindow->Layout();
-    g_reportPanel->Layout();
-    g_askPanel->Layout();
-    if (skinChanged) {
-      g_assistantWindow->RebuildImages();
-      g_reportPanel->RebuildImages();
-      g_askPanel->RebuildImages();
-    }
-  };
-  set.free = FreeAssistantPanels;
-  RegisterPanelSet(set);
+void FreeAssistantPanels() {
+  delete g_askPanel;
+  g_askPanel = nullptr;
+  delete g_reportPanel;
+  g_reportPanel = nullptr;
+  delete g_assistantWindow;
+  g_assistantWindow = nullptr;
+}
+
+void LayoutAssistantPanels(bool skinChanged) {
+  if (!g_assistantWindow) return;
+  g_assistantWindow->Layout();
+  g_reportPanel->Layout();
+  g_askPanel->Layout();
+  if (skinChanged) {
+    g_assistantWindow->RebuildImages();
+    g_reportPanel->RebuildImages();
+    g_askPanel->RebuildImages();
+  }
+}
+
+bool DrawAssistantPanel(int32_t id) {
+  if (id == ASSISTANT && g_assistantWindow) g_assistantWindow->Draw();
+  else if (id == REPORT && g_reportPanel) g_reportPanel->Draw();
+  else if (id == ASK && g_askPanel) g_askPanel->Draw();
+  else return false;
+  return true;
 }

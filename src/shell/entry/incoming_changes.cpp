@@ -1,4 +1,4 @@
-#include "shell/entry/change_applier_wiring.h"
+#include "shell/entry/incoming_changes.h"
 
 #include "collab/apply_change.h"
 #include "collab/change_event_queue.h"

@@ -1,11 +1,5 @@
-// The board panels joined to the main view: the board manager with its
-// navigator, the right bar, the search panel, the timeline and the Ctrl
-// preview; made with the view's panels, laid out with them, drawn and
-// freed with them.
-//
-// Several pieces share the main view's call points; each call below keeps
-// the one set before it and calls it too.
-#include "analysis/assessment_window.h"
+#include "shell/view/board_panels.h"
+
 #include "board/cards/case_preview.h"
 #include "board/cards/case_view_tables.h"
 #include "board/panels/board_manager.h"
@@ -20,87 +14,17 @@
 #include "board/state/input_state.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
-#include "shell/entry/board_panels.h"
-#include "shell/entry/call_point.h"
 #include "shell/entry/frame_draw.h"
-#include "shell/view/backdrop.h"
 #include "shell/view/main_view.h"
-#include "shell/view/panel_sets.h"
 #include "shell/view/problem_labels.h"
 #include "storage/sentry_store.h"
 #include "storage/workspace_header.h"
 
 namespace {
 
-void CreatePanels() {
-  g_searchPanel = new CSearchPanel();
-  if (g_searchOpen) OpenPanel(SEARCH);
-  g_boardManager = new CBoardManager();
-  if (g_boardManagerOpen) OpenPanel(BOARD_MANAGER);
-  g_rightBar = new CRightBar();
-  OpenAllProblemLabels();
-  if (g_rightBarOpen) OpenPanel(RIGHT_BAR);
-  g_navigator = new CNavigator();
-  HideCasePreview();
-}
-
-void LayoutPanels(bool skinChanged) {
-  if (g_boardManager) {
-    g_boardManager->Layout();
-    if (skinChanged) g_boardManager->DrawAllStatusBars();
-  }
-  if (g_navigator) {
-    g_navigator->Layout();
-    g_navigator->LoadImages();
-  }
-  if (g_rightBar) {
-    g_rightBar->Layout();
-    if (skinChanged) {
-      g_rightBar->CountAllProblemStatuses();
-      g_rightBar->BuildElementStatusBars();
-      g_rightBar->DrawAllSentryBars();
-    }
-  }
-  if (g_searchPanel) g_searchPanel->MoveTo(g_searchPanel->x, g_searchPanel->y);
-  if (g_timelinePanel) {
-    // Only the rectangle follows the window: the entries and the scroll
-    // stay, so the selected entry keeps its place.
-    g_timelinePanel->Resize();
-    g_timelinePanel->LoadImages();
-  }
-}
-
-void FreePanels() {
-  HideCasePreview();
-  delete g_navigator;
-  g_navigator = nullptr;
-  delete g_rightBar;
-  g_rightBar = nullptr;
-  delete g_boardManager;
-  g_boardManager = nullptr;
-  delete g_searchPanel;
-  g_searchPanel = nullptr;
-  delete g_timelinePanel;
-  g_timelinePanel = nullptr;
-}
-
-bool DrawPanel(int32_t id) {
-  switch (id) {
-    case BOARD_MANAGER:
-      if (g_boardManager && g_currentFrame == 0) g_boardManager->Draw(g_frameImage);
-      return true;
-    case RIGHT_BAR:
-      if (g_rightBar) g_rightBar->Draw(g_frameImage);
-      return true;
-    case SEARCH:
-      if (g_searchPanel) g_searchPanel->Draw(g_frameImage);
-      return true;
-    default:
-      return false;
-  }
-}
-
-void InstallPanelInput() {
+// The input routing reaches each panel through its entry of the per-panel
+// table; every handler stands still while its panel is not made.
+void ConnectPanelInput() {
   PanelInput& manager = g_panelInput[BOARD_MANAGER];
   manager.onMouse = [](int x, int y) {
     if (g_boardManager) g_boardManager->OnMouse(g_leftDown, x, y, g_leftReleased != 0);
@@ -142,7 +66,7 @@ void InstallPanelInput() {
     }
     g_workspaceHeader.rightBarShown = 0;
     SaveWorkspaceHeader();
-    CallIfSet(g_rightBarHooks.hidden);
+    if (g_rightBarHooks.hidden) g_rightBarHooks.hidden();
   };
 
   PanelInput& search = g_panelInput[SEARCH];
@@ -176,6 +100,77 @@ void InstallPanelInput() {
 
 }  // namespace
 
+void CreateBoardPanels() {
+  ConnectPanelInput();
+  // Each panel's record is marked open from its shown flag; the left bar's
+  // set-up puts the marked ones on the stack in its own order.
+  g_searchPanel = new CSearchPanel();
+  g_panelTable[SEARCH].open = g_searchOpen;
+  g_boardManager = new CBoardManager();
+  g_panelTable[BOARD_MANAGER].open = g_boardManagerOpen;
+  g_rightBar = new CRightBar();
+  OpenAllProblemLabels();
+  g_panelTable[RIGHT_BAR].open = g_rightBarOpen;
+  g_navigator = new CNavigator();
+  HideCasePreview();
+}
+
+void LayoutBoardPanels(bool skinChanged) {
+  if (g_boardManager) {
+    g_boardManager->Layout();
+    if (skinChanged) g_boardManager->DrawAllStatusBars();
+  }
+  if (g_navigator) {
+    g_navigator->Layout();
+    g_navigator->LoadImages();
+  }
+  if (g_rightBar) {
+    g_rightBar->Layout();
+    if (skinChanged) {
+      g_rightBar->CountAllProblemStatuses();
+      g_rightBar->BuildElementStatusBars();
+      g_rightBar->DrawAllSentryBars();
+    }
+  }
+  if (g_searchPanel) g_searchPanel->MoveTo(g_searchPanel->x, g_searchPanel->y);
+  if (g_timelinePanel) {
+    // Only the rectangle follows the window: the entries and the scroll
+    // stay, so the selected entry keeps its place.
+    g_timelinePanel->Resize();
+    g_timelinePanel->LoadImages();
+  }
+}
+
+void FreeBoardPanels() {
+  HideCasePreview();
+  delete g_navigator;
+  g_navigator = nullptr;
+  delete g_rightBar;
+  g_rightBar = nullptr;
+  delete g_boardManager;
+  g_boardManager = nullptr;
+  delete g_searchPanel;
+  g_searchPanel = nullptr;
+  delete g_timelinePanel;
+  g_timelinePanel = nullptr;
+}
+
+bool DrawBoardPanel(int32_t id) {
+  switch (id) {
+    case BOARD_MANAGER:
+      if (g_boardManager && g_currentFrame == 0) g_boardManager->Draw(g_frameImage);
+      return true;
+    case RIGHT_BAR:
+      if (g_rightBar) g_rightBar->Draw(g_frameImage);
+      return true;
+    case SEARCH:
+      if (g_searchPanel) g_searchPanel->Draw(g_frameImage);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void LayoutPanelsAfterGrip() {
   if (g_boardManager) g_boardManager->Layout();
   if (g_navigator) g_navigator->Layout();
@@ -200,20 +195,4 @@ void DrawTimelinePanel() {
 
 void ApplyFirstSentry() {
   if (ComputeSentryWindow(0) == kSentryOk) ApplySentryHighlights(0);
-}
-
-void InstallBoardPanels() {
-  RegisterPanelSet(PanelSet{CreatePanels, LayoutPanels, FreePanels, DrawPanel});
-
-
-  g_navigatorHooks.panBoard = [](int32_t dx, int32_t dy) {
-    if (g_mainView) g_mainView->PanBoard(dx, dy);
-  };
-  g_rightBarHooks.rebuildAssessmentTimelines = RefreshAssessmentTimelines;
-  g_rightBarHooks.refreshProblemAssessment = [](int problem) {
-    if (g_problemAssessment && g_problemAssessment->open && g_problemAssessment->kind == kNodeProblem &&
-        g_problemAssessment->index == problem)
-      RefreshProblemAssessment();
-  };
-  InstallPanelInput();
 }

@@ -24,8 +24,7 @@ class ExplorerLoop : public MainViewTest, public FrameSteps {
   void SetUp() override {
     MainViewTest::SetUp();
     input::Reset();
-    InstallInputRouting();
-    InstallExplorer();
+    ResetInputRouting();
     g_animationMode = ANIM_NONE;
   }
   void TearDown() override {

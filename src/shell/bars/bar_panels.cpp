@@ -1,47 +1,17 @@
-#include "shell/bars/bars.h"
+#include "shell/bars/bar_panels.h"
 
 #include "board/panels/panel_input.h"
 #include "board/panels/panel_stack.h"
-#include "board/state/board_hooks.h"
 #include "board/state/input_state.h"
 #include "shell/bars/about_panel.h"
 #include "shell/bars/case_action_bar.h"
 #include "shell/bars/left_bar.h"
 #include "shell/bars/tool_bar.h"
 #include "shell/bars/update_notice.h"
-#include "shell/entry/call_point.h"
-#include "shell/entry/version_check.h"
-#include "shell/view/main_view.h"
-#include "shell/view/panel_sets.h"
-#include "shell/view/problem_labels.h"
 
 namespace {
 
-bool DrawBarPanel(int32_t id) {
-  if (id == ABOUT) DrawAbout();
-  else if (id == UPDATE_NOTICE) DrawUpdateNotice();
-  else return false;
-  return true;
-}
-
-void LayoutBarPanels(bool) {
-  RebuildUpdateNoticeImages();
-  RebuildAboutImages();
-}
-
-void FreeBarPanels() {
-  delete g_toolBar;
-  g_toolBar = nullptr;
-  delete g_leftBar;
-  g_leftBar = nullptr;
-  delete g_aboutPanel;
-  g_aboutPanel = nullptr;
-  delete g_updateNotice;
-  g_updateNotice = nullptr;
-  FreeCaseActionBar();
-}
-
-void InstallPanelInput() {
+void ConnectPanelInput() {
   PanelInput& about = g_panelInput[ABOUT];
   about.onMouse = AboutOnMouse;
   about.onEscClose = [] {
@@ -67,6 +37,7 @@ void InstallPanelInput() {
 }  // namespace
 
 void CreateBarPanels() {
+  ConnectPanelInput();
   CreateCaseActionBar();
   delete g_updateNotice;
   g_updateNotice = new CUpdateNotice();
@@ -77,18 +48,26 @@ void CreateBarPanels() {
   g_leftBar->OnHover(-1, -1);
 }
 
-void InstallBars() {
-  // Made by CreateBarPanels, after the other panels.
-  PanelSet set;
-  set.layout = LayoutBarPanels;
-  set.free = FreeBarPanels;
-  set.draw = DrawBarPanel;
-  RegisterPanelSet(set);
+bool DrawBarPanel(int32_t id) {
+  if (id == ABOUT) DrawAbout();
+  else if (id == UPDATE_NOTICE) DrawUpdateNotice();
+  else return false;
+  return true;
+}
 
-  g_boardHooks.showCaseActionBar = FillCaseActionBar;
-  g_regionSources.problemLabelAt = ProblemLabelAt;
-  g_regionSources.raiseProblemLabelAt = RaiseProblemLabelAt;
-  g_regionSources.toolBarContains = ToolBarContains;
-  g_regionSources.actionBarContains = CaseActionBarContains;
-  InstallPanelInput();
+void LayoutBarPanels() {
+  RebuildUpdateNoticeImages();
+  RebuildAboutImages();
+}
+
+void FreeBarPanels() {
+  delete g_toolBar;
+  g_toolBar = nullptr;
+  delete g_leftBar;
+  g_leftBar = nullptr;
+  delete g_aboutPanel;
+  g_aboutPanel = nullptr;
+  delete g_updateNotice;
+  g_updateNotice = nullptr;
+  FreeCaseActionBar();
 }

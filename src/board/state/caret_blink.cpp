@@ -1,0 +1,3 @@
+#include "board/state/caret_blink.h"
+
+CaretBlink g_caretBlink;

@@ -1,0 +1,16 @@
+// The bars and small panels the main view makes after its other panels:
+// the case action bar, the update notice, the About panel and the left bar,
+// whose icons then follow the open panels. The tool bar is made by the
+// main view's constructor and freed here with the others.
+#pragma once
+
+#include <cstdint>
+
+// Made, with their entries of the input routing's panel table.
+void CreateBarPanels();
+// Their images again for a new window size or skin.
+void LayoutBarPanels();
+void FreeBarPanels();
+// Draws the open panel `id` when it is About or the update notice; false
+// otherwise.
+bool DrawBarPanel(int32_t id);

@@ -1,0 +1,37 @@
+// The board panels of the main view: the board manager with its navigator,
+// the right bar, the search panel, the timeline and the Ctrl preview. The
+// main view makes them with its other panels, lays them out, draws and
+// frees them with them.
+#pragma once
+
+#include <cstdint>
+
+// Made open as the workspace left them, with the floating problem labels
+// the right bar lists; their entries of the input routing's panel table
+// point at them.
+void CreateBoardPanels();
+// A new window size or skin (`skinChanged`: the status bars are drawn
+// again in the new colours).
+void LayoutBoardPanels(bool skinChanged);
+void FreeBoardPanels();
+// Draws the open panel `id` into the frame when it is one of the board
+// panels drawn among the others (the timeline is drawn beneath them);
+// false otherwise.
+bool DrawBoardPanel(int32_t id);
+
+// The timeline, which the main view makes after its other panels and
+// opens at every start.
+void CreateTimelinePanel();
+// The timeline selects the case of the front card, or is refreshed when
+// the board shows no card.
+void SelectFrontCaseOnTimeline();
+// The timeline into the frame image, when it is made.
+void DrawTimelinePanel();
+
+// The sentry window of sentry 0 and its highlights, when it can be
+// computed (no sentries: nothing).
+void ApplyFirstSentry();
+
+// The board manager, its navigator and the right bar laid out again for a
+// new window size (the grip's release, maximise and restore).
+void LayoutPanelsAfterGrip();

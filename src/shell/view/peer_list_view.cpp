@@ -1,0 +1,97 @@
+#include "shell/view/peer_list_view.h"
+
+#include "board/panels/panel_input.h"
+#include "board/panels/panel_stack.h"
+#include "board/state/input_state.h"
+#include "board/state/view_state.h"
+#include "collab/peer_list_panel.h"
+#include "shell/bars/left_bar.h"
+#include "shell/entry/frame_draw.h"
+#include "shell/view/skin.h"
+#include "storage/workspace_header.h"
+
+namespace {
+
+PeerListLook CurrentLook() {
+  PeerListLook look;
+  look.skin = CurrentSkinColumn();
+  look.prefix = SkinPrefix(look.skin);
+  look.background = SkinBackgroundColour(look.skin);
+  look.text = look.skin == SKIN_WHITE ? 0xFF202020 : 0xFFE8E8E8;
+  return look;
+}
+
+void ClosePeerList() {
+  g_peerListOpen = 0;
+  SetLeftBarIcon(PEER_LIST, 0);
+  ClosePanel(PEER_LIST);
+  RestoreFocus();
+}
+
+void PublishPeerListRect() {
+  const CPeerListPanel* p = g_peerListPanel;
+  g_panelTable[PEER_LIST] = {g_panelTable[PEER_LIST].open, PEER_LIST, p->x, p->y, p->x + p->w,
+                             p->y + p->h};
+}
+
+PanelInput PeerListInput() {
+  PanelInput in;
+  in.onMouse = [](int x, int y) {
+    if (!g_peerListPanel) return;
+    if (g_peerListPanel->OnHover(x, y, x != -1 && g_leftReleased == 1)) {
+      ClosePeerList();
+      g_workspaceHeader.peerListShown = 0;
+      SaveWorkspaceHeader();
+    }
+  };
+  in.onEscClose = [] {
+    if (g_peerListPanel) g_peerListPanel->closeHovered = false;
+  };
+  in.onDrag = [](const mouse_msg& m, int dx, int dy, int event) {
+    if (!g_peerListPanel || event != kDragStep) return 0;
+    int taken = g_peerListPanel->OnDrag(m.x, m.y, dx, dy);
+    if (taken) g_dragRegion = PEER_LIST;
+    PublishPeerListRect();
+    return taken;
+  };
+  in.onRelease = [](int x, int y) {
+    if (!g_peerListPanel) return;
+    g_peerListPanel->OnRelease(x, y);
+    PublishPeerListRect();
+  };
+  in.onWheel = [](int delta) {
+    if (g_peerListPanel) g_peerListPanel->OnWheel(delta > 0 ? 1 : -1);
+  };
+  return in;
+}
+
+}  // namespace
+
+void CreatePeerListPanel() {
+  delete g_peerListPanel;
+  g_peerListPanel = new CPeerListPanel(g_windowWidth, g_windowHeight, CurrentLook());
+  PublishPeerListRect();
+  g_panelInput[PEER_LIST] = PeerListInput();
+  g_panelTable[PEER_LIST].open = g_peerListOpen;  // the left bar stacks it
+}
+
+void LayoutPeerListPanel(bool skinChanged) {
+  if (!g_peerListPanel) return;
+  g_peerListPanel->SetWindowSize(g_windowWidth, g_windowHeight);
+  g_peerListPanel->MoveTo(g_peerListPanel->x, g_peerListPanel->y);
+  g_peerListPanel->Layout();
+  if (skinChanged) g_peerListPanel->SetLook(CurrentLook());
+  PublishPeerListRect();
+}
+
+void FreePeerListPanel() {
+  g_panelInput[PEER_LIST] = {};
+  delete g_peerListPanel;
+  g_peerListPanel = nullptr;
+}
+
+bool DrawPeerListPanel(int32_t id) {
+  if (id != PEER_LIST) return false;
+  if (g_peerListPanel) g_peerListPanel->Draw(g_frameImage, g_openPanels.count > 0 && g_openPanels.ids[0] == PEER_LIST);
+  return true;
+}
