@@ -24,7 +24,7 @@ enum ChangeEventCode : uint32_t {
   RENAME_BOARD = 0x2315,        // where = the board, name = new name
   ADD_LINK = 0x2316,            // link = the link drag record
   SEND_IMAGE = 0x2317,          // key = the image's key; size + file bytes follow
-  MOVE_CASE = 0x2318,           // x, y, move (no builder: nothing cuts a case)
+  MOVE_CASE = 0x2318,           // x, y, move
   TO_NOTE = 0x2319,             // where, key
   TO_TITLE = 0x231A,            // where, key
   TO_PHOTO = 0x231B,            // where, key, value = image slot

@@ -13,6 +13,8 @@
 #include "board/state/board_views.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
+#include "collab/change_event_builders.h"
+#include "collab/change_event_queue.h"
 #include "platform/threads.h"
 #include "storage/capacities.h"
 #include "storage/case_grid.h"
@@ -45,6 +47,17 @@ void ForgetCutCase(const ObjectKey& key) {
 }
 
 void ClearCutCase() { g_cutCase = CaseMoveRecord{}; }
+
+bool RememberCutCase(const NodeRef& ref) {
+  g_cutCase = CaseMoveRecord{};
+  CriticalSectionGuard guard(g_caseStoreLock);
+  const CaseRecord* record = ref.kind == kNodeCase ? GetCaseRecord(ref) : nullptr;
+  if (!record || ObjectTimeKey(record->ownKey) == 0) return false;
+  g_cutCase.timeKey = static_cast<uint64_t>(ObjectTimeKey(record->ownKey));
+  g_cutCase.key = record->ownKey;
+  g_cutCase.source = ref;
+  return true;
+}
 
 CaseMoveResult PasteCutCase() {
   if (g_cutCase.timeKey == 0) return kMoveNothing;
@@ -83,6 +96,14 @@ CaseMoveResult PasteCutCase() {
   RepairLinkTargets(moved);
   if (CCaseView* card = ShownCardOf(moved)) card->LoadLinks();
   RepairSourceBoard(move.source);
+  if (auto event = NewChangeEvent(MOVE_CASE)) {
+    CaseMoveRecord told = move;
+    told.target = moved;
+    std::memcpy(event->move, &told, sizeof told);
+    event->x = g_mouseX;
+    event->y = g_mouseY;
+    QueueChangeEvent(std::move(event));
+  }
   return kMoveOk;
 }
 

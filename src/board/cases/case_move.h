@@ -32,6 +32,9 @@ extern CaseMoveRecord g_cutCase;
 void ForgetCutCase(const ObjectKey& key);
 // Clears g_cutCase, whichever case it remembers.
 void ClearCutCase();
+// Remembers the stored case `ref` as the cut case (the card's "剪切便签");
+// false, with nothing remembered, when there is no such case.
+bool RememberCutCase(const NodeRef& ref);
 
 enum CaseMoveResult : int32_t {
   kMoveOk = 0,
@@ -42,7 +45,8 @@ enum CaseMoveResult : int32_t {
 };
 
 // Moves the remembered case onto the shown board at the mouse point; its
-// card goes on top. A case that has left its source board is forgotten.
+// card goes on top, and connected peers are sent the move. A case that has
+// left its source board is forgotten.
 CaseMoveResult PasteCutCase();
 
 // A peer's move: the case leaves move.source's board and joins

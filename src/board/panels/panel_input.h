@@ -38,8 +38,6 @@ struct PanelInput {
   void (*onRelease)(int x, int y) = nullptr;
   // A wheel turn over the panel (+-120 per notch, positive away from the user).
   void (*onWheel)(int delta) = nullptr;
-  // A second left press within the double-click time on the panel.
-  void (*onDoubleClick)(int x, int y) = nullptr;
 };
 
 // Indexed by PanelId (0..21).

@@ -34,6 +34,8 @@ enum AutoMenuCommand : int32_t {
   CMD_RENAME = 2,
   CMD_NEW_NOTE = 3,
   CMD_DELETE_CASE = 4,
+  CMD_CUT_NOTE = 5,
+  CMD_PASTE_NOTE = 6,
   CMD_LOCK = 7,
   CMD_SET_PASSWORD = 8,
   CMD_CHANGE_PASSWORD = 9,

@@ -8,6 +8,7 @@
 #include "board/cards/case_view.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cases/case_clipboard.h"
+#include "board/cases/case_move.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
@@ -388,6 +389,7 @@ int32_t CAutoMenu::FillRows(int32_t r, int32_t x, int32_t y, int32_t kind, bool*
       const bool hasPassword = g_workspaceHeader.viewLockPassword[0] != '\0';
       if (g_currentFrame == 0) {
         AddRow(CMD_NEW_NOTE, 'n');
+        if (g_cutCase.timeKey != 0) AddRow(CMD_PASTE_NOTE);
         AddRow(CMD_COMPACT, 'q', true);
         AddRow(CMD_SPACED, 'w');
         AddRow(CMD_BY_STATUS, 'e');
@@ -435,6 +437,7 @@ int32_t CAutoMenu::FillCardRows(int32_t slot, int32_t x, int32_t y, int32_t kind
       AddRow(pin, -1, true);
       if (zoomOne) AddRow(CMD_TO_NOTE);
       AddRow(CMD_RENAME, 'r', true);
+      AddRow(CMD_CUT_NOTE);
       AddRow(CMD_DELETE_CASE, 'x');
       return DefaultOf(kCardDefaults, kind);
     case FORM_PHOTO:
@@ -561,6 +564,7 @@ int32_t CAutoMenu::FillCardRows(int32_t slot, int32_t x, int32_t y, int32_t kind
   AddRow(pin, -1, true);
   AddRow(CMD_HIDE_CONTENT);
   AddRow(CMD_RENAME, 'r', true);
+  AddRow(CMD_CUT_NOTE);
   AddRow(CMD_DELETE_CASE, 'x');
   return DefaultOf(kNoteDefaults, kind);
 }

@@ -12,6 +12,7 @@
 #include "board/cards/case_view_tables.h"
 #include "board/cards/draw_order.h"
 #include "board/cases/case_lifecycle.h"
+#include "board/cases/case_move.h"
 #include "board/panels/panel_stack.h"
 #include "board/panels/right_bar_links.h"
 #include "board/state/board_hooks.h"
@@ -441,6 +442,17 @@ bool ExecuteCaseCommand(CAutoMenu& menu, int32_t command) {
     case CMD_DELETE_CASE:
       DeleteCaseCommand(menu);
       return true;
+    case CMD_CUT_NOTE:
+      if (const CCaseView* view = MenuCard(menu)) RememberCutCase(view->ref);
+      return true;
+    case CMD_PASTE_NOTE: {
+      const NodeRef source = g_cutCase.source;
+      if (PasteCutCase() == kMoveOk) {
+        BoardManagerDrawStatusBar(ShownBoard());
+        BoardManagerDrawStatusBar(source.board);
+      }
+      return true;
+    }
     case CMD_STATUS_GOOD:
     case CMD_STATUS_SERIOUS:
     case CMD_STATUS_WARNING:

@@ -13,10 +13,12 @@
 #include "board/cards/shown_cards.h"
 #include "board/cards/zoom_steps.h"
 #include "board/cases/link_drag.h"
+#include "board/panels/board_manager.h"
 #include "board/panels/navigator.h"
 #include "board/panels/panel_input.h"
 #include "board/panels/panel_stack.h"
 #include "board/panels/problem_picker.h"
+#include "board/panels/right_bar.h"
 #include "board/state/app_state.h"
 #include "board/state/board_hooks.h"
 #include "board/state/board_load_progress.h"
@@ -115,9 +117,15 @@ void DoubleClick(const mouse_msg& m) {
   const int32_t press = g_pressRegion;
   if (press == REGION_TOP_BAR && g_hoverRegion == REGION_TOP_BAR) {
     TopBarDoubleClick();
-  } else if ((press == RIGHT_BAR || press == BOARD_MANAGER) && g_hoverRegion == press) {
-    if (press == BOARD_MANAGER && g_currentFrame != 0) return;
-    if (PanelInput* panel = PanelInputOf(press)) CallIfSet(panel->onDoubleClick, m.x, m.y);
+  } else if (press == RIGHT_BAR && g_hoverRegion == press) {
+    if (g_rightBar) g_rightBar->OnMouse(m.x, m.y, g_leftReleased != 0);
+    g_leftReleased = 0;
+    g_leftDown = 0;
+  } else if (press == BOARD_MANAGER && g_hoverRegion == press) {
+    if (g_currentFrame != 0) return;
+    if (g_boardManager) g_boardManager->OnMouse(1, m.x, m.y, g_leftReleased != 0);
+    g_leftReleased = 0;
+    g_leftDown = 0;
   } else if (IsCardRegion(press) && g_boardZoom == 1.0f) {
     const int slot = press - kRegionCardBase;
     CCaseView* view = slot < kCaseSlots ? g_caseViews[slot] : nullptr;

@@ -80,13 +80,13 @@ TEST_F(AutoMenuTest, CardMenusByFormPageAndFrame) {
     float zoom;
     const char* rows;
   } cases[] = {
-      {"title", FORM_TITLE, kPageBody, false, 1.0f, "31,28,29,30|50a|52s,76d,110|26,18|2r,4x"},
-      {"title, zoomed", FORM_TITLE, kPageBody, true, 1.5f, "31,28,29,30|50a|52s,76d,110|27|2r,4x"},
+      {"title", FORM_TITLE, kPageBody, false, 1.0f, "31,28,29,30|50a|52s,76d,110|26,18|2r,5,4x"},
+      {"title, zoomed", FORM_TITLE, kPageBody, true, 1.5f, "31,28,29,30|50a|52s,76d,110|27|2r,5,4x"},
       {"photo", FORM_PHOTO, kPageBody, false, 1.0f,
        "31,28,29,30|50a|52s,76d,110|26,12,18,16|13y,32|19,20|2r"},
       {"map", FORM_MAP, kPageBody, false, 1.0f, "31,28,29,30|26,12,18,17|13y,32|19,20,23,24|2r"},
       {"note, properties page off its lines", FORM_NOTE, kPageProperties, false, 1.0f,
-       "31,28,29,30|50a|52s,76d,110|89n|92,93|26,12|2r,4x"},
+       "31,28,29,30|50a|52s,76d,110|89n|92,93|26,12|2r,5,4x"},
   };
   for (const CardCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -105,7 +105,7 @@ TEST_F(AutoMenuTest, CardMenusByFormPageAndFrame) {
   g_boardZoom = 1.0f;
   ClipboardSetText("x");
   Menu().Build(CardRegion(0), 5, 5, -1);
-  EXPECT_EQ(Rows(), "31,28,29,30|50a|52s,76d,110|89n|92,93|15p|26,12|2r,4x");
+  EXPECT_EQ(Rows(), "31,28,29,30|50a|52s,76d,110|89n|92,93|15p|26,12|2r,5,4x");
   // A card in another frame opens an empty frame of 190 x 33.
   g_currentFrame = 1;
   Menu().Build(CardRegion(0), 400, 400, -1);

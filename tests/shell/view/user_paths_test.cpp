@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "board/cases/case_move.h"
 #include "board/panels/board_manager.h"
 #include "board/panels/panel_stack.h"
 #include "board/panels/right_bar.h"
@@ -196,6 +197,35 @@ TEST_F(UserPathsViewTest, APlainClickOnAnotherBoardLoadsIt) {
   ASSERT_EQ(g_caseViewCount, 1);
   EXPECT_EQ(FrontTitle(), "远方");
   EXPECT_EQ(m.tab, TAB_BOARDS);
+}
+
+// "剪切便签" on a card remembers its case; on another board the empty
+// board's menu then offers "粘贴便签", which moves the case there: the card
+// comes up in front, both boards' counts follow, peers are told.
+TEST_F(UserPathsViewTest, ACardCutOnOneBoardIsPastedOntoAnother) {
+  RightClick(kEmptyX, kEmptyY);
+  EXPECT_EQ(("," + Rows() + ",").find(",6,"), std::string::npos);  // nothing cut yet
+  Type(27);
+  const CCaseView* card = g_caseViews[1];
+  ASSERT_NE(card, nullptr);
+  const std::string title = card->record->title;
+  ASSERT_TRUE(ChooseFromMenu(card->x + 60, card->y + 10, CMD_CUT_NOTE));
+  EXPECT_EQ(g_cutCase.source.board, 0);
+
+  CBoardManager& m = *g_boardManager;
+  Click(m.x + 30, m.listTop() + 64 * (1 - m.scroll[TAB_BOARDS].firstRow) + 35);
+  ASSERT_TRUE(FramesUntilLoaded());
+  ASSERT_EQ(ShownBoard(), 1);
+  g_peerCount = 2;
+  ASSERT_TRUE(ChooseFromMenu(kEmptyX, kEmptyY, CMD_PASTE_NOTE));
+  EXPECT_EQ(g_caseViewCount, 2);
+  EXPECT_EQ(FrontTitle(), title);
+  EXPECT_EQ(GetBoardRecord(0, 1)->caseCount, 2u);
+  EXPECT_EQ(GetBoardRecord(0, 0)->caseCount, static_cast<uint32_t>(cases_ - 1));
+  bool told = false;
+  for (const ChangeEvent& event : TakeQueuedEvents()) told = told || event.code == MOVE_CASE;
+  EXPECT_TRUE(told);
+  g_peerCount = 0;
 }
 
 // A search over every board finds a case on another board; a click on the
