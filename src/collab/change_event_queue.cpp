@@ -74,6 +74,8 @@ int32_t OutgoingChangeCount() { return g_outgoingChanges.Count(); }
 
 void SetChangeEventSender(ChangeEventSender sender) { g_changeEventSender.store(sender); }
 
+bool ChangeEventSenderSet() { return g_changeEventSender.load() != nullptr; }
+
 int SendChangeEvent() {
   const QueuedChange* head = g_outgoingChanges.Head();
   if (head == nullptr) return -1;

@@ -66,6 +66,7 @@ int32_t OutgoingChangeCount();
 // hook at start-up; unset, SendChangeEvent hands the head to nobody.
 using ChangeEventSender = void (*)(const QueuedChange& head);
 void SetChangeEventSender(ChangeEventSender sender);
+bool ChangeEventSenderSet();
 
 // Hands the head of the outgoing queue, without removing it, to the sender.
 // -1 when the queue is empty, else 0.

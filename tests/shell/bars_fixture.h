@@ -7,7 +7,7 @@
 
 #include "board/cards/case_view.h"
 #include "board/cards/case_view_tables.h"
-#include "board/panels/panel_input.h"
+#include "board/panels/panel_stack.h"
 #include "board/state/board_hooks.h"
 #include "board/state/input_state.h"
 #include "frame_steps.h"
@@ -40,7 +40,6 @@ class BarsTest : public MainViewTest, public FrameSteps {
     MainViewTest::TearDown();
     ClearProblemLabels();
     g_boardHooks = {};
-    for (PanelInput& p : g_panelInput) p = {};
     g_updateAvailable = 0;
     input::Reset();
   }

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "board/panels/panel_input.h"
+#include "board/panels/panel_stack.h"
 #include "board/state/board_hooks.h"
 #include "board/state/shown_board.h"
 #include "commands_fixture.h"
@@ -49,7 +49,6 @@ class UserPathsTest : public CommandsTest, public FrameSteps {
     input::Reset();
     CommandsTest::TearDown();
     ClearProblemLabels();
-    for (PanelInput& p : g_panelInput) p = {};
     g_boardHooks = {};
     g_boardManagerHooks = {};
     g_rightBarHooks = {};

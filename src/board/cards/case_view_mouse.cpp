@@ -13,7 +13,7 @@
 #include "board/cards/case_view_tables.h"
 #include "board/cards/draw_order.h"
 #include "board/cards/image_target.h"
-#include "board/panels/panel_input.h"
+#include "board/panels/panel_stack.h"
 #include "board/state/input_state.h"
 #include "board/state/view_state.h"
 #include "collab/change_event_builders.h"

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "board/panels/panel_input.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/input_state.h"
 #include "board/state/skin_table.h"

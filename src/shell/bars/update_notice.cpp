@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "board/panels/panel_input.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/app_state.h"
 #include "board/state/input_state.h"

@@ -1,9 +1,7 @@
 #include "shell/entry/collaboration_start.h"
 
-#include "collab/change_event_queue.h"
 #include "collab/collab_calls.h"
 #include "collab/discovered_workspaces.h"
-#include "collab/peer_mesh.h"
 #include "collab/peer_table.h"
 #include "platform/gbk.h"
 #include "shell/bars/top_bar.h"
@@ -23,7 +21,6 @@ void PrepareCollaboration() {
   ClearPeerTable();
   ClearDiscoveredWorkspaces();
   g_joinWorkspaceFolder = g_defaultWorkspaceFolder;
-  SetChangeEventSender(SendChangeToPeers);
 }
 
 void TellHostLost() {

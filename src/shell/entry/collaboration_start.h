@@ -5,7 +5,7 @@
 #include <string_view>
 
 // The start-up tables: a cleared peer table, no discovered workspaces, the
-// join folder, and the change events sent to the peers.
+// join folder.
 void PrepareCollaboration();
 
 // The host this instance joined is gone (main thread): the top bar's

@@ -16,7 +16,9 @@
 #include "board/state/caret_blink.h"
 #include "board/state/view_state.h"
 #include "collab/apply_calls.h"
+#include "collab/change_event_queue.h"
 #include "collab/collab_calls.h"
+#include "collab/peer_mesh.h"
 #include "shell/bars/case_action_bar.h"
 #include "shell/bars/left_bar.h"
 #include "shell/bars/ticker.h"
@@ -139,9 +141,11 @@ void SetAnalysisHooks() {
   g_explorerHooks.problemLabelColourClass = ProblemLabelColourClass;
 }
 
-// The collaboration: a finished join opens its copy, the peers' problem
-// changes reach the floating labels, a lost host is told.
+// The collaboration: the queued change events go out through the peer mesh,
+// a finished join opens its copy, the peers' problem changes reach the
+// floating labels, a lost host is told.
 void SetCollaborationHooks() {
+  SetChangeEventSender(SendChangeToPeers);
   g_collabCalls.startWorkspaceLoad = StartLoadWorkspace;
   g_collabCalls.setWindowCaption = SetJoinedWindowCaption;
   g_collabCalls.hostLost = TellHostLost;

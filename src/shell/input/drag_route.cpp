@@ -3,12 +3,11 @@
 #include "analysis/explorer.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cards/shown_cards.h"
-#include "board/panels/panel_input.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/shown_board.h"
 #include "shell/bars/case_action_bar.h"
-#include "shell/entry/call_point.h"
 #include "shell/input/input_routing.h"
+#include "shell/input/panel_routing.h"
 #include "shell/view/main_view.h"
 #include "shell/view/problem_labels.h"
 
@@ -16,11 +15,7 @@ namespace {
 
 const mouse_msg& Message() { return g_mainView->lastMouse; }
 
-int PanelDragStep(int32_t id, int dx, int dy) {
-  PanelInput* panel = PanelInputOf(id);
-  if (!panel || !panel->onDrag) return 0;
-  return panel->onDrag(Message(), dx, dy, kDragStep);
-}
+int PanelDragStep(int32_t id, int dx, int dy) { return PanelDrag(id, Message(), dx, dy, kDragStep); }
 
 // Steps 1.3 and 1.4: the explorer, else the front card.
 void ExplorerOrFrontCard(int dx, int dy) {
@@ -75,12 +70,10 @@ void ReleasePressedPanel(int x, int y) {
   for (int i = 0; i < g_openPanels.count; ++i) {
     const int32_t id = g_openPanels.ids[i];
     if (id != g_pressRegion) continue;
-    PanelInput* panel = PanelInputOf(id);
     const bool boardManagerAway = id == BOARD_MANAGER && g_currentFrame != 0;
-    if (panel && !boardManagerAway) {
-      CallIfSet(panel->onRelease, x, y);
-      if (id == BOARD_MANAGER && panel->onDrag)
-        panel->onDrag(Message(), x - g_mainView->leftPressX, y - g_mainView->leftPressY, kDragEnd);
+    if (!boardManagerAway) {
+      PanelRelease(id, x, y);
+      if (id == BOARD_MANAGER) PanelDrag(id, Message(), x - g_mainView->leftPressX, y - g_mainView->leftPressY, kDragEnd);
     }
     if (id != BOARD_MANAGER) ResetDragCapture();
     return;

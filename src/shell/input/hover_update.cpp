@@ -7,7 +7,6 @@
 #include "board/cards/shown_cards.h"
 #include "board/cards/zoom_steps.h"
 #include "board/panels/board_manager.h"
-#include "board/panels/panel_input.h"
 #include "board/panels/panel_stack.h"
 #include "board/panels/problem_picker.h"
 #include "board/state/board_hooks.h"
@@ -19,8 +18,8 @@
 #include "shell/boxes/new_box.h"
 #include "shell/boxes/rename_box.h"
 #include "shell/commands/auto_menu.h"
-#include "shell/entry/call_point.h"
 #include "shell/input/input_routing.h"
+#include "shell/input/panel_routing.h"
 #include "shell/view/main_view.h"
 #include "shell/view/problem_labels.h"
 
@@ -28,10 +27,6 @@ namespace {
 
 bool Inside(const PanelRecord& r, int x, int y) { return r.x0 < x && x < r.x1 && r.y0 < y && y < r.y1; }
 bool IsPanelRegion(int32_t r) { return r >= 0 && r < kRegionCardBase; }
-
-void CallPanelMouse(int32_t id, int x, int y) {
-  if (PanelInput* panel = PanelInputOf(id)) CallIfSet(panel->onMouse, x, y);
-}
 
 // The one-frame case jump armed by a board switch.
 void StepCaseJump() {
@@ -91,14 +86,14 @@ void HoverPanels(int x, int y) {
     if (id <= 0 || id >= kPanelRecordCount) continue;
     const bool under = !found && Inside(g_panelTable[id], x, y);
     if (id == BOARD_MANAGER) {
-      if (g_currentFrame == 0) CallPanelMouse(id, under ? x : -1, under ? y : -1);
+      if (g_currentFrame == 0) PanelMouse(id, under ? x : -1, under ? y : -1);
       found = found || under;
     } else if (id == TIMELINE) {
       if (IsOverOtherPanel(x, y) != -1) continue;
-      CallPanelMouse(id, under ? x : -1, under ? y : -1);
+      PanelMouse(id, under ? x : -1, under ? y : -1);
       found = found || under;
     } else {
-      CallPanelMouse(id, under ? x : -1, under ? y : -1);
+      PanelMouse(id, under ? x : -1, under ? y : -1);
       found = found || under;
     }
   }

@@ -1,6 +1,6 @@
 // The input routing of the main window: the key router, the mouse
 // dispatcher, the drag router with its release step and the per-frame hover
-// update. Panels are reached through g_panelInput (board/panel_input.h);
+// update. Panels are reached through the calls of panel_routing.h;
 // the popup menu, the boxes and the other pieces that own input in a modal
 // state are called directly, each answering "not open" and doing nothing
 // before it is made.

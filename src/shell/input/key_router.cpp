@@ -6,7 +6,6 @@
 #include "board/cards/shown_cards.h"
 #include "board/cases/case_move.h"
 #include "board/cases/link_drag.h"
-#include "board/panels/panel_input.h"
 #include "board/panels/panel_stack.h"
 #include "board/panels/problem_picker.h"
 #include "board/panels/search_panel.h"
@@ -23,9 +22,9 @@
 #include "shell/commands/command_set.h"
 #include "shell/commands/commands.h"
 #include "shell/entry/animation_mode.h"
-#include "shell/entry/call_point.h"
 #include "shell/entry/frame_loop.h"
 #include "shell/input/input_routing.h"
+#include "shell/input/panel_routing.h"
 #include "shell/view/arrange_cards.h"
 #include "shell/view/main_view.h"
 #include "storage/case_grid.h"
@@ -138,12 +137,11 @@ bool GlobalShortcut(int key) {
 void RouteKeyToFrontPanel(int key) {
   if (g_openPanels.count <= 0) return;
   const int32_t front = g_openPanels.ids[0];
-  PanelInput* panel = PanelInputOf(front);
   switch (front) {
     case SEARCH:
     case ASK:
     case REPORT:
-      if (panel) CallIfSet(panel->onKey, key);
+      PanelKey(front, key);
       return;
     case ABOUT:
     case UPDATE_NOTICE:
@@ -152,7 +150,7 @@ void RouteKeyToFrontPanel(int key) {
     case ASSISTANT:
       if (key != kKeyEsc) return;
       if (uint8_t* flag = ShellFlagOf(front)) *flag = 0;
-      if (panel) CallIfSet(panel->onEscClose);
+      PanelEscClose(front);
       if (front == RIGHT_BAR || front == PEER_LIST || front == ASSISTANT)
         SetLeftBarIcon(front, 0);
       ClosePanelAndRestoreFocus(front);

@@ -15,7 +15,6 @@
 #include "board/cases/link_drag.h"
 #include "board/panels/board_manager.h"
 #include "board/panels/navigator.h"
-#include "board/panels/panel_input.h"
 #include "board/panels/panel_stack.h"
 #include "board/panels/problem_picker.h"
 #include "board/panels/right_bar.h"
@@ -34,9 +33,9 @@
 #include "shell/commands/command_set.h"
 #include "shell/commands/menu_context.h"
 #include "shell/entry/animation_mode.h"
-#include "shell/entry/call_point.h"
 #include "shell/entry/frame_loop.h"
 #include "shell/input/input_routing.h"
+#include "shell/input/panel_routing.h"
 #include "shell/view/board_panels.h"
 #include "shell/view/main_view.h"
 #include "storage/object_key.h"
@@ -492,7 +491,7 @@ void Wheel(const mouse_msg& m) {
     if (!view->IsTopCard()) view->RenderPage(1);
   } else if (region > 0 && region < kPanelRecordCount && FindOpenPanel(region) >= 0) {
     if (region == BOARD_MANAGER && g_currentFrame != 0) return;
-    if (PanelInput* panel = PanelInputOf(region)) CallIfSet(panel->onWheel, m.wheel);
+    PanelWheel(region, m.wheel);
   }
 }
 

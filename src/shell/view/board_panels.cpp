@@ -4,7 +4,6 @@
 #include "board/cards/case_view_tables.h"
 #include "board/panels/board_manager.h"
 #include "board/panels/navigator.h"
-#include "board/panels/panel_input.h"
 #include "board/panels/panel_stack.h"
 #include "board/panels/right_bar.h"
 #include "board/panels/search_panel.h"
@@ -20,88 +19,7 @@
 #include "storage/sentry_store.h"
 #include "storage/workspace_header.h"
 
-namespace {
-
-// The input routing reaches each panel through its entry of the per-panel
-// table; every handler stands still while its panel is not made.
-void ConnectPanelInput() {
-  PanelInput& manager = g_panelInput[BOARD_MANAGER];
-  manager.onMouse = [](int x, int y) {
-    if (g_boardManager) g_boardManager->OnMouse(g_leftDown, x, y, g_leftReleased != 0);
-  };
-  manager.onRelease = [](int, int y) {
-    if (g_boardManager) g_boardManager->OnClick(y);
-  };
-  manager.onDrag = [](const mouse_msg& m, int, int dy, int event) -> int {
-    return g_boardManager && g_boardManager->OnDrag(m.x, m.y, dy, event) ? 1 : 0;
-  };
-  manager.onWheel = [](int delta) {
-    if (g_boardManager) g_boardManager->OnWheel(delta, 0);
-  };
-  manager.onEscClose = [] {
-    g_boardManagerOpen = 0;
-    if (g_boardManager) g_boardManager->shown = 0;
-    g_workspaceHeader.boardManagerShown = 0;
-    SaveWorkspaceHeader();
-  };
-
-  PanelInput& bar = g_panelInput[RIGHT_BAR];
-  bar.onMouse = [](int x, int y) {
-    if (g_rightBar) g_rightBar->OnMouse(x, y, g_leftReleased != 0);
-  };
-  bar.onRelease = [](int, int) {
-    if (g_rightBar) g_rightBar->OnRelease();
-  };
-  bar.onDrag = [](const mouse_msg& m, int, int dy, int event) -> int {
-    return g_rightBar && g_rightBar->OnDrag(m.x, m.y, dy, event) ? 1 : 0;
-  };
-  bar.onWheel = [](int delta) {
-    if (g_rightBar) g_rightBar->OnWheel(delta, 0);
-  };
-  bar.onEscClose = [] {
-    g_rightBarOpen = 0;
-    if (g_rightBar) {
-      g_rightBar->shown = 0;
-      g_rightBar->ClearHover();
-    }
-    g_workspaceHeader.rightBarShown = 0;
-    SaveWorkspaceHeader();
-    if (g_rightBarHooks.hidden) g_rightBarHooks.hidden();
-  };
-
-  PanelInput& search = g_panelInput[SEARCH];
-  search.onKey = [](int key) {
-    if (g_searchPanel) g_searchPanel->OnKey(key);
-  };
-  search.onMouse = [](int x, int y) {
-    if (g_searchPanel) g_searchPanel->OnMouse(x, y);
-  };
-  search.onRelease = [](int, int) {
-    if (g_searchPanel) g_searchPanel->OnRelease();
-  };
-  search.onDrag = [](const mouse_msg& m, int dx, int dy, int event) -> int {
-    return g_searchPanel && g_searchPanel->OnDrag(m.x, m.y, dx, dy, event) ? 1 : 0;
-  };
-  search.onWheel = [](int delta) {
-    if (g_searchPanel) g_searchPanel->OnWheel(delta, 0);
-  };
-
-  PanelInput& timeline = g_panelInput[TIMELINE];
-  timeline.onMouse = [](int x, int y) {
-    if (g_timelinePanel) g_timelinePanel->OnHover(x, y);
-  };
-  timeline.onDrag = [](const mouse_msg& m, int dx, int, int event) -> int {
-    return g_timelinePanel && g_timelinePanel->OnDrag(m.x, m.y, dx, event) ? 1 : 0;
-  };
-  timeline.onWheel = [](int delta) {
-    if (g_timelinePanel) g_timelinePanel->OnWheel(delta);
-  };
-}
-
-}  // namespace
-
 void CreateBoardPanels() {
-  ConnectPanelInput();
   // Each panel's record is marked open from its shown flag; the left bar's
   // set-up puts the marked ones on the stack in its own order.
   g_searchPanel = new CSearchPanel();

@@ -21,7 +21,6 @@
 #include "shell/commands/command_set.h"
 #include "shell/commands/commands.h"
 #include "shell/entry/frame_draw.h"
-#include "shell/view/assessment_routing.h"
 #include "shell/view/assistant_panels.h"
 #include "shell/view/board_panels.h"
 #include "shell/view/main_view_board.h"
@@ -95,7 +94,6 @@ CMainView::CMainView(int width, int height) {
   CreateCommandSet();
   CreateAssessmentWindows();
   CreateRelationExplorer();
-  InstallAssessmentRouting();
   CreateBarPanels();
 
   LoadShownBoard(*this);
@@ -135,7 +133,6 @@ CMainView::~CMainView() {
   FreeBoardPanels();
   FreePeerListPanel();
   FreeCommandSet();
-  RemoveAssessmentRouting();
   FreeAssessmentWindows();
   FreeRelationExplorer();
   delete g_topBar;

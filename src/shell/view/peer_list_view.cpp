@@ -1,6 +1,5 @@
 #include "shell/view/peer_list_view.h"
 
-#include "board/panels/panel_input.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/input_state.h"
 #include "board/state/view_state.h"
@@ -34,44 +33,12 @@ void PublishPeerListRect() {
                              p->y + p->h};
 }
 
-PanelInput PeerListInput() {
-  PanelInput in;
-  in.onMouse = [](int x, int y) {
-    if (!g_peerListPanel) return;
-    if (g_peerListPanel->OnHover(x, y, x != -1 && g_leftReleased == 1)) {
-      ClosePeerList();
-      g_workspaceHeader.peerListShown = 0;
-      SaveWorkspaceHeader();
-    }
-  };
-  in.onEscClose = [] {
-    if (g_peerListPanel) g_peerListPanel->closeHovered = false;
-  };
-  in.onDrag = [](const mouse_msg& m, int dx, int dy, int event) {
-    if (!g_peerListPanel || event != kDragStep) return 0;
-    int taken = g_peerListPanel->OnDrag(m.x, m.y, dx, dy);
-    if (taken) g_dragRegion = PEER_LIST;
-    PublishPeerListRect();
-    return taken;
-  };
-  in.onRelease = [](int x, int y) {
-    if (!g_peerListPanel) return;
-    g_peerListPanel->OnRelease(x, y);
-    PublishPeerListRect();
-  };
-  in.onWheel = [](int delta) {
-    if (g_peerListPanel) g_peerListPanel->OnWheel(delta > 0 ? 1 : -1);
-  };
-  return in;
-}
-
 }  // namespace
 
 void CreatePeerListPanel() {
   delete g_peerListPanel;
   g_peerListPanel = new CPeerListPanel(g_windowWidth, g_windowHeight, CurrentLook());
   PublishPeerListRect();
-  g_panelInput[PEER_LIST] = PeerListInput();
   g_panelTable[PEER_LIST].open = g_peerListOpen;  // the left bar stacks it
 }
 
@@ -85,7 +52,6 @@ void LayoutPeerListPanel(bool skinChanged) {
 }
 
 void FreePeerListPanel() {
-  g_panelInput[PEER_LIST] = {};
   delete g_peerListPanel;
   g_peerListPanel = nullptr;
 }
@@ -94,4 +60,35 @@ bool DrawPeerListPanel(int32_t id) {
   if (id != PEER_LIST) return false;
   if (g_peerListPanel) g_peerListPanel->Draw(g_frameImage, g_openPanels.count > 0 && g_openPanels.ids[0] == PEER_LIST);
   return true;
+}
+
+void PeerListOnMouse(int x, int y) {
+  if (!g_peerListPanel) return;
+  if (g_peerListPanel->OnHover(x, y, x != -1 && g_leftReleased == 1)) {
+    ClosePeerList();
+    g_workspaceHeader.peerListShown = 0;
+    SaveWorkspaceHeader();
+  }
+}
+
+void PeerListOnEscClose() {
+  if (g_peerListPanel) g_peerListPanel->closeHovered = false;
+}
+
+int PeerListOnDrag(const mouse_msg& m, int dx, int dy, int event) {
+  if (!g_peerListPanel || event != kDragStep) return 0;
+  const int taken = g_peerListPanel->OnDrag(m.x, m.y, dx, dy);
+  if (taken) g_dragRegion = PEER_LIST;
+  PublishPeerListRect();
+  return taken;
+}
+
+void PeerListOnRelease(int x, int y) {
+  if (!g_peerListPanel) return;
+  g_peerListPanel->OnRelease(x, y);
+  PublishPeerListRect();
+}
+
+void PeerListOnWheel(int delta) {
+  if (g_peerListPanel) g_peerListPanel->OnWheel(delta > 0 ? 1 : -1);
 }

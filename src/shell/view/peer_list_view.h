@@ -1,9 +1,11 @@
 // The peer list panel in the main view: made with the view's panels in the
-// current skin, reached by the input routing through its entry of the panel
-// table, laid out, drawn and freed with the others.
+// current skin, reached by the input routing, laid out, drawn and freed
+// with the others.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/input.h"
 
 // Made for the window's size, open when the workspace left it shown.
 void CreatePeerListPanel();
@@ -12,3 +14,12 @@ void LayoutPeerListPanel(bool skinChanged);
 void FreePeerListPanel();
 // Draws the open panel `id` when it is the peer list; false otherwise.
 bool DrawPeerListPanel(int32_t id);
+
+// The input routing's calls (see shell/input/panel_routing.h): the pointer
+// over the panel or away (-1, -1), a click on its close button closing it;
+// Esc; a drag step that moves or resizes it; the release; the wheel.
+void PeerListOnMouse(int x, int y);
+void PeerListOnEscClose();
+int PeerListOnDrag(const mouse_msg& m, int dx, int dy, int event);
+void PeerListOnRelease(int x, int y);
+void PeerListOnWheel(int delta);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "board/panels/panel_input.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/input_state.h"
 #include "platform/blit.h"

@@ -10,7 +10,7 @@
 #include "assistant/chat_client.h"
 #include "assistant/report_panel.h"
 #include "assistant/stream_server.h"
-#include "board/panels/panel_input.h"
+#include "board/panels/panel_stack.h"
 #include "commands_fixture.h"
 #include "frame_steps.h"
 #include "platform/clock.h"
@@ -33,7 +33,6 @@ class AssistantFrameTest : public CommandsTest, public FrameSteps {
   void TearDown() override {
     for (const char* name : {"TESSALY_CHAT_URL", "TESSALY_CHAT_KEY"}) unsetenv(name);
     CommandsTest::TearDown();
-    for (PanelInput& p : g_panelInput) p = {};
     input::Reset();
   }
   static std::string Answer(int i) {

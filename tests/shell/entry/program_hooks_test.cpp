@@ -18,6 +18,7 @@
 #include "board/panels/right_bar.h"
 #include "board/state/board_hooks.h"
 #include "collab/apply_calls.h"
+#include "collab/change_event_queue.h"
 #include "collab/collab_calls.h"
 #include "program_fixture.h"
 
@@ -47,6 +48,7 @@ std::vector<std::string> UnsetHooks() {
   CollectUnset("g_explorerHooks", g_explorerHooks, &unset);
   CollectUnset("g_collabCalls", g_collabCalls, &unset);
   CollectUnset("g_applyCalls", g_applyCalls, &unset);
+  if (!ChangeEventSenderSet()) unset.push_back("SetChangeEventSender");
   return unset;
 }
 

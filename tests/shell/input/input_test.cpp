@@ -11,7 +11,8 @@
 #include "board/cards/case_view_hooks.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cards/shown_cards.h"
-#include "board/panels/panel_input.h"
+#include "board/panels/panel_stack.h"
+#include "board/panels/search_panel.h"
 #include "collab/change_event_builders.h"
 #include "frame_steps.h"
 #include "main_view_fixture.h"
@@ -55,7 +56,6 @@ class InputTest : public MainViewTest, public FrameSteps {
     g_peerCount = 0;
     TakeQueuedEvents();
     g_caseViewHooks = {};
-    for (PanelInput& p : g_panelInput) p = {};
     input::Reset();
     MainViewTest::TearDown();
   }
@@ -97,8 +97,7 @@ TEST_F(InputTest, KeysReachTheOneOwnerOfTheirPriority) {
   static bool explorer;
   explorer = false;
   g_regionSources.explorerOpen = [] { return explorer; };
-  g_panelInput[SEARCH].onKey = [](int k) { Log().push_back("search" + std::to_string(k)); };
-  g_panelInput[ABOUT].onKey = [](int k) { Log().push_back("about" + std::to_string(k)); };
+  ASSERT_NE(g_searchPanel, nullptr);
 
   struct Case {
     bool menu, newBox, rename, explorer;
@@ -112,7 +111,7 @@ TEST_F(InputTest, KeysReachTheOneOwnerOfTheirPriority) {
       {false, false, true, true, 100, {SEARCH}, "rename"},
       {false, false, false, true, 100, {SEARCH}, ""},  // the explorer's
       {false, false, false, false, 100, {SEARCH}, "card"},
-      {false, false, false, false, SEARCH, {SEARCH, TIMELINE}, "search113"},
+      {false, false, false, false, SEARCH, {SEARCH, TIMELINE}, "search"},
       // The front panel gets the key, not the focused one.
       {false, false, false, false, SEARCH, {TIMELINE, SEARCH}, ""},
       {false, false, false, false, ABOUT, {ABOUT}, ""},  // only Esc
@@ -131,9 +130,11 @@ TEST_F(InputTest, KeysReachTheOneOwnerOfTheirPriority) {
     g_focusRegion = c.focus;
     Log().clear();
     const std::string newBoxText(g_newBox->Field().Text()), renameText(g_renameBox->field.Text());
+    const std::string searchText(g_searchPanel->query.Text());
     const auto bodyBefore = bodyLetters();
     Type('q');
     std::vector<std::string> owners = Log();
+    if (g_searchPanel->query.Text() != searchText) owners.push_back("search");
     if (c.menu && !AutoMenuShown()) owners.push_back("menu");
     if (g_newBox->Field().Text() != newBoxText) owners.push_back("newbox");
     if (g_renameBox->field.Text() != renameText) owners.push_back("rename");
@@ -360,10 +361,9 @@ TEST_F(InputTest, TheWheelTurnsACardsPageAPanelOrTheBoardZoom) {
     for (const ChangeEvent& event : TakeQueuedEvents())
       if (event.code == ZOOM_BOARD) zoomed += event.where.kind;
   };
-  static int panelWheel;
-  panelWheel = 0;
-  g_panelInput[SEARCH].onWheel = [](int d) { panelWheel += d; };
-  g_panelTable[SEARCH] = {0, SEARCH, 1000, 100, 1300, 400};
+  ASSERT_NE(g_searchPanel, nullptr);
+  g_searchPanel->visible = 1;
+  g_searchPanel->MoveTo(1000, 100);
   OpenPanel(SEARCH);
   MoveTo(1500, 800);
   input::MouseWheel(1500, 800, 120);
@@ -373,9 +373,9 @@ TEST_F(InputTest, TheWheelTurnsACardsPageAPanelOrTheBoardZoom) {
   MoveTo(1100, 200);
   input::MouseWheel(1100, 200, -120);
   Frames();
-  EXPECT_EQ(panelWheel, -120);
+  EXPECT_EQ(g_hoverRegion, SEARCH);
   takeZoomSteps();
-  EXPECT_EQ(zoomed, 120);
+  EXPECT_EQ(zoomed, 120);  // the panel took the turn, the board did not zoom
   // A card on its values page with more rows than it shows scrolls by one
   // (the second card: the first lies beneath the tool bar).
   CCaseView* card = Card(1);
@@ -481,33 +481,27 @@ TEST_F(InputTest, CtrlReleaseOpensOnlyLinksAndPicturesInsideTheWorkspace) {
   }
 }
 
+// The search panel dragged by its title bar moves; once it has closed (a
+// peer's change, say) the captured drag's later steps move nothing.
 TEST_F(InputTest, StepsOfACapturedPanelThatClosedAreDropped) {
-  static int steps;
-  steps = 0;
-  g_panelInput[SEARCH].onDrag = [](const mouse_msg&, int, int, int) {
-    ++steps;
-    g_dragRegion = SEARCH;
-    return 1;
-  };
-  g_panelInput[RIGHT_BAR].onDrag = [](const mouse_msg&, int, int, int) {
-    ++steps;
-    return 1;
-  };
-  g_panelTable[SEARCH] = {0, SEARCH, 1000, 100, 1300, 400};
-  g_panelTable[RIGHT_BAR] = {0, RIGHT_BAR, 1000, 100, 1300, 400};
-  OpenPanel(RIGHT_BAR);
+  ASSERT_NE(g_searchPanel, nullptr);
+  CSearchPanel& search = *g_searchPanel;
+  search.visible = 1;
+  search.MoveTo(900, 100);
   OpenPanel(SEARCH);
   BringPanelToFront(SEARCH);
-  MoveTo(1100, 200);
-  Press(1100, 200);
-  input::MouseMove(1120, 200);
+  const int x = search.layout.titleBar.x + 40, y = search.layout.titleBar.y + 5;
+  MoveTo(x, y);
+  Press(x, y);
+  input::MouseMove(x + 20, y);
   Frames();
-  EXPECT_EQ(steps, 1);
-  ClosePanel(SEARCH);  // a peer's change, say
-  input::MouseMove(1140, 200);
+  EXPECT_EQ(search.x, 920);
+  EXPECT_EQ(g_dragRegion, SEARCH);
+  ClosePanel(SEARCH);
+  input::MouseMove(x + 40, y);
   Frames();
-  EXPECT_EQ(steps, 1);
-  Release(1140, 200);
+  EXPECT_EQ(search.x, 920);
+  Release(x + 40, y);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // queues and the real frame loop; what they change is found again after
 // the workspace is read back from its files.
 #include "board/panels/board_manager.h"
-#include "board/panels/panel_input.h"
+#include "board/panels/panel_stack.h"
 #include "board/panels/right_bar.h"
 #include "board/panels/search_panel.h"
 #include "board/panels/timeline_panel.h"
@@ -34,7 +34,6 @@ class BoardPanelsTest : public MainViewTest, public FrameSteps {
     ResetInputRouting();
   }
   void TearDown() override {
-    for (PanelInput& p : g_panelInput) p = {};
     input::Reset();
     MainViewTest::TearDown();
   }

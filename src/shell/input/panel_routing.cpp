@@ -1,0 +1,229 @@
+#include "shell/input/panel_routing.h"
+
+#include "analysis/assessment_window.h"
+#include "assistant/ask_panel.h"
+#include "assistant/assistant_window.h"
+#include "assistant/report_panel.h"
+#include "board/panels/board_manager.h"
+#include "board/panels/panel_stack.h"
+#include "board/panels/right_bar.h"
+#include "board/panels/search_panel.h"
+#include "board/panels/timeline_panel.h"
+#include "board/state/input_state.h"
+#include "board/state/view_state.h"
+#include "shell/bars/about_panel.h"
+#include "shell/bars/update_notice.h"
+#include "shell/view/peer_list_view.h"
+#include "storage/workspace_header.h"
+
+namespace {
+
+// The assistant's panels read a press from the held button.
+bool Down(int x) { return x != -1 && g_leftDown == 1; }
+
+// The assessment window of a PanelId, null when it is not made or not open.
+CAssessmentWindow* Assessment(int32_t id) {
+  CAssessmentWindow* w = id == CASE_ASSESSMENT ? g_caseAssessment : g_problemAssessment;
+  return w && w->open ? w : nullptr;
+}
+
+}  // namespace
+
+void PanelKey(int32_t id, int key) {
+  switch (id) {
+    case SEARCH:
+      if (g_searchPanel) g_searchPanel->OnKey(key);
+      return;
+    case ASK:
+      if (g_askPanel) g_askPanel->OnKey(key);
+      return;
+    case REPORT:
+      if (g_reportPanel) g_reportPanel->OnKey(key);
+      return;
+    default:
+      return;
+  }
+}
+
+void PanelEscClose(int32_t id) {
+  switch (id) {
+    case ABOUT:
+      g_aboutOpen = 0;
+      if (g_aboutPanel) g_aboutPanel->closeHover = 0;
+      return;
+    case UPDATE_NOTICE:
+      g_updateNoticeOpen = 0;
+      if (g_updateNotice) g_updateNotice->closeHover = 0;
+      return;
+    case RIGHT_BAR:
+      g_rightBarOpen = 0;
+      if (g_rightBar) {
+        g_rightBar->shown = 0;
+        g_rightBar->ClearHover();
+      }
+      g_workspaceHeader.rightBarShown = 0;
+      SaveWorkspaceHeader();
+      return;
+    case PEER_LIST:
+      PeerListOnEscClose();
+      return;
+    case ASSISTANT:
+      if (g_assistantWindow) g_assistantWindow->open = 0;
+      return;
+    default:
+      return;
+  }
+}
+
+void PanelMouse(int32_t id, int x, int y) {
+  switch (id) {
+    case BOARD_MANAGER:
+      if (g_boardManager) g_boardManager->OnMouse(g_leftDown, x, y, g_leftReleased != 0);
+      return;
+    case RIGHT_BAR:
+      if (g_rightBar) g_rightBar->OnMouse(x, y, g_leftReleased != 0);
+      return;
+    case SEARCH:
+      if (g_searchPanel) g_searchPanel->OnMouse(x, y);
+      return;
+    case TIMELINE:
+      if (g_timelinePanel) g_timelinePanel->OnHover(x, y);
+      return;
+    case ABOUT:
+      AboutOnMouse(x, y);
+      return;
+    case UPDATE_NOTICE:
+      UpdateNoticeOnMouse(x, y);
+      return;
+    case PEER_LIST:
+      PeerListOnMouse(x, y);
+      return;
+    case ASSISTANT:
+      if (!g_assistantWindow) return;
+      g_assistantWindow->open = FindOpenPanel(ASSISTANT) >= 0 ? 1 : 0;
+      g_assistantWindow->OnMouse(Down(x), x, y);
+      return;
+    case ASK:
+      if (g_askPanel) g_askPanel->OnMouse(Down(x), x, y);
+      return;
+    case REPORT:
+      if (g_reportPanel) g_reportPanel->OnHover(Down(x), x, y);
+      return;
+    case CASE_ASSESSMENT:
+    case PROBLEM_ASSESSMENT:
+      // A click is the release of the last frame, as for every other panel;
+      // the pointer elsewhere (-1, -1) only clears the hover state.
+      if (CAssessmentWindow* w = Assessment(id)) w->OnMouse(x, y, x != -1 && g_leftReleased == 1);
+      return;
+    default:
+      return;
+  }
+}
+
+int PanelDrag(int32_t id, const mouse_msg& m, int dx, int dy, int event) {
+  switch (id) {
+    case BOARD_MANAGER:
+      return g_boardManager && g_boardManager->OnDrag(m.x, m.y, dy, event) ? 1 : 0;
+    case RIGHT_BAR:
+      return g_rightBar && g_rightBar->OnDrag(m.x, m.y, dy, event) ? 1 : 0;
+    case SEARCH:
+      return g_searchPanel && g_searchPanel->OnDrag(m.x, m.y, dx, dy, event) ? 1 : 0;
+    case TIMELINE:
+      return g_timelinePanel && g_timelinePanel->OnDrag(m.x, m.y, dx, event) ? 1 : 0;
+    case ABOUT:
+      return AboutOnDrag(m.x, m.y, dx, dy, event);
+    case UPDATE_NOTICE:
+      return UpdateNoticeOnDrag(m.x, m.y, dx, dy, event);
+    case PEER_LIST:
+      return PeerListOnDrag(m, dx, dy, event);
+    case ASSISTANT:
+      return g_assistantWindow ? g_assistantWindow->OnDrag(m.x, m.y, dx, dy, event) : 0;
+    case ASK:
+      return g_askPanel ? g_askPanel->OnDrag(m.x, m.y, dx, dy, event) : 0;
+    case REPORT:
+      return g_reportPanel ? g_reportPanel->OnDrag(m.x, m.y, dx, dy, event) : 0;
+    case CASE_ASSESSMENT:
+    case PROBLEM_ASSESSMENT: {
+      CAssessmentWindow* w = Assessment(id);
+      return w ? w->OnDrag(m.x, m.y, dx, dy, event) : 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+void PanelRelease(int32_t id, int x, int y) {
+  switch (id) {
+    case BOARD_MANAGER:
+      if (g_boardManager) g_boardManager->OnClick(y);
+      return;
+    case RIGHT_BAR:
+      if (g_rightBar) g_rightBar->OnRelease();
+      return;
+    case SEARCH:
+      if (g_searchPanel) g_searchPanel->OnRelease();
+      return;
+    case ABOUT:
+      AboutOnRelease(x, y);
+      return;
+    case UPDATE_NOTICE:
+      UpdateNoticeEndDrag();
+      return;
+    case PEER_LIST:
+      PeerListOnRelease(x, y);
+      return;
+    case ASSISTANT:
+      if (g_assistantWindow) g_assistantWindow->OnDrag(x, y, 0, 0, kDragEnd);
+      return;
+    case ASK:
+      if (g_askPanel) g_askPanel->OnClick(x, y);
+      return;
+    case REPORT:
+      if (g_reportPanel) g_reportPanel->OnClick(x, y);
+      return;
+    case CASE_ASSESSMENT:
+    case PROBLEM_ASSESSMENT:
+      if (CAssessmentWindow* w = Assessment(id)) {
+        w->OnDrag(x, y, 0, 0, kDragEnd);
+        w->EndResize(x, y);
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+void PanelWheel(int32_t id, int delta) {
+  switch (id) {
+    case BOARD_MANAGER:
+      if (g_boardManager) g_boardManager->OnWheel(delta, 0);
+      return;
+    case RIGHT_BAR:
+      if (g_rightBar) g_rightBar->OnWheel(delta, 0);
+      return;
+    case SEARCH:
+      if (g_searchPanel) g_searchPanel->OnWheel(delta, 0);
+      return;
+    case TIMELINE:
+      if (g_timelinePanel) g_timelinePanel->OnWheel(delta);
+      return;
+    case PEER_LIST:
+      PeerListOnWheel(delta);
+      return;
+    case ASSISTANT:
+      if (g_assistantWindow) g_assistantWindow->Scroll(delta);
+      return;
+    case ASK:
+      if (g_askPanel) g_askPanel->OnWheel(delta);
+      return;
+    case REPORT:
+      if (g_reportPanel) g_reportPanel->OnWheel(delta);
+      return;
+    case CASE_ASSESSMENT:
+    case PROBLEM_ASSESSMENT:
+      if (CAssessmentWindow* w = Assessment(id)) w->OnWheel(delta);
+      return;
+    default:
+      return;
+  }
+}
