@@ -1,12 +1,15 @@
 #include "board/state/board_hooks.h"
 
+#include "board/panels/panel_stack.h"
+
 BoardHooks g_boardHooks;
 
 void ShowCaseActionBar(int32_t region) {
   if (g_boardHooks.showCaseActionBar) g_boardHooks.showCaseActionBar(region);
 }
 void RestoreFocusAfterLoad() {
-  if (g_boardHooks.restoreFocus) g_boardHooks.restoreFocus();
+  g_prevFocusRegion = REGION_NONE;
+  RestoreFocus();
 }
 void CloseExplorerIfOpen() {
   if (g_boardHooks.closeExplorer) g_boardHooks.closeExplorer();

@@ -10,8 +10,6 @@
 struct BoardHooks {
   // The case action bar's strip above the card of this region (100 + slot).
   void (*showCaseActionBar)(int32_t region) = nullptr;
-  // Previous focus := none, then the shell's RestoreFocus.
-  void (*restoreFocus)() = nullptr;
   // Closes the relation explorer when it is open (its backdrop, state,
   // tool bar background and contents); nothing when it is closed.
   void (*closeExplorer)() = nullptr;
@@ -22,16 +20,17 @@ extern BoardHooks g_boardHooks;
 
 // Each call of BoardHooks by name, and whether it is set: start-up must
 // leave none unset. The size check makes a new field join the list.
-static_assert(sizeof(BoardHooks) == 4 * sizeof(void (*)()));
+static_assert(sizeof(BoardHooks) == 3 * sizeof(void (*)()));
 template <class Visit>
 void ForEachHook(const BoardHooks& t, Visit&& visit) {
   visit("showCaseActionBar", t.showCaseActionBar != nullptr);
-  visit("restoreFocus", t.restoreFocus != nullptr);
   visit("closeExplorer", t.closeExplorer != nullptr);
   visit("showNotice", t.showNotice != nullptr);
 }
 
 void ShowCaseActionBar(int32_t region);
+// A board that loaded without cards: previous focus := none, then
+// RestoreFocus.
 void RestoreFocusAfterLoad();
 void CloseExplorerIfOpen();
 void ShowUserNotice(const char* text);

@@ -1,7 +1,6 @@
 #include "shell/bars/bar_panels.h"
 
 #include "board/panels/panel_stack.h"
-#include "board/state/input_state.h"
 #include "shell/bars/about_panel.h"
 #include "shell/bars/case_action_bar.h"
 #include "shell/bars/left_bar.h"

@@ -44,16 +44,10 @@ void PanBoard(int32_t dx, int32_t dy) {
   if (g_mainView) g_mainView->PanBoard(dx, dy);
 }
 
-// The board: the case action bar, the focus, the explorer over the board,
-// the notices.
+// The board: the case action bar, the explorer over the board, the
+// notices.
 void SetBoardHooks() {
   g_boardHooks.showCaseActionBar = FillCaseActionBar;
-  // A board switch that finds an empty board gives the focus back to the
-  // main view.
-  g_boardHooks.restoreFocus = [] {
-    g_prevFocusRegion = REGION_NONE;
-    RestoreFocus();
-  };
   g_boardHooks.closeExplorer = [] {
     if (!ExplorerIsOpen() || !g_relationExplorer) return;
     RefreshExplorerBackdrop();

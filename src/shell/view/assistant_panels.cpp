@@ -4,8 +4,6 @@
 #include "assistant/assistant_window.h"
 #include "assistant/report_panel.h"
 #include "board/panels/panel_stack.h"
-#include "board/state/input_state.h"
-#include "shell/entry/frame_draw.h"
 
 void CreateAssistantPanels() {
   if (g_assistantWindow) return;

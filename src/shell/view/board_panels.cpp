@@ -8,16 +8,13 @@
 #include "board/panels/right_bar.h"
 #include "board/panels/search_panel.h"
 #include "board/panels/timeline_panel.h"
-#include "board/state/board_hooks.h"
 #include "board/state/board_load_progress.h"
-#include "board/state/input_state.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
 #include "shell/entry/frame_draw.h"
 #include "shell/view/main_view.h"
 #include "shell/view/problem_labels.h"
 #include "storage/sentry_store.h"
-#include "storage/workspace_header.h"
 
 void CreateBoardPanels() {
   // Each panel's record is marked open from its shown flag; the left bar's
