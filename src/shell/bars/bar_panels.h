@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-// Made, with their entries of the input routing's panel table.
+// Made after the other panels.
 void CreateBarPanels();
 // Their images again for a new window size or skin.
 void LayoutBarPanels();

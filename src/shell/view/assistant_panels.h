@@ -1,7 +1,6 @@
 // The assistant window and its Ask and Report panels in the main view: made
-// once, reached by the input routing through their entries of the panel
-// table, drawn with the open panels, laid out with the others and freed at
-// teardown.
+// once, reached by the input routing, drawn with the open panels, laid out
+// with the others and freed at teardown.
 #pragma once
 
 #include <cstdint>

@@ -6,9 +6,8 @@
 
 #include <cstdint>
 
-// Made open as the workspace left them, with the floating problem labels
-// the right bar lists; their entries of the input routing's panel table
-// point at them.
+// Made with the floating problem labels the right bar lists; the records of
+// those the workspace left shown are marked open (the left bar stacks them).
 void CreateBoardPanels();
 // A new window size or skin (`skinChanged`: the status bars are drawn
 // again in the new colours).

@@ -1,5 +1,5 @@
-// The board panels, the problem labels and the explorer reached through the
-// installed call points: link drops on the right bar, case deletions, a
+// The board panels, the problem labels and the explorer reached across
+// pieces: link drops on the right bar, case deletions, a
 // peer's problem deletion and the active sentry's marks in the explorer.
 #include <cstring>
 

@@ -390,7 +390,7 @@ TEST_F(InputTest, TheWheelTurnsACardsPageAPanelOrTheBoardZoom) {
   EXPECT_EQ(zoomed, 120);
 }
 
-// An assessment window takes the mouse through the panel table: a click on
+// An assessment window takes the mouse through the input routing: a click on
 // a tab (acted on by the next frame's hover pass), a drag of its title bar
 // and a wheel turn over its page.
 TEST_F(InputTest, AnAssessmentWindowAnswersClicksDragsAndTheWheel) {
