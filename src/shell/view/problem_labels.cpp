@@ -21,6 +21,11 @@ namespace {
 constexpr int kDefaultX = 500, kDefaultY = 100;
 constexpr color_t kGood = 0xFF22B14C, kSerious = 0xFFB9001C, kWarning = 0xFFC4BA00;
 
+// The label of a problem index; null outside the table.
+ProblemLabel* LabelOf(int problem) {
+  return problem >= 0 && problem < kProblemLabelCapacity ? &g_problemLabels[problem] : nullptr;
+}
+
 int32_t Counts(int problem, int32_t counts[4]) {
   std::fill(counts, counts + 4, 0);
   return ProblemStatusCounts(problem, counts);
@@ -270,8 +275,7 @@ namespace {
 // The label of the drag capture, else of the press; null when neither is a label.
 ProblemLabel* PressedLabel() {
   const int32_t region = g_dragRegion >= kRegionLabelBase ? g_dragRegion : g_pressRegion;
-  const int p = region - kRegionLabelBase;
-  return p >= 0 && p < kProblemLabelCapacity ? &g_problemLabels[p] : nullptr;
+  return LabelOf(region - kRegionLabelBase);
 }
 
 }  // namespace
@@ -329,24 +333,21 @@ void ClearProblemLabels() {
   g_problemLabelOrder = ProblemLabelOrder{};
 }
 
-namespace {
-
-bool ValidLabel(int32_t problem) { return problem >= 0 && problem < kProblemLabelCapacity; }
-
-}  // namespace
-
 void RenderProblemLabelOf(int32_t problem) {
-  if (ValidLabel(problem)) RenderProblemLabel(g_problemLabels[problem]);
+  if (ProblemLabel* label = LabelOf(problem)) RenderProblemLabel(*label);
 }
 
-bool ProblemLabelShown(int32_t problem) { return ValidLabel(problem) && g_problemLabels[problem].visible != 0; }
+bool ProblemLabelShown(int32_t problem) {
+  const ProblemLabel* label = LabelOf(problem);
+  return label && label->visible != 0;
+}
 
 void RefitProblemLabel(int32_t problem) {
-  if (!ValidLabel(problem)) return;
-  ProblemLabel& label = g_problemLabels[problem];
-  RemeasureProblemLabel(label);
-  ClampProblemLabel(label, label.x, label.y);
-  RenderProblemLabel(label);
+  ProblemLabel* label = LabelOf(problem);
+  if (!label) return;
+  RemeasureProblemLabel(*label);
+  ClampProblemLabel(*label, label->x, label->y);
+  RenderProblemLabel(*label);
 }
 
 int32_t VisibleProblemLabels(int32_t* problems, int32_t capacity) {
@@ -360,7 +361,7 @@ int32_t VisibleProblemLabels(int32_t* problems, int32_t capacity) {
 
 bool GetProblemLabelBox(int32_t problem, ProblemLabelBox* out) {
   if (!ProblemLabelShown(problem)) return false;
-  const ProblemLabel& label = g_problemLabels[problem];
+  const ProblemLabel& label = *LabelOf(problem);
   out->x = label.x;
   out->width = label.width;
   out->secondY = label.bottom;
