@@ -98,9 +98,10 @@ bool IsTemporarySuffix(std::string_view suffix) {
 }
 
 // Temporaries that a version write cut short left beside "config.cfg":
-// "config.cfg.XXXXXX", either still empty or holding the configuration with
-// the version of one of the interrupted steps in record t. A user's copy of
-// the configuration holds the version it was copied at, and stays.
+// "config.cfg.XXXXXX", empty, shorter than a configuration (cut in the
+// middle of its write), or holding the configuration with the version of
+// one of the interrupted steps in record t. A user's copy of the
+// configuration is whole and holds the version it was copied at, and stays.
 void RemoveConfigTemporaries(const UpdaterSession& s, const std::vector<FoundMarker>& markers) {
   if (markers.empty()) return;  // no step was under way: nothing here is ours
   const std::string folder = FolderOf(s.configPath);
@@ -115,7 +116,7 @@ void RemoveConfigTemporaries(const UpdaterSession& s, const std::vector<FoundMar
     std::string path = s.configPath + name.substr(prefix.size() - 1);  // "<config>.XXXXXX"
     FileId id = IdOf(path);
     if (!id.regular) continue;
-    bool ours = id.size == 0;
+    bool ours = id.size < static_cast<off_t>(sizeof(ConfigImage));
     ConfigImage image;
     if (!ours && ReadConfigImage(path, image) == 0 && image[0] == s.configImage[0]) {
       const uint8_t* record = ProductRecordAt(image, s.productIndex);
