@@ -242,6 +242,8 @@ void StepUndo(CCaseView& v, bool redo) {
     if (result != kUndoOk) return;
     v.body.dirty = 1;
   }
+  // The selected lines and columns described the text before the step.
+  ClearSelection(v);
   L.caretOffset = caret.caretOffset;
   L.caretLine = caret.caretLine;
   L.caretColumn = caret.caretColumn;
@@ -483,7 +485,10 @@ int32_t EditCommand(CCaseView& v, int32_t code) {
   const bool linkLine = OnLinkLine(v);
   switch (code) {
     case kEditLeft: case kEditRight: case kEditUp: case kEditDown: case kEditHome: case kEditEnd:
-      if (linkLine) ClearSelection(v);
+    case kEditPageUp: case kEditPageDown:
+      // A finished selection does not follow the caret: kept, the next paste
+      // or typed character would replace it instead of landing at the caret.
+      if (linkLine || L.selectionState == 2) ClearSelection(v);
       break;
     case kEditEnter:
       if (linkLine) ClearSelection(v);

@@ -1,5 +1,6 @@
 // Typing, undo and paste in a card body through the headless input queues
 // and the real frame loop; what was typed survives a board switch.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "board/body/body_layout.h"
 #include "board/cards/case_view_hooks.h"
 #include "board/cards/case_view_tables.h"
+#include "board/cases/autosave_sync.h"
+#include "board/state/app_state.h"
 #include "board/state/board_switch.h"
 #include "board/state/view_state.h"
 #include "frame_steps.h"
@@ -54,6 +57,30 @@ class BodyEditingTest : public MainViewTest, public FrameSteps {
   static void Type(const std::string& bytes) {
     for (unsigned char c : bytes) {
       input::Char(c);
+      Frames();
+    }
+  }
+  // One key as the window delivers it: a held Ctrl, the key's press (a
+  // navigation key) and its character (a control code or a letter).
+  struct Press {
+    bool ctrl = false;
+    int virtualKey = 0;
+    int character = -1;
+  };
+  static Press Key(int virtualKey) { return {false, virtualKey, -1}; }
+  static Press Char(int character) { return {false, 0, character}; }
+  static Press Ctrl(int keyOrLetter) {
+    if (keyOrLetter >= 'A' && keyOrLetter <= 'Z') return {true, keyOrLetter, keyOrLetter - 'A' + 1};
+    return {true, keyOrLetter, -1};
+  }
+  static void Send(const std::vector<Press>& keys) {
+    for (const Press& k : keys) {
+      if (k.ctrl) input::KeyDown(VK_CONTROL);
+      if (k.virtualKey != 0) input::KeyDown(k.virtualKey);
+      if (k.character >= 0) input::Char(static_cast<uint8_t>(k.character));
+      Frames();
+      if (k.virtualKey != 0) input::KeyUp(k.virtualKey);
+      if (k.ctrl) input::KeyUp(VK_CONTROL);
       Frames();
     }
   }
@@ -125,6 +152,69 @@ TEST_F(BodyEditingTest, TheCaretBlinks) {
   RequestRedraw();
   EXPECT_NE(on, cardPixels(1));
   g_renameBoxOpen = 0;
+}
+
+// A caret key moves away from a finished selection and leaves it behind:
+// the paste or the typed character lands at the caret, and the autosave
+// writes that body. Each row types, selects all and copies, then its keys.
+TEST_F(BodyEditingTest, CaretKeysLeaveTheSelectionBehind) {
+  struct Row {
+    const char* name;
+    const char* typed;  // before Ctrl+A and Ctrl+C; \r is Enter
+    std::vector<Press> keys;
+    const char* body;
+  };
+  const Press paste = Ctrl('V'), ctrlEnd = Ctrl(VK_END), ctrlHome = Ctrl(VK_HOME);
+  const Row rows[] = {
+      // Without a caret move the paste replaces what is selected.
+      {"no move", "abc", {paste}, "abc\n\n\n\n\n"},
+      {"Ctrl+End", "abc", {ctrlEnd, paste}, "abcabc\n\n\n\n\n"},
+      {"End", "abc", {Key(VK_END), paste}, "abcabc\n\n\n\n\n"},
+      {"Ctrl+Home", "abc", {ctrlHome, paste}, "abc\n\nabc\n\n\n"},
+      {"Home", "abc", {Key(VK_HOME), paste}, "abc\n\nabc\n\n\n"},
+      {"Left", "abc", {Key(VK_LEFT), paste}, "ababc\n\nc\n\n\n"},
+      // These find no place to go in one line, yet leave the selection.
+      {"Right", "abc", {Key(VK_RIGHT), paste}, "abcabc\n\n\n\n\n"},
+      {"Up", "abc", {Key(VK_UP), paste}, "abcabc\n\n\n\n\n"},
+      {"Down", "abc", {Key(VK_DOWN), paste}, "abcabc\n\n\n\n\n"},
+      {"Page Up", "abc", {Key(VK_PRIOR), paste}, "abcabc\n\n\n\n\n"},
+      {"Page Down", "abc", {Key(VK_NEXT), paste}, "abcabc\n\n\n\n\n"},
+      {"typed after Ctrl+End", "abc", {ctrlEnd, Char('x')}, "abcx\n\n\n"},
+      {"two lines, Ctrl+End", "ab\rcd", {ctrlEnd, paste}, "ab\ncdab\ncd\n\n\n\n\n"},
+      {"two lines, Ctrl+Home Down", "ab\rcd", {ctrlHome, Key(VK_DOWN), paste}, "ab\nab\ncd\n\ncd\n\n\n"},
+      {"two lines, Up", "ab\rcd", {Key(VK_UP), paste}, "abab\ncd\n\n\ncd\n\n\n"},
+      // Undo changes the text under the selection: the paste goes to the
+      // restored caret.
+      {"Ctrl+Z", "abc", {Ctrl('Z'), paste}, "ababc\n\n\n\n\n"},
+  };
+  CCaseView* card = CardOnItsBodyPage();
+  ASSERT_NE(card, nullptr);
+  const ObjectKey key = card->record->ownKey;
+  std::string path;
+  ASSERT_EQ(ObjectKeyToPath(key.kind, &path, &key, 1), kPathBuilt);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::memset(GetCaseBody(card->ref)->text, 0, kCaseBodySize);
+    card->record->caretOffset = 0;
+    LayoutBody(*card, -1);
+    clipboard_memory::Clear();
+    Click(card->bodyOriginX + 3, card->bodyOriginY + 3);
+    Type(row.typed);
+    Send({Ctrl('A'), Ctrl('C')});
+    // Every line but the last: the typed lines and one closing line feed.
+    std::string lines = row.typed, copied;
+    std::replace(lines.begin(), lines.end(), '\r', '\n');
+    ASSERT_TRUE(ClipboardGetText(&copied));
+    ASSERT_EQ(copied, lines + "\n\n");
+    Send(row.keys);
+    EXPECT_EQ(BodyText(), row.body);
+    // The frame steps end each loop with the quit state, which no save passes.
+    g_appState = RUNNING;
+    EXPECT_EQ(AutosavePass(), 1);
+    std::string saved;
+    ASSERT_TRUE(ReadWholeFile(path, &saved));
+    EXPECT_EQ(std::string(saved.c_str()), row.body);  // the body file holds the text up to its NUL
+  }
 }
 
 }  // namespace
