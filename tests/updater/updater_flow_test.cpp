@@ -56,6 +56,9 @@ class Flow : public ::testing::Test {
     s.downloadPort = downloads_.port();
     s.packageKey = signer_.publicKey();
     s.hasPackageKey = true;
+    // The heartbeats run the test's clock on at a second a turn, and would
+    // spend any bound on an exchange before the test's servers answer.
+    s.versionReplyDeadlineMs = s.addressPageDeadlineMs = s.downloadDeadlineMs = 0;
     return s;
   }
 
@@ -368,6 +371,38 @@ TEST_F(Start, HeadlessRunGivesUpOnAnUnreachableVersionServer) {
   EXPECT_EQ(downloads_.accepted(), 0);
   EXPECT_FALSE(headless_window::Get().open);
   EXPECT_EQ(ReadBytes(dir_.File("tessaly")), oldProgram_);
+}
+
+// A version server that takes the hello and then sends a byte now and then,
+// never a reply: the run ends at the reply's deadline, so that the main
+// program waiting for it is not held either.
+TEST_F(Start, HeadlessRunEndsWhenTheVersionServerTrickles) {
+  WriteConfig(dir_.File("config.cfg"), 0, kInstalled);
+  LoopbackServer trickling([this](int fd) {
+    uint8_t hello[2 + 164];
+    if (RecvAll(fd, hello, sizeof hello) != 0) return;
+    int reader = PeerInProcess(fd);
+    EXPECT_GE(reader, 0);
+    Bytes heartbeats(20000);
+    for (size_t i = 0; i < heartbeats.size(); ++i) heartbeats[i] = i % 2 == 0 ? 0x04 : 0x10;
+    TrickleBytes(fd, reader, heartbeats, &clock_, 1000);
+  });
+  UpdaterSettings settings = Settings(trickling.port());
+  settings.versionReplyDeadlineMs = 60000;
+  std::promise<std::string> said;
+  std::future<std::string> done = said.get_future();
+  std::thread run([&] { said.set_value(RunMain(dir_.path(), settings)); });
+  if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "the run did not end";
+    CatchStopSignals();  // ends the run as a stop signal would
+    ::raise(SIGTERM);
+  }
+  run.join();
+  EXPECT_EQ(done.get(), "update: the version server sent no whole reply within 60 s; giving up\n");
+  EXPECT_EQ(downloads_.accepted(), 0);
+  EXPECT_FALSE(headless_window::Get().open);
+  EXPECT_EQ(ReadBytes(dir_.File("tessaly")), oldProgram_);
+  trickling.Stop();
 }
 
 TEST(ProgressWindow, BarGrowsFourPixelsPerPercent) {
