@@ -6,6 +6,7 @@
 
 #include <mutex>
 
+#include "platform/clock.h"
 #include "platform/net.h"
 
 namespace {
@@ -32,6 +33,20 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   }
   sink->body->append(data, n);
   return n;
+}
+
+struct Deadline {
+  uint32_t start;
+  uint32_t budgetMs;
+  bool passed = false;
+};
+
+// Called by libcurl as bytes come and about once a second while none do.
+int CheckDeadline(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* deadline = static_cast<Deadline*>(user);
+  if (GetTickCount() - deadline->start < deadline->budgetMs) return 0;
+  deadline->passed = true;
+  return 1;  // makes libcurl stop with CURLE_ABORTED_BY_CALLBACK
 }
 
 }  // namespace
@@ -68,6 +83,12 @@ HttpResponse HttpGet(const std::string& url, const HttpGetOptions& options) {
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.lowSpeedTimeSec));
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+  Deadline deadline{GetTickCount(), options.deadlineMs};
+  if (options.deadlineMs != 0) {
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckDeadline);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &deadline);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  }
 
   CURLcode rc = curl_easy_perform(curl);
   long status = 0;
@@ -80,6 +101,10 @@ HttpResponse HttpGet(const std::string& url, const HttpGetOptions& options) {
   response.status = static_cast<int>(status);
   if (sink.overflow) {
     response.error = "body larger than the limit";
+    response.body.clear();
+  } else if (deadline.passed) {
+    response.error = "no whole answer within the deadline";
+    response.late = true;
     response.body.clear();
   } else if (rc != CURLE_OK) {
     response.error = curl_easy_strerror(rc);

@@ -16,6 +16,9 @@ struct HttpGetOptions {
   int connectTimeoutSec = 10;
   int lowSpeedTimeSec = 20;       // fails when under 1 byte/s for this long
   int maxRedirects = 5;
+  // The whole request, however the server paces its bytes, read on the
+  // clock seam; 0: no bound beyond the two above.
+  uint32_t deadlineMs = 0;
 };
 
 struct HttpResponse {
@@ -24,6 +27,7 @@ struct HttpResponse {
   std::string body;
   std::string contentType;  // the Content-Type header as sent, empty when none
   std::string error;    // why it failed, for diagnostics
+  bool late = false;    // the deadline passed before the answer was whole
 };
 
 HttpResponse HttpGet(const std::string& url, const HttpGetOptions& options = {});

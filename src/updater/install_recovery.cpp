@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -139,26 +140,34 @@ std::string VersionText(const ProductVersion& v) {
 }  // namespace
 
 void RecoverInterruptedInstall(UpdaterSession& s) {
-  RemoveFile(s.executablePath + ".new");
   std::vector<FoundMarker> markers = FindInstallMarkers(s.programDir);
+  // The unpacked program and the backup are the updater's only while a
+  // marker of this product says its step was under way. Without one, files
+  // of those names are someone else's, and a start leaves them be.
+  const bool stepUnderWay = std::any_of(markers.begin(), markers.end(), [&](const FoundMarker& m) {
+    return static_cast<int32_t>(m.marker.productIndex) == s.productIndex;
+  });
 
   const FoundMarker* proven = nullptr;
-  for (const FoundMarker& m : markers)
-    if (!proven && static_cast<int32_t>(m.marker.productIndex) == s.productIndex &&
-        ProvesProgram(s, m))
-      proven = &m;
-  bool finished = proven != nullptr && RecordVersion(s, MarkerVersion(proven->marker));
+  bool finished = false;
+  if (stepUnderWay) {
+    RemoveFile(s.executablePath + ".new");
+    for (const FoundMarker& m : markers)
+      if (!proven && static_cast<int32_t>(m.marker.productIndex) == s.productIndex &&
+          ProvesProgram(s, m))
+        proven = &m;
+    finished = proven != nullptr && RecordVersion(s, MarkerVersion(proven->marker));
 
-  FileId program = IdOf(s.executablePath), backup = IdOf(s.backupPath);
-  if (backup.exists) {
-    // The swap is one rename, so the program is whole whenever it exists.
-    // Two names of one file: the swap never happened. Without a marker no
-    // step of this updater was under way, and the backup is a stale one.
-    if (program.exists && (SameFile(program, backup) || finished || markers.empty())) {
-      RemoveFile(s.backupPath);
-    } else if (::rename(OsPath(s.backupPath).c_str(), OsPath(s.executablePath).c_str()) == 0) {
-      if (!markers.empty() && program.exists)
-        Say("an interrupted install was taken back; the old program is in place again");
+    FileId program = IdOf(s.executablePath), backup = IdOf(s.backupPath);
+    if (backup.exists) {
+      // The swap is one rename, so the program is whole whenever it exists.
+      // Two names of one file: the swap never happened.
+      if (program.exists && (SameFile(program, backup) || finished)) {
+        RemoveFile(s.backupPath);
+      } else if (::rename(OsPath(s.backupPath).c_str(), OsPath(s.executablePath).c_str()) == 0) {
+        if (program.exists)
+          Say("an interrupted install was taken back; the old program is in place again");
+      }
     }
   }
   if (finished)

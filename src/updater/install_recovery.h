@@ -7,7 +7,9 @@
 // and the recorded version always agree. Then everything the step wrote is
 // removed: the marker, the package file, the unpacked program and the
 // temporaries of "config.cfg" it left. Files the updater did not write
-// (a package name without a marker, links, other files) stay.
+// (a package name without a marker, links, other files) stay; so do files
+// of the backup's and the unpacked program's names when no marker of this
+// product says a step was under way.
 #pragma once
 
 #include "updater/updater_session.h"

@@ -1,5 +1,7 @@
 #include "updater/package_download.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 
@@ -8,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/net.h"
 #include "platform/unique_fd.h"
+#include "updater/exchange_deadline.h"
 #include "updater/install_check.h"
 #include "updater/install_marker.h"
 #include "updater/package_signature.h"
@@ -88,9 +91,14 @@ int InstallPackage(UpdaterSession& s, const std::vector<uint8_t>& package,
 
 }  // namespace
 
-int FetchFile(int socket, const std::string& path, uint64_t maxSize,
+int FetchFile(int socket, const std::string& path, uint64_t maxSize, const FetchDeadline& limit,
               std::atomic<int32_t>* progress, std::vector<uint8_t>* out) {
   out->clear();
+  ExchangeDeadline deadline(limit.baseMs);
+  auto receive = [&](void* buffer, size_t length) {
+    ReceiveResult r = ReceiveAllBy(socket, buffer, length, deadline);
+    return r == kReceiveOk ? kFetchOk : r == kReceiveLate ? kFetchLate : kFetchBroken;
+  };
   std::vector<uint8_t> request(sizeof(DownloadRequestHead) + path.size());
   PutU16(request.data() + offsetof(DownloadRequestHead, type), DOWNLOAD);
   PutU32(request.data() + offsetof(DownloadRequestHead, pathLength),
@@ -100,35 +108,48 @@ int FetchFile(int socket, const std::string& path, uint64_t maxSize,
     return kFetchBroken;
 
   uint8_t header[sizeof(DownloadReplyHeader)];
-  if (RecvAll(socket, header, sizeof header) != 0) return kFetchBroken;
+  if (int r = receive(header, sizeof header); r != kFetchOk) return r;
   uint64_t chunk = GetU32(header + offsetof(DownloadReplyHeader, chunkSize));
   uint64_t rest = GetU32(header + offsetof(DownloadReplyHeader, remainderSize));
   if (chunk == 0 && rest == 0) return kFetchMissing;
   // Both words come from the server: the size is computed wide and bounded
   // before anything is allocated, and the buffer grows only with what came.
   if (chunk * kPackageChunks + rest > maxSize) return kFetchTooLarge;
+  if (limit.bytesPerSecond != 0) {
+    uint64_t seconds = (chunk * kPackageChunks + rest) / limit.bytesPerSecond;
+    deadline.Extend(static_cast<uint32_t>(std::min<uint64_t>(seconds * 1000, UINT32_MAX)));
+  }
 
   for (int i = 0; i < kPackageChunks; ++i) {
     size_t at = out->size();
     out->resize(at + chunk);
-    if (RecvAll(socket, out->data() + at, static_cast<int32_t>(chunk)) != 0) return kFetchBroken;
+    if (int r = receive(out->data() + at, chunk); r != kFetchOk) return r;
     if (progress) progress->fetch_add(1);
   }
   size_t at = out->size();
   out->resize(at + rest);
-  if (RecvAll(socket, out->data() + at, static_cast<int32_t>(rest)) != 0) return kFetchBroken;
+  if (int r = receive(out->data() + at, rest); r != kFetchOk) return r;
   if (progress) progress->store(100);
   return kFetchOk;
 }
 
 int DownloadPackage(UpdaterSession& s, int socket) {
+  const FetchDeadline limit{s.settings.downloadDeadlineMs, s.settings.downloadBytesPerSecond};
+  auto fetch = [&](const std::string& path, uint64_t maxSize, std::atomic<int32_t>* progress,
+                   std::vector<uint8_t>* out) {
+    int r = FetchFile(socket, path, maxSize, limit, progress, out);
+    if (r == kFetchLate)
+      Say(("the download of " + path + " did not complete in time; nothing was installed").c_str());
+    return r;
+  };
   std::vector<uint8_t> package, signature;
-  if (FetchFile(socket, s.packagePath, kMaxPackageSize, &s.progress, &package) != kFetchOk)
+  if (fetch(s.packagePath, kMaxPackageSize, &s.progress, &package) != kFetchOk)
     return kDownloadNotFetched;
   // Nothing downloaded runs or replaces the program unless its signer holds
   // the key the updater was configured with.
-  if (FetchFile(socket, s.packagePath + ".sig", kPackageSignatureSize, nullptr, &signature) !=
-          kFetchOk ||
+  int signatureFetched = fetch(s.packagePath + ".sig", kPackageSignatureSize, nullptr, &signature);
+  if (signatureFetched == kFetchLate) return kDownloadNotFetched;
+  if (signatureFetched != kFetchOk ||
       !VerifyPackageSignature(s.settings.packageKey, package.data(), package.size(),
                               signature.data(), signature.size())) {
     Say("the package signature is not valid; nothing was installed");

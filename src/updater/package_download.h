@@ -43,6 +43,15 @@ enum FetchResult : int32_t {
   kFetchBroken = -1,    // a send or receive failed (connection lost or silent)
   kFetchMissing = -2,   // A = R = 0
   kFetchTooLarge = -3,  // 100 A + R beyond the caller's bound
+  kFetchLate = -4,      // the file was not whole by its deadline
+};
+
+// How long fetching one file may take as a whole: baseMs from the request
+// on, and a second more for every bytesPerSecond bytes the server
+// announces. baseMs 0: no bound.
+struct FetchDeadline {
+  uint32_t baseMs = 0;
+  uint32_t bytesPerSecond = 0;
 };
 
 // Results of DownloadPackage: every failure leaves the old program and
@@ -57,15 +66,17 @@ enum DownloadResult : int32_t {
   kDownloadStopped = -6,       // the run was ending before the install step began
 };
 
-// Asks for one file and receives it whole into out. progress, when given,
-// grows by 1 after each chunk and is set to 100 at the end.
-int FetchFile(int socket, const std::string& path, uint64_t maxSize,
+// Asks for one file and receives it whole into out, within the deadline.
+// progress, when given, grows by 1 after each chunk and is set to 100 at the
+// end.
+int FetchFile(int socket, const std::string& path, uint64_t maxSize, const FetchDeadline& limit,
               std::atomic<int32_t>* progress, std::vector<uint8_t>* out);
 
-// Fetches and checks the package, then runs the install step under the
-// session's installStep lock: install marker, package file, unpack to
-// "<executable>.new", swap, the new version written to "config.cfg", backup,
-// package and marker removed. kDownloadOk: installed and recorded (state -1, "更新已经完成！").
+// Fetches and checks the package (each file within the settings' download
+// deadline; one that is late is named on the console), then runs the
+// install step under the session's installStep lock: install marker, package
+// file, unpack to "<executable>.new", swap, the new version written to
+// "config.cfg", backup, package and marker removed. kDownloadOk: installed and recorded (state -1, "更新已经完成！").
 int DownloadPackage(UpdaterSession& session, int socket);
 
 // First asks whether the folders can take the install (install_check.h);

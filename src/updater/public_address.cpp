@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 #include "platform/gbk.h"
 #include "platform/http.h"
@@ -68,21 +69,29 @@ std::optional<std::string> ExtractPageText(int mode, std::string_view body,
 }
 
 std::optional<std::string> HttpGetText(int mode, const std::string& url, std::string_view start,
-                                       std::string_view end) {
+                                       std::string_view end, uint32_t deadlineMs) {
   HttpGetOptions options;
   options.maxBytes = kMaxPageBytes;
+  options.deadlineMs = deadlineMs;
   HttpResponse response = HttpGet(url, options);
+  if (response.late) {
+    std::printf("update: the address page %s did not answer within %u s; going on without it\n",
+                url.c_str(), deadlineMs / 1000);
+    std::fflush(stdout);
+  }
   if (!response.ok) return std::nullopt;
   return ExtractPageText(mode, response.body, start, end);
 }
 
 std::optional<std::string> FindPublicAddress(const UpdaterSettings& settings) {
+  const uint32_t deadline = settings.addressPageDeadlineMs;
   std::optional<std::string> address;
   if (!settings.addressPageUrl.empty())
-    address = HttpGetText(kPageWhole, settings.addressPageUrl, {}, {});
+    address = HttpGetText(kPageWhole, settings.addressPageUrl, {}, {}, deadline);
   if (!address && !settings.addressPageUrl2.empty())
-    address = HttpGetText(kPageBetween, settings.addressPageUrl2, " \n", " ");
+    address = HttpGetText(kPageBetween, settings.addressPageUrl2, " \n", " ", deadline);
   if (!address && !settings.addressPageUrl3.empty())
-    address = HttpGetText(kPageBetweenAlt, settings.addressPageUrl3, "=green>", "</font>");
+    address =
+        HttpGetText(kPageBetweenAlt, settings.addressPageUrl3, "=green>", "</font>", deadline);
   return address;
 }

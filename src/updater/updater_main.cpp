@@ -55,25 +55,33 @@ int UpdaterMain(const std::string& programDir, const std::string& configPath,
   UpdaterInstanceLock instance;
   if (instance.Acquire(programDir) != kUpdaterLockTaken) {
     std::printf("update: %s\n", instance.why().c_str());
-    return 0;
+    return kUpdaterDone;
   }
 
   // Without a complete source there is nothing to ask and nothing could be
   // checked, so nothing is contacted at all.
   if (const char* missing = MissingUpdateSource(settings)) {
     std::printf("update: %s\n", missing);
-    return 0;
+    return kUpdaterDone;
   }
 
   FillHelloRecord(&s.hello, ProbeMachine());
 
-  if (!PathExists(configPath)) return 0;
+  if (!PathExists(configPath)) return kUpdaterDone;
   // Read in memory only: the plain image never lies on disk.
-  if (ReadConfigImage(configPath, s.configImage) != 0) return 0;
+  if (ReadConfigImage(configPath, s.configImage) != 0) return kUpdaterDone;
 
   s.productIndex = s.configImage[0];
   const uint8_t* record = ProductRecordAt(s.configImage, s.productIndex);
-  if (record == nullptr) return 0;  // an index past the image names no record
+  if (record == nullptr) {
+    // An index past the image names no record: there is no installed
+    // version to compare with, and the file is not what the updater expects.
+    std::fprintf(stderr,
+                 "update: %s names product record %d, but it holds records 0 to %d only; "
+                 "nothing was checked\n",
+                 configPath.c_str(), s.productIndex, kProductRecordCount - 1);
+    return kUpdaterBadRecordIndex;
+  }
   s.hello.productIndex = static_cast<uint8_t>(s.productIndex);
   s.hello.productByte = record[0];
 
@@ -107,5 +115,5 @@ int UpdaterMain(const std::string& programDir, const std::string& configPath,
   EndUpdaterRun(s);
   SetFrameImage(nullptr);
   closegraph();
-  return 0;
+  return kUpdaterDone;
 }

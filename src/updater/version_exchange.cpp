@@ -28,18 +28,20 @@ bool SendVersionHello(int socket, const HelloRecord& hello) {
   return SendType(socket, HELLO) && SendAll(socket, &hello, sizeof hello) == 0;
 }
 
-bool ReceiveVersionReply(int socket, ProductVersion* offered) {
+ReceiveResult ReceiveVersionReply(int socket, const ExchangeDeadline& deadline,
+                                  ProductVersion* offered) {
   for (;;) {
     uint8_t type[2];
-    if (RecvAll(socket, type, 2) != 0) return false;
+    if (ReceiveResult r = ReceiveAllBy(socket, type, 2, deadline); r != kReceiveOk) return r;
     if (GetU16(type) == HELLO) break;
   }
   uint8_t reply[sizeof(VersionReply)];
-  if (RecvAll(socket, reply, sizeof reply) != 0) return false;
+  if (ReceiveResult r = ReceiveAllBy(socket, reply, sizeof reply, deadline); r != kReceiveOk)
+    return r;
   *offered = {GetU32(reply + offsetof(VersionReply, major)),
               GetU32(reply + offsetof(VersionReply, minor)),
               GetU32(reply + offsetof(VersionReply, build))};
-  return true;
+  return kReceiveOk;
 }
 
 bool IsNewerSameMajor(const ProductVersion& installed, const ProductVersion& offered) {
@@ -116,12 +118,19 @@ void VersionSenderThread(const std::shared_ptr<UpdaterSession>& session,
 void VersionReceiverThread(const std::shared_ptr<UpdaterSession>& session,
                            const std::shared_ptr<VersionConnection>& connection) {
   UpdaterSession& s = *session;
-  auto failed = [&s] {
+  const ExchangeDeadline deadline(s.settings.versionReplyDeadlineMs);
+  ProductVersion offered;
+  if (ReceiveResult r = ReceiveVersionReply(connection->fd(), deadline, &offered);
+      r != kReceiveOk) {
+    if (r == kReceiveLate) {
+      std::printf("update: the version server sent no whole reply within %u s; giving up\n",
+                  deadline.budgetMs() / 1000);
+      std::fflush(stdout);
+    }
     s.SetStatus(kStatusNetworkError);
     s.exchangeFailed.store(true);
-  };
-  ProductVersion offered;
-  if (!ReceiveVersionReply(connection->fd(), &offered)) return failed();
+    return;
+  }
 
   uint8_t* record = ProductRecordAt(s.configImage, s.productIndex);
   if (record == nullptr) return;  // no record to compare with or to update

@@ -17,6 +17,7 @@
 
 #include "platform/unique_fd.h"
 #include "updater/config_image.h"
+#include "updater/exchange_deadline.h"
 #include "updater/hello_record.h"
 #include "updater/updater_session.h"
 
@@ -62,10 +63,12 @@ struct VersionConnection {
 
 // The hello: the type HELLO, then the record. False when a send fails.
 bool SendVersionHello(int socket, const HelloRecord& hello);
-// Skips types until HELLO, then reads the VersionReply's version. False when
-// a read fails (the connection closed, or the server silent past the
-// receive time-out).
-bool ReceiveVersionReply(int socket, ProductVersion* offered);
+// Skips types until HELLO, then reads the VersionReply's version, all
+// within the deadline. kReceiveBroken: the connection closed, or the server
+// was silent past the receive time-out; kReceiveLate: the reply was not
+// whole by the deadline.
+ReceiveResult ReceiveVersionReply(int socket, const ExchangeDeadline& deadline,
+                                  ProductVersion* offered);
 
 // Public address, then connects to the version server (retrying every
 // second until it answers, the run ends or the session's connect budget is
@@ -78,10 +81,12 @@ void VersionServerThread(const std::shared_ptr<UpdaterSession>& session, const s
 void VersionSenderThread(const std::shared_ptr<UpdaterSession>& session,
                          const std::shared_ptr<VersionConnection>& connection);
 
-// Waits for the first VersionReply and decides: no new version (state 0) or
-// a new one (version recorded in the image, package path formed, state 2).
-// A failed read (the connection closed, or the server silent past the
-// receive time-out) leaves the state as it is, shows "网络错误, 请稍后再试。"
-// and tells the worker to stop waiting (exchangeFailed).
+// Waits for the first VersionReply, for at most the settings'
+// versionReplyDeadlineMs, and decides: no new version (state 0) or a new one
+// (version recorded in the image, package path formed, state 2). A failed
+// read (the connection closed, the server silent past the receive time-out,
+// or no whole reply by the deadline, which the console is told) leaves the
+// state as it is, shows "网络错误, 请稍后再试。" and tells the worker to stop
+// waiting (exchangeFailed).
 void VersionReceiverThread(const std::shared_ptr<UpdaterSession>& session,
                            const std::shared_ptr<VersionConnection>& connection);

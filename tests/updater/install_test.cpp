@@ -7,6 +7,7 @@
 
 #include <thread>
 
+#include "platform/clock.h"
 #include "updater/install_marker.h"
 #include "updater/install_recovery.h"
 #include "updater/package_download.h"
@@ -176,6 +177,27 @@ TEST_F(Install, SilentServerIsAnError) {
     EXPECT_EQ(session_->Status(), "更新错误，请重试。");
     ExpectOldProgramKept();
   }
+}
+
+// A download server that sends a byte a second: the download ends at its
+// deadline, and the console and the window say so.
+TEST_F(Install, TricklingServerEndsAtTheDeadline) {
+  ManualClock clock;
+  session_->settings.downloadDeadlineMs = 10000;
+  DownloadServer::Entry trickles;
+  trickles.chunk = static_cast<uint32_t>(package_.size() / 100);
+  trickles.rest = static_cast<uint32_t>(package_.size() % 100);
+  trickles.body = package_;
+  trickles.trickle = &clock;
+  server_.Put("tq/4/1.5.BIN", trickles);
+  server_.PutFile("tq/4/1.5.BIN.sig", signer_.Sign(package_));
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(DownloadAndInstall(*session_), -2);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "update: the download of tq/4/1.5.BIN did not complete in time; nothing was "
+            "installed\n");
+  EXPECT_EQ(session_->Status(), "更新错误，请重试。");
+  ExpectOldProgramKept();
 }
 
 // "config.cfg" that cannot be rewritten: the version is not recorded, so the

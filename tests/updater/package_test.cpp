@@ -3,6 +3,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
+#include "platform/clock.h"
 #include "updater/package_download.h"
 #include "updater/package_signature.h"
 #include "updater/package_unpack.h"
@@ -116,7 +120,7 @@ TEST_F(Fetch, EmptyChunksThenTheRest) {
   Answer(0, 5000, body);
   std::atomic<int32_t> progress{0};
   Bytes out;
-  ASSERT_EQ(FetchFile(client_, "tq/4/1.5.BIN", kMaxPackageSize, &progress, &out), kFetchOk);
+  ASSERT_EQ(FetchFile(client_, "tq/4/1.5.BIN", kMaxPackageSize, {}, &progress, &out), kFetchOk);
   EXPECT_EQ(out, body);
   EXPECT_EQ(progress.load(), 100);
 
@@ -132,7 +136,7 @@ TEST_F(Fetch, ChunkedAnswerCountsProgress) {
   Answer(30, 7, body);
   std::atomic<int32_t> progress{0};
   Bytes out;
-  ASSERT_EQ(FetchFile(client_, "x", kMaxPackageSize, &progress, &out), kFetchOk);
+  ASSERT_EQ(FetchFile(client_, "x", kMaxPackageSize, {}, &progress, &out), kFetchOk);
   EXPECT_EQ(out, body);
   EXPECT_EQ(progress.load(), 100);
 }
@@ -141,12 +145,12 @@ TEST_F(Fetch, RefusalsBeforeAnythingIsKept) {
   std::atomic<int32_t> progress{0};
   Bytes out;
   Answer(0, 0, {});
-  EXPECT_EQ(FetchFile(client_, "x", kMaxPackageSize, &progress, &out), kFetchMissing);
+  EXPECT_EQ(FetchFile(client_, "x", kMaxPackageSize, {}, &progress, &out), kFetchMissing);
   // 100 A + R past what a uint32 holds, and past the bound.
   Answer(0xFFFFFFFFu, 0xFFFFFFFFu, {});
-  EXPECT_EQ(FetchFile(client_, "x", kMaxPackageSize, &progress, &out), kFetchTooLarge);
+  EXPECT_EQ(FetchFile(client_, "x", kMaxPackageSize, {}, &progress, &out), kFetchTooLarge);
   Answer(0, 65, Bytes(65));
-  EXPECT_EQ(FetchFile(client_, "x.sig", 64, nullptr, &out), kFetchTooLarge);
+  EXPECT_EQ(FetchFile(client_, "x.sig", 64, {}, nullptr, &out), kFetchTooLarge);
   EXPECT_TRUE(out.empty());
   EXPECT_EQ(progress.load(), 0);
 }
@@ -156,8 +160,42 @@ TEST_F(Fetch, ConnectionLostMidway) {
   ::shutdown(server_, SHUT_WR);
   std::atomic<int32_t> progress{0};
   Bytes out;
-  EXPECT_EQ(FetchFile(client_, "x", kMaxPackageSize, &progress, &out), kFetchBroken);
+  EXPECT_EQ(FetchFile(client_, "x", kMaxPackageSize, {}, &progress, &out), kFetchBroken);
   EXPECT_EQ(progress.load(), 50);
+}
+
+// A byte a second: a file gets its base time and a second for every
+// bytesPerSecond bytes announced. Within that it comes whole; past it the
+// fetch ends, though each byte would keep a receive alive.
+TEST_F(Fetch, TricklingServerEndsAtTheDeadline) {
+  ManualClock clock;
+  const Bytes body = MakeProgram(30, 3);
+  const struct {
+    const char* name;
+    FetchDeadline limit;
+    int result;
+  } cases[] = {
+      {"5 s and 30 s for 30 bytes at 1 byte/s", {5000, 1}, kFetchOk},
+      {"5 s and 15 s for 30 bytes at 2 bytes/s", {5000, 2}, kFetchLate},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Answer(0, 30, {});
+    std::atomic<bool> stop{false};
+    std::atomic<size_t> sent{0};
+    std::thread server([&] { sent = TrickleBytes(server_, client_, body, &clock, 1000, &stop); });
+    Bytes out;
+    EXPECT_EQ(FetchFile(client_, "x", kMaxPackageSize, c.limit, nullptr, &out), c.result);
+    stop = true;
+    server.join();
+    if (c.result == kFetchOk) {
+      EXPECT_EQ(out, body);
+    } else {
+      EXPECT_LE(sent.load(), 21u);  // 20 s: the header at once, then a byte a second
+    }
+    TearDown();
+    SetUp();
+  }
 }
 
 }  // namespace

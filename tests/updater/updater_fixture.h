@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <linux/fs.h>
+#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -31,6 +32,7 @@
 #include <vector>
 
 #include "collab/socket_transfer.h"
+#include "platform/clock.h"
 #include "platform/coding.h"
 #include "platform/files.h"
 #include "platform/net.h"
@@ -275,6 +277,58 @@ class LoopbackServer {
   std::vector<std::thread> workers_;
 };
 
+// This process's end of the loopback connection whose other end is fd, or
+// -1: the tests' servers and the code under test share the process, so a
+// server can see what the other end has not read yet.
+inline int PeerInProcess(int fd) {
+  sockaddr_in local{}, peer{};
+  socklen_t n = sizeof local, m = sizeof peer;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &n) != 0 ||
+      ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &m) != 0)
+    return -1;
+  auto same = [](const sockaddr_in& a, const sockaddr_in& b) {
+    return a.sin_family == b.sin_family && a.sin_port == b.sin_port &&
+           a.sin_addr.s_addr == b.sin_addr.s_addr;
+  };
+  for (int other = 3; other < 4096; ++other) {
+    sockaddr_in otherLocal{}, otherPeer{};
+    n = sizeof otherLocal;
+    m = sizeof otherPeer;
+    if (other != fd && ::getsockname(other, reinterpret_cast<sockaddr*>(&otherLocal), &n) == 0 &&
+        ::getpeername(other, reinterpret_cast<sockaddr*>(&otherPeer), &m) == 0 &&
+        same(otherLocal, peer) && same(otherPeer, local))
+      return other;
+  }
+  return -1;
+}
+
+// A server that keeps a connection alive with a byte now and then: sends
+// bytes one at a time, each once the reader (readerFd, the other end in this
+// process) has taken the one before, and intervalMs later on the test's
+// clock; after the last it closes its side. Stops early when the reader has
+// gone or stop is set. Returns how many bytes went out.
+inline size_t TrickleBytes(int fd, int readerFd, const Bytes& bytes, ManualClock* clock,
+                           uint32_t intervalMs, const std::atomic<bool>* stop = nullptr) {
+  auto stopped = [&] { return stop != nullptr && stop->load(); };
+  auto readerGone = [&] {
+    pollfd p{fd, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+  };
+  size_t sent = 0;
+  for (uint8_t byte : bytes) {
+    if (stopped() || ::send(fd, &byte, 1, MSG_NOSIGNAL) != 1) break;
+    ++sent;
+    for (int unread = 1; unread > 0 && !stopped() && !readerGone();) {
+      if (::ioctl(readerFd, FIONREAD, &unread) != 0) break;
+      std::this_thread::yield();
+    }
+    if (stopped() || readerGone()) break;
+    clock->Advance(intervalMs);
+  }
+  ::shutdown(fd, SHUT_WR);
+  return sent;
+}
+
 inline bool SendU16(int fd, uint16_t v) {
   uint8_t b[2];
   coding::PutU16(b, v);
@@ -338,6 +392,7 @@ class DownloadServer {
     size_t sendLimit = SIZE_MAX;  // cut the body here and close
     size_t stallAt = SIZE_MAX;    // send this much of the body, then nothing, open
     bool silent = false;          // answer nothing at all, the connection open
+    ManualClock* trickle = nullptr;  // the body a byte a second on this clock, then close
   };
 
   DownloadServer() : server_([this](int fd) { Serve(fd); }) {}
@@ -383,6 +438,12 @@ class DownloadServer {
       coding::PutU32(header, e.chunk);
       coding::PutU32(header + 4, e.rest);
       if (SendAll(fd, header, 8) != 0) return;
+      if (e.trickle) {
+        int reader = PeerInProcess(fd);
+        EXPECT_GE(reader, 0);
+        TrickleBytes(fd, reader, e.body, e.trickle, 1000);
+        return;
+      }
       size_t count = std::min({e.body.size(), e.sendLimit, e.stallAt});
       if (SendAll(fd, e.body.data(), static_cast<int32_t>(count)) != 0) return;
       if (count == e.stallAt) continue;

@@ -56,6 +56,9 @@ class Flow : public ::testing::Test {
     s.downloadPort = downloads_.port();
     s.packageKey = signer_.publicKey();
     s.hasPackageKey = true;
+    // The heartbeats run the test's clock on at a second a turn, and would
+    // spend any bound on an exchange before the test's servers answer.
+    s.versionReplyDeadlineMs = s.addressPageDeadlineMs = s.downloadDeadlineMs = 0;
     return s;
   }
 
@@ -214,13 +217,25 @@ TEST_F(Start, WithoutConfigurationExitsAtOnce) {
   ExpectNothingHappened();
 }
 
-TEST_F(Start, RecordIndexOutsideTheImageExitsAtOnce) {
-  ConfigImage image;
-  MakeConfigImage(image, 0, kInstalled, 1);
-  image[0] = 13;  // record 13 would start at 3901 and run past the image
-  ASSERT_TRUE(WriteConfigImage(dir_.File("config.cfg"), image));
-  EXPECT_EQ(UpdaterMain(dir_.path(), dir_.File("config.cfg"), CountingSettings()), 0);
-  ExpectNothingHappened();
+// Record 13 would start at 3901 and run past the image; no index up to 255
+// names a record there. The run says so and fails, touching nothing.
+TEST_F(Start, RecordIndexOutsideTheImageIsAnError) {
+  for (int t : {13, 200, 255}) {
+    SCOPED_TRACE(t);
+    ConfigImage image;
+    MakeConfigImage(image, 0, kInstalled, 1);
+    image[0] = static_cast<uint8_t>(t);
+    ASSERT_TRUE(WriteConfigImage(dir_.File("config.cfg"), image));
+    const Bytes configBefore = ReadBytes(dir_.File("config.cfg"));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(UpdaterMain(dir_.path(), dir_.File("config.cfg"), CountingSettings()),
+              kUpdaterBadRecordIndex);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "update: " + dir_.File("config.cfg") + " names product record " +
+                        std::to_string(t) + ", but it holds records 0 to 12 only; nothing was checked\n");
+    ExpectNothingHappened();
+    EXPECT_EQ(ReadBytes(dir_.File("config.cfg")), configBefore);
+  }
 }
 
 TEST_F(Start, NoUpdateSourceContactsNothing) {
@@ -277,12 +292,58 @@ TEST_F(Start, OnlyTheUpdatersOwnPackageFilesAreRemoved) {
   EXPECT_EQ(ReadBytes(elsewhere.File("kept")), (Bytes{5, 6}));
   EXPECT_EQ(ReadBytes(dir_.File("tessaly")), oldProgram_);
 
-  // Where the program itself is missing, its backup is the program.
+  // Where a step was under way and the program itself is missing, its
+  // backup is the program.
   ASSERT_TRUE(RemoveFile(dir_.File("tessaly")));
   WriteBytes(dir_.File("prev_tq"), oldProgram_);
+  mark({4, 1, 6}, 100);
   EXPECT_EQ(UpdaterMain(dir_.path(), dir_.File("config.cfg"), Settings(versions.port())), 0);
   EXPECT_EQ(ReadBytes(dir_.File("tessaly")), oldProgram_);
   EXPECT_FALSE(PathExists(dir_.File("prev_tq")));
+  EXPECT_FALSE(PathExists(dir_.File("4.1.6.BIN.mark")));
+}
+
+// Without a marker of the product no install step was under way: files of
+// the backup's and the unpacked program's names are the user's, and the
+// start leaves them as they are, also where the program is missing.
+TEST_F(Start, WithoutAnInstallUnderWayProgramFilesStay) {
+  const struct {
+    const char* name;
+    int t;
+    bool program;
+  } cases[] = {
+      {"record 0, program in place", 0, true},
+      {"record 0, program missing", 0, false},
+      {"record 2, program in place", 2, true},
+      {"record 2, program missing", 2, false},
+  };
+  VersionServer versions(kInstalled);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : dir_.Names()) RemoveFile(dir_.File(name));
+    WriteConfig(dir_.File("config.cfg"), c.t, kInstalled);
+    if (c.program) WriteBytes(dir_.File("tessaly"), oldProgram_, 0755);
+    WriteBytes(dir_.File("prev_tq"), Bytes{7});
+    WriteBytes(dir_.File("prev_tq4"), Bytes{8});
+    WriteBytes(dir_.File("tessaly.new"), Bytes{9});
+    // A marker of the other record names another backup.
+    std::string other = PackageFileFor(dir_.path(), {4, 1, 6});
+    ASSERT_TRUE(WriteInstallMarker(other + ".mark",
+                                   MakeInstallMarker(2 - c.t, {4, 1, 6}, 100, Bytes(64))));
+    const std::vector<std::string> before = dir_.Names();
+
+    std::string said = RunMain(dir_.path(), Settings(versions.port()));
+    EXPECT_EQ(said.find("taken back"), std::string::npos) << said;
+    std::vector<std::string> after = before;
+    std::erase(after, "4.1.6.BIN.mark");  // the other record's own marker goes
+    EXPECT_EQ(dir_.Names(), after);
+    EXPECT_EQ(ReadBytes(dir_.File("prev_tq")), Bytes{7});
+    EXPECT_EQ(ReadBytes(dir_.File("prev_tq4")), Bytes{8});
+    EXPECT_EQ(ReadBytes(dir_.File("tessaly.new")), Bytes{9});
+    if (c.program) {
+      EXPECT_EQ(ReadBytes(dir_.File("tessaly")), oldProgram_);
+    }
+  }
 }
 
 // Without a desktop no one can close the window: a version server that
@@ -310,6 +371,38 @@ TEST_F(Start, HeadlessRunGivesUpOnAnUnreachableVersionServer) {
   EXPECT_EQ(downloads_.accepted(), 0);
   EXPECT_FALSE(headless_window::Get().open);
   EXPECT_EQ(ReadBytes(dir_.File("tessaly")), oldProgram_);
+}
+
+// A version server that takes the hello and then sends a byte now and then,
+// never a reply: the run ends at the reply's deadline, so that the main
+// program waiting for it is not held either.
+TEST_F(Start, HeadlessRunEndsWhenTheVersionServerTrickles) {
+  WriteConfig(dir_.File("config.cfg"), 0, kInstalled);
+  LoopbackServer trickling([this](int fd) {
+    uint8_t hello[2 + 164];
+    if (RecvAll(fd, hello, sizeof hello) != 0) return;
+    int reader = PeerInProcess(fd);
+    EXPECT_GE(reader, 0);
+    Bytes heartbeats(20000);
+    for (size_t i = 0; i < heartbeats.size(); ++i) heartbeats[i] = i % 2 == 0 ? 0x04 : 0x10;
+    TrickleBytes(fd, reader, heartbeats, &clock_, 1000);
+  });
+  UpdaterSettings settings = Settings(trickling.port());
+  settings.versionReplyDeadlineMs = 60000;
+  std::promise<std::string> said;
+  std::future<std::string> done = said.get_future();
+  std::thread run([&] { said.set_value(RunMain(dir_.path(), settings)); });
+  if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "the run did not end";
+    CatchStopSignals();  // ends the run as a stop signal would
+    ::raise(SIGTERM);
+  }
+  run.join();
+  EXPECT_EQ(done.get(), "update: the version server sent no whole reply within 60 s; giving up\n");
+  EXPECT_EQ(downloads_.accepted(), 0);
+  EXPECT_FALSE(headless_window::Get().open);
+  EXPECT_EQ(ReadBytes(dir_.File("tessaly")), oldProgram_);
+  trickling.Stop();
 }
 
 TEST(ProgressWindow, BarGrowsFourPixelsPerPercent) {

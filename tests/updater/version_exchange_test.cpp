@@ -4,6 +4,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
+#include "platform/clock.h"
 #include "platform/http.h"
 #include "updater/public_address.h"
 #include "updater/version_exchange.h"
@@ -100,6 +104,38 @@ TEST_F(Receiver, ConnectionLostBeforeTheReplyIsANetworkError) {
   EXPECT_TRUE(SameVersion(ReadRecordVersion(ProductRecordAt(session_->configImage, 0)), {4, 1, 0}));
 }
 
+// A server that keeps the connection busy with a byte now and then (parts
+// of heartbeats, which are skipped) and never replies: the wait ends at the
+// deadline, however often each byte would keep a receive alive, and the
+// console and the window say so.
+TEST_F(Receiver, TricklingServerEndsAtTheDeadline) {
+  ManualClock clock;
+  for (uint32_t intervalMs : {1000u, 20000u}) {
+    SCOPED_TRACE(intervalMs);
+    MakeConfigImage(session_->configImage, 0, {4, 1, 0}, 1);
+    const uint32_t deadlineMs = session_->settings.versionReplyDeadlineMs;  // as the program has it
+    Bytes heartbeats(2 * (2 * deadlineMs / intervalMs));
+    for (size_t i = 0; i < heartbeats.size(); ++i) heartbeats[i] = i % 2 == 0 ? 0x04 : 0x10;
+    std::atomic<bool> stop{false};
+    std::atomic<size_t> sent{0};
+    std::thread server([&] {
+      sent = TrickleBytes(server_, connection_->fd(), heartbeats, &clock, intervalMs, &stop);
+    });
+    ::testing::internal::CaptureStdout();
+    VersionReceiverThread(session_, connection_);
+    std::string said = ::testing::internal::GetCapturedStdout();
+    stop = true;
+    server.join();
+    EXPECT_EQ(said, "update: the version server sent no whole reply within 60 s; giving up\n");
+    EXPECT_EQ(session_->updateState.load(), kUpdateChecking);
+    EXPECT_EQ(session_->Status(), "网络错误, 请稍后再试。");
+    EXPECT_TRUE(session_->exchangeFailed.load());
+    EXPECT_LE(sent.load(), deadlineMs / intervalMs + 1);
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(Receiver, ProductWithoutPackageFolderFormsNoPath) {
   session_->productIndex = 1;
   session_->product = FindProduct(1);
@@ -134,11 +170,12 @@ TEST(PublicAddressPage, Utf8PageBecomesGbk) {
 }
 
 // A page server on 127.0.0.1: "/missing" answers 404, anything else 200
-// with the body given.
+// with the body given, the body a byte a second on the clock when one is
+// given.
 class PageServer {
  public:
-  explicit PageServer(std::string body)
-      : body_(std::move(body)), server_([this](int fd) { Serve(fd); }) {}
+  explicit PageServer(std::string body, ManualClock* trickle = nullptr)
+      : body_(std::move(body)), trickle_(trickle), server_([this](int fd) { Serve(fd); }) {}
   std::string Url(const char* path) const {
     return "http://127.0.0.1:" + std::to_string(server_.port()) + path;
   }
@@ -152,11 +189,19 @@ class PageServer {
     bool missing = request.rfind("GET /missing", 0) == 0;
     std::string answer = missing ? "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"
                                  : "HTTP/1.1 200 OK\r\nContent-Length: " +
-                                       std::to_string(body_.size()) + "\r\n\r\n" + body_;
+                                       std::to_string(body_.size()) + "\r\n\r\n";
     SendAll(fd, answer.data(), static_cast<int32_t>(answer.size()));
+    if (!missing && trickle_) {
+      int reader = PeerInProcess(fd);
+      EXPECT_GE(reader, 0);
+      TrickleBytes(fd, reader, Bytes(body_.begin(), body_.end()), trickle_, 1000);
+      return;
+    }
+    if (!missing) SendAll(fd, body_.data(), static_cast<int32_t>(body_.size()));
     ::shutdown(fd, SHUT_WR);
   }
   std::string body_;
+  ManualClock* trickle_;
   LoopbackServer server_;
 };
 
@@ -171,6 +216,23 @@ TEST(PublicAddressPage, FirstPageThatAnswersGivesTheAddress) {
   EXPECT_EQ(page.accepted(), 2);  // the third page is not asked
 
   EXPECT_EQ(FindPublicAddress(UpdaterSettings{}), std::nullopt);
+}
+
+// A page that comes a byte a second is given up at its deadline, said on
+// the console, and the next page is asked.
+TEST(PublicAddressPage, TricklingPageEndsAtTheDeadline) {
+  HttpGlobalInit();
+  ManualClock clock;
+  PageServer slow("198.51.100.7" + std::string(100, ' '), &clock);
+  PageServer page("<html>your address \n198.51.100.23 here</html>");
+  UpdaterSettings s;
+  s.addressPageUrl = slow.Url("/ip.php");
+  s.addressPageUrl2 = page.Url("/ip");
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(FindPublicAddress(s), "198.51.100.23");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "update: the address page " + s.addressPageUrl +
+                " did not answer within 20 s; going on without it\n");
 }
 
 }  // namespace

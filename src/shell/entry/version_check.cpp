@@ -23,7 +23,9 @@ bool QueryOfferedVersion(const std::string& host, uint16_t port, LatestVersion* 
   FillHelloRecord(&hello, ProbeMachine());
   SetHelloAddress(&hello, "0.0.0.0");
   ProductVersion version;
-  if (!SendVersionHello(socket.get(), hello) || !ReceiveVersionReply(socket.get(), &version))
+  if (!SendVersionHello(socket.get(), hello) ||
+      ReceiveVersionReply(socket.get(), ExchangeDeadline(settings.versionReplyDeadlineMs),
+                          &version) != kReceiveOk)
     return false;
   *offered = {version.major, version.minor, version.build};
   return true;
