@@ -214,8 +214,11 @@ bool OnObject(Connection& c, bool body) {
   ObjectKey key;
   std::memcpy(&key, request, sizeof key);
   int64_t nominal = ObjectFileSize(key.kind);
-  if (nominal > 0 && !KeyDateInRange(key)) return false;
-  if (nominal <= 0) return ReplyU32(c, static_cast<uint32_t>(static_cast<int32_t>(nominal)));
+  // An image's size is its file's, found below; other kinds without a
+  // positive size name no file.
+  const bool sized = nominal > 0 || IsImageKind(key.kind);
+  if (sized && !KeyDateInRange(key)) return false;
+  if (!sized) return ReplyU32(c, static_cast<uint32_t>(static_cast<int32_t>(nominal)));
   if (body && !IsCaseKind(key.kind)) return ReplyU32(c, 0);
   if ((key.kind & 0x7FFF) == kKindTimelineMonth && !body) {
     auto block = std::make_unique<TimelineMonth>();
