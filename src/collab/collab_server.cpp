@@ -40,6 +40,8 @@ struct Waiting {
 // By order, and how many each address holds (g_serverLock).
 std::map<uint64_t, Waiting>& g_ungreeted = *new std::map<uint64_t, Waiting>;
 std::map<uint32_t, int>& g_ungreetedByPeer = *new std::map<uint32_t, int>;
+// The sockets of greeted connections by order, open while listed (g_serverLock).
+std::map<uint64_t, int>& g_greeted = *new std::map<uint64_t, int>;
 uint64_t g_acceptOrder = 0;                 // (g_serverLock)
 
 // Drops a connection from the waiting pool; false when it was not there any
@@ -77,10 +79,14 @@ void EvictOneWithLockHeld() {
 // the backlog. False when it was evicted meanwhile.
 bool TakePeerSlot(uint64_t order) {
   std::unique_lock<CriticalSection> lock(g_serverLock);
-  if (!UnlistWithLockHeld(order)) return false;
+  auto it = g_ungreeted.find(order);
+  if (it == g_ungreeted.end()) return false;
+  const int fd = it->second.fd;
+  UnlistWithLockHeld(order);
   while (g_greetedConnections >= g_peerCapacity)
     g_slotFreed.wait_for(lock, std::chrono::milliseconds(3000));
   ++g_greetedConnections;
+  g_greeted[order] = fd;
   return true;
 }
 
@@ -89,8 +95,12 @@ void ServeSlot(int fd, uint32_t peer, uint64_t order) {
   ServeCollabConnection(fd, peer, [&greeted, order] { return greeted = TakePeerSlot(order); });
   {
     CriticalSectionGuard guard(g_serverLock);
-    if (greeted) --g_greetedConnections;
-    else UnlistWithLockHeld(order);
+    if (greeted) {
+      --g_greetedConnections;
+      g_greeted.erase(order);
+    } else {
+      UnlistWithLockHeld(order);
+    }
     if (g_activeConnections > 0) --g_activeConnections;
     g_slotFreed.notify_all();
   }
@@ -145,6 +155,12 @@ CollabServerResult StartCollabServer() {
 }
 
 bool CollabServerRunning() { return g_serverRunning; }
+
+void CloseGreetedCollabConnections() {
+  CriticalSectionGuard guard(g_serverLock);
+  // Each thread sees its connection end and closes the socket itself.
+  for (const auto& [order, fd] : g_greeted) ::shutdown(fd, SHUT_RDWR);
+}
 
 int ActiveCollabConnections() {
   CriticalSectionGuard guard(g_serverLock);

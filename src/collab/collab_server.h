@@ -41,3 +41,6 @@ bool WorkspaceServable();
 
 // Connections being served now.
 int ActiveCollabConnections();
+
+// Ends every connection whose peer has greeted (a session that is over).
+void CloseGreetedCollabConnections();

@@ -121,7 +121,7 @@ bool OnCapacity(Connection& c) {
 
 bool OnNameProbe(Connection& c) {
   char name[kNameProbeSize] = {};
-  if (WorkspaceServable()) {
+  if (WorkspaceServable() && !JoinedHostLost()) {
     CriticalSectionGuard guard(g_discoveryLock);
     std::memcpy(name, g_hostedWorkspaceName, sizeof name);
   }
@@ -275,8 +275,12 @@ bool OnBye(Connection& c) {
 
 bool Dispatch(Connection& c, uint16_t type) {
   if (c.capacityAnswered && !c.Greeted() && type != MSG_ANNOUNCE) return false;
-  if (type >= kFirstChangeCode && type <= kLastChangeCode && type != kUnusedChangeCode)
-    return OnChangeEvent(c, type);
+  const bool event = type >= kFirstChangeCode && type <= kLastChangeCode && type != kUnusedChangeCode;
+  // A joined copy whose host has gone takes part in no session any more.
+  if ((event || type == MSG_ANNOUNCE || type == MSG_PEER_HELLO || type == MSG_BYE) &&
+      JoinedHostLost())
+    return false;
+  if (event) return OnChangeEvent(c, type);
   switch (type) {
     case MSG_HEARTBEAT: return true;
     case MSG_NAME_PROBE: return OnNameProbe(c);
