@@ -1,5 +1,7 @@
 #include "collab/collab_server.h"
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -17,57 +19,119 @@ namespace {
 
 std::atomic<bool> g_workspaceServable{true};
 
+constexpr int kListenBacklog = 128;
+
+// The server's state is never destroyed: connection threads may still be
+// ending while the process exits.
 std::atomic<bool> g_serverRunning{false};
-CriticalSection g_serverLock;
-std::condition_variable_any g_slotFreed;  // with g_serverLock
-int g_activeConnections = 0;              // guarded by g_serverLock
-// Connections that have not greeted yet, by source address (g_serverLock).
-std::map<uint32_t, int> g_ungreeted;
+CriticalSection& g_serverLock = *new CriticalSection;
+std::condition_variable_any& g_slotFreed = *new std::condition_variable_any;  // with g_serverLock
+int g_activeConnections = 0;              // every served connection (g_serverLock)
+int g_greetedConnections = 0;             // the peers' slots in use (g_serverLock)
 
-void ReleaseUngreetedWithLockHeld(uint32_t peer) {
-  auto it = g_ungreeted.find(peer);
-  if (it != g_ungreeted.end() && --it->second <= 0) g_ungreeted.erase(it);
+// A connection that has not greeted yet. Its socket stays open while it is
+// listed: the serving thread unlists it before it closes the socket, so an
+// eviction never shuts down a reused descriptor.
+struct Waiting {
+  int fd;
+  uint32_t peer;
+  uint64_t order;  // accept order: the lowest is the oldest
+};
+// By order, and how many each address holds (g_serverLock).
+std::map<uint64_t, Waiting>& g_ungreeted = *new std::map<uint64_t, Waiting>;
+std::map<uint32_t, int>& g_ungreetedByPeer = *new std::map<uint32_t, int>;
+// The sockets of greeted connections by order, open while listed (g_serverLock).
+std::map<uint64_t, int>& g_greeted = *new std::map<uint64_t, int>;
+uint64_t g_acceptOrder = 0;                 // (g_serverLock)
+
+// Drops a connection from the waiting pool; false when it was not there any
+// more (evicted).
+bool UnlistWithLockHeld(uint64_t order) {
+  auto it = g_ungreeted.find(order);
+  if (it == g_ungreeted.end()) return false;
+  auto held = g_ungreetedByPeer.find(it->second.peer);
+  if (held != g_ungreetedByPeer.end() && --held->second <= 0) g_ungreetedByPeer.erase(held);
+  g_ungreeted.erase(it);
+  return true;
 }
 
-void ServeSlot(int fd, uint32_t peer) {
+// Makes room in a full waiting pool: the oldest connection of the address
+// that holds the most is shut down. An honest peer opens one connection at
+// a time and greets at once, so it is the last to go.
+void EvictOneWithLockHeld() {
+  uint32_t busiest = 0;
+  int most = 0;
+  for (const auto& [peer, held] : g_ungreetedByPeer)
+    if (held > most) {
+      busiest = peer;
+      most = held;
+    }
+  for (const auto& [order, waiting] : g_ungreeted)
+    if (waiting.peer == busiest) {
+      ::shutdown(waiting.fd, SHUT_RDWR);  // its thread sees the end and closes it
+      UnlistWithLockHeld(order);
+      return;
+    }
+}
+
+// A connection's greeting was accepted: it leaves the waiting pool for one
+// of the peers' slots, waiting while all are taken as a connect would in
+// the backlog. False when it was evicted meanwhile.
+bool TakePeerSlot(uint64_t order) {
+  std::unique_lock<CriticalSection> lock(g_serverLock);
+  auto it = g_ungreeted.find(order);
+  if (it == g_ungreeted.end()) return false;
+  const int fd = it->second.fd;
+  UnlistWithLockHeld(order);
+  while (g_greetedConnections >= g_peerCapacity)
+    g_slotFreed.wait_for(lock, std::chrono::milliseconds(3000));
+  ++g_greetedConnections;
+  g_greeted[order] = fd;
+  return true;
+}
+
+void ServeSlot(int fd, uint32_t peer, uint64_t order) {
   bool greeted = false;
-  ServeCollabConnection(fd, peer, [&greeted, peer] {
-    greeted = true;
+  ServeCollabConnection(fd, peer, [&greeted, order] { return greeted = TakePeerSlot(order); });
+  {
     CriticalSectionGuard guard(g_serverLock);
-    ReleaseUngreetedWithLockHeld(peer);
-  });
-  CriticalSectionGuard guard(g_serverLock);
-  if (!greeted) ReleaseUngreetedWithLockHeld(peer);
-  if (g_activeConnections > 0) --g_activeConnections;
-  g_slotFreed.notify_all();
+    if (greeted) {
+      --g_greetedConnections;
+      g_greeted.erase(order);
+    } else {
+      UnlistWithLockHeld(order);
+    }
+    if (g_activeConnections > 0) --g_activeConnections;
+    g_slotFreed.notify_all();
+  }
+  ShutdownSocket(fd);
 }
 
+// Every connection is accepted at once. Those that have not greeted share a
+// pool of their own, so a crowd that never greets cannot take the peers'
+// slots or keep a new peer waiting.
 void CollabServerThread(int listenFd) {
   for (;;) {
-    {
-      // While every slot is taken, connects wait in the listen backlog; a
-      // closing connection wakes the loop (and it looks again now and then).
-      std::unique_lock<CriticalSection> lock(g_serverLock);
-      while (g_activeConnections >= g_peerCapacity)
-        g_slotFreed.wait_for(lock, std::chrono::milliseconds(3000));
-    }
     uint32_t peer = 0;
     int fd = TcpAccept(listenFd, &peer, nullptr);
     if (fd < 0) continue;
+    uint64_t order = 0;
     {
       CriticalSectionGuard guard(g_serverLock);
       // One address may keep only a few connections that have not greeted;
-      // more are closed at once, before they take a slot.
-      auto waiting = g_ungreeted.find(peer);
-      if (g_activeConnections >= g_peerCapacity ||
-          (waiting != g_ungreeted.end() && waiting->second >= kUngreetedPerAddress)) {
+      // more are closed at once.
+      auto held = g_ungreetedByPeer.find(peer);
+      if (held != g_ungreetedByPeer.end() && held->second >= kUngreetedPerAddress) {
         ShutdownSocket(fd);
         continue;
       }
-      ++g_ungreeted[peer];
+      if (static_cast<int>(g_ungreeted.size()) >= kUngreetedPool) EvictOneWithLockHeld();
+      order = ++g_acceptOrder;
+      g_ungreeted[order] = Waiting{fd, peer, order};
+      ++g_ungreetedByPeer[peer];
       ++g_activeConnections;
     }
-    StartDetachedThread([fd, peer] { ServeSlot(fd, peer); });
+    StartDetachedThread([fd, peer, order] { ServeSlot(fd, peer, order); });
   }
 }
 
@@ -76,7 +140,10 @@ void CollabServerThread(int listenFd) {
 CollabServerResult StartCollabServer() {
   CriticalSectionGuard guard(g_serverLock);
   if (g_serverRunning) return kServerAlreadyRunning;
-  int fd = TcpListen(CollabOwnAddress(), CollabPort(), g_peerCapacity);
+  // The backlog holds a burst of connects from a crowd that never greets as
+  // well as the peers' own: a full backlog drops a new peer's connect, which
+  // then waits a second or more to try again.
+  int fd = TcpListen(CollabOwnAddress(), CollabPort(), kListenBacklog);
   if (fd < 0) {
     std::printf("Error create TCP Server: listen()\n");
     return kServerCannotListen;
@@ -88,6 +155,12 @@ CollabServerResult StartCollabServer() {
 }
 
 bool CollabServerRunning() { return g_serverRunning; }
+
+void CloseGreetedCollabConnections() {
+  CriticalSectionGuard guard(g_serverLock);
+  // Each thread sees its connection end and closes the socket itself.
+  for (const auto& [order, fd] : g_greeted) ::shutdown(fd, SHUT_RDWR);
+}
 
 int ActiveCollabConnections() {
   CriticalSectionGuard guard(g_serverLock);

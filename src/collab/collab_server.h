@@ -16,6 +16,11 @@ enum CollabServerResult : int32_t {
 // another one from there is closed as soon as it is accepted. A connection
 // that has not greeted within the stall time-out is closed.
 inline constexpr int kUngreetedPerAddress = 3;
+// Connections that may wait for their greeting at once, from all addresses
+// together; a new one beyond them takes the place of the oldest waiting
+// connection of the address that holds the most. Greeted connections have
+// g_peerCapacity slots of their own.
+inline constexpr int kUngreetedPool = 32;
 
 // Listens first, then starts the accept thread; the server then runs until
 // the process ends. A failed listen leaves it stopped (a later call tries
@@ -36,3 +41,6 @@ bool WorkspaceServable();
 
 // Connections being served now.
 int ActiveCollabConnections();
+
+// Ends every connection whose peer has greeted (a session that is over).
+void CloseGreetedCollabConnections();

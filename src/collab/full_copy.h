@@ -4,8 +4,8 @@
 //
 // Items, in this order: every loaded timeline month with the cases and
 // images it lists; then every live board (its loaded record) with any case
-// it lists that the months did not carry. A joiner requires every live
-// board of the frame headers and every case those boards list.
+// it lists that the months did not carry. A file the host cannot read is
+// left out; a joiner drops items of kinds it does not keep.
 #pragma once
 
 #include <cstdint>

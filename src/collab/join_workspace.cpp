@@ -1,5 +1,6 @@
 #include "collab/join_workspace.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -58,10 +59,6 @@ struct IndexTables {
 static_assert(sizeof(IndexTables) == kFrameRootSize + kTimelineRootSize + kProblemRootSize +
                                          kSentryRootSize);
 
-uint64_t KeyId(const ObjectKey& key) {
-  return static_cast<uint64_t>(ObjectTimeKey(key)) * 65536u + key.serial;
-}
-
 // One join: the host connection and what was received so far.
 class Join {
  public:
@@ -89,6 +86,7 @@ class Join {
   int32_t MakeFolder();
   int32_t CopyRecords();
   int32_t CopyStream();
+  bool Skip(uint32_t size);
   int32_t WriteRoots();
   bool WriteItemFile(FileWriteQueue* writer, std::string path, const FileWriteQueue::Bytes& data,
                      size_t offset, size_t size);
@@ -97,8 +95,6 @@ class Join {
   int fd_ = -1;
   IndexTables tables_{};
   std::vector<FrameHeader> frames_;
-  std::set<uint64_t> boards_, cases_;
-  std::vector<uint64_t> listedCases_;
   std::vector<PeerRecord> table_;
   // The date folders made so far (a stream holds many files per folder),
   // and the files queued for writing.
@@ -183,6 +179,17 @@ int32_t Join::CopyRecords() {
   return kJoinOk;
 }
 
+// Reads and throws away size bytes of the stream, a bounded piece at a time.
+bool Join::Skip(uint32_t size) {
+  std::vector<uint8_t> piece(std::min<uint32_t>(size, 65536));
+  for (uint32_t left = size; left > 0;) {
+    const uint32_t n = std::min<uint32_t>(left, static_cast<uint32_t>(piece.size()));
+    if (!Receive(piece.data(), static_cast<int32_t>(n))) return false;
+    left -= n;
+  }
+  return true;
+}
+
 int32_t Join::CopyStream() {
   if (!Request(MSG_FULL_STREAM)) return kJoinNetworkError;
   // The disk writes run beside the receives; every return below waits for
@@ -192,13 +199,22 @@ int32_t Join::CopyStream() {
     StreamItemHead head{};
     if (!Receive(&head, sizeof head)) return kJoinNetworkError;
     if (head.size == 0) break;
+    if (items >= kMaxStreamItems) return kJoinBadStream;
     const ObjectKey& key = head.key;
     uint32_t kind = key.kind;
-    bool month = kind == kKindTimelineMonth && head.size == kTimelineMonthSize;
-    bool isCase = IsCaseKind(kind) && !(kind & kKindDeletedFlag) && head.size == kCaseItemSize;
-    bool image = kind == kKindCaseImage && head.size <= CollabImageCap();
-    bool board = kind == kKindBoard && head.size == kBoardRecordSize;
-    if (items >= kMaxStreamItems || !(month || isCase || image || board) || !KeyDateInRange(key))
+    bool month = kind == kKindTimelineMonth;
+    bool isCase = IsCaseKind(kind) && !(kind & kKindDeletedFlag);
+    bool image = kind == kKindCaseImage;
+    bool board = kind == kKindBoard;
+    // An item of a kind the copy has no place for is read past and dropped;
+    // one of a kind it keeps must have that kind's size and a real date.
+    if (!(month || isCase || image || board)) {
+      if (!Skip(head.size)) return kJoinNetworkError;
+      continue;
+    }
+    if ((month && head.size != kTimelineMonthSize) || (isCase && head.size != kCaseItemSize) ||
+        (image && head.size > CollabImageCap()) || (board && head.size != kBoardRecordSize) ||
+        !KeyDateInRange(key))
       return kJoinBadStream;
     auto bytes = std::make_shared<std::vector<uint8_t>>(head.size);
     if (!Receive(bytes->data(), static_cast<int32_t>(head.size))) return kJoinNetworkError;
@@ -210,7 +226,6 @@ int32_t Join::CopyStream() {
       char title[33] = {};
       std::memcpy(title, data.data() + offsetof(CaseRecord, title), 32);
       g_joinStatus.Report(FormatText("正在同步 case <%s>", title));
-      cases_.insert(KeyId(key));
     } else if (image) {
       g_joinStatus.Report(FormatText("正在同步 img <%02u_%02u_%02u_%08X.jpg>", key.hour,
                                      key.minute, key.second, key.serial));
@@ -219,10 +234,6 @@ int32_t Join::CopyStream() {
       std::memcpy(record.get(), data.data(), kBoardRecordSize);
       record->name[sizeof record->name - 1] = '\0';
       g_joinStatus.Report(FormatText("正在同步白板 <%s>", record->name));
-      boards_.insert(KeyId(key));
-      uint32_t count = CapAt<uint32_t>(record->caseCount, kCaseSlots);
-      for (uint32_t i = 0; i < count; ++i)
-        if (IsCaseKind(record->caseKeys[i].kind)) listedCases_.push_back(KeyId(record->caseKeys[i]));
     }
     if (ObjectKeyToFilePath(kind, &path, &key, 0) != kPathBuilt) return kJoinBadStream;
     if (isCase) {
@@ -243,17 +254,8 @@ int32_t Join::CopyStream() {
   table_.resize(g_peerCapacity);
   if (!Receive(table_.data(), static_cast<int32_t>(kPeerTableSize))) return kJoinNetworkError;
   table_.resize(counts[0]);
-
-  // Every live board of the frames, and every case they list, must be here;
-  // a load would otherwise mark the board deleted or drop the case.
-  for (const FrameHeader& header : frames_) {
-    uint32_t count = CapAt<uint32_t>(header.boardCount, kBoardSlots);
-    for (uint32_t b = 0; b < count; ++b)
-      if (header.boardKeys[b].kind == kKindBoard && !boards_.count(KeyId(header.boardKeys[b])))
-        return kJoinBadStream;
-  }
-  for (uint64_t id : listedCases_)
-    if (!cases_.count(id)) return kJoinBadStream;
+  // A board or case the host could not read is simply not in the stream:
+  // the copy's load treats it as any workspace treats a missing file.
   return kJoinOk;
 }
 

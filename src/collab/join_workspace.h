@@ -15,7 +15,7 @@ enum JoinResult : int32_t {
   kJoinHeaderFailed = -4,    // header or index tables
   kJoinFrameFailed = -5,
   kJoinRecordFailed = -6,    // a problem or sentry record
-  kJoinBadStream = -7,       // the host sent something malformed or left out a board or case
+  kJoinBadStream = -7,       // the host sent something malformed
   kJoinBadName = -8,         // the workspace's name cannot name a folder
   kJoinNotWritten = -9,      // a file of the copy could not be created
   kJoinCannotListen = -10,   // this instance's server could not listen

@@ -4,6 +4,9 @@
 
 #include "board/state/main_thread_tasks.h"
 #include "collab/collab_calls.h"
+#include "collab/collab_server.h"
+#include "collab/peer_mesh.h"
+#include "collab/peer_table.h"
 
 namespace {
 
@@ -12,9 +15,20 @@ uint32_t g_host = 0;       // 0: no joined host (g_lock)
 int g_hostConnections = 0;  // greeted connections from the host now open (g_lock)
 bool g_lost = false;        // (g_lock)
 
-void TellShellWithLockHeld() {
-  if (g_lost || g_host == 0) return;
+// True the first time the watched host is found gone.
+bool MarkLostWithLockHeld() {
+  if (g_lost || g_host == 0) return false;
   g_lost = true;
+  return true;
+}
+
+// The session ends here as the notice tells the user: the other peers hear
+// goodbye, and every connection to and from them is closed, so nothing more
+// is sent or taken in. Then the shell is told.
+void EndSessionAndTellShell() {
+  BroadcastBye();
+  EndPeerTable();
+  CloseGreetedCollabConnections();
   PostMainThreadTask([] {
     if (g_collabCalls.hostLost) g_collabCalls.hostLost();
   });
@@ -42,12 +56,18 @@ bool HostConnectionGreeted(uint32_t source) {
 }
 
 void HostConnectionEnded(uint32_t source) {
-  std::lock_guard guard(g_lock);
-  if (source != g_host || g_hostConnections <= 0) return;
-  if (--g_hostConnections == 0) TellShellWithLockHeld();
+  {
+    std::lock_guard guard(g_lock);
+    if (source != g_host || g_hostConnections <= 0) return;
+    if (--g_hostConnections > 0 || !MarkLostWithLockHeld()) return;
+  }
+  EndSessionAndTellShell();
 }
 
 void HostSaidGoodbye(uint32_t source) {
-  std::lock_guard guard(g_lock);
-  if (source == g_host) TellShellWithLockHeld();
+  {
+    std::lock_guard guard(g_lock);
+    if (source != g_host || !MarkLostWithLockHeld()) return;
+  }
+  EndSessionAndTellShell();
 }

@@ -1,9 +1,11 @@
 // The host of a joined workspace, watched from the server's connections: a
 // joined instance learns that its host has gone (closed, crashed or
 // restarted) when the host says goodbye or when the last connection the
-// host opened to it ends. The shell is told once, on the main thread
-// (g_collabCalls.hostLost), so the user knows that later changes stay on
-// this computer.
+// host opened to it ends. The session then ends for this instance: the
+// other peers are told goodbye, the peer table is emptied and every peer
+// connection closed, and greetings and change events are refused from then
+// on. The shell is told once, on the main thread (g_collabCalls.hostLost),
+// so the user knows that later changes stay on this computer.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +14,7 @@
 // greets the peers; the host's connection back is then counted.
 void WatchJoinedHost(uint32_t hostIpv4);
 
-// Whether the watched host has gone since the join.
+// Whether the watched host has gone since the join (the session is over).
 bool JoinedHostLost();
 
 // The server's connection threads: a connection from source whose hello

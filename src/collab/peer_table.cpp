@@ -14,6 +14,10 @@ std::atomic<bool> g_peerTableChanged{false};
 
 namespace {
 
+// Set by EndPeerTable: the session is over and nobody is added again until
+// the table is reset or replaced (g_peerTableLock).
+bool g_tableEnded = false;
+
 void CloseEntrySocket(PeerRecord& entry) {
   if (entry.socket > 0) ShutdownSocket(entry.socket);
   entry.socket = 0;
@@ -53,6 +57,7 @@ void ClearPeerTable() {
   CriticalSectionGuard guard(g_peerTableLock);
   std::memset(g_peerTable, 0, sizeof g_peerTable);
   g_peerCount.store(0);
+  g_tableEnded = false;
   g_peerTableChanged = true;
 }
 
@@ -65,12 +70,23 @@ void ResetPeerTable() {
   StoreIdentity(self, g_ownIdentity);
   GbkCopyToField(self.ip, kPeerIpSize, OwnIpText());
   g_peerCount.store(1);
+  g_tableEnded = false;
+  g_peerTableChanged = true;
+}
+
+void EndPeerTable() {
+  CriticalSectionGuard guard(g_peerTableLock);
+  for (int i = 0; i < g_peerCount.load(); ++i) CloseEntrySocket(g_peerTable[i]);
+  std::memset(g_peerTable, 0, sizeof g_peerTable);
+  g_peerCount.store(0);
+  g_tableEnded = true;
   g_peerTableChanged = true;
 }
 
 int AddOrUpdatePeer(std::string_view address, const UserIdentity& identity) {
   if (!IsDottedAddress(address)) return -1;
   CriticalSectionGuard guard(g_peerTableLock);
+  if (g_tableEnded) return -1;
   int index = FindWithLockHeld(address);
   if (index < 0) {
     int count = g_peerCount.load();
@@ -145,6 +161,7 @@ bool InstallReceivedPeerTable(const PeerRecord* records, uint32_t count) {
     StoreIdentity(entry, records[i].identity);
   }
   g_peerCount.store(static_cast<int32_t>(count));
+  g_tableEnded = false;
   g_peerTableChanged = true;
   return true;
 }

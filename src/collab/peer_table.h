@@ -69,9 +69,14 @@ extern std::atomic<bool> g_peerTableChanged;
 void ClearPeerTable();
 // This instance alone, as SELF. Outgoing sockets of earlier entries closed.
 void ResetPeerTable();
+// Ends this instance's part in the session: every outgoing socket closed,
+// the table empty (so no change event is built), and nobody added again
+// until the table is reset or replaced by a join.
+void EndPeerTable();
 // Adds or updates the entry of address (identity stored with bytes 48..
 // zeroed; an old outgoing socket closed; state KNOWN). The index, or -1 when
-// the table is full or the address text is not a dotted IPv4 address.
+// the table is full or ended, or the address text is not a dotted IPv4
+// address.
 int AddOrUpdatePeer(std::string_view address, const UserIdentity& identity);
 // Removes the entry of address, closing its socket. 0, or -1 when none.
 int RemovePeerByIp(std::string_view address);

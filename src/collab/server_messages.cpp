@@ -35,7 +35,7 @@ struct Connection {
   int fd;
   uint32_t source;
   std::string address;   // the source's text; a hello may confirm it
-  const std::function<void()>& onGreeted;
+  const std::function<bool()>& onGreeted;
   uint32_t acceptedAt;   // GetTickCount() when the connection was taken
   int stallMs;
   bool dataAllowed = false;
@@ -50,9 +50,8 @@ struct Connection {
     const uint32_t spent = GetTickCount() - acceptedAt;
     return spent >= static_cast<uint32_t>(stallMs) ? 0 : stallMs - static_cast<int>(spent);
   }
-  void MarkGreeted() {
-    if (!Greeted() && onGreeted) onGreeted();
-  }
+  // False when the server let the connection go before it greeted.
+  bool MarkGreeted() { return Greeted() || !onGreeted || onGreeted(); }
 };
 
 // Receives exactly size bytes before the greeting's time runs out: every
@@ -92,8 +91,7 @@ bool GreetingValid(const Connection& c, const PeerGreeting& g) {
 
 bool OnAnnounce(Connection& c) {
   PeerGreeting g{};
-  if (!ReadBody(c, &g, sizeof g) || !GreetingValid(c, g)) return false;
-  c.MarkGreeted();
+  if (!ReadBody(c, &g, sizeof g) || !GreetingValid(c, g) || !c.MarkGreeted()) return false;
   c.dataAllowed = true;
   AddOrUpdatePeer(c.address, g.identity);
   return true;
@@ -102,8 +100,7 @@ bool OnAnnounce(Connection& c) {
 bool OnHello(Connection& c) {
   PeerHello hello{};
   if (!ReadBody(c, reinterpret_cast<uint8_t*>(&hello) + 2, sizeof hello - 2)) return false;
-  if (!GreetingValid(c, hello.greeting)) return false;
-  c.MarkGreeted();
+  if (!GreetingValid(c, hello.greeting) || !c.MarkGreeted()) return false;
   c.eventsAllowed = true;
   if (!c.fromJoinedHost) c.fromJoinedHost = HostConnectionGreeted(c.source);
   if (hello.flag == 1) return true;
@@ -124,7 +121,7 @@ bool OnCapacity(Connection& c) {
 
 bool OnNameProbe(Connection& c) {
   char name[kNameProbeSize] = {};
-  if (WorkspaceServable()) {
+  if (WorkspaceServable() && !JoinedHostLost()) {
     CriticalSectionGuard guard(g_discoveryLock);
     std::memcpy(name, g_hostedWorkspaceName, sizeof name);
   }
@@ -214,8 +211,11 @@ bool OnObject(Connection& c, bool body) {
   ObjectKey key;
   std::memcpy(&key, request, sizeof key);
   int64_t nominal = ObjectFileSize(key.kind);
-  if (nominal > 0 && !KeyDateInRange(key)) return false;
-  if (nominal <= 0) return ReplyU32(c, static_cast<uint32_t>(static_cast<int32_t>(nominal)));
+  // An image's size is its file's, found below; other kinds without a
+  // positive size name no file.
+  const bool sized = nominal > 0 || IsImageKind(key.kind);
+  if (sized && !KeyDateInRange(key)) return false;
+  if (!sized) return ReplyU32(c, static_cast<uint32_t>(static_cast<int32_t>(nominal)));
   if (body && !IsCaseKind(key.kind)) return ReplyU32(c, 0);
   if ((key.kind & 0x7FFF) == kKindTimelineMonth && !body) {
     auto block = std::make_unique<TimelineMonth>();
@@ -275,8 +275,12 @@ bool OnBye(Connection& c) {
 
 bool Dispatch(Connection& c, uint16_t type) {
   if (c.capacityAnswered && !c.Greeted() && type != MSG_ANNOUNCE) return false;
-  if (type >= kFirstChangeCode && type <= kLastChangeCode && type != kUnusedChangeCode)
-    return OnChangeEvent(c, type);
+  const bool event = type >= kFirstChangeCode && type <= kLastChangeCode && type != kUnusedChangeCode;
+  // A joined copy whose host has gone takes part in no session any more.
+  if ((event || type == MSG_ANNOUNCE || type == MSG_PEER_HELLO || type == MSG_BYE) &&
+      JoinedHostLost())
+    return false;
+  if (event) return OnChangeEvent(c, type);
   switch (type) {
     case MSG_HEARTBEAT: return true;
     case MSG_NAME_PROBE: return OnNameProbe(c);
@@ -306,7 +310,7 @@ bool Dispatch(Connection& c, uint16_t type) {
 
 }  // namespace
 
-void ServeCollabConnection(int fd, uint32_t peerIpv4, const std::function<void()>& onGreeted) {
+void ServeCollabConnection(int fd, uint32_t peerIpv4, const std::function<bool()>& onGreeted) {
   Connection c{fd, peerIpv4, FormatIpv4(peerIpv4), onGreeted, GetTickCount(),
                CollabStallTimeoutMs()};
   SetCollabNoDelay(fd);
@@ -323,5 +327,4 @@ void ServeCollabConnection(int fd, uint32_t peerIpv4, const std::function<void()
     if (!Dispatch(c, type)) break;
   }
   if (c.fromJoinedHost) HostConnectionEnded(c.source);
-  ShutdownSocket(fd);
 }

@@ -18,7 +18,8 @@
 #include <cstdint>
 #include <functional>
 
-// Runs the message loop until the connection ends; closes the socket.
-// peerIpv4 is the address the connection came from; onGreeted is called
-// once, when the connection's greeting has been accepted.
-void ServeCollabConnection(int fd, uint32_t peerIpv4, const std::function<void()>& onGreeted);
+// Runs the message loop until the connection ends; the caller closes the
+// socket. peerIpv4 is the address the connection came from; onGreeted is
+// called once, when the connection's greeting has been accepted, and ends
+// the connection when it returns false.
+void ServeCollabConnection(int fd, uint32_t peerIpv4, const std::function<bool()>& onGreeted);

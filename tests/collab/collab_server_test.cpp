@@ -145,9 +145,21 @@ TEST(CollabServer, HostilePeersAreDroppedAndNothingOfTheirsIsApplied) {
   ASSERT_TRUE(SendBytes(fd, request(ObjectKey{kKindProblem, 0, 5, 9, 0, 0, 2026, 3, 4, 5, 6})));
   ASSERT_EQ(RecvAll(fd, &size, 4), 0);
   EXPECT_EQ(size, 0xFFFFFFFFu);  // no file for that kind
-  ASSERT_TRUE(SendBytes(fd, request(ObjectKey{kKindCaseImage, 0, 5, 9, 0, 0, 2026, 3, 4, 5, 6})));
+  ObjectKey image{kKindCaseImage, 0, 5, 9, 0, 0, 2026, 3, 4, 5, 6};
+  ASSERT_TRUE(SendBytes(fd, request(image)));
   ASSERT_EQ(RecvAll(fd, &size, 4), 0);
   EXPECT_EQ(size, 0u);  // a missing image
+  std::string imagePath;
+  ASSERT_EQ(ObjectKeyToPath(kKindCaseImage, &imagePath, &image, 0), kPathBuilt);
+  MakeObjectDirs(image);
+  std::vector<uint8_t> imageBytes(1000, 0x5A);
+  ASSERT_TRUE(ReplaceFileContents(imagePath, imageBytes.data(), imageBytes.size()));
+  ASSERT_TRUE(SendBytes(fd, request(image)));
+  ASSERT_EQ(RecvAll(fd, &size, 4), 0);
+  ASSERT_EQ(size, imageBytes.size());  // an image's size is its file's
+  std::vector<uint8_t> gotImage(imageBytes.size());
+  ASSERT_EQ(RecvAll(fd, gotImage.data(), static_cast<int32_t>(gotImage.size())), 0);
+  EXPECT_EQ(gotImage, imageBytes);
   ASSERT_TRUE(SendBytes(fd, request(board)));
   ASSERT_EQ(RecvAll(fd, &size, 4), 0);
   ASSERT_EQ(size, kBoardRecordSize);

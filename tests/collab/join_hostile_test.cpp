@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -182,13 +183,8 @@ TEST_F(JoinHostile, BadStreamsFailTheJoinAndLeaveNothingBehind) {
     Script script;
     int32_t result;
   } cases[] = {
-      {"the stream leaves out the board", {0, 0, SendCase}, kJoinBadStream},
-      {"the board's case is missing", {0, 0, SendBoard}, kJoinBadStream},
       {"image above the cap",
        {0, 0, [](int fd) { SendItem(fd, Key(kKindCaseImage, 3), std::vector<uint8_t>(5000)); }},
-       kJoinBadStream},
-      {"item of a kind with no file",
-       {0, 0, [](int fd) { SendItem(fd, Key(kKindProblem, 3), std::vector<uint8_t>(10)); }},
        kJoinBadStream},
       {"case key in month 13",
        {0, 0,
@@ -214,6 +210,68 @@ TEST_F(JoinHostile, BadStreamsFailTheJoinAndLeaveNothingBehind) {
   std::string text;
   EXPECT_TRUE(g_joinStatus.TakeReport(&seen, &text));
   EXPECT_EQ(text, "线上协作已达限制。");
+}
+
+class JoinDrops : public JoinHostile {
+ protected:
+  JoinDrops() : JoinHostile(52) {}
+  // The files of the copy named "案例", by path below its folder.
+  std::vector<std::string> Copied() const {
+    std::vector<std::string> names;
+    fs::path copy = fs::path(g_joinWorkspaceFolder) / fs::path(u8"案例");
+    for (const auto& e : fs::recursive_directory_iterator(copy))
+      if (e.is_regular_file()) names.push_back(fs::relative(e.path(), copy).generic_string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  void RemoveCopy() {
+    fs::remove_all(fs::path(g_joinWorkspaceFolder) / fs::path(u8"案例"));
+    fs::remove(fs::path(g_joinWorkspaceFolder) / fs::path(u8"案例.tqs"));
+  }
+};
+
+// Items of kinds a copy has no place for are read past and dropped, and a
+// board or case the host could not read is simply missing: the join goes on
+// and keeps everything else, writing nothing for what it dropped.
+TEST_F(JoinDrops, ItemsOfOtherKindsAndMissingBoardsOrCasesDoNotStopTheJoin) {
+  const std::string board = "0/frame/2026/01/02/03_04_05_00000007.frame";
+  const std::string head = "1/case/2026/01/02/03_04_05_00000008.case";
+  const std::string body = "1/case/2026/01/02/03_04_05_00000008_BODY.case";
+  auto unknownItems = [](int fd) {
+    SendItem(fd, Key(kKindProblem, 3), std::vector<uint8_t>(10, 0xEE));
+    ObjectKey deleted = Key(static_cast<uint16_t>(kKindCaseNote | kKindDeletedFlag), 4);
+    SendItem(fd, deleted, std::vector<uint8_t>(kCaseItemSize, 0xEE));
+    ObjectKey strange = Key(0x4242, 5, 13);  // no date either: nothing is built from it
+    SendItem(fd, strange, std::vector<uint8_t>(200000, 0xEE));
+  };
+  struct Case {
+    const char* what;
+    std::function<void(int)> stream;
+    std::vector<std::string> files;  // besides the roots, frame header and header
+  } cases[] = {
+      {"items of other kinds around the board and case",
+       [&](int fd) {
+         unknownItems(fd);
+         SendBoard(fd);
+         unknownItems(fd);
+         SendCase(fd);
+       },
+       {board, head, body}},
+      {"the board the frame lists is missing", SendCase, {head, body}},
+      {"the case the board lists is missing", SendBoard, {board}},
+  };
+  for (Case& c : cases) {
+    ASSERT_EQ(JoinAs("案例", {0, 0, c.stream}), kJoinOk) << c.what;
+    std::vector<std::string> want = c.files;
+    for (const char* always : {"0/frame/2026_01_02_030405_00000009", "0/frame/root.frame",
+                               "0/problem/root.problem", "0/sentry/root.sentry",
+                               "0/timeline/root.timeline"})
+      want.push_back(always);
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(Copied(), want) << c.what;
+    EXPECT_EQ(g_joinStatus.phase.load(), JoinPhase::kIdle);
+    RemoveCopy();
+  }
 }
 
 class JoinNames : public JoinHostile {

@@ -11,6 +11,7 @@
 // events and prints how many there are), "hostlost" (waits up to five
 // seconds for the joined host to go and prints 1 when it went, else 0).
 // A join prints its result, its last status text and the load's result.
+// The session commands are listed with SessionCommand below.
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "board/state/board_views.h"
 #include "collab/change_event_builders.h"
 #include "collab/change_event_queue.h"
 #include "collab/collab_calls.h"
@@ -108,6 +110,35 @@ bool JoinHost(const std::string& prefix) {
   return true;
 }
 
+// ---- Session commands: edits made the way a user makes them ------------
+//
+// "newboard <name>": what the new-board box's confirm calls (NewBoard), then
+// the autosave thread's send of the outgoing queue; prints "queued <n>",
+// the change events the edit queued. "session": "lost <0|1> peers <n>",
+// whether the joined host has gone and how many entries the peer table has.
+bool SessionCommand(const std::string& line) {
+  if (line.rfind("newboard ", 0) == 0) {
+    if (!ChangeEventSenderSet()) SetChangeEventSender(SendChangeToPeers);
+    const int32_t before = OutgoingChangeCount();
+    if (NewBoard(line.substr(9).c_str(), -1) != 0) {
+      std::cout << "refused" << std::endl;
+      return true;
+    }
+    const int32_t queued = OutgoingChangeCount() - before;
+    SendQueuedChangeEvents();
+    std::cout << "queued " << queued << std::endl;
+    return true;
+  }
+  if (line == "session") {
+    std::cout << "lost " << (JoinedHostLost() ? 1 : 0) << " peers " << g_peerCount.load()
+              << std::endl;
+    return true;
+  }
+  return false;
+}
+
+// ---- End of session commands --------------------------------------------
+
 void Serve() {
   std::string line;
   while (std::getline(std::cin, line)) {
@@ -138,6 +169,7 @@ void Serve() {
       for (int i = 0; i < 500 && !JoinedHostLost(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       std::cout << (JoinedHostLost() ? 1 : 0) << std::endl;
+    } else if (SessionCommand(line)) {
     } else {
       std::cout << "?" << std::endl;
     }
