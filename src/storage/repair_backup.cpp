@@ -1,7 +1,5 @@
 #include "storage/repair_backup.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
@@ -10,7 +8,6 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/unique_fd.h"
 #include "storage/object_key.h"
 #include "storage/store_file.h"
 
@@ -59,14 +56,13 @@ std::string_view ParentOf(std::string_view relative) {
 }
 
 // Puts a copy into the set so that it appears under its name only whole:
-// written to a temporary beside it, flushed and renamed, then the folder
-// flushed, before the caller rewrites the original. A kill half-way leaves
-// a temporary ("name.XXXXXX"), never an empty or cut file that looks kept.
-bool WriteCopy(const std::string& copy, std::string_view folder, const std::string& bytes) {
+// written to a temporary beside it, synced and renamed, then the folder
+// synced (ReplaceFileContents), before the caller rewrites the original. A
+// kill half-way leaves a temporary ("name.XXXXXX"), never an empty or cut
+// file that looks kept; the next open removes it.
+bool WriteCopy(const std::string& copy, const std::string& bytes) {
   if (g_storeCreateFault && g_storeCreateFault(copy)) return false;
-  if (!ReplaceFileContents(copy, bytes.data(), bytes.size())) return false;
-  UniqueFd dir(OpenFd(folder, O_RDONLY | O_DIRECTORY));
-  return dir.valid() && ::fsync(dir.get()) == 0;
+  return ReplaceFileContents(copy, bytes.data(), bytes.size());
 }
 
 }  // namespace
@@ -90,7 +86,7 @@ bool BackUpBeforeRepair(std::string_view path) {
   if (folder.empty()) return false;
   std::string_view relative = PathInWorkspace(path);
   std::string parent = folder + std::string(ParentOf(relative));
-  if (!MakeDirs(parent) || !WriteCopy(folder + std::string(relative), parent, original))
+  if (!MakeDirs(parent) || !WriteCopy(folder + std::string(relative), original))
     return false;
   set.kept.emplace(path);
   return true;

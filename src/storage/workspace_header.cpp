@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/gbk.h"
 #include "platform/workspace_lock.h"
+#include "storage/folder_sync.h"
 #include "storage/object_key.h"
 #include "storage/scrambled_file.h"
 
@@ -165,6 +166,7 @@ HeaderResult SaveWorkspaceHeader() {
 }
 
 void CloseWorkspaceHeader() {
+  SyncQueuedFolders();  // the last saves' names on the disk before the hold ends
   HeldWorkspace& held = Held();
   std::lock_guard guard(held.lock);
   held.folderLock.Release();
