@@ -1,7 +1,6 @@
 #include "storage/repair_backup.h"
 
 
-#include <cerrno>
 #include <ctime>
 #include <mutex>
 #include <set>
@@ -65,6 +64,16 @@ bool WriteCopy(const std::string& copy, const std::string& bytes) {
   return ReplaceFileContents(copy, bytes.data(), bytes.size());
 }
 
+// Where a file's copy goes in the set: under its path in the workspace, or,
+// for the header that lies beside the workspace folder, under its own name
+// at the top of the set.
+std::string_view PathInSet(std::string_view path) {
+  std::string_view relative = PathInWorkspace(path);
+  if (relative.size() < path.size()) return relative;
+  size_t cut = path.find_last_of("\\/");
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
 }  // namespace
 
 void BeginRepairSet() {
@@ -84,7 +93,7 @@ bool BackUpBeforeRepair(std::string_view path) {
   if (!ReadWholeFile(path, &original)) return !PathExists(path);  // nothing there to keep
   const std::string& folder = FolderLocked(set);
   if (folder.empty()) return false;
-  std::string_view relative = PathInWorkspace(path);
+  std::string_view relative = PathInSet(path);
   std::string parent = folder + std::string(ParentOf(relative));
   if (!MakeDirs(parent) || !WriteCopy(folder + std::string(relative), original))
     return false;
@@ -99,7 +108,7 @@ void NoteRepair(std::string_view what, std::string_view path) {
   if (folder.empty()) return;
   FileHandle notes(OpenFile(folder + "notes.txt", "ab"));
   if (!notes) return;
-  std::string line = std::string(what) + ": " + std::string(PathInWorkspace(path)) + "\n";
+  std::string line = std::string(what) + ": " + std::string(PathInSet(path)) + "\n";
   std::fwrite(line.data(), 1, line.size(), notes.get());
 }
 

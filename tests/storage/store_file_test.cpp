@@ -129,9 +129,13 @@ TEST_F(StoreFileTest, EveryWriterReplacesItsFileAndNeverWritesIntoIt) {
       if (steps[i].first != kStoreNamed) continue;
       const std::string& target = steps[i].second;
       wroteIt = wroteIt || target == OsPath(path);
-      ASSERT_GT(i, 0u) << w.what;
-      EXPECT_EQ(steps[i - 1].first, kStoreDataSynced) << w.what << ": " << target;
-      EXPECT_EQ(steps[i - 1].second.rfind(target + ".tmp-", 0), 0u) << w.what << ": " << steps[i - 1].second;
+      // The step before, on the saving thread (the folder-sync thread's
+      // steps fall anywhere in between).
+      size_t j = i;
+      while (j > 0 && steps[j - 1].first == kStoreFolderSynced) --j;
+      ASSERT_GT(j, 0u) << w.what;
+      EXPECT_EQ(steps[j - 1].first, kStoreDataSynced) << w.what << ": " << target;
+      EXPECT_EQ(steps[j - 1].second.rfind(target + ".tmp-", 0), 0u) << w.what << ": " << steps[j - 1].second;
       EXPECT_NE(std::find(steps.begin() + static_cast<std::ptrdiff_t>(i), steps.end(),
                           std::pair{kStoreFolderSynced, target}),
                 steps.end())
