@@ -1,8 +1,14 @@
 // What one save of a case costs: the record alone (a moved or restyled card)
 // and the record with its body (an edited card, as the autosave writes it),
-// each to a workspace on the disk the temporary folder is on.
+// each to a workspace on the disk the temporary folder is on. A save syncs
+// each file's data before the file takes its name and the folder after;
+// beside it, the same files replaced without any sync, as saves were before
+// they had to last through a power cut.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -63,6 +69,33 @@ void Save(benchmark::State& state, int mode) {
 void BM_SaveCaseRecord(benchmark::State& state) { Save(state, 0); }
 void BM_SaveCaseWithBody(benchmark::State& state) { Save(state, 2); }
 
+// The record and body replaced as a save replaces them, minus the syncs:
+// a temporary beside each file, swapped in, the old one removed.
+bool ReplaceUnsynced(const std::string& path, const void* data, size_t size) {
+  const std::string os = OsPath(path), temporary = os + ".bench";
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool written = ::write(fd, data, size) == static_cast<ssize_t>(size);
+  if (::close(fd) != 0 || !written) return false;
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, os.c_str(), RENAME_EXCHANGE) != 0) return false;
+  return ::unlink(temporary.c_str()) == 0;
+}
+
+void BM_CaseWithBodyUnsynced(benchmark::State& state) {
+  SaveWorkspace ws;
+  CaseRecord* record = GetCaseRecord(ws.ref);
+  const CaseBody* body = GetCaseBody(ws.ref);
+  std::string recordPath, bodyPath;
+  ObjectKeyToPath(record->ownKey.kind, &recordPath, &record->ownKey, 0);
+  ObjectKeyToPath(record->ownKey.kind, &bodyPath, &record->ownKey, 1);
+  for (auto _ : state) {
+    ++record->x;
+    if (!ReplaceUnsynced(recordPath, record, kCaseRecordSize) ||
+        !ReplaceUnsynced(bodyPath, body, kCaseBodySize))
+      state.SkipWithError("the write failed");
+  }
+}
+
 // For comparison in the same run: the record written into its file in
 // place, as saves once did (a kill half-way left the file torn).
 void BM_RecordWrittenInPlace(benchmark::State& state) {
@@ -80,6 +113,7 @@ void BM_RecordWrittenInPlace(benchmark::State& state) {
 
 BENCHMARK(BM_SaveCaseRecord)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveCaseWithBody)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CaseWithBodyUnsynced)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordWrittenInPlace)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

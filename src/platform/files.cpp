@@ -97,9 +97,16 @@ bool ReplaceFileContents(std::string_view path, const void* data, size_t size) {
   bool ok = WriteAll(fd.get(), static_cast<const uint8_t*>(data), size) &&
             ::fchmod(fd.get(), mode) == 0 && ::fsync(fd.get()) == 0;
   ok = fd.Close() && ok;
-  if (ok && ::rename(tmp.c_str(), os.c_str()) == 0) return true;
-  ::unlink(tmp.c_str());
-  return false;
+  if (!ok || ::rename(tmp.c_str(), os.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  // The new name on the disk too: the replace has lasted once this returns.
+  size_t cut = os.find_last_of('/');
+  std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : os.substr(0, cut);
+  UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.valid()) ::fsync(dir.get());
+  return true;
 }
 
 bool ReadWholeFile(std::string_view path, std::string* out, size_t maxBytes) {

@@ -31,9 +31,10 @@ int64_t FileLength(std::string_view path);
 // Moves a file; fails (false) when the target exists, never replacing it.
 bool RenameNoReplace(std::string_view from, std::string_view to);
 
-// Replaces a file's whole content so that a crash leaves either the old or
-// the new file: writes a temporary file in the same folder, flushes it, and
-// renames it over. Keeps the old file's mode when there is one.
+// Replaces a file's whole content so that a crash or a power cut leaves
+// either the old or the new file: writes a temporary file in the same
+// folder ("name.XXXXXX"), syncs it, renames it over and syncs the folder.
+// Keeps the old file's mode when there is one.
 bool ReplaceFileContents(std::string_view path, const void* data, size_t size);
 
 // Reads a whole file (at most maxBytes). False when missing or too long.

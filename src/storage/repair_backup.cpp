@@ -1,16 +1,12 @@
 #include "storage/repair_backup.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <ctime>
 #include <mutex>
 #include <set>
 
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/unique_fd.h"
 #include "storage/object_key.h"
 #include "storage/store_file.h"
 
@@ -59,14 +55,23 @@ std::string_view ParentOf(std::string_view relative) {
 }
 
 // Puts a copy into the set so that it appears under its name only whole:
-// written to a temporary beside it, flushed and renamed, then the folder
-// flushed, before the caller rewrites the original. A kill half-way leaves
-// a temporary ("name.XXXXXX"), never an empty or cut file that looks kept.
-bool WriteCopy(const std::string& copy, std::string_view folder, const std::string& bytes) {
+// written to a temporary beside it, synced and renamed, then the folder
+// synced (ReplaceFileContents), before the caller rewrites the original. A
+// kill half-way leaves a temporary ("name.XXXXXX"), never an empty or cut
+// file that looks kept; the next open removes it.
+bool WriteCopy(const std::string& copy, const std::string& bytes) {
   if (g_storeCreateFault && g_storeCreateFault(copy)) return false;
-  if (!ReplaceFileContents(copy, bytes.data(), bytes.size())) return false;
-  UniqueFd dir(OpenFd(folder, O_RDONLY | O_DIRECTORY));
-  return dir.valid() && ::fsync(dir.get()) == 0;
+  return ReplaceFileContents(copy, bytes.data(), bytes.size());
+}
+
+// Where a file's copy goes in the set: under its path in the workspace, or,
+// for the header that lies beside the workspace folder, under its own name
+// at the top of the set.
+std::string_view PathInSet(std::string_view path) {
+  std::string_view relative = PathInWorkspace(path);
+  if (relative.size() < path.size()) return relative;
+  size_t cut = path.find_last_of("\\/");
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
 }  // namespace
@@ -88,9 +93,9 @@ bool BackUpBeforeRepair(std::string_view path) {
   if (!ReadWholeFile(path, &original)) return !PathExists(path);  // nothing there to keep
   const std::string& folder = FolderLocked(set);
   if (folder.empty()) return false;
-  std::string_view relative = PathInWorkspace(path);
+  std::string_view relative = PathInSet(path);
   std::string parent = folder + std::string(ParentOf(relative));
-  if (!MakeDirs(parent) || !WriteCopy(folder + std::string(relative), parent, original))
+  if (!MakeDirs(parent) || !WriteCopy(folder + std::string(relative), original))
     return false;
   set.kept.emplace(path);
   return true;
@@ -103,7 +108,7 @@ void NoteRepair(std::string_view what, std::string_view path) {
   if (folder.empty()) return;
   FileHandle notes(OpenFile(folder + "notes.txt", "ab"));
   if (!notes) return;
-  std::string line = std::string(what) + ": " + std::string(PathInWorkspace(path)) + "\n";
+  std::string line = std::string(what) + ": " + std::string(PathInSet(path)) + "\n";
   std::fwrite(line.data(), 1, line.size(), notes.get());
 }
 

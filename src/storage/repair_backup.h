@@ -2,15 +2,16 @@
 // mend, so that any mend can be undone by hand: a dated folder
 // "repair\" YYYY_MM_DD_hhmmss "\" in the workspace folder holds each file
 // under its own path in the workspace, and "notes.txt" there lists what was
-// mended, one GBK line each. Nothing reads them back; README.md says how a
-// user puts a set back.
+// mended, one GBK line each. The workspace header, which lies beside the
+// workspace folder, is kept under its own name at the top of the set.
+// Nothing reads them back; README.md says how a user puts a set back.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 // Starts a new set: the next copy or note goes into a new dated folder.
-// The repair pass starts one at every open.
+// Every open starts one as it opens the header.
 void BeginRepairSet();
 
 // Keeps the original of a file in the current set before it is rewritten,

@@ -13,8 +13,10 @@
 
 #include "platform/files.h"
 #include "platform/unique_fd.h"
+#include "storage/folder_sync.h"
 
 StoreCreateFault g_storeCreateFault = nullptr;
+std::atomic<StoreSyncProbe> g_storeSyncProbe{nullptr};
 
 std::string FormatText(const char* format, ...) {
   va_list args;
@@ -50,6 +52,20 @@ bool ReadAtOffset(FILE* f, int64_t offset, void* data, size_t size) {
 
 namespace {
 
+void Probe(StoreSyncStep step, const std::string& osPath) {
+  if (StoreSyncProbe probe = g_storeSyncProbe.load()) probe(step, osPath);
+}
+
+// The data of a written file on the disk. A file system that keeps nothing
+// to sync (EINVAL) has nothing to lose either.
+bool SyncData(int fd) {
+  int r;
+  do {
+    r = ::fdatasync(fd);
+  } while (r != 0 && errno == EINTR);
+  return r == 0 || errno == EINVAL;
+}
+
 bool WriteAll(int fd, const void* data, size_t size) {
   const auto* p = static_cast<const uint8_t*>(data);
   while (size > 0) {
@@ -78,8 +94,12 @@ class Temporary {
       fd_.reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
       if (!fd_.valid() && errno != EEXIST) break;
     }
-    written_ = fd_.valid() && WriteAll(fd_.get(), data, size);
+    // Synced before it may take the name: on ext4 a swap, unlike a rename
+    // over a file, does not make the data go first, and a power cut would
+    // leave the name on an empty file.
+    written_ = fd_.valid() && WriteAll(fd_.get(), data, size) && SyncData(fd_.get());
     written_ = fd_.Close() && written_;
+    if (written_) Probe(kStoreDataSynced, path_);
   }
   ~Temporary() {
     if (!published_ && !path_.empty()) ::unlink(path_.c_str());
@@ -97,20 +117,20 @@ class Temporary {
                                     RENAME_NOREPLACE)
                       : ::rename(path_.c_str(), osTarget.c_str());
     published_ = r == 0;
+    if (published_) Named(osTarget);
     return published_;
   }
 
   // Swaps the file with the existing target in one step and removes the old
-  // one, now under the temporary's name. A plain rename over a file makes
-  // ext4 start writing the new file out to the disk before the rename
-  // (its guard against a power cut), at most tenths of a millisecond a save
-  // on a busy disk; a swap does not. False when the target is gone (a save
-  // never creates a file). A file system that cannot swap gets the rename.
+  // one, now under the temporary's name. False when the target is gone (a
+  // save never creates a file). A file system that cannot swap gets the
+  // rename.
   bool Swap(const std::string& osTarget) {
     if (!written_) return false;
     if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, osTarget.c_str(), RENAME_EXCHANGE) == 0) {
       ::unlink(path_.c_str());
       published_ = true;
+      Named(osTarget);
       return true;
     }
     if (errno != EINVAL && errno != ENOSYS) return false;
@@ -118,6 +138,11 @@ class Temporary {
   }
 
  private:
+  void Named(const std::string& osTarget) {
+    Probe(kStoreNamed, osTarget);
+    SyncFolderSoon(osTarget);
+  }
+
   std::string path_;
   UniqueFd fd_;
   bool written_ = false;

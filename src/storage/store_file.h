@@ -3,6 +3,7 @@
 // system path handed to the platform layer.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -28,9 +29,11 @@ bool ReadAtOffset(FILE* f, int64_t offset, void* data, size_t size);
 // either as it was or as it was meant to be: no file is written in place.
 // The bytes go to a temporary file beside the target, which is renamed onto
 // the target's name once it holds all of them; the rename is atomic, so a
-// kill leaves at most a stray temporary beside an intact file. Nothing is
-// synced to the disk: the data is in the kernel once written, and a killed
-// process cannot lose that (a power cut can, as before).
+// kill leaves at most a stray temporary beside an intact file. A power cut
+// must too: the temporary's data is on the disk before it takes the name,
+// so that no name ever reaches the disk ahead of its content (an empty or
+// cut record would keep the workspace from opening); the folder holding the
+// name is flushed soon after by another thread (folder_sync.h).
 
 // Replaces the whole existing file at path with size bytes of data. False,
 // with the file as it was, when the path names no regular file (saves never
@@ -81,3 +84,15 @@ bool ReadRecordFile(std::string_view path, void* data, size_t size);
 // anything is written.
 using StoreCreateFault = bool (*)(std::string_view path);
 extern StoreCreateFault g_storeCreateFault;
+
+// A seam for tests: while set, told of each step that makes a write
+// durable, in the order they happen. A power cut cannot be made in a test;
+// the order is what keeps a name from reaching the disk without its data.
+enum StoreSyncStep : uint8_t {
+  kStoreDataSynced,    // the new content is on the disk (path: the temporary)
+  kStoreNamed,         // it holds the target's name (path: the target)
+  kStoreFolderSynced,  // the name is on the disk (path: the target; heard on the
+                       // folder-sync thread)
+};
+using StoreSyncProbe = void (*)(StoreSyncStep step, std::string_view osPath);
+extern std::atomic<StoreSyncProbe> g_storeSyncProbe;

@@ -1,5 +1,6 @@
 #include "storage/workspace_header.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -7,8 +8,11 @@
 #include "platform/files.h"
 #include "platform/gbk.h"
 #include "platform/workspace_lock.h"
+#include "storage/folder_sync.h"
 #include "storage/object_key.h"
+#include "storage/repair_backup.h"
 #include "storage/scrambled_file.h"
+#include "storage/temporary_sweep.h"
 
 WorkspaceHeader g_workspaceHeader;
 std::string g_workspaceFilePath;
@@ -60,7 +64,21 @@ size_t LastDotOfFileName(std::string_view path) {
   return dot == nameStart ? std::string_view::npos : dot;
 }
 
+// Set by each open: its header file held no header.
+std::atomic<bool> g_headerFoundDamaged{false};
+
+// A header file that holds no header (emptied or cut short by a power cut,
+// or not a header container at all) opens with the defaults; they replace
+// it once its original is kept in the repair set, so that the next open
+// does not find it again.
+void MendDamagedHeader() {
+  if (!BackUpBeforeRepair(g_workspaceFilePath) || SaveWorkspaceHeader() != kHeaderOk) return;
+  NoteRepair("工作区设置文件损坏，已换成默认设置（视图锁密码已清除）", g_workspaceFilePath);
+}
+
 }  // namespace
+
+bool HeaderFoundDamaged() { return g_headerFoundDamaged; }
 
 std::string_view WorkspaceFolderOfHeader(std::string_view headerPath) {
   size_t dot = LastDotOfFileName(headerPath);
@@ -137,6 +155,9 @@ bool HoldWorkspaceLock() {
 HeaderResult OpenWorkspaceHeader(HeaderPacing* pacing) {
   if (g_workspaceFilePath.empty()) return kHeaderBadPath;
   if (!HoldWorkspaceLock()) return kHeaderInUse;
+  // What this open mends goes into one set, the header's own mend first.
+  BeginRepairSet();
+  SweepStoreTemporaries();
 
   if (!PathExists(g_workspaceFilePath)) {
     SetWorkspaceHeaderDefaults(&g_workspaceHeader);
@@ -148,12 +169,15 @@ HeaderResult OpenWorkspaceHeader(HeaderPacing* pacing) {
   WorkspaceHeader image;
   SetWorkspaceHeaderDefaults(&image);
   int64_t length = FileLength(g_workspaceFilePath);
-  if (length >= 0 && length <= kWorkspaceHeaderFileMax)
-    ReadScrambledFile(g_workspaceFilePath, &image, sizeof image);  // the image only on success
+  const bool whole = length >= 0 && length <= kWorkspaceHeaderFileMax &&
+                     ReadScrambledFile(g_workspaceFilePath, &image, sizeof image) ==
+                         kScrambledFileOk;  // the image only on success
   g_workspaceHeader = image;
 
   if (pacing) *pacing = HeaderPacing{};
   NormaliseWorkspaceHeader(&g_workspaceHeader);
+  g_headerFoundDamaged = !whole && length >= 0;
+  if (g_headerFoundDamaged) MendDamagedHeader();
   return kHeaderOk;
 }
 
@@ -165,6 +189,7 @@ HeaderResult SaveWorkspaceHeader() {
 }
 
 void CloseWorkspaceHeader() {
+  SyncQueuedFolders();  // the last saves' names on the disk before the hold ends
   HeldWorkspace& held = Held();
   std::lock_guard guard(held.lock);
   held.folderLock.Release();

@@ -155,15 +155,25 @@ struct HeaderPacing {
   int32_t noThrottleSecondsOnUpdate = 20;  // while a newer version is known
 };
 
-// Opens the header: a missing file is created with the defaults; then the
+// Opens the header. Holding the workspace, it first starts the open's
+// repair set and removes the temporaries killed writers left
+// (temporary_sweep.h). A missing file is created with the defaults; then the
 // file is read and unscrambled into g_workspaceHeader, which is normalised,
 // and *pacing (when given) receives the pacing for a newly opened workspace.
 // A file that cannot be read, is longer than 4,096 bytes or is not a header
-// container leaves the defaults in the image and the file as it was.
-// kHeaderOk; kHeaderBadPath when no path is set; kHeaderInUse when another
-// holder has the workspace open (nothing is read or written, *pacing
-// untouched).
+// container (empty, cut short) leaves the defaults in the image; such a
+// file is damage: its original is kept in the repair set, the defaults
+// replace it and the mend is noted, and HeaderFoundDamaged says so until
+// the next open (the view-lock password and every setting are gone, and
+// the user must hear it). A file that cannot be read at all stays as it
+// is. kHeaderOk; kHeaderBadPath when no path is set; kHeaderInUse when
+// another holder has the workspace open (nothing is read or written,
+// *pacing untouched).
 HeaderResult OpenWorkspaceHeader(HeaderPacing* pacing = nullptr);
+
+// Whether the last OpenWorkspaceHeader found a header file holding no
+// header and opened with the defaults.
+bool HeaderFoundDamaged();
 
 // Scrambles g_workspaceHeader and replaces the header file whole: the new
 // content is written beside it and renamed over it, so a crash leaves the

@@ -85,7 +85,6 @@ LoadResult RepairWorkspace() {
   std::string frameFolder = g_workspaceRoot + "0\\frame\\";
   if (!IsDirectory(frameFolder) || !PathExists(frameFolder + "root.frame")) return kLoadNoFrameRoot;
   if (!HoldWorkspaceLock()) return kLoadWorkspaceUnavailable;
-  BeginRepairSet();
   FolderListingScope listings;
 
   ClearFrameTables();

@@ -8,12 +8,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/unique_fd.h"
+#include "storage/folder_sync.h"
 #include "storage/problem_store.h"
 #include "storage/sentry_store.h"
 #include "workspace_fixture.h"
@@ -98,12 +103,45 @@ TEST_F(StoreFileTest, EveryWriterReplacesItsFileAndNeverWritesIntoIt) {
          EXPECT_EQ(CreateSentry("新岗哨", stamp), 1);
        }},
   };
+  // Each write is made durable as data, name, folder, in that order: a
+  // name on the disk ahead of its data is an empty file after a power cut.
+  // Heard on this thread and on the folder-sync thread.
+  static std::mutex stepsLock;
+  static std::vector<std::pair<StoreSyncStep, std::string>> steps;
+  g_storeSyncProbe = [](StoreSyncStep step, std::string_view p) {
+    std::lock_guard guard(stepsLock);
+    steps.emplace_back(step, p);
+  };
   for (const Writer& w : writers) {
     const std::string path = w.file();
     const std::string before = Contents(path);
     UniqueFd old(OpenFd(path, O_RDONLY));
     ASSERT_TRUE(old.valid()) << w.what;
+    {
+      std::lock_guard guard(stepsLock);
+      steps.clear();
+    }
     w.write();
+    SyncQueuedFolders();
+    std::lock_guard guard(stepsLock);
+    bool wroteIt = false;
+    for (size_t i = 0; i < steps.size(); ++i) {
+      if (steps[i].first != kStoreNamed) continue;
+      const std::string& target = steps[i].second;
+      wroteIt = wroteIt || target == OsPath(path);
+      // The step before, on the saving thread (the folder-sync thread's
+      // steps fall anywhere in between).
+      size_t j = i;
+      while (j > 0 && steps[j - 1].first == kStoreFolderSynced) --j;
+      ASSERT_GT(j, 0u) << w.what;
+      EXPECT_EQ(steps[j - 1].first, kStoreDataSynced) << w.what << ": " << target;
+      EXPECT_EQ(steps[j - 1].second.rfind(target + ".tmp-", 0), 0u) << w.what << ": " << steps[j - 1].second;
+      EXPECT_NE(std::find(steps.begin() + static_cast<std::ptrdiff_t>(i), steps.end(),
+                          std::pair{kStoreFolderSynced, target}),
+                steps.end())
+          << w.what << ": " << target;
+    }
+    EXPECT_TRUE(wroteIt) << w.what;
     // The file the name held before is untouched; the name holds a new one.
     struct stat was, now;
     ASSERT_EQ(::fstat(old.get(), &was), 0);
@@ -113,6 +151,7 @@ TEST_F(StoreFileTest, EveryWriterReplacesItsFileAndNeverWritesIntoIt) {
     EXPECT_EQ(::pread(old.get(), kept.data(), kept.size(), 0), static_cast<ssize_t>(kept.size()));
     EXPECT_EQ(kept, before) << w.what;
   }
+  g_storeSyncProbe = nullptr;
   EXPECT_EQ(Temporaries(), 0);
   Close();
   EXPECT_EQ(Open(), kLoadDone);

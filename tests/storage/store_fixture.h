@@ -33,6 +33,7 @@ class StoreTest : public ::testing::Test {
 
   void TearDown() override {
     g_storeCreateFault = nullptr;
+    g_storeSyncProbe = nullptr;
     ClearWorkspaceStores();
     std::filesystem::remove_all(dir_);
   }

@@ -109,7 +109,7 @@ TEST_F(WorkspaceHeaderTest, OpenNormalisesSkinWindowAndPassword) {
   }
 }
 
-TEST_F(WorkspaceHeaderTest, UnreadableHeaderLeavesDefaultsAndTheFile) {
+TEST_F(WorkspaceHeaderTest, UnreadableHeaderOpensWithTheDefaultsWhichReplaceIt) {
   const std::string bad[] = {
       std::string(ScrambledContainerSize(kWorkspaceHeaderSize), '\x5A'),  // right size, not ours
       std::string(5000, '\0'),                                            // over 4,096 bytes
@@ -124,9 +124,11 @@ TEST_F(WorkspaceHeaderTest, UnreadableHeaderLeavesDefaultsAndTheFile) {
     EXPECT_EQ(+g_workspaceHeader.searchX, 99999);
     EXPECT_EQ(+g_workspaceHeader.selectedProblem, -1);
     EXPECT_EQ(+g_workspaceHeader.skin, 3);
-    std::string after;
-    ASSERT_TRUE(ReadWholeFile(headerPath_, &after));
-    EXPECT_EQ(after, bytes);
+    EXPECT_TRUE(HeaderFoundDamaged());
+    WorkspaceHeader stored = Stored();
+    EXPECT_EQ(std::memcmp(&stored, &g_workspaceHeader, sizeof stored), 0);
+    ASSERT_EQ(OpenWorkspaceHeader(), kHeaderOk);
+    EXPECT_FALSE(HeaderFoundDamaged());
   }
 }
 

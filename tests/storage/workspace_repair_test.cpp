@@ -16,7 +16,9 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/workspace_lock.h"
 #include "storage/repair_backup.h"
+#include "storage/scrambled_file.h"
 #include "storage/store_file.h"
 #include "workspace_fixture.h"
 
@@ -530,6 +532,118 @@ TEST_F(WorkspaceRepairTest, PuttingBackARepairSetAndTheLostFileGivesTheWorkspace
   EXPECT_EQ(RepairSetFolder(), "");
   ExpectEveryLinkOnItsCase();
   for (const NodeRef& ref : cases) EXPECT_EQ(LinksOf(ref.frame, ref.board, ref.slot), 4u);
+}
+
+TEST_F(WorkspaceRepairTest, TheOpenRemovesTheStoresTemporariesAndNothingElse) {
+  MakeStandardWorkspace();
+  const NodeRef c = AddCase(0, 0, "甲");
+  const std::string caseFile = CaseFile(c, 0);
+  const std::string board = BoardFile(0, 0);
+  const std::string frameHeader = HeaderFile(0);
+  Close();
+  const std::map<std::string, std::string> files = WorkspaceFiles();
+  struct Row {
+    std::string path;
+    bool swept;
+  };
+  const std::string beside = dir_ + "/";
+  const Row rows[] = {
+      {caseFile + ".tmp-4242-7", true},                    // a save or creation killed
+      {board + ".Ab3dE9", true},                           // a repair's rewrite killed
+      {frameHeader + ".x1Y2z3", true},                     // a frame header's, in 0\frame
+      {At("0\\timeline\\root.timeline.tmp-1-0"), true},
+      {At("repair\\2020_01_01_000000\\0\\frame\\root.frame.Q1w2E3"), true},  // a copy kept
+      {beside + "ws.tqs.K9k9K9", true},                    // the header's save killed
+      {beside + "other.tqs.K9k9K9", false},                // another workspace's
+      {At("notes.docx.Ab3dE9"), false},                    // not a store file's
+      {At("0\\problem\\x.problem.tmp-1"), false},          // not the whole shape
+      {At("0\\problem\\x.problem.tmp-1-a"), false},
+      {At("0\\sentry\\") + frameHeader.substr(frameHeader.rfind('\\') + 1) + ".Ab3dE9",
+       false},                                             // a header's shape, not in 0\frame
+      {At("1\\img\\photo.jpg.part"), false},
+  };
+  for (const Row& row : rows) {
+    ASSERT_TRUE(MakeDirs(row.path.substr(0, row.path.find_last_of("\\/"))));
+    ASSERT_TRUE(ReplaceFileContents(row.path, "old", 3)) << row.path;
+  }
+  // A link and a folder of a temporary's name stay, and so does what the
+  // link points to.
+  const std::string outside = dir_ + "/outside.case.tmp-1-1";
+  ASSERT_TRUE(ReplaceFileContents(outside, "mine", 4));
+  const std::string link = At("0\\frame\\root.frame.tmp-5-5");
+  ASSERT_EQ(::symlink(OsPath(outside).c_str(), OsPath(link).c_str()), 0);
+  const std::string folder = At("0\\frame\\root.frame.tmp-6-6");
+  ASSERT_TRUE(MakeDirs(folder));
+
+  // Open elsewhere: nothing is touched.
+  {
+    WorkspaceLock other;
+    ASSERT_TRUE(other.Acquire(OsPath(g_workspaceRoot.substr(0, g_workspaceRoot.size() - 1))));
+    ClearWorkspaceStores();
+    EXPECT_EQ(OpenWorkspaceHeader(), kHeaderInUse);
+    for (const Row& row : rows) EXPECT_TRUE(PathExists(row.path)) << row.path;
+  }
+
+  ASSERT_EQ(Open(), kLoadDone);
+  const std::string set = RepairSetFolder();
+  ASSERT_FALSE(set.empty());
+  std::string notes;
+  ASSERT_TRUE(ReadWholeFile(set + "notes.txt", &notes));
+  for (const Row& row : rows) {
+    EXPECT_EQ(PathExists(row.path), !row.swept) << row.path;
+    const bool inside = row.path.rfind(g_workspaceRoot, 0) == 0;
+    const std::string named = inside ? row.path.substr(g_workspaceRoot.size()) : row.path.substr(beside.size());
+    EXPECT_EQ(notes.find(": " + named + "\n") != std::string::npos, row.swept) << row.path;
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(OsPath(link)));
+  EXPECT_EQ(Contents(outside), "mine");
+  EXPECT_TRUE(IsDirectory(folder));
+  // The workspace's own files are all there as they were.
+  const std::map<std::string, std::string> after = WorkspaceFiles();
+  for (const auto& [file, bytes] : files) {
+    auto found = after.find(file);
+    ASSERT_NE(found, after.end()) << file;
+    EXPECT_TRUE(found->second == bytes) << file;
+  }
+}
+
+TEST_F(WorkspaceRepairTest, AHeaderHoldingNoHeaderIsKeptReplacedNotedAndReported) {
+  ASSERT_EQ(SetWorkspacePath((dir_ + "/ws.tqs").c_str()), kHeaderOk);
+  MakeStandardWorkspace();
+  std::strcpy(g_workspaceHeader.viewLockPassword, "secret");
+  ASSERT_EQ(SaveWorkspaceHeader(), kHeaderOk);
+  std::string whole;
+  ASSERT_TRUE(ReadWholeFile(g_workspaceFilePath, &whole));
+  Close();
+  const std::string rows[] = {
+      "",                                                         // a power cut before its data
+      whole.substr(0, whole.size() / 2),                         // cut short
+      std::string(ScrambledContainerSize(kWorkspaceHeaderSize), '\x5A'),  // the size, not a header
+      std::string(5000, '\0'),                                   // longer than any header
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(SetWorkspacePath((dir_ + "/ws" + std::to_string(i) + ".tqs").c_str()), kHeaderOk);
+    MakeStandardWorkspace();
+    Close();
+    ASSERT_TRUE(ReplaceFileContents(g_workspaceFilePath, rows[i].data(), rows[i].size()));
+
+    ASSERT_EQ(Open(), kLoadDone);
+    EXPECT_TRUE(HeaderFoundDamaged());
+    EXPECT_STREQ(g_workspaceHeader.viewLockPassword, "");
+    const std::string set = RepairSetFolder();
+    const std::string name = "ws" + std::to_string(i) + ".tqs";
+    EXPECT_EQ(Contents(set + name), rows[i]);  // the original, at the top of the set
+    EXPECT_TRUE(NotesName(set, name));
+    WorkspaceHeader stored;
+    EXPECT_EQ(ReadScrambledFile(g_workspaceFilePath, &stored, sizeof stored), kScrambledFileOk);
+    Close();
+
+    ASSERT_EQ(Open(), kLoadDone);  // mended once
+    EXPECT_FALSE(HeaderFoundDamaged());
+    EXPECT_EQ(RepairSetFolder(), "");
+    Close();
+  }
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
+#include "board/state/main_thread_tasks.h"
 #include "board/state/view_state.h"
 #include "collab/collab_server.h"
 #include "platform/gbk.h"
 #include "platform/threads.h"
+#include "shell/view/user_notice.h"
 #include "storage/timeline.h"
 #include "storage/workspace_header.h"
 #include "storage/workspace_load.h"
@@ -63,6 +65,12 @@ int LoadWorkspaceThread() {
                   static_cast<int>(result));
     return FailLoad(message);
   }
+  if (HeaderFoundDamaged())
+    PostMainThreadTask([] {
+      ShowNotice(
+          "工作区的设置文件已损坏，已按默认设置打开：视图锁密码已清除，窗口与面板恢复默认。"
+          "原文件保存在工作区的 repair 文件夹中。");
+    });
   SetWorkspaceServable(true);
   g_startLoad.finished = true;
   return 0;

@@ -3,6 +3,8 @@
 #include "platform/draw.h"
 #include "platform/gbk.h"
 #include "platform/workspace_lock.h"
+#include "board/state/main_thread_tasks.h"
+#include "shell/view/user_notice.h"
 #include "shell/commands/help_links.h"
 #include "shell_fixture.h"
 
@@ -291,6 +293,20 @@ TEST(WorkspaceFileName, StartsAfterTheLastSeparatorThatIsAWholeCharacter) {
   EXPECT_EQ(FileNameOffset("C:\\ws\\plan.tqs"), 6u);
   // 0x5C as the second byte of a double-byte character is no separator.
   EXPECT_EQ(FileNameOffset("/ws/\x81\x5C" "ab.tqs"), 4u);
+}
+
+TEST_F(StartPageTest, AWorkspaceWhoseHeaderWasEmptiedOpensAndTheUserHearsOfIt) {
+  std::string path = MakeRecentWorkspace("cut");
+  ASSERT_TRUE(ReplaceFileContents(path, "", 0));  // a power cut before its data
+  RunMainThreadTasks();
+  ClearNotices();
+
+  Click(RowX(), RowY(RecentRow("cut")));
+  ASSERT_TRUE(WaitForLoad()) << g_startLoad.StatusText();
+  RunMainThreadTasks();  // the frame loop's first step
+  ASSERT_TRUE(NoticeShown());
+  EXPECT_NE(NoticeText().find("视图锁密码已清除"), std::string::npos) << NoticeText();
+  ClearNotices();
 }
 
 }  // namespace

@@ -1,0 +1,17 @@
+// Folders whose entries a save changed, flushed to the disk by a thread of
+// their own. A save syncs its file's data itself, before the file takes its
+// name, and that order alone keeps a power cut from leaving a name on an
+// empty file; flushing the folder only makes the name itself last, and on a
+// busy disk it costs as much again as the data. So the saving thread (the
+// main one, or one holding the case lock) hands it over and goes on.
+#pragma once
+
+#include <string>
+
+// Queues the folder of osPath (an OS path) to be synced, soon; the sync
+// probe hears kStoreFolderSynced for osPath once it is.
+void SyncFolderSoon(const std::string& osPath);
+
+// Returns once every folder queued before the call has been synced: at the
+// end of a workspace's use, so that a closed workspace is on the disk whole.
+void SyncQueuedFolders();

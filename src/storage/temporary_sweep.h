@@ -1,0 +1,30 @@
+// The temporaries a killed writer leaves: a save writes the new content
+// beside its file and renames it over, so a kill between the two leaves a
+// whole file and a stray temporary (up to 64 KB) that nothing reads again.
+// The open removes them while it holds the workspace, and names each in
+// the notes of its repair set (repair_backup.h).
+//
+// Only the store's own names are touched, regular files only (never a link,
+// never what a link points to):
+//   "<file>.tmp-<pid>-<n>"  a replace or creation of any store file
+//                           (store_file.h), anywhere in the workspace folder;
+//   "<file>.XXXXXX"         (six letters or digits) a whole-file rewrite
+//                           (ReplaceFileContents) of a record file: one whose
+//                           name ends in .case, .frame, .timeline, .problem,
+//                           .sentry or .jpg, or a frame header in a "0\frame"
+//                           folder (the workspace's own or a repair set's);
+//                           and "<header>.XXXXXX" beside the workspace folder,
+//                           a cut save of its header.
+#pragma once
+
+#include <string_view>
+
+// Whether a file name, in the folder of the given path relative to the
+// workspace folder ("0\frame", "repair\...\0\frame", "" for the workspace
+// folder itself), is a store temporary.
+bool IsStoreTemporaryName(std::string_view name, std::string_view folderInWorkspace);
+
+// Removes the temporaries of the open workspace (g_workspaceRoot) and of its
+// header (g_workspaceFilePath); the caller holds the workspace lock. The
+// number removed.
+int SweepStoreTemporaries();
