@@ -185,7 +185,7 @@ TEST(ProgramMesh, TwoProgramsEndTheSameAfterRaisesSwitchesAndConcurrentTyping) {
   // Typed on the host, then another card clicked: the raise saves it, and
   // the next pass sends it although no card is dirty by then.
   EXPECT_EQ(host.Ask("type 0 abc"), "ok");
-  EXPECT_EQ(host.Ask("raise 1"), "ok");
+  EXPECT_EQ(host.Ask("raise 1"), "top 1");
   host.Ask("tick");
   mesh.Settle();
   EXPECT_EQ(joiner.Ask("body 0").rfind("abc", 0), 0u);
@@ -223,7 +223,7 @@ TEST(ProgramMesh, TwoProgramsEndTheSameAfterRaisesSwitchesAndConcurrentTyping) {
 TEST(ProgramMesh, ThreeProgramsEndTheSame) {
   Mesh mesh(48, 2);
   EXPECT_EQ(mesh[1].Ask("type 0 one"), "ok");
-  EXPECT_EQ(mesh[1].Ask("raise 1"), "ok");
+  EXPECT_EQ(mesh[1].Ask("raise 1"), "top 1");
   mesh[1].Ask("tick");
   mesh.Settle();
   EXPECT_EQ(mesh[2].Ask("type 1 two"), "ok");

@@ -10,7 +10,7 @@
 //
 // Commands ("slot" is a card slot of the shown board):
 //   type <slot> <text>   click into the card's body and type the text (ASCII)
-//   raise <slot>         click the card's title, raising it
+//   raise <slot>         the raise a press on the card makes; the top card's slot
 //   switch <board>       show another board of frame 0 (and wait for it)
 //   tick                 one autosave pass: save dirty cards, send events
 //   settle               run frames until peers' events have come and applied
@@ -93,7 +93,7 @@ bool Host() {
     const auto made = StoreNewCase(i == 0 ? "甲" : "乙", &key, 1, 0, 0, std::make_unique<CaseBody>());
     if (made.status != kCaseOk) return false;
     CaseRecord* record = GetCaseRecord(made.ref);
-    record->x = 420 + 400 * i;
+    record->x = 230 + 530 * i;
     record->y = 380;
     record->page = kPageBody;
     if (SaveCaseRecord(2, made.ref) != kCaseOk) return false;
@@ -175,8 +175,10 @@ std::string Do(const std::string& line) {
     CCaseView* card = Card(slot);
     if (!card) return "no card";
     if (command == "raise") {
-      Click(card->x + 40, card->y + 12);
-      return "ok";
+      // The press's raise, as the mouse dispatcher makes it.
+      RaiseAndFocusAt(card->x + card->width - 30, card->bodyOriginY + 60);
+      Frames(2);
+      return "top " + std::to_string(g_caseViewOrder[0]);
     }
     std::string text;
     std::getline(in >> std::ws, text);
