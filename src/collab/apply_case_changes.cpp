@@ -7,6 +7,7 @@
 #include "board/cards/case_view.h"
 #include "board/cards/case_view_hooks.h"
 #include "board/cards/map_markers.h"
+#include "board/cases/card_saves.h"
 #include "board/cases/case_links.h"
 #include "board/cases/received_case.h"
 #include "board/cases/stored_case_changes.h"
@@ -23,11 +24,9 @@
 
 namespace {
 
-// Saves a changed case (mode 0) under the store lock.
-void Save(const NodeRef& ref) {
-  CriticalSectionGuard guard(g_caseStoreLock);
-  SaveCaseRecord(0, ref);
-}
+// Saves a changed case (mode 0) under the store lock; a failure joins the
+// failed saves, as a local change's would.
+void Save(const NodeRef& ref) { SaveChangedRecordLocked(ref); }
 
 // The shown card of the case, when it shows this very record.
 CCaseView* ShownCardHolding(const NodeRef& ref, const CaseRecord* record) {
@@ -120,7 +119,7 @@ ApplyResult EditValue(const ChangeEvent& event, const NodeRef& ref) {
     CopyValueName(record->valueNames[v], event);
     record->values[v] = coding::GetI32(payload + kChangeNamedValueAt);
     std::memcpy(&record->overlayValues[v], payload + kChangeStackedEntryAt, kChangeStackedEntrySize);
-    SaveCaseRecord(0, ref);
+    SaveChangedRecordWithLockHeld(ref);
   }
   RenderShownPage(ref, record);
   RefreshAssessments(ref);
@@ -163,7 +162,7 @@ ApplyResult DeleteValue(const ChangeEvent& event, const NodeRef& ref) {
   }
   RefreshValuePages();
   RefreshAssessments(ref);
-  SaveCaseRecordLocked(ref);
+  Save(ref);
   return kApplyDone;
 }
 
@@ -212,18 +211,32 @@ ApplyResult ApplyCaseContent(const IncomingChange& change, const NodeRef& ref) {
       !SameCaseKey(received->ownKey, record->ownKey))
     return kApplyDropped;
   CriticalSectionGuard guard(g_caseStoreLock);
+  CCaseView* card = ShownCardHolding(ref, record);
+  // Text typed here and not saved yet is never written over: it is saved
+  // now and sent, so every copy ends with it. The same for a case kept
+  // after a failed save (its memory copy is the newest): it is sent once
+  // its save succeeds.
+  if (card && card->body.dirty) {
+    SaveDirtyCardWithLockHeld(*card, ref);
+    return kApplyDropped;
+  }
+  if (CaseKeptUnsentWithLockHeld(record->ownKey)) return kApplyDropped;
   // The last word of the record is its body link: it stays.
   std::memcpy(record, received, offsetof(CaseRecord, bodyLinkWord));
   if (CaseBody* body = GetCaseBody(ref)) {
     std::memcpy(body, change.data.data() + kCaseRecordSize, kCaseBodySize);
     SanitiseCaseBody(body);
   }
-  if (CCaseView* card = ShownCardHolding(ref, record)) {
+  if (card) {
     LayoutBody(*card, -1);
     CaretLineFromOffset(*card);
     card->RenderPage(1);
     card->LoadLinks();
   }
-  SaveCaseRecord(2, ref);
+  // The peer's content is its own: a failed save is retried, but not sent
+  // back.
+  const CaseResult saved = SaveCaseRecord(2, ref);
+  ReportCaseSave(saved, record);
+  if (saved != kCaseOk) KeepUnsavedCaseWithLockHeld(ref, false);
   return kApplyDone;
 }

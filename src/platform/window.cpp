@@ -89,6 +89,11 @@ bool is_run() {
   return W().handle != 0 && Backend().IsOpen();
 }
 
+void CancelWindowClose() {
+  std::lock_guard g(W().lock);
+  if (W().handle != 0) Backend().CancelClose();
+}
+
 void setcaption(const char* gbkCaption) {
   auto& w = W();
   std::lock_guard g(w.lock);

@@ -36,6 +36,9 @@ void initgraph(int width, int height, int flags);
 void closegraph();
 WindowHandle getHWnd();
 bool is_run();                               // false once the window was closed
+// Takes back the user's close of the window (the program asked and the user
+// chose to stay): is_run() is true again.
+void CancelWindowClose();
 void setcaption(const char* gbkCaption);
 
 // ---- frames ----

@@ -13,6 +13,7 @@ class WindowBackend {
   virtual bool Create(int x, int y, int width, int height, const std::string& gbkCaption) = 0;
   virtual void Destroy() = 0;
   virtual bool IsOpen() = 0;
+  virtual void CancelClose() = 0;  // a close the user asked for is taken back
   virtual void SetCaption(const std::string& gbkCaption) = 0;
   virtual void Present(const FramePixels& frame) = 0;
   virtual void PumpEvents() = 0;  // into the input queues; each raises RequestRedraw

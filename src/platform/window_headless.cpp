@@ -58,6 +58,10 @@ class HeadlessWindow final : public WindowBackend {
     std::lock_guard g(S().lock);
     return S().state.open && !S().closedByUser;
   }
+  void CancelClose() override {
+    std::lock_guard g(S().lock);
+    S().closedByUser = false;
+  }
   void SetCaption(const std::string& caption) override {
     std::lock_guard g(S().lock);
     S().state.caption = caption;

@@ -88,6 +88,7 @@ class SdlWindow final : public WindowBackend {
   }
 
   bool IsOpen() override { return window_ && !closed_; }
+  void CancelClose() override { closed_ = false; }
 
   void SetCaption(const std::string& caption) override {
     if (window_) SDL_SetWindowTitle(window_, GbkToUtf8(caption).c_str());

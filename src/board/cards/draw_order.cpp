@@ -35,14 +35,13 @@ void FocusCaseView(int32_t slot) {
     std::swap(carry, g_caseViewOrder[i]);
     ++i;
   }
-  // 5. The card that loses the top is saved now, in its own frame; a save
-  // that fails leaves it dirty for the autosave to try again.
+  // 5. The card that loses the top is saved now, in its own frame, and sent
+  // to the peers; a save that fails leaves it dirty for the autosave to try
+  // again.
   if (i > 0 && HasSlot(formerTop)) {
-    CCaseView* former = g_caseViews[formerTop];
-    if (former && former->body.dirty) {
-      CriticalSectionGuard guard(g_caseStoreLock);
-      SaveCardWithLockHeld(*former, 2, ShownCaseRef(formerTop));
-    }
+    CriticalSectionGuard guard(g_caseStoreLock);
+    if (CCaseView* former = g_caseViews[formerTop])
+      SaveDirtyCardWithLockHeld(*former, ShownCaseRef(formerTop));
   }
   // 6.
   if (g_caseViewCount > 0)

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "board/cards/case_view.h"
+#include "board/cases/card_saves.h"
 #include "board/cases/case_links.h"
 #include "board/state/shown_board.h"
 #include "platform/threads.h"
@@ -70,7 +71,7 @@ void RemoveMarkerWithLinks(CaseRecord* record, CCaseView* card, const NodeRef& r
     RemoveEntryAt(card->markerBoxes, card->markerBoxCount, static_cast<uint32_t>(m));
     --card->markerBoxCount;
   }
-  SaveCaseRecord(0, ref);
+  SaveChangedRecordWithLockHeld(ref);
 }
 
 }  // namespace
@@ -116,7 +117,7 @@ void RemovePickedLinks(const MarkerPick& pick, const NodeRef& ref) {
     RemoveLinkOf(ref, record, code);
     removed = true;
   }
-  if (removed) SaveCaseRecord(0, ref);
+  if (removed) SaveChangedRecordLocked(ref);
 }
 
 void RemovePickedLinksOnBoard(const MarkerPick& pick, int32_t frame, int32_t board) {

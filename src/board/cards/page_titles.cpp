@@ -6,6 +6,7 @@
 #include "board/body/body_layout.h"
 #include "board/cards/case_view.h"
 #include "board/cards/case_view_tables.h"
+#include "board/cases/card_saves.h"
 #include "board/state/main_thread_tasks.h"
 #include "platform/gbk.h"
 #include "platform/http.h"
@@ -130,7 +131,7 @@ void ApplyFetchedTitle(const NodeRef& where, const ObjectKey& key, int32_t slot,
     if (shown) {
       shown->body.dirty = 1;
     } else {
-      SaveCaseRecord(0, where);  // its card is gone: store it now
+      SaveChangedRecordWithLockHeld(where);  // its card is gone: store it now
     }
   }
   if (shown) {

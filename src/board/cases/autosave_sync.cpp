@@ -9,7 +9,6 @@
 #include "board/state/board_load_progress.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
-#include "collab/change_event_builders.h"
 #include "collab/change_event_queue.h"
 #include "platform/clock.h"
 #include "platform/gbk.h"
@@ -27,28 +26,28 @@ std::atomic<int32_t> g_passesRunning{0};
 
 bool BoardLoading() { return g_boardLoadProgress < 100.0f; }
 
-// Saves one card when it is dirty and nothing stands in the way; under
-// g_caseStoreLock, which every freeing of a card takes too.
-bool SaveDirtyCard(int orderIndex) {
+enum CardSave { kCardClean, kCardSaved, kCardUnsaved };
+
+// Saves one card (and queues its content for the peers) when it is dirty
+// and nothing stands in the way; under g_caseStoreLock, which every freeing
+// of a card takes too. `ending`: the program's own last save, which the end
+// of the program does not stop.
+CardSave SaveDirtyCard(int orderIndex, bool ending) {
   CriticalSectionGuard guard(g_caseStoreLock);
-  if (BoardLoading() || g_caseViewCount <= 0 || IsAppEnding(g_appState)) return false;
+  if (BoardLoading() || g_caseViewCount <= 0 || (!ending && IsAppEnding(g_appState))) return kCardClean;
   const int32_t slot = g_caseViewOrder[orderIndex];
-  if (slot < 0 || slot >= kCaseSlots) return false;
+  if (slot < 0 || slot >= kCaseSlots) return kCardClean;
   CCaseView* view = g_caseViews[slot];
-  if (!view || view->body.dirty == 0) return false;
+  if (!view || view->body.dirty == 0) return kCardClean;
   const NodeRef ref{0, g_currentFrame, ShownBoard(), slot};
-  CaseRecord* record = GetCaseRecord(ref);
-  if (!record) return false;
-  if (SaveCardWithLockHeld(*view, 2, ref) != kCaseOk) return false;  // still dirty: the next pass tries again
-  if (auto event = NewCaseEvent(CASE_CONTENT, ref, record->ownKey)) {
-    SetChangeEventName(event.get(), FieldText(record->title, sizeof record->title));
-    QueueChangeEvent(std::move(event));
-  }
-  return true;
+  if (!GetCaseRecord(ref)) return kCardClean;
+  // Still dirty after a failure: the next pass tries again.
+  return SaveCardWithLockHeld(*view, 2, ref) == kCaseOk ? kCardSaved : kCardUnsaved;
 }
 
-// The dirty cards saved; -1 when the pass does nothing at all.
-int SaveDirtyCardsOfShownBoard() {
+// The dirty cards saved; -1 when the pass does nothing at all. `unsaved`
+// counts those whose save failed.
+int SaveDirtyCardsOfShownBoard(bool ending = false, int* unsaved = nullptr) {
   int count = 0;
   {
     // Board records and card views change under this lock on other threads.
@@ -57,8 +56,11 @@ int SaveDirtyCardsOfShownBoard() {
     count = g_caseViewCount;
   }
   int saved = 0;
-  for (int i = 0; i < count && i < kCaseViewOrderSize; ++i)
-    if (SaveDirtyCard(i)) ++saved;
+  for (int i = 0; i < count && i < kCaseViewOrderSize; ++i) {
+    const CardSave result = SaveDirtyCard(i, ending);
+    if (result == kCardSaved) ++saved;
+    if (result == kCardUnsaved && unsaved) ++*unsaved;
+  }
   return saved;
 }
 
@@ -73,6 +75,12 @@ int AutosavePass() {
 }
 
 int SaveDirtyCards() { return std::max(0, SaveDirtyCardsOfShownBoard()); }
+
+int SaveUnsavedCasesAtEnd() {
+  int unsaved = 0;
+  SaveDirtyCardsOfShownBoard(/*ending=*/true, &unsaved);
+  return unsaved + SaveKeptCasesLocked();
+}
 
 void AutosaveSecond() {
   ++g_autosaveTicks;

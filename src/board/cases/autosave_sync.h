@@ -13,7 +13,7 @@ extern std::atomic<int32_t> g_autosaveTicks;
 // once (its position, record and body) under g_caseStoreLock; its dirty flag
 // is cleared only when the save succeeded, so a failed save is tried again
 // by the next pass. While peers are connected each saved card is announced
-// with a case-content event. Then the queued events are sent and removed.
+// with a case-content event (SaveCardWithLockHeld). Then the queued events are sent and removed.
 // Nothing at all while a board loads or without the shown board's record;
 // no card while the program ends (any negative application state). The
 // number of cards saved.
@@ -23,6 +23,12 @@ int AutosavePass();
 // it does something that may wait on another program. The number of cards
 // saved.
 int SaveDirtyCards();
+
+// The program's last chance, once it is ending and no pass runs
+// (WaitUntilAutosaveRests): the dirty cards of the shown board and the kept
+// cases are saved once more, their content queued for the peers. The number
+// of cases that still could not be written.
+int SaveUnsavedCasesAtEnd();
 
 // One second of the thread: the counters, and the pass when it is due and
 // the main window runs.

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "board/cases/case_links.h"
 #include "board/state/board_hooks.h"
 #include "board/state/main_thread_tasks.h"
 #include "board/state/view_state.h"
+#include "collab/change_event_builders.h"
+#include "collab/change_event_queue.h"
 #include "platform/gbk.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
@@ -42,6 +45,7 @@ constexpr size_t kNoticeTitleBytes = 40;
 struct KeptCase {
   NodeRef ref;
   ObjectKey key;
+  bool content;  // its card was dirty: the peers hear of it once it is saved
 };
 
 // Cases whose card was freed before they could be saved (g_caseStoreLock).
@@ -63,6 +67,15 @@ bool FindKeptCase(KeptCase& kept) {
     }
   }
   return false;
+}
+
+// A case's content has reached its files: the peers get it too. Every save
+// of a dirty card comes through here, so none of them can forget it.
+void QueueCaseContent(const NodeRef& ref, const CaseRecord& record) {
+  if (auto event = NewCaseEvent(CASE_CONTENT, ref, record.ownKey)) {
+    SetChangeEventName(event.get(), FieldText(record.title, sizeof record.title));
+    QueueChangeEvent(std::move(event));
+  }
 }
 
 }  // namespace
@@ -100,18 +113,54 @@ CaseResult SaveCardWithLockHeld(CCaseView& view, int mode, const NodeRef& ref) {
   if (!record) return kCaseBadRef;
   record->x = ScreenToBoard(view.x, g_boardView.originX);
   record->y = ScreenToBoard(view.y, g_boardView.originY);
+  const bool changed = view.body.dirty != 0;
   const CaseResult result = SaveCaseRecord(mode, ref);
   ReportCaseSave(result, record);
-  if (result == kCaseOk) view.body.dirty = 0;
+  if (result != kCaseOk) return result;
+  view.body.dirty = 0;
+  if (changed) QueueCaseContent(ref, *record);
   return result;
 }
 
-void KeepUnsavedCaseWithLockHeld(const NodeRef& ref) {
+CaseResult SaveDirtyCardWithLockHeld(CCaseView& view, const NodeRef& ref) {
+  if (view.body.dirty == 0) return kCaseOk;
+  return SaveCardWithLockHeld(view, 2, ref);
+}
+
+CaseResult SaveChangedRecordWithLockHeld(const NodeRef& ref) {
+  const CaseRecord* record = g_caseGrid.Record(ref.frame, ref.board, ref.slot);
+  const CaseResult result = SaveCaseRecord(0, ref);
+  ReportCaseSave(result, record);
+  if (result == kCaseOk || !record) return result;
+  // Tried again with the other unsaved changes: by the autosave when its
+  // card is shown, else from the kept list.
+  if (CCaseView* card = ShownCardOf(ref); card && card->record == record)
+    card->body.dirty = 1;
+  else
+    KeepUnsavedCaseWithLockHeld(ref, false);
+  return result;
+}
+
+CaseResult SaveChangedRecordLocked(const NodeRef& ref) {
+  CriticalSectionGuard guard(g_caseStoreLock);
+  return SaveChangedRecordWithLockHeld(ref);
+}
+
+void KeepUnsavedCaseWithLockHeld(const NodeRef& ref, bool content) {
   const CaseRecord* record = g_caseGrid.Record(ref.frame, ref.board, ref.slot);
   if (!record) return;
+  for (KeptCase& kept : Kept()) {
+    if (!SameObjectKey(kept.key, record->ownKey)) continue;
+    kept.content = kept.content || content;
+    return;
+  }
+  Kept().push_back(KeptCase{ref, record->ownKey, content});
+}
+
+bool CaseKeptUnsentWithLockHeld(const ObjectKey& key) {
   for (const KeptCase& kept : Kept())
-    if (SameObjectKey(kept.key, record->ownKey)) return;
-  Kept().push_back(KeptCase{ref, record->ownKey});
+    if (kept.content && SameObjectKey(kept.key, key)) return true;
+  return false;
 }
 
 int SaveKeptCasesLocked() {
@@ -122,8 +171,10 @@ int SaveKeptCasesLocked() {
     if (done) NoteFailing(kept[i].key, false);
     else {
       const CaseResult result = SaveCaseRecord(2, kept[i].ref);
-      ReportCaseSave(result, g_caseGrid.Record(kept[i].ref.frame, kept[i].ref.board, kept[i].ref.slot));
+      const CaseRecord* record = g_caseGrid.Record(kept[i].ref.frame, kept[i].ref.board, kept[i].ref.slot);
+      ReportCaseSave(result, record);
       done = result == kCaseOk;
+      if (done && kept[i].content) QueueCaseContent(kept[i].ref, *record);
     }
     if (done) kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
     else ++i;

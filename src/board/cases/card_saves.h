@@ -14,9 +14,22 @@
 
 // Stores the card's screen position into its record and saves it at `ref`
 // (mode 0 the record, mode 2 record and body). A success clears the dirty
-// flag; a failure leaves it set, so a later save tries again. Either way the
-// result is reported (ReportCaseSave). The caller holds g_caseStoreLock.
+// flag and, when it was set, queues the case's content for the peers: every
+// path that saves a changed card (autosave, raise, board unload, quit) comes
+// here, so each saved change is sent once. A failure leaves the flag set, so
+// a later save tries again (and sends). Either way the result is reported
+// (ReportCaseSave). The caller holds g_caseStoreLock.
 CaseResult SaveCardWithLockHeld(CCaseView& view, int mode, const NodeRef& ref);
+// The same with record and body, when the card is dirty (read under the
+// lock, so that two threads never both save and send it); kCaseOk when not.
+CaseResult SaveDirtyCardWithLockHeld(CCaseView& view, const NodeRef& ref);
+
+// Saves the record of a case after a change to it alone (status, form,
+// zoom, markers, values, title ...), reporting the result. A failure joins
+// the failed saves: the case's shown card is marked dirty, so that the
+// autosave saves it again, or, without a card, the case is kept.
+CaseResult SaveChangedRecordWithLockHeld(const NodeRef& ref);
+CaseResult SaveChangedRecordLocked(const NodeRef& ref);
 
 // Reports the result of saving a case the user changed. A streak of
 // failures lasts until every case that failed has been saved; its first
@@ -30,10 +43,15 @@ std::string CaseSaveFailureText(CaseResult result, const CaseRecord* record);
 // ---- Cases whose card was freed unsaved ----------------------------------
 // All under g_caseStoreLock (the ...Locked forms take it themselves).
 
-// Keeps the case at `ref` (identified by its own key) for a later save.
-void KeepUnsavedCaseWithLockHeld(const NodeRef& ref);
+// Keeps the case at `ref` (identified by its own key) for a later save;
+// `content`: its card was dirty, so that save sends the case to the peers.
+void KeepUnsavedCaseWithLockHeld(const NodeRef& ref, bool content);
+// True when the case with this own key is kept for its dirty card: it holds
+// changes made here that neither its files nor the peers have yet.
+bool CaseKeptUnsentWithLockHeld(const ObjectKey& key);
 // Saves the kept cases again (record and body); those saved, or no longer
-// in the grid, leave the list. The number still kept.
+// in the grid, leave the list, and those kept for a dirty card are queued
+// for the peers. The number still kept.
 int SaveKeptCasesLocked();
 int KeptCaseCount();
 // Rereads the cases of a board from disk (ReloadBoardCases) without losing

@@ -6,6 +6,7 @@
 #include "board/cards/case_view.h"
 #include "board/cards/case_view_hooks.h"
 #include "board/cards/map_markers.h"
+#include "board/cases/card_saves.h"
 #include "board/cases/case_links.h"
 #include "platform/gbk.h"
 #include "platform/threads.h"
@@ -49,7 +50,7 @@ StoredChangeResult SetTextForm(const NodeRef& ref, uint16_t form) {
   } else {
     record->form = form;
   }
-  SaveCaseRecord(0, ref);
+  SaveChangedRecordWithLockHeld(ref);
   return kStoredChangeOk;
 }
 
@@ -67,7 +68,7 @@ StoredChangeResult SetCasePhotoForm(int32_t slot, const NodeRef& ref) {
     card->ShowImage(slot, FORM_PHOTO);
   else
     record->form = FORM_PHOTO;
-  SaveCaseRecord(0, ref);
+  SaveChangedRecordWithLockHeld(ref);
   return kStoredChangeOk;
 }
 
@@ -84,7 +85,7 @@ StoredChangeResult SetCaseMapForm(int32_t slot, const NodeRef& ref) {
   } else {
     record->form = FORM_MAP;
   }
-  SaveCaseRecord(0, ref);
+  SaveChangedRecordWithLockHeld(ref);
   return kStoredChangeOk;
 }
 
@@ -102,7 +103,7 @@ StoredChangeResult StepCaseImageZoom(int32_t direction, const NodeRef& ref) {
   }
   record->pictureZoom = static_cast<uint8_t>(zoom < kZoomMin ? kZoomMin : zoom);
   if (CCaseView* card = CardFor(ref, record)) card->ShowImage(record->pictureSlot, card->Form());
-  SaveCaseRecord(0, ref);
+  SaveChangedRecordWithLockHeld(ref);
   return kStoredChangeOk;
 }
 
@@ -124,7 +125,7 @@ StoredChangeResult AddMapMarker(int32_t x, int32_t y, const NodeRef& ref) {
     card->markerBoxes[card->markerBoxCount++] =
         MapMarkerBox{x - kMarkerReach, y - kMarkerReach, x + kMarkerReach, y + kMarkerReach};
   }
-  SaveCaseRecord(0, ref);
+  SaveChangedRecordWithLockHeld(ref);
   return kStoredChangeOk;
 }
 
@@ -140,7 +141,7 @@ StoredChangeResult RenameCase(std::string_view title, const NodeRef& ref) {
     card->MeasureTitle();
     if (card->Form() == FORM_TITLE) card->MoveByTitle(0, 0);
   }
-  SaveCaseRecord(0, ref);
+  SaveChangedRecordWithLockHeld(ref);
   return kStoredChangeOk;
 }
 
@@ -150,6 +151,6 @@ StoredChangeResult SetCaseStatus(int32_t status, const NodeRef& ref) {
   CaseRecord* record = GetCaseRecord(ref);
   if (!record) return kStoredChangeRefused;
   record->status = static_cast<uint8_t>(status);
-  SaveCaseRecord(0, ref);
+  SaveChangedRecordWithLockHeld(ref);
   return kStoredChangeOk;
 }

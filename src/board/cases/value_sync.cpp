@@ -5,6 +5,7 @@
 
 #include "board/cards/case_view.h"
 #include "board/cards/case_view_tables.h"
+#include "board/cases/card_saves.h"
 #include "platform/gbk.h"
 #include "platform/threads.h"
 #include "storage/case_grid.h"
@@ -46,7 +47,7 @@ void CopyValuesTo(const CaseRecord& source, const NodeRef& ref) {
     target->overlayValues[i] = source.overlayValues[i];
   }
   target->valueCount = count;
-  SaveCaseRecord(0, ref);
+  SaveChangedRecordWithLockHeld(ref);
 }
 
 }  // namespace

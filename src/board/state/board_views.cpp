@@ -114,7 +114,7 @@ void SaveLeavingCardWithLockHeld(CCaseView& view) {
   const bool dirty = view.body.dirty != 0;
   if (!moved && !dirty) return;
   if (SaveCardWithLockHeld(view, dirty ? 2 : 0, view.ref) != kCaseOk)
-    KeepUnsavedCaseWithLockHeld(view.ref);
+    KeepUnsavedCaseWithLockHeld(view.ref, dirty);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "analysis/assessment_window.h"
 #include "board/cards/case_view.h"
 #include "board/cards/case_view_tables.h"
+#include "board/cases/card_saves.h"
 #include "board/cases/case_lifecycle.h"
 #include "board/panels/panel_stack.h"
 #include "board/panels/right_bar.h"
@@ -151,7 +152,7 @@ bool ConfirmAddResource(NEWBOX& b) {
     r->values[n] = 0;
     r->valueCount = static_cast<uint16_t>(n + 1);
     view->UpdatePageScroll(2);
-    SaveCaseRecord(0, ref);
+    SaveChangedRecordWithLockHeld(ref);
     if (auto event = NewValueEvent(ADD_VALUE, ref, *r, n)) QueueChangeEvent(std::move(event));
   }
   RefreshAssessmentsForChangedNode(ref);

@@ -7,6 +7,7 @@
 #include "analysis/assessment_window.h"
 #include "board/cards/case_view.h"
 #include "board/cards/case_view_tables.h"
+#include "board/cases/card_saves.h"
 #include "board/cases/stored_case_changes.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/input_state.h"
@@ -215,7 +216,7 @@ void ApplyValue(RenameBox& b, const NodeRef& ref, std::string_view text) {
   } else {
     r->overlayValues[i].amount = v;
   }
-  SaveCaseRecord(0, ref);
+  SaveChangedRecordWithLockHeld(ref);
   if (b.kind != STACKED_VALUE) RefreshAssessmentsForChangedNode(ref);
   if (auto event = NewValueEvent(EDIT_VALUE, ref, *r, i)) QueueChangeEvent(std::move(event));
 }

@@ -11,6 +11,7 @@
 #include "board/cards/case_view_hooks.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cards/draw_order.h"
+#include "board/cases/card_saves.h"
 #include "board/cases/case_lifecycle.h"
 #include "board/cases/case_move.h"
 #include "board/panels/panel_stack.h"
@@ -116,7 +117,7 @@ void ToPhoto(CAutoMenu& menu, CCaseView& view) {
       event->value = i;
       QueueChangeEvent(std::move(event));
     }
-    SaveCaseRecordLocked(view.ref);
+    SaveChangedRecordLocked(view.ref);
   }
   ShowCaseActionBar(menu.region);
 }
@@ -238,7 +239,7 @@ void SetStatus(CAutoMenu& menu, int32_t status) {
     if (!r) return;
     r->status = static_cast<uint8_t>(status);
     r->statusChangeDate = TodayNumber();
-    SaveCaseRecord(0, node);
+    SaveChangedRecordWithLockHeld(node);
     if (auto event = NewCaseEvent(CASE_STATUS, node, r->ownKey)) {
       event->value = status;
       QueueChangeEvent(std::move(event));
@@ -261,7 +262,7 @@ void ToggleAutoStatus(CAutoMenu& menu) {
     r->autoStatusDate = today;
     r->autoStatusTarget = menu.autoStatusRequest;
   }
-  SaveCaseRecord(0, node);
+  SaveChangedRecordWithLockHeld(node);
   if (auto event = NewCaseEvent(AUTO_STATUS, node, r->ownKey)) {
     event->x = r->autoStatusTarget;
     event->y = r->autoStatusDate;
@@ -297,7 +298,7 @@ bool SetAttribute(CAutoMenu& menu, int32_t command) {
         default: return false;
       }
     }
-    SaveCaseRecord(0, node);
+    SaveChangedRecordWithLockHeld(node);
     if (auto event = NewCaseEvent(CASE_ATTRIBUTES, node, r->ownKey)) {
       std::memcpy(event->name, &r->nodeType, 16);
       QueueChangeEvent(std::move(event));
@@ -317,7 +318,7 @@ void SetCloseness(CAutoMenu& menu, int32_t closeness) {
     if (!r || line < 0 || static_cast<uint32_t>(line) >= std::min<uint32_t>(r->linkCount, kLinkSlots))
       return;
     r->links.attributes[line].closeness = static_cast<uint16_t>(closeness);
-    SaveCaseRecord(0, node);
+    SaveChangedRecordWithLockHeld(node);
     if (auto event = NewCaseEvent(LINK_FLAGS, node, r->ownKey)) {
       event->value = line;
       std::memcpy(event->name, &r->links.attributes[line], sizeof r->links.attributes[line]);
@@ -345,7 +346,7 @@ void ClearValue(CAutoMenu& menu) {
   CaseRecord* r = GetCaseRecord(node);
   if (!ValueLineOk(r, menu.valueLine)) return;
   r->values[menu.valueLine] = 0;
-  SaveCaseRecord(0, node);
+  SaveChangedRecordWithLockHeld(node);
   if (auto event = NewValueEvent(EDIT_VALUE, node, *r, menu.valueLine)) QueueChangeEvent(std::move(event));
 }
 
@@ -366,7 +367,7 @@ void DeleteValue(CAutoMenu& menu) {
     r->values[n - 1] = 0;
     r->overlayValues[n - 1] = {};
     r->valueCount = static_cast<uint16_t>(n - 1);
-    SaveCaseRecord(0, node);
+    SaveChangedRecordWithLockHeld(node);
     if (auto event = NewCaseEvent(DELETE_VALUE, node, r->ownKey)) {
       event->value = line;
       QueueChangeEvent(std::move(event));

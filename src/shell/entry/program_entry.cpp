@@ -8,6 +8,7 @@
 #include "board/state/asset_download.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
+#include "collab/change_event_queue.h"
 #include "collab/lan_discovery.h"
 #include "collab/peer_mesh.h"
 #include "platform/canvas_window.h"
@@ -24,6 +25,7 @@
 #include "shell/commands/menu_context.h"
 #include "shell/commands/workspace_file_dialog.h"
 #include "shell/entry/collaboration_start.h"
+#include "shell/entry/end_saves.h"
 #include "shell/entry/frame_draw.h"
 #include "shell/entry/frame_loop.h"
 #include "shell/entry/updater_launch.h"
@@ -158,13 +160,18 @@ int RunMainLoop() {
     } else if (state == RESTART_WINDOW) {
       ResizeMainView(g_windowWidth, g_windowHeight);
     }
-    if (IsAppEnding(state)) return state;
+    if (IsAppEnding(state)) {
+      if (MayEndNow(state)) return state;
+      continue;  // the user is asked first, in the same window
+    }
     PlaceWindowForNextGeneration();
   }
 }
 
 void ShutDown() {
   WaitUntilAutosaveRests();
+  // What the last saves queued reaches the peers before the goodbye.
+  SendQueuedChangeEvents();
   BroadcastBye();
   StopHoverDwell();
   closegraph();

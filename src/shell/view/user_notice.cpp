@@ -33,9 +33,19 @@ constexpr color_t kButtonFill[3][kSkinCount] = {
     {0xFF2E5680, 0xFF2E5680, 0xFF2E5680, 0xFF23649F}};  // pressed
 constexpr color_t kButtonText = 0xFFFFFFFF;
 
-std::deque<std::string> g_notices;
+constexpr int kButtonGap = 24;
+
+struct Notice {
+  std::string text;
+  bool question = false;
+  NoticeAnswer answers[2];
+};
+
+std::deque<Notice> g_notices;
 ButtonState g_buttonState = ButtonState::kNormal;
-bool g_pressOnButton = false;  // the left button went down on it and is held
+ButtonState g_secondState = ButtonState::kNormal;
+int g_pressOn = -1;  // the button (0, 1) the left button went down on and is held
+int g_focus = 1;     // a question's button that Enter chooses
 
 // A scratch image that carries the notice's font for measuring.
 PIMAGE MeasureImage() {
@@ -68,67 +78,111 @@ std::vector<std::string> WrapText(std::string_view text, int width) {
 
 int TextWidth() { return kBoxWidth - 2 * kPadding; }
 
-void CloseFront() {
-  if (!g_notices.empty()) g_notices.pop_front();
-  g_buttonState = ButtonState::kNormal;
+// Closes the notice in front; a question's answer acts once it is gone, so
+// that the act may raise a notice of its own or end the program.
+void CloseFront(int answer) {
+  if (g_notices.empty()) return;
+  std::function<void()> act;
+  if (g_notices.front().question) act = std::move(g_notices.front().answers[answer].act);
+  g_notices.pop_front();
+  g_buttonState = g_secondState = ButtonState::kNormal;
+  g_focus = 1;
+  if (act) act();
+}
+
+bool FrontIsQuestion() { return !g_notices.empty() && g_notices.front().question; }
+
+void DrawButton(const Rect& b, ButtonState state, const char* label, bool focused, int s, PIMAGE img) {
+  setfillcolor(kButtonFill[static_cast<int>(state)][s], img);
+  bar(b.x, b.y, b.right(), b.bottom(), img);
+  if (focused) {
+    setcolor(kText[s], img);
+    rectangle(b.x - 2, b.y - 2, b.right() + 2, b.bottom() + 2, img);
+  }
+  setcolor(kButtonText, img);
+  outtextxy(b.x + (b.w - textwidth(label, img)) / 2, b.y + (b.h - textheight(label, img)) / 2, label, img);
 }
 
 }  // namespace
 
-void NoticeLayout::Relayout(int windowWidth, int windowHeight, int lines) {
+void NoticeLayout::Relayout(int windowWidth, int windowHeight, int lines, bool question) {
   const int textHeight = lines * kLineHeight;
   const int height = kPadding + textHeight + kPadding + kButtonHeight + kPadding;
   box = {(windowWidth - kBoxWidth) / 2, (windowHeight - height) / 2, kBoxWidth, height};
   text = {box.x + kPadding, box.y + kPadding, TextWidth(), textHeight};
-  button = {box.x + (kBoxWidth - kButtonWidth) / 2, text.bottom() + kPadding, kButtonWidth,
-            kButtonHeight};
+  if (!question) {
+    button = {box.x + (kBoxWidth - kButtonWidth) / 2, text.bottom() + kPadding, kButtonWidth,
+              kButtonHeight};
+    second = {};
+    return;
+  }
+  const int left = box.x + (kBoxWidth - 2 * kButtonWidth - kButtonGap) / 2;
+  button = {left, text.bottom() + kPadding, kButtonWidth, kButtonHeight};
+  second = {left + kButtonWidth + kButtonGap, button.y, kButtonWidth, kButtonHeight};
 }
 
 NoticeLayout CurrentNoticeLayout() {
   NoticeLayout layout;
   layout.Relayout(g_windowWidth, g_windowHeight,
-                  static_cast<int>(WrapText(NoticeText(), TextWidth()).size()));
+                  static_cast<int>(WrapText(NoticeText(), TextWidth()).size()), FrontIsQuestion());
   return layout;
 }
 
-void ShowNotice(std::string_view text) { g_notices.emplace_back(text); }
+void ShowNotice(std::string_view text) { g_notices.push_back(Notice{std::string(text), false, {}}); }
+
+void ShowQuestion(std::string_view text, NoticeAnswer first, NoticeAnswer second) {
+  g_notices.push_back(Notice{std::string(text), true, {std::move(first), std::move(second)}});
+}
 
 bool NoticeShown() { return !g_notices.empty(); }
 
 const std::string& NoticeText() {
   static const std::string none;
-  return g_notices.empty() ? none : g_notices.front();
+  return g_notices.empty() ? none : g_notices.front().text;
 }
 
 void NoticeInput() {
   if (g_notices.empty()) return;
+  const bool question = FrontIsQuestion();
   // Every key of the frame is the notice's: the character an Enter key
   // also produces must not reach the editor behind it once it is closed.
-  bool close = false;
+  int answer = -1;
   while (kbmsg()) {
     const key_msg key = getkey();
-    if ((key.msg == key_msg_down && (key.key == VK_RETURN || key.key == VK_ESCAPE)) ||
-        (key.msg == key_msg_char && (key.key == 13 || key.key == 27)))
-      close = true;
+    const bool down = key.msg == key_msg_down, typed = key.msg == key_msg_char;
+    if ((down && key.key == VK_RETURN) || (typed && key.key == 13)) {
+      if (answer < 0) answer = question ? g_focus : 0;
+    } else if ((down && key.key == VK_ESCAPE) || (typed && key.key == 27)) {
+      if (answer < 0) answer = question ? 1 : 0;
+    } else if (question && down && (key.key == VK_TAB || key.key == VK_LEFT || key.key == VK_RIGHT)) {
+      g_focus = 1 - g_focus;
+    }
   }
   const NoticeLayout layout = CurrentNoticeLayout();
   PointerFrame pointer;
   mousepos(&pointer.x, &pointer.y);
+  int clicked = -1;
   while (mousemsg()) {
     const mouse_msg m = getmouse();
     pointer.x = m.x;
     pointer.y = m.y;
     if (!m.is_left()) continue;
-    if (m.is_down()) g_pressOnButton = layout.button.Contains(m.x, m.y);
+    if (m.is_down())
+      g_pressOn = layout.button.Contains(m.x, m.y) ? 0 : question && layout.second.Contains(m.x, m.y) ? 1 : -1;
     if (m.is_up()) {
-      // Only a press that began on the button makes a click.
-      pointer.clicked = pointer.clicked || g_pressOnButton;
-      g_pressOnButton = false;
+      // Only a press that began on a button makes a click, on that button.
+      if (g_pressOn >= 0 && clicked < 0) clicked = g_pressOn;
+      g_pressOn = -1;
     }
   }
-  pointer.held = g_pressOnButton;
-  if (ButtonBehavior(layout.button, pointer, g_buttonState)) close = true;
-  if (close) CloseFront();  // one notice a frame; the next waits for input of its own
+  PointerFrame first = pointer, second = pointer;
+  first.held = g_pressOn == 0;
+  first.clicked = clicked == 0;
+  second.held = g_pressOn == 1;
+  second.clicked = clicked == 1;
+  if (ButtonBehavior(layout.button, first, g_buttonState) && answer < 0) answer = 0;
+  if (question && ButtonBehavior(layout.second, second, g_secondState) && answer < 0) answer = 1;
+  if (answer >= 0) CloseFront(answer);  // one notice a frame; the next waits for input of its own
 }
 
 void DrawNotice() {
@@ -146,16 +200,18 @@ void DrawNotice() {
   setcolor(kText[s], img);
   for (size_t i = 0; i < lines.size(); ++i)
     outtextxy(layout.text.x, layout.text.y + static_cast<int>(i) * kLineHeight, lines[i], img);
-  const Rect& b = layout.button;
-  setfillcolor(kButtonFill[static_cast<int>(g_buttonState)][s], img);
-  bar(b.x, b.y, b.right(), b.bottom(), img);
-  setcolor(kButtonText, img);
-  const char* ok = "确定";
-  outtextxy(b.x + (b.w - textwidth(ok, img)) / 2, b.y + (b.h - textheight(ok, img)) / 2, ok, img);
+  const Notice& front = g_notices.front();
+  if (!front.question) {
+    DrawButton(layout.button, g_buttonState, "确定", false, s, img);
+    return;
+  }
+  DrawButton(layout.button, g_buttonState, front.answers[0].label.c_str(), g_focus == 0, s, img);
+  DrawButton(layout.second, g_secondState, front.answers[1].label.c_str(), g_focus == 1, s, img);
 }
 
 void ClearNotices() {
   g_notices.clear();
-  g_buttonState = ButtonState::kNormal;
-  g_pressOnButton = false;
+  g_buttonState = g_secondState = ButtonState::kNormal;
+  g_pressOn = -1;
+  g_focus = 1;
 }

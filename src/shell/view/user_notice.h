@@ -2,9 +2,14 @@
 // above everything else in the main window. While it is shown the frame
 // loop hands it the keyboard and the mouse, so nothing behind it reacts;
 // Enter, Esc or a click on the button closes it. A notice raised while one
-// is shown waits behind it. Main thread only.
+// is shown waits behind it. A question is a notice with two answers: a
+// click on either, or Enter on the one with the focus (Tab and the arrow
+// keys move it), answers it; Esc gives the second answer, which also has
+// the focus at first, so that a stray Enter takes the safe way. Main thread
+// only.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,17 +17,28 @@
 
 // Where the box, its text and its button lie for a text of `lines` lines in
 // a window of the given size (centred).
+// A question's second button lies right of the first; a plain notice has
+// none (an empty rectangle).
 struct NoticeLayout {
   Rect box;
   Rect text;
   Rect button;
-  void Relayout(int windowWidth, int windowHeight, int lines);
+  Rect second;
+  void Relayout(int windowWidth, int windowHeight, int lines, bool question = false);
 };
 
 // The layout of the notice shown, centred in the window.
 NoticeLayout CurrentNoticeLayout();
 
 void ShowNotice(std::string_view text);
+
+// One answer of a question: its button's label and what choosing it does
+// (run on the main thread once the question has closed).
+struct NoticeAnswer {
+  std::string label;
+  std::function<void()> act;
+};
+void ShowQuestion(std::string_view text, NoticeAnswer first, NoticeAnswer second);
 bool NoticeShown();
 // The text of the notice shown (empty when none).
 const std::string& NoticeText();

@@ -2,11 +2,13 @@
 // board is left) until a save succeeds, and the user hears of it once per
 // streak of failures.
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "board/cards/draw_order.h"
 #include "board/cases/autosave_sync.h"
 #include "board/cases/card_saves.h"
+#include "board/cases/stored_case_changes.h"
 #include "board/state/board_switch.h"
 #include "board/state/main_thread_tasks.h"
 #include "board_fixture.h"
@@ -26,8 +28,11 @@ class CardSavesTest : public BoardTest {
     RunMainThreadTasks();
     Notices().clear();
     g_boardHooks.showNotice = [](const char* text) { Notices().push_back(text); };
+    SetChangeEventSender(RecordSent);
   }
   void TearDown() override {
+    SetChangeEventSender(nullptr);
+    SentBodies().clear();
     for (const std::string& path : faulted_) Unblock(path);
     ForgetKeptCases();
     BoardTest::TearDown();
@@ -67,8 +72,156 @@ class CardSavesTest : public BoardTest {
     return Notices().size();
   }
 
+  // The bodies of the case-content events handed to the peers since the
+  // last call, the queued ones sent first.
+  static std::vector<std::string> SentContents() {
+    SendQueuedChangeEvents();
+    return std::move(SentBodies());
+  }
+  static std::vector<std::string>& SentBodies() {
+    static std::vector<std::string> bodies;
+    return bodies;
+  }
+  static void RecordSent(const QueuedChange& head) {
+    if (head.event.code != CASE_CONTENT) return;
+    SentBodies().emplace_back(reinterpret_cast<const CaseBody*>(head.data.data() + kCaseRecordSize)->text);
+  }
+  // A workspace folder of its own for each case of a table.
+  void StartAgain(int round) {
+    for (const std::string& path : faulted_) Unblock(path);
+    faulted_.clear();
+    ForgetKeptCases();
+    ResetAll();
+    g_boardHooks.showNotice = [](const char* text) { Notices().push_back(text); };
+    g_workspaceRoot = dir_ + "/ws" + std::to_string(round) + "\\";
+    ASSERT_TRUE(MakeDirs(g_workspaceRoot));
+    SentBodies().clear();
+  }
+
   std::vector<std::string> faulted_;
 };
+
+// Whatever saves a changed card sends it to the peers, once: the autosave,
+// the card losing the top, the board being left, the program's end, and a
+// retry after a failed save (card still shown, or kept after its board was
+// left).
+TEST_F(CardSavesTest, EveryPathThatSavesAChangedCardSendsItOnce) {
+  struct Path {
+    const char* name;
+    bool failFirst;  // the first save fails; the retry sends
+    std::function<void(CardSavesTest&, int a, int b)> save;
+  };
+  const Path paths[] = {
+      {"autosave", false, [](CardSavesTest&, int, int) { AutosavePass(); }},
+      {"raise", false, [](CardSavesTest&, int, int b) { FocusCaseView(b); }},
+      {"board switch", false,
+       [](CardSavesTest&, int, int) {
+         SetBoardLoadProgress(0);
+         BoardLoadThread(1);
+         RunMainThreadTasks();
+       }},
+      {"board unload", false, [](CardSavesTest&, int, int) { UnloadBoardViews(0, 0, 0); }},
+      {"end", false, [](CardSavesTest&, int, int) { EXPECT_EQ(SaveUnsavedCasesAtEnd(), 0); }},
+      {"raise, then retry", true, [](CardSavesTest&, int, int b) { FocusCaseView(b); }},
+      {"switch, then retry of the kept case", true,
+       [](CardSavesTest&, int, int) {
+         SetBoardLoadProgress(0);
+         BoardLoadThread(1);
+         RunMainThreadTasks();
+       }},
+  };
+  int round = 0;
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.name);
+    StartAgain(round++);
+    MakeWorkspace(2);
+    const int a = AddCase("甲"), b = AddCase("乙");
+    ASSERT_EQ(LoadBoardViews(1, NodeRef{0, 0, 0, 0}), kBoardViewsLoaded);
+    g_boardOfFrame[0] = 0;
+    g_peerCount = 1;
+    FocusCaseView(a);
+    Type(a, "刚输入的字");
+    const std::string body = CasePath(a, 1);
+    if (path.failFirst) Block(body);
+    path.save(*this, a, b);
+    if (path.failFirst) {
+      EXPECT_TRUE(SentContents().empty());
+      Unblock(body);
+      AutosavePass();
+    }
+    EXPECT_EQ(StoredBody(body), "刚输入的字");
+    EXPECT_EQ(SentContents(), std::vector<std::string>{"刚输入的字"});
+    // Nothing is left to send a second time.
+    AutosavePass();
+    EXPECT_EQ(SaveUnsavedCasesAtEnd(), 0);
+    EXPECT_TRUE(SentContents().empty());
+    g_peerCount = 0;
+  }
+}
+
+// At the end a card that still cannot be written is counted, with the kept
+// ones, and saved and sent once space returns.
+TEST_F(CardSavesTest, TheEndCountsWhatStillCannotBeWritten) {
+  MakeWorkspace(2);
+  const int a = AddCase("甲");
+  ASSERT_EQ(LoadBoardViews(1, NodeRef{0, 0, 0, 0}), kBoardViewsLoaded);
+  g_peerCount = 1;
+  Type(a, "写不进去");
+  const std::string body = CasePath(a, 1);
+  Block(body);
+  EXPECT_EQ(SaveUnsavedCasesAtEnd(), 1);
+  EXPECT_EQ(g_caseViews[a]->body.dirty, 1);
+  EXPECT_TRUE(SentContents().empty());
+  Unblock(body);
+  EXPECT_EQ(SaveUnsavedCasesAtEnd(), 0);
+  EXPECT_EQ(SentContents(), std::vector<std::string>{"写不进去"});
+}
+
+// A change to a record alone (status, form, zoom, markers, values, title)
+// whose save fails joins the failed saves like a body's: the user is told,
+// and it is written later, from the shown card or from the kept list.
+TEST_F(CardSavesTest, AFailedRecordOnlySaveJoinsTheFailedSaves) {
+  struct Change {
+    const char* name;
+    std::function<StoredChangeResult(const NodeRef&)> make;
+    std::function<bool(const CaseRecord&)> stored;
+  };
+  const Change changes[] = {
+      {"status", [](const NodeRef& r) { return SetCaseStatus(STATUS_WARNING, r); },
+       [](const CaseRecord& c) { return c.status == STATUS_WARNING; }},
+      {"form", [](const NodeRef& r) { return SetCaseTitleForm(r); },
+       [](const CaseRecord& c) { return c.form == FORM_TITLE; }},
+      {"zoom", [](const NodeRef& r) { return StepCaseImageZoom(1, r); },
+       [](const CaseRecord& c) { return c.pictureZoom == 105; }},
+      {"marker", [](const NodeRef& r) { return AddMapMarker(40, 50, r); },
+       [](const CaseRecord& c) { return c.markerCount == 1; }},
+      {"title", [](const NodeRef& r) { return RenameCase("新名字", r); },
+       [](const CaseRecord& c) { return std::string(c.title) == "新名字"; }},
+  };
+  int round = 0;
+  for (const bool shown : {true, false}) {
+    for (const Change& change : changes) {
+      SCOPED_TRACE(std::string(change.name) + (shown ? " shown" : " not shown"));
+      StartAgain(round++);
+      MakeWorkspace(2);
+      const int a = AddCase("甲");
+      if (shown) ASSERT_EQ(LoadBoardViews(1, NodeRef{0, 0, 0, 0}), kBoardViewsLoaded);
+      const NodeRef ref{0, 0, 0, a};
+      const std::string record = CasePath(a, 0);
+      Block(record);
+      const size_t told = NoticesShown();
+      ASSERT_EQ(change.make(ref), kStoredChangeOk);
+      EXPECT_EQ(NoticesShown(), told + 1);
+      if (shown) EXPECT_EQ(g_caseViews[a]->body.dirty, 1);
+      else EXPECT_EQ(KeptCaseCount(), 1);
+      Unblock(record);
+      if (shown) AutosavePass();
+      else SaveKeptCasesLocked();
+      EXPECT_TRUE(change.stored(StoredRecord(a)));
+      EXPECT_EQ(KeptCaseCount(), 0);
+    }
+  }
+}
 
 TEST_F(CardSavesTest, AFailedSaveKeepsTheCardDirtyAndIsToldOncePerStreak) {
   MakeWorkspace();

@@ -112,4 +112,70 @@ TEST_F(UserNoticeTest, DrawnAboveEverythingInBothSkins) {
   }
 }
 
+// A question: two buttons side by side in either skin; Esc and a stray
+// Enter take the second (safe) answer, the arrow keys move the focus, and a
+// click answers with the button clicked.
+TEST_F(UserNoticeTest, AQuestionIsAnsweredByEitherButtonOrTheKeys) {
+  int answered = -1;
+  auto ask = [&answered] {
+    ShowQuestion("有卡片的修改仍无法写入工作区。", NoticeAnswer{"仍然退出", [&answered] { answered = 0; }},
+                 NoticeAnswer{"返回", [&answered] { answered = 1; }});
+  };
+  const struct {
+    int skin;
+    color_t fill;
+    const char* file;
+  } skins[] = {{SKIN_WHITE, 0xFFFAFAFAu, "question_white.png"},
+               {SKIN_BLACK, 0xFF2B2C2Eu, "question_black.png"}};
+  for (const auto& s : skins) {
+    SetSkin(s.skin);
+    ClearNotices();
+    ask();
+    RunFrames(1);
+    const NoticeLayout layout = CurrentNoticeLayout();
+    EXPECT_EQ(layout.second.y, layout.button.y);
+    EXPECT_GT(layout.second.x, layout.button.right());
+    EXPECT_EQ(Pixel(layout.box.x + 3, layout.box.y + 3), s.fill) << s.file;
+    for (const Rect& b : {layout.button, layout.second})
+      EXPECT_NE(Pixel(b.x + 3, b.y + 3), s.fill) << s.file;
+    SaveFrame(s.file);
+  }
+  ClearNotices();
+
+  const struct {
+    const char* name;
+    std::function<void()> act;
+    int answer;
+  } ways[] = {
+      {"Esc", [] { input::KeyDown(VK_ESCAPE); }, 1},
+      {"Enter", [] { input::KeyDown(VK_RETURN); }, 1},
+      {"Right, Enter", [] { input::KeyDown(VK_RIGHT); input::KeyDown(VK_RETURN); }, 0},
+      {"Tab, Tab, Enter", [] { input::KeyDown(VK_TAB); input::KeyDown(VK_TAB); input::KeyDown(VK_RETURN); }, 1},
+      {"click on the first",
+       [] {
+         const Rect b = CurrentNoticeLayout().button;
+         input::MouseButton(b.x + 5, b.y + 5, mouse_flag_left, true);
+         input::MouseButton(b.x + 5, b.y + 5, mouse_flag_left, false);
+       },
+       0},
+      {"click on the second",
+       [] {
+         const Rect b = CurrentNoticeLayout().second;
+         input::MouseButton(b.x + 5, b.y + 5, mouse_flag_left, true);
+         input::MouseButton(b.x + 5, b.y + 5, mouse_flag_left, false);
+       },
+       1},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    answered = -1;
+    ask();
+    RunFrames(1);
+    way.act();
+    RunFrames(1);
+    EXPECT_FALSE(NoticeShown());
+    EXPECT_EQ(answered, way.answer);
+  }
+}
+
 }  // namespace

@@ -1,0 +1,17 @@
+// The program's end with changes that could not be written: they are tried
+// once more, and when some still fail the user is asked whether to end
+// anyway (the changes are lost) or go back to the program (they stay in it,
+// and the autosave keeps trying).
+#pragma once
+
+#include <cstdint>
+
+// Called by the main loop each time the frame loop ends with an ending
+// application state. True when the program may end now: nothing is left
+// unsaved, or the user chose to end anyway. False when it must go on: the
+// question is shown, and answering "end anyway" sets `endingState` again.
+// Main thread only; the autosave must rest (WaitUntilAutosaveRests).
+bool MayEndNow(int32_t endingState);
+
+// The question's text.
+const char* UnsavedAtEndText();

@@ -1,0 +1,260 @@
+// The whole program, headless, as one collaborating instance for the
+// multi-program tests: it hosts a small workspace or joins one, builds the
+// main view, and then acts as a user on line commands from its standard
+// input (one reply line each), through the same input queues and frame
+// loop a user's clicks and keys reach. The autosave thread does not run:
+// "tick" is its pass, so that the tests decide when it comes.
+//
+//   program_driver host <program folder>
+//   program_driver join <program folder> <a.b.c>
+//
+// Commands ("slot" is a card slot of the shown board):
+//   type <slot> <text>   click into the card's body and type the text (ASCII)
+//   raise <slot>         the raise a press on the card makes; the top card's slot
+//   switch <board>       show another board of frame 0 (and wait for it)
+//   tick                 one autosave pass: save dirty cards, send events
+//   settle               run frames until peers' events have come and applied
+//   body <slot>          the body text of the case in that slot of board 0,
+//                        line feeds shown as '/'
+// The input's end ends the program as a quit does: the main view goes (its
+// board's cards saved), the queued events are sent, and it says goodbye.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "board/cards/case_view.h"
+#include "board/cards/case_view_hooks.h"
+#include "board/cards/case_view_tables.h"
+#include "board/cases/autosave_sync.h"
+#include "board/panels/panel_stack.h"
+#include "board/state/app_state.h"
+#include "board/state/board_load_progress.h"
+#include "board/state/board_switch.h"
+#include "board/state/shown_board.h"
+#include "board/state/view_state.h"
+#include "collab/change_event_builders.h"
+#include "collab/change_event_queue.h"
+#include "collab/collab_calls.h"
+#include "collab/collab_server.h"
+#include "collab/discovered_workspaces.h"
+#include "collab/join_workspace.h"
+#include "collab/lan_discovery.h"
+#include "collab/peer_mesh.h"
+#include "collab/peer_table.h"
+#include "platform/dirs.h"
+#include "platform/files.h"
+#include "platform/gbk.h"
+#include "platform/input.h"
+#include "platform/window.h"
+#include "res/skin_images.h"
+#include "shell/entry/frame_loop.h"
+#include "shell/entry/upward_hooks.h"
+#include "shell/view/main_view.h"
+#include "storage/case_grid.h"
+#include "storage/case_store.h"
+#include "storage/frame_board.h"
+#include "storage/service_config.h"
+#include "storage/timeline.h"
+#include "storage/user_identity.h"
+#include "storage/workspace_header.h"
+#include "storage/workspace_load.h"
+#include "storage/workspace_stores.h"
+
+namespace {
+
+constexpr int kWidth = 1600, kHeight = 900;
+
+LoadResult OpenWorkspace() {
+  ClearWorkspaceStores();
+  if (OpenWorkspaceHeader() != kHeaderOk || LoadTimelineIndex() != kTimelineOk) return kLoadDone;
+  RepairWorkspace();
+  return LoadWorkspace();
+}
+
+// Two cards (slots 0 and 1; a new workspace's own note comes after them)
+// side by side on board 0, each showing its body page, and a second board.
+bool Host() {
+  MakeDirs("workspace");
+  if (SetWorkspacePath("workspace\\协作.tqs") != kHeaderOk) return false;
+  if (OpenWorkspace() != kLoadCreated) return false;
+  CloseWorkspaceHeader();
+  if (OpenWorkspace() != kLoadDone) return false;
+  ObjectKey key{};
+  MakeObjectKey(kKindBoard, &key);
+  if (CreateBoard("第二块", &key, -1, 0).status != kBoardOk) return false;
+  for (int i = 0; i < 2; ++i) {
+    MakeObjectKey(kKindCaseObject, &key);
+    const auto made = StoreNewCase(i == 0 ? "甲" : "乙", &key, 1, 0, 0, std::make_unique<CaseBody>());
+    if (made.status != kCaseOk) return false;
+    CaseRecord* record = GetCaseRecord(made.ref);
+    record->x = 230 + 530 * i;
+    record->y = 380;
+    record->page = kPageBody;
+    if (SaveCaseRecord(2, made.ref) != kCaseOk) return false;
+  }
+  GbkCopyToField(g_hostedWorkspaceName, sizeof g_hostedWorkspaceName, "协作");
+  ResetPeerTable();
+  g_collabMode = 1;
+  return StartCollabServer() == kServerStarted;
+}
+
+bool Join(const std::string& prefix) {
+  g_joinWorkspaceFolder = "workspace";
+  ProbeLanPrefixes({prefix});
+  if (JoinWorkspaceThread(0) != kJoinOk) return false;
+  if (OpenWorkspace() != kLoadDone) return false;
+  SetWorkspaceServable(true);
+  return true;
+}
+
+void Frames(int n = 1) {
+  g_appState = RUNNING;
+  int left = n;
+  SetBetweenFrames([&left] {
+    if (--left <= 0) g_appState = QUIT;
+  });
+  RunFrameLoop();
+  SetBetweenFrames(nullptr);
+  g_appState = RUNNING;
+}
+
+void Click(int x, int y) {
+  input::MouseMove(x, y);
+  Frames();
+  input::MouseButton(x, y, mouse_flag_left, true);
+  Frames();
+  input::MouseButton(x, y, mouse_flag_left, false);
+  Frames(2);
+}
+
+CCaseView* Card(int slot) { return slot >= 0 && slot < kCaseSlots ? g_caseViews[slot] : nullptr; }
+
+// Every card shows its body, where the typing goes (a board's load reads
+// the page each record was stored with).
+void ShowBodies() {
+  for (int slot = 0; slot < g_caseViewCount; ++slot) {
+    if (CCaseView* card = Card(slot); card && card->record->page != kPageBody) {
+      card->record->page = kPageBody;
+      LayoutBody(*card, -1);
+    }
+  }
+  Frames(2);
+}
+
+void WaitForTheBoard() {
+  for (int i = 0; i < 500 && g_boardLoadProgress < 100.0f; ++i) {
+    Frames();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  Frames(2);
+}
+
+// Frames until no peer's event has been waiting for a while.
+void Settle() {
+  int quiet = 0;
+  for (int i = 0; i < 1000 && quiet < 40; ++i) {
+    Frames();
+    quiet = IncomingChangeCount() == 0 ? quiet + 1 : 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+std::string Do(const std::string& line) {
+  std::istringstream in(line);
+  std::string command;
+  in >> command;
+  if (command == "type" || command == "raise") {
+    int slot = -1;
+    in >> slot;
+    CCaseView* card = Card(slot);
+    if (!card) return "no card";
+    if (command == "raise") {
+      // The press's raise, as the mouse dispatcher makes it.
+      RaiseAndFocusAt(card->x + card->width - 30, card->bodyOriginY + 60);
+      Frames(2);
+      return "top " + std::to_string(g_caseViewOrder[0]);
+    }
+    std::string text;
+    std::getline(in >> std::ws, text);
+    Click(card->bodyOriginX + 3, card->bodyOriginY + 3);
+    input::KeyDown(VK_END);
+    Frames();
+    for (unsigned char c : text) {
+      input::Char(c);
+      Frames();
+    }
+    return "ok";
+  }
+  if (command == "switch") {
+    int board = 0;
+    in >> board;
+    SwitchBoard(NodeRef{0, 0, board, 0});
+    WaitForTheBoard();
+    ShowBodies();
+    return "ok";
+  }
+  if (command == "tick") return std::to_string(AutosavePass());
+  if (command == "settle") {
+    Settle();
+    return "ok";
+  }
+  if (command == "body") {
+    int slot = 0;
+    in >> slot;
+    const CaseBody* body = GetCaseBody(NodeRef{0, 0, 0, slot});
+    if (!body) return "no body";
+    std::string text(body->text, strnlen(body->text, 200));
+    for (char& c : text)
+      if (c == '\n' || c == '\r') c = '/';  // one reply line
+    return text;
+  }
+  return "?";
+}
+
+bool OpenMainView() {
+  // Only now: with them set, a join would start the program's own load of
+  // the copy, while this driver loads it itself.
+  SetUpwardHooks();
+  RegisterSkinImages();
+  g_programDir = CurrentDirectory();
+  g_boardLoadProgress = 100.0f;
+  initgraph(kWidth, kHeight, 25);
+  g_windowWidth = kWidth;
+  g_windowHeight = kHeight;
+  g_mainWindow = getHWnd();
+  g_mainView = new CMainView(kWidth, kHeight);
+  Frames(3);
+  ShowBodies();
+  return g_caseViewCount == 3;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3 || ::chdir(argv[2]) != 0) return 2;
+  std::strcpy(g_serviceConfig.accessCode, "7316");
+  GbkCopyToField(g_serviceConfig.userName, sizeof g_serviceConfig.userName, argv[1]);
+  GbkCopyToField(g_ownIdentity.userName, sizeof g_ownIdentity.userName, argv[1]);
+  const std::string mode = argv[1];
+  bool ok = mode == "host" ? Host() : argc > 3 && Join(argv[3]);
+  ok = ok && OpenMainView();
+  std::cout << (ok ? "ready" : "failed") << std::endl;
+  if (!ok) return 1;
+  std::string line;
+  while (std::getline(std::cin, line)) std::cout << Do(line) << std::endl;
+  // As the program's end: the main view's going saves the shown board's
+  // cards, then what they queued goes out before the goodbye.
+  g_appState = QUIT;
+  delete g_mainView;
+  g_mainView = nullptr;
+  SendQueuedChangeEvents();
+  BroadcastBye();
+  closegraph();
+  return 0;
+}

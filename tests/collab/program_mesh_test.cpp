@@ -1,0 +1,249 @@
+// Two and three whole programs collaborating on loopback, driven through
+// the clicks and keys a user makes: whatever is typed reaches every copy,
+// whether the autosave, a click on another card or a board switch saves it,
+// and text typed while a peer's version arrives is not lost. In the end
+// every workspace holds the same files.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "mesh_fixture.h"
+#include "storage/case_record.h"
+#include "temp_folder.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A program_driver process: its own program folder and address, one reply
+// line per command line.
+class Program {
+ public:
+  Program(const std::vector<std::string>& args, const std::string& address) {
+    int in[2], out[2];
+    EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    setenv("TESSALY_COLLAB_ADDRESS", address.c_str(), 1);
+    setenv("TESSALY_COLLAB_PORT", std::to_string(kTestPort).c_str(), 1);
+    setenv("TESSALY_COLLAB_STALL_MS", "5000", 1);
+    std::vector<std::string> all{PROGRAM_DRIVER};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    EXPECT_EQ(posix_spawn(&pid_, PROGRAM_DRIVER, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    in_ = in[1];
+    out_ = out[0];
+  }
+  ~Program() {
+    Quit();
+    ::close(out_);
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // The next line of output; "<none>" after 60 s or at its end.
+  std::string ReadLine() {
+    for (;;) {
+      const size_t end = buffer_.find('\n');
+      if (end != std::string::npos) {
+        std::string line = buffer_.substr(0, end);
+        buffer_.erase(0, end + 1);
+        return line;
+      }
+      pollfd p{out_, POLLIN, 0};
+      char chunk[4096];
+      const ssize_t n = ::poll(&p, 1, 60000) == 1 ? ::read(out_, chunk, sizeof chunk) : 0;
+      if (n <= 0) return "<none>";
+      buffer_.append(chunk, static_cast<size_t>(n));
+    }
+  }
+  std::string Ask(const std::string& command) {
+    const std::string line = command + "\n";
+    EXPECT_EQ(::write(in_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    return ReadLine();
+  }
+  // Ends its input: it quits as the program does, and is waited for.
+  void Quit() {
+    if (in_ >= 0) ::close(in_);
+    in_ = -1;
+    int status = 0;
+    if (pid_ > 0) ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1, out_ = -1;
+  std::string buffer_;
+};
+
+// Every file of a workspace folder, by relative path, with its bytes. The
+// frame files (each board's draw order: which card this user last raised)
+// and the problem labels' positions are each user's own view, which no
+// change event carries; a case record's stamp is the time this copy last
+// saved it, so the record is compared without it.
+std::map<std::string, std::string> Files(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string extension = entry.path().extension().string();
+    if (extension == ".frame" || extension == ".pos") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream read;
+    read << in.rdbuf();
+    std::string bytes = read.str();
+    const std::string name = fs::relative(entry.path(), root).string();
+    // A record file holds the record's bytes as they are in memory.
+    const bool record = extension == ".case" && name.find("_BODY") == std::string::npos;
+    if (record && bytes.size() == sizeof(CaseRecord))
+      bytes.replace(offsetof(CaseRecord, modifiedStamp), sizeof(ObjectKey), sizeof(ObjectKey), '\0');
+    files[name] = bytes;
+  }
+  return files;
+}
+
+// The names of the files whose bytes differ between two workspaces, or that
+// only one of them has.
+std::vector<std::string> Differences(const std::map<std::string, std::string>& a,
+                                     const std::map<std::string, std::string>& b) {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : a) {
+    auto it = b.find(name);
+    if (it == b.end() || it->second != bytes) names.push_back(name);
+  }
+  for (const auto& [name, bytes] : b)
+    if (!a.count(name)) names.push_back(name);
+  return names;
+}
+
+const fs::path kWorkspace = fs::path(u8"workspace/协作");
+
+// A host and `joiners` programs on net 127.26.net, all ready.
+struct Mesh {
+  Mesh(int net, int joiners) {
+    const std::string prefix = "127.26." + std::to_string(net);
+    folders.push_back(std::make_unique<TempFolder>());
+    programs.push_back(std::make_unique<Program>(
+        std::vector<std::string>{"host", folders[0]->path()}, prefix + ".1"));
+    EXPECT_EQ(programs[0]->ReadLine(), "ready");
+    for (int i = 1; i <= joiners; ++i) {
+      folders.push_back(std::make_unique<TempFolder>());
+      programs.push_back(std::make_unique<Program>(
+          std::vector<std::string>{"join", folders[static_cast<size_t>(i)]->path(), prefix},
+          prefix + "." + std::to_string(i + 1)));
+      EXPECT_EQ(programs.back()->ReadLine(), "ready");
+    }
+  }
+  Program& operator[](size_t i) { return *programs[i]; }
+  // Every program applies what the others sent.
+  void Settle() {
+    for (auto& p : programs) EXPECT_EQ(p->Ask("settle"), "ok");
+  }
+  // Quits every program and expects the same files in every workspace.
+  void QuitAndCompare() {
+    for (auto& p : programs) p->Quit();
+    const auto first = Files(fs::path(folders[0]->path()) / kWorkspace);
+    EXPECT_GT(first.size(), 5u);
+    for (size_t i = 1; i < folders.size(); ++i)
+      EXPECT_EQ(Differences(first, Files(fs::path(folders[i]->path()) / kWorkspace)),
+                std::vector<std::string>{})
+          << "program " << i;
+  }
+  std::vector<std::unique_ptr<TempFolder>> folders;
+  std::vector<std::unique_ptr<Program>> programs;
+};
+
+TEST(ProgramMesh, TwoProgramsEndTheSameAfterRaisesSwitchesAndConcurrentTyping) {
+  Mesh mesh(47, 1);
+  Program& host = mesh[0];
+  Program& joiner = mesh[1];
+
+  // Typed on the host, then another card clicked: the raise saves it, and
+  // the next pass sends it although no card is dirty by then.
+  EXPECT_EQ(host.Ask("type 0 abc"), "ok");
+  EXPECT_EQ(host.Ask("raise 1"), "top 1");
+  host.Ask("tick");
+  mesh.Settle();
+  EXPECT_EQ(joiner.Ask("body 0").rfind("abc", 0), 0u);
+
+  // Typed on the joiner, then another board shown and back: the unload
+  // saves it.
+  EXPECT_EQ(joiner.Ask("type 1 xyz"), "ok");
+  EXPECT_EQ(joiner.Ask("switch 1"), "ok");
+  EXPECT_EQ(joiner.Ask("switch 0"), "ok");
+  joiner.Ask("tick");
+  mesh.Settle();
+  EXPECT_EQ(host.Ask("body 1").rfind("xyz", 0), 0u);
+
+  // Both type into one card; the joiner's version reaches the host while
+  // the host's text is still unsaved: the host keeps it and sends it, and
+  // both end with it.
+  EXPECT_EQ(host.Ask("type 0 HH"), "ok");
+  EXPECT_EQ(joiner.Ask("type 0 JJ"), "ok");
+  EXPECT_EQ(joiner.Ask("body 0").rfind("abcJJ", 0), 0u);
+  joiner.Ask("tick");
+  mesh.Settle();
+  EXPECT_EQ(host.Ask("body 0").rfind("abcHH", 0), 0u);
+  host.Ask("tick");
+  mesh.Settle();
+  EXPECT_EQ(joiner.Ask("body 0").rfind("abcHH", 0), 0u);
+
+  // Typed just before the end: the quit saves and sends it.
+  EXPECT_EQ(joiner.Ask("type 1 Q"), "ok");
+  mesh.programs[1]->Quit();
+  EXPECT_EQ(host.Ask("settle"), "ok");
+  EXPECT_EQ(host.Ask("body 1").rfind("xyzQ", 0), 0u);
+  mesh.QuitAndCompare();
+}
+
+TEST(ProgramMesh, ThreeProgramsEndTheSame) {
+  Mesh mesh(48, 2);
+  EXPECT_EQ(mesh[1].Ask("type 0 one"), "ok");
+  EXPECT_EQ(mesh[1].Ask("raise 1"), "top 1");
+  mesh[1].Ask("tick");
+  mesh.Settle();
+  EXPECT_EQ(mesh[2].Ask("type 1 two"), "ok");
+  EXPECT_EQ(mesh[2].Ask("switch 1"), "ok");
+  mesh[2].Ask("tick");
+  mesh.Settle();
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(mesh[i].Ask("body 0").rfind("one", 0), 0u) << i;
+    EXPECT_EQ(mesh[i].Ask("body 1").rfind("two", 0), 0u) << i;
+  }
+  // The host types while the second joiner's version of that card comes.
+  EXPECT_EQ(mesh[0].Ask("type 0 H"), "ok");
+  EXPECT_EQ(mesh[2].Ask("switch 0"), "ok");
+  EXPECT_EQ(mesh[2].Ask("type 0 J"), "ok");
+  mesh[2].Ask("tick");
+  mesh.Settle();
+  mesh[0].Ask("tick");
+  mesh.Settle();
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(mesh[i].Ask("body 0").rfind("oneH", 0), 0u) << i;
+  mesh.QuitAndCompare();
+}
+
+}  // namespace
