@@ -19,10 +19,12 @@ std::atomic<bool> g_workspaceServable{true};
 
 std::atomic<bool> g_serverRunning{false};
 CriticalSection g_serverLock;
-std::condition_variable_any g_slotFreed;  // with g_serverLock
-int g_activeConnections = 0;              // guarded by g_serverLock
+// The slot threads are detached and may still be closing a connection while
+// the program exits, so what they touch is never destroyed.
+std::condition_variable_any& g_slotFreed = *new std::condition_variable_any;  // with g_serverLock
+int g_activeConnections = 0;  // guarded by g_serverLock
 // Connections that have not greeted yet, by source address (g_serverLock).
-std::map<uint32_t, int> g_ungreeted;
+std::map<uint32_t, int>& g_ungreeted = *new std::map<uint32_t, int>;
 
 void ReleaseUngreetedWithLockHeld(uint32_t peer) {
   auto it = g_ungreeted.find(peer);

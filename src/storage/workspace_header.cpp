@@ -11,7 +11,13 @@
 #include "storage/scrambled_file.h"
 
 WorkspaceHeader g_workspaceHeader;
+CriticalSection g_workspaceHeaderLock;
 std::string g_workspaceFilePath;
+
+WorkspaceHeader CopyWorkspaceHeader() {
+  CriticalSectionGuard guard(g_workspaceHeaderLock);
+  return g_workspaceHeader;
+}
 
 namespace {
 
@@ -139,7 +145,7 @@ HeaderResult OpenWorkspaceHeader(HeaderPacing* pacing) {
   if (!HoldWorkspaceLock()) return kHeaderInUse;
 
   if (!PathExists(g_workspaceFilePath)) {
-    SetWorkspaceHeaderDefaults(&g_workspaceHeader);
+    EditWorkspaceHeader([](WorkspaceHeader& h) { SetWorkspaceHeaderDefaults(&h); });
     SaveWorkspaceHeader();
   }
 
@@ -150,16 +156,17 @@ HeaderResult OpenWorkspaceHeader(HeaderPacing* pacing) {
   int64_t length = FileLength(g_workspaceFilePath);
   if (length >= 0 && length <= kWorkspaceHeaderFileMax)
     ReadScrambledFile(g_workspaceFilePath, &image, sizeof image);  // the image only on success
-  g_workspaceHeader = image;
+  NormaliseWorkspaceHeader(&image);
+  EditWorkspaceHeader([&image](WorkspaceHeader& h) { h = image; });
 
   if (pacing) *pacing = HeaderPacing{};
-  NormaliseWorkspaceHeader(&g_workspaceHeader);
   return kHeaderOk;
 }
 
 HeaderResult SaveWorkspaceHeader() {
   if (g_workspaceFilePath.empty()) return kHeaderBadPath;
-  return WriteScrambledFile(g_workspaceFilePath, &g_workspaceHeader, sizeof g_workspaceHeader)
+  const WorkspaceHeader image = CopyWorkspaceHeader();
+  return WriteScrambledFile(g_workspaceFilePath, &image, sizeof image)
              ? kHeaderOk
              : kHeaderNotWritten;
 }
