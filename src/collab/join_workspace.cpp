@@ -140,7 +140,7 @@ int32_t Join::CopyRecords() {
   g_joinStatus.Report("正在同步配置文件");
   WorkspaceHeader header;
   if (!Request(MSG_HEADER) || !Receive(&header, sizeof header)) return kJoinHeaderFailed;
-  g_workspaceHeader = header;
+  EditWorkspaceHeader([&header](WorkspaceHeader& h) { h = header; });
   g_joinStatus.Report("正在同步 <root.frame, root.timeline>");
   if (!Request(MSG_INDEX_TABLES) || !Receive(&tables_, sizeof tables_)) return kJoinHeaderFailed;
   uint32_t problems = tables_.problemRoot.count, sentries = tables_.sentryRoot.count;

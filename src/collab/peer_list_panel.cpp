@@ -82,8 +82,10 @@ void CPeerListPanel::MoveTo(int px, int py) {
   else if (py + 90 >= windowH_) py = windowH_ - 90;
   x = px;
   y = py;
-  g_workspaceHeader.peerListX = x;
-  g_workspaceHeader.peerListY = y;
+  EditWorkspaceHeader([this](WorkspaceHeader& h) {
+    h.peerListX = x;
+    h.peerListY = y;
+  });
   SaveWorkspaceHeader();
 }
 
@@ -91,8 +93,10 @@ void CPeerListPanel::SavePosition(int width, int height) {
   (void)width;
   w = kWidth;
   if (height <= 0) height = kMinHeight;
-  g_workspaceHeader.peerListWidth = static_cast<uint16_t>(kWidth);
-  g_workspaceHeader.peerListHeight = static_cast<uint16_t>(height);
+  EditWorkspaceHeader([height](WorkspaceHeader& h) {
+    h.peerListWidth = static_cast<uint16_t>(kWidth);
+    h.peerListHeight = static_cast<uint16_t>(height);
+  });
   SaveWorkspaceHeader();
 }
 

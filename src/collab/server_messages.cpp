@@ -149,11 +149,7 @@ bool OnIndexTables(Connection& c) {
 }
 
 bool OnHeader(Connection& c) {
-  WorkspaceHeader header;
-  {
-    CriticalSectionGuard guard(g_caseStoreLock);
-    header = g_workspaceHeader;
-  }
+  const WorkspaceHeader header = CopyWorkspaceHeader();
   return Reply(c, &header, sizeof header);
 }
 

@@ -15,7 +15,13 @@
 #include "storage/temporary_sweep.h"
 
 WorkspaceHeader g_workspaceHeader;
+CriticalSection g_workspaceHeaderLock;
 std::string g_workspaceFilePath;
+
+WorkspaceHeader CopyWorkspaceHeader() {
+  CriticalSectionGuard guard(g_workspaceHeaderLock);
+  return g_workspaceHeader;
+}
 
 namespace {
 
@@ -160,7 +166,7 @@ HeaderResult OpenWorkspaceHeader(HeaderPacing* pacing) {
   SweepStoreTemporaries();
 
   if (!PathExists(g_workspaceFilePath)) {
-    SetWorkspaceHeaderDefaults(&g_workspaceHeader);
+    EditWorkspaceHeader([](WorkspaceHeader& h) { SetWorkspaceHeaderDefaults(&h); });
     SaveWorkspaceHeader();
   }
 
@@ -172,10 +178,10 @@ HeaderResult OpenWorkspaceHeader(HeaderPacing* pacing) {
   const bool whole = length >= 0 && length <= kWorkspaceHeaderFileMax &&
                      ReadScrambledFile(g_workspaceFilePath, &image, sizeof image) ==
                          kScrambledFileOk;  // the image only on success
-  g_workspaceHeader = image;
+  NormaliseWorkspaceHeader(&image);
+  EditWorkspaceHeader([&image](WorkspaceHeader& h) { h = image; });
 
   if (pacing) *pacing = HeaderPacing{};
-  NormaliseWorkspaceHeader(&g_workspaceHeader);
   g_headerFoundDamaged = !whole && length >= 0;
   if (g_headerFoundDamaged) MendDamagedHeader();
   return kHeaderOk;
@@ -183,7 +189,8 @@ HeaderResult OpenWorkspaceHeader(HeaderPacing* pacing) {
 
 HeaderResult SaveWorkspaceHeader() {
   if (g_workspaceFilePath.empty()) return kHeaderBadPath;
-  return WriteScrambledFile(g_workspaceFilePath, &g_workspaceHeader, sizeof g_workspaceHeader)
+  const WorkspaceHeader image = CopyWorkspaceHeader();
+  return WriteScrambledFile(g_workspaceFilePath, &image, sizeof image)
              ? kHeaderOk
              : kHeaderNotWritten;
 }

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/threads.h"
+
 static_assert(std::endian::native == std::endian::little);
 
 inline constexpr size_t kWorkspaceHeaderSize = 2068;
@@ -101,10 +103,27 @@ static_assert(offsetof(WorkspaceHeader, zero340) == 340);
 static_assert(sizeof(WorkspaceHeader) == kWorkspaceHeaderSize);
 
 // The open workspace's header image. Written by the workspace-load thread
-// (open), the UI thread (settings) and the join thread (the host's copy),
-// one after the other; none of them locks it. A joining peer receives and
-// stores these 2,068 bytes as they stand.
+// (open), the UI thread (settings) and the join thread (the host's copy);
+// the collaboration server copies it for a joining peer, who receives and
+// stores these 2,068 bytes as they stand. Every write takes
+// g_workspaceHeaderLock (EditWorkspaceHeader), and so does every read on a
+// thread that does not write it (CopyWorkspaceHeader); the UI thread reads
+// its own settings directly, as no other thread writes the image while the
+// workspace is shown.
 extern WorkspaceHeader g_workspaceHeader;
+// Guards g_workspaceHeader. Nothing else is locked or waited for while it is
+// held, so any thread may take it at any time.
+extern CriticalSection g_workspaceHeaderLock;
+
+// Changes the header image under its lock: edit(g_workspaceHeader).
+template <typename Edit>
+void EditWorkspaceHeader(Edit&& edit) {
+  CriticalSectionGuard guard(g_workspaceHeaderLock);
+  edit(g_workspaceHeader);
+}
+
+// A copy of the header image, taken under its lock.
+WorkspaceHeader CopyWorkspaceHeader();
 
 // Full path of the header file; set by SetWorkspacePath.
 extern std::string g_workspaceFilePath;
@@ -175,7 +194,7 @@ HeaderResult OpenWorkspaceHeader(HeaderPacing* pacing = nullptr);
 // header and opened with the defaults.
 bool HeaderFoundDamaged();
 
-// Scrambles g_workspaceHeader and replaces the header file whole: the new
+// Scrambles a copy of g_workspaceHeader and replaces the header file whole: the new
 // content is written beside it and renamed over it, so a crash leaves the
 // old header or the new one. kHeaderOk; kHeaderBadPath when no path is set;
 // kHeaderNotWritten (the old file stays).

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "collab/change_event_builders.h"
@@ -9,6 +11,7 @@
 #include "collab/collab_messages.h"
 #include "collab/collab_server.h"
 #include "collab/discovered_workspaces.h"
+#include "collab/peer_list_panel.h"
 #include "collab/peer_table.h"
 #include "mesh_fixture.h"
 #include "platform/files.h"
@@ -281,6 +284,39 @@ TEST(CollabServer, AJoinedCopyIsServedOnlyOnceLoaded) {
   SetWorkspaceServable(true);
   EXPECT_EQ(probedName(), "案例");
   EXPECT_EQ(headerBytes(), sizeof(WorkspaceHeader));
+}
+
+// A joiner copies the header while this instance moves its peer list: the
+// server's copy (a thread of its own) and the panel's stored place never
+// meet half-written.
+TEST(CollabServer, TheHeaderIsServedWhileThePanelsMove) {
+  const std::string server = "127.26.41.1", peer = "127.26.41.2";
+  BecomeInstance(41);
+  ResetPeerTable();
+  ASSERT_EQ(StartCollabServer(), kServerStarted);
+  CPeerListPanel panel(1200, 800, PeerListLook{});
+
+  std::atomic<int> served{0};
+  std::atomic<bool> done{false};
+  std::thread joiner([&] {
+    int fd = RawConnect(peer, server);
+    if (fd >= 0 && JoinOpens(fd, peer)) {
+      std::vector<uint8_t> ask;
+      PutU16(&ask, MSG_HEADER);
+      std::vector<uint8_t> header(sizeof(WorkspaceHeader));
+      for (int i = 0; i < 100; ++i) {
+        if (!SendBytes(fd, ask) ||
+            RecvAll(fd, header.data(), static_cast<int32_t>(header.size())) != 0)
+          break;
+        ++served;
+      }
+    }
+    if (fd >= 0) ::close(fd);
+    done = true;
+  });
+  for (int i = 0; !done; ++i) panel.MoveTo(200 + i % 100, 300);
+  joiner.join();
+  EXPECT_EQ(served.load(), 100);
 }
 
 }  // namespace

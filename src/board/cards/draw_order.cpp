@@ -31,9 +31,12 @@ void FocusCaseView(int32_t slot) {
   // 4.
   int32_t carry = slot;
   int32_t i = 0;
-  while (carry != g_caseViewOrder[0] && i < g_caseViewCount) {
-    std::swap(carry, g_caseViewOrder[i]);
-    ++i;
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);  // the autosave thread walks the order
+    while (carry != g_caseViewOrder[0] && i < g_caseViewCount) {
+      std::swap(carry, g_caseViewOrder[i]);
+      ++i;
+    }
   }
   // 5. The card that loses the top is saved now, in its own frame, and sent
   // to the peers; a save that fails leaves it dirty for the autosave to try
@@ -52,6 +55,7 @@ void FocusCaseView(int32_t slot) {
 
 int32_t SendCaseViewToBottom(int32_t slot) {
   if (!HasSlot(slot)) return -1;
+  CriticalSectionGuard guard(g_caseStoreLock);  // the autosave thread walks the order
   int32_t k = 0;
   for (int32_t i = 0; i < g_caseViewCount; ++i)
     if (g_caseViewOrder[i] != slot) g_caseViewOrder[k++] = g_caseViewOrder[i];

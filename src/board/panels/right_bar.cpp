@@ -42,7 +42,7 @@ CRightBar::CRightBar() {
   } else {
     selectedProblem = problemCount > 0 ? 0 : -1;
     if (problemCount > 0) {
-      g_workspaceHeader.selectedProblem = 0;
+      EditWorkspaceHeader([](WorkspaceHeader& h) { h.selectedProblem = 0; });
       SaveWorkspaceHeader();
     }
   }
@@ -74,8 +74,10 @@ void CRightBar::SyncCounts() {
 void CRightBar::ClearHover() { hoverProblem = hoverElement = hoverSentry = hoverWatch = -1; }
 
 void CRightBar::SaveGeometry() {
-  g_workspaceHeader.rightBarWidth = 208;
-  g_workspaceHeader.rightBarHeight = 344;
+  EditWorkspaceHeader([](WorkspaceHeader& h) {
+    h.rightBarWidth = 208;
+    h.rightBarHeight = 344;
+  });
   SaveWorkspaceHeader();
 }
 
@@ -183,7 +185,7 @@ int32_t RightBarAfterProblemDeleted(int32_t problem) {
   if (problem <= bar.selectedProblem) {
     bar.hoverProblem = bar.hoverElement = -1;
     bar.selectedProblem = ProblemTotal() > 0 ? 0 : -1;
-    g_workspaceHeader.selectedProblem = bar.selectedProblem;
+    EditWorkspaceHeader([&bar](WorkspaceHeader& h) { h.selectedProblem = bar.selectedProblem; });
     SaveWorkspaceHeader();
   }
   return bar.selectedProblem;

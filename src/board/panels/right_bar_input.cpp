@@ -33,7 +33,7 @@ void CRightBar::SelectProblem(int problem) {
   CountProblemStatuses(problem);
   BuildElementStatusBars();
   if (changed) {
-    g_workspaceHeader.selectedProblem = problem;
+    EditWorkspaceHeader([problem](WorkspaceHeader& h) { h.selectedProblem = problem; });
     SaveWorkspaceHeader();
   }
   CollectFrontCardReferences();
@@ -195,7 +195,7 @@ void CRightBar::OnWheel(int32_t delta, int32_t pixels) {
 void CRightBar::OnKey(int key) {
   if (key != kKeyEsc) return;
   shown = 0;
-  g_workspaceHeader.rightBarShown = 0;
+  EditWorkspaceHeader([](WorkspaceHeader& h) { h.rightBarShown = 0; });
   SaveWorkspaceHeader();
   if (g_rightBarHooks.hidden) g_rightBarHooks.hidden();
   ClosePanel(RIGHT_BAR);

@@ -199,11 +199,13 @@ void SearchLayout::Relayout(int32_t x, int32_t y, int32_t height) {
 }
 
 CSearchPanel::CSearchPanel() {
-  WorkspaceHeader& h = g_workspaceHeader;
+  const WorkspaceHeader& h = g_workspaceHeader;
   visible = h.searchShown & 1;
-  if (h.searchWidth != kSearchWidth) h.searchWidth = kSearchWidth;
   height = h.searchHeight == 0 ? kSearchMinHeight : std::max<int32_t>(h.searchHeight, kSearchMinHeight);
-  h.searchHeight = static_cast<uint16_t>(height);
+  EditWorkspaceHeader([this](WorkspaceHeader& edited) {
+    edited.searchWidth = kSearchWidth;
+    edited.searchHeight = static_cast<uint16_t>(height);
+  });
   g_panelTable[SEARCH].id = SEARCH;
   const int32_t startX = h.searchX == kNotPlaced ? g_windowWidth - 452 : h.searchX;
   MoveTo(startX, h.searchY);
@@ -223,8 +225,10 @@ void CSearchPanel::MoveTo(int32_t nx, int32_t ny) {
   }
   x = nx;
   y = ny;
-  g_workspaceHeader.searchX = x;
-  g_workspaceHeader.searchY = y;
+  EditWorkspaceHeader([this](WorkspaceHeader& h) {
+    h.searchX = x;
+    h.searchY = y;
+  });
   Layout();
   SaveWorkspaceHeader();
 }
@@ -246,15 +250,17 @@ void CSearchPanel::Layout() {
 
 void CSearchPanel::SaveSize(int32_t, int32_t newHeight) {
   height = newHeight <= 0 ? kSearchMinHeight : std::max(newHeight, kSearchMinHeight);
-  g_workspaceHeader.searchWidth = kSearchWidth;
-  g_workspaceHeader.searchHeight = static_cast<uint16_t>(std::min(height, 65535));
+  EditWorkspaceHeader([this](WorkspaceHeader& h) {
+    h.searchWidth = kSearchWidth;
+    h.searchHeight = static_cast<uint16_t>(std::min(height, 65535));
+  });
   Layout();
   SaveWorkspaceHeader();
 }
 
 void CSearchPanel::Close() {
   visible = 0;
-  g_workspaceHeader.searchShown = 0;
+  EditWorkspaceHeader([](WorkspaceHeader& h) { h.searchShown = 0; });
   SaveWorkspaceHeader();
   historyOpen = scopeOpen = 0;
   ClosePanel(SEARCH);

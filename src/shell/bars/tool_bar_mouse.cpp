@@ -66,7 +66,7 @@ void SetPanelObjectOpen(int32_t panel, bool open) {
 
 void SetHeaderByte(const ToggleTarget& t, uint8_t value) {
   if (!t.headerByte) return;
-  *t.headerByte = value;
+  EditWorkspaceHeader([&t, value](WorkspaceHeader&) { *t.headerByte = value; });
   SaveWorkspaceHeader();
 }
 

@@ -179,16 +179,20 @@ bool ConfirmWindowSize(NEWBOX& b) {
   if (b.fields[0].length() == 0) w = 0;
   if (b.fields[1].length() == 0) h = 0;
   if (w == 0 && h == 0) {
-    g_workspaceHeader.windowWidth = static_cast<uint16_t>(workW);
-    g_workspaceHeader.windowHeight = static_cast<uint16_t>(workH);
+    EditWorkspaceHeader([workW, workH](WorkspaceHeader& header) {
+      header.windowWidth = static_cast<uint16_t>(workW);
+      header.windowHeight = static_cast<uint16_t>(workH);
+    });
     SaveWorkspaceHeader();
     g_keepWindowPosition = 0;
     SetTopBarMaximised(1);
   } else {
     w = w == 0 ? workW : std::clamp(w, kWindowSizeMin, kWindowSizeMax);
     h = h == 0 ? workH : std::clamp(h, kWindowSizeMin, kWindowSizeMax);
-    g_workspaceHeader.windowWidth = static_cast<uint16_t>(w);
-    g_workspaceHeader.windowHeight = static_cast<uint16_t>(h);
+    EditWorkspaceHeader([w, h](WorkspaceHeader& header) {
+      header.windowWidth = static_cast<uint16_t>(w);
+      header.windowHeight = static_cast<uint16_t>(h);
+    });
     SaveWorkspaceHeader();
     g_keepWindowPosition = -1;
     SetTopBarMaximised(0);

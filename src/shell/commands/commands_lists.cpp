@@ -49,7 +49,9 @@ void DeleteProblemCommand() {
   if (DeleteProblem(p) != kProblemOk) return;
   const bool affected = p <= g_menuContext.shownProblem;
   if (affected) {
-    g_workspaceHeader.selectedProblem = g_problemTable.root.count > 0 ? 0 : -1;
+    EditWorkspaceHeader([](WorkspaceHeader& h) {
+      h.selectedProblem = g_problemTable.root.count > 0 ? 0 : -1;
+    });
     SaveWorkspaceHeader();
   }
   RightBarProblemsChanged(affected);

@@ -66,8 +66,10 @@ bool WindowDragging() { return g_dragRegion == kDragWindow; }
 void ApplyPendingResize() {
   g_resizePending = 0;
   ResizeMainView(g_windowWidth, g_windowHeight);
-  g_workspaceHeader.windowWidth = static_cast<uint16_t>(g_windowWidth);
-  g_workspaceHeader.windowHeight = static_cast<uint16_t>(g_windowHeight);
+  EditWorkspaceHeader([](WorkspaceHeader& h) {
+    h.windowWidth = static_cast<uint16_t>(g_windowWidth);
+    h.windowHeight = static_cast<uint16_t>(g_windowHeight);
+  });
   SaveWorkspaceHeader();
 }
 

@@ -119,8 +119,10 @@ void OpenMainWindow() {
   MainWindowGeometry g = ChooseMainWindowGeometry(g_workspaceHeader.windowWidth,
                                                   g_workspaceHeader.windowHeight, workW, workH);
   if (g.storeSize) {
-    g_workspaceHeader.windowWidth = static_cast<uint16_t>(g.width);
-    g_workspaceHeader.windowHeight = static_cast<uint16_t>(g.height);
+    EditWorkspaceHeader([&g](WorkspaceHeader& h) {
+      h.windowWidth = static_cast<uint16_t>(g.width);
+      h.windowHeight = static_cast<uint16_t>(g.height);
+    });
     SaveWorkspaceHeader();
   }
   if (g.placeAtOrigin) g_keepWindowPosition = 0;

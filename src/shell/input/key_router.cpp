@@ -59,7 +59,7 @@ void ToggleSearch() {
   g_searchOpen = shown ? 0 : 1;
   SetSearchPanelShown(!shown);
   SetLeftBarIcon(SEARCH, shown ? 0 : 2);
-  g_workspaceHeader.searchShown = shown ? 0 : 1;
+  EditWorkspaceHeader([shown](WorkspaceHeader& h) { h.searchShown = shown ? 0 : 1; });
   SaveWorkspaceHeader();
   if (shown) ClosePanelAndRestoreFocus(SEARCH);
   else OpenPanelInFront(SEARCH);

@@ -507,8 +507,10 @@ void ClampWindowSize(int* width, int* height) {
 }
 
 void ApplyWindowSize(int width, int height) {
-  g_workspaceHeader.windowWidth = static_cast<uint16_t>(width);
-  g_workspaceHeader.windowHeight = static_cast<uint16_t>(height);
+  EditWorkspaceHeader([width, height](WorkspaceHeader& h) {
+    h.windowWidth = static_cast<uint16_t>(width);
+    h.windowHeight = static_cast<uint16_t>(height);
+  });
   g_windowWidth = static_cast<uint16_t>(width);
   g_windowHeight = static_cast<uint16_t>(height);
   g_keepWindowPosition = -1;

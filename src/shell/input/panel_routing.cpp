@@ -61,7 +61,7 @@ void PanelEscClose(int32_t id) {
         g_rightBar->shown = 0;
         g_rightBar->ClearHover();
       }
-      g_workspaceHeader.rightBarShown = 0;
+      EditWorkspaceHeader([](WorkspaceHeader& h) { h.rightBarShown = 0; });
       SaveWorkspaceHeader();
       return;
     case PEER_LIST:

@@ -40,11 +40,13 @@ void LoadShownBoard(CMainView& view) {
 void SaveBoardStateToHeader() {
   // Start-up restores this index as frame 0's board, so frame 0's board is
   // stored whatever frame is shown.
-  g_workspaceHeader.exitBoard = g_boardOfFrame[0];
-  g_workspaceHeader.exitFrame = 0;
-  g_workspaceHeader.exitMark32 = 4;
-  g_workspaceHeader.exitMark36 = 1;
-  g_workspaceHeader.exitMark28 = 0;
+  EditWorkspaceHeader([](WorkspaceHeader& h) {
+    h.exitBoard = g_boardOfFrame[0];
+    h.exitFrame = 0;
+    h.exitMark32 = 4;
+    h.exitMark36 = 1;
+    h.exitMark28 = 0;
+  });
   SaveWorkspaceHeader();
   UnloadBoardViews(0, g_currentFrame, ShownBoard());
 }

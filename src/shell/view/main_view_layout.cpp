@@ -158,7 +158,7 @@ void SetSkin(int skin) {
   if (skin < 0 || skin >= kSkinCount) return;
   setbkcolor(SkinBackgroundColour(skin), g_frameImage);
   if (g_boardLoadProgress < 100.0f || skin == g_workspaceHeader.skin) return;
-  g_workspaceHeader.skin = static_cast<uint8_t>(skin);
+  EditWorkspaceHeader([skin](WorkspaceHeader& h) { h.skin = static_cast<uint8_t>(skin); });
   g_pulseOwner = -1;
   SaveWorkspaceHeader();
   setfillcolor(SkinBackgroundColour(skin), g_frameImage);
@@ -167,7 +167,8 @@ void SetSkin(int skin) {
 }
 
 void SetWorkspacePassword(const char* text) {
-  GbkCopyToField(g_workspaceHeader.viewLockPassword, sizeof g_workspaceHeader.viewLockPassword,
-                 text ? text : "");
+  EditWorkspaceHeader([text](WorkspaceHeader& h) {
+    GbkCopyToField(h.viewLockPassword, sizeof h.viewLockPassword, text ? text : "");
+  });
   SaveWorkspaceHeader();
 }

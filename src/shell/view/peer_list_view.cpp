@@ -66,7 +66,7 @@ void PeerListOnMouse(int x, int y) {
   if (!g_peerListPanel) return;
   if (g_peerListPanel->OnHover(x, y, x != -1 && g_leftReleased == 1)) {
     ClosePeerList();
-    g_workspaceHeader.peerListShown = 0;
+    EditWorkspaceHeader([](WorkspaceHeader& h) { h.peerListShown = 0; });
     SaveWorkspaceHeader();
   }
 }

@@ -1,9 +1,12 @@
 // The autosave pass: dirty cards saved once, failed saves tried again,
 // nothing while a board loads or the program ends, the queued events sent.
 #include <cstring>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "board/cards/draw_order.h"
 #include "board/cases/autosave_sync.h"
 #include "board/state/app_state.h"
 #include "board_fixture.h"
@@ -123,6 +126,24 @@ TEST_F(AutosaveTest, PassesComeEveryPeriod) {
   for (int i = 0; i < 3; ++i) AutosaveSecond();
   EXPECT_EQ(g_autosaveTicks.load(), 0);
   EXPECT_EQ(g_noThrottleSeconds.load(), 0);
+}
+
+// The pass walks the drawing order on its own thread while clicks raise
+// and lower cards on the main thread; the order stays whole.
+TEST_F(AutosaveTest, RaisingCardsWhileAPassRuns) {
+  std::atomic<bool> done{false};
+  std::thread pass([&] {
+    for (int i = 0; i < 200; ++i) AutosavePass();
+    done = true;
+  });
+  for (int i = 0; !done; ++i) {
+    FocusCaseView(slots_[i % 3]);
+    if (i % 7 == 0) SendCaseViewToBottom(slots_[(i + 1) % 3]);
+  }
+  pass.join();
+  int32_t seen = 0;
+  for (int i = 0; i < 3; ++i) seen |= 1 << g_caseViewOrder[i];
+  EXPECT_EQ(seen, 0b111);  // still a permutation of the three slots
 }
 
 }  // namespace
