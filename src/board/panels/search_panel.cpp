@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "board/cases/case_slots.h"
 #include "board/panels/panel_skin_image.h"
@@ -546,17 +547,25 @@ void CSearchPanel::Draw(PIMAGE t) {
   for (int32_t row = scroll.firstRow, k = 0; row < static_cast<int32_t>(hits.size()) && k * kRowHeight < listH;
        ++row, ++k) {
     const SearchHit& hit = hits[row];
-    const CaseRecord* r = GetCaseRecord(hit.ref);
-    if (!r) continue;
+    uint8_t status = 0;
+    std::string title;
+    {
+      // A hit may lie on a board the board-load thread is reading again.
+      CriticalSectionGuard guard(g_caseStoreLock);
+      const CaseRecord* r = GetCaseRecord(hit.ref);
+      if (!r) continue;
+      status = r->status;
+      title = FieldView(r->title, sizeof r->title);
+    }
     const int32_t top = k * kRowHeight;
     if (row == hoverRow) {
       setfillcolor(p.highlight[0], &list);
       bar(0, top, 210, top + kRowHeight, &list);
     }
-    PutKeyed(&list, StatusIconImage(r->status), 12, top + 9);
+    PutKeyed(&list, StatusIconImage(status), 12, top + 9);
     const uint32_t colours[4] = {c.body, c.title, c.body, c.slot};
     setcolor(row == hoverRow ? c.hoverText : colours[std::clamp(hit.type, 0, 3)], &list);
-    outtextxy(34, top + 7, FieldView(r->title, sizeof r->title), &list);
+    outtextxy(34, top + 7, title, &list);
   }
   putimage(t, x + 1, y + kListTop, &list);
   ListScroll track = scroll;
