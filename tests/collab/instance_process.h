@@ -20,7 +20,10 @@ extern char** environ;
 
 class InstanceProcess {
  public:
-  InstanceProcess(const std::vector<std::string>& args, const std::string& address) {
+  // program: the driver to start (the collaboration driver, or the whole
+  // program's driver).
+  InstanceProcess(const std::vector<std::string>& args, const std::string& address,
+                  const char* program = COLLAB_DRIVER) {
     int in[2], out[2];
     EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
     EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
@@ -31,12 +34,12 @@ class InstanceProcess {
     setenv("TESSALY_COLLAB_ADDRESS", address.c_str(), 1);
     setenv("TESSALY_COLLAB_PORT", std::to_string(kTestPort).c_str(), 1);
     setenv("TESSALY_COLLAB_STALL_MS", "5000", 1);
-    std::vector<std::string> all{COLLAB_DRIVER};
+    std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
-    EXPECT_EQ(posix_spawn(&pid_, COLLAB_DRIVER, &actions, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawn(&pid_, program, &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);
@@ -48,8 +51,10 @@ class InstanceProcess {
     Wait();
     ::close(out_);
   }
+  InstanceProcess(const InstanceProcess&) = delete;
+  InstanceProcess& operator=(const InstanceProcess&) = delete;
 
-  // The next line of output; "<none>" after 30 s or at its end.
+  // The next line of output; "<none>" after 60 s or at its end.
   std::string ReadLine() {
     for (;;) {
       size_t end = buffer_.find('\n');
@@ -60,7 +65,7 @@ class InstanceProcess {
       }
       pollfd p{out_, POLLIN, 0};
       char chunk[4096];
-      ssize_t n = ::poll(&p, 1, 30000) == 1 ? ::read(out_, chunk, sizeof chunk) : 0;
+      ssize_t n = ::poll(&p, 1, 60000) == 1 ? ::read(out_, chunk, sizeof chunk) : 0;
       if (n <= 0) return "<none>";
       buffer_.append(chunk, static_cast<size_t>(n));
     }

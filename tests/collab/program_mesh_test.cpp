@@ -4,13 +4,6 @@
 // and text typed while a peer's version arrives is not lost. In the end
 // every workspace holds the same files.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <filesystem>
@@ -21,84 +14,21 @@
 #include <string>
 #include <vector>
 
+#include "instance_process.h"
 #include "mesh_fixture.h"
 #include "storage/case_record.h"
 #include "temp_folder.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A program_driver process: its own program folder and address, one reply
-// line per command line.
-class Program {
+// A program_driver process: the whole program, its own program folder and
+// address, one reply line per command line.
+class Program : public InstanceProcess {
  public:
-  Program(const std::vector<std::string>& args, const std::string& address) {
-    int in[2], out[2];
-    EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
-    EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    setenv("TESSALY_COLLAB_ADDRESS", address.c_str(), 1);
-    setenv("TESSALY_COLLAB_PORT", std::to_string(kTestPort).c_str(), 1);
-    setenv("TESSALY_COLLAB_STALL_MS", "5000", 1);
-    std::vector<std::string> all{PROGRAM_DRIVER};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    EXPECT_EQ(posix_spawn(&pid_, PROGRAM_DRIVER, &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    in_ = in[1];
-    out_ = out[0];
-  }
-  ~Program() {
-    Quit();
-    ::close(out_);
-  }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-
-  // The next line of output; "<none>" after 60 s or at its end.
-  std::string ReadLine() {
-    for (;;) {
-      const size_t end = buffer_.find('\n');
-      if (end != std::string::npos) {
-        std::string line = buffer_.substr(0, end);
-        buffer_.erase(0, end + 1);
-        return line;
-      }
-      pollfd p{out_, POLLIN, 0};
-      char chunk[4096];
-      const ssize_t n = ::poll(&p, 1, 60000) == 1 ? ::read(out_, chunk, sizeof chunk) : 0;
-      if (n <= 0) return "<none>";
-      buffer_.append(chunk, static_cast<size_t>(n));
-    }
-  }
-  std::string Ask(const std::string& command) {
-    const std::string line = command + "\n";
-    EXPECT_EQ(::write(in_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-    return ReadLine();
-  }
-  // Ends its input: it quits as the program does, and is waited for.
-  void Quit() {
-    if (in_ >= 0) ::close(in_);
-    in_ = -1;
-    int status = 0;
-    if (pid_ > 0) ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int in_ = -1, out_ = -1;
-  std::string buffer_;
+  Program(const std::vector<std::string>& args, const std::string& address)
+      : InstanceProcess(args, address, PROGRAM_DRIVER) {}
 };
 
 // Every file of a workspace folder, by relative path, with its bytes. The
