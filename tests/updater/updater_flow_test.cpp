@@ -164,6 +164,20 @@ TEST_F(Flow, SilentVersionServerEndsTheWaitWithANetworkError) {
 
 class Start : public Flow {
  protected:
+  // Runs the updater on a thread and returns what it printed; a run still
+  // going after a minute fails the test and is ended as a stop signal would.
+  std::string RunHeadlessUntilItEnds(const UpdaterSettings& settings) {
+    std::promise<std::string> said;
+    std::future<std::string> done = said.get_future();
+    std::thread run([&] { said.set_value(RunMain(dir_.path(), settings)); });
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      ADD_FAILURE() << "the run did not end";
+      CatchStopSignals();
+      ::raise(SIGTERM);
+    }
+    run.join();
+    return done.get();
+  }
   // Every address points at a listener that only counts who knocks.
   UpdaterSettings CountingSettings() const {
     UpdaterSettings s = Settings(knock_.port());
@@ -357,16 +371,7 @@ TEST_F(Start, HeadlessRunGivesUpOnAnUnreachableVersionServer) {
     closedPort = gone.port();
   }
   UpdaterSettings settings = Settings(closedPort);
-  std::promise<std::string> said;
-  std::future<std::string> done = said.get_future();
-  std::thread run([&] { said.set_value(RunMain(dir_.path(), settings)); });
-  if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-    ADD_FAILURE() << "the run did not end";
-    CatchStopSignals();  // ends the run as a stop signal would
-    ::raise(SIGTERM);
-  }
-  run.join();
-  std::string text = done.get();
+  std::string text = RunHeadlessUntilItEnds(settings);
   EXPECT_NE(text.find("could not be reached"), std::string::npos) << text;
   EXPECT_EQ(downloads_.accepted(), 0);
   EXPECT_FALSE(headless_window::Get().open);
@@ -389,16 +394,7 @@ TEST_F(Start, HeadlessRunEndsWhenTheVersionServerTrickles) {
   });
   UpdaterSettings settings = Settings(trickling.port());
   settings.versionReplyDeadlineMs = 60000;
-  std::promise<std::string> said;
-  std::future<std::string> done = said.get_future();
-  std::thread run([&] { said.set_value(RunMain(dir_.path(), settings)); });
-  if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-    ADD_FAILURE() << "the run did not end";
-    CatchStopSignals();  // ends the run as a stop signal would
-    ::raise(SIGTERM);
-  }
-  run.join();
-  EXPECT_EQ(done.get(), "update: the version server sent no whole reply within 60 s; giving up\n");
+  EXPECT_EQ(RunHeadlessUntilItEnds(settings), "update: the version server sent no whole reply within 60 s; giving up\n");
   EXPECT_EQ(downloads_.accepted(), 0);
   EXPECT_FALSE(headless_window::Get().open);
   EXPECT_EQ(ReadBytes(dir_.File("tessaly")), oldProgram_);
