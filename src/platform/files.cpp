@@ -91,7 +91,7 @@ bool ReplaceFileContents(std::string_view path, const void* data, size_t size) {
   struct stat st;
   if (::stat(os.c_str(), &st) == 0) mode = st.st_mode & 07777;
 
-  std::string tmp = os + ".XXXXXX";
+  std::string tmp = os + std::string(kRewriteTemporaryMark) + "XXXXXX";
   UniqueFd fd(::mkostemp(tmp.data(), O_CLOEXEC));
   if (!fd.valid()) return false;
   bool ok = WriteAll(fd.get(), static_cast<const uint8_t*>(data), size) &&

@@ -33,9 +33,16 @@ bool RenameNoReplace(std::string_view from, std::string_view to);
 
 // Replaces a file's whole content so that a crash or a power cut leaves
 // either the old or the new file: writes a temporary file in the same
-// folder ("name.XXXXXX"), syncs it, renames it over and syncs the folder.
-// Keeps the old file's mode when there is one.
+// folder ("name.tmp~XXXXXX"), syncs it, renames it over and syncs the
+// folder. Keeps the old file's mode when there is one.
 bool ReplaceFileContents(std::string_view path, const void* data, size_t size);
+
+// What ReplaceFileContents puts between the file's name and the six random
+// letters or digits of its temporary. A name no user gives a file, so that
+// whoever sweeps a killed write's temporary ("name.tmp~Ab3dE9") never takes
+// a user's own "name.backup" or "name.before" for one.
+inline constexpr std::string_view kRewriteTemporaryMark = ".tmp~";
+inline constexpr size_t kRewriteTemporaryRandomLength = 6;
 
 // Reads a whole file (at most maxBytes). False when missing or too long.
 bool ReadWholeFile(std::string_view path, std::string* out, size_t maxBytes = 64u << 20);

@@ -57,7 +57,7 @@ std::string_view ParentOf(std::string_view relative) {
 // Puts a copy into the set so that it appears under its name only whole:
 // written to a temporary beside it, synced and renamed, then the folder
 // synced (ReplaceFileContents), before the caller rewrites the original. A
-// kill half-way leaves a temporary ("name.XXXXXX"), never an empty or cut
+// kill half-way leaves a temporary ("name.tmp~XXXXXX"), never an empty or cut
 // file that looks kept; the next open removes it.
 bool WriteCopy(const std::string& copy, const std::string& bytes) {
   if (g_storeCreateFault && g_storeCreateFault(copy)) return false;

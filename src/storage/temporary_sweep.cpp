@@ -41,12 +41,15 @@ bool IsSwapTemporary(std::string_view name) {
 }
 
 // The file name a whole-file rewrite's temporary belongs to: "<file>" of
-// "<file>.XXXXXX", or empty.
+// "<file>.tmp~XXXXXX", or empty.
 std::string_view RewriteTarget(std::string_view name) {
-  if (name.size() < 8 || name[name.size() - 7] != '.') return {};
-  for (char c : name.substr(name.size() - 6))
+  const size_t tail = kRewriteTemporaryMark.size() + kRewriteTemporaryRandomLength;
+  if (name.size() <= tail) return {};
+  const std::string_view target = name.substr(0, name.size() - tail);
+  if (name.substr(target.size(), kRewriteTemporaryMark.size()) != kRewriteTemporaryMark) return {};
+  for (char c : name.substr(name.size() - kRewriteTemporaryRandomLength))
     if (!std::isalnum(static_cast<unsigned char>(c))) return {};
-  return name.substr(0, name.size() - 7);
+  return target;
 }
 
 // "YYYY_MM_DD_hhmmss_XXXXXXXX", the name of a frame header file.
@@ -115,7 +118,7 @@ std::string FileNameOf(std::string_view path) {
   return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
 }
 
-// "<header>.XXXXXX" beside the workspace folder: nothing else there is
+// "<header>.tmp~XXXXXX" beside the workspace folder: nothing else there is
 // the store's.
 void SweepHeaderTemporaries(std::vector<Found>* removed) {
   if (g_workspaceFilePath.empty()) return;

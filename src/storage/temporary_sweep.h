@@ -8,12 +8,12 @@
 // never what a link points to):
 //   "<file>.tmp-<pid>-<n>"  a replace or creation of any store file
 //                           (store_file.h), anywhere in the workspace folder;
-//   "<file>.XXXXXX"         (six letters or digits) a whole-file rewrite
+//   "<file>.tmp~XXXXXX"     (six letters or digits) a whole-file rewrite
 //                           (ReplaceFileContents) of a record file: one whose
 //                           name ends in .case, .frame, .timeline, .problem,
 //                           .sentry or .jpg, or a frame header in a "0\frame"
 //                           folder (the workspace's own or a repair set's);
-//                           and "<header>.XXXXXX" beside the workspace folder,
+//                           and "<header>.tmp~XXXXXX" beside the workspace folder,
 //                           a cut save of its header.
 #pragma once
 

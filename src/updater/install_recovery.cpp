@@ -91,15 +91,16 @@ bool RecordVersion(UpdaterSession& s, const ProductVersion& version) {
   return true;
 }
 
+// What follows "config.cfg.tmp~" in a temporary of ReplaceFileContents.
 bool IsTemporarySuffix(std::string_view suffix) {
-  if (suffix.size() != 6) return false;
+  if (suffix.size() != kRewriteTemporaryRandomLength) return false;
   for (unsigned char c : suffix)
     if (!std::isalnum(c)) return false;
   return true;
 }
 
 // Temporaries that a version write cut short left beside "config.cfg":
-// "config.cfg.XXXXXX", empty, shorter than a configuration (cut in the
+// "config.cfg.tmp~XXXXXX", empty, shorter than a configuration (cut in the
 // middle of its write), or holding the configuration with the version of
 // one of the interrupted steps in record t. A user's copy of the
 // configuration is whole and holds the version it was copied at, and stays.
@@ -107,14 +108,15 @@ void RemoveConfigTemporaries(const UpdaterSession& s, const std::vector<FoundMar
   if (markers.empty()) return;  // no step was under way: nothing here is ours
   const std::string folder = FolderOf(s.configPath);
   const std::string osConfig = OsPath(s.configPath);
-  const std::string prefix = osConfig.substr(osConfig.rfind('/') + 1) + ".";
+  const std::string configName = osConfig.substr(osConfig.rfind('/') + 1);
+  const std::string prefix = configName + std::string(kRewriteTemporaryMark);
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
     std::string name = entry.path().filename().string();
     if (name.compare(0, prefix.size(), prefix) != 0 ||
         !IsTemporarySuffix(std::string_view(name).substr(prefix.size())))
       continue;
-    std::string path = s.configPath + name.substr(prefix.size() - 1);  // "<config>.XXXXXX"
+    std::string path = s.configPath + name.substr(configName.size());  // "<config>.tmp~XXXXXX"
     FileId id = IdOf(path);
     if (!id.regular) continue;
     bool ours = id.size < static_cast<off_t>(sizeof(ConfigImage));

@@ -549,16 +549,20 @@ TEST_F(WorkspaceRepairTest, TheOpenRemovesTheStoresTemporariesAndNothingElse) {
   const std::string beside = dir_ + "/";
   const Row rows[] = {
       {caseFile + ".tmp-4242-7", true},                    // a save or creation killed
-      {board + ".Ab3dE9", true},                           // a repair's rewrite killed
-      {frameHeader + ".x1Y2z3", true},                     // a frame header's, in 0\frame
+      {board + ".tmp~Ab3dE9", true},                       // a repair's rewrite killed
+      {frameHeader + ".tmp~x1Y2z3", true},                 // a frame header's, in 0\frame
       {At("0\\timeline\\root.timeline.tmp-1-0"), true},
-      {At("repair\\2020_01_01_000000\\0\\frame\\root.frame.Q1w2E3"), true},  // a copy kept
-      {beside + "ws.tqs.K9k9K9", true},                    // the header's save killed
-      {beside + "other.tqs.K9k9K9", false},                // another workspace's
-      {At("notes.docx.Ab3dE9"), false},                    // not a store file's
+      {At("repair\\2020_01_01_000000\\0\\frame\\root.frame.tmp~Q1w2E3"), true},  // a copy kept
+      {beside + "ws.tqs.tmp~K9k9K9", true},                // the header's save killed
+      {beside + "other.tqs.tmp~K9k9K9", false},            // another workspace's
+      {At("notes.docx.tmp~Ab3dE9"), false},                // not a store file's
+      // The user's own copies, six letters after the dot like a temporary.
+      {beside + "ws.tqs.backup", false},
+      {board + ".before", false},
+      {At("1\\img\\photo.jpg.backup"), false},
       {At("0\\problem\\x.problem.tmp-1"), false},          // not the whole shape
       {At("0\\problem\\x.problem.tmp-1-a"), false},
-      {At("0\\sentry\\") + frameHeader.substr(frameHeader.rfind('\\') + 1) + ".Ab3dE9",
+      {At("0\\sentry\\") + frameHeader.substr(frameHeader.rfind('\\') + 1) + ".tmp~Ab3dE9",
        false},                                             // a header's shape, not in 0\frame
       {At("1\\img\\photo.jpg.part"), false},
   };

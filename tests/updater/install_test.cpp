@@ -340,11 +340,11 @@ class Recovery : public Install {
     ASSERT_EQ(::rename(dir_.File("tessaly.new").c_str(), dir_.File("tessaly").c_str()), 0);
     // The version write cut short leaves its temporary, empty, part-written
     // or whole.
-    WriteConfig(dir_.File("config.cfg.Q7x2Lp"), 0, kOffered);
-    WriteBytes(dir_.File("config.cfg.e3R8tY"), {});
-    Bytes part = ReadBytes(dir_.File("config.cfg.Q7x2Lp"));
+    WriteConfig(dir_.File("config.cfg.tmp~Q7x2Lp"), 0, kOffered);
+    WriteBytes(dir_.File("config.cfg.tmp~e3R8tY"), {});
+    Bytes part = ReadBytes(dir_.File("config.cfg.tmp~Q7x2Lp"));
     part.resize(part.size() / 2);
-    WriteBytes(dir_.File("config.cfg.k9Zt2w"), part);
+    WriteBytes(dir_.File("config.cfg.tmp~k9Zt2w"), part);
     if (stage == kAfterVersionWrite) WriteConfig(dir_.File("config.cfg"), 0, kOffered);
   }
 

@@ -74,7 +74,7 @@ int32_t NewCase(const char* title, ObjectKey* key, uint16_t type) {
   }
   // The case's files are whole and listed already; this writes the
   // defaults and the position over the new record.
-  SaveCaseRecord(0, r);
+  SaveChangedRecordWithLockHeld(r);
   if (auto event = NewCaseEvent(NEW_CASE, r, *key)) {
     SetChangeEventName(event.get(), title);
     QueueChangeEvent(std::move(event));

@@ -3,6 +3,7 @@
 #include "board/cards/case_view.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cards/map_markers.h"
+#include "board/cases/card_saves.h"
 #include "board/state/shown_board.h"
 #include "platform/threads.h"
 #include "storage/capacities.h"
@@ -133,7 +134,7 @@ LinkResult LinkCases(int32_t mode, uint8_t tag, uint8_t anchorKind, const NodeRe
   } else {
     return kLinkOk;  // full: refused without a save
   }
-  SaveCaseRecord(0, a);
+  SaveChangedRecordWithLockHeld(a);
   return kLinkOk;
 }
 
@@ -148,7 +149,7 @@ LinkResult UnlinkAllFrom(const NodeRef& x) {
     const int32_t back = FindLink(rt, rx->ownKey);
     if (back < 0) continue;
     RemoveLinkOf(t, rt, back);
-    SaveCaseRecord(0, t);
+    SaveChangedRecordWithLockHeld(t);
   }
   return kLinkOk;
 }

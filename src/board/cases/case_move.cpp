@@ -5,6 +5,7 @@
 #include "board/cards/case_view.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cards/draw_order.h"
+#include "board/cases/card_saves.h"
 #include "board/cases/case_links.h"
 #include "board/cases/case_slots.h"
 #include "board/cases/link_repairs.h"
@@ -85,7 +86,7 @@ CaseMoveResult PasteCutCase() {
     taken.loaded.record->y = ScreenToBoard(g_mouseY, g_boardView.originY);
     moved.slot = AppendCaseWithLockHeld(frame, board, move.key, std::move(taken.loaded));
     if (moved.slot < 0) return kMoveTargetFull;
-    SaveCaseRecord(0, moved);
+    SaveChangedRecordWithLockHeld(moved);
     const int32_t s = moved.slot;
     g_caseViewOrder[s] = s;
     g_caseViewCount = s + 1;
@@ -126,7 +127,7 @@ CaseMoveResult MoveCaseFromPeer(const CaseMoveRecord& move, int32_t x, int32_t y
   const NodeRef moved{kNodeCase, frame, board,
                       AppendCaseWithLockHeld(frame, board, move.key, std::move(taken.loaded))};
   if (moved.slot < 0) return kMoveTargetFull;
-  SaveCaseRecord(0, moved);
+  SaveChangedRecordWithLockHeld(moved);
   RepairLinkTargets(moved);
 
   if (shown) {

@@ -1,6 +1,7 @@
 #include "board/cases/link_repairs.h"
 
 #include "board/cards/case_view.h"
+#include "board/cases/card_saves.h"
 #include "board/cases/case_slots.h"
 #include "platform/threads.h"
 #include "storage/capacities.h"
@@ -37,7 +38,7 @@ void RepairBoardLinkSlots(const NodeRef& x) {
   }
   if (changed) {
     ReloadCardLinks(x);
-    SaveCaseRecord(0, x);
+    SaveChangedRecordWithLockHeld(x);
   }
 }
 
@@ -63,14 +64,14 @@ LinkResult RepairLinkTargets(const NodeRef& x) {
       if (backward) ReloadCardLinks(c);
       if (forward) xChanged = true;
       if (forward || backward) {
-        SaveCaseRecord(0, c);
-        SaveCaseRecord(0, x);
+        SaveChangedRecordWithLockHeld(c);
+        SaveChangedRecordWithLockHeld(x);
       }
       break;
     }
   }
   if (xChanged) ReloadCardLinks(x);
-  SaveCaseRecord(0, x);
+  SaveChangedRecordWithLockHeld(x);
   return kLinkOk;
 }
 

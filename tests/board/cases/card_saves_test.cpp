@@ -8,6 +8,7 @@
 #include "board/cards/draw_order.h"
 #include "board/cases/autosave_sync.h"
 #include "board/cases/card_saves.h"
+#include "board/cases/case_links.h"
 #include "board/cases/stored_case_changes.h"
 #include "board/state/board_switch.h"
 #include "board/state/main_thread_tasks.h"
@@ -177,14 +178,19 @@ TEST_F(CardSavesTest, TheEndCountsWhatStillCannotBeWritten) {
   EXPECT_EQ(SentContents(), std::vector<std::string>{"写不进去"});
 }
 
-// A change to a record alone (status, form, zoom, markers, values, title)
-// whose save fails joins the failed saves like a body's: the user is told,
-// and it is written later, from the shown card or from the kept list.
+// A change to a record alone (status, form, zoom, markers, values, title,
+// links) whose save fails joins the failed saves like a body's: the user is
+// told, and it is written later, from the shown card or from the kept list.
 TEST_F(CardSavesTest, AFailedRecordOnlySaveJoinsTheFailedSaves) {
   struct Change {
     const char* name;
     std::function<StoredChangeResult(const NodeRef&)> make;
     std::function<bool(const CaseRecord&)> stored;
+  };
+  // The changed case is a; b is the other end of its links.
+  const NodeRef b{0, 0, 0, 1};
+  const auto linked = [b](const NodeRef& a) {
+    return LinkCases(1, 0, 0, a, b) == kLinkOk ? kStoredChangeOk : kStoredChangeRefused;
   };
   const Change changes[] = {
       {"status", [](const NodeRef& r) { return SetCaseStatus(STATUS_WARNING, r); },
@@ -197,6 +203,13 @@ TEST_F(CardSavesTest, AFailedRecordOnlySaveJoinsTheFailedSaves) {
        [](const CaseRecord& c) { return c.markerCount == 1; }},
       {"title", [](const NodeRef& r) { return RenameCase("新名字", r); },
        [](const CaseRecord& c) { return std::string(c.title) == "新名字"; }},
+      {"link", linked, [](const CaseRecord& c) { return c.linkCount == 1; }},
+      // b is deleted: a's link back to it goes.
+      {"unlink",
+       [b](const NodeRef& a) {
+         return UnlinkAllFrom(b) == kLinkOk ? kStoredChangeOk : kStoredChangeRefused;
+       },
+       [](const CaseRecord& c) { return c.linkCount == 0; }},
   };
   int round = 0;
   for (const bool shown : {true, false}) {
@@ -205,8 +218,13 @@ TEST_F(CardSavesTest, AFailedRecordOnlySaveJoinsTheFailedSaves) {
       StartAgain(round++);
       MakeWorkspace(2);
       const int a = AddCase("甲");
+      ASSERT_EQ(AddCase("乙"), b.slot);
       if (shown) ASSERT_EQ(LoadBoardViews(1, NodeRef{0, 0, 0, 0}), kBoardViewsLoaded);
       const NodeRef ref{0, 0, 0, a};
+      if (std::string(change.name) == "unlink") {
+        ASSERT_EQ(LinkCases(1, 0, 0, ref, b), kLinkOk);
+        ASSERT_EQ(LinkCases(1, 0, 0, b, ref), kLinkOk);
+      }
       const std::string record = CasePath(a, 0);
       Block(record);
       const size_t told = NoticesShown();

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
 #include "storage/frame_board.h"
@@ -231,11 +232,14 @@ int Temporaries(const std::string& folder) {
       const std::string in = fs::relative(entry.path().parent_path(), root).string();
       n += IsStoreTemporaryName(entry.path().filename().string(), in == "." ? "" : in);
     }
-  // "ws.tqs.XXXXXX", a cut save of the header.
+  // "ws.tqs.tmp~XXXXXX", a cut save of the header.
+  const std::string header = "ws.tqs" + std::string(kRewriteTemporaryMark);
   for (const auto& entry : fs::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    n += name.size() == 13 && name.rfind("ws.tqs.", 0) == 0 &&
-         std::all_of(name.begin() + 7, name.end(), [](unsigned char c) { return std::isalnum(c); });
+    n += name.size() == header.size() + kRewriteTemporaryRandomLength &&
+         name.rfind(header, 0) == 0 &&
+         std::all_of(name.begin() + static_cast<std::ptrdiff_t>(header.size()), name.end(),
+                     [](unsigned char c) { return std::isalnum(c); });
   }
   return n;
 }
