@@ -63,6 +63,7 @@ void RightBarBox(RenameBox& b, int rowTop) {
 void SetLimitAndText(RenameBox& b, int limit, std::string_view text) {
   b.field = TextField(limit);
   b.field.SetText(text);
+  b.openedText = b.field.Text();
 }
 
 int RowTop(int list, int index) {
@@ -81,6 +82,7 @@ bool OpenForRegion(RenameBox& b, int region, int kind, int x, int y, int index) 
       // one of the case's values.
       if (index < 0 || index >= r->valueCount || index >= kNamedValues) return false;
       b.resource = index;
+      std::memcpy(b.valueName, r->valueNames[index], sizeof b.valueName);
       Standard(b, x, y);
       const std::string name(FieldText(r->valueNames[index], sizeof r->valueNames[index]));
       char text[16];
@@ -207,6 +209,7 @@ void ApplyValue(RenameBox& b, const NodeRef& ref, std::string_view text) {
   CaseRecord* r = GetCaseRecord(ref);
   if (!r || b.resource < 0 || b.resource >= r->valueCount || b.resource >= kNamedValues) return;
   const int i = b.resource;
+  if (std::memcmp(r->valueNames[i], b.valueName, sizeof b.valueName) != 0) return;
   if (b.kind == RESOURCE_NAME) {
     if (UnchangedName(r->valueNames[i], sizeof r->valueNames[i], text)) return;
     std::memset(r->valueNames[i], 0, sizeof r->valueNames[i]);
@@ -223,7 +226,7 @@ void ApplyValue(RenameBox& b, const NodeRef& ref, std::string_view text) {
 
 void Apply(RenameBox& b) {
   const std::string text(b.field.Text());
-  if (text.empty()) return;
+  if (text.empty() || text == b.openedText) return;
   // A peer's change since the box opened may have put another object where
   // this one was: then nothing is written.
   if (!b.target.StillThere() || b.target.kind == MenuTarget::Kind::kNone) return;
@@ -339,6 +342,8 @@ void OpenRenameBox(int32_t region, int32_t kind, int32_t x, int32_t y, int32_t i
   b.problem = b.element = b.sentry = -1;
   b.label[0] = '\0';
   b.target = {};
+  b.openedText.clear();
+  std::memset(b.valueName, 0, sizeof b.valueName);
   b.okHover = b.closeHover = 0;
   b.dragFlag = 0;
   b.field = TextField(30);

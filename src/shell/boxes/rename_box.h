@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "platform/image.h"
 #include "platform/rect.h"
@@ -42,6 +43,12 @@ struct RenameBox {
   // What the box edits, as it was at opening; a confirm on anything else
   // writes nothing.
   MenuTarget target;
+  // The text the box opened with: confirmed unchanged, it writes nothing,
+  // so a peer's change made meanwhile is not undone.
+  std::string openedText;
+  // The name of the value a value box edits, at opening: a peer's deletion
+  // moves the later values down, so the index alone may name another.
+  char valueName[16] = {};
   PIMAGE boxImage = nullptr;
   PIMAGE okImages[2] = {};
   PIMAGE closeImages[2] = {};

@@ -2,6 +2,7 @@
 // box, the rename and value box, and the text field they share; every box
 // drawn in both skins.
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -331,6 +332,64 @@ TEST_F(BoxesTest, RenameAppliesChangedTextsAndNumbers) {
   // A value line the case does not hold opens no box.
   OpenRenameBox(kRegionCardBase, RESOURCE_NAME, 50, 50, 1);
   EXPECT_EQ(g_renameBoxOpen, 0);
+}
+
+// A peer's change while the box is open: confirming the box's text as it
+// opened writes nothing (the peer's change stays), and a value box whose
+// value moved to another line writes nothing at all.
+TEST_F(BoxesTest, APeersChangeWhileTheBoxIsOpenIsNotUndone) {
+  g_peerCount = 1;
+  CaseRecord& r = RecordOf(0);
+  r.valueCount = 3;
+  std::strcpy(r.valueNames[0], "金");
+  std::strcpy(r.valueNames[1], "银");
+  std::strcpy(r.valueNames[2], "铁");
+  r.values[1] = 3;
+  const auto peerDeletesTheFirstValue = [&r] {
+    std::memmove(r.valueNames[0], r.valueNames[1], 2 * sizeof r.valueNames[0]);
+    std::memset(r.valueNames[2], 0, sizeof r.valueNames[2]);
+    r.values[0] = r.values[1];
+    r.values[1] = r.values[2];
+    r.values[2] = 0;
+    r.valueCount = 2;
+  };
+  struct Row {
+    const char* name;
+    int kind;
+    int index;
+    std::function<void()> peer;
+    const char* typed;  // null: confirmed as it opened
+    std::function<void()> expect;
+  };
+  const Row rows[] = {
+      {"title renamed", RENAME, -1, [&r] { std::strcpy(r.title, "乙"); }, nullptr,
+       [&r] { EXPECT_STREQ(r.title, "乙"); }},
+      {"value changed", RESOURCE_VALUE, 1, [&r] { r.values[1] = 7; }, nullptr,
+       [&r] { EXPECT_EQ(+r.values[1], 7); }},
+      {"value name after a deletion", RESOURCE_NAME, 1, peerDeletesTheFirstValue, "铜",
+       [&r] {
+         EXPECT_STREQ(r.valueNames[0], "银");
+         EXPECT_STREQ(r.valueNames[1], "铁");
+       }},
+      {"value after a deletion", RESOURCE_VALUE, 1, peerDeletesTheFirstValue, "9",
+       [&r] {
+         EXPECT_EQ(+r.values[0], 3);
+         EXPECT_EQ(+r.values[1], 0);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const CaseRecord before = r;
+    OpenRenameBox(kRegionCardBase, row.kind, 50, 50, row.index);
+    ASSERT_EQ(g_renameBoxOpen, 1);
+    row.peer();
+    if (row.typed) g_renameBox->field.SetText(row.typed);
+    RenameBoxOnKey(kKeyEnter);
+    EXPECT_EQ(g_renameBoxOpen, 0);
+    row.expect();
+    EXPECT_TRUE(TakeEvents().empty());
+    r = before;
+  }
 }
 
 // ---- drawing ----
