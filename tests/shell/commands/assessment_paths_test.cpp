@@ -11,7 +11,6 @@
 #include "board/state/input_state.h"
 #include "collab/change_event_queue.h"
 #include "platform/files.h"
-#include "storage/problem_store.h"
 #include "user_paths_fixture.h"
 
 namespace {
