@@ -307,8 +307,7 @@ bool AssessmentHoveredCase(int32_t region, NodeRef* out) {
 
 namespace {
 
-void OpenFromCommand(CAssessmentWindow& w) {
-  if (w.open) return;
+void ShowForCommand(CAssessmentWindow& w) {
   OpenPanelInFront(w.traits.panelId);
   w.open = 1;
 }
@@ -317,13 +316,21 @@ void OpenFromCommand(CAssessmentWindow& w) {
 
 void OpenCaseAssessmentFromCommand(const NodeRef& root) {
   if (!g_caseAssessment) return;
-  OpenFromCommand(*g_caseAssessment);
+  if (g_caseAssessment->open) {
+    OpenCaseAssessment(root);
+    return;
+  }
+  ShowForCommand(*g_caseAssessment);
   g_caseAssessment->Open(root);
 }
 
 void OpenProblemAssessmentFromCommand(int32_t kind, int32_t index) {
   if (!g_problemAssessment) return;
-  OpenFromCommand(*g_problemAssessment);
+  if (g_problemAssessment->open) {
+    OpenProblemAssessment(kind, index);
+    return;
+  }
+  ShowForCommand(*g_problemAssessment);
   g_problemAssessment->Open(kind, index);
 }
 

@@ -180,8 +180,9 @@ void RefreshProblemAssessmentOf(int32_t problem);
 // (CASE_ASSESSMENT or PROBLEM_ASSESSMENT): its hovered node row when that
 // is a case; false otherwise. A link dragged from a card ends on it.
 bool AssessmentHoveredCase(int32_t region, NodeRef* out);
-// The command set's opening sequence: panel opened and brought to the
-// front, focus saved and given, open := 1, then Open.
+// The command set's opening sequence: a window already open is re-targeted
+// (OpenCaseAssessment, OpenProblemAssessment); otherwise its panel is opened
+// and brought to the front, focus saved and given, open := 1, then Open.
 void OpenCaseAssessmentFromCommand(const NodeRef& root);
 void OpenProblemAssessmentFromCommand(int32_t kind, int32_t index);
 // The relation explorer asks both windows to mark their key nodes again.

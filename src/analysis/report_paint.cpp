@@ -7,6 +7,7 @@
 //   PaintReport, DrawHover
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "analysis/assessment_window.h"
 #include "analysis/report_layout.h"
@@ -15,6 +16,8 @@
 #include "platform/draw.h"
 #include "platform/text.h"
 #include "storage/case_grid.h"
+#include "storage/frame_board.h"
+#include "storage/problem_store.h"
 #include "storage/related_nodes.h"
 
 namespace {
@@ -427,6 +430,24 @@ constexpr const char* kSectionTitles[kAssessmentTabs] = {
     "(5) 难度气泡图",      "(6) 认知气泡图",           "(7) 资源统计",           "(8) 关系评估",
 };
 
+// The name of what the window assesses as it is now, so that a rename shows
+// at the next paint; the title bar keeps the name it was opened with. A
+// board gone since then keeps that name too.
+std::string AssessedName(const CAssessmentWindow& w) {
+  char name[200] = {};
+  if (w.kind == 0 && w.traits.caseWindow) {
+    std::snprintf(name, sizeof name, "%s", NodeTitle(w.root));
+  } else if (w.kind == 1 && GetProblemRecord(w.index)) {
+    std::snprintf(name, sizeof name, "%.40s", GetProblemRecord(w.index)->name);
+  } else if (w.kind == 2 && GetBoardRecord(0, w.index)) {
+    std::snprintf(name, sizeof name, "%.32s", GetBoardRecord(0, w.index)->name);
+  } else {
+    const size_t dash = w.title.find(" - ");
+    if (dash != std::string::npos) return w.title.substr(dash + 3);
+  }
+  return name;
+}
+
 }  // namespace
 
 // ---- PaintReport, DrawHover ------------------------------------------------------
@@ -444,9 +465,7 @@ void CAssessmentWindow::PaintReport() {
 
   char heading[260];
   if (currentTab == kTabProgress) {
-    const std::string& t = title;
-    const size_t dash = t.find(" - ");
-    std::snprintf(heading, sizeof heading, kSectionTitles[0], dash == std::string::npos ? "" : t.c_str() + dash + 3);
+    std::snprintf(heading, sizeof heading, kSectionTitles[0], AssessedName(*this).c_str());
   } else {
     std::snprintf(heading, sizeof heading, "%s", kSectionTitles[currentTab]);
   }

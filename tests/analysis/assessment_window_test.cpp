@@ -2,6 +2,8 @@
 // kept object found again after deletions.
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -187,6 +189,47 @@ TEST_F(AssessmentWindow, HighlightsMarkBothOpenWindowsTogether) {
   CaseWindow().Close();
   EXPECT_EQ(marked(), std::vector<int>{6});  // only the problem window's key node
   g_timelinePanel = nullptr;
+}
+
+// Section (1)'s heading names the case or problem as it is called when the
+// report is painted: a rename followed by a refresh reads as a window
+// opened afresh reads. The title bar keeps the name it was opened with.
+TEST_F(AssessmentWindow, HeadingNamesTheAssessedObjectAsItIsNow) {
+  Chain();
+  ProblemRecord& problem = AddProblem(0, "P", {Case(0)});
+  auto heading = [](const CAssessmentWindow& w) {
+    std::vector<color_t> strip;
+    for (int y = 15; y < 45; ++y)
+      for (int x = 0; x < 400; ++x) strip.push_back(getpixel(x, y, w.pageImage.get()));
+    return strip;
+  };
+  struct Row {
+    const char* name;
+    bool caseWindow;
+    std::function<void()> open;
+    char* field;
+    size_t size;
+  } rows[] = {
+      {"case", true, [] { OpenCaseAssessmentFromCommand(Case(0)); }, a_->title,
+       sizeof a_->title},
+      {"problem", false, [] { OpenProblemAssessmentFromCommand(1, 0); }, problem.name,
+       sizeof problem.name},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CAssessmentWindow& w = row.caseWindow ? CaseWindow() : ProblemWindow();
+    w.LoadImages();  // the page image the main view has it make
+    row.open();
+    const std::string title = w.title;
+    const std::vector<color_t> before = heading(w);
+    std::snprintf(row.field, row.size, "Renamed");
+    w.Refresh();
+    const std::vector<color_t> renamed = heading(w);
+    EXPECT_EQ(w.title, title);
+    row.open();
+    EXPECT_TRUE(renamed != before);
+    EXPECT_TRUE(renamed == heading(w));
+  }
 }
 
 // Relative luminance contrast of two colours (1 to 21).

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class CCaseView;
+struct NodeRef;
 
 struct CaseViewHooks {
   // The command set: the default command of a region for a tool button's
@@ -15,17 +16,21 @@ struct CaseViewHooks {
   // A value changed by the card's add or subtract button (the card has told
   // the peers): open assessments holding the case recompute.
   void (*valueChanged)(CCaseView& view, int32_t index) = nullptr;
+  // A case whose links a map marker's deletion took (the map's own or
+  // another case's, shown or not): open assessments holding it recompute.
+  void (*caseChanged)(const NodeRef& ref) = nullptr;
 };
 extern CaseViewHooks g_caseViewHooks;
 
 // Each call of CaseViewHooks by name, and whether it is set: start-up must
 // leave none unset. The size check makes a new field join the list.
-static_assert(sizeof(CaseViewHooks) == 3 * sizeof(void (*)()));
+static_assert(sizeof(CaseViewHooks) == 4 * sizeof(void (*)()));
 template <class Visit>
 void ForEachHook(const CaseViewHooks& t, Visit&& visit) {
   visit("defaultCommand", t.defaultCommand != nullptr);
   visit("executeCommand", t.executeCommand != nullptr);
   visit("valueChanged", t.valueChanged != nullptr);
+  visit("caseChanged", t.caseChanged != nullptr);
 }
 
 void LayoutBody(CCaseView& view, int32_t mode);

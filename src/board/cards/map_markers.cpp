@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "board/cards/case_view.h"
+#include "board/cards/case_view_hooks.h"
 #include "board/cases/card_saves.h"
 #include "board/cases/case_links.h"
 #include "board/state/shown_board.h"
@@ -40,6 +41,12 @@ int32_t HitStoredMarker(const NodeRef& ref, int32_t x, int32_t y) {
 
 namespace {
 
+// Every case a marker's deletion changed is told to the assessments, as
+// each editor does after changing a case's links.
+void TellAssessments(const NodeRef& ref) {
+  if (g_caseViewHooks.caseChanged) g_caseViewHooks.caseChanged(ref);
+}
+
 int32_t FindMarkerLinkIn(const CaseRecord& record, int32_t m) {
   if (m < 0 || m >= CapAt<int32_t>(record.markerCount, kMapMarkers)) return -1;
   const MapMarker& marker = record.markers[m];
@@ -72,6 +79,7 @@ void RemoveMarkerWithLinks(CaseRecord* record, CCaseView* card, const NodeRef& r
     --card->markerBoxCount;
   }
   SaveChangedRecordWithLockHeld(ref);
+  TellAssessments(ref);
 }
 
 }  // namespace
@@ -117,7 +125,9 @@ void RemovePickedLinks(const MarkerPick& pick, const NodeRef& ref) {
     RemoveLinkOf(ref, record, code);
     removed = true;
   }
-  if (removed) SaveChangedRecordLocked(ref);
+  if (!removed) return;
+  SaveChangedRecordLocked(ref);
+  TellAssessments(ref);
 }
 
 void RemovePickedLinksOnBoard(const MarkerPick& pick, int32_t frame, int32_t board) {

@@ -71,6 +71,7 @@ void SetCardHooks() {
   g_caseViewHooks.defaultCommand = BuildAutoMenu;
   g_caseViewHooks.executeCommand = ExecuteMenuCommand;
   g_caseViewHooks.valueChanged = [](CCaseView& view, int32_t) { RefreshAssessmentsForChangedNode(view.ref); };
+  g_caseViewHooks.caseChanged = RefreshAssessmentsForChangedNode;
   g_linkDropTargets.assessmentCase = AssessmentHoveredCase;
   g_linkDropTargets.refreshAssessments = [](const NodeRef& a, const NodeRef& b) {
     RefreshAssessmentsForChangedNode(a);
