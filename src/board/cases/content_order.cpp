@@ -27,9 +27,10 @@ int CompareRecords(const CaseRecord& a, const CaseRecord& b) {
   return CompareBytes(Bytes(&a) + kAfterStamp, Bytes(&b) + kAfterStamp, kLinkAt - kAfterStamp);
 }
 
+// The wall clock (through the clock seam) in the stamp's milliseconds; it
+// moves by whole seconds, and saves within one second are ordered by the
+// step of one after the stored stamp.
 uint64_t NowMs() { return static_cast<uint64_t>(std::max<time_t>(WallClockNow(), 0)) * 1000; }
-
-}  // namespace
 
 uint64_t NextContentStamp(uint64_t stored, uint64_t now) {
   // A stamp at the very end (only a peer's made-up one) stays there rather
@@ -37,6 +38,8 @@ uint64_t NextContentStamp(uint64_t stored, uint64_t now) {
   if (stored == std::numeric_limits<uint64_t>::max()) return stored;
   return std::max(now, stored + 1);
 }
+
+}  // namespace
 
 void StampCaseContent(CaseRecord& record) { record.contentStamp = NextContentStamp(record.contentStamp, NowMs()); }
 

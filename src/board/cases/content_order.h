@@ -11,13 +11,11 @@
 
 #include "storage/case_record.h"
 
-// The stamp of a version saved now, after the one stamped `stored`: now
-// when the clock is ahead of it, else just after it (a copy whose clock is
-// behind still orders an edit after every version it has seen).
-uint64_t NextContentStamp(uint64_t stored, uint64_t now);
-
-// Stamps the record's content as a new version about to be saved and sent;
-// once per version sent, before its save (the files hold the stamp too).
+// Stamps the record's content as a new version about to be saved and sent,
+// once per version sent, before its save (the files hold the stamp too):
+// now when the clock is ahead of the stored stamp, else just after it, so
+// that a copy whose clock is behind still orders an edit after every
+// version it has seen.
 void StampCaseContent(CaseRecord& record);
 
 // A peer's version seen but not taken, as the content here is newer still
