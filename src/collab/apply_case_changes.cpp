@@ -9,6 +9,7 @@
 #include "board/cards/map_markers.h"
 #include "board/cases/card_saves.h"
 #include "board/cases/case_links.h"
+#include "board/cases/content_order.h"
 #include "board/cases/received_case.h"
 #include "board/cases/stored_case_changes.h"
 #include "board/cases/value_sync.h"
@@ -210,21 +211,31 @@ ApplyResult ApplyCaseContent(const IncomingChange& change, const NodeRef& ref) {
   if (!ReceivedCaseIsSound(*received) || received->ownKey.kind != record->ownKey.kind ||
       !SameCaseKey(received->ownKey, record->ownKey))
     return kApplyDropped;
+  const auto* receivedBody = reinterpret_cast<const CaseBody*>(change.data.data() + kCaseRecordSize);
   CriticalSectionGuard guard(g_caseStoreLock);
   CCaseView* card = ShownCardHolding(ref, record);
   // Text typed here and not saved yet is never written over: it is saved
-  // now and sent, so every copy ends with it. The same for a case kept
-  // after a failed save (its memory copy is the newest): it is sent once
-  // its save succeeds.
+  // now as a version after the peer's and sent, so every copy ends with it.
+  // The same for a case kept after a failed save (its memory copy is the
+  // newest): it is stamped after the peer's and sent once its save
+  // succeeds.
   if (card && card->body.dirty) {
+    NoteSeenContentStamp(*record, received->contentStamp);
     SaveDirtyCardWithLockHeld(*card, ref);
     return kApplyDropped;
   }
-  if (CaseKeptUnsentWithLockHeld(record->ownKey)) return kApplyDropped;
+  if (CaseKeptUnsentWithLockHeld(record->ownKey)) {
+    NoteSeenContentStamp(*record, received->contentStamp);
+    return kApplyDropped;
+  }
+  // Every copy keeps the version that orders last. One that does not
+  // order after ours crossed ours on the way: ours has reached, or is on
+  // its way to, every copy, and they keep it too.
+  if (!ContentOrdersAfter(*received, *receivedBody, *record, GetCaseBody(ref))) return kApplyDropped;
   // The last word of the record is its body link: it stays.
   std::memcpy(record, received, offsetof(CaseRecord, bodyLinkWord));
   if (CaseBody* body = GetCaseBody(ref)) {
-    std::memcpy(body, change.data.data() + kCaseRecordSize, kCaseBodySize);
+    std::memcpy(body, receivedBody, kCaseBodySize);
     SanitiseCaseBody(body);
   }
   if (card) {

@@ -132,7 +132,15 @@ struct CaseRecord {
   char title[160];              // 2676: GBK, NUL-terminated
   MapMarker markers[kMapMarkers];            // 2836
   CaseContentSlot contents[kContentSlots];   // 3836
-  uint8_t unused55436[3364];
+  uint8_t unused55436[4];
+  // 55440: the order of the case's content among the copies of a
+  // collaboration: milliseconds of a clock that never runs behind a version
+  // this copy has seen (each save of changed content takes the later of
+  // now and the stored stamp + 1), so every copy picks the same latest
+  // version. 0 (every record written before the stamp existed) orders
+  // first. Travels with the record; bytes that were always zero.
+  uint64_t contentStamp;
+  uint8_t unused55448[3352];
   uint32_t linkCount;           // 58800: at most 70
   CaseLinkArrays links;         // 58804
   uint8_t unused63284[2248];
@@ -185,6 +193,8 @@ static_assert(offsetof(CaseRecord, modifiedStamp) == 2660);
 static_assert(offsetof(CaseRecord, title) == 2676);
 static_assert(offsetof(CaseRecord, markers) == 2836);
 static_assert(offsetof(CaseRecord, contents) == 3836);
+static_assert(offsetof(CaseRecord, contentStamp) == 55440);
+static_assert(offsetof(CaseRecord, contentStamp) % alignof(uint64_t) == 0);
 static_assert(offsetof(CaseRecord, linkCount) == 58800);
 static_assert(offsetof(CaseRecord, links) + offsetof(CaseLinkArrays, keys) == 58804);
 static_assert(offsetof(CaseRecord, links) + offsetof(CaseLinkArrays, targets) == 59924);

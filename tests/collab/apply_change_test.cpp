@@ -87,6 +87,7 @@ TEST_F(ApplyTest, CaseContentReplacesRecordAndBodyOnShownAndHiddenBoards) {
     std::strcpy(sent->title, "内容");
     sent->status = STATUS_WARNING;
     sent->bodyLinkWord = 0xDEADBEEF;
+    sent->contentStamp = record->contentStamp + 1;  // a version after this one
     std::strcpy(reinterpret_cast<char*>(data.data()) + kCaseRecordSize, "正文\n第二行\n");
     ASSERT_EQ(ApplyChange(WithData(Event(CASE_CONTENT, ref), data)), kApplyDone);
     EXPECT_STREQ(record->title, "内容");

@@ -1,8 +1,9 @@
 // Two and three whole programs collaborating on loopback, driven through
 // the clicks and keys a user makes: whatever is typed reaches every copy,
 // whether the autosave, a click on another card or a board switch saves it,
-// and text typed while a peer's version arrives is not lost. In the end
-// every workspace holds the same files.
+// text typed while a peer's version arrives is not lost, and versions of one
+// card saved at once on two programs end as one. In the end every workspace
+// holds the same files.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -147,6 +148,25 @@ TEST(ProgramMesh, TwoProgramsEndTheSameAfterRaisesSwitchesAndConcurrentTyping) {
   mesh.programs[1]->Quit();
   EXPECT_EQ(host.Ask("settle"), "ok");
   EXPECT_EQ(host.Ask("body 1").rfind("xyzQ", 0), 0u);
+  mesh.QuitAndCompare();
+}
+
+// Both programs save one card before either has taken the other's version:
+// the two versions cross on the wire, and both programs keep the same one.
+TEST(ProgramMesh, TwoProgramsSavingOneCardAtOnceKeepTheSameVersion) {
+  Mesh mesh(49, 1);
+  Program& host = mesh[0];
+  Program& joiner = mesh[1];
+  EXPECT_EQ(host.Ask("type 0 HH"), "ok");
+  EXPECT_EQ(joiner.Ask("type 0 JJ"), "ok");
+  // Each pass saves and sends; a program applies what it received only in
+  // its frames, and neither runs one before both have sent.
+  EXPECT_EQ(host.Ask("tick"), "1");
+  EXPECT_EQ(joiner.Ask("tick"), "1");
+  mesh.Settle();
+  const std::string body = host.Ask("body 0");
+  EXPECT_TRUE(body.rfind("HH", 0) == 0 || body.rfind("JJ", 0) == 0) << body;
+  EXPECT_EQ(joiner.Ask("body 0"), body);
   mesh.QuitAndCompare();
 }
 

@@ -35,13 +35,15 @@ class UnsavedTypingTest : public ApplyTest {
     ApplyTest::TearDown();
   }
 
-  // The peer's content for the case at `ref`: its record with a new title,
-  // and a body of its own.
+  // The peer's content for the case at `ref`, a version after the one
+  // here: its record with a new title, and a body of its own.
   static IncomingChange PeerContent(const NodeRef& ref, const char* title, const char* body) {
     IncomingChange change = Event(CASE_CONTENT, ref);
     change.data.assign(kChangeCaseDataSize, 0);
     std::memcpy(change.data.data(), GetCaseRecord(ref), kCaseRecordSize);
-    std::strcpy(reinterpret_cast<CaseRecord*>(change.data.data())->title, title);
+    auto* record = reinterpret_cast<CaseRecord*>(change.data.data());
+    std::strcpy(record->title, title);
+    record->contentStamp = GetCaseRecord(ref)->contentStamp + 1;
     std::strcpy(reinterpret_cast<char*>(change.data.data()) + kCaseRecordSize, body);
     return change;
   }

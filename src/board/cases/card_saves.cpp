@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/cases/case_links.h"
+#include "board/cases/content_order.h"
 #include "board/state/board_hooks.h"
 #include "board/state/main_thread_tasks.h"
 #include "board/state/view_state.h"
@@ -114,6 +115,9 @@ CaseResult SaveCardWithLockHeld(CCaseView& view, int mode, const NodeRef& ref) {
   record->x = ScreenToBoard(view.x, g_boardView.originX);
   record->y = ScreenToBoard(view.y, g_boardView.originY);
   const bool changed = view.body.dirty != 0;
+  // A changed card is a new version for the peers: stamped before it is
+  // written, so the files hold the order the peers receive.
+  if (changed) StampCaseContent(*record);
   const CaseResult result = SaveCaseRecord(mode, ref);
   ReportCaseSave(result, record);
   if (result != kCaseOk) return result;
@@ -170,8 +174,11 @@ int SaveKeptCasesLocked() {
     bool done = !FindKeptCase(kept[i]);
     if (done) NoteFailing(kept[i].key, false);
     else {
+      CaseRecord* record = g_caseGrid.Record(kept[i].ref.frame, kept[i].ref.board, kept[i].ref.slot);
+      // Only content changed here is a new version; a peer's content kept
+      // after a failed save keeps that peer's stamp.
+      if (kept[i].content) StampCaseContent(*record);
       const CaseResult result = SaveCaseRecord(2, kept[i].ref);
-      const CaseRecord* record = g_caseGrid.Record(kept[i].ref.frame, kept[i].ref.board, kept[i].ref.slot);
       ReportCaseSave(result, record);
       done = result == kCaseOk;
       if (done && kept[i].content) QueueCaseContent(kept[i].ref, *record);

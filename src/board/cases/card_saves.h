@@ -16,7 +16,9 @@
 // (mode 0 the record, mode 2 record and body). A success clears the dirty
 // flag and, when it was set, queues the case's content for the peers: every
 // path that saves a changed card (autosave, raise, board unload, quit) comes
-// here, so each saved change is sent once. A failure leaves the flag set, so
+// here, so each saved change is sent once, as a new version with a content
+// stamp that orders it after every version this copy has had
+// (content_order.h). A failure leaves the flag set, so
 // a later save tries again (and sends). Either way the result is reported
 // (ReportCaseSave). The caller holds g_caseStoreLock.
 CaseResult SaveCardWithLockHeld(CCaseView& view, int mode, const NodeRef& ref);
@@ -50,8 +52,8 @@ void KeepUnsavedCaseWithLockHeld(const NodeRef& ref, bool content);
 // changes made here that neither its files nor the peers have yet.
 bool CaseKeptUnsentWithLockHeld(const ObjectKey& key);
 // Saves the kept cases again (record and body); those saved, or no longer
-// in the grid, leave the list, and those kept for a dirty card are queued
-// for the peers. The number still kept.
+// in the grid, leave the list, and those kept for a dirty card are stamped
+// as a new version and queued for the peers. The number still kept.
 int SaveKeptCasesLocked();
 int KeptCaseCount();
 // Rereads the cases of a board from disk (ReloadBoardCases) without losing

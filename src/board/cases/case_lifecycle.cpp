@@ -10,6 +10,7 @@
 #include "board/cases/case_links.h"
 #include "board/cases/case_move.h"
 #include "board/cases/case_slots.h"
+#include "board/cases/content_order.h"
 #include "board/cases/link_repairs.h"
 #include "board/cases/received_case.h"
 #include "board/panels/panel_stack.h"
@@ -73,7 +74,9 @@ int32_t NewCase(const char* title, ObjectKey* key, uint16_t type) {
     record->y = ScreenToBoard(g_boardView.rightClickY, g_boardView.originY);
   }
   // The case's files are whole and listed already; this writes the
-  // defaults and the position over the new record.
+  // defaults and the position over the new record, the peers' first
+  // version of it.
+  StampCaseContent(*record);
   SaveChangedRecordWithLockHeld(r);
   if (auto event = NewCaseEvent(NEW_CASE, r, *key)) {
     SetChangeEventName(event.get(), title);

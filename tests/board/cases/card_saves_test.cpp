@@ -34,6 +34,7 @@ class CardSavesTest : public BoardTest {
   void TearDown() override {
     SetChangeEventSender(nullptr);
     SentBodies().clear();
+    SentStamps().clear();
     for (const std::string& path : faulted_) Unblock(path);
     ForgetKeptCases();
     BoardTest::TearDown();
@@ -83,9 +84,15 @@ class CardSavesTest : public BoardTest {
     static std::vector<std::string> bodies;
     return bodies;
   }
+  // The content stamps of the versions sent, in the same order.
+  static std::vector<uint64_t>& SentStamps() {
+    static std::vector<uint64_t> stamps;
+    return stamps;
+  }
   static void RecordSent(const QueuedChange& head) {
     if (head.event.code != CASE_CONTENT) return;
     SentBodies().emplace_back(reinterpret_cast<const CaseBody*>(head.data.data() + kCaseRecordSize)->text);
+    SentStamps().push_back(reinterpret_cast<const CaseRecord*>(head.data.data())->contentStamp);
   }
   // A workspace folder of its own for each case of a table.
   void StartAgain(int round) {
@@ -97,6 +104,7 @@ class CardSavesTest : public BoardTest {
     g_workspaceRoot = dir_ + "/ws" + std::to_string(round) + "\\";
     ASSERT_TRUE(MakeDirs(g_workspaceRoot));
     SentBodies().clear();
+    SentStamps().clear();
   }
 
   std::vector<std::string> faulted_;
@@ -105,7 +113,8 @@ class CardSavesTest : public BoardTest {
 // Whatever saves a changed card sends it to the peers, once: the autosave,
 // the card losing the top, the board being left, the program's end, and a
 // retry after a failed save (card still shown, or kept after its board was
-// left).
+// left). What is sent is a new version: its content stamp orders it after
+// the one before, and the files hold the version as sent.
 TEST_F(CardSavesTest, EveryPathThatSavesAChangedCardSendsItOnce) {
   struct Path {
     const char* name;
@@ -141,6 +150,7 @@ TEST_F(CardSavesTest, EveryPathThatSavesAChangedCardSendsItOnce) {
     g_boardOfFrame[0] = 0;
     g_peerCount = 1;
     FocusCaseView(a);
+    const uint64_t before = Record(a)->contentStamp = 5;  // a version taken from a peer
     Type(a, "刚输入的字");
     const std::string body = CasePath(a, 1);
     if (path.failFirst) Block(body);
@@ -152,6 +162,9 @@ TEST_F(CardSavesTest, EveryPathThatSavesAChangedCardSendsItOnce) {
     }
     EXPECT_EQ(StoredBody(body), "刚输入的字");
     EXPECT_EQ(SentContents(), std::vector<std::string>{"刚输入的字"});
+    ASSERT_EQ(SentStamps().size(), 1u);
+    EXPECT_GT(SentStamps()[0], before);
+    EXPECT_EQ(StoredRecord(a).contentStamp, SentStamps()[0]);
     // Nothing is left to send a second time.
     AutosavePass();
     EXPECT_EQ(SaveUnsavedCasesAtEnd(), 0);

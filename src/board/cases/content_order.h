@@ -1,0 +1,31 @@
+// One order of a case's versions for every copy of a collaborating
+// workspace. Two copies that save the same card at the same moment each
+// receive the other's version after their own; were each to take what it
+// receives, they would end swapped. Instead every copy keeps the version
+// that orders last: the later content stamp (case_record.h), and between
+// equal stamps the greater bytes, so that all copies choose alike whatever
+// the order their versions arrive in.
+#pragma once
+
+#include <cstdint>
+
+#include "storage/case_record.h"
+
+// Stamps the record's content as a new version about to be saved and sent,
+// once per version sent, before its save (the files hold the stamp too):
+// now when the clock is ahead of the stored stamp, else just after it, so
+// that a copy whose clock is behind still orders an edit after every
+// version it has seen.
+void StampCaseContent(CaseRecord& record);
+
+// A peer's version seen but not taken, as the content here is newer still
+// (unsaved typing, a failed save kept): the next stamp here orders after it.
+void NoteSeenContentStamp(CaseRecord& record, uint64_t seen);
+
+// True when the received version (record and body) orders after the one
+// here. Between equal stamps the bodies decide, then the records without
+// what each copy writes of its own (its save time and the body link); a
+// version equal to the one here does not order after it. `localBody` may
+// be missing (read as zeros).
+bool ContentOrdersAfter(const CaseRecord& received, const CaseBody& receivedBody, const CaseRecord& local,
+                        const CaseBody* localBody);

@@ -1,0 +1,237 @@
+// Copies that save one card at the same moment send versions that cross on
+// the way: every copy must end with the same version, whatever order they
+// arrive in, and an edit made after a version was seen, or text typed here
+// while one arrives, must order after it, even on a copy whose clock is
+// behind. The copies are simulated in one workspace: each copy's case
+// (record and body) takes the grid's place while that copy acts.
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "apply_fixture.h"
+#include "board/cards/case_view_tables.h"
+#include "board/cases/card_saves.h"
+#include "board/state/board_views.h"
+#include "platform/clock.h"
+
+namespace {
+
+std::vector<QueuedChange>& SentVersions() {
+  static std::vector<QueuedChange> sent;
+  return sent;
+}
+
+void RecordSent(const QueuedChange& head) {
+  if (head.event.code == CASE_CONTENT) SentVersions().push_back(head);
+}
+
+// One copy's case: its record, then its body.
+using Copy = std::vector<char>;
+
+constexpr uint64_t kHour = 3600 * 1000;
+
+class ContentOrderTest : public ApplyTest {
+ protected:
+  void SetUp() override {
+    ApplyTest::SetUp();
+    ForgetKeptCases();
+    SentVersions().clear();
+    SetChangeEventSender(RecordSent);
+    g_peerCount = 1;
+    Show(0, 0);
+    a_ = Add("甲", 0, 0);
+    base_ = Snapshot(a_);
+  }
+  void TearDown() override {
+    SetChangeEventSender(nullptr);
+    SentVersions().clear();
+    ForgetKeptCases();
+    ApplyTest::TearDown();
+  }
+
+ public:  // the table rows below act through these
+  CCaseView* CardOfA() const { return g_caseViews[a_.slot]; }
+
+  // The copy's case takes the grid's place, its card with nothing unsaved.
+  void Become(const Copy& copy) {
+    std::memcpy(GetCaseRecord(a_), copy.data(), offsetof(CaseRecord, bodyLinkWord));
+    std::memcpy(GetCaseBody(a_)->text, copy.data() + kCaseRecordSize, kCaseBodySize);
+    CardOfA()->body.dirty = 0;
+  }
+  // Text typed into the copy's card and not saved yet.
+  void Type(const Copy& copy, const char* text) {
+    Become(copy);
+    std::strcpy(GetCaseBody(a_)->text, text);
+    MarkCaseViewDirty(CardOfA());
+  }
+  // The versions sent since the last call.
+  static std::vector<QueuedChange> Sent() {
+    SendQueuedChangeEvents();
+    return std::move(SentVersions());
+  }
+  static QueuedChange OnlyOne(std::vector<QueuedChange> sent) {
+    EXPECT_EQ(sent.size(), 1u);
+    return sent.empty() ? QueuedChange{} : sent[0];
+  }
+  // The copy types and saves, as the autosave does; the version it sends.
+  QueuedChange Save(Copy& copy, const char* text) {
+    Type(copy, text);
+    {
+      CriticalSectionGuard guard(g_caseStoreLock);
+      EXPECT_EQ(SaveDirtyCardWithLockHeld(*CardOfA(), a_), kCaseOk);
+    }
+    copy = Snapshot(a_);
+    return OnlyOne(Sent());
+  }
+  ApplyResult Receive(Copy& copy, const QueuedChange& version) {
+    Become(copy);
+    const ApplyResult result = ApplyChange(version);
+    copy = Snapshot(a_);
+    return result;
+  }
+
+  // The copy's clock runs `ms` ahead: its last version carries a later stamp.
+  static void Ahead(Copy& copy, QueuedChange& sent, uint64_t ms) {
+    reinterpret_cast<CaseRecord*>(copy.data())->contentStamp += ms;
+    reinterpret_cast<CaseRecord*>(sent.data.data())->contentStamp += ms;
+  }
+  static uint64_t StampOf(const QueuedChange& sent) {
+    return reinterpret_cast<const CaseRecord*>(sent.data.data())->contentStamp;
+  }
+  // What must be equal on every copy: all but the time each copy last
+  // wrote the record.
+  static Copy Content(Copy copy) {
+    std::memset(copy.data() + offsetof(CaseRecord, modifiedStamp), 0, sizeof(ObjectKey));
+    return copy;
+  }
+  static std::string Body(const Copy& copy) { return copy.data() + kCaseRecordSize; }
+
+  NodeRef a_{};
+  Copy base_;
+};
+
+// Each copy saves its own text before any other's arrives; then each
+// receives the others' versions, first to last or last to first.
+TEST_F(ContentOrderTest, CopiesSavingOneCardAtOnceEndWithOneVersionInEveryArrivalOrder) {
+  struct Round {
+    const char* name;
+    std::vector<const char*> texts;
+    std::vector<uint32_t> laterBy;  // ms the clock moves before each copy saves
+    size_t winner;
+  };
+  const Round rounds[] = {
+      {"two at one moment: the greater text", {"bravo\n\n\n", "alpha\n\n\n"}, {0, 0}, 0},
+      {"two, the second a second later", {"bravo\n\n\n", "alpha\n\n\n"}, {0, 1000}, 1},
+      {"three at one moment", {"alpha\n\n\n", "charlie\n\n\n", "bravo\n\n\n"}, {0, 0, 0}, 1},
+      {"three a second apart", {"charlie\n\n\n", "bravo\n\n\n", "alpha\n\n\n"}, {0, 1000, 1000}, 2},
+      {"three, two at one moment after the first", {"charlie\n\n\n", "alpha\n\n\n", "bravo\n\n\n"},
+       {0, 1000, 0}, 2},
+  };
+  for (const Round& round : rounds) {
+    for (bool lastFirst : {false, true}) {
+      SCOPED_TRACE(std::string(round.name) + (lastFirst ? ", last first" : ", first first"));
+      ManualClock clock;
+      const size_t n = round.texts.size();
+      std::vector<Copy> copies(n, base_);
+      std::vector<QueuedChange> versions;
+      for (size_t i = 0; i < n; ++i) {
+        clock.Advance(round.laterBy[i]);
+        versions.push_back(Save(copies[i], round.texts[i]));
+      }
+      for (size_t i = 0; i < n; ++i)
+        for (size_t k = 0; k < n; ++k) {
+          const size_t j = lastFirst ? n - 1 - k : k;
+          if (j != i) Receive(copies[i], versions[j]);
+        }
+      for (size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(Body(copies[i]), round.texts[round.winner]) << "copy " << i;
+        EXPECT_TRUE(Content(copies[i]) == Content(copies[round.winner])) << "copy " << i;
+      }
+      // What a copy takes from a peer is not sent on.
+      EXPECT_TRUE(Sent().empty());
+    }
+  }
+}
+
+// A copy whose clock is behind edits after taking a version stamped an hour
+// ahead: its edit still orders after it, on every copy, and the older
+// version arriving late anywhere changes nothing.
+TEST_F(ContentOrderTest, AnEditAfterAVersionWasTakenOrdersAfterItThoughTheClockIsBehind) {
+  ManualClock clock;
+  Copy a = base_, b = base_, c = base_;
+  QueuedChange fromB = Save(b, "bravo\n\n\n");
+  Ahead(b, fromB, kHour);
+  EXPECT_EQ(Receive(a, fromB), kApplyDone);
+  clock.Advance(1000);
+  const QueuedChange fromA = Save(a, "alpha\n\n\n");
+  EXPECT_GT(StampOf(fromA), StampOf(fromB));
+
+  EXPECT_EQ(Receive(b, fromA), kApplyDone);
+  EXPECT_EQ(Receive(c, fromA), kApplyDone);
+  EXPECT_EQ(Receive(c, fromB), kApplyDropped);
+  for (const Copy* copy : {&a, &b, &c}) {
+    EXPECT_EQ(Body(*copy), "alpha\n\n\n");
+    EXPECT_TRUE(Content(*copy) == Content(a));
+  }
+}
+
+// Text typed on one copy (unsaved in its card, or kept after a failed save)
+// while another copy's version arrives stays, and goes out as a version
+// after the one that arrived, even when that one's clock is an hour ahead:
+// both copies end with the typing.
+TEST_F(ContentOrderTest, TypingHereOrdersAfterTheVersionThatArrivesMeanwhile) {
+  struct Hold {
+    const char* name;
+    // Leaves the typing unsaved on copy `b`; after `arrive`, returns what b sends.
+    std::function<std::vector<QueuedChange>(ContentOrderTest&, Copy& b,
+                                            const std::function<void()>& arrive)>
+        run;
+  };
+  const Hold holds[] = {
+      {"unsaved in its card",
+       [](ContentOrderTest& t, Copy& b, const std::function<void()>& arrive) {
+         t.Type(b, "typed here\n\n\n");
+         arrive();
+         b = Snapshot(t.a_);
+         return Sent();
+       }},
+      {"kept after a failed save",
+       [](ContentOrderTest& t, Copy& b, const std::function<void()>& arrive) {
+         t.Type(b, "typed here\n\n\n");
+         const CaseRecord* r = GetCaseRecord(t.a_);
+         std::string body;
+         ObjectKeyToPath(r->ownKey.kind, &body, &r->ownKey, 1);
+         std::filesystem::rename(OsPath(body), OsPath(body) + ".aside");
+         std::filesystem::create_directory(OsPath(body));  // no save can write it
+         UnloadBoardViews(0, 0, 0);
+         EXPECT_EQ(KeptCaseCount(), 1);
+         arrive();
+         std::filesystem::remove(OsPath(body));
+         std::filesystem::rename(OsPath(body) + ".aside", OsPath(body));
+         EXPECT_EQ(SaveKeptCasesLocked(), 0);
+         b = Snapshot(t.a_);
+         Show(0, 0);  // the card again, for the copies that act next
+         return Sent();
+       }},
+  };
+  for (const Hold& hold : holds) {
+    SCOPED_TRACE(hold.name);
+    ManualClock clock;
+    Copy a = base_, b = base_;
+    QueuedChange fromA = Save(a, "from a\n\n\n");
+    Ahead(a, fromA, kHour);
+    const QueuedChange fromB = OnlyOne(hold.run(*this, b, [&] {
+      EXPECT_EQ(ApplyChange(fromA), kApplyDropped);
+    }));
+    EXPECT_EQ(Body(b), "typed here\n\n\n");
+    EXPECT_GT(StampOf(fromB), StampOf(fromA));
+    EXPECT_EQ(Receive(a, fromB), kApplyDone);
+    EXPECT_EQ(Body(a), "typed here\n\n\n");
+    EXPECT_TRUE(Content(a) == Content(b));
+    ForgetKeptCases();
+  }
+}
+
+}  // namespace
