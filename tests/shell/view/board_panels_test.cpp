@@ -168,6 +168,52 @@ TEST_F(BoardPanelsTest, SearchFieldClicksAndScopeChoices) {
   EXPECT_EQ(panel.countText, "0 个结果");
 }
 
+// In the smallest window the program allows, a search panel left low and
+// far right in a large one opens whole inside the window with Ctrl+F, and
+// stays inside when its strip is dragged past the window's corner.
+TEST_F(BoardPanelsTest, SearchPanelOpensAndStaysInsideTheSmallestWindow) {
+  CSearchPanel& panel = *g_searchPanel;
+  panel.MoveTo(1300, 560);
+  ASSERT_EQ(panel.x, 1300);
+  g_windowWidth = kMinWindowWidth;
+  g_windowHeight = kMinWindowHeight;
+  ResizeMainView(kMinWindowWidth, kMinWindowHeight);
+  const color_t panelColour = PanelSkinOf(CurrentSkin()).panel;
+  auto expectWhollyInside = [&](const char* shot) {
+    EXPECT_GE(panel.x, 0);
+    EXPECT_GE(panel.y, 131);
+    EXPECT_LE(panel.x + kSearchWidth, kMinWindowWidth);
+    EXPECT_LE(panel.y + panel.height, kMinWindowHeight);
+    Compose();
+    SaveFrame(shot);
+    // The far corner of its list, and its close button, are on screen.
+    EXPECT_EQ(Pixel(panel.x + kSearchWidth - 40, panel.y + panel.height - 35), panelColour);
+    const Rect& close = panel.layout.close;
+    EXPECT_LT(close.right(), kMinWindowWidth);
+    EXPECT_NE(Pixel(close.x + close.w / 2, close.y + close.h / 2), Pixel(close.x - 40, close.y + close.h / 2));
+  };
+  input::MouseMove(450, 400);
+  Frames();
+  input::Char(6);
+  Frames();
+  ASSERT_EQ(g_openPanels.ids[0], SEARCH);
+  expectWhollyInside("search_900x600_opened.png");
+  // The strip dragged past the lower right corner of the window.
+  MoveTo(panel.x + 100, panel.y + 10);
+  Press(panel.x + 100, panel.y + 10);
+  MoveTo(kMinWindowWidth - 5, kMinWindowHeight - 5);
+  MoveTo(kMinWindowWidth + 300, kMinWindowHeight + 200);
+  Release(kMinWindowWidth + 300, kMinWindowHeight + 200);
+  EXPECT_EQ(g_dragRegion, kDragNone);
+  expectWhollyInside("search_900x600_dragged.png");
+  // And the close button takes a click there.
+  Click(panel.layout.close.x + 11, panel.layout.close.y + 10);
+  EXPECT_LT(FindOpenPanel(SEARCH), 0);
+  g_windowWidth = kWidth;
+  g_windowHeight = kHeight;
+  ResizeMainView(kWidth, kHeight);
+}
+
 // A skin change or a new window size lays the panels out again; the
 // timeline keeps its scroll, so the selected entry stays where it was.
 TEST_F(BoardPanelsTest, TheTimelineKeepsItsSelectedEntryThroughARelayout) {
