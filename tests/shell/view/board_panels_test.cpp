@@ -10,6 +10,7 @@
 #include "board/state/skin_table.h"
 #include "frame_steps.h"
 #include "main_view_fixture.h"
+#include "platform/text.h"
 #include "shell/input/input_routing.h"
 #include "shell/view/board_panels.h"
 #include "shell/view/main_view.h"
@@ -212,6 +213,54 @@ TEST_F(BoardPanelsTest, SearchPanelOpensAndStaysInsideTheSmallestWindow) {
   g_windowWidth = kWidth;
   g_windowHeight = kHeight;
   ResizeMainView(kWidth, kHeight);
+}
+
+// A relayout makes the caption of the right bar's selected element in the
+// skin's panel colour with its grey outline, and the bar keeps its three
+// row highlights in the skin's highlight colours; without a selected
+// element no caption is made.
+TEST_F(BoardPanelsTest, RightBarCaptionAndHighlightsFollowTheSkin) {
+  CRightBar& bar = *g_rightBar;
+  ASSERT_EQ(bar.selectedProblem, 0);
+  const int elementRowY = bar.elementPanelTop() - 5 + 30 * 1 + 15;
+  for (int skin : {SKIN_STARS, SKIN_WHITE}) {
+    SCOPED_TRACE(skin);
+    MoveTo(bar.x + 60, elementRowY);
+    Frames();
+    ASSERT_EQ(bar.hoverElement, 1);
+    SetSkin(skin);
+    const PanelSkinColours& c = PanelSkinOf(skin);
+    const IMAGE* caption = RightBarElementCaption();
+    ASSERT_NE(caption, nullptr);
+    IMAGE measure(1, 1);
+    setfont(18, 0, "微软雅黑", &measure);
+    const ProblemRecord* p = GetProblemRecord(0);
+    const std::string text = std::string(FieldText(p->name, sizeof p->name)) + "：" +
+                             std::string(FieldText(p->elements[1].name, sizeof p->elements[1].name));
+    EXPECT_EQ(caption->width(), textwidth(text, &measure) + 40);
+    EXPECT_EQ(caption->height(), 30);
+    EXPECT_EQ(caption->row(0)[0], 0xff797876u);
+    EXPECT_EQ(caption->row(29)[caption->width() - 1], 0xff797876u);
+    EXPECT_EQ(caption->row(15)[5], c.panel);
+    int written = 0;
+    for (int y = 1; y < 29; ++y)
+      for (int x = 20; x < caption->width() - 20; ++x) written += caption->row(y)[x] != c.panel;
+    EXPECT_GT(written, 50) << "the caption's text";
+    savepng(caption, ("right_bar_caption_skin" + std::to_string(skin) + ".png").c_str());
+    for (int i = 0; i < 3; ++i) {
+      const IMAGE* highlight = RightBarHighlight(i);
+      ASSERT_NE(highlight, nullptr);
+      EXPECT_EQ(highlight->width(), 206);
+      EXPECT_EQ(highlight->height(), 30);
+      EXPECT_EQ(highlight->row(29)[205], c.highlight[i]);
+    }
+  }
+  // The pointer away from the elements: a new window size makes no caption.
+  MoveTo(600, 600);
+  Frames();
+  ASSERT_EQ(bar.hoverElement, -1);
+  g_mainView->Resize(kWidth, kHeight);
+  EXPECT_EQ(RightBarElementCaption(), nullptr);
 }
 
 // A skin change or a new window size lays the panels out again; the
