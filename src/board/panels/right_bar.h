@@ -40,6 +40,10 @@ class CRightBar {
   // a skin change shows at the next frame.
   void LoadImages();
   void BuildTabImages();
+  // The caption image "problem：element" of the selected problem's
+  // selected (hovered) element, made again after a resize or skin change;
+  // none without such an element.
+  void BuildElementCaption();
   void Draw(PIMAGE target);
   // The pointer over the bar ((-1, -1) when elsewhere); press: a click.
   void OnMouse(int32_t mx, int32_t my, bool press);
@@ -98,6 +102,11 @@ class CRightBar {
 
 // Set by the main view's construction, cleared at its end.
 extern CRightBar* g_rightBar;
+
+// The element caption image (null when none was built) and the three row
+// highlights (206 x 30, null before the bar's images were loaded).
+const IMAGE* RightBarElementCaption();
+const IMAGE* RightBarHighlight(int i);
 
 // The bar's selected problem, -1 none (or no bar).
 inline int32_t RightBarSelectedProblem() { return g_rightBar ? g_rightBar->selectedProblem : -1; }

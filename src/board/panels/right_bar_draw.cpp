@@ -34,10 +34,16 @@ struct RightBarImages {
   TabCaptionImages tabs[2];
   int tabWidth[2] = {}, tabHeight[2] = {};
   std::unique_ptr<IMAGE> bar, point, sentryPoint, select, line2;
+  std::unique_ptr<IMAGE> highlight[3];  // 206 x 30, the skin's three highlight colours
   TabLines lines;
   RowButtons buttons;
+  std::unique_ptr<IMAGE> elementCaption;  // "problem：element" of the selected element
 };
 RightBarImages g_images;
+
+constexpr int kHighlightWidth = 206, kHighlightHeight = 30;
+constexpr int kElementCaptionHeight = 30, kElementCaptionMargin = 20;
+constexpr color_t kElementCaptionOutline = 0xff797876;
 
 void Fill(PIMAGE t, int x0, int y0, int x1, int y1, uint32_t colour) {
   setfillcolor(colour, t);
@@ -70,6 +76,10 @@ void CRightBar::LoadImages() {
   BuildPanelBackground(&m.background, width, height, skin, top.get(), bottom.get(), 0);
   m.band = std::make_unique<IMAGE>(206, 36);
   std::fill_n(m.band->pixels(), 206 * 36, c.band);
+  for (int i = 0; i < 3; ++i) {
+    m.highlight[i] = std::make_unique<IMAGE>(kHighlightWidth, kHighlightHeight);
+    std::fill_n(m.highlight[i]->pixels(), kHighlightWidth * kHighlightHeight, c.highlight[i]);
+  }
   m.bar = LoadPanelSkinImage("RIGHT_BAR_1", set);
   m.point = LoadPanelSkinImage("RIGHT_POINT", set);
   m.sentryPoint = LoadPanelSkinImage("RIGHT_SENTRY_POINT", set);
@@ -79,6 +89,37 @@ void CRightBar::LoadImages() {
   LoadRowButtons(&m.buttons, skin);
   BuildTabImages();
 }
+
+void CRightBar::BuildElementCaption() {
+  const ProblemRecord* p = GetProblemRecord(selectedProblem);
+  if (!p || hoverElement < 0 || hoverElement >= kProblemElements) {
+    g_images.elementCaption.reset();
+    return;
+  }
+  const int skin = CurrentSkin();
+  const PanelSkinColours& c = PanelSkinOf(skin);
+  char text[128];
+  const std::string_view problem = FieldText(p->name, sizeof p->name);
+  const std::string_view element = FieldText(p->elements[hoverElement].name, sizeof p->elements[hoverElement].name);
+  std::snprintf(text, sizeof text, "%.*s：%.*s", static_cast<int>(problem.size()), problem.data(),
+                static_cast<int>(element.size()), element.data());
+  IMAGE measure(1, 1);
+  setfont(18, 0, "微软雅黑", &measure);
+  const int w = textwidth(text, &measure) + 2 * kElementCaptionMargin;
+  auto caption = std::make_unique<IMAGE>(w, kElementCaptionHeight);
+  std::fill_n(caption->pixels(), static_cast<size_t>(w) * kElementCaptionHeight, c.panel);
+  setcolor(kElementCaptionOutline, caption.get());
+  rectangle(0, 0, w, kElementCaptionHeight, caption.get());
+  setfont(18, 0, "微软雅黑", caption.get());
+  setbkmode(TRANSPARENT, caption.get());
+  setcolor(c.strongText, caption.get());
+  outtextxy(kElementCaptionMargin, (kElementCaptionHeight - textheight(text, caption.get())) / 2, text, caption.get());
+  g_images.elementCaption = std::move(caption);
+}
+
+const IMAGE* RightBarElementCaption() { return g_images.elementCaption.get(); }
+
+const IMAGE* RightBarHighlight(int i) { return i >= 0 && i < 3 ? g_images.highlight[i].get() : nullptr; }
 
 void CRightBar::BuildTabImages() {
   for (int i = 0; i < 2; ++i) {

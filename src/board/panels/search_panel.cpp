@@ -214,16 +214,20 @@ CSearchPanel::CSearchPanel() {
 }
 
 void CSearchPanel::MoveTo(int32_t nx, int32_t ny) {
-  if (nx > -50) {
-    if (nx + 60 >= g_windowWidth) nx = g_windowWidth - 60;
-  } else {
-    nx = -134;
+  // The whole panel stays in the window below the tool bar, whatever window
+  // it was placed in before: a place kept from a larger window, or a drop
+  // past the right or lower edge, would leave the close button, the fields
+  // and the list out of reach. Only the left edge tucks it away, its strip
+  // and close button still inside.
+  const int32_t roomBelowBars = g_windowHeight - kSearchTop;
+  if (height > roomBelowBars) {
+    height = std::max(roomBelowBars, kSearchMinHeight);
+    EditWorkspaceHeader([this](WorkspaceHeader& h) { h.searchHeight = static_cast<uint16_t>(height); });
   }
-  if (ny > 129) {
-    if (ny + 60 >= g_windowHeight) ny = g_windowHeight - 60;
-  } else {
-    ny = 131;
-  }
+  if (nx > -50) nx = std::min(nx, g_windowWidth - kSearchWidth);
+  else nx = kSearchTuckedX;
+  if (ny > 129) ny = std::min(ny, g_windowHeight - height);  // 130 stays, as it always has
+  else ny = kSearchTop;
   x = nx;
   y = ny;
   EditWorkspaceHeader([this](WorkspaceHeader& h) {
@@ -251,6 +255,9 @@ void CSearchPanel::Layout() {
 
 void CSearchPanel::SaveSize(int32_t, int32_t newHeight) {
   height = newHeight <= 0 ? kSearchMinHeight : std::max(newHeight, kSearchMinHeight);
+  // Its lower edge, with the grip that makes it shorter again, stays in
+  // the window.
+  height = std::max(std::min(height, g_windowHeight - y), kSearchMinHeight);
   EditWorkspaceHeader([this](WorkspaceHeader& h) {
     h.searchWidth = kSearchWidth;
     h.searchHeight = static_cast<uint16_t>(std::min(height, 65535));
@@ -260,6 +267,9 @@ void CSearchPanel::SaveSize(int32_t, int32_t newHeight) {
 }
 
 void CSearchPanel::Close() {
+  // The shell's flag too: Ctrl+F and the tool bar read it to tell whether
+  // the next press shows the panel or hides it.
+  g_searchOpen = 0;
   visible = 0;
   EditWorkspaceHeader([](WorkspaceHeader& h) { h.searchShown = 0; });
   SaveWorkspaceHeader();

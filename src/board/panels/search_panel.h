@@ -26,6 +26,10 @@ struct SearchHit {
 
 inline constexpr int32_t kSearchWidth = 244;
 inline constexpr int32_t kSearchMinHeight = 300;
+// The highest the panel stands (just below the tool bar), and its place
+// when tucked away at the left edge.
+inline constexpr int32_t kSearchTop = 131;
+inline constexpr int32_t kSearchTuckedX = -134;
 inline constexpr int32_t kSearchHitCap = 100;
 inline constexpr int32_t kSearchQueryMax = 25;  // bytes of a query
 inline constexpr int kSearchHistory = 5;
@@ -49,8 +53,9 @@ class CSearchPanel {
   CSearchPanel(const CSearchPanel&) = delete;
   CSearchPanel& operator=(const CSearchPanel&) = delete;
 
-  // Clamps the origin into the window, stores it in the header, lays out
-  // and saves the header.
+  // Keeps the whole panel in the window (only a drop past the left edge
+  // tucks it away there), stores the place in the header, lays out and
+  // saves the header.
   void MoveTo(int32_t x, int32_t y);
   void HideLeft();
   void Layout();

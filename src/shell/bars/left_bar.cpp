@@ -1,6 +1,7 @@
 #include "shell/bars/left_bar.h"
 
 #include "board/panels/panel_stack.h"
+#include "board/state/view_state.h"
 #include "shell/view/main_view.h"
 #include "shell/view/skin.h"
 
@@ -36,6 +37,33 @@ CLeftBar::CLeftBar() {
 }
 
 CLeftBar::~CLeftBar() { FreeImage(&badge); }
+
+namespace {
+
+// The shown flag of each icon that follows one; the assistant's does not
+// (its panel also opens from commands that leave the flag alone).
+uint8_t* ShownFlagOfIcon(int icon) {
+  switch (icon) {
+    case kIconBoardManager: return &g_boardManagerOpen;
+    case kIconRightBar: return &g_rightBarOpen;
+    case kIconTimeline: return &g_timelineOpen;
+    case kIconPeerList: return &g_peerListOpen;
+    case kIconSearch: return &g_searchOpen;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+void CLeftBar::FollowShownFlags() {
+  for (int icon = 0; icon < kPanelToggleCount; ++icon) {
+    const uint8_t* shown = ShownFlagOfIcon(icon);
+    if (!shown) continue;
+    int32_t& state = iconStates[icon];
+    if (*shown == 1 && state == 0) state = 2;
+    else if (*shown != 1 && state == 2) state = 0;
+  }
+}
 
 void CLeftBar::OnHover(int, int) {
   for (int icon : {kIconSearch, kIconBoardManager, kIconRightBar, kIconTimeline, kIconPeerList})

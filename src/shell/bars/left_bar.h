@@ -30,6 +30,10 @@ class CLeftBar {
 
   // Icon states from the shown flags; the assistant's icon keeps its state.
   void OnHover(int x, int y);
+  // The same icons brought in step with their shown flags, a hovered icon
+  // keeping its look: a panel that closes itself from below the shell (the
+  // search panel's Esc and close button) leaves its icon behind.
+  void FollowShownFlags();
 
   int32_t iconStates[20] = {};  // 0 off, 1 hovered, 2 its panel is shown
   PIMAGE badge = nullptr;       // "WHITE_LEFT_U_POINT" for every skin

@@ -416,7 +416,9 @@ void RedrawToolbarBackground() {
 }
 
 void DrawToolBar() {
-  if (g_toolBar) g_toolBar->Draw();
+  if (!g_toolBar) return;
+  if (g_leftBar) g_leftBar->FollowShownFlags();
+  g_toolBar->Draw();
 }
 
 bool ToolBarContains(int x, int y) {

@@ -151,8 +151,9 @@ void UpdateNoticeOnMouse(int x, int y) {
   } else if (Strictly(x, y, n.closeX, n.closeY, 45, 20)) {
     if (click) CloseNotice();
     else n.closeHover = 1;
-  } else if (available && Strictly(x, y, n.linkX, n.linkY, 90, 19)) {
-    // The link answers only while it is shown.
+  } else if (Strictly(x, y, n.linkX, n.linkY, 90, 19)) {
+    // The page is reachable from its place whether or not an update is
+    // known (the link is drawn only then).
     if (!click) n.linkHover = 1;
     else if (const std::string url = UpdatePageUrl(); !url.empty()) OpenWithDesktop(url);
   }

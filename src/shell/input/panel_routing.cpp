@@ -13,6 +13,7 @@
 #include "board/state/view_state.h"
 #include "shell/bars/about_panel.h"
 #include "shell/bars/update_notice.h"
+#include "shell/view/assistant_panels.h"
 #include "shell/view/peer_list_view.h"
 #include "storage/workspace_header.h"
 
@@ -68,7 +69,7 @@ void PanelEscClose(int32_t id) {
       PeerListOnEscClose();
       return;
     case ASSISTANT:
-      if (g_assistantWindow) g_assistantWindow->open = 0;
+      AssistantOnEscClose();
       return;
     default:
       return;

@@ -4,6 +4,7 @@
 #include "assistant/assistant_window.h"
 #include "assistant/report_panel.h"
 #include "board/panels/panel_stack.h"
+#include "storage/workspace_header.h"
 
 void CreateAssistantPanels() {
   if (g_assistantWindow) return;
@@ -36,6 +37,14 @@ void LayoutAssistantPanels(bool skinChanged) {
     g_reportPanel->RebuildImages();
     g_askPanel->RebuildImages();
   }
+}
+
+void AssistantOnEscClose() {
+  if (g_assistantWindow) g_assistantWindow->open = 0;
+  // Closed is closed: the workspace opens without it next time, as after
+  // the tool bar's toggle.
+  EditWorkspaceHeader([](WorkspaceHeader& h) { h.assistantShown = 0; });
+  SaveWorkspaceHeader();
 }
 
 bool DrawAssistantPanel(int32_t id) {

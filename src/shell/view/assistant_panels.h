@@ -13,3 +13,5 @@ void LayoutAssistantPanels(bool skinChanged = false);
 void FreeAssistantPanels();
 // Draws the open panel `id` when it is one of the three; false otherwise.
 bool DrawAssistantPanel(int32_t id);
+// Esc on the assistant window: its open flag, and the header's, cleared.
+void AssistantOnEscClose();

@@ -46,6 +46,8 @@ void LayoutBoardPanels(bool skinChanged) {
       g_rightBar->BuildElementStatusBars();
       g_rightBar->DrawAllSentryBars();
     }
+    g_rightBar->LoadImages();
+    g_rightBar->BuildElementCaption();
   }
   if (g_searchPanel) g_searchPanel->MoveTo(g_searchPanel->x, g_searchPanel->y);
   if (g_timelinePanel) {

@@ -133,10 +133,8 @@ void CMainView::RebuildLayout(int skin, int width) {
     RebuildCardFrames();
     RepaintBackdropAfterSkinChange(&g_explorerState);
   }
-  if (g_topBar) {
-    g_topBar->Layout(width);
-    g_topBar->LoadImages();
-  }
+  if (g_topBar) g_topBar->Layout(width);
+  LoadTopBarImages();
   LayoutToolBarForCurrentTab();
   if (g_toolBar) g_toolBar->LoadImages();
   settarget(g_frameImage);

@@ -73,6 +73,10 @@ void PeerListOnMouse(int x, int y) {
 
 void PeerListOnEscClose() {
   if (g_peerListPanel) g_peerListPanel->closeHovered = false;
+  // Closed is closed: the workspace opens without it next time, as after
+  // its close button.
+  EditWorkspaceHeader([](WorkspaceHeader& h) { h.peerListShown = 0; });
+  SaveWorkspaceHeader();
 }
 
 int PeerListOnDrag(const mouse_msg& m, int dx, int dy, int event) {

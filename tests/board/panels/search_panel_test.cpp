@@ -133,6 +133,8 @@ TEST_F(SearchPanel, TheShownBoardIsSearchedInItsOwnFrame) {
   EXPECT_EQ(g_caseJump.pending, 0);
 }
 
+// The whole panel stays inside the window: only a drop past the left edge
+// tucks it away there, its strip and close button still in the window.
 TEST_F(SearchPanel, PlacesAreKeptWithinTheWindow) {
   g_workspaceHeader.searchX = 99999;
   g_workspaceHeader.searchY = 200;
@@ -141,14 +143,36 @@ TEST_F(SearchPanel, PlacesAreKeptWithinTheWindow) {
   struct Case {
     int32_t x, y, wantX, wantY;
   };
-  const Case cases[] = {{-60, 100, -134, 131}, {-49, 130, -49, 130}, {1540, 840, 1540, 840}, {1545, 845, 1540, 840}};
+  const Case cases[] = {{-60, 100, -134, 131},  {-49, 130, -49, 130},   {1356, 600, 1356, 600},
+                        {1357, 601, 1356, 600}, {1540, 840, 1356, 600}, {5000, 5000, 1356, 600}};
   for (const Case& c : cases) {
     panel.MoveTo(c.x, c.y);
-    EXPECT_EQ(panel.x, c.wantX);
-    EXPECT_EQ(panel.y, c.wantY);
+    EXPECT_EQ(panel.x, c.wantX) << c.x;
+    EXPECT_EQ(panel.y, c.wantY) << c.y;
     EXPECT_EQ(+g_workspaceHeader.searchX, c.wantX);
     EXPECT_EQ(g_panelTable[SEARCH].x1, c.wantX + kSearchWidth);
   }
+}
+
+// A panel made tall in a large window is shortened to the room below the
+// bars of a smaller one, so its grip stays within reach; its height is
+// saved so.
+TEST_F(SearchPanel, APanelTallerThanTheWindowIsShortenedToFit) {
+  CSearchPanel panel;
+  panel.MoveTo(300, 131);
+  panel.SaveSize(kSearchWidth, 760);
+  ASSERT_EQ(panel.height, 760);
+  g_windowWidth = 900;
+  g_windowHeight = 600;
+  panel.MoveTo(panel.x, panel.y);
+  EXPECT_EQ(panel.height, 600 - 131);
+  EXPECT_EQ(panel.y, 131);
+  EXPECT_EQ(g_panelTable[SEARCH].y1, 600);
+  EXPECT_EQ(+g_workspaceHeader.searchHeight, 600 - 131);
+  // A resize past the lower edge stops at it.
+  panel.MoveTo(300, 200);
+  panel.SaveSize(kSearchWidth, 500);
+  EXPECT_EQ(panel.y + panel.height, 600);
 }
 
 TEST_F(SearchPanel, DrawsInBothSkins) {

@@ -155,7 +155,9 @@ TEST_F(NoticePanelsTest, HeadlineSaysWhenNoUpdateSourceIsSet) {
   ToggleUpdateNotice();
 }
 
-TEST_F(NoticePanelsTest, UpdateButtonAndLinkActOnlyWhenAnUpdateIsKnown) {
+// The update button acts only while an update is known; the link's place
+// opens the page either way, though the link is drawn only then.
+TEST_F(NoticePanelsTest, UpdateButtonActsOnlyWhenAnUpdateIsKnownTheLinkAlways) {
   ::setenv("TESSALY_UPDATE_PAGE_URL", "https://updates.example/tessaly", 1);
   opener_memory::TakeOpened();
   ToggleUpdateNotice();
@@ -163,9 +165,11 @@ TEST_F(NoticePanelsTest, UpdateButtonAndLinkActOnlyWhenAnUpdateIsKnown) {
   const CUpdateNotice& n = *g_updateNotice;
   g_updateAvailable = 0;
   Click([&] { UpdateNoticeOnMouse(n.updateX + 50, n.updateY + 16); });
-  Click([&] { UpdateNoticeOnMouse(n.linkX + 40, n.linkY + 9); });
   EXPECT_NE(g_appState.load(), UPDATE);
   EXPECT_TRUE(opener_memory::TakeOpened().empty());
+  Click([&] { UpdateNoticeOnMouse(n.linkX + 40, n.linkY + 9); });
+  EXPECT_EQ(opener_memory::TakeOpened(),
+            (std::vector<std::string>{"https://updates.example/tessaly"}));
   Shot("update_notice_latest.png");
   g_updateAvailable = 1;
   g_latestVersion = {4, 2, 3};

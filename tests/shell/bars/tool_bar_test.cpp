@@ -94,6 +94,81 @@ TEST_F(ToolBarPanelsTest, TogglesOpenInFrontAndCloseWithTheirHeaderByte) {
   EXPECT_EQ(g_workspaceHeader.boardManagerShown & 1, 0);
 }
 
+// The pixels of toggle t as the frame shows them: its face and the
+// open-panel marker under it.
+std::vector<color_t> TogglePixels(int t) {
+  const CToolBar& bar = *g_toolBar;
+  std::vector<color_t> out;
+  for (int y = bar.toggles[t].y; y < bar.toggles[t].y + 52; ++y)
+    for (int x = bar.toggles[t].x; x < bar.toggles[t].x + 50; ++x) out.push_back(getpixel(x, y, g_frameImage));
+  return out;
+}
+
+// Esc closes a panel as its toggle does: the toggle is drawn off at once,
+// the next Ctrl+F or toggle click opens it again, and the workspace opens
+// without it next time.
+TEST_F(ToolBarPanelsTest, EscClosesAPanelForGoodAndItsToggleShowsIt) {
+  struct Case {
+    const char* name;
+    int toggle;
+    int32_t panel;
+    uint8_t* shown;
+    uint8_t WorkspaceHeader::*headerByte;
+    bool byCtrlF;  // else the toggle opens it
+  };
+  const Case cases[] = {
+      {"search", kIconSearch, SEARCH, &g_searchOpen, &WorkspaceHeader::searchShown, true},
+      {"peer list", kIconPeerList, PEER_LIST, &g_peerListOpen, &WorkspaceHeader::peerListShown, false},
+      {"assistant", kIconAssistant, ASSISTANT, &g_assistantOpen, &WorkspaceHeader::assistantShown, false},
+  };
+  input::MouseMove(800, 600);  // the pointer away from the bars
+  Frames();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LT(FindOpenPanel(c.panel), 0);
+    Compose();
+    const std::vector<color_t> off = TogglePixels(c.toggle);
+    auto open = [&] {
+      if (c.byCtrlF) input::Char(6);
+      else ClickToggle(c.toggle);
+      Frames();
+      ASSERT_EQ(g_openPanels.ids[0], c.panel);
+      ASSERT_EQ(g_workspaceHeader.*c.headerByte, 1);
+    };
+    open();
+    Compose();
+    EXPECT_NE(TogglePixels(c.toggle), off) << "drawn on while shown";
+    input::Char(27);
+    Frames();
+    EXPECT_LT(FindOpenPanel(c.panel), 0);
+    EXPECT_EQ(*c.shown, 0);
+    Compose();
+    EXPECT_EQ(TogglePixels(c.toggle), off) << "drawn off after Esc";
+    SaveFrame((std::string("esc_closed_") + c.name + ".png").c_str());
+    CloseWorkspaceHeader();
+    ASSERT_EQ(OpenWorkspaceHeader(), kHeaderOk);
+    EXPECT_EQ(g_workspaceHeader.*c.headerByte & 1, 0) << "the header on disk";
+    open();
+    input::Char(27);
+    Frames();
+  }
+  // A new start of the workspace shows none of them, nor their toggles on.
+  delete g_mainView;
+  g_mainView = nullptr;
+  CloseWorkspaceHeader();
+  ResetStores();
+  ASSERT_EQ(OpenWorkspaceHeader(), kHeaderOk);
+  ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
+  ASSERT_GE(LoadWorkspace(), 0);
+  g_mainView = new CMainView(kWidth, kHeight);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_LT(FindOpenPanel(c.panel), 0);
+    EXPECT_EQ(*c.shown, 0);
+    EXPECT_EQ(g_leftBar->iconStates[c.toggle], 0);
+  }
+}
+
 TEST_F(ToolBarTest, TimelineReopensOnlyOnALoadedBoardWithCards) {
   ASSERT_EQ(g_timelineOpen, 1);
   EXPECT_EQ(g_leftBar->iconStates[kIconTimeline], 2);  // shown open from the start

@@ -168,6 +168,28 @@ TEST_F(TopBarTest, OnlyAPressOnTheFreeStripDragsTheWindow) {
   g_windowY = 0;
 }
 
+// The tab captions are rendered again in the colours of a new skin and at
+// a new window size the buttons follow the right edge with their images.
+TEST_F(TopBarTest, ImagesFollowASkinChangeAndANewWindowSize) {
+  const CTopBar& bar = *g_topBar;
+  const auto tabFill = [&] { return Pixel(bar.tabs[OPTIONS_TAB].x + 2, bar.tabs[OPTIONS_TAB].y + 2); };
+  Compose();
+  EXPECT_EQ(tabFill(), 0xFFFFFFFFu);
+  SetSkin(SKIN_STARS);
+  Compose();
+  EXPECT_EQ(tabFill(), 0xFF2D393Eu);
+  const CTopBar::Point close = bar.closeButton;
+  const color_t closeFace = Pixel(close.x + 22, close.y + 14);
+  g_windowWidth = kWidth - 300;
+  ResizeMainView(kWidth - 300, kHeight);
+  Compose();
+  EXPECT_EQ(bar.closeButton.x, kWidth - 300 - 45);
+  EXPECT_EQ(Pixel(bar.closeButton.x + 22, bar.closeButton.y + 14), closeFace);
+  EXPECT_EQ(tabFill(), 0xFF2D393Eu);
+  g_windowWidth = kWidth;
+  ResizeMainView(kWidth, kHeight);
+}
+
 TEST_F(TopBarTest, UpdateBadgeScreenshots) {
   g_updateAvailable = 1;
   for (int skin : {SKIN_STARS, SKIN_WHITE}) {

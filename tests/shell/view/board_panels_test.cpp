@@ -10,6 +10,7 @@
 #include "board/state/skin_table.h"
 #include "frame_steps.h"
 #include "main_view_fixture.h"
+#include "platform/text.h"
 #include "shell/input/input_routing.h"
 #include "shell/view/board_panels.h"
 #include "shell/view/main_view.h"
@@ -166,6 +167,100 @@ TEST_F(BoardPanelsTest, SearchFieldClicksAndScopeChoices) {
   chooseScope(0);
   EXPECT_TRUE(panel.hits.empty());
   EXPECT_EQ(panel.countText, "0 个结果");
+}
+
+// In the smallest window the program allows, a search panel left low and
+// far right in a large one opens whole inside the window with Ctrl+F, and
+// stays inside when its strip is dragged past the window's corner.
+TEST_F(BoardPanelsTest, SearchPanelOpensAndStaysInsideTheSmallestWindow) {
+  CSearchPanel& panel = *g_searchPanel;
+  panel.MoveTo(1300, 560);
+  ASSERT_EQ(panel.x, 1300);
+  g_windowWidth = kMinWindowWidth;
+  g_windowHeight = kMinWindowHeight;
+  ResizeMainView(kMinWindowWidth, kMinWindowHeight);
+  const color_t panelColour = PanelSkinOf(CurrentSkin()).panel;
+  auto expectWhollyInside = [&](const char* shot) {
+    EXPECT_GE(panel.x, 0);
+    EXPECT_GE(panel.y, 131);
+    EXPECT_LE(panel.x + kSearchWidth, kMinWindowWidth);
+    EXPECT_LE(panel.y + panel.height, kMinWindowHeight);
+    Compose();
+    SaveFrame(shot);
+    // The far corner of its list, and its close button, are on screen.
+    EXPECT_EQ(Pixel(panel.x + kSearchWidth - 40, panel.y + panel.height - 35), panelColour);
+    const Rect& close = panel.layout.close;
+    EXPECT_LT(close.right(), kMinWindowWidth);
+    EXPECT_NE(Pixel(close.x + close.w / 2, close.y + close.h / 2), Pixel(close.x - 40, close.y + close.h / 2));
+  };
+  input::MouseMove(450, 400);
+  Frames();
+  input::Char(6);
+  Frames();
+  ASSERT_EQ(g_openPanels.ids[0], SEARCH);
+  expectWhollyInside("search_900x600_opened.png");
+  // The strip dragged past the lower right corner of the window.
+  MoveTo(panel.x + 100, panel.y + 10);
+  Press(panel.x + 100, panel.y + 10);
+  MoveTo(kMinWindowWidth - 5, kMinWindowHeight - 5);
+  MoveTo(kMinWindowWidth + 300, kMinWindowHeight + 200);
+  Release(kMinWindowWidth + 300, kMinWindowHeight + 200);
+  EXPECT_EQ(g_dragRegion, kDragNone);
+  expectWhollyInside("search_900x600_dragged.png");
+  // And the close button takes a click there.
+  Click(panel.layout.close.x + 11, panel.layout.close.y + 10);
+  EXPECT_LT(FindOpenPanel(SEARCH), 0);
+  g_windowWidth = kWidth;
+  g_windowHeight = kHeight;
+  ResizeMainView(kWidth, kHeight);
+}
+
+// A relayout makes the caption of the right bar's selected element in the
+// skin's panel colour with its grey outline, and the bar keeps its three
+// row highlights in the skin's highlight colours; without a selected
+// element no caption is made.
+TEST_F(BoardPanelsTest, RightBarCaptionAndHighlightsFollowTheSkin) {
+  CRightBar& bar = *g_rightBar;
+  ASSERT_EQ(bar.selectedProblem, 0);
+  const int elementRowY = bar.elementPanelTop() - 5 + 30 * 1 + 15;
+  for (int skin : {SKIN_STARS, SKIN_WHITE}) {
+    SCOPED_TRACE(skin);
+    MoveTo(bar.x + 60, elementRowY);
+    Frames();
+    ASSERT_EQ(bar.hoverElement, 1);
+    SetSkin(skin);
+    const PanelSkinColours& c = PanelSkinOf(skin);
+    const IMAGE* caption = RightBarElementCaption();
+    ASSERT_NE(caption, nullptr);
+    IMAGE measure(1, 1);
+    setfont(18, 0, "微软雅黑", &measure);
+    const ProblemRecord* p = GetProblemRecord(0);
+    const std::string text = std::string(FieldText(p->name, sizeof p->name)) + "：" +
+                             std::string(FieldText(p->elements[1].name, sizeof p->elements[1].name));
+    EXPECT_EQ(caption->width(), textwidth(text, &measure) + 40);
+    EXPECT_EQ(caption->height(), 30);
+    EXPECT_EQ(caption->row(0)[0], 0xff797876u);
+    EXPECT_EQ(caption->row(29)[caption->width() - 1], 0xff797876u);
+    EXPECT_EQ(caption->row(15)[5], c.panel);
+    int written = 0;
+    for (int y = 1; y < 29; ++y)
+      for (int x = 20; x < caption->width() - 20; ++x) written += caption->row(y)[x] != c.panel;
+    EXPECT_GT(written, 50) << "the caption's text";
+    savepng(caption, ("right_bar_caption_skin" + std::to_string(skin) + ".png").c_str());
+    for (int i = 0; i < 3; ++i) {
+      const IMAGE* highlight = RightBarHighlight(i);
+      ASSERT_NE(highlight, nullptr);
+      EXPECT_EQ(highlight->width(), 206);
+      EXPECT_EQ(highlight->height(), 30);
+      EXPECT_EQ(highlight->row(29)[205], c.highlight[i]);
+    }
+  }
+  // The pointer away from the elements: a new window size makes no caption.
+  MoveTo(600, 600);
+  Frames();
+  ASSERT_EQ(bar.hoverElement, -1);
+  g_mainView->Resize(kWidth, kHeight);
+  EXPECT_EQ(RightBarElementCaption(), nullptr);
 }
 
 // A skin change or a new window size lays the panels out again; the
