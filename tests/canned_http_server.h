@@ -1,8 +1,9 @@
 // A one-shot loopback HTTP server for tests: answers each connection with
-// the next canned response, then stops.
+// the next canned response, then stops. It keeps the requests' heads.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -26,6 +27,10 @@ class CannedServer {
           if (n <= 0) break;
           request.append(buf, static_cast<size_t>(n));
         }
+        {
+          std::lock_guard lock(lock_);
+          requests_.push_back(request);
+        }
         SocketSend(c, response.data(), response.size());
         CloseSocket(c);
       }
@@ -38,12 +43,21 @@ class CannedServer {
   CannedServer(const CannedServer&) = delete;
   CannedServer& operator=(const CannedServer&) = delete;
 
+  // The head of request i (request line and header lines), "" when it has
+  // not come.
+  std::string Request(size_t i) const {
+    std::lock_guard lock(lock_);
+    return i < requests_.size() ? requests_[i] : "";
+  }
+
   std::string Url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
   }
 
  private:
   std::vector<std::string> responses_;
+  mutable std::mutex lock_;
+  std::vector<std::string> requests_;
   int fd_ = -1;
   uint16_t port_ = 0;
   std::thread thread_;

@@ -21,6 +21,7 @@ curl_socket_t OpenGuardedSocket(void*, curlsocktype, curl_sockaddr* address) {
 struct Sink {
   std::string* body;
   size_t maxBytes;
+  bool cutAtMax;
   bool overflow = false;
 };
 
@@ -29,6 +30,7 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   size_t n = size * count;
   if (sink->body->size() + n > sink->maxBytes) {
     sink->overflow = true;
+    if (sink->cutAtMax) sink->body->append(data, sink->maxBytes - sink->body->size());
     return 0;  // makes libcurl stop with a write error
   }
   sink->body->append(data, n);
@@ -73,7 +75,7 @@ HttpResponse HttpGet(const std::string& url, const HttpGetOptions& options) {
     response.error = "no curl handle";
     return response;
   }
-  Sink sink{&response.body, options.maxBytes};
+  Sink sink{&response.body, options.maxBytes, options.cutAtMax};
   ApplyNetPolicy(curl);
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
@@ -83,6 +85,14 @@ HttpResponse HttpGet(const std::string& url, const HttpGetOptions& options) {
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.lowSpeedTimeSec));
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+  if (!options.userAgent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, options.userAgent.c_str());
+  curl_slist* headers = nullptr;
+  if (options.reload) {
+    // HTTP/1.1 caches read the first, HTTP/1.0 ones the second.
+    headers = curl_slist_append(headers, "Cache-Control: no-cache");
+    headers = curl_slist_append(headers, "Pragma: no-cache");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  }
   Deadline deadline{GetTickCount(), options.deadlineMs};
   if (options.deadlineMs != 0) {
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckDeadline);
@@ -97,21 +107,24 @@ HttpResponse HttpGet(const std::string& url, const HttpGetOptions& options) {
   if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType)
     response.contentType = contentType;
   curl_easy_cleanup(curl);
+  curl_slist_free_all(headers);
 
   response.status = static_cast<int>(status);
-  if (sink.overflow) {
-    response.error = "body larger than the limit";
-    response.body.clear();
-  } else if (deadline.passed) {
+  const bool cut = sink.overflow && options.cutAtMax;
+  if (deadline.passed) {
     response.error = "no whole answer within the deadline";
     response.late = true;
     response.body.clear();
-  } else if (rc != CURLE_OK) {
+  } else if (sink.overflow && !cut) {
+    response.error = "body larger than the limit";
+    response.body.clear();
+  } else if (rc != CURLE_OK && !cut) {
     response.error = curl_easy_strerror(rc);
-  } else if (status < 200 || status > 299) {
-    response.error = "HTTP status " + std::to_string(status);
   } else {
-    response.ok = true;
+    response.complete = true;
+    response.cut = cut;
+    response.ok = status >= 200 && status <= 299;
+    if (!response.ok) response.error = "HTTP status " + std::to_string(status);
   }
   return response;
 }

@@ -12,7 +12,13 @@
 void HttpGlobalInit();
 
 struct HttpGetOptions {
-  size_t maxBytes = 4u << 20;     // a longer body fails the request
+  size_t maxBytes = 4u << 20;     // a longer body fails the request, unless cut below
+  // A longer body is cut at maxBytes and its start kept, for callers that
+  // only read the start of a page.
+  bool cutAtMax = false;
+  std::string userAgent;          // the User-Agent sent; empty: none
+  // Asks every cache on the way for a fresh copy from the origin server.
+  bool reload = false;
   int connectTimeoutSec = 10;
   int lowSpeedTimeSec = 20;       // fails when under 1 byte/s for this long
   int maxRedirects = 5;
@@ -23,6 +29,9 @@ struct HttpGetOptions {
 
 struct HttpResponse {
   bool ok = false;      // transfer completed and the status is 2xx
+  // The answer arrived whole, or up to maxBytes when cut; any status.
+  bool complete = false;
+  bool cut = false;     // the body was cut at maxBytes
   int status = 0;       // HTTP status, 0 when none arrived
   std::string body;
   std::string contentType;  // the Content-Type header as sent, empty when none

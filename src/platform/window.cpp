@@ -172,6 +172,16 @@ void movewindow(int x, int y, bool) {
   if (W().handle) Backend().Move(x, y);
 }
 
+void DragWindowByPoint(int x, int y, int32_t* windowX, int32_t* windowY) {
+  std::lock_guard g(W().lock);
+  if (!W().handle) return;
+  int pointerX = 0, pointerY = 0;
+  Backend().PointerOnScreen(&pointerX, &pointerY);
+  *windowX = pointerX - x;
+  *windowY = pointerY - y;
+  Backend().Move(*windowX, *windowY);
+}
+
 void resizewindow(int width, int height) {
   std::lock_guard g(W().lock);
   if (!W().handle) return;

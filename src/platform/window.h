@@ -77,7 +77,15 @@ void SetRedrawEveryFrame(bool always);
 uint32_t FrameClock();
 
 // ---- placement and state ----
+// Asks the desktop to move the window and returns at once: a window
+// manager may grant the move a while later, or not at all.
 void movewindow(int x, int y, bool redraw = true);
+// One step of dragging the window by its own point (x, y): the window is
+// asked to go where that point lies under the pointer now, and
+// (*windowX, *windowY) get that place. The pointer's place on the screen
+// decides, not a message's place in the window, so moves the desktop
+// grants late neither hold the caller up nor add up.
+void DragWindowByPoint(int x, int y, int32_t* windowX, int32_t* windowY);
 // Gives the current window a new client size in place: the same window,
 // its position, the pointer capture of a held button and the queued input
 // stay (a re-created window would lose all three).

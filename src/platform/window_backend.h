@@ -20,6 +20,7 @@ class WindowBackend {
   virtual void Move(int x, int y) = 0;
   virtual void Resize(int width, int height) = 0;
   virtual void Position(int* x, int* y) = 0;
+  virtual void PointerOnScreen(int* x, int* y) = 0;  // where the pointer is now
   virtual void Minimize() = 0;
   virtual void Maximize() = 0;
   virtual void Restore() = 0;

@@ -91,6 +91,14 @@ class HeadlessWindow final : public WindowBackend {
     if (x) *x = S().state.x;
     if (y) *y = S().state.y;
   }
+  // The pointer's place in the window is the last one the input queues got.
+  void PointerOnScreen(int* x, int* y) override {
+    int inX = 0, inY = 0;
+    mousepos(&inX, &inY);
+    std::lock_guard g(S().lock);
+    *x = S().state.x + inX;
+    *y = S().state.y + inY;
+  }
   void Minimize() override { Set(&headless_window::State::minimized, true); }
   void Maximize() override {
     std::lock_guard g(S().lock);

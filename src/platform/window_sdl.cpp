@@ -119,8 +119,11 @@ class SdlWindow final : public WindowBackend {
     while (SDL_PollEvent(&e)) Handle(e);
   }
 
+  // SDL's own move waits up to 100 ms for the window manager to grant it,
+  // which a drag asks for many times a second; on X the request is sent
+  // and the grant comes as an event like any other.
   void Move(int x, int y) override {
-    if (window_) SDL_SetWindowPosition(window_, x, y);
+    if (window_ && !RequestXWindowMove(window_, x, y)) SDL_SetWindowPosition(window_, x, y);
   }
   void Resize(int width, int height) override {
     if (!window_) return;
@@ -134,6 +137,7 @@ class SdlWindow final : public WindowBackend {
     if (x) *x = px;
     if (y) *y = py;
   }
+  void PointerOnScreen(int* x, int* y) override { SDL_GetGlobalMouseState(x, y); }
   void Minimize() override {
     if (window_) SDL_MinimizeWindow(window_);
   }

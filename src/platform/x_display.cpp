@@ -9,6 +9,7 @@
 #include "platform/clipboard.h"
 
 // After the standard headers: Xlib defines macros (None, Bool, Status).
+#include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 
 namespace {
@@ -22,6 +23,15 @@ int LogXError(Display* display, XErrorEvent* e) {
 }
 
 }  // namespace
+
+bool RequestXWindowMove(SDL_Window* window, int x, int y) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  XMoveWindow(info.info.x11.display, info.info.x11.window, x, y);
+  XFlush(info.info.x11.display);
+  return true;
+}
 
 void OnXDisplayOpened() {
   const char* driver = SDL_GetCurrentVideoDriver();

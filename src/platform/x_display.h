@@ -7,6 +7,13 @@
 // known before the first paste.
 #pragma once
 
+struct SDL_Window;
+
+// Asks the X server to move the window to (x, y) on the screen and returns
+// without waiting for the window manager to grant it. False when the
+// window is not on X.
+bool RequestXWindowMove(SDL_Window* window, int x, int y);
+
 // Installs the error handler (after the display is open, so that no
 // library's own handler replaces it) and starts the clipboard watcher.
 // Nothing when the window is not on X; again does nothing.

@@ -72,6 +72,8 @@ std::optional<std::string> HttpGetText(int mode, const std::string& url, std::st
                                        std::string_view end, uint32_t deadlineMs) {
   HttpGetOptions options;
   options.maxBytes = kMaxPageBytes;
+  options.userAgent = "Application";
+  options.reload = true;
   options.deadlineMs = deadlineMs;
   HttpResponse response = HttpGet(url, options);
   if (response.late) {

@@ -102,6 +102,43 @@ TEST(Http, GetsABodyAndReportsStatusAndLimits) {
   EXPECT_EQ(toFile.body.find("root:"), std::string::npos);
 }
 
+// A caller that reads only a page's start keeps that start of a long body;
+// an error page still counts as an answer that arrived.
+TEST(Http, CutsALongBodyWhenAskedAndTellsAnErrorPageArrived) {
+  CannedServer server({Response(200, std::string(1000, 'a') + std::string(1000, 'b')),
+                       Response(404, "<title>gone</title>")});
+  HttpGetOptions start;
+  start.maxBytes = 1000;
+  start.cutAtMax = true;
+  HttpResponse big = HttpGet(server.Url("/a"), start);
+  EXPECT_TRUE(big.ok);
+  EXPECT_TRUE(big.complete);
+  EXPECT_TRUE(big.cut);
+  EXPECT_EQ(big.body, std::string(1000, 'a'));
+
+  HttpResponse missing = HttpGet(server.Url("/b"));
+  EXPECT_FALSE(missing.ok);
+  EXPECT_TRUE(missing.complete);
+  EXPECT_EQ(missing.status, 404);
+  EXPECT_EQ(missing.body, "<title>gone</title>");
+}
+
+// The agent and the fresh-copy request go out only when the caller asks.
+TEST(Http, SendsTheAgentAndAsksForAFreshCopyWhenAsked) {
+  CannedServer server({Response(200, "a"), Response(200, "b")});
+  HttpGetOptions page;
+  page.userAgent = "Application";
+  page.reload = true;
+  EXPECT_TRUE(HttpGet(server.Url("/a"), page).ok);
+  EXPECT_TRUE(HttpGet(server.Url("/b")).ok);
+  const std::string asked = server.Request(0), plain = server.Request(1);
+  for (const char* line :
+       {"\r\nUser-Agent: Application\r\n", "\r\nCache-Control: no-cache\r\n", "\r\nPragma: no-cache\r\n"})
+    EXPECT_NE(asked.find(line), std::string::npos) << line << " missing from\n" << asked;
+  EXPECT_EQ(plain.find("User-Agent"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("no-cache"), std::string::npos) << plain;
+}
+
 TEST(Http, RefusesOtherSchemesAndAddressesOutsideTheGuard) {
   EXPECT_FALSE(HttpGet("file:///etc/passwd").ok);
   EXPECT_FALSE(HttpGet("ftp://127.0.0.1/x").ok);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "canned_http_server.h"
 #include "platform/clock.h"
 #include "platform/http.h"
 #include "updater/public_address.h"
@@ -233,6 +234,18 @@ TEST(PublicAddressPage, TricklingPageEndsAtTheDeadline) {
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "update: the address page " + s.addressPageUrl +
                 " did not answer within 20 s; going on without it\n");
+}
+
+// The address pages name the program's agent and ask for a fresh copy: a
+// cached page would give an address that is no longer the machine's.
+TEST(PublicAddressPage, SendsTheAgentAndAsksForAFreshCopy) {
+  HttpGlobalInit();
+  CannedServer server({Response(200, "198.51.100.23")});
+  EXPECT_EQ(HttpGetText(kPageWhole, server.Url("/ip.php"), {}, {}, 0), "198.51.100.23");
+  const std::string request = server.Request(0);
+  for (const char* line :
+       {"\r\nUser-Agent: Application\r\n", "\r\nCache-Control: no-cache\r\n", "\r\nPragma: no-cache\r\n"})
+    EXPECT_NE(request.find(line), std::string::npos) << line << " missing from\n" << request;
 }
 
 }  // namespace

@@ -87,8 +87,11 @@ bool TitleOfRound(std::string_view round, std::string* title, PageCharset header
 bool FetchPageTitle(const std::string& url, std::string* title) {
   HttpGetOptions options;
   options.maxBytes = kPageTitleMaxBytes;
+  options.cutAtMax = true;
+  options.userAgent = "Application";
+  options.reload = true;
   HttpResponse response = HttpGet(url, options);
-  if (!response.ok) return false;
+  if (!response.complete) return false;
   title->clear();
   const PageCharset header = CharsetOfContentType(response.contentType);
   std::string found;

@@ -11,7 +11,7 @@
 #include "storage/node_ref.h"
 #include "storage/object_key.h"
 
-inline constexpr size_t kPageTitleMaxBytes = 1u << 20;  // a longer page counts as unreadable
+inline constexpr size_t kPageTitleMaxBytes = 1u << 20;  // of a longer page only its start is read
 
 // The encoding a page's Content-Type header declares: kBody when it
 // declares none this system reads, so that the page's own markers decide.
@@ -24,8 +24,9 @@ PageCharset CharsetOfContentType(std::string_view contentType);
 bool TitleOfRound(std::string_view round, std::string* title, PageCharset header = PageCharset::kBody);
 
 // The page's title: false when the page cannot be read (no answer, not
-// 2xx, not http or https, too long); true with an empty title when it has
-// none. A later round's title replaces an earlier one.
+// http or https); true with an empty title when it has none. The body is
+// read whatever the status (an error page names itself), up to
+// kPageTitleMaxBytes. A later round's title replaces an earlier one.
 bool FetchPageTitle(const std::string& url, std::string* title);
 
 // Starts the fetch for content slot `slot` of the case at `where` whose

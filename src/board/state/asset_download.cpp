@@ -23,6 +23,8 @@ AssetDownloadResult DownloadUrlToFile(const std::string& localPath, const std::s
   if (PathExists(localPath)) return kAssetPresent;
   HttpGetOptions options;
   options.maxBytes = kAssetMaxBytes;
+  options.userAgent = "Application";
+  options.reload = true;
   const HttpResponse response = HttpGet(url, options);
   if (!response.ok) return kAssetNotFetched;
   const std::string part = localPath + ".part";

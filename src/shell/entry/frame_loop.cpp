@@ -1,5 +1,7 @@
 #include "shell/entry/frame_loop.h"
 
+#include <algorithm>
+
 #include "assistant/assistant_window.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/app_state.h"
@@ -60,6 +62,17 @@ bool KeyInputModeOver() {
 bool BoardLoaded() { return g_boardLoadProgress >= 100.0f; }
 
 bool WindowDragging() { return g_dragRegion == kDragWindow; }
+
+// A window drag runs the loop at its own quick rate for the moves, which
+// change nothing the window shows; its frames are composed at the base
+// rate, the pace the window had before the drag.
+bool DragFrameDue() {
+  static uint32_t lastComposed = 0;
+  const uint32_t now = FrameClock();
+  if (now - lastComposed < 1000u / static_cast<uint32_t>(std::max(1, g_baseFrameRate.load()))) return false;
+  lastComposed = now;
+  return true;
+}
 
 // The pending resize of the window-size keys: the window itself is not
 // re-created, only the view and the saved size follow.
@@ -202,19 +215,18 @@ int RunFrameLoop() {
     }
 
     // A frame that would show the same as the last one is not composed;
-    // the window keeps showing the last.
+    // the window keeps showing the last. A moving window goes on showing
+    // what changes meanwhile (a streamed answer), at the base rate.
     bool composed = false;
     const bool input = changeWaiting || g_noMouseMessage == 0 || g_noKeyMessage == 0;
-    if (!WindowDragging() && MainFrameNeedsDrawing(input)) {
+    if ((!WindowDragging() || DragFrameDue()) && MainFrameNeedsDrawing(input)) {
       cleardevice(g_frameImage);
-      if (!WindowDragging()) {
-        if (DrawMainFrame() == -1) {
-          g_appState = QUIT;
-          return 0;
-        }
-        composed = true;
-        NoteMainFrameComposed();
+      if (DrawMainFrame() == -1) {
+        g_appState = QUIT;
+        return 0;
       }
+      composed = true;
+      NoteMainFrameComposed();
       DrawNotice();
     }
 

@@ -31,7 +31,7 @@ void RouteKeyToFrontPanel(int key);
 
 // ---- mouse_dispatch.cpp ----
 void DispatchMouse();
-void MoveWindowByDrag(int x, int y);
+void MoveWindowByDrag();
 // Stores the size in the header and the globals and asks for a relayout.
 void ApplyWindowSize(int width, int height);
 // The grip's size limited to the minimum and the usable display area.

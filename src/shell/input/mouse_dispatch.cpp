@@ -303,13 +303,13 @@ bool Move(const mouse_msg& m) {
         g_mouseState != MouseState::GRIP_RESIZE && !gripCaptured) {
       if (g_dispatch.windowDrag == 0) {
         g_mouseState = MouseState::WINDOW_DRAG;
-        MoveWindowByDrag(m.x, m.y);
+        MoveWindowByDrag();
       } else if (g_dispatch.pressOnFreeStrip) {
         g_dispatch.windowDrag = 0;
         g_dragRegion = kDragWindow;
         g_mouseState = MouseState::WINDOW_DRAG;
         SetAnimationMode(ANIM_WINDOW_DRAG);
-        MoveWindowByDrag(m.x, m.y);
+        MoveWindowByDrag();
       }
       return true;
     }
@@ -517,15 +517,16 @@ void ApplyWindowSize(int width, int height) {
   g_appState = RELAYOUT;
 }
 
-void MoveWindowByDrag(int x, int y) {
+void MoveWindowByDrag() {
   if (g_dispatch.windowMoveThrottle < 3) {
     ++g_dispatch.windowMoveThrottle;
     return;
   }
   g_dispatch.windowMoveThrottle = 0;
-  g_windowX += x - View().leftPressX;
-  g_windowY += y - View().leftPressY;
-  movewindow(g_windowX, g_windowY);
+  // The press point goes under the pointer. Until the window manager
+  // grants the last move, the messages still count from the old place, and
+  // adding their steps up would send the window off the screen.
+  DragWindowByPoint(View().leftPressX, View().leftPressY, &g_windowX, &g_windowY);
 }
 
 void DispatchMouse() {

@@ -46,9 +46,9 @@ void StartPage::PollStartMouse() {
         // every third change of position moves the window.
         if (m.x != dragAppliedX || m.y != dragAppliedY) {
           if (++dragMoves % 3 == 0) {
-            windowX += m.x - pressX;
-            windowY += m.y - pressY;
-            SetWindowPos(getHWnd(), windowX, windowY);
+            // From the pointer's place on the screen: until the desktop
+            // grants a move, the messages count from the old place.
+            DragWindowByPoint(pressX, pressY, &windowX, &windowY);
             dragAppliedX = m.x;
             dragAppliedY = m.y;
           }

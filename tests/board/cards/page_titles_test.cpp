@@ -10,6 +10,7 @@
 #include "canned_http_server.h"
 #include "platform/http.h"
 #include "platform/net.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -35,25 +36,49 @@ TEST(PageTitle, RoundsCharsetsAndTitles) {
   }
 }
 
-TEST(PageTitle, FetchesGoodPagesAndRefusesTheRest) {
+// Whatever page answers gives its title: an error page names itself, and
+// a page longer than the cap is read up to it. Only a page that never
+// arrives (or leads off http) counts as unreadable.
+TEST(PageTitle, FetchesAnyPageThatAnswersAndRefusesTheRest) {
   HttpGlobalInit();
   std::string split(4090, ' ');
   split += "<title>late</title>";
-  std::string endless = "HTTP/1.1 200 X\r\nConnection: close\r\n\r\n" +
-                        std::string(kPageTitleMaxBytes + 4096, 'x');
+  const std::string huge = "HTTP/1.1 200 X\r\nConnection: close\r\n\r\n<title>huge</title>" +
+                           std::string(kPageTitleMaxBytes + 4096, 'x');
   CannedServer server({Response(200, "<title>good</title>"), Response(404, "<title>gone</title>"),
-                       endless, Response(302, "", "Location: file:///etc/passwd\r\n"),
+                       huge, Response(302, "", "Location: file:///etc/passwd\r\n"),
                        Response(200, split), Response(200, "no title")});
+  const struct {
+    const char* path;
+    bool found;
+    const char* title;
+  } cases[] = {
+      {"/a", true, "good"}, {"/b", true, "gone"}, {"/c", true, "huge"}, {"/d", false, ""},
+      {"/e", true, ""},  // split across two rounds: not found
+      {"/f", true, ""},
+  };
+  for (const auto& c : cases) {
+    std::string title = "before";
+    EXPECT_EQ(FetchPageTitle(server.Url(c.path), &title), c.found) << c.path;
+    if (c.found) EXPECT_EQ(title, c.title) << c.path;
+  }
+}
+
+// Titles and assets name the program's agent and ask for a fresh copy, so
+// no cache on the way answers with an old page or an old asset.
+TEST(PageTitle, TitlesAndAssetsSendTheAgentAndAskForAFreshCopy) {
+  HttpGlobalInit();
+  TempFolder dir;
+  CannedServer server({Response(200, "<title>t</title>"), Response(200, "asset")});
   std::string title;
-  EXPECT_TRUE(FetchPageTitle(server.Url("/a"), &title));
-  EXPECT_EQ(title, "good");
-  EXPECT_FALSE(FetchPageTitle(server.Url("/b"), &title));
-  EXPECT_FALSE(FetchPageTitle(server.Url("/c"), &title));
-  EXPECT_FALSE(FetchPageTitle(server.Url("/d"), &title));
-  EXPECT_TRUE(FetchPageTitle(server.Url("/e"), &title));
-  EXPECT_EQ(title, "");  // split across two rounds: not found
-  EXPECT_TRUE(FetchPageTitle(server.Url("/f"), &title));
-  EXPECT_EQ(title, "");
+  EXPECT_TRUE(FetchPageTitle(server.Url("/page"), &title));
+  EXPECT_EQ(DownloadUrlToFile(dir.path() + "/a", server.Url("/asset")), kAssetDownloaded);
+  for (size_t i = 0; i < 2; ++i) {
+    const std::string request = server.Request(i);
+    for (const char* line :
+         {"\r\nUser-Agent: Application\r\n", "\r\nCache-Control: no-cache\r\n", "\r\nPragma: no-cache\r\n"})
+      EXPECT_NE(request.find(line), std::string::npos) << line << " missing from\n" << request;
+  }
 }
 
 // The Content-Type header's charset decides when it names one; otherwise

@@ -1,0 +1,162 @@
+// The window dragged by its top bar on a virtual X server, with the real
+// window, frame loop and pointer: under a window manager that is slow to
+// grant moves, a streamed answer goes on showing while the window moves,
+// and the window ends where the hand put it. Skipped where Xvfb is not
+// installed.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "assistant/assistant_slots.h"
+#include "assistant/assistant_window.h"
+#include "assistant/chat_client.h"
+#include "assistant/report_panel.h"
+#include "assistant/stream_server.h"
+#include "board/panels/panel_stack.h"
+#include "commands_fixture.h"
+#include "frame_steps.h"
+#include "platform/clipboard.h"
+#include "platform/codec.h"
+#include "platform/image.h"
+#include "virtual_display.h"
+#include "x_hand.h"
+
+// Leaks inside the X and SDL libraries are theirs, not ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libX11\nleak:libSDL2\nleak:libxcb\nleak:libdbus\nleak:libGLX\nleak:libLLVM\n"
+         "leak:dri\n";
+}
+
+namespace {
+
+VirtualDisplay* g_server = nullptr;
+
+constexpr int kFrameBound = 600;  // frames a test waits for the desktop at most
+
+bool FramesUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < kFrameBound; ++i) {
+    if (done()) return true;
+    RunFrames(1);
+  }
+  return done();
+}
+
+class WindowDragTest : public CommandsTest, public FrameSteps {
+ protected:
+  WindowDragTest() { caseY_ = 400; }  // below the top bar
+  void PrepareHeader() override {
+    CommandsTest::PrepareHeader();
+    HideSidePanels();
+  }
+  void SetUp() override {
+    if (!g_server) GTEST_SKIP() << "Xvfb is not installed";
+    g_llmStatus = kLlmIdle;
+    CommandsTest::SetUp();
+    input::Reset();
+    ResetInputRouting();
+  }
+  void TearDown() override {
+    if (!g_server) return;
+    for (const char* name : {"TESSALY_CHAT_URL", "TESSALY_CHAT_KEY"}) unsetenv(name);
+    CommandsTest::TearDown();
+    input::Reset();
+  }
+  // What the screen showed, as a picture in the build folder.
+  static void SaveLook(const std::vector<uint32_t>& look, int width, int height, const char* name) {
+    if (look.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) return;
+    std::vector<color_t> pixels;
+    for (uint32_t p : look) pixels.push_back(0xFF000000 | p);
+    IMAGE picture;
+    picture.Adopt(width, height, std::move(pixels));
+    EXPECT_EQ(savepng(&picture, name), 0);
+  }
+  static std::string Answer() {
+    std::lock_guard lock(g_answerLock);
+    return g_assistantSlots[0].answer;
+  }
+};
+
+TEST_F(WindowDragTest, TheAnswerGoesOnShowingWhileTheWindowMovesAndTheWindowFollowsTheHand) {
+  XHand hand;
+  SlowWindowManager manager;  // holds every move until released
+  ASSERT_TRUE(hand.ok());
+  ASSERT_TRUE(manager.ok());
+  std::string more;
+  for (int i = 0; i < 20; ++i) more += "第二段回答\\n";
+  StreamServer server({.pieces = {Delta("第一段"), Delta(more) + "data: [DONE]\n\n"}, .gate = 1});
+  setenv("TESSALY_CHAT_URL", server.Base().c_str(), 1);
+  setenv("TESSALY_CHAT_KEY", "k", 1);
+  g_assistantWindow->Select(0);
+  ASSERT_TRUE(g_assistantWindow->StartRequest(0, true, true));
+  ASSERT_TRUE(FramesUntil([] { return g_reportPanel->carried == std::string("第一段").size(); }));
+  Frames(3);
+
+  int windowX = 0, windowY = 0;
+  GetWindowPosition(&windowX, &windowY);
+  const CReportPanel& report = *g_reportPanel;
+  const auto lookAtReport = [&] {
+    return hand.Look(windowX + report.left, windowY + report.top, report.width, report.height);
+  };
+  const std::vector<uint32_t> before = lookAtReport();
+
+  // The hand takes the caption strip and moves a few pixels a frame; the
+  // rest of the answer comes while the button is held.
+  const int pressX = 700, pressY = 20;
+  int x = windowX + pressX, y = windowY + pressY;
+  hand.MoveTo(x, y);
+  Frames(2);
+  hand.LeftButton(true);
+  Frames(2);
+  const auto step = [&] {
+    x += 3;
+    y += 1;
+    hand.MoveTo(x, y);
+    RunFrames(1);
+  };
+  for (int i = 0; i < 10; ++i) step();
+  ASSERT_EQ(g_dragRegion, kDragWindow);
+  server.Open();
+  ASSERT_TRUE(FramesUntil([&] {
+    step();
+    return g_reportPanel->carried == Answer().size() && g_llmStatus.load() == kLlmIdle;
+  }));
+  for (int i = 0; i < 10; ++i) step();
+  ASSERT_EQ(g_dragRegion, kDragWindow);
+  // The manager has moved nothing yet: the window stands where it stood.
+  const std::vector<uint32_t> during = lookAtReport();
+  EXPECT_NE(during, before) << "the answer that came during the drag is not on the screen";
+  SaveLook(during, report.width, report.height, "window_drag_report.png");
+
+  hand.LeftButton(false);
+  Frames(2);
+  EXPECT_EQ(g_dragRegion, kDragNone);
+  // Granted at last, the moves leave the window under the hand: the drag
+  // moves it on every fourth message, so it may lag by up to three steps.
+  manager.Hold(false);
+  int nowX = 0, nowY = 0;
+  EXPECT_TRUE(FramesUntil([&] {
+    GetWindowPosition(&nowX, &nowY);
+    return nowX == g_windowX && nowY == g_windowY;
+  })) << "the window is at " << nowX << "," << nowY << ", asked to " << g_windowX << "," << g_windowY;
+  EXPECT_NEAR(nowX, x - pressX, 3 * 3) << "the hand is at " << x << "," << y;
+  EXPECT_NEAR(nowY, y - pressY, 3 * 1) << "the hand is at " << x << "," << y;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::setenv("TESSALY_NET", "loopback", 1);
+  ::unsetenv("TESSALY_VIDEO");  // this program wants the real window
+  ::testing::InitGoogleTest(&argc, argv);
+  VirtualDisplay server;
+  if (VirtualDisplay::Installed() && server.Start("1920x1080x24")) g_server = &server;
+  const int result = RUN_ALL_TESTS();
+  StopClipboardWatcher();  // before its server goes
+  server.Stop();
+  return result;
+}
