@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "board/body/body_state.h"
+#include "board/cards/card_palette.h"
 #include "board/panels/visited_list.h"
 #include "platform/image.h"
 #include "storage/case_record.h"
@@ -198,6 +199,8 @@ class CCaseView {
   bool IsTopCard() const;
   // A zoomed-out board shows every card as a title; the record keeps its own form.
   int32_t Form() const { return savedForm >= 0 ? FORM_TITLE : record->form & 3; }
+  // The card's colours: the skin's, or its colour scheme's.
+  CardPalette Palette() const;
   // Width and height of the card in its current form.
   int32_t FormWidth() const;
   int32_t FormHeight() const;
@@ -219,6 +222,8 @@ class CCaseView {
   int32_t glowPhase = 0;       // status-glow phase
   int32_t fadeAlpha = 255;
   int32_t savedForm = -1;      // the record's form while the board is zoomed out, else -1
+  uint16_t colourScheme = 0;   // the record's scheme; its row is the value modulo 10
+  color_t schemeColours[3] = {};  // title text, page text and the third of the scheme's row
 
   int32_t x = 0, y = 0;
   int32_t tabLeft[4] = {};
