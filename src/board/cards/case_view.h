@@ -142,7 +142,8 @@ class CCaseView {
   void Zoom(int32_t delta, int32_t = -1, int32_t = -1);
   void Pin();
   void Unpin();
-  // Writes the info text (NUL-terminated, cut to the buffer).
+  // Writes the info text (NUL-terminated, cut to the buffer); the card
+  // keeps it in infoText from each raise.
   void BuildInfoText(char* buffer, size_t size) const;
 
   // ---- Drawing (case_view_draw.cpp, case_view_pulse.cpp) ----
@@ -222,6 +223,7 @@ class CCaseView {
   int32_t glowPhase = 0;       // status-glow phase
   int32_t fadeAlpha = 255;
   int32_t savedForm = -1;      // the record's form while the board is zoomed out, else -1
+  char infoText[256] = {};      // creation time, body size, attribute and form
   uint16_t colourScheme = 0;   // the record's scheme; its row is the value modulo 10
   color_t schemeColours[3] = {};  // title text, page text and the third of the scheme's row
 
