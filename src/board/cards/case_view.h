@@ -10,6 +10,7 @@
 //   case_view_draw.cpp    frame images and the four form painters
 //   case_view_pulse.cpp   watch-pulse rings
 //   case_view_pages.cpp   properties, links and values pages; link list; scrolling
+//   colour_scheme.cpp     the card's colour scheme and the palette it paints with
 //
 // No virtual operations; one heap object per card, created and destroyed
 // under g_caseStoreLock by the board views and the hover preview.
@@ -223,9 +224,9 @@ class CCaseView {
   int32_t glowPhase = 0;       // status-glow phase
   int32_t fadeAlpha = 255;
   int32_t savedForm = -1;      // the record's form while the board is zoomed out, else -1
-  char infoText[256] = {};      // creation time, body size, attribute and form
-  uint16_t colourScheme = 0;   // the record's scheme; its row is the value modulo 10
-  color_t schemeColours[3] = {};  // title text, page text and the third of the scheme's row
+  char infoText[256] = {};         // creation time, body size, attribute and form
+  uint16_t colourScheme = 0;       // the record's scheme; its row is the value modulo 10
+  color_t schemeColours[3] = {};   // the scheme's row: title text, page text, third
 
   int32_t x = 0, y = 0;
   int32_t tabLeft[4] = {};
