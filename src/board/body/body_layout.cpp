@@ -414,7 +414,7 @@ void RenderCaseBodyPage(CCaseView& v) {
   if (!page || !v.record) return;
   const int form = v.Form();
   if (form != FORM_NOTE && form != FORM_TITLE) return;
-  const CardPalette& p = CurrentPalette();
+  const CardPalette p = v.Palette();
   const BodyColours& c = Colours();
   const BodyLayout& L = v.bodyLayout;
   setfillcolor(p.pageFill, page);
@@ -431,7 +431,7 @@ void RenderCaseBodyPage(CCaseView& v) {
       setfont(v.bodyFontHeight, cw, "宋体", page);
       std::string shown = line.text;
       if (!shown.empty() && shown.back() == '\n') shown.pop_back();
-      setcolor(p.titleText, page);
+      setcolor(p.pageText, page);
       outtextxy(6, y + 6, shown, page);
       if (line.selected && line.selStart < static_cast<int32_t>(line.text.size())) {
         int32_t count = line.selEnd - line.selStart;
@@ -444,7 +444,7 @@ void RenderCaseBodyPage(CCaseView& v) {
         setbkmode(TRANSPARENT, page);
       }
       if (onCaret && caretShown) {
-        setfillcolor(p.titleText, page);
+        setfillcolor(p.pageText, page);
         const int32_t cx = L.caretColumn * cw + 6;
         bar(cx, y + 6, cx + 2, y + 6 + v.bodyFontHeight, page);
       }

@@ -24,6 +24,8 @@ const LinkColours& CurrentLinkColours() {
   return CurrentSkin() == kSkinStars ? kStars : kWhite;
 }
 
+constexpr color_t kAllLinksColour = ArgbColor(255, 168, 0, 0);
+
 // The card of link i's target when its line may be drawn, else null.
 const CCaseView* DrawableTarget(const CCaseView& card, int32_t i) {
   const NodeRef& t = card.links.targets[i];
@@ -102,16 +104,18 @@ void DrawLinkLines(CCaseView& card, int32_t mode) {
 
 void DrawAllLinkLines(CCaseView& card) {
   if (!card.record || !g_boardCanvas) return;
-  const LinkColours& colours = CurrentLinkColours();
   setlinestyle(CENTER_LINE, 2, g_boardCanvas);
+  setcolor(kAllLinksColour, g_boardCanvas);
   const int32_t n = LinkCountOf(card);
   for (int32_t i = 0; i < n; ++i) {
-    const CCaseView* target = DrawableTarget(card, i);
-    if (!target || (card.Form() == FORM_MAP && card.record->links.keys[i].anchorKind == kAnchorMarker))
-      continue;
+    const NodeRef& t = card.links.targets[i];
+    if (t.kind != kNodeCase || !IsShownBoard(t.frame, t.board)) continue;
+    if (t.slot < 0 || t.slot >= kCaseSlots) continue;
+    const CCaseView* target = g_caseViews[t.slot];
+    if (!target || !target->record || !StatusShown(target->record->status)) continue;
+    // A link made at a map marker belongs to the map it points at.
+    if (card.record->links.keys[i].anchorKind == kAnchorMarker && target->Form() != FORM_MAP) continue;
     GetConnectorGeometry(card, *target);
-    setcolor(card.record->links.attributes[i].closeness != 0 ? colours.close : colours.link,
-             g_boardCanvas);
     DrawConnector(card.connector);
   }
   setlinestyle(SOLID_LINE, 1, g_boardCanvas);

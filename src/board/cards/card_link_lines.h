@@ -31,5 +31,7 @@ void GetMarkerConnector(CCaseView& a, const CCaseView& b, int32_t i);
 // to targets that are not maps. Only targets with a card on the shown
 // board, a created record and a status the filter shows. Dashed 1 px.
 void DrawLinkLines(CCaseView& card, int32_t mode);
-// Every ordinary link's connector, dashed 2 px.
+// The card's links as dashed 2 px connectors in dark red, shown while Ctrl
+// is held over it: every target with a card on the shown board whose status
+// the filter shows; a link anchored at a map marker only to a map.
 void DrawAllLinkLines(CCaseView& card);

@@ -9,6 +9,7 @@
 #include "board/cards/card_palette.h"
 #include "board/cards/case_view_hooks.h"
 #include "board/cards/case_view_tables.h"
+#include "board/cards/colour_scheme.h"
 #include "board/state/view_state.h"
 #include "platform/text.h"
 #include "storage/case_grid.h"
@@ -52,6 +53,7 @@ CCaseView::CCaseView(uint8_t preview, int32_t px, int32_t py, const NodeRef& nod
 
   // 3.-4.
   timeKey = ObjectTimeKey(record->ownKey);
+  TakeColourScheme(*this, record->colourScheme);
   const CardPalette& palette = CurrentPalette();
   pulseRed = palette.pulseRed;
   pulseGreen = palette.pulseGreen;

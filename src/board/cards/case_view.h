@@ -10,6 +10,7 @@
 //   case_view_draw.cpp    frame images and the four form painters
 //   case_view_pulse.cpp   watch-pulse rings
 //   case_view_pages.cpp   properties, links and values pages; link list; scrolling
+//   colour_scheme.cpp     the card's colour scheme and the palette it paints with
 //
 // No virtual operations; one heap object per card, created and destroyed
 // under g_caseStoreLock by the board views and the hover preview.
@@ -21,6 +22,7 @@
 #include <memory>
 
 #include "board/body/body_state.h"
+#include "board/cards/card_palette.h"
 #include "board/panels/visited_list.h"
 #include "platform/image.h"
 #include "storage/case_record.h"
@@ -141,7 +143,8 @@ class CCaseView {
   void Zoom(int32_t delta, int32_t = -1, int32_t = -1);
   void Pin();
   void Unpin();
-  // Writes the info text (NUL-terminated, cut to the buffer).
+  // Writes the info text (NUL-terminated, cut to the buffer); the card
+  // keeps it in infoText from each raise.
   void BuildInfoText(char* buffer, size_t size) const;
 
   // ---- Drawing (case_view_draw.cpp, case_view_pulse.cpp) ----
@@ -198,6 +201,8 @@ class CCaseView {
   bool IsTopCard() const;
   // A zoomed-out board shows every card as a title; the record keeps its own form.
   int32_t Form() const { return savedForm >= 0 ? FORM_TITLE : record->form & 3; }
+  // The card's colours: the skin's, or its colour scheme's.
+  CardPalette Palette() const;
   // Width and height of the card in its current form.
   int32_t FormWidth() const;
   int32_t FormHeight() const;
@@ -219,6 +224,9 @@ class CCaseView {
   int32_t glowPhase = 0;       // status-glow phase
   int32_t fadeAlpha = 255;
   int32_t savedForm = -1;      // the record's form while the board is zoomed out, else -1
+  char infoText[256] = {};         // creation time, body size, attribute and form
+  uint16_t colourScheme = 0;       // the record's scheme; its row is the value modulo 10
+  color_t schemeColours[3] = {};   // the scheme's row: title text, page text, third
 
   int32_t x = 0, y = 0;
   int32_t tabLeft[4] = {};

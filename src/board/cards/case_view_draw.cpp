@@ -61,20 +61,30 @@ std::string Caption(const CaseRecord& record, bool withZoom) {
 }  // namespace
 
 void CCaseView::RebuildFrame() {
-  const CardPalette& p = CurrentPalette();
+  const CardPalette p = Palette();
+  const int scheme = SchemeRow(colourScheme);
   // 1.
   ReturnCardImage(std::move(frameImage));
   frameImage = TakeCardImage(width, height, p.frameFill);
   PIMAGE f = frameImage.get();
-  setfillcolor(p.pageFill, f);
-  bar(3, titleBarHeight + 32, pageWidth + 3, pageHeight + titleBarHeight + 32, f);
-  setcolor(p.frameOutline, f);
-  rectangle(0, 0, width, height, f);
-  // 2.
-  const int cornerX[4] = {0, 0, width - 8, width - 8};
-  const int cornerY[4] = {0, height - 8, 0, height - 8};
-  for (int i = 0; i < 4; ++i)
-    if (g_skinTable.marginCorners[i]) putimage(f, cornerX[i], cornerY[i], g_skinTable.marginCorners[i].get());
+  if (scheme != 0) {
+    // A coloured card: its body colour, the title strip and one outline; the
+    // skin's corner pieces belong to the skin's own card.
+    setfillcolor(SchemeFrameOf(scheme).titleBar, f);
+    bar(0, 0, width, titleBarHeight, f);
+    setcolor(p.frameOutline, f);
+    rectangle(0, 0, width, height, f);
+  } else {
+    setfillcolor(p.pageFill, f);
+    bar(3, titleBarHeight + 32, pageWidth + 3, pageHeight + titleBarHeight + 32, f);
+    setcolor(p.frameOutline, f);
+    rectangle(0, 0, width, height, f);
+    // 2.
+    const int cornerX[4] = {0, 0, width - 8, width - 8};
+    const int cornerY[4] = {0, height - 8, 0, height - 8};
+    for (int i = 0; i < 4; ++i)
+      if (g_skinTable.marginCorners[i]) putimage(f, cornerX[i], cornerY[i], g_skinTable.marginCorners[i].get());
+  }
   // 3.
   ReturnCardImage(std::move(pageImage));
   pageImage = TakeCardImage(pageWidth, pageHeight, p.pageFill);
@@ -126,7 +136,7 @@ void CCaseView::Draw(int32_t mode) {
 }
 
 void CCaseView::DrawNote() {
-  const CardPalette& p = CurrentPalette();
+  const CardPalette p = Palette();
   PIMAGE canvas = gettarget();
   // 1.
   if (fadeAlpha >= 255)

@@ -68,9 +68,7 @@ void CCaseView::RefreshImageRect() { SetHitRect(body.imageWidth, body.imageHeigh
 void CCaseView::OnHover(int32_t, int32_t px, int32_t py) {
   switch (Form()) {
     case FORM_NOTE: OnMouseNote(g_leftReleased, px, py); break;
-    case FORM_TITLE:
-      if (IsTopCard()) RenderPage(0);
-      break;
+    case FORM_TITLE: RenderPageIfTop(); break;
     default: RefreshImageRect(); break;
   }
 }

@@ -52,7 +52,7 @@ void BeginTextPage(PIMAGE page, const CardPalette& p) {
   setfillcolor(p.pageFill, page);
   bar(0, 0, page->width(), page->height(), page);
   setbkmode(TRANSPARENT, page);
-  setcolor(p.titleText, page);
+  setcolor(p.pageText, page);
   setfont(-12, 0, "宋体", page);
 }
 
@@ -80,7 +80,7 @@ void CCaseView::RenderPageIfTop() {
 }
 
 void CCaseView::RenderPropertiesPage() {
-  const CardPalette& p = CurrentPalette();
+  const CardPalette p = Palette();
   PIMAGE page = pageImage.get();
   BeginTextPage(page, p);
   const int selected = selectedRow[0];
@@ -113,7 +113,7 @@ void CCaseView::RenderPropertiesPage() {
 }
 
 void CCaseView::RenderLinksPage() {
-  const CardPalette& p = CurrentPalette();
+  const CardPalette p = Palette();
   PIMAGE page = pageImage.get();
   BeginTextPage(page, p);
   const PageScroll& s = pageScroll[kPageLinks];
@@ -139,7 +139,7 @@ void CCaseView::RenderLinksPage() {
 }
 
 void CCaseView::RenderValuesPage() {
-  const CardPalette& p = CurrentPalette();
+  const CardPalette p = Palette();
   PIMAGE page = pageImage.get();
   BeginTextPage(page, p);
   const PageScroll& s = pageScroll[kPageValues];
@@ -153,7 +153,7 @@ void CCaseView::RenderValuesPage() {
     const bool selected = i == selectedRow[2];
     if (selected) putimage_alphablend(page, highlightBar[0].get(), 0, y0 - 7, kSelectedAlpha);
     setfont(-12, 0, "宋体", page);
-    setcolor(p.titleText, page);
+    setcolor(p.pageText, page);
     outtextxy(15, y0 + 2, text, page);
     if (selected) {
       PutKeyed(page, g_skinTable.sizeButtons[0][valueButtonStates[0] ? 1 : 0].get(), pageWidth - 57, y0);

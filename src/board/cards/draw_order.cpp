@@ -38,6 +38,7 @@ void FocusCaseView(int32_t slot) {
       ++i;
     }
   }
+  if (view && view->record) view->BuildInfoText(view->infoText, sizeof view->infoText);
   // 5. The card that loses the top is saved now, in its own frame, and sent
   // to the peers; a save that fails leaves it dirty for the autosave to try
   // again.

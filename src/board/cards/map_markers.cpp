@@ -34,11 +34,6 @@ int32_t HitMarkerAt(const CaseRecord& record, int32_t x, int32_t y) {
   return -1;
 }
 
-int32_t HitStoredMarker(const NodeRef& ref, int32_t x, int32_t y) {
-  const CaseRecord* record = GetCaseRecord(ref);
-  return record ? HitMarkerAt(*record, x, y) : -1;
-}
-
 namespace {
 
 // Every case a marker's deletion changed is told to the assessments, as
@@ -83,11 +78,6 @@ void RemoveMarkerWithLinks(CaseRecord* record, CCaseView* card, const NodeRef& r
 }
 
 }  // namespace
-
-int32_t FindStoredMarkerLink(const NodeRef& ref, int32_t m) {
-  const CaseRecord* record = GetCaseRecord(ref);
-  return record ? FindMarkerLinkIn(*record, m) : -1;
-}
 
 MarkerResult DeleteMapMarkerAt(int32_t x, int32_t y, const NodeRef& ref) {
   CriticalSectionGuard guard(g_caseStoreLock);

@@ -34,11 +34,6 @@ bool NearMarker(int32_t mx, int32_t my, int32_t x, int32_t y);
 // marker's position and the case's key. Serves shown cards and stored cases
 // alike, since a card's marker boxes are the same squares.
 int32_t HitMarkerAt(const CaseRecord& record, int32_t x, int32_t y);
-int32_t HitStoredMarker(const NodeRef& ref, int32_t x, int32_t y);
-
-// Link code of the first link anchored within marker m's square, copying its
-// key into g_markerPick; -1 when there is none.
-int32_t FindStoredMarkerLink(const NodeRef& ref, int32_t m);
 
 // Deletes the marker under (x, y) of a map case with up to 210 of its own
 // links anchored there, and saves it (the shown card's list and marker

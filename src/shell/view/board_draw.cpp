@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr color_t kConnector = ArgbColor(255, 168, 0, 0);
-constexpr uint8_t kMarkerAnchor = 3;
 constexpr int kCardStepsPerFrame = 5;
 
 CCaseView* CardAt(int orderIndex) {
@@ -31,28 +29,6 @@ CCaseView* CardAt(int orderIndex) {
 bool Shown(const CCaseView* view) { return view && view->record && StatusShown(view->record->status); }
 
 int CardCount() { return g_caseViewCount < kCaseViewOrderSize ? g_caseViewCount : kCaseViewOrderSize; }
-
-// Ctrl over a card: its links to cards of this board as dashed connectors.
-void DrawConnectors(CCaseView& hovered) {
-  setlinestyle(CENTER_LINE, 2);
-  setcolor(kConnector);
-  for (int i = 0; i < hovered.links.count && i < kLinkSlots; ++i) {
-    const NodeRef& target = hovered.links.targets[i];
-    if (target.kind != 0 || !IsShownBoard(target.frame, target.board)) continue;
-    if (target.slot < 0 || target.slot >= kCaseSlots) continue;
-    CCaseView* to = g_caseViews[target.slot];
-    if (!Shown(to)) continue;
-    if (hovered.record->links.keys[i].anchorKind == kMarkerAnchor && to->Form() != FORM_MAP) continue;
-    GetConnectorGeometry(hovered, *to);
-    const int32_t* c = hovered.connector;
-    const int x0 = c[kConnStartX], y0 = c[kConnStartY], elbow = c[kConnFirstLeg];
-    const int x1 = c[kConnEndX], y1 = c[kConnEndY];
-    line(x0, y0, x0, y0 + elbow);
-    line(x0, y0 + elbow, x1, y0 + elbow);
-    line(x1, y0 + elbow, x1, y1);
-  }
-  setlinestyle(SOLID_LINE, 1);
-}
 
 // Ctrl held (without Alt) over a card while the front card was created
 // normally: that card's connectors and its second drawing on top.
@@ -76,7 +52,7 @@ void DrawBoard(int ctrl) {
   if (Shown(front)) {
     DrawFrontCardLines(*front);
     hovered = HoveredCardForCtrl(ctrl, *front);
-    if (hovered && hovered->record) DrawConnectors(*hovered);
+    if (hovered && hovered->record) DrawAllLinkLines(*hovered);
   }
 
   // Back to front, map cards first: a map always lies beneath the other

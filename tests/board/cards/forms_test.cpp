@@ -1,6 +1,7 @@
 // Forms, pictures and zoom: photo and map sizes, the zoomed copies on disk,
 // zoom bounds, which switches are sent and saved, and image targets that
 // must not leave the workspace.
+#include "board/cards/draw_order.h"
 #include "board_fixture.h"
 
 namespace {
@@ -193,7 +194,7 @@ TEST_F(FormsTest, ATinyPictureAtTenPercentKeepsOnePixel) {
   EXPECT_EQ(view->body.imageHeight, 1);
 }
 
-TEST_F(FormsTest, PinMarksTheCardDirtyAndInfoTextDescribesTheCase) {
+TEST_F(FormsTest, PinMarksTheCardDirtyAndARaiseDescribesTheCase) {
   CCaseView* view = Card(slot_);
   view->Pin();
   EXPECT_EQ(+Record(slot_)->pinned, 1);
@@ -206,10 +207,11 @@ TEST_F(FormsTest, PinMarksTheCardDirtyAndInfoTextDescribesTheCase) {
 
   std::strcpy(GetCaseBody(Ref())->text, "正文abc");
   const ObjectKey& k = Record(slot_)->ownKey;
-  char expected[256], text[256];
+  char expected[256];
   std::snprintf(expected, sizeof expected,
                 "创建于: %d-%d-%d %d:%02d\n字节数: 7\n属性: 实体, 物体\n表现形式: case\n", k.year,
                 k.month, k.day, k.hour, k.minute);
-  view->BuildInfoText(text, sizeof text);
-  EXPECT_STREQ(text, expected);
+  EXPECT_STREQ(view->infoText, "");
+  FocusCaseView(slot_);
+  EXPECT_STREQ(view->infoText, expected);
 }

@@ -108,6 +108,25 @@ TEST_F(MarkerBoxesTest, ClicksAddAndDeleteMarkersWithTheirLinks) {
   EXPECT_TRUE(TakeEvents().empty());
 }
 
+// A delete click hits a marker within the half-open square around it
+// (mx - 5 <= x < mx + 5) and names the marker and the map in the pick.
+TEST_F(MarkerBoxesTest, ADeleteClickHitsAHalfOpenSquare) {
+  MakeWorkspace();
+  const int m = AddCase("地图");
+  CCaseView* card = MapCard(m);
+  struct Case { int dx, dy; bool hit; };
+  for (const Case c : {Case{-5, 4, true}, Case{4, -5, true}, Case{5, 0, false}, Case{0, 5, false},
+                       Case{-6, 0, false}}) {
+    g_markerPick = MarkerPick{};
+    if (Record(m)->markerCount == 0) Click(m, kMarkerAdd, 200, 140);  // marker 0 at (100, 40)
+    ASSERT_EQ(Record(m)->markerCount, 1);
+    Click(m, kMarkerDelete, card->x + 100 + c.dx, card->y + 40 + c.dy);
+    EXPECT_EQ(Record(m)->markerCount, c.hit ? 0 : 1) << c.dx << "," << c.dy;
+    EXPECT_EQ(SameCaseKey(g_markerPick.mapKey, Record(m)->ownKey), c.hit) << c.dx << "," << c.dy;
+    EXPECT_EQ(g_markerPick.x, c.hit ? 100 : 0);
+  }
+}
+
 TEST_F(MarkerBoxesTest, TheFiftyFirstMarkerIsRefused) {
   MakeWorkspace();
   const int m = AddCase("地图");

@@ -123,3 +123,22 @@ TEST_F(PagesTest, LinkTargetsAreResolvedThroughTheGrid) {
   g_caseGrid.Put(0, 0, target, std::move(gone.record), std::move(gone.body));
   EXPECT_EQ(view->LinkTargetRecord(5), nullptr);
 }
+
+// The hover pass visits every card above the pointer; a title card renders
+// its page again only while it is the top card.
+TEST_F(PagesTest, AHoveredTitleCardRendersItsPageOnlyOnTop) {
+  const int other = AddCase("另一");
+  for (int slot : {slot_, other}) Record(slot)->form = FORM_TITLE;
+  CCaseView* cards[2] = {Card(slot_), Card(other)};
+  g_caseViewOrder[0] = slot_;
+  g_caseViewOrder[1] = other;
+  constexpr color_t kStale = 0xFF123456;
+  const color_t fill = PaletteOfSkin(kSkinWhite).pageFill;
+  for (CCaseView* card : cards) {
+    setfillcolor(kStale, card->pageImage.get());
+    bar(0, 0, card->pageWidth, card->pageHeight, card->pageImage.get());
+    card->OnHover(0, card->x + 5, card->y + 5);
+  }
+  EXPECT_EQ(cards[0]->pageImage->row(cards[0]->pageHeight - 2)[150], fill);
+  EXPECT_EQ(cards[1]->pageImage->row(cards[1]->pageHeight - 2)[150], kStale);
+}

@@ -122,19 +122,6 @@ TEST_F(CaseLinksTest, MapLinksAnchorAtTheMarkerUnderThePoint) {
   EXPECT_EQ(Record(other, 1)->linkCount, 0u);
 }
 
-TEST_F(CaseLinksTest, MarkerHitsUseAHalfOpenSquare) {
-  MakeWorkspace();
-  const int map = AddCase("地图");
-  AddMarker(Record(map), 100, 40);
-  struct Case { int x, y, hit; };
-  for (const Case& c : {Case{95, 44, 0}, Case{104, 35, 0}, Case{105, 40, -1}, Case{100, 45, -1},
-                        Case{94, 40, -1}}) {
-    EXPECT_EQ(HitStoredMarker(Ref(map), c.x, c.y), c.hit) << c.x << "," << c.y;
-  }
-  EXPECT_TRUE(SameCaseKey(g_markerPick.mapKey, Record(map)->ownKey));
-  EXPECT_EQ(g_markerPick.x, 100);
-}
-
 TEST_F(CaseLinksTest, DeletingAMarkerRemovesItsAnchoredLinks) {
   MakeWorkspace();
   const int map = AddCase("地图"), a = AddCase("甲"), b = AddCase("乙"), c = AddCase("丙");

@@ -80,4 +80,19 @@ TEST_F(CaseOperationsFrameTest, ALinkDragReleasedOverACardLinksBoth) {
   EXPECT_GE(FindLink(to->record, from->record->ownKey), 0);
 }
 
+// A click on a card's title bar raises it, and the raise describes it.
+TEST_F(CaseOperationsFrameTest, AClickRaisesACardWithItsInfoText) {
+  Frames(2);
+  CCaseView* card = g_caseViews[b_];
+  ASSERT_NE(g_caseViewOrder[0], b_);
+  ASSERT_STREQ(card->infoText, "");
+  const int x = card->x + 60, y = card->y + 12;
+  MoveTo(x, y);
+  Press(x, y);
+  Release(x, y);
+  EXPECT_EQ(g_caseViewOrder[0], b_);
+  EXPECT_NE(std::strstr(card->infoText, "\n属性: 实体, 物体\n表现形式: case\n"), nullptr)
+      << card->infoText;
+}
+
 }  // namespace
