@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/explorer.h"
 #include "board/body/body_editor.h"
 #include "board/body/body_layout.h"
 #include "board/cards/case_view_hooks.h"
@@ -16,6 +17,7 @@
 #include "frame_steps.h"
 #include "main_view_fixture.h"
 #include "platform/clipboard.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/pending_char.h"
 #include "shell/bars/ticker.h"
@@ -214,6 +216,53 @@ TEST_F(BodyEditingTest, CaretKeysLeaveTheSelectionBehind) {
     std::string saved;
     ASSERT_TRUE(ReadWholeFile(path, &saved));
     EXPECT_EQ(std::string(saved.c_str()), row.body);  // the body file holds the text up to its NUL
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// With nothing moving the frame loop rests and composes only when the
+// caret turns. Closing the relation explorer with its close button ends
+// every movement at once; the body's caret goes on blinking after it.
+TEST_F(BodyEditingTest, TheCaretBlinksAtRestAfterTheExplorerCloses) {
+  CCaseView* card = CardOnItsBodyPage();
+  ASSERT_NE(card, nullptr);
+  Click(card->bodyOriginX + 3, card->bodyOriginY + 3);
+  Type("ab");
+  OpenExplorerForCase(card->ref);
+  Frames(3);
+  {
+    // Far from the click in the body: no double click. The close button
+    // lies at the explorer's right, 50 to 21 pixels above its control pad.
+    ManualClock clock;
+    clock.Advance(5000);
+    const CRelationExplorer& e = *g_relationExplorer;
+    Click(e.canvasWidth - 20, e.controls.padY - 35);
+    Frames();  // the hover step reads the release as a click
+  }
+  ASSERT_FALSE(RelationExplorerOpen());
+  input::MouseMove(1200, 400);  // the empty board
+  auto cardPixels = [card] {
+    std::vector<color_t> pixels;
+    for (int y = card->y; y < card->y + card->height; ++y)
+      for (int x = card->x; x < card->x + card->width; ++x) pixels.push_back(getpixel(x, y, g_frameImage));
+    return pixels;
+  };
+  // Two seconds for the input to settle, then four turns of the caret a
+  // second apart, each shot taken just before the turn.
+  std::vector<std::vector<color_t>> shots;
+  RunFramesWhile([&](int frame) {
+    if (frame >= 60 && frame % 30 == 0) {
+      shots.push_back(cardPixels());
+      g_caretBlink.Flip();
+    }
+    return shots.size() < 5;
+  });
+  for (size_t i = 1; i < shots.size(); ++i) {
+    EXPECT_NE(shots[i], shots[i - 1]) << "turn " << i;
+    if (i >= 2) EXPECT_EQ(shots[i], shots[i - 2]) << "turn " << i;
   }
 }
 
