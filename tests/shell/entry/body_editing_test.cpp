@@ -267,3 +267,59 @@ TEST_F(BodyEditingTest, TheCaretBlinksAtRestAfterTheExplorerCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drag in the body copies what it highlights: up to the pointer's column,
+// and a line feed only where the selection goes on past it.
+TEST_F(BodyEditingTest, ADraggedSelectionCopiesWhatItHighlights) {
+  CCaseView* card = CardOnItsBodyPage();
+  ASSERT_NE(card, nullptr);
+  Click(card->bodyOriginX + 3, card->bodyOriginY + 3);
+  Type("abc\rdef");
+  ASSERT_EQ(BodyText().substr(0, 8), "abc\ndef\n");
+  const int cw = card->cellWidth, ch = card->cellHeight;
+  auto at = [card, cw, ch](int column, int row) {
+    return std::pair<int, int>{card->bodyOriginX + column * cw + 2, card->bodyOriginY + row * ch + ch / 2};
+  };
+  struct Row {
+    const char* name;
+    int column, row;  // where the drag from the body's first byte ends
+    const char* copied;
+  } rows[] = {
+      {"within the first line", 2, 0, "ab"},
+      {"past the first line's end", 20, 0, "abc"},
+      {"into the second line", 1, 1, "abc\nd"},
+      {"past the second line's end", 20, 1, "abc\ndef"},
+      {"onto the empty line below", 0, 2, "abc\ndef\n"},
+  };
+  uint32_t later = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ManualClock clock;  // each press a second after the last: no double click
+    const auto [x0, y0] = at(0, 0);
+    const auto [x1, y1] = at(r.column, r.row);
+    // A click puts the caret where the drag then starts.
+    clock.Advance(later += 1000);
+    Click(x0, y0);
+    clock.Advance(later += 1000);
+    input::MouseButton(x0, y0, mouse_flag_left, true);
+    Frames();
+    input::MouseMove(x0 + 1, y0);  // a hand's first step stays on what it pressed
+    Frames();
+    input::MouseMove((x0 + x1) / 2, (y0 + y1) / 2);
+    Frames();
+    input::MouseMove(x1, y1);
+    Frames();
+    input::MouseButton(x1, y1, mouse_flag_left, false);
+    Frames();
+    ASSERT_EQ(card->bodyLayout.selectionState, 2);
+    clipboard_memory::Clear();
+    Send({Ctrl('C')});
+    std::string copied;
+    ASSERT_TRUE(ClipboardGetText(&copied));
+    EXPECT_EQ(copied, r.copied);
+  }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 // springs back, and the still press that counts as long. (Ctrl+T is with
 // the timeline's paths in view/user_paths_test.cpp.)
 #include "analysis/explorer.h"
+#include "board/cards/case_view_hooks.h"
 #include "board/cases/link_drag.h"
 #include "board/panels/panel_stack.h"
 #include "platform/clock.h"
@@ -102,6 +103,52 @@ TEST_F(UserKeysTest, AStillPressIsLongPastFourTenthsOfASecondUntilItsRelease) {
   EXPECT_LE(g_dwellTicks.load(), 42);
   Release(kEmptyX, kEmptyY);
   EXPECT_EQ(g_dwellState.load(), DWELL_IDLE);
+}
+
+}  // namespace
+
+namespace {
+
+// The text menu (copy, cut) on a card follows only a selection its body
+// page shows. A drag from the card's link button reaches below the text
+// and selects nothing that is drawn; a drag over the text does.
+TEST_F(UserKeysTest, TheTextMenuFollowsOnlyASelectionThatIsShown) {
+  CCaseView& card = Card(0);
+  card.record->page = kPageBody;
+  LayoutBody(card, -1);
+  Click(card.bodyOriginX + 3, card.bodyOriginY + 3);
+  Type("abc");
+  auto dragFrom = [](int x, int y, int dx, int dy) {
+    static uint32_t later = 0;
+    ManualClock clock;
+    clock.Advance(later += 5000);
+    MoveTo(x, y);
+    Press(x, y);
+    for (int step = 1; step <= 4; ++step) {
+      input::MouseMove(x + dx * step / 4, y + dy * step / 4);
+      Frames();
+    }
+    Release(x + dx, y + dy);
+    Frames();
+  };
+  struct Row {
+    const char* name;
+    int x, y, dx, dy;
+    bool textMenu;
+  } rows[] = {
+      {"from the link button", card.toolLeft[0] + 10, card.toolTop[0] + 10, 30, 4, false},
+      {"over the text", card.bodyOriginX + 2, card.bodyOriginY + card.cellHeight / 2, 2 * card.cellWidth, 0,
+       true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    dragFrom(r.x, r.y, r.dx, r.dy);
+    Type(27);  // a link drag the button began ends
+    RightClick(card.x + 60, card.y + 10);  // the title
+    ASSERT_EQ(g_autoMenuVisible, 0);
+    EXPECT_EQ(Rows() == "13y,14t", r.textMenu) << Rows();
+    Type(27);
+  }
 }
 
 }  // namespace
