@@ -6,6 +6,7 @@
 #include "board/cards/case_view_hooks.h"
 #include "board/cases/link_drag.h"
 #include "board/panels/panel_stack.h"
+#include "board/panels/problem_picker.h"
 #include "platform/clock.h"
 #include "shell/commands/menu_context.h"
 #include "shell/input/mouse_state.h"
@@ -149,6 +150,34 @@ TEST_F(UserKeysTest, TheTextMenuFollowsOnlyASelectionThatIsShown) {
     EXPECT_EQ(Rows() == "13y,14t", r.textMenu) << Rows();
     Type(27);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// With the problem picker open (a dragged case dropped on a problem's
+// label) the picker takes every key: one Esc closes it and ends the drag,
+// so that no row can link the case after it; another key does nothing.
+TEST_F(UserKeysTest, EscClosesTheProblemPickerAndEndsTheDrag) {
+  RemoveProblemLabel(0);  // its label shown floating on the empty board
+  ASSERT_EQ(OpenProblemLabel(0, kEmptyX, kEmptyY, 1), kLabelOk);
+  Frames();
+  RightClick(Card(0).x + 60, Card(0).y + 60);
+  Type('a');  // 关联(A): the drag starts from the card
+  ASSERT_TRUE(LinkDragRunning());
+  Click(kEmptyX + 30, kEmptyY + 15);  // dropped on the label
+  ASSERT_TRUE(ProblemPickerOpen());
+  Type('q');
+  EXPECT_TRUE(ProblemPickerOpen());
+  EXPECT_TRUE(LinkDragRunning());
+  Type(27);
+  EXPECT_FALSE(ProblemPickerOpen());
+  EXPECT_FALSE(LinkDragRunning());
+  EXPECT_EQ(g_linkDragKind, -1);
+  // A click where the first row was links nothing.
+  Click(kEmptyX + 30, kEmptyY + 15 + 17);
+  EXPECT_EQ(+GetProblemRecord(0)->elements[0].nodeCount, 0);
 }
 
 }  // namespace
