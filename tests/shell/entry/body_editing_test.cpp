@@ -1,5 +1,6 @@
 // Typing, undo and paste in a card body through the headless input queues
-// and the real frame loop; what was typed survives a board switch.
+// and the real frame loop; what was typed survives a board switch; the
+// caret blinks, also at rest; a dragged selection copies what it shows.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -219,9 +220,6 @@ TEST_F(BodyEditingTest, CaretKeysLeaveTheSelectionBehind) {
   }
 }
 
-}  // namespace
-
-namespace {
 
 // With nothing moving the frame loop rests and composes only when the
 // caret turns. Closing the relation explorer with its close button ends
@@ -266,9 +264,6 @@ TEST_F(BodyEditingTest, TheCaretBlinksAtRestAfterTheExplorerCloses) {
   }
 }
 
-}  // namespace
-
-namespace {
 
 // A drag in the body copies what it highlights: up to the pointer's column,
 // and a line feed only where the selection goes on past it.

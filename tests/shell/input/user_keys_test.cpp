@@ -1,7 +1,12 @@
 // Keys and gestures as a user gives them, through the input queue and the
-// frame loop: Ctrl+D, Esc during a link drag, the right-button pan that
-// springs back, and the still press that counts as long. (Ctrl+T is with
-// the timeline's paths in view/user_paths_test.cpp.)
+// frame loop: Ctrl+D, Esc during a link drag and with the problem picker
+// open, the right-button pan that springs back, the still press that counts
+// as long, the card's text menu after drags, and a new note or board named
+// in its box. (Ctrl+T is with the timeline's paths in
+// view/user_paths_test.cpp.)
+#include <functional>
+#include <string>
+
 #include "analysis/explorer.h"
 #include "board/cards/case_view_hooks.h"
 #include "board/cases/link_drag.h"
@@ -106,9 +111,6 @@ TEST_F(UserKeysTest, AStillPressIsLongPastFourTenthsOfASecondUntilItsRelease) {
   EXPECT_EQ(g_dwellState.load(), DWELL_IDLE);
 }
 
-}  // namespace
-
-namespace {
 
 // The text menu (copy, cut) on a card follows only a selection its body
 // page shows. A drag from the card's link button reaches below the text
@@ -152,9 +154,6 @@ TEST_F(UserKeysTest, TheTextMenuFollowsOnlyASelectionThatIsShown) {
   }
 }
 
-}  // namespace
-
-namespace {
 
 // With the problem picker open (a dragged case dropped on a problem's
 // label) the picker takes every key: one Esc closes it and ends the drag,
@@ -178,6 +177,46 @@ TEST_F(UserKeysTest, EscClosesTheProblemPickerAndEndsTheDrag) {
   // A click where the first row was links nothing.
   Click(kEmptyX + 30, kEmptyY + 15 + 17);
   EXPECT_EQ(+GetProblemRecord(0)->elements[0].nodeCount, 0);
+}
+
+
+// The usual way to make a note or a board: open the input box, type the
+// name, Enter. The box closes and the new thing carries the typed name.
+TEST_F(UserKeysTest, ANewNoteOrBoardTakesTheNameTypedIntoItsBox) {
+  CBoardManager& m = *g_boardManager;
+  struct Row {
+    const char* name;
+    std::function<void()> open;
+    const char* typed;  // GBK
+    std::function<std::string()> made;
+  } rows[] = {
+      {"note by Ctrl+N", [] { Type(14); }, "\xB1\xE3\xC7\xA9" "A",
+       [this] {
+         const CCaseView* front = g_caseViews[g_caseViewOrder[0]];
+         return g_caseViewCount == cases_ + 1 && front ? std::string(front->record->title) : std::string();
+       }},
+      {"board by the board manager's menu",
+       [&m] {
+         RightClick(m.x + 30, m.listTop() + 64 * 3 + 20);  // below the rows
+         Type('n');
+       },
+       "\xB0\xE5" "B",
+       [] {
+         const uint32_t count = g_frameTable[0].header.boardCount;
+         const BoardRecord* made = count == 3 ? GetBoardRecord(0, 2) : nullptr;
+         return made ? std::string(made->name) : std::string();
+       }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    PointAt(kEmptyX, kEmptyY);
+    r.open();
+    ASSERT_NE(g_newBoxType.load(), -1);
+    Type(std::string_view(r.typed));
+    Type(13);
+    EXPECT_EQ(g_newBoxType.load(), -1);
+    EXPECT_EQ(r.made(), r.typed);
+  }
 }
 
 }  // namespace
