@@ -28,6 +28,21 @@ bool OnLinkLine(const CCaseView& v) {
   return L.caretLine >= 0 && L.caretLine < L.lineCount && L.lines[L.caretLine].type != TEXT_LINE;
 }
 
+// The end (exclusive) of the selected bytes of the selection's first or
+// last text line. An end column past the last byte takes the whole line
+// (select all). One on the last byte takes it too, as the highlight shows
+// it, except a line feed on the selection's last line: the highlight shows
+// no line feed there, and a drag that ends at a line's end stands before it.
+int32_t SelectedEnd(const BodyLine& line, int32_t from, bool lastLine) {
+  const int32_t lastByte = line.bytes - 1;
+  if (line.selEnd > lastByte) return line.bytes;
+  if (line.selEnd == lastByte) {
+    const bool lineFeed = !line.text.empty() && line.text.back() == '\n';
+    return lastLine && lineFeed ? std::max(from, lastByte) : line.bytes;
+  }
+  return std::clamp<int32_t>(line.selEnd, from, line.bytes);
+}
+
 // Where the caret may stand at the end of a text line: before its line
 // feed; on a wrapped line, before its last character.
 int32_t LineEndColumn(const BodyLine& line) {
@@ -368,7 +383,7 @@ bool DeleteBodySelection(CCaseView& v) {
       }
       if (i != first && i != last) continue;
       const int32_t from = std::clamp<int32_t>(line.selStart, 0, line.bytes);
-      const int32_t to = line.selEnd >= line.bytes - 1 ? line.bytes : std::clamp<int32_t>(line.selEnd, from, line.bytes);
+      const int32_t to = SelectedEnd(line, from, i == last);
       const bool keepHead = i == first, keepTail = i == last;
       if (keepHead) out.append(src, static_cast<size_t>(from));
       if (caret < 0) caret = static_cast<int32_t>(out.size());
@@ -419,7 +434,7 @@ void CopyBodySelection(CCaseView& v) {
       int32_t from = 0, to = line.bytes;
       if (i == first || i == last) {
         from = std::clamp<int32_t>(line.selStart, 0, line.bytes);
-        to = line.selEnd >= line.bytes - 1 ? line.bytes : std::clamp<int32_t>(line.selEnd, from, line.bytes);
+        to = SelectedEnd(line, from, i == last);
       }
       out.append(src + from, static_cast<size_t>(to - from));
     }

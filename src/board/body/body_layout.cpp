@@ -401,12 +401,29 @@ int32_t SelectAll(CCaseView& v) {
     BodyLine& line = L.lines[i];
     line.selected = 1;
     line.selStart = 0;
-    line.selEnd = static_cast<int16_t>(std::max(0, line.type == TEXT_LINE ? line.bytes - 1 : 0));
+    line.selEnd = static_cast<int16_t>(line.type == TEXT_LINE ? line.bytes : 0);  // whole, line feed too
   }
   L.selectionState = 2;
   L.selectionStartLine = 0;
   L.selectionCurrentLine = L.lineCount - 1;
   return L.lineCount - 1;
+}
+
+bool BodySelectionShown(const CCaseView& v) {
+  const BodyLayout& L = v.bodyLayout;
+  if (L.selectionState != 2 || !v.record || v.record->page != kPageBody) return false;
+  const int32_t last = std::min(v.bodyLastLine, L.lineCount - 1);
+  for (int32_t i = std::max(0, v.bodyFirstLine); i <= last; ++i) {
+    const BodyLine& line = L.lines[i];
+    if (!line.selected) continue;
+    if (line.type != TEXT_LINE) return true;
+    // As RenderCaseBodyPage highlights it: the line feed shows nothing.
+    int32_t shown = static_cast<int32_t>(line.text.size());
+    if (shown > 0 && line.text.back() == '\n') --shown;
+    const int32_t end = line.selEnd >= line.bytes - 1 ? shown : std::min<int32_t>(line.selEnd, shown);
+    if (line.selStart < end) return true;
+  }
+  return false;
 }
 
 void RenderCaseBodyPage(CCaseView& v) {

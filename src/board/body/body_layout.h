@@ -51,6 +51,9 @@ int32_t SnapToCharStart(const CCaseView& view, int32_t line, int32_t column);
 
 int32_t ClearSelection(CCaseView& view);
 int32_t SelectAll(CCaseView& view);
+// A finished selection of which the body page, as last rendered, shows a
+// highlighted part: a selected item line, or a text line's characters.
+bool BodySelectionShown(const CCaseView& view);
 
 void RenderCaseBodyPage(CCaseView& view);
 // Wheel (+-120) or thumb drag (delta -9999 with the dragged pixels).

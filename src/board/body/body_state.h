@@ -25,7 +25,7 @@ struct BodyLine {
   uint16_t displayWidth = 0, displayHeight = 0;
   uint16_t rows = 1;
   uint8_t selected = 0;
-  int16_t selStart = 0, selEnd = 0;  // end inclusive
+  int16_t selStart = 0, selEnd = 0;  // end inclusive; past the last byte: the whole line
   int32_t start = 0;     // byte offset of the line in the body
   int32_t bytes = 0;     // body bytes the line stands for (an item line: 9)
   int32_t slot = -1;     // content slot of an item line

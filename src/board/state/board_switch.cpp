@@ -71,6 +71,10 @@ int32_t SwitchFrameSync(int32_t frame) {
 
 void SwitchBoard(const NodeRef& ref) {
   if (ref.frame < 0 || ref.frame >= kShownFrames || ref.board < 0 || ref.board >= kBoardSlots) return;
+  // One switch at a time: a switch asked for while a board loads is
+  // dropped whole. Its jump would otherwise stay armed and, when the load
+  // ends, centre and raise the card at its slot on the board then shown.
+  if (g_boardLoadProgress != 100.0f) return;
   // 1.
   g_caseJump.pending = 1;
   g_caseJump.state = 1;
@@ -81,7 +85,6 @@ void SwitchBoard(const NodeRef& ref) {
   // 3.-4.
   if (ref.frame == g_currentFrame) {
     if (ref.board == ShownBoard()) return;
-    if (g_boardLoadProgress != 100.0f) return;  // one switch at a time
     SetBoardLoadProgress(0);
     StartBoardLoadThread(ref.board);
     return;

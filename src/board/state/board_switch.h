@@ -6,7 +6,8 @@
 
 #include "storage/node_ref.h"
 
-// Arms the case jump to the location and makes its (frame, board) shown.
+// Arms the case jump to the location and makes its (frame, board) shown;
+// nothing at all while a board loads.
 void SwitchBoard(const NodeRef& ref);
 
 // The board-load thread's body: unloads the shown board of the current

@@ -544,7 +544,7 @@ int32_t CAutoMenu::FillCardRows(int32_t slot, int32_t x, int32_t y, int32_t kind
     AddRow(CMD_COPY_LINK, -1, true);
     return -1;
   }
-  if (bodyPage && view->bodyLayout.selectionState == 2) {
+  if (bodyPage && BodySelectionShown(*view)) {
     AddRow(CMD_COPY, 'y');
     AddRow(CMD_CUT, 't');
     return -1;

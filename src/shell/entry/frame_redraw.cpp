@@ -89,10 +89,10 @@ bool CommonAtRest(const Shown& s, bool moving) {
   return !moving && !CaretTurned(s);
 }
 
-void BeginComposing(Shown& s) {
-  s.caretPhase = g_caretBlink.Peek();
-  g_caretBlink.TakeRead();
-}
+// A read since the last composed frame stays noted: the frame's own steps
+// before composing (the hover pass renders the front card's body page, caret
+// and all) drew part of what this frame shows.
+void BeginComposing(Shown& s) { s.caretPhase = g_caretBlink.Peek(); }
 
 void EndComposing(Shown& s) {
   s.caretRead = g_caretBlink.TakeRead();

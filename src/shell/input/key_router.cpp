@@ -103,7 +103,10 @@ bool GlobalShortcut(int key) {
   switch (key) {
     case kKeyEsc:
       if (g_animationMode == ANIM_MENU_OPEN) g_animationMode = ANIM_NONE;
-      if (LinkDragRunning()) {
+      // The problem picker's drag ends with the picker, by the picker's own
+      // Esc below: cancelled here, the drag would leave the picker open, and
+      // a row clicked after the Esc would still link its case.
+      if (LinkDragRunning() && !PickerOpen()) {
         CancelLinkDrag();
         g_leftDown = 0;
         g_rightDown = 0;
@@ -184,10 +187,7 @@ void RouteKey(int key) {
     return;
   }
   if (PickerOpen()) {
-    if (key == kKeyEsc) {
-      CloseProblemPicker();
-      CancelLinkDrag();
-    }
+    ProblemPickerKey(key);
     return;
   }
   // 13.

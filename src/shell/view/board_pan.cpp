@@ -1,8 +1,10 @@
 // Panning the board: the origin moves within its bounds and the unpinned
 // cards move with it by the delta actually applied.
+#include "board/cards/case_view_tables.h"
 #include "board/state/app_state.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
+#include "shell/bars/case_action_bar.h"
 #include "shell/view/board_pan.h"
 #include "shell/view/main_view.h"
 
@@ -21,4 +23,16 @@ void CMainView::PanBoard(int dx, int dy) {
   g_boardView.originX = x;
   g_boardView.originY = y;
   MoveUnpinnedCards(appliedX, appliedY);
+}
+
+void MoveUnpinnedCards(int dx, int dy) {
+  for (int i = 0; i < g_caseViewCount && i < kCaseSlots; ++i) {
+    CCaseView* view = g_caseViews[i];
+    if (!view || !view->record || view->record->pinned != 0) continue;
+    view->MoveByForm(dx, dy);
+  }
+  // The strip is only placed again: it stays hidden when hidden and keeps
+  // the card it belongs to, whose node the tool bar acts on.
+  CCaseView* front = TopCaseView();
+  if (front && front->record && front->record->pinned == 0) PlaceCaseActionBar();
 }

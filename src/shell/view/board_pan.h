@@ -11,5 +11,5 @@ inline constexpr int kPanBoundY = 2185;
 int ClampPanOrigin(int origin, int delta, int windowSide, int bound);
 
 // Every unpinned card of the shown board moves on screen by (dx, dy) by its
-// form; the case action bar follows an unpinned front card.
+// form; the case action bar is placed again above an unpinned front card.
 void MoveUnpinnedCards(int dx, int dy);

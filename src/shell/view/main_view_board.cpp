@@ -2,11 +2,9 @@
 
 #include "board/cards/case_view_tables.h"
 #include "board/panels/panel_stack.h"
-#include "board/state/board_hooks.h"
 #include "board/state/board_views.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
-#include "shell/view/board_pan.h"
 #include "shell/view/main_view.h"
 #include "storage/capacities.h"
 #include "storage/frame_board.h"
@@ -61,13 +59,3 @@ void RebuildCardFrames() {
   }
 }
 
-void MoveUnpinnedCards(int dx, int dy) {
-  for (int i = 0; i < g_caseViewCount && i < kCaseSlots; ++i) {
-    CCaseView* view = g_caseViews[i];
-    if (!view || !view->record || view->record->pinned != 0) continue;
-    view->MoveByForm(dx, dy);
-  }
-  CCaseView* front = TopCaseView();
-  if (front && front->record && front->record->pinned == 0)
-    ShowCaseActionBar(kRegionCardBase + front->Slot());
-}

@@ -135,11 +135,11 @@ TEST_F(BodyEditorTest, CopyGivesLinesAndTargets) {
   CCaseView* v = Note("first\n**img:04\nlast\n", 0);
   Select(v, 0, 0, 5);
   Select(v, 1, 0, 0);
-  Select(v, 2, 0, 4);  // the line feed is the last byte: included
+  Select(v, 2, 0, 4);  // up to the line feed, which the highlight does not show
   Keys(v, {kEditCopy});
   std::string got;
   ASSERT_TRUE(ClipboardGetText(&got));
-  EXPECT_EQ(got, "first\n\r\npics/a.png\r\nlast\n");
+  EXPECT_EQ(got, "first\n\r\npics/a.png\r\nlast");
   // Without a selection the clipboard gets an empty text.
   ClearSelection(*v);
   Keys(v, {kEditCopy});
@@ -163,9 +163,9 @@ TEST_F(BodyEditorTest, DeletingASelectionKeepsTheRest) {
   for (int i = 0; i < 120; ++i) body += "L" + std::to_string(i) + "\n";
   v = Note(body, 0);
   ASSERT_EQ(v->bodyLayout.lineCount, kBodyLines);
-  Select(v, 0, 0, 2);  // "L0" and its line feed
+  Select(v, 0, 0, 2);  // "L0", its line feed left
   Keys(v, {'Z'});       // typing over the selection replaces it
-  EXPECT_EQ(Text().substr(0, 4), "ZL1\n");
+  EXPECT_EQ(Text().substr(0, 6), "Z\nL1\nL");
   EXPECT_EQ(Text().substr(Text().size() - 7), "L119\n\n\n");
 }
 

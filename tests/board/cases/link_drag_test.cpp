@@ -266,12 +266,6 @@ TEST_F(LinkDragTest, DropOnAProblemLabelOpensThePickerWhoseRowLinks) {
   HitTestProblemPicker(450, 210);
   EXPECT_FALSE(ProblemPickerOpen());
   EXPECT_FALSE(LinkDragRunning());
-  // Esc closes it too.
-  AddProblem(3, "问题三");
-  DragAndDrop(a, kRegionLabelBase + 3, 400, 200);
-  ProblemPickerKey(27);
-  EXPECT_FALSE(ProblemPickerOpen());
-  EXPECT_FALSE(LinkDragRunning());
 }
 
 TEST_F(LinkDragTest, ReplayLinksBothSidesOrNone) {

@@ -195,6 +195,33 @@ TEST_F(BoardViewsTest, SwitchBoardWithinTheFrameRunsTheLoadThread) {
   EXPECT_EQ(g_loadingBoardRef.board, 1);
 }
 
+// A switch asked for while a board loads is dropped whole: the jump armed
+// by the switch that started the load stays, and nothing else changes.
+TEST_F(BoardViewsTest, ASwitchAskedWhileABoardLoadsIsDroppedWithItsJump) {
+  MakeWorkspace(3, 2);
+  AddCase("乙板甲", 1);
+  AddCase("乙板乙", 1);
+  AddCase("丙板", 2);
+  SwitchBoard(NodeRef{0, 0, 1, 0});
+  ASSERT_LT(g_boardLoadProgress.load(), 100.0f);
+  const NodeRef elsewhere[] = {{0, 0, 2, 1}, {0, 0, 1, 1}, {0, 0, 0, 1}, {0, 1, 0, 1}};
+  for (const NodeRef& ref : elsewhere) {
+    SwitchBoard(ref);
+    EXPECT_EQ(g_caseJump.target.board, 1) << ref.frame << "/" << ref.board;
+    EXPECT_EQ(g_caseJump.target.slot, 0) << ref.frame << "/" << ref.board;
+  }
+  EXPECT_EQ(g_explorerCloses, 1);
+  EXPECT_EQ(g_currentFrame, 0);
+  for (int i = 0; i < 2000 && g_boardLoadProgress.load() != 50.0f; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    RunMainThreadTasks();
+  }
+  EXPECT_EQ(g_boardOfFrame[0], 1);
+  EXPECT_EQ(g_caseJump.pending, 1);
+  EXPECT_EQ(g_caseJump.target.board, 1);
+  EXPECT_EQ(g_caseJump.target.slot, 0);
+}
+
 TEST_F(BoardViewsTest, SwitchBoardToAnotherFrameIsSynchronous) {
   MakeWorkspace(1, 2);
   const int slot = AddCase("甲");

@@ -1,10 +1,12 @@
 // Typing, undo and paste in a card body through the headless input queues
-// and the real frame loop; what was typed survives a board switch.
+// and the real frame loop; what was typed survives a board switch; the
+// caret blinks, also at rest; a dragged selection copies what it shows.
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "analysis/explorer.h"
 #include "board/body/body_editor.h"
 #include "board/body/body_layout.h"
 #include "board/cards/case_view_hooks.h"
@@ -16,6 +18,7 @@
 #include "frame_steps.h"
 #include "main_view_fixture.h"
 #include "platform/clipboard.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/pending_char.h"
 #include "shell/bars/ticker.h"
@@ -214,6 +217,103 @@ TEST_F(BodyEditingTest, CaretKeysLeaveTheSelectionBehind) {
     std::string saved;
     ASSERT_TRUE(ReadWholeFile(path, &saved));
     EXPECT_EQ(std::string(saved.c_str()), row.body);  // the body file holds the text up to its NUL
+  }
+}
+
+
+// With nothing moving the frame loop rests and composes only when the
+// caret turns. Closing the relation explorer with its close button ends
+// every movement at once; the body's caret goes on blinking after it.
+TEST_F(BodyEditingTest, TheCaretBlinksAtRestAfterTheExplorerCloses) {
+  CCaseView* card = CardOnItsBodyPage();
+  ASSERT_NE(card, nullptr);
+  Click(card->bodyOriginX + 3, card->bodyOriginY + 3);
+  Type("ab");
+  OpenExplorerForCase(card->ref);
+  Frames(3);
+  {
+    // Far from the click in the body: no double click. The close button
+    // lies at the explorer's right, 50 to 21 pixels above its control pad.
+    ManualClock clock;
+    clock.Advance(5000);
+    const CRelationExplorer& e = *g_relationExplorer;
+    Click(e.canvasWidth - 20, e.controls.padY - 35);
+    Frames();  // the hover step reads the release as a click
+  }
+  ASSERT_FALSE(RelationExplorerOpen());
+  input::MouseMove(1200, 400);  // the empty board
+  auto cardPixels = [card] {
+    std::vector<color_t> pixels;
+    for (int y = card->y; y < card->y + card->height; ++y)
+      for (int x = card->x; x < card->x + card->width; ++x) pixels.push_back(getpixel(x, y, g_frameImage));
+    return pixels;
+  };
+  // Two seconds for the input to settle, then four turns of the caret a
+  // second apart, each shot taken just before the turn.
+  std::vector<std::vector<color_t>> shots;
+  RunFramesWhile([&](int frame) {
+    if (frame >= 60 && frame % 30 == 0) {
+      shots.push_back(cardPixels());
+      g_caretBlink.Flip();
+    }
+    return shots.size() < 5;
+  });
+  for (size_t i = 1; i < shots.size(); ++i) {
+    EXPECT_NE(shots[i], shots[i - 1]) << "turn " << i;
+    if (i >= 2) EXPECT_EQ(shots[i], shots[i - 2]) << "turn " << i;
+  }
+}
+
+
+// A drag in the body copies what it highlights: up to the pointer's column,
+// and a line feed only where the selection goes on past it.
+TEST_F(BodyEditingTest, ADraggedSelectionCopiesWhatItHighlights) {
+  CCaseView* card = CardOnItsBodyPage();
+  ASSERT_NE(card, nullptr);
+  Click(card->bodyOriginX + 3, card->bodyOriginY + 3);
+  Type("abc\rdef");
+  ASSERT_EQ(BodyText().substr(0, 8), "abc\ndef\n");
+  const int cw = card->cellWidth, ch = card->cellHeight;
+  auto at = [card, cw, ch](int column, int row) {
+    return std::pair<int, int>{card->bodyOriginX + column * cw + 2, card->bodyOriginY + row * ch + ch / 2};
+  };
+  struct Row {
+    const char* name;
+    int column, row;  // where the drag from the body's first byte ends
+    const char* copied;
+  } rows[] = {
+      {"within the first line", 2, 0, "ab"},
+      {"past the first line's end", 20, 0, "abc"},
+      {"into the second line", 1, 1, "abc\nd"},
+      {"past the second line's end", 20, 1, "abc\ndef"},
+      {"onto the empty line below", 0, 2, "abc\ndef\n"},
+  };
+  uint32_t later = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ManualClock clock;  // each press a second after the last: no double click
+    const auto [x0, y0] = at(0, 0);
+    const auto [x1, y1] = at(r.column, r.row);
+    // A click puts the caret where the drag then starts.
+    clock.Advance(later += 1000);
+    Click(x0, y0);
+    clock.Advance(later += 1000);
+    input::MouseButton(x0, y0, mouse_flag_left, true);
+    Frames();
+    input::MouseMove(x0 + 1, y0);  // a hand's first step stays on what it pressed
+    Frames();
+    input::MouseMove((x0 + x1) / 2, (y0 + y1) / 2);
+    Frames();
+    input::MouseMove(x1, y1);
+    Frames();
+    input::MouseButton(x1, y1, mouse_flag_left, false);
+    Frames();
+    ASSERT_EQ(card->bodyLayout.selectionState, 2);
+    clipboard_memory::Clear();
+    Send({Ctrl('C')});
+    std::string copied;
+    ASSERT_TRUE(ClipboardGetText(&copied));
+    EXPECT_EQ(copied, r.copied);
   }
 }
 

@@ -13,12 +13,14 @@
 #include "board/cards/shown_cards.h"
 #include "board/panels/panel_stack.h"
 #include "board/panels/search_panel.h"
+#include "board/state/board_hooks.h"
 #include "collab/change_event_builders.h"
 #include "frame_steps.h"
 #include "main_view_fixture.h"
 #include "platform/clock.h"
 #include "platform/opener.h"
 #include "queued_events.h"
+#include "shell/bars/case_action_bar.h"
 #include "shell/boxes/new_box.h"
 #include "shell/boxes/rename_box.h"
 #include "shell/commands/auto_menu.h"
@@ -283,6 +285,36 @@ TEST_F(InputTest, DraggingTheEmptyBoardPansToEachBound) {
     if (w.y != -1) {
       EXPECT_EQ(g_boardView.originY, w.y);
     }
+  }
+}
+
+// A pan places the case action bar again and changes nothing else: a
+// hidden bar stays hidden, and a bar on the card behind keeps that card,
+// the one its node buttons act on.
+TEST_F(InputTest, APanLeavesTheActionBarWithItsCard) {
+  const int front = FrontCardSlot(), behind = 1 - front;
+  ASSERT_GE(front, 0);
+  struct Row {
+    const char* name;
+    int32_t region;  // given to the bar before the pan; a panel hides it
+  } rows[] = {{"hidden", RIGHT_BAR}, {"on the card behind", kRegionCardBase + behind}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MoveTo(1200, 700);  // the empty board
+    g_mainView->PanBoard(40, 30);
+    ShowCaseActionBar(kRegionCardBase + behind);
+    ShowCaseActionBar(row.region);
+    const int32_t visible = g_actionBarVisible;
+    Type(18);  // Ctrl+R pans back to the origin
+    ASSERT_EQ(g_boardView.originX, 0);
+    EXPECT_EQ(g_actionBarVisible, visible);
+    EXPECT_EQ(g_caseActionBar->region, kRegionCardBase + behind);
+    EXPECT_EQ(g_caseActionBar->ref.slot, behind);
+    EXPECT_EQ(g_caseActionBar->record, Card(behind)->record);
+    EXPECT_EQ(SelectedNodeRecord(), visible == 0 ? Card(behind)->record : nullptr);
+    // Placed again where the cards moved to, above the front card.
+    EXPECT_EQ(g_caseActionBar->left, Card(front)->x);
+    EXPECT_EQ(g_caseActionBar->bottom, Card(front)->y - 3);
   }
 }
 

@@ -1,10 +1,17 @@
 // Keys and gestures as a user gives them, through the input queue and the
-// frame loop: Ctrl+D, Esc during a link drag, the right-button pan that
-// springs back, and the still press that counts as long. (Ctrl+T is with
-// the timeline's paths in view/user_paths_test.cpp.)
+// frame loop: Ctrl+D, Esc during a link drag and with the problem picker
+// open, the right-button pan that springs back, the still press that counts
+// as long, the card's text menu after drags, and a new note or board named
+// in its box. (Ctrl+T is with the timeline's paths in
+// view/user_paths_test.cpp.)
+#include <functional>
+#include <string>
+
 #include "analysis/explorer.h"
+#include "board/cards/case_view_hooks.h"
 #include "board/cases/link_drag.h"
 #include "board/panels/panel_stack.h"
+#include "board/panels/problem_picker.h"
 #include "platform/clock.h"
 #include "shell/commands/menu_context.h"
 #include "shell/input/mouse_state.h"
@@ -102,6 +109,114 @@ TEST_F(UserKeysTest, AStillPressIsLongPastFourTenthsOfASecondUntilItsRelease) {
   EXPECT_LE(g_dwellTicks.load(), 42);
   Release(kEmptyX, kEmptyY);
   EXPECT_EQ(g_dwellState.load(), DWELL_IDLE);
+}
+
+
+// The text menu (copy, cut) on a card follows only a selection its body
+// page shows. A drag from the card's link button reaches below the text
+// and selects nothing that is drawn; a drag over the text does.
+TEST_F(UserKeysTest, TheTextMenuFollowsOnlyASelectionThatIsShown) {
+  CCaseView& card = Card(0);
+  card.record->page = kPageBody;
+  LayoutBody(card, -1);
+  Click(card.bodyOriginX + 3, card.bodyOriginY + 3);
+  Type("abc");
+  auto dragFrom = [](int x, int y, int dx, int dy) {
+    static uint32_t later = 0;
+    ManualClock clock;
+    clock.Advance(later += 5000);
+    MoveTo(x, y);
+    Press(x, y);
+    for (int step = 1; step <= 4; ++step) {
+      input::MouseMove(x + dx * step / 4, y + dy * step / 4);
+      Frames();
+    }
+    Release(x + dx, y + dy);
+    Frames();
+  };
+  struct Row {
+    const char* name;
+    int x, y, dx, dy;
+    bool textMenu;
+  } rows[] = {
+      {"from the link button", card.toolLeft[0] + 10, card.toolTop[0] + 10, 30, 4, false},
+      {"over the text", card.bodyOriginX + 2, card.bodyOriginY + card.cellHeight / 2, 2 * card.cellWidth, 0,
+       true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    dragFrom(r.x, r.y, r.dx, r.dy);
+    Type(27);  // a link drag the button began ends
+    RightClick(card.x + 60, card.y + 10);  // the title
+    ASSERT_EQ(g_autoMenuVisible, 0);
+    EXPECT_EQ(Rows() == "13y,14t", r.textMenu) << Rows();
+    Type(27);
+  }
+}
+
+
+// With the problem picker open (a dragged case dropped on a problem's
+// label) the picker takes every key: one Esc closes it and ends the drag,
+// so that no row can link the case after it; another key does nothing.
+TEST_F(UserKeysTest, EscClosesTheProblemPickerAndEndsTheDrag) {
+  RemoveProblemLabel(0);  // its label shown floating on the empty board
+  ASSERT_EQ(OpenProblemLabel(0, kEmptyX, kEmptyY, 1), kLabelOk);
+  Frames();
+  RightClick(Card(0).x + 60, Card(0).y + 60);
+  Type('a');  // 关联(A): the drag starts from the card
+  ASSERT_TRUE(LinkDragRunning());
+  Click(kEmptyX + 30, kEmptyY + 15);  // dropped on the label
+  ASSERT_TRUE(ProblemPickerOpen());
+  Type('q');
+  EXPECT_TRUE(ProblemPickerOpen());
+  EXPECT_TRUE(LinkDragRunning());
+  Type(27);
+  EXPECT_FALSE(ProblemPickerOpen());
+  EXPECT_FALSE(LinkDragRunning());
+  EXPECT_EQ(g_linkDragKind, -1);
+  // A click where the first row was links nothing.
+  Click(kEmptyX + 30, kEmptyY + 15 + 17);
+  EXPECT_EQ(+GetProblemRecord(0)->elements[0].nodeCount, 0);
+}
+
+
+// The usual way to make a note or a board: open the input box, type the
+// name, Enter. The box closes and the new thing carries the typed name.
+TEST_F(UserKeysTest, ANewNoteOrBoardTakesTheNameTypedIntoItsBox) {
+  CBoardManager& m = *g_boardManager;
+  struct Row {
+    const char* name;
+    std::function<void()> open;
+    const char* typed;  // GBK
+    std::function<std::string()> made;
+  } rows[] = {
+      {"note by Ctrl+N", [] { Type(14); }, "\xB1\xE3\xC7\xA9" "A",
+       [this] {
+         const CCaseView* front = g_caseViews[g_caseViewOrder[0]];
+         return g_caseViewCount == cases_ + 1 && front ? std::string(front->record->title) : std::string();
+       }},
+      {"board by the board manager's menu",
+       [&m] {
+         RightClick(m.x + 30, m.listTop() + 64 * 3 + 20);  // below the rows
+         Type('n');
+       },
+       "\xB0\xE5" "B",
+       [] {
+         const uint32_t count = g_frameTable[0].header.boardCount;
+         const BoardRecord* made = count == 3 ? GetBoardRecord(0, 2) : nullptr;
+         return made ? std::string(made->name) : std::string();
+       }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    PointAt(kEmptyX, kEmptyY);
+    r.open();
+    ASSERT_NE(g_newBoxType.load(), -1);
+    Type(std::string_view(r.typed));
+    Type(13);
+    EXPECT_EQ(g_newBoxType.load(), -1);
+    EXPECT_EQ(r.made(), r.typed);
+  }
 }
 
 }  // namespace
