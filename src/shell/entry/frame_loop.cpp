@@ -1,5 +1,6 @@
 #include "shell/entry/frame_loop.h"
 
+#include "analysis/explorer.h"
 #include "assistant/assistant_window.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/app_state.h"
@@ -183,6 +184,7 @@ int RunFrameLoop() {
       // The last frame showed nothing new and nothing has happened since:
       // the steps below would find nothing either.
       if (!changeWaiting && !WindowDragging() && MainWindowAtRest()) {
+        ExplorerFrameNotComposed();
         delay_fps(g_frameRate, false);
         continue;
       }
@@ -205,10 +207,17 @@ int RunFrameLoop() {
     // the window keeps showing the last.
     bool composed = false;
     const bool input = changeWaiting || g_noMouseMessage == 0 || g_noKeyMessage == 0;
-    if (!WindowDragging() && MainFrameNeedsDrawing(input)) {
+    ScreenRect part{};
+    if (!WindowDragging() && MainFrameNeedsDrawing(input, &part)) {
+      // Only a part changed: the same layers are drawn, limited to it; the
+      // rest of the frame image already shows what they would draw there.
+      const bool partial = part.left < part.right;
+      if (partial) LimitDrawing(g_frameImage, part.left, part.top, part.right, part.bottom);
       cleardevice(g_frameImage);
       if (!WindowDragging()) {
-        if (DrawMainFrame() == -1) {
+        const int drawn = DrawMainFrame();
+        if (drawn == -1) {
+          UnlimitDrawing(g_frameImage);
           g_appState = QUIT;
           return 0;
         }
@@ -216,7 +225,13 @@ int RunFrameLoop() {
         NoteMainFrameComposed();
       }
       DrawNotice();
+      if (partial) {
+        UnlimitDrawing(g_frameImage);
+        PresentOnlyPart(part);
+      }
     }
+
+    if (!composed && !WindowDragging()) ExplorerFrameNotComposed();
 
     if (g_resizePending == 1) {
       ApplyPendingResize();
