@@ -174,7 +174,8 @@ void Measure(const std::string& scene) {
     const double f = (ProcessSeconds() - c) / (WallSeconds() - w);
     if (i == 0) first = f;
     last = f;
-    each += " " + std::to_string(f);
+    each += ' ';
+    each += std::to_string(f);
   }
   const double cpu = ProcessSeconds() - cpu0, wall = WallSeconds() - wall0;
   const std::string after = SceneState(scene);
