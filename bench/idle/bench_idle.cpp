@@ -1,15 +1,22 @@
 // The whole program doing nothing and doing a little: process CPU time per
 // second of wall time over 10 s, drawing frames on demand beside drawing
-// every frame (TESSALY_REDRAW=always). Four scenes: the start page; a board
-// of 80 cards; the same board with the relation explorer open; an
-// assistant answer streaming from a loopback chat service, a piece every
-// 100 ms.
+// every frame (TESSALY_REDRAW=always). The scenes: the start page; a board
+// of 80 cards; the same board with the relation explorer open on each of
+// its views (the spinning space view, the memory and the situation views
+// with nothing moving); an assistant answer streaming from a loopback chat
+// service, a piece every 100 ms.
 //
 // Each run is this program started again as a child (--program SCENE
 // FOLDER), the real entry and frame loop in it; it measures itself once
 // the scene stands and prints "cpu <fraction of a core>", and what the
 // scene showed at the start and the end of the measurement (cards on the
-// board, the explorer open, the answer's length), which the bench checks.
+// board, the explorer open and its view, the answer's length), which the
+// bench checks.
+//
+// The rise: the spinning space view measured over 10 minutes, a figure a
+// minute, on demand only; it reports the first and the last minute (no
+// rise: the last is no higher). It runs only when a filter names it:
+//   bench_idle --benchmark_filter=rise
 // Headless runs always; the desktop runs when DISPLAY is set:
 //   xvfb-run -s '-screen 0 1600x900x24' bench_idle
 #include <benchmark/benchmark.h>
@@ -47,6 +54,7 @@
 #include "platform/dirs.h"
 #include "platform/gbk.h"
 #include "platform/net.h"
+#include "platform/window.h"
 #include "shell/entry/load_workspace_thread.h"
 #include "shell/entry/program_entry.h"
 #include "shell/entry/upward_hooks.h"
@@ -62,6 +70,14 @@ namespace fs = std::filesystem;
 
 constexpr int kSettleSeconds = 3;
 constexpr int kMeasureSeconds = 10;
+// The rise: this many minutes, one figure each.
+constexpr int kRiseMinutes = 10;
+
+bool IsExplorerScene(const std::string& scene) {
+  return scene == "explorer" || scene == "memory" || scene == "situation" || scene == "rise";
+}
+
+int MeasureSeconds(const std::string& scene) { return scene == "rise" ? 60 * kRiseMinutes : kMeasureSeconds; }
 
 double ProcessSeconds() {
   timespec t{};
@@ -100,7 +116,7 @@ class SlowChatService {
     std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nConnection: close\r\n\r\n";
     SocketSend(c, head.data(), head.size());
     const std::string piece = "data: {\"choices\":[{\"delta\":{\"content\":\"" + GbkToUtf8("供应链的一段回答。") + "\"}}]}\n\n";
-    for (int i = 0; i < 10 * (kSettleSeconds + kMeasureSeconds + 5); ++i) {
+    for (int i = 0; i < 10 * (kSettleSeconds + MeasureSeconds("stream") + 5); ++i) {
       if (SocketSend(c, piece.data(), piece.size()) <= 0) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -132,7 +148,10 @@ std::string SceneState(const std::string& scene) {
   if (scene == "start") return "start";
   return AskMainThread([scene] {
     std::string state = "cards " + std::to_string(g_caseViewCount);
-    if (scene == "explorer") state += RelationExplorerOpen() ? " explorer" : " no-explorer";
+    if (IsExplorerScene(scene)) {
+      state += RelationExplorerOpen() ? " explorer" : " no-explorer";
+      if (g_relationExplorer) state += " view " + std::to_string(g_relationExplorer->view);
+    }
     if (scene == "stream") {
       std::lock_guard lock(g_answerLock);
       state += " answer " + std::to_string(g_assistantSlots[0].answer.size());
@@ -145,12 +164,36 @@ void Measure(const std::string& scene) {
   std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
   const std::string before = SceneState(scene);
   const double cpu0 = ProcessSeconds(), wall0 = WallSeconds();
-  std::this_thread::sleep_for(std::chrono::seconds(kMeasureSeconds));
+  // A figure per slice: one slice, or one a minute for the rise.
+  const int slices = scene == "rise" ? kRiseMinutes : 1;
+  std::string each;
+  double first = 0, last = 0;
+  for (int i = 0; i < slices; ++i) {
+    const double c = ProcessSeconds(), w = WallSeconds();
+    std::this_thread::sleep_for(std::chrono::seconds(MeasureSeconds(scene) / slices));
+    const double f = (ProcessSeconds() - c) / (WallSeconds() - w);
+    if (i == 0) first = f;
+    last = f;
+    each += ' ';
+    each += std::to_string(f);
+  }
   const double cpu = ProcessSeconds() - cpu0, wall = WallSeconds() - wall0;
   const std::string after = SceneState(scene);
-  std::printf("scene %s | %s\ncpu %.5f\n", before.c_str(), after.c_str(), cpu / wall);
+  std::printf("scene %s | %s\nslices%s\nfirst %.5f\nlast %.5f\ncpu %.5f\n", before.c_str(), after.c_str(),
+              each.c_str(), first, last, cpu / wall);
   std::fflush(stdout);
   std::_Exit(0);
+}
+
+// The view a click on its tab shows.
+void ShowExplorerView(int view) {
+  CRelationExplorer* e = g_relationExplorer;
+  if (!e || e->view == view) return;
+  e->controls.tabs[e->view].selected = 0;
+  e->controls.tabs[view].selected = 1;
+  e->view = view;
+  if (view == MEMORY) e->BuildLinkCurves();
+  RequestRedraw();
 }
 
 // An answer on its way: the assistant open on its first conversation, the
@@ -196,8 +239,11 @@ int RunProgram(const std::string& scene, const std::string& folder) {
   std::thread([scene] {
     while (g_appState != RUNNING || g_boardLoadProgress.load() < 100.0f)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (scene == "explorer")
-      PostMainThreadTask([] { OpenExplorerForCase(NodeRef{0, 0, ShownBoard(), 0}); });
+    if (IsExplorerScene(scene))
+      PostMainThreadTask([scene] {
+        OpenExplorerForCase(NodeRef{0, 0, ShownBoard(), 0});
+        ShowExplorerView(scene == "memory" ? MEMORY : scene == "situation" ? SITUATION : SPACE);
+      });
     if (scene == "stream") PostMainThreadTask(AskTheAssistant);
     Measure(scene);
   }).detach();
@@ -209,8 +255,17 @@ int RunProgram(const std::string& scene, const std::string& folder) {
 
 std::string g_self;
 
-// Runs one child and reads its figure; negative when it gave none.
-double RunChild(const std::string& scene, bool headless, bool everyFrame, std::string* shown) {
+struct ChildFigures {
+  double cpu = -1, first = -1, last = -1;
+};
+
+double Figure(const std::string& text, const std::string& name) {
+  const size_t at = text.find("\n" + name + " ");
+  return at == std::string::npos ? -1.0 : std::stod(text.substr(at + name.size() + 2));
+}
+
+// Runs one child and reads its figures; negative when it gave none.
+ChildFigures RunChild(const std::string& scene, bool headless, bool everyFrame, std::string* shown) {
   const fs::path folder = fs::temp_directory_path() / ("tessaly-bench-idle-" + std::to_string(getpid()) + "-" + scene);
   fs::remove_all(folder);
   std::vector<std::string> env;
@@ -226,7 +281,7 @@ double RunChild(const std::string& scene, bool headless, bool everyFrame, std::s
   for (std::string& v : env) envp.push_back(v.data());
   envp.push_back(nullptr);
   int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) return -1;
+  if (::pipe2(out, O_CLOEXEC) != 0) return {};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -243,7 +298,7 @@ double RunChild(const std::string& scene, bool headless, bool everyFrame, std::s
     char chunk[256];
     for (;;) {
       pollfd p{out[0], POLLIN, 0};
-      if (::poll(&p, 1, (kSettleSeconds + kMeasureSeconds + 30) * 1000) != 1) break;
+      if (::poll(&p, 1, (kSettleSeconds + MeasureSeconds(scene) + 30) * 1000) != 1) break;
       ssize_t n = ::read(out[0], chunk, sizeof chunk);
       if (n <= 0) break;
       text.append(chunk, static_cast<size_t>(n));
@@ -254,13 +309,11 @@ double RunChild(const std::string& scene, bool headless, bool everyFrame, std::s
   }
   ::close(out[0]);
   fs::remove_all(folder);
-  const size_t at = text.find("cpu ");
-  if (at == std::string::npos) return -1.0;
   if (shown) {
     const size_t from = text.find("scene ");
     *shown = from == std::string::npos ? "" : text.substr(from + 6, text.find('\n', from) - from - 6);
   }
-  return std::stod(text.substr(at + 4));
+  return {Figure(text, "cpu"), Figure(text, "first"), Figure(text, "last")};
 }
 
 // Whether the scene stood through the measurement, from "BEFORE | AFTER".
@@ -271,7 +324,13 @@ bool SceneStood(const std::string& scene, const std::string& shown) {
   if (scene == "start") return true;
   const std::string cards = "cards " + std::to_string(kBenchCards);
   if (before.rfind(cards, 0) != 0 || after.rfind(cards, 0) != 0) return false;
-  if (scene == "explorer") return before.find(" explorer") != std::string::npos && after.find(" explorer") != std::string::npos;
+  if (IsExplorerScene(scene)) {
+    const std::string view =
+        " view " + std::to_string(scene == "memory" ? MEMORY : scene == "situation" ? SITUATION : SPACE);
+    for (const std::string* s : {&before, &after})
+      if (s->find(" explorer") == std::string::npos || s->find(view) == std::string::npos) return false;
+    return true;
+  }
   if (scene == "stream") {
     const auto length = [](const std::string& s) {
       const size_t at = s.find("answer ");
@@ -283,25 +342,32 @@ bool SceneStood(const std::string& scene, const std::string& shown) {
 }
 
 void BM_Idle(benchmark::State& state, std::string scene, bool headless) {
-  double onDemand = -1, everyFrame = -1;
+  ChildFigures onDemand, everyFrame;
   std::string shownOnDemand, shownEveryFrame;
+  const bool rise = scene == "rise";
   for (auto _ : state) {
     onDemand = RunChild(scene, headless, false, &shownOnDemand);
-    everyFrame = RunChild(scene, headless, true, &shownEveryFrame);
+    if (!rise) everyFrame = RunChild(scene, headless, true, &shownEveryFrame);
   }
-  if (onDemand < 0 || everyFrame < 0) {
+  if (onDemand.cpu < 0 || (!rise && everyFrame.cpu < 0)) {
     state.SkipWithError("a run gave no figure");
     return;
   }
   for (const std::string* shown : {&shownOnDemand, &shownEveryFrame}) {
+    if (rise && shown == &shownEveryFrame) continue;
     if (!SceneStood(scene, *shown)) {
       state.SkipWithError(("the scene did not stand: " + *shown).c_str());
       return;
     }
   }
   state.SetLabel(shownOnDemand);
-  state.counters["core_on_demand_%"] = onDemand * 100;
-  state.counters["core_every_frame_%"] = everyFrame * 100;
+  state.counters["core_on_demand_%"] = onDemand.cpu * 100;
+  if (rise) {
+    state.counters["first_minute_%"] = onDemand.first * 100;
+    state.counters["last_minute_%"] = onDemand.last * 100;
+  } else {
+    state.counters["core_every_frame_%"] = everyFrame.cpu * 100;
+  }
 }
 
 }  // namespace
@@ -310,7 +376,11 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--program") == 0) return RunProgram(argv[2], argv[3]);
   g_self = fs::canonical("/proc/self/exe").string();
   const bool desktop = std::getenv("DISPLAY") != nullptr;
-  for (const char* scene : {"start", "board80", "explorer", "stream"}) {
+  // The rise takes ten minutes: only when a filter names it.
+  bool riseAsked = false;
+  for (int i = 1; i < argc; ++i) riseAsked = riseAsked || std::strstr(argv[i], "rise") != nullptr;
+  for (const char* scene : {"start", "board80", "explorer", "memory", "situation", "stream", "rise"}) {
+    if (std::strcmp(scene, "rise") == 0 && !riseAsked) continue;
     benchmark::RegisterBenchmark((std::string("headless/") + scene).c_str(), BM_Idle, std::string(scene), true)
         ->Iterations(1)
         ->Unit(benchmark::kSecond);

@@ -29,6 +29,7 @@
 #include "board/cards/case_view.h"
 #include "board/panels/right_bar.h"
 #include "platform/image.h"
+#include "platform/window.h"
 #include "storage/case_record.h"
 #include "storage/node_ref.h"
 #include "storage/pos_cloud.h"
@@ -149,8 +150,11 @@ class CRelationExplorer {
 
   // ---- explorer_draw.cpp ----
   void LoadImages();
-  void ReloadImages();
   void Draw();
+  // The breathing alpha's step of one frame (every drawn frame takes one).
+  void StepBreathing();
+  // The window part the space view covers now (empty when nothing shows).
+  ScreenRect SpaceExtent() const;
 
   // ---- explorer_input.cpp ----
   void OnKey(int key);
@@ -228,6 +232,10 @@ class CRelationExplorer {
   void HoverSpace(ExplorerNode* node, int32_t x, int32_t y);
   void MoveBall(int32_t dx, int32_t dy);
   void AutoRotateStep();
+  // After a frame on screen: asks for the next one where something moves by
+  // itself, for the whole window or, in the space view, for the part that
+  // changes (before: the part this frame's cloud covered).
+  void AskForNextFrame(const ScreenRect& before, bool rotating);
 };
 
 // Made by the main view (CreateRelationExplorer), freed at its teardown.
@@ -265,7 +273,10 @@ void OpenExplorerForElement(int32_t problem, int32_t element);
 int ExportExplorerImage(const std::string& path);
 void SetExplorerPulseRing(float importance, const NodeRef& ref);
 void ClearExplorerPulseRings();
-void ReloadExplorerImages();
+// A frame of the main window that was not composed: what each drawn frame
+// advances without showing it (the breathing) runs on, so that it stands
+// where drawing every frame would have left it.
+void ExplorerFrameNotComposed();
 // The input routing's calls; each does nothing while no explorer is made.
 void OnExplorerKey(int32_t key);
 void OnExplorerMouse(int32_t x, int32_t y);

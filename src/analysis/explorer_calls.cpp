@@ -28,7 +28,7 @@ void RelayoutExplorer(bool skinChanged) {
     e->BuildLinkCurves();
     e->BuildSituation(0);
   } else if (skinChanged) {
-    e->ReloadImages();
+    e->LoadImages();
   }
 }
 

@@ -2,7 +2,7 @@
 // backdrop and export images).
 //
 //   colours and helpers
-//   images               LoadImages, ReloadImages, shared box fills
+//   images               LoadImages, shared box fills
 //   marks                probe marks and watched pulses
 //   MEMORY               curves, boxes, icons, labels, the root ring
 //   SPACE                points, lines, labels, the root, auto rotation
@@ -20,6 +20,7 @@
 #include "platform/draw.h"
 #include "platform/resources.h"
 #include "platform/text.h"
+#include "platform/window.h"
 #include "storage/product_config.h"
 #include "storage/random.h"
 
@@ -122,6 +123,12 @@ bool IsPersonOrTask(const ExplorerNode& n, bool* person) {
   return record->nodeType == NODE_PERSON || record->nodeType == NODE_TASK;
 }
 
+template <class N, class F>
+void Preorder(N* node, F&& f) {
+  f(node);
+  for (auto& c : node->children) Preorder(static_cast<N*>(c.get()), f);
+}
+
 void ResetIdle() {
   if (g_explorerHooks.resetIdle) g_explorerHooks.resetIdle();
 }
@@ -156,12 +163,6 @@ void CRelationExplorer::LoadImages() {
   human = LoadNamed("STATUS_HUMAN");
   task = LoadNamed("STATUS_TASK");
   boxFills.clear();
-}
-
-void CRelationExplorer::ReloadImages() { LoadImages(); }
-
-void ReloadExplorerImages() {
-  if (g_relationExplorer) g_relationExplorer->ReloadImages();
 }
 
 PCIMAGE CRelationExplorer::BoxImage(int32_t w, int32_t h, color_t fill) {
@@ -249,7 +250,13 @@ void DrawCurve(const CurveSamples& s) {
   for (int j = 0; j + 1 < kCurveSamples; ++j) Line2(Px(s[j].x), Px(s[j].y), Px(s[j + 1].x), Px(s[j + 1].y));
 }
 
-void AdvanceFade(ExplorerNode* n) { n->fadeIn = n->fadeIn < 240 ? n->fadeIn + 16 : 255; }
+// Set when a drawn label's fade-in moved this frame.
+bool g_fadeMoved = false;
+
+void AdvanceFade(ExplorerNode* n) {
+  if (n->fadeIn != 255) g_fadeMoved = true;
+  n->fadeIn = n->fadeIn < 240 ? n->fadeIn + 16 : 255;
+}
 
 }  // namespace
 
@@ -506,6 +513,7 @@ void CRelationExplorer::DrawControlPanel() {
     Keyed(padBack.get(), W + 2, k.padY - 50, 0xff000000, 224);
     k.slidePosition = 0;
     if (g_explorerHooks.setAnimationMode) g_explorerHooks.setAnimationMode(-1);
+    RequestRedraw();  // the next frame shows the controls in their places
   } else {
     // The skin set's transparent colour is black: its images are keyed on it.
     Keyed(bottomPanel.get(), k.padX - 52, k.padY - 50, 0xff000000, 240);
@@ -537,15 +545,7 @@ void CRelationExplorer::DrawControlPanel() {
 
 // ---- Draw ------------------------------------------------------------------
 
-void CRelationExplorer::Draw() {
-  if (!open) return;
-  if (view == MEMORY) DrawMemory();
-  else if (view == SITUATION) DrawSituation();
-  else DrawSpace();
-  if (exporting != 0) {
-    DrawControlPanel();
-    if (view == SPACE && autoRotate == 1) AutoRotateStep();
-  }
+void CRelationExplorer::StepBreathing() {
   const int step = HighPerformance() ? 2 : 4;
   if (!breathFalling) {
     breathAlpha += step;
@@ -560,6 +560,99 @@ void CRelationExplorer::Draw() {
       breathFalling = 0;
     }
   }
+}
+
+void CRelationExplorer::Draw() {
+  if (!open) return;
+  // Only the overlay on screen asks for frames: not an export, not a backdrop.
+  const bool onScreen = exporting != 0 && showCloseButton == 1;
+  ScreenRect before{};
+  if (onScreen && view == SPACE) before = SpaceExtent();
+  g_fadeMoved = false;
+  if (view == MEMORY) DrawMemory();
+  else if (view == SITUATION) DrawSituation();
+  else DrawSpace();
+  const bool rotating = exporting != 0 && view == SPACE && autoRotate == 1;
+  if (exporting != 0) {
+    DrawControlPanel();
+    if (rotating) AutoRotateStep();
+  }
+  StepBreathing();
   if (showCloseButton == 1)
     Blend(controls.close.hover ? closeHover.get() : closeImage.get(), canvasWidth - 45, controls.padY - 50, 240);
+  if (onScreen) AskForNextFrame(before, rotating);
+}
+
+void CRelationExplorer::AskForNextFrame(const ScreenRect& before, bool rotating) {
+  // What moves by itself: the fade-ins (every view keeps them running), the
+  // breathing rings and the watched pulses, the spin of the space view.
+  bool marks = false;
+  Preorder(&root, [&](const ExplorerNode* n) {
+    if (n->state == kNodeShown && (n->ringImportance >= 3.0f || n->watched == 1)) marks = true;
+  });
+  if (g_fadeMoved || (marks && view != SPACE)) {
+    RequestRedraw();
+    return;
+  }
+  if (view != SPACE || (!marks && !rotating)) return;
+  // The space view changes only around its cloud (and the ball while it
+  // spins): the part it covered and the part it covers next.
+  ScreenRect part = before;
+  const ScreenRect after = SpaceExtent();
+  auto add = [&part](const ScreenRect& r) {
+    if (r.left >= r.right || r.top >= r.bottom) return;
+    if (part.left >= part.right || part.top >= part.bottom) {
+      part = r;
+      return;
+    }
+    part = {std::min(part.left, r.left), std::min(part.top, r.top), std::max(part.right, r.right),
+            std::max(part.bottom, r.bottom)};
+  };
+  add(after);
+  if (rotating && ball) {
+    const ExplorerControls& k = controls;
+    // The twitch puts the ball up to 7 px left of the pad centre.
+    add({k.padX - 7 - 23 - 1, k.padY - 23 - 1, k.padX - 23 + ball->width() + 1, k.padY - 23 + ball->height() + 1});
+  }
+  part = {std::max(part.left, 0), std::max(part.top, 0), std::min(part.right, canvasWidth),
+          std::min(part.bottom, canvasHeight)};
+  if (part.left < part.right && part.top < part.bottom) RequestRedrawPart(part.left, part.top, part.right, part.bottom);
+}
+
+ScreenRect CRelationExplorer::SpaceExtent() const {
+  const int32_t ox = spacePan2X, oy = spacePan2Y;
+  int64_t l = INT64_MAX, t = INT64_MAX, r = INT64_MIN, b = INT64_MIN;
+  auto add = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    l = std::min(l, x0);
+    t = std::min(t, y0);
+    r = std::max(r, x1);
+    b = std::max(b, y1);
+  };
+  // Consolas 16 with a forced advance of 7 per byte; the root's face is 20
+  // high, so 20 per byte is more than any of its glyphs takes.
+  Preorder(&root, [&](const ExplorerNode* n) {
+    Vec2f p;
+    if (!PointOf(*this, *n, &p)) return;
+    const int64_t x0 = Px(p.x) - 1 + ox, y0 = Px(p.y) - 1 + oy;
+    if (n == &root) {
+      const int64_t x = x0 + 1, y = y0 + 1;
+      add(x - 103, y - 96, x + 110 + 20 * static_cast<int64_t>(n->label.size()), y + 110);
+      return;
+    }
+    // Every point, drawn or not, ends the lines of a hovered neighbour.
+    add(x0 - 3, y0 - 3, x0 + 5, y0 + 5);
+    int64_t m = 26;  // icons and status images above and left of the point
+    if (n->ringImportance >= 3.0f) m = std::max<int64_t>(m, Px(n->ringRadius) + 20);
+    if (n->watched == 1) m = std::max<int64_t>(m, 110);
+    if (n->inProbeRange == 1) m = std::max<int64_t>(m, 12);
+    add(x0 - m, y0 - 22 - m, x0 + 26 + 7 * static_cast<int64_t>(n->label.size()) + m, y0 + 20 + m);
+  });
+  if (l >= r || t >= b) return {};
+  auto cut = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -1000000, 1000000)); };
+  return {cut(l), cut(t), cut(r), cut(b)};
+}
+
+void ExplorerFrameNotComposed() {
+  CRelationExplorer* e = g_relationExplorer;
+  if (e && e->open && ExplorerIsOpen()) e->StepBreathing();
 }

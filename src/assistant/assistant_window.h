@@ -76,6 +76,9 @@ class CAssistantWindow {
   // Selects row r: the Report and Ask panels open, rise and bind to it.
   void Select(int r);
   ~CAssistantWindow();
+  // One frame of the wait animation of the waiting conversations.
+  void StepWaitAnimation();
+  static constexpr int kListWidth = 196;
 
   uint8_t open = 0;
   int32_t left = 213, top = 0, width = 208, height = 600;

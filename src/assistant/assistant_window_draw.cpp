@@ -9,14 +9,13 @@
 #include "platform/blit.h"
 #include "platform/draw.h"
 #include "platform/text.h"
-#include "platform/window.h"
 
 void CAssistantWindow::RebuildImages() {
   const AssistantLook& look = CurrentAssistantLook();
   delimage(background_);
   background_ = BuildPanelBackground(width, height);
   delimage(list_);
-  list_ = newimage(196, std::max(1, listHeight));
+  list_ = newimage(kListWidth, std::max(1, listHeight));
   for (int s = 0; s < 2; ++s) {
     delimage(tabs_[s]);
     tabs_[s] = BuildTabImage("助手", tabWidth, tabHeight, look.tab[s == 0 ? 2 : 1]);
@@ -45,12 +44,6 @@ void CAssistantWindow::DrawSessionList() {
   cleardevice(list_);
   setfont(-13, 0, kPanelFace, list_);
   setbkmode(TRANSPARENT, list_);
-  // One step of the wait animation every seven paints.
-  if (paintCounter++ > 5) {
-    paintCounter = 0;
-    for (int i = 0; i < g_assistantSlotCount; ++i)
-      if (g_assistantSlots[i].state == AssistantState::WAITING) waitFrame[i] = (waitFrame[i] + 1) % 3;
-  }
   for (int k = 0; k < visibleRows && firstRow + k < g_assistantSlotCount; ++k) {
     const int r = firstRow + k;
     const int y = 40 * k;
@@ -61,7 +54,6 @@ void CAssistantWindow::DrawSessionList() {
     outtextxy(15, y + 7, g_assistantSlots[r].title, list_);
     putimage_alphatransparent(list_, sendIcon_[isHovered && sendIconHovered ? 1 : 0], 162, y + 8, 0xFF000000, 255);
     if (g_assistantSlots[r].state == AssistantState::WAITING) {
-      RequestRedraw();  // the dots move on every seventh frame
       const int f = waitFrame[r];
       putimage_alphatransparent(list_, wait_[(f + 2) % 3], 135, y + 15, 0xFF000000, 255);
       putimage_alphatransparent(list_, wait_[(f + 1) % 3], 143, y + 15, 0xFF000000, 255);

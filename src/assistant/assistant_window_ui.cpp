@@ -10,6 +10,7 @@
 #include "assistant/report_panel.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/view_state.h"
+#include "platform/window.h"
 #include "storage/product_config.h"
 #include "storage/workspace_header.h"
 
@@ -114,7 +115,24 @@ void CAssistantWindow::Select(int r) {
 
 // ---- per frame ----------------------------------------------------------------------
 
+void CAssistantWindow::StepWaitAnimation() {
+  // The window is painted in every frame while it is shown, so its paint
+  // counter counts those frames, composed or not: a frame that shows
+  // nothing new is not composed, and the dots still keep their pace.
+  if (FindOpenPanel(ASSISTANT) < 0) return;
+  if (paintCounter++ <= 5) return;
+  paintCounter = 0;
+  bool stepped = false;
+  for (int i = 0; i < g_assistantSlotCount; ++i)
+    if (g_assistantSlots[i].state == AssistantState::WAITING) {
+      waitFrame[i] = (waitFrame[i] + 1) % 3;
+      stepped = true;
+    }
+  if (stepped) RequestRedrawPart(left + 1, listTop, left + 1 + kListWidth, listTop + listHeight);
+}
+
 bool CAssistantWindow::FrameStep() {
+  StepWaitAnimation();
   if (sendRequest) {
     sendRequest = 0;
     if (selected >= 0 && selected < g_assistantSlotCount) StartRequest(selected, true, true);
@@ -133,6 +151,8 @@ bool CAssistantWindow::FrameStep() {
           slot.answer.size() != report->carried) {
         report->editor->SetText(slot.answer);
         report->carried = slot.answer.size();
+        // A piece arrived: only the Report shows it.
+        RequestRedrawPart(report->left, report->top, report->left + report->width, report->top + report->height);
       }
     }
     if (status == kLlmFinished) TakeFinishedLlmRequest();

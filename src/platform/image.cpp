@@ -50,6 +50,7 @@ const IMAGE* ResolveImage(PCIMAGE img) {
 
 ClipRect DrawClip(const IMAGE& img) {
   ClipRect whole{0, 0, img.width(), img.height()};
+  if (img.limit.on) whole = whole.Intersect({img.limit.left, img.limit.top, img.limit.right, img.limit.bottom});
   if (!img.viewport.clip) return whole;
   return whole.Intersect({img.viewport.left, img.viewport.top, img.viewport.right, img.viewport.bottom});
 }
@@ -93,7 +94,21 @@ void setviewport(int left, int top, int right, int bottom, int clip, PIMAGE img)
 void cleardevice(PIMAGE img) {
   IMAGE* im = ResolveImage(img);
   if (!im) return;
-  std::fill_n(im->pixels(), static_cast<size_t>(im->width()) * im->height(), im->bkcolor);
+  if (!im->limit.on) {
+    std::fill_n(im->pixels(), static_cast<size_t>(im->width()) * im->height(), im->bkcolor);
+    return;
+  }
+  const ClipRect c = ClipRect{0, 0, im->width(), im->height()}.Intersect(
+      {im->limit.left, im->limit.top, im->limit.right, im->limit.bottom});
+  for (int y = c.y0; y < c.y1; ++y) std::fill(im->row(y) + c.x0, im->row(y) + c.x1, im->bkcolor);
+}
+
+void LimitDrawing(PIMAGE img, int left, int top, int right, int bottom) {
+  if (IMAGE* im = ResolveImage(img)) im->limit = {true, left, top, right, bottom};
+}
+
+void UnlimitDrawing(PIMAGE img) {
+  if (IMAGE* im = ResolveImage(img)) im->limit = {};
 }
 
 void setbkcolor(color_t color, PIMAGE img) {

@@ -62,6 +62,14 @@ class IMAGE {
     bool clip = true;
   };
   Viewport viewport;
+  // While on, no call writes outside [left, right) x [top, bottom) of the
+  // image, whatever the viewport says; cleardevice too. A frame composed
+  // again only where it changed draws everything under this limit.
+  struct Limit {
+    bool on = false;
+    int left = 0, top = 0, right = 0, bottom = 0;
+  };
+  Limit limit;
   color_t bkcolor = 0xFF000000;
   color_t color = 0xFFFFFFFF;      // lines, outlines and text
   color_t fillcolor = 0xFFFFFFFF;  // bar and floodfill
@@ -107,8 +115,14 @@ PIMAGE gettarget();  // the resolved target (null when there is none)
 // nothing is drawn outside [left, right) x [top, bottom).
 void setviewport(int left, int top, int right, int bottom, int clip = 1, PIMAGE img = nullptr);
 
-// Fills the whole image (not only the viewport) with its background colour.
+// Fills the whole image (not only the viewport) with its background colour;
+// under a drawing limit, only the limit.
 void cleardevice(PIMAGE img = nullptr);
+
+// Every later call writes only inside [left, right) x [top, bottom) of img
+// (cut to the image) until UnlimitDrawing; the viewport still applies within.
+void LimitDrawing(PIMAGE img, int left, int top, int right, int bottom);
+void UnlimitDrawing(PIMAGE img);
 
 void setbkcolor(color_t color, PIMAGE img = nullptr);
 void setbkmode(int mode, PIMAGE img = nullptr);

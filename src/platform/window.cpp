@@ -25,6 +25,7 @@ struct WindowState {
   std::string caption;
   FramePixels (*frameSource)() = nullptr;
   double nextFrameMs = 0;  // when the next frame is due, on the backend clock
+  ScreenRect presentPart{};  // empty: the whole frame
   std::function<void()> betweenFrames;
 };
 
@@ -42,6 +43,10 @@ WindowBackend& Backend() {
 bool IsCurrent(WindowHandle h) { return h != 0 && h == W().handle; }
 
 std::atomic<bool> g_redrawRequested{true};
+
+// The parts asked for (main thread only), as one rectangle around them.
+bool g_partRequested = false;
+ScreenRect g_part{};
 
 std::atomic<bool>& RedrawAlways() {
   static std::atomic<bool> always{[] {
@@ -117,8 +122,10 @@ void PaceFrame(double fps, bool present) {
   fps = std::clamp(fps, 6.0, 240.0);
   if (present && w.handle && w.frameSource) {
     FramePixels frame = w.frameSource();
+    frame.changed = w.presentPart;
     if (frame.pixels) Backend().Present(frame);
   }
+  w.presentPart = {};
   Backend().PumpEvents();
 
   // Each frame is due one period after the last one; a loop that fell behind
@@ -156,7 +163,30 @@ void RequestRedraw() { g_redrawRequested.store(true, std::memory_order_release);
 
 bool TakeRedrawRequest() { return g_redrawRequested.exchange(false, std::memory_order_acq_rel); }
 
-bool RedrawRequested() { return g_redrawRequested.load(std::memory_order_acquire); }
+bool RedrawRequested() { return g_partRequested || g_redrawRequested.load(std::memory_order_acquire); }
+
+void RequestRedrawPart(int left, int top, int right, int bottom) {
+  if (left >= right || top >= bottom) return;
+  if (!g_partRequested) {
+    g_part = {left, top, right, bottom};
+    g_partRequested = true;
+    return;
+  }
+  g_part = {std::min(g_part.left, left), std::min(g_part.top, top), std::max(g_part.right, right),
+            std::max(g_part.bottom, bottom)};
+}
+
+bool TakeRedrawPart(ScreenRect* part) {
+  if (!g_partRequested) return false;
+  g_partRequested = false;
+  if (part) *part = g_part;
+  return true;
+}
+
+void PresentOnlyPart(const ScreenRect& part) {
+  std::lock_guard g(W().lock);
+  W().presentPart = part;
+}
 
 bool RedrawEveryFrame() { return RedrawAlways().load(std::memory_order_relaxed); }
 

@@ -28,6 +28,8 @@ struct FramePixels {
   const uint32_t* pixels = nullptr;
   int width = 0, height = 0;
   int pitch = 0;  // pixels per row
+  // The part that differs from the frame shown before; empty: all of it.
+  ScreenRect changed{};
 };
 
 // ---- creation ----
@@ -67,8 +69,16 @@ void SetBetweenFrames(std::function<void()> act);
 void RequestRedraw();
 // Takes the request (the frame loops, before composing).
 bool TakeRedrawRequest();
-// Whether a request waits, leaving it raised.
+// Whether a request waits, leaving it raised (a part's request included).
 bool RedrawRequested();
+// Only [left, right) x [top, bottom) of the window changes in the next
+// frame (a movement that stays inside it); requests add up. Main thread.
+void RequestRedrawPart(int left, int top, int right, int bottom);
+// Takes the parts asked for since the last call: false when none.
+bool TakeRedrawPart(ScreenRect* part);
+// The next frame shown differs from the last one only inside part: the
+// window copies that part alone. Forgotten once the frame is shown.
+void PresentOnlyPart(const ScreenRect& part);
 // Every frame composed whether or not anything changed, as a yardstick:
 // TESSALY_REDRAW=always, or set by a test.
 bool RedrawEveryFrame();

@@ -1,7 +1,7 @@
 // The headless window: no desktop at all. It keeps what a window would have
 // (place, size, caption, state, the last frame) and paces frames by a
-// virtual clock that only delay_fps advances. A frame that composed nothing
-// also sleeps its time, so a program at rest does not spin.
+// virtual clock that only delay_fps advances. Every frame also sleeps its
+// time for real, so a program neither spins at rest nor while it animates.
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -18,6 +18,9 @@ struct Shared {
   std::mutex lock;
   headless_window::State state;
   std::vector<uint32_t> lastFrame;
+  int lastWidth = 0;
+  // When the next frame is due in real time.
+  std::chrono::steady_clock::time_point realDue{};
   int screenW = 1920, screenH = 1080;
   ScreenRect workArea{0, 0, 1920, 1040};
   bool closedByUser = false;
@@ -69,10 +72,21 @@ class HeadlessWindow final : public WindowBackend {
   void Present(const FramePixels& f) override {
     std::lock_guard g(S().lock);
     auto& out = S().lastFrame;
-    out.resize(static_cast<size_t>(f.width) * static_cast<size_t>(f.height));
-    for (int y = 0; y < f.height; ++y)
-      std::copy_n(f.pixels + static_cast<size_t>(y) * static_cast<size_t>(f.pitch), f.width,
-                  out.begin() + static_cast<ptrdiff_t>(y) * f.width);
+    const size_t size = static_cast<size_t>(f.width) * static_cast<size_t>(f.height);
+    // Only the changed part is copied when the last frame had this size.
+    int x0 = 0, y0 = 0, x1 = f.width, y1 = f.height;
+    const ScreenRect& c = f.changed;
+    if (out.size() == size && S().lastWidth == f.width && c.left < c.right && c.top < c.bottom) {
+      x0 = std::clamp(c.left, 0, f.width);
+      x1 = std::clamp(c.right, 0, f.width);
+      y0 = std::clamp(c.top, 0, f.height);
+      y1 = std::clamp(c.bottom, 0, f.height);
+    }
+    out.resize(size);
+    S().lastWidth = f.width;
+    for (int y = y0; y < y1 && x0 < x1; ++y)
+      std::copy_n(f.pixels + static_cast<size_t>(y) * static_cast<size_t>(f.pitch) + x0, x1 - x0,
+                  out.begin() + static_cast<ptrdiff_t>(y) * f.width + x0);
     S().state.framesComposed++;
   }
   void PumpEvents() override {}  // tests feed the input queues directly
@@ -126,8 +140,9 @@ class HeadlessWindow final : public WindowBackend {
     std::lock_guard g(S().lock);
     return S().state.clockMs;
   }
-  bool WaitUntil(uint64_t ms, bool resting) override {
+  bool WaitUntil(uint64_t ms, bool) override {
     uint64_t slept = 0;
+    std::chrono::steady_clock::time_point due;
     {
       std::lock_guard g(S().lock);
       S().state.framesShown++;
@@ -135,10 +150,17 @@ class HeadlessWindow final : public WindowBackend {
         slept = ms - S().state.clockMs;
         S().state.clockMs = ms;
       }
+      // Every frame, composed or not, waits its time for real, as on the
+      // desktop: an animating scene runs at its pace, not as fast as the
+      // processor can compose. Time spent composing counts toward the wait;
+      // a loop that fell behind by more than a frame starts again from now.
+      const auto now = std::chrono::steady_clock::now();
+      const auto period = std::chrono::milliseconds(slept);
+      if (S().realDue < now - period) S().realDue = now;
+      S().realDue += period;
+      due = S().realDue;
     }
-    // Real time, whatever clock the program reads: the frame pacing is a
-    // wait inside the system.
-    if (resting && slept > 0) std::this_thread::sleep_for(std::chrono::milliseconds(slept));
+    if (slept > 0) std::this_thread::sleep_until(due);
     return true;  // events come from tests, which need no pumping
   }
 

@@ -85,6 +85,7 @@ class SdlWindow final : public WindowBackend {
   void Destroy() override {
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
+    lastSurface_ = nullptr;
   }
 
   bool IsOpen() override { return window_ && !closed_; }
@@ -107,11 +108,27 @@ class SdlWindow final : public WindowBackend {
     const int w = std::min(f.width, surface->w);
     const int h = std::min(f.height, surface->h);
     if (w <= 0 || h <= 0) return;
+    // Only the part that changed is converted and sent to the server.
+    SDL_Rect part{0, 0, w, h};
+    const ScreenRect& c = f.changed;
+    const bool fresh = surface != lastSurface_;  // a new surface holds nothing yet
+    lastSurface_ = surface;
+    if (!fresh && c.left < c.right && c.top < c.bottom) {
+      const int x0 = std::clamp(c.left, 0, w), x1 = std::clamp(c.right, 0, w);
+      const int y0 = std::clamp(c.top, 0, h), y1 = std::clamp(c.bottom, 0, h);
+      if (x0 >= x1 || y0 >= y1) return;
+      part = {x0, y0, x1 - x0, y1 - y0};
+    }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, f.pixels, f.pitch * 4,
-                      surface->format->format, surface->pixels, surface->pitch);
+    const int bytes = SDL_BYTESPERPIXEL(surface->format->format);
+    SDL_ConvertPixels(part.w, part.h, SDL_PIXELFORMAT_ARGB8888,
+                      f.pixels + static_cast<size_t>(part.y) * static_cast<size_t>(f.pitch) + part.x, f.pitch * 4,
+                      surface->format->format,
+                      static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(part.y) * surface->pitch +
+                          static_cast<size_t>(part.x) * bytes,
+                      surface->pitch);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(window_);
+    SDL_UpdateWindowSurfaceRects(window_, &part, 1);
   }
 
   void PumpEvents() override {
@@ -258,6 +275,7 @@ class SdlWindow final : public WindowBackend {
   }
 
   SDL_Window* window_ = nullptr;
+  SDL_Surface* lastSurface_ = nullptr;  // the surface the last frame went to
   int width_ = 0, height_ = 0;
   bool closed_ = false;
 };

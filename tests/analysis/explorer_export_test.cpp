@@ -128,7 +128,7 @@ TEST_F(Export, ScreenshotsOfAnExportInBothSkins) {
   E().view = MEMORY;
   for (int skin : {2, 3}) {
     UseSkin(skin);
-    ReloadExplorerImages();
+    RelayoutExplorer(true);
     ASSERT_EQ(E().RenderWholeTree(), kExportOk);
     Shot(std::string("explorer_export_") + (skin == 3 ? "white" : "stars"), E().exportImage.get());
     E().exportImage.reset();

@@ -350,7 +350,7 @@ TEST_F(View, ScreenshotsOfEveryViewInBothSkinsAndTheBackdrop) {
   E().MarkProbeRange(&Leaf(0));
   for (int skin : {2, 3}) {
     UseSkin(skin);
-    ReloadExplorerImages();
+    RelayoutExplorer(true);
     for (int v : {MEMORY, SPACE, SITUATION}) {
       E().view = v;
       ClearFrame(skin == 3 ? 0xfffcfcfc : 0xff0d1b22);
@@ -382,6 +382,41 @@ TEST_F(View, ScreenshotsOfEveryViewInBothSkinsAndTheBackdrop) {
   // Dimmed boxes in the backdrop.
   const ExplorerNode& d = Leaf(1);
   EXPECT_NE(getpixel(d.x + d.boxWidth - 3, d.y + 3, frame_.get()), getpixel(d.x + d.boxWidth - 3, d.y + 3, backdrop.get()));
+}
+
+// The program's relayout (a new window size, a skin change) with the
+// explorer open shows the controls as an open at that size and in that skin
+// shows them: placed for the size, in the new skin's images. The tree keeps
+// the place its open gave it; the pans start again.
+TEST_F(View, ARelayoutShowsTheControlsAsAnOpenAtTheNewSizeAndSkin) {
+  Family();
+  E().view = MEMORY;
+  E().BuildLinkCurves();
+  // The control panel's band: from above the close button to the bottom.
+  constexpr int kW = 1000, kH = 700, kBand = kH - 50 - 55;
+  const auto settle = [&] {
+    for (int i = 0; i < 16; ++i) {  // the control panel slides in, the labels fade in
+      ClearFrame(0xff0d1b22);
+      E().Draw();
+    }
+    return std::vector<color_t>(frame_->pixels() + kBand * frame_->width(),
+                                frame_->pixels() + frame_->width() * frame_->height());
+  };
+  settle();
+  E().memoryPanX = 40;
+  g_windowWidth = kW;
+  g_windowHeight = kH;
+  UseSkin(2);
+  frame_.reset(newimage(kW, kH));
+  settarget(frame_.get());
+  RelayoutExplorer(true);
+  EXPECT_EQ(E().canvasWidth, kW);
+  EXPECT_EQ(E().memoryPanX, 0);
+  const std::vector<color_t> relaid = settle();
+  Shot("explorer_relayout");
+  OpenExplorerForCase(Case(0));
+  ASSERT_EQ(E().view, MEMORY);
+  EXPECT_TRUE(settle() == relaid);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -16,6 +17,24 @@ namespace {
 
 // A scripted sequence through the headless window: what the frame loop of
 // the program sees, in the order it sees it.
+// Composed frames keep to their pace in real time too, as on the desktop:
+// over the time they took, no more frames than the rate allows.
+TEST(HeadlessWindow, ComposedFramesKeepToTheirPace) {
+  initgraph(64, 48, 25);
+  static uint32_t pixel = 0xFF123456;
+  SetWindowFrameSource([] { return FramePixels{&pixel, 1, 1, 1}; });
+  delay_fps(30);
+  const uint32_t composed = headless_window::Get().framesComposed;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 12; ++i) delay_fps(30);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const uint32_t made = headless_window::Get().framesComposed - composed;
+  EXPECT_EQ(made, 12u);
+  EXPECT_LE(made, 1 + seconds * 30) << seconds << " s";
+  SetWindowFrameSource(nullptr);
+  closegraph();
+}
+
 TEST(HeadlessWindow, CreatesPacesAndReportsState) {
   ASSERT_STREQ(std::getenv("TESSALY_VIDEO"), "headless");
   headless_window::SetScreen(1600, 900, ScreenRect{0, 0, 1600, 860});
@@ -34,7 +53,7 @@ TEST(HeadlessWindow, CreatesPacesAndReportsState) {
   EXPECT_TRUE(is_run());
   EXPECT_EQ(GetForegroundWindow(), first);
 
-  // Pacing: 30 frames at 30 fps take one virtual second, without sleeping.
+  // Pacing: 30 frames at 30 fps take one second of the virtual clock.
   static uint32_t pixels[4] = {0xFF112233, 0xFF445566, 0xFF778899, 0xFFAABBCC};
   SetWindowFrameSource([] { return FramePixels{pixels, 2, 2, 2}; });
   uint32_t t0 = FrameClock();

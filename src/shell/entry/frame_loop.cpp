@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "analysis/explorer.h"
 #include "assistant/assistant_window.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/app_state.h"
@@ -196,6 +197,7 @@ int RunFrameLoop() {
       // The last frame showed nothing new and nothing has happened since:
       // the steps below would find nothing either.
       if (!changeWaiting && !WindowDragging() && MainWindowAtRest()) {
+        ExplorerFrameNotComposed();
         delay_fps(g_frameRate, false);
         continue;
       }
@@ -219,16 +221,28 @@ int RunFrameLoop() {
     // what changes meanwhile (a streamed answer), at the base rate.
     bool composed = false;
     const bool input = changeWaiting || g_noMouseMessage == 0 || g_noKeyMessage == 0;
-    if ((!WindowDragging() || DragFrameDue()) && MainFrameNeedsDrawing(input)) {
+    ScreenRect part{};
+    if ((!WindowDragging() || DragFrameDue()) && MainFrameNeedsDrawing(input, &part)) {
+      // Only a part changed: the same layers are drawn, limited to it; the
+      // rest of the frame image already shows what they would draw there.
+      const bool partial = part.left < part.right;
+      if (partial) LimitDrawing(g_frameImage, part.left, part.top, part.right, part.bottom);
       cleardevice(g_frameImage);
       if (DrawMainFrame() == -1) {
+        UnlimitDrawing(g_frameImage);
         g_appState = QUIT;
         return 0;
       }
       composed = true;
       NoteMainFrameComposed();
       DrawNotice();
+      if (partial) {
+        UnlimitDrawing(g_frameImage);
+        PresentOnlyPart(part);
+      }
     }
+
+    if (!composed && !WindowDragging()) ExplorerFrameNotComposed();
 
     if (g_resizePending == 1) {
       ApplyPendingResize();

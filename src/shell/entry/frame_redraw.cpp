@@ -45,6 +45,7 @@ struct MainLooks {
   int32_t updateAvailable = 0;
   int32_t dwellState = 0;
   int lockedMinute = -1;
+  int32_t llmStatus = -1;  // a request's start and end change the assistant's panels
   bool operator==(const MainLooks&) const = default;
 };
 
@@ -105,14 +106,15 @@ int LockedViewMinute() {
   return now.tm_hour * 60 + now.tm_min;
 }
 
+// The relation explorer and a streamed answer are not here: what moves in
+// them asks for its own frames (the whole window or the part that moves).
 bool MainMoving() {
-  return g_animationMode != ANIM_NONE || g_boardLoadProgress.load() < 100.0f || RelationExplorerOpen() ||
-         g_llmStatus.load() >= 0 || g_testMode == 1;
+  return g_animationMode != ANIM_NONE || g_boardLoadProgress.load() < 100.0f || g_testMode == 1;
 }
 
 MainLooks CurrentMainLooks() {
   return {g_peerCount.load(), g_peerTableChanged.load(), g_updateAvailable.load(), g_dwellState.load(),
-          LockedViewMinute()};
+          LockedViewMinute(), g_llmStatus.load() < 0 ? -1 : g_llmStatus.load()};
 }
 
 bool StartMoving() { return g_startLoad.loadState.load() == StartLoadPhase::kLoading; }
@@ -121,9 +123,14 @@ StartLooks CurrentStartLooks() { return {DiscoveredWorkspaceCount(), g_startLoad
 
 }  // namespace
 
-bool MainFrameNeedsDrawing(bool input) {
+bool MainFrameNeedsDrawing(bool input, ScreenRect* part) {
   MainLooks looks = CurrentMainLooks();
-  const bool draw = CommonNeedsDrawing(g_main, input, MainMoving()) || !(looks == g_mainLooks);
+  const bool whole = CommonNeedsDrawing(g_main, input, MainMoving()) || !(looks == g_mainLooks);
+  ScreenRect asked{};
+  const bool partAsked = TakeRedrawPart(&asked);
+  if (part) *part = whole || !partAsked ? ScreenRect{} : asked;
+  // A caller that composes whole frames only takes the part as the whole.
+  const bool draw = whole || partAsked;
   g_main.drewLast = draw;
   if (!draw) return false;
   g_mainLooks = looks;

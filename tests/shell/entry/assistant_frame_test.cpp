@@ -14,6 +14,7 @@
 #include "commands_fixture.h"
 #include "frame_steps.h"
 #include "platform/clock.h"
+#include "redraw_session.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ class AssistantFrameTest : public CommandsTest, public FrameSteps {
     ResetInputRouting();
   }
   void TearDown() override {
+    SetRedrawEveryFrame(false);
+    g_llmStatus = kLlmIdle;
     for (const char* name : {"TESSALY_CHAT_URL", "TESSALY_CHAT_KEY"}) unsetenv(name);
     CommandsTest::TearDown();
     input::Reset();
@@ -179,6 +182,49 @@ TEST_F(AssistantFrameTest, ALongAnswerScrollsByItsThumbAndThePageKeys) {
     EXPECT_EQ(editor.FirstVisibleLine(), step.first) << step.key;
   }
   EXPECT_EQ(editor.Text(), answer + "\n\n\n");  // scrolling left the text alone
+}
+
+// An answer streaming ten pieces a second at thirty frames a second: the
+// frames that show a new piece or a step of the wait dots are composed, the
+// others not, and every frame shows what composing every frame shows. The
+// script stands in for the request's thread, frame by frame.
+TEST_F(AssistantFrameTest, AStreamDrawsItsPiecesAndDotsAsComposingEveryFrameDoes) {
+  ManualClock clock;
+  constexpr int kFirstPiece = 40, kPieces = 30, kFinished = kFirstPiece + 3 * kPieces + 2;
+  const auto script = [](int f) {
+    if (f == 0) {
+      OpenPanel(ASSISTANT);
+      g_assistantWindow->open = 1;
+      g_assistantWindow->Select(0);
+      std::lock_guard lock(g_answerLock);
+      g_assistantSlots[0].state = AssistantState::WAITING;
+      g_assistantSlots[0].answer.clear();
+      g_llmSession = 0;
+      g_llmSessionId = g_assistantSlots[0].id;
+      g_llmStatus = kLlmStarted;
+    }
+    if (f >= kFirstPiece && f < kFirstPiece + 3 * kPieces && (f - kFirstPiece) % 3 == 0) {
+      std::lock_guard lock(g_answerLock);
+      g_assistantSlots[0].answer += "供应链的第" + std::to_string((f - kFirstPiece) / 3) + "段回答。";
+      g_llmStatus = kLlmStreaming;
+    }
+    if (f == kFinished) g_llmStatus = kLlmFinished;
+  };
+  constexpr int kFrames = kFinished + 40;
+  const RedrawRun whole = RunRedrawSession(true, kFrames, script);
+  TearDown();
+  SetUp();
+  const RedrawRun onDemand = RunRedrawSession(false, kFrames, script);
+
+  ASSERT_EQ(onDemand.shown.size(), static_cast<size_t>(kFrames));
+  for (int f = 0; f < kFrames; ++f) ASSERT_EQ(onDemand.shown[f], whole.shown[f]) << "frame " << f;
+  EXPECT_NE(Editor().Text().find("第29段"), std::string::npos);
+  EXPECT_EQ(g_assistantSlots[0].state, AssistantState::ANSWERED);
+  // Each piece in its frame, and the dots every seventh frame; nothing else.
+  const int streaming = CountFlags(onDemand.composed, kFirstPiece, kFirstPiece + 3 * kPieces);
+  EXPECT_GE(streaming, kPieces);
+  EXPECT_LE(streaming, kPieces + 3 * kPieces / 7 + 1);
+  EXPECT_EQ(CountFlags(onDemand.composed, kFinished + 2, kFrames), 0);
 }
 
 }  // namespace

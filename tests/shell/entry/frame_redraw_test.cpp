@@ -16,6 +16,7 @@
 #include "collab/change_event_builders.h"
 #include "collab/peer_table.h"
 #include "platform/clock.h"
+#include "redraw_session.h"
 #include "shell/bars/ticker.h"
 #include "shell/entry/animation_mode.h"
 #include "shell/start/start_page.h"
@@ -23,12 +24,6 @@
 #include "shell_fixture.h"
 
 namespace {
-
-uint64_t Fingerprint(const std::vector<uint32_t>& pixels) {
-  uint64_t h = 1469598103934665603ull;  // FNV-1a over the pixel words
-  for (uint32_t p : pixels) h = (h ^ p) * 1099511628211ull;
-  return h;
-}
 
 class FrameRedrawTest : public BarsTest {
  protected:
@@ -44,41 +39,11 @@ class FrameRedrawTest : public BarsTest {
     BarsTest::TearDown();
   }
 
-  struct Run {
-    std::vector<uint64_t> shown;    // the picture on screen after each frame
-    std::vector<bool> composed;     // whether that frame was composed
-    std::vector<bool> stepped;      // whether it ran its input steps (did not rest)
-  };
-
-  // Runs `frames` frames of the real loop; before frame f takes its input,
-  // script(f) acts as the desktop or another thread would between frames.
+  using Run = RedrawRun;
   static Run RunSession(bool everyFrame, int frames, const std::function<void(int)>& script) {
-    SetRedrawEveryFrame(everyFrame);
-    Run run;
-    uint32_t composedBefore = headless_window::Get().framesComposed;
-    // The mouse check of a frame's steps writes 0 or 1 over this mark.
-    constexpr uint8_t kUnchecked = 2;
-    g_noMouseMessage = kUnchecked;
-    script(0);
-    RunFramesWhile([&](int frame) {
-      const uint32_t composed = headless_window::Get().framesComposed;
-      run.shown.push_back(Fingerprint(headless_window::LastFrame()));
-      run.composed.push_back(composed != composedBefore);
-      run.stepped.push_back(g_noMouseMessage != kUnchecked);
-      composedBefore = composed;
-      if (frame + 1 == frames) return false;
-      g_noMouseMessage = kUnchecked;
-      script(frame + 1);
-      return true;
-    });
-    return run;
+    return RunRedrawSession(everyFrame, frames, script);
   }
-
-  static int Count(const std::vector<bool>& flags, int from, int to) {
-    int n = 0;
-    for (int i = from; i < to; ++i) n += flags[i] ? 1 : 0;
-    return n;
-  }
+  static int Count(const std::vector<bool>& flags, int from, int to) { return CountFlags(flags, from, to); }
 };
 
 // Pointer, clicks, Ctrl, typing, a pan, a peer arriving, a main-thread task
