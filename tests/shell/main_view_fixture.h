@@ -96,6 +96,19 @@ class MainViewTest : public ::testing::Test {
 
   static void ResetStores() { ClearWorkspaceStores(); }
 
+  // The workspace read back from its files and shown in a new view, as the
+  // next start of the program shows it.
+  static void ReopenWorkspace() {
+    delete g_mainView;
+    g_mainView = nullptr;
+    CloseWorkspaceHeader();
+    ResetStores();
+    ASSERT_EQ(OpenWorkspaceHeader(), kHeaderOk);
+    ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
+    ASSERT_GE(LoadWorkspace(), 0);
+    g_mainView = new CMainView(kWidth, kHeight);
+  }
+
   // A new case on (frame, board) at board position (x, y), saved with an
   // empty body; its slot.
   static int AddCase(const char* title, int x, int y, int board = 0, int frame = 0) {

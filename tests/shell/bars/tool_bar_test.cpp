@@ -153,14 +153,7 @@ TEST_F(ToolBarPanelsTest, EscClosesAPanelForGoodAndItsToggleShowsIt) {
     Frames();
   }
   // A new start of the workspace shows none of them, nor their toggles on.
-  delete g_mainView;
-  g_mainView = nullptr;
-  CloseWorkspaceHeader();
-  ResetStores();
-  ASSERT_EQ(OpenWorkspaceHeader(), kHeaderOk);
-  ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
-  ASSERT_GE(LoadWorkspace(), 0);
-  g_mainView = new CMainView(kWidth, kHeight);
+  ASSERT_NO_FATAL_FAILURE(ReopenWorkspace());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_LT(FindOpenPanel(c.panel), 0);

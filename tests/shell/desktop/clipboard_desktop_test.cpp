@@ -18,6 +18,7 @@
 #include "board/cases/autosave_sync.h"
 #include "board/cases/case_clipboard.h"
 #include "commands_fixture.h"
+#include "desktop_session.h"
 #include "frame_steps.h"
 #include "platform/clipboard.h"
 #include "platform/codec.h"
@@ -29,29 +30,7 @@
 #include "virtual_display.h"
 #include "x_requests.h"
 
-// Leaks inside the X and SDL libraries are theirs, not ours.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libX11\nleak:libSDL2\nleak:libxcb\nleak:libdbus\nleak:libGLX\nleak:libLLVM\n"
-         "leak:dri\n";
-}
-
 namespace {
-
-// One server for the whole program: SDL keeps its display connection for
-// the life of the process.
-VirtualDisplay* g_server = nullptr;
-
-constexpr int kFrameBound = 600;  // frames a test waits for the desktop at most
-
-// Runs frames until `done` holds (the window keeps serving the desktop
-// meanwhile); false when it never did.
-bool FramesUntil(const std::function<bool()>& done) {
-  for (int i = 0; i < kFrameBound; ++i) {
-    if (done()) return true;
-    RunFrames(1);
-  }
-  return done();
-}
 
 // Another program takes the clipboard with `data` as `target`; xclip stays
 // behind to serve it.
@@ -76,14 +55,14 @@ class DesktopClipboardTest : public CommandsTest, public FrameSteps {
     HideSidePanels();
   }
   void SetUp() override {
-    if (!g_server) GTEST_SKIP() << "Xvfb or xclip is not installed";
+    if (!g_desktopServer) GTEST_SKIP() << "Xvfb or xclip is not installed";
     CommandsTest::SetUp();
     input::Reset();
     ResetInputRouting();
     g_animationMode = ANIM_NONE;
   }
   void TearDown() override {
-    if (!g_server) return;
+    if (!g_desktopServer) return;
     input::Reset();
     CommandsTest::TearDown();
   }
@@ -224,7 +203,7 @@ TEST_F(DesktopClipboardTest, APasteFromAnotherProgramSavesFirstAndLandsWhenTheAn
 
 // A plain test: the window opens here, after standard error is captured.
 TEST(DesktopStart, StartsQuietlyAndSurvivesErrorsOnForeignWindows) {
-  if (!g_server) GTEST_SKIP() << "Xvfb or xclip is not installed";
+  if (!g_desktopServer) GTEST_SKIP() << "Xvfb or xclip is not installed";
   ASSERT_TRUE(ClearClipboardOwner());  // nobody owns the clipboard at the start
 
   testing::internal::CaptureStderr();
@@ -249,15 +228,4 @@ TEST(DesktopStart, StartsQuietlyAndSurvivesErrorsOnForeignWindows) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  ::setenv("TESSALY_NET", "loopback", 1);
-  ::unsetenv("TESSALY_VIDEO");  // this program wants the real window
-  ::testing::InitGoogleTest(&argc, argv);
-  VirtualDisplay server;
-  if (VirtualDisplay::Installed() && ::access("/usr/bin/xclip", X_OK) == 0 && server.Start("1920x1080x24"))
-    g_server = &server;
-  const int result = RUN_ALL_TESTS();
-  StopClipboardWatcher();  // before its server goes
-  server.Stop();
-  return result;
-}
+int main(int argc, char** argv) { return RunDesktopTests(argc, argv, {"/usr/bin/xclip"}); }

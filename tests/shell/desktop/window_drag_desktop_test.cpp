@@ -19,6 +19,7 @@
 #include "assistant/stream_server.h"
 #include "board/panels/panel_stack.h"
 #include "commands_fixture.h"
+#include "desktop_session.h"
 #include "frame_steps.h"
 #include "platform/clipboard.h"
 #include "platform/codec.h"
@@ -26,25 +27,7 @@
 #include "virtual_display.h"
 #include "x_hand.h"
 
-// Leaks inside the X and SDL libraries are theirs, not ours.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libX11\nleak:libSDL2\nleak:libxcb\nleak:libdbus\nleak:libGLX\nleak:libLLVM\n"
-         "leak:dri\n";
-}
-
 namespace {
-
-VirtualDisplay* g_server = nullptr;
-
-constexpr int kFrameBound = 600;  // frames a test waits for the desktop at most
-
-bool FramesUntil(const std::function<bool()>& done) {
-  for (int i = 0; i < kFrameBound; ++i) {
-    if (done()) return true;
-    RunFrames(1);
-  }
-  return done();
-}
 
 class WindowDragTest : public CommandsTest, public FrameSteps {
  protected:
@@ -54,14 +37,14 @@ class WindowDragTest : public CommandsTest, public FrameSteps {
     HideSidePanels();
   }
   void SetUp() override {
-    if (!g_server) GTEST_SKIP() << "Xvfb is not installed";
+    if (!g_desktopServer) GTEST_SKIP() << "Xvfb is not installed";
     g_llmStatus = kLlmIdle;
     CommandsTest::SetUp();
     input::Reset();
     ResetInputRouting();
   }
   void TearDown() override {
-    if (!g_server) return;
+    if (!g_desktopServer) return;
     for (const char* name : {"TESSALY_CHAT_URL", "TESSALY_CHAT_KEY"}) unsetenv(name);
     CommandsTest::TearDown();
     input::Reset();
@@ -149,14 +132,4 @@ TEST_F(WindowDragTest, TheAnswerGoesOnShowingWhileTheWindowMovesAndTheWindowFoll
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  ::setenv("TESSALY_NET", "loopback", 1);
-  ::unsetenv("TESSALY_VIDEO");  // this program wants the real window
-  ::testing::InitGoogleTest(&argc, argv);
-  VirtualDisplay server;
-  if (VirtualDisplay::Installed() && server.Start("1920x1080x24")) g_server = &server;
-  const int result = RUN_ALL_TESTS();
-  StopClipboardWatcher();  // before its server goes
-  server.Stop();
-  return result;
-}
+int main(int argc, char** argv) { return RunDesktopTests(argc, argv, {}); }

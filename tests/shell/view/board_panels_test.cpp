@@ -65,18 +65,11 @@ TEST_F(BoardPanelsTest, ProblemSentryAndFloatChosenByMouseAreFoundAfterReading) 
   SaveFrame("board_panels.png");
 
   // Read back what the files hold.
-  delete g_mainView;
-  g_mainView = nullptr;
-  CloseWorkspaceHeader();
-  ResetStores();
-  ASSERT_EQ(OpenWorkspaceHeader(), kHeaderOk);
-  ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
-  ASSERT_GE(LoadWorkspace(), 0);
+  ASSERT_NO_FATAL_FAILURE(ReopenWorkspace());
   EXPECT_EQ(+g_workspaceHeader.selectedProblem, 1);
   ASSERT_NE(GetProblemRecord(1), nullptr);
   EXPECT_EQ(GetProblemRecord(1)->floating, 1);
   EXPECT_EQ(+GetProblemRecord(1)->labelX, 500);
-  g_mainView = new CMainView(kWidth, kHeight);
   ASSERT_NE(g_rightBar, nullptr);
   EXPECT_EQ(g_rightBar->selectedProblem, 1);
   // The floated problem's label is back where it was left.
