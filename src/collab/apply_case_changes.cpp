@@ -238,16 +238,18 @@ ApplyResult ApplyCaseContent(const IncomingChange& change, const NodeRef& ref) {
     std::memcpy(body, receivedBody, kCaseBodySize);
     SanitiseCaseBody(body);
   }
+  // The peer's content is its own: a failed save is retried, but not sent
+  // back. It is saved as it came, before a shown card lays it out (the
+  // layout may add line feeds to the memory copy, as at any card's load),
+  // so that every copy's files hold the same version.
+  const CaseResult saved = SaveCaseRecord(2, ref);
+  ReportCaseSave(saved, record);
+  if (saved != kCaseOk) KeepUnsavedCaseWithLockHeld(ref, false);
   if (card) {
     LayoutBody(*card, -1);
     CaretLineFromOffset(*card);
     card->RenderPage(1);
     card->LoadLinks();
   }
-  // The peer's content is its own: a failed save is retried, but not sent
-  // back.
-  const CaseResult saved = SaveCaseRecord(2, ref);
-  ReportCaseSave(saved, record);
-  if (saved != kCaseOk) KeepUnsavedCaseWithLockHeld(ref, false);
   return kApplyDone;
 }

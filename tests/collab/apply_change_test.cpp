@@ -92,10 +92,11 @@ TEST_F(ApplyTest, CaseContentReplacesRecordAndBodyOnShownAndHiddenBoards) {
     ASSERT_EQ(ApplyChange(WithData(Event(CASE_CONTENT, ref), data)), kApplyDone);
     EXPECT_STREQ(record->title, "内容");
     EXPECT_EQ(record->bodyLinkWord, 0u);
-    // A shown card's layout keeps its trailing line feeds.
+    // A shown card's layout keeps its trailing line feeds; the file holds
+    // the body as it came, as the sender's does.
     EXPECT_EQ(std::string(GetCaseBody(ref)->text).rfind("正文\n第二行\n", 0), 0u);
     EXPECT_EQ(StoredRecord(ref.slot, ref.board, ref.frame).status, STATUS_WARNING);
-    EXPECT_EQ(BodyOnDisk(*record), GetCaseBody(ref)->text);
+    EXPECT_EQ(BodyOnDisk(*record), "正文\n第二行\n");
 
     // Content that names another case is not this case's content.
     sent->ownKey.serial ^= 1;

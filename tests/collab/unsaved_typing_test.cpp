@@ -79,10 +79,11 @@ TEST_F(UnsavedTypingTest, APeersContentNeverOverwritesTextTypedHere) {
 
   // With nothing unsaved the peer's content is taken, and not sent back.
   ASSERT_EQ(ApplyChange(PeerContent(a, "对方的标题", "对方的正文")), kApplyDone);
-  // (A shown card's layout may end the body with line feeds.)
+  // (A shown card's layout may end the body with line feeds; the file
+  // holds it as it came.)
   EXPECT_EQ(std::string(GetCaseBody(a)->text).rfind("对方的正文", 0), 0u);
   EXPECT_STREQ(GetCaseRecord(a)->title, "对方的标题");
-  EXPECT_EQ(StoredBody(a), GetCaseBody(a)->text);
+  EXPECT_EQ(StoredBody(a), "对方的正文");
   EXPECT_TRUE(Sent().empty());
 }
 
