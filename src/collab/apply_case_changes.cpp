@@ -232,8 +232,7 @@ ApplyResult ApplyCaseContent(const IncomingChange& change, const NodeRef& ref) {
   // order after ours crossed ours on the way: ours has reached, or is on
   // its way to, every copy, and they keep it too.
   if (!ContentOrdersAfter(*received, *receivedBody, *record, GetCaseBody(ref))) return kApplyDropped;
-  // The last word of the record is its body link: it stays.
-  std::memcpy(record, received, offsetof(CaseRecord, bodyLinkWord));
+  TakeReceivedContent(*record, *received);
   if (CaseBody* body = GetCaseBody(ref)) {
     std::memcpy(body, receivedBody, kCaseBodySize);
     SanitiseCaseBody(body);

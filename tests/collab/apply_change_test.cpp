@@ -76,26 +76,36 @@ TEST_F(ApplyTest, OneChangePerFrameInOrderWaitingWhileABoardLoadsOrTheExplorerIs
   EXPECT_STREQ(GetCaseRecord(a)->title, "二");
 }
 
+// A version of a case's content replaces the body and what the record
+// carries with it; the fields that changes of their own bring (here the
+// title and the status) stay as they are.
 TEST_F(ApplyTest, CaseContentReplacesRecordAndBodyOnShownAndHiddenBoards) {
   Show(1, 0);
   for (const NodeRef& ref : {Add("甲", 1, 0), Add("乙", 0, 0)}) {
     SCOPED_TRACE(ref.frame);
     CaseRecord* record = GetCaseRecord(ref);
+    const std::string title = record->title;
     std::vector<uint8_t> data(kChangeCaseDataSize);
     std::memcpy(data.data(), record, kCaseRecordSize);
     auto* sent = reinterpret_cast<CaseRecord*>(data.data());
+    sent->page = 2;
+    sent->textSizeCode = 3;
     std::strcpy(sent->title, "内容");
     sent->status = STATUS_WARNING;
     sent->bodyLinkWord = 0xDEADBEEF;
     sent->contentStamp = record->contentStamp + 1;  // a version after this one
     std::strcpy(reinterpret_cast<char*>(data.data()) + kCaseRecordSize, "正文\n第二行\n");
     ASSERT_EQ(ApplyChange(WithData(Event(CASE_CONTENT, ref), data)), kApplyDone);
-    EXPECT_STREQ(record->title, "内容");
+    EXPECT_EQ(record->page, 2);
+    EXPECT_EQ(record->contentStamp, sent->contentStamp);
+    EXPECT_EQ(record->title, title);
     EXPECT_EQ(record->bodyLinkWord, 0u);
     // A shown card's layout keeps its trailing line feeds; the file holds
     // the body as it came, as the sender's does.
     EXPECT_EQ(std::string(GetCaseBody(ref)->text).rfind("正文\n第二行\n", 0), 0u);
-    EXPECT_EQ(StoredRecord(ref.slot, ref.board, ref.frame).status, STATUS_WARNING);
+    const CaseRecord stored = StoredRecord(ref.slot, ref.board, ref.frame);
+    EXPECT_EQ(stored.textSizeCode, 3);
+    EXPECT_NE(stored.status, STATUS_WARNING);
     EXPECT_EQ(BodyOnDisk(*record), "正文\n第二行\n");
 
     // Content that names another case is not this case's content.

@@ -155,6 +155,59 @@ TEST_F(ContentOrderTest, CopiesSavingOneCardAtOnceEndWithOneVersionInEveryArriva
   }
 }
 
+// A change that travels on its own (a status, a title, attributes, a value,
+// a marker, a form) made on one copy while another copy's version of the
+// content crosses it: the version does not undo the change where it was
+// made, and the change lands where the version came from, so both copies
+// end alike with both.
+TEST_F(ContentOrderTest, AChangeOfItsOwnAndAVersionThatCrossesItEndAlikeOnBothCopies) {
+  struct Own {
+    const char* name;
+    uint32_t code;
+    std::function<void(ChangeEvent&)> fill;
+    std::function<bool(const CaseRecord&)> made;
+  };
+  const Own changes[] = {
+      {"status", CASE_STATUS, [](ChangeEvent& e) { e.value = STATUS_SERIOUS; },
+       [](const CaseRecord& r) { return r.status == STATUS_SERIOUS; }},
+      {"title", RENAME_CASE, [](ChangeEvent& e) { std::strcpy(e.name, "新的名字"); },
+       [](const CaseRecord& r) { return std::string(r.title) == "新的名字"; }},
+      {"attributes", CASE_ATTRIBUTES,
+       [](ChangeEvent& e) {
+         const int16_t a[4] = {NODE_PERSON, kImportanceCritical, kDifficultyHard, kCognitionDoubted};
+         std::memcpy(e.name, a, sizeof a);
+       },
+       [](const CaseRecord& r) { return r.nodeType == NODE_PERSON && r.cognition == kCognitionDoubted; }},
+      {"a new value", ADD_VALUE, [](ChangeEvent& e) { std::strcpy(e.text, "人手"); },
+       [](const CaseRecord& r) { return r.valueCount == 1 && std::string(r.valueNames[0]) == "人手"; }},
+      {"automatic status", AUTO_STATUS, [](ChangeEvent& e) { e.x = STATUS_GOOD, e.y = 20301231; },
+       [](const CaseRecord& r) { return r.autoStatusTarget == STATUS_GOOD && r.autoStatusDate == 20301231; }},
+      {"a marker", ADD_MARKER, [](ChangeEvent& e) { e.x = 40, e.y = 50; },
+       [](const CaseRecord& r) { return r.markerCount == 1 && r.markers[0].x == 40; }},
+      {"form", TO_TITLE, nullptr, [](const CaseRecord& r) { return r.form == FORM_TITLE; }},
+  };
+  for (const Own& own : changes) {
+    SCOPED_TRACE(own.name);
+    ManualClock clock;
+    Copy a = base_, b = base_;
+    IncomingChange change = Event(own.code, a_);
+    if (own.fill) own.fill(change.event);
+    // Copy a makes the change (what it does here is what its peers apply).
+    EXPECT_EQ(Receive(a, change), kApplyDone);
+    clock.Advance(1000);
+    const QueuedChange fromB = Save(b, "typed on b\n\n\n");
+
+    EXPECT_EQ(Receive(a, fromB), kApplyDone);
+    EXPECT_EQ(Receive(b, change), kApplyDone);
+    for (const Copy* copy : {&a, &b}) {
+      EXPECT_EQ(Body(*copy), "typed on b\n\n\n");
+      EXPECT_TRUE(own.made(*reinterpret_cast<const CaseRecord*>(copy->data())));
+    }
+    EXPECT_TRUE(Content(a) == Content(b));
+    Sent();
+  }
+}
+
 // A copy whose clock is behind edits after taking a version stamped an hour
 // ahead: its edit still orders after it, on every copy, and the older
 // version arriving late anywhere changes nothing.

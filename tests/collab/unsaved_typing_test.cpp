@@ -20,6 +20,9 @@ void RecordSent(const QueuedChange& head) {
   SentBodies().emplace_back(reinterpret_cast<const CaseBody*>(head.data.data() + kCaseRecordSize)->text);
 }
 
+// The page a peer's version is open on (a card opens on page 0).
+constexpr uint8_t kPeersPage = 2;
+
 class UnsavedTypingTest : public ApplyTest {
  protected:
   void SetUp() override {
@@ -36,13 +39,13 @@ class UnsavedTypingTest : public ApplyTest {
   }
 
   // The peer's content for the case at `ref`, a version after the one
-  // here: its record with a new title, and a body of its own.
-  static IncomingChange PeerContent(const NodeRef& ref, const char* title, const char* body) {
+  // here: its record open on another page, and a body of its own.
+  static IncomingChange PeerContent(const NodeRef& ref, const char* body) {
     IncomingChange change = Event(CASE_CONTENT, ref);
     change.data.assign(kChangeCaseDataSize, 0);
     std::memcpy(change.data.data(), GetCaseRecord(ref), kCaseRecordSize);
     auto* record = reinterpret_cast<CaseRecord*>(change.data.data());
-    std::strcpy(record->title, title);
+    record->page = kPeersPage;
     record->contentStamp = GetCaseRecord(ref)->contentStamp + 1;
     std::strcpy(reinterpret_cast<char*>(change.data.data()) + kCaseRecordSize, body);
     return change;
@@ -69,20 +72,20 @@ TEST_F(UnsavedTypingTest, APeersContentNeverOverwritesTextTypedHere) {
   Show(0, 0);
   const NodeRef a = Add("甲", 0, 0);
   Type(a, "这里刚输入的");
-  ASSERT_EQ(ApplyChange(PeerContent(a, "对方的标题", "对方的正文")), kApplyDropped);
+  ASSERT_EQ(ApplyChange(PeerContent(a, "对方的正文")), kApplyDropped);
   EXPECT_STREQ(GetCaseBody(a)->text, "这里刚输入的");
-  EXPECT_STREQ(GetCaseRecord(a)->title, "甲");
+  EXPECT_NE(GetCaseRecord(a)->page, kPeersPage);
   // Saved and sent at once, so that the peer ends with it too.
   EXPECT_EQ(g_caseViews[a.slot]->body.dirty, 0);
   EXPECT_EQ(StoredBody(a), "这里刚输入的");
   EXPECT_EQ(Sent(), std::vector<std::string>{"这里刚输入的"});
 
   // With nothing unsaved the peer's content is taken, and not sent back.
-  ASSERT_EQ(ApplyChange(PeerContent(a, "对方的标题", "对方的正文")), kApplyDone);
+  ASSERT_EQ(ApplyChange(PeerContent(a, "对方的正文")), kApplyDone);
   // (A shown card's layout may end the body with line feeds; the file
   // holds it as it came.)
   EXPECT_EQ(std::string(GetCaseBody(a)->text).rfind("对方的正文", 0), 0u);
-  EXPECT_STREQ(GetCaseRecord(a)->title, "对方的标题");
+  EXPECT_EQ(GetCaseRecord(a)->page, kPeersPage);
   EXPECT_EQ(StoredBody(a), "对方的正文");
   EXPECT_TRUE(Sent().empty());
 }
@@ -101,7 +104,7 @@ TEST_F(UnsavedTypingTest, ACaseKeptAfterAFailedSaveKeepsItsTypedText) {
   UnloadBoardViews(0, 0, 0);
   ASSERT_EQ(KeptCaseCount(), 1);
 
-  EXPECT_EQ(ApplyChange(PeerContent(a, "对方的标题", "对方的正文")), kApplyDropped);
+  EXPECT_EQ(ApplyChange(PeerContent(a, "对方的正文")), kApplyDropped);
   EXPECT_STREQ(GetCaseBody(a)->text, "没能保存的字");
 
   std::filesystem::remove(OsPath(body));

@@ -17,14 +17,70 @@ int CompareBytes(const uint8_t* a, const uint8_t* b, size_t n) {
 
 const uint8_t* Bytes(const void* p) { return static_cast<const uint8_t*>(p); }
 
-// The record's bytes in order, leaving out the save time and the body link,
-// which each copy writes for itself (the content stamp is equal here).
+// The parts of the record that a version of the content carries: all but
+// the fields that changes of their own travel for (status, form, picture
+// choice and zoom, named values, automatic status, attributes, markers,
+// title, links), which every copy applies as they come, and the body link.
+// Were a version to carry them too, a change of one of them made on one
+// copy would be undone there by a version that crossed it on the way, and
+// kept on the others.
+struct RecordSpan {
+  size_t at;
+  size_t end;
+};
+constexpr size_t kRecordEnd = offsetof(CaseRecord, bodyLinkWord);
+constexpr RecordSpan kChangedOnTheirOwn[] = {
+    {offsetof(CaseRecord, status), offsetof(CaseRecord, page)},
+    {offsetof(CaseRecord, form), offsetof(CaseRecord, x)},
+    {offsetof(CaseRecord, pictureSlot), offsetof(CaseRecord, unused113)},
+    {offsetof(CaseRecord, pictureZoom), offsetof(CaseRecord, unused123)},
+    {offsetof(CaseRecord, overlayValues), offsetof(CaseRecord, unused630)},
+    {offsetof(CaseRecord, autoStatusTarget), offsetof(CaseRecord, nodeHeaderA)},
+    {offsetof(CaseRecord, markerCount), offsetof(CaseRecord, unused2642)},
+    {offsetof(CaseRecord, title), offsetof(CaseRecord, contents)},
+    {offsetof(CaseRecord, linkCount), offsetof(CaseRecord, unused63284)},
+};
+
+// Calls `part(at, end)` for each run of bytes a version carries, in order,
+// leaving out [skipAt, skipEnd) as well.
+template <typename Part>
+void ForEachContentPart(size_t skipAt, size_t skipEnd, Part part) {
+  size_t at = 0;
+  const auto upTo = [&](size_t end) {
+    if (at < end) part(at, end);
+  };
+  for (const RecordSpan& own : kChangedOnTheirOwn) {
+    if (skipAt >= at && skipEnd <= own.at) {
+      upTo(skipAt);
+      at = skipEnd;
+    }
+    upTo(own.at);
+    at = own.end;
+  }
+  upTo(kRecordEnd);
+}
+
+constexpr bool SpansInOrder() {
+  size_t end = 0;
+  for (const RecordSpan& own : kChangedOnTheirOwn) {
+    if (own.at < end || own.end <= own.at) return false;
+    end = own.end;
+  }
+  return end <= kRecordEnd;
+}
+static_assert(SpansInOrder());
+
+constexpr size_t kSaveTimeAt = offsetof(CaseRecord, modifiedStamp);
+constexpr size_t kSaveTimeEnd = kSaveTimeAt + sizeof(ObjectKey);
+
+// The carried bytes in order, leaving out the save time, which each copy
+// writes for itself (the content stamp is equal here).
 int CompareRecords(const CaseRecord& a, const CaseRecord& b) {
-  constexpr size_t kStampAt = offsetof(CaseRecord, modifiedStamp);
-  constexpr size_t kAfterStamp = kStampAt + sizeof(ObjectKey);
-  constexpr size_t kLinkAt = offsetof(CaseRecord, bodyLinkWord);
-  if (int c = CompareBytes(Bytes(&a), Bytes(&b), kStampAt)) return c;
-  return CompareBytes(Bytes(&a) + kAfterStamp, Bytes(&b) + kAfterStamp, kLinkAt - kAfterStamp);
+  int c = 0;
+  ForEachContentPart(kSaveTimeAt, kSaveTimeEnd, [&](size_t at, size_t end) {
+    if (c == 0) c = CompareBytes(Bytes(&a) + at, Bytes(&b) + at, end - at);
+  });
+  return c;
 }
 
 // The wall clock (through the clock seam) in the stamp's milliseconds; it
@@ -54,4 +110,10 @@ bool ContentOrdersAfter(const CaseRecord& received, const CaseBody& receivedBody
   const uint8_t* here = localBody ? Bytes(localBody->text) : nullptr;
   if (int c = CompareBytes(Bytes(receivedBody.text), here, kCaseBodySize)) return c > 0;
   return CompareRecords(received, local) > 0;
+}
+
+void TakeReceivedContent(CaseRecord& local, const CaseRecord& received) {
+  ForEachContentPart(0, 0, [&](size_t at, size_t end) {
+    std::memcpy(reinterpret_cast<uint8_t*>(&local) + at, Bytes(&received) + at, end - at);
+  });
 }

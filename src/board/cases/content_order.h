@@ -23,9 +23,18 @@ void StampCaseContent(CaseRecord& record);
 void NoteSeenContentStamp(CaseRecord& record, uint64_t seen);
 
 // True when the received version (record and body) orders after the one
-// here. Between equal stamps the bodies decide, then the records without
-// what each copy writes of its own (its save time and the body link); a
+// here. Between equal stamps the bodies decide, then the parts of the
+// records a version carries (see TakeReceivedContent) without the save
+// time each copy writes of its own; a
 // version equal to the one here does not order after it. `localBody` may
 // be missing (read as zeros).
 bool ContentOrdersAfter(const CaseRecord& received, const CaseBody& receivedBody, const CaseRecord& local,
                         const CaseBody* localBody);
+
+// Takes what a received version carries into the case here: the record
+// but for the fields that changes of their own bring to every copy (status,
+// form, picture choice and zoom, named values, automatic status,
+// attributes, markers, title, links) and the body link word. Those stay as
+// they are here, so that such a change and a version crossing it end alike
+// on every copy.
+void TakeReceivedContent(CaseRecord& local, const CaseRecord& received);
