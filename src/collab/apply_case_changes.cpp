@@ -178,26 +178,87 @@ ApplyResult AutoStatus(const ChangeEvent& event, const NodeRef& ref) {
   return kApplyDone;
 }
 
-}  // namespace
+// The sign of the value a change of a whole field carries against the
+// field here, for two changes stamped alike.
+int CompareFieldValue(const ChangeEvent& event, const CaseRecord& record, int32_t field) {
+  const auto sign = [](auto a, auto b) { return a < b ? -1 : a > b ? 1 : 0; };
+  switch (field) {
+    case kStampedStatus: return sign(event.value & 0xFF, static_cast<int32_t>(record.status));
+    case kStampedTitle: return std::strncmp(event.name, record.title, sizeof event.name);
+    case kStampedAttributes:
+      return std::memcmp(event.name, reinterpret_cast<const uint8_t*>(&record) + offsetof(CaseRecord, nodeType),
+                         offsetof(CaseRecord, nodeHeaderA) - offsetof(CaseRecord, nodeType));
+    case kStampedAutoStatus: {
+      if (int c = sign(event.x, record.autoStatusTarget)) return c;
+      return sign(event.y, record.autoStatusDate);
+    }
+    case kStampedForm: {
+      const int32_t form = event.code == TO_NOTE    ? FORM_NOTE
+                           : event.code == TO_TITLE ? FORM_TITLE
+                           : event.code == TO_PHOTO ? FORM_PHOTO
+                                                    : FORM_MAP;
+      const bool picture = form == FORM_PHOTO || form == FORM_MAP;
+      const int32_t own = record.form & 3;
+      const bool ownPicture = own == FORM_PHOTO || own == FORM_MAP;
+      if (int c = sign(form, own)) return c;
+      return sign(picture ? event.value : 0, ownPicture ? static_cast<int32_t>(record.pictureSlot) : 0);
+    }
+    default: return 1;
+  }
+}
 
-ApplyResult ApplyCaseChange(const IncomingChange& change, const NodeRef& ref) {
-  const ChangeEvent& event = change.event;
+// A change of a whole field lands only when it orders after the field's
+// last change here (content_order.h): of two made at once on two copies,
+// both keep the same. The field takes the change's stamp as it lands; a
+// change the case refuses leaves the stamp as it was.
+ApplyResult ApplyFieldChange(const ChangeEvent& event, const NodeRef& ref, int32_t field,
+                             ApplyResult (*apply)(const ChangeEvent&, const NodeRef&)) {
+  CaseRecord* record = GetCaseRecord(ref);
+  const uint64_t stamp = ChangeEventFieldStamp(event);
+  uint64_t before = 0;
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    before = record->fieldStamps[field];
+    if (!FieldChangeOrdersAfter(stamp, CompareFieldValue(event, *record, field), before))
+      return kApplyDropped;
+    if (stamp != 0) record->fieldStamps[field] = stamp;
+  }
+  const ApplyResult result = apply(event, ref);
+  if (result != kApplyDone) {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    record->fieldStamps[field] = before;
+  }
+  return result;
+}
+
+ApplyResult ApplyWholeField(const ChangeEvent& event, const NodeRef& ref) {
   switch (event.code) {
     case TO_NOTE: return Done(SetCaseNoteForm(ref));
     case TO_TITLE: return Done(SetCaseTitleForm(ref));
     case TO_PHOTO: return Done(SetCasePhotoForm(event.value, ref));
     case TO_MAP: return Done(SetCaseMapForm(event.value, ref));
+    case RENAME_CASE: return Rename(event, ref);
+    case CASE_STATUS: return Status(event, ref);
+    case CASE_ATTRIBUTES: return Attributes(event, ref);
+    case AUTO_STATUS: return AutoStatus(event, ref);
+    default: return kApplyDropped;
+  }
+}
+
+}  // namespace
+
+ApplyResult ApplyCaseChange(const IncomingChange& change, const NodeRef& ref) {
+  const ChangeEvent& event = change.event;
+  if (const int32_t field = StampedFieldOfCode(event.code); field >= 0)
+    return ApplyFieldChange(event, ref, field, ApplyWholeField);
+  switch (event.code) {
     case ZOOM_IMAGE: return Done(StepCaseImageZoom(event.value, ref));
     case ADD_MARKER: return Done(AddMapMarker(event.x, event.y, ref));
     case DELETE_MARKER: return DeleteMarker(event, ref);
-    case RENAME_CASE: return Rename(event, ref);
-    case CASE_STATUS: return Status(event, ref);
     case LINK_FLAGS: return LinkFlags(event, ref);
-    case CASE_ATTRIBUTES: return Attributes(event, ref);
     case EDIT_VALUE: return EditValue(event, ref);
     case ADD_VALUE: return AddValue(event, ref);
     case DELETE_VALUE: return DeleteValue(event, ref);
-    case AUTO_STATUS: return AutoStatus(event, ref);
     default: return kApplyDropped;
   }
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/coding.h"
+
 bool IsApplicableChangeCode(uint32_t code) {
   return code >= kFirstChangeCode && code <= kLastChangeCode && code != kUnusedChangeCode;
 }
@@ -14,6 +16,26 @@ bool IsCaseChangeCode(uint32_t code) {
     default:
       return (code >= TO_NOTE && code <= CASE_CONTENT) ||
              (code >= LINK_FLAGS && code <= AUTO_STATUS);
+  }
+}
+
+void SetChangeEventFieldStamp(ChangeEvent& event, uint64_t stamp) {
+  coding::PutU64(event.move + kChangeFieldStampAt, stamp);
+}
+
+uint64_t ChangeEventFieldStamp(const ChangeEvent& event) { return coding::GetU64(event.move + kChangeFieldStampAt); }
+
+int32_t StampedFieldOfCode(uint32_t code) {
+  switch (code) {
+    case CASE_STATUS: return kStampedStatus;
+    case RENAME_CASE: return kStampedTitle;
+    case CASE_ATTRIBUTES: return kStampedAttributes;
+    case AUTO_STATUS: return kStampedAutoStatus;
+    case TO_NOTE:
+    case TO_TITLE:
+    case TO_PHOTO:
+    case TO_MAP: return kStampedForm;
+    default: return -1;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "storage/case_record.h"
 #include "storage/node_ref.h"
 #include "storage/object_key.h"
 
@@ -78,7 +79,7 @@ struct ChangeEvent {
   uint8_t link[kChangeLinkSize];  // 240: ADD_LINK only
   int32_t x;          // 396: marker x, or the automatic-status target
   int32_t y;          // 400: marker y, or the automatic-status date
-  uint8_t move[kChangeMoveSize];  // 404: MOVE_CASE only
+  uint8_t move[kChangeMoveSize];  // 404: MOVE_CASE; a field's stamp (below) for the rest
 };
 #pragma pack(pop)
 static_assert(offsetof(ChangeEvent, previous) == 0);
@@ -110,6 +111,17 @@ inline constexpr size_t kChangeValueNameSize = 16;
 inline constexpr size_t kChangeMoveSerialAt = 12;  // event offset 416
 inline constexpr size_t kChangeMoveSourceAt = 24;  // event offset 428
 inline constexpr size_t kChangeMoveTargetAt = 40;  // event offset 444
+
+// The changes that set one field of a case as a whole (CASE_STATUS,
+// RENAME_CASE, CASE_ATTRIBUTES, AUTO_STATUS and the four form changes)
+// carry the field's stamp, by which every copy keeps the same of two
+// changes made at once, at the start of the move field (event offset 404),
+// which only MOVE_CASE uses. 0: no stamp.
+inline constexpr size_t kChangeFieldStampAt = 0;
+void SetChangeEventFieldStamp(ChangeEvent& event, uint64_t stamp);
+uint64_t ChangeEventFieldStamp(const ChangeEvent& event);
+// The field such a code sets, or -1 for every other code.
+int32_t StampedFieldOfCode(uint32_t code);
 
 // 0x2310..0x2334 without 0x2312: the codes that are sent and applied.
 // Anything else received is dropped, and nothing else is ever queued.

@@ -69,6 +69,17 @@ struct CaseLinkArrays {
 };
 static_assert(sizeof(CaseLinkArrays) == 4 * 70 * 16);
 
+// The fields of a case that a change sets as a whole, each with its own
+// stamp in CaseRecord::fieldStamps.
+enum CaseStampedField : int32_t {
+  kStampedStatus = 0,      // status
+  kStampedTitle = 1,       // title
+  kStampedAttributes = 2,  // node type, importance, difficulty, cognition and the eight bytes after
+  kStampedAutoStatus = 3,  // automatic-status target and date
+  kStampedForm = 4,        // form, with the picture slot of a photo or map
+  kStampedFieldCount = 5,
+};
+
 struct CaseRecord {
   uint32_t recordSize;          // 0: 65536
   uint8_t formatByte;           // 4: 1 for every created case
@@ -140,7 +151,11 @@ struct CaseRecord {
   // version. 0 (every record written before the stamp existed) orders
   // first. Travels with the record; bytes that were always zero.
   uint64_t contentStamp;
-  uint8_t unused55448[3352];
+  // 55448: the same order for each field a change sets as a whole
+  // (CaseStampedField), so that two copies changing it at once keep the
+  // same one. Bytes that were always zero.
+  uint64_t fieldStamps[5];
+  uint8_t unused55488[3312];
   uint32_t linkCount;           // 58800: at most 70
   CaseLinkArrays links;         // 58804
   uint8_t unused63284[2248];
@@ -195,6 +210,8 @@ static_assert(offsetof(CaseRecord, markers) == 2836);
 static_assert(offsetof(CaseRecord, contents) == 3836);
 static_assert(offsetof(CaseRecord, contentStamp) == 55440);
 static_assert(offsetof(CaseRecord, contentStamp) % alignof(uint64_t) == 0);
+static_assert(offsetof(CaseRecord, fieldStamps) == 55448);
+static_assert(sizeof(CaseRecord::fieldStamps) / sizeof(uint64_t) == kStampedFieldCount);
 static_assert(offsetof(CaseRecord, linkCount) == 58800);
 static_assert(offsetof(CaseRecord, links) + offsetof(CaseLinkArrays, keys) == 58804);
 static_assert(offsetof(CaseRecord, links) + offsetof(CaseLinkArrays, targets) == 59924);

@@ -13,6 +13,7 @@
 #include "apply_fixture.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cases/card_saves.h"
+#include "board/state/board_events.h"
 #include "board/state/board_views.h"
 #include "platform/clock.h"
 
@@ -91,6 +92,26 @@ class ContentOrderTest : public ApplyTest {
     copy = Snapshot(a_);
     return result;
   }
+
+  // The copy sets a field as its commands do: the field's stamp moves on
+  // and goes with the change. The change it sends.
+  IncomingChange ChangeField(Copy& copy, uint32_t code, const std::function<void(ChangeEvent&)>& fill) {
+    Become(copy);
+    CaseRecord* record = GetCaseRecord(a_);
+    const int32_t field = StampedFieldOfCode(code);
+    const uint64_t before = record->fieldStamps[field];
+    IncomingChange change = Event(code, a_);
+    fill(change.event);
+    auto built = NewFieldChangeEvent(static_cast<ChangeEventCode>(code), a_, *record);
+    EXPECT_GT(record->fieldStamps[field], before);
+    SetChangeEventFieldStamp(change.event, ChangeEventFieldStamp(*built));
+    // Made here as a peer's change of the same stamp lands.
+    record->fieldStamps[field] = before;
+    EXPECT_EQ(ApplyChange(change), kApplyDone);
+    copy = Snapshot(a_);
+    return change;
+  }
+  static const CaseRecord& RecordOf(const Copy& copy) { return *reinterpret_cast<const CaseRecord*>(copy.data()); }
 
   // The copy's clock runs `ms` ahead: its last version carries a later stamp.
   static void Ahead(Copy& copy, QueuedChange& sent, uint64_t ms) {
@@ -205,6 +226,57 @@ TEST_F(ContentOrderTest, AChangeOfItsOwnAndAVersionThatCrossesItEndAlikeOnBothCo
     }
     EXPECT_TRUE(Content(a) == Content(b));
     Sent();
+  }
+}
+
+// Two copies change the same field at once (within one step of the clock,
+// or the second a second later), each to its own value, and then each
+// receives the other's change: both keep the same one, the later, or
+// between changes at one moment the greater value.
+TEST_F(ContentOrderTest, TwoCopiesSettingOneFieldAtOnceKeepTheSameChange) {
+  struct Field {
+    const char* name;
+    uint32_t codes[2];
+    std::function<void(ChangeEvent&, int copy)> fill;
+    std::function<bool(const CaseRecord&, int copy)> holds;  // the copy's change
+  };
+  const Field fields[] = {
+      {"status", {CASE_STATUS, CASE_STATUS}, [](ChangeEvent& e, int i) { e.value = i ? STATUS_GOOD : STATUS_SERIOUS; },
+       [](const CaseRecord& r, int i) { return r.status == (i ? STATUS_GOOD : STATUS_SERIOUS); }},
+      {"title", {RENAME_CASE, RENAME_CASE}, [](ChangeEvent& e, int i) { std::strcpy(e.name, i ? "乙方" : "甲方"); },
+       [](const CaseRecord& r, int i) { return std::string(r.title) == (i ? "乙方" : "甲方"); }},
+      {"attributes", {CASE_ATTRIBUTES, CASE_ATTRIBUTES},
+       [](ChangeEvent& e, int i) {
+         const int16_t a[4] = {i ? NODE_PERSON : NODE_EVENT, kImportanceCritical, kDifficultyHard, kCognitionDoubted};
+         std::memcpy(e.name, a, sizeof a);
+       },
+       [](const CaseRecord& r, int i) { return r.nodeType == (i ? NODE_PERSON : NODE_EVENT); }},
+      {"automatic status", {AUTO_STATUS, AUTO_STATUS},
+       [](ChangeEvent& e, int i) { e.x = STATUS_GOOD, e.y = i ? 20301231 : 20290101; },
+       [](const CaseRecord& r, int i) { return r.autoStatusDate == (i ? 20301231 : 20290101); }},
+      {"form", {TO_TITLE, TO_NOTE}, nullptr,
+       [](const CaseRecord& r, int i) { return r.form == (i ? FORM_NOTE : FORM_TITLE); }},
+  };
+  for (const Field& field : fields) {
+    for (uint32_t apart : {0u, 1000u}) {
+      SCOPED_TRACE(std::string(field.name) + (apart ? ", a second apart" : ", at one moment"));
+      ManualClock clock;
+      Copy copies[2] = {base_, base_};
+      IncomingChange changes[2];
+      for (int i = 0; i < 2; ++i) {
+        clock.Advance(i ? apart : 0);
+        changes[i] = ChangeField(copies[i], field.codes[i], [&](ChangeEvent& e) {
+          if (field.fill) field.fill(e, i);
+        });
+      }
+      Receive(copies[0], changes[1]);
+      Receive(copies[1], changes[0]);
+      // A second later the second change; at one moment either, the same on both.
+      const int winner = field.holds(RecordOf(copies[0]), 1) ? 1 : 0;
+      if (apart) EXPECT_EQ(winner, 1);
+      for (const Copy& copy : copies) EXPECT_TRUE(field.holds(RecordOf(copy), winner));
+      EXPECT_TRUE(Content(copies[0]) == Content(copies[1]));
+    }
   }
 }
 

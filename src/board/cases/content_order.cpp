@@ -20,7 +20,8 @@ const uint8_t* Bytes(const void* p) { return static_cast<const uint8_t*>(p); }
 // The parts of the record that a version of the content carries: all but
 // the fields that changes of their own travel for (status, form, picture
 // choice and zoom, named values, automatic status, attributes, markers,
-// title, links), which every copy applies as they come, and the body link.
+// title, links) with their stamps, which every copy applies as they come,
+// and the body link.
 // Were a version to carry them too, a change of one of them made on one
 // copy would be undone there by a version that crossed it on the way, and
 // kept on the others.
@@ -38,6 +39,7 @@ constexpr RecordSpan kChangedOnTheirOwn[] = {
     {offsetof(CaseRecord, autoStatusTarget), offsetof(CaseRecord, nodeHeaderA)},
     {offsetof(CaseRecord, markerCount), offsetof(CaseRecord, unused2642)},
     {offsetof(CaseRecord, title), offsetof(CaseRecord, contents)},
+    {offsetof(CaseRecord, fieldStamps), offsetof(CaseRecord, unused55488)},
     {offsetof(CaseRecord, linkCount), offsetof(CaseRecord, unused63284)},
 };
 
@@ -116,4 +118,16 @@ void TakeReceivedContent(CaseRecord& local, const CaseRecord& received) {
   ForEachContentPart(0, 0, [&](size_t at, size_t end) {
     std::memcpy(reinterpret_cast<uint8_t*>(&local) + at, Bytes(&received) + at, end - at);
   });
+}
+
+uint64_t StampCaseField(CaseRecord& record, CaseStampedField field) {
+  uint64_t& stamp = record.fieldStamps[field];
+  stamp = NextContentStamp(stamp, NowMs());
+  return stamp;
+}
+
+bool FieldChangeOrdersAfter(uint64_t received, int valueOrder, uint64_t local) {
+  if (received == 0) return true;
+  if (received != local) return received > local;
+  return valueOrder > 0;
 }

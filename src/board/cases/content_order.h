@@ -1,10 +1,11 @@
-// One order of a case's versions for every copy of a collaborating
-// workspace. Two copies that save the same card at the same moment each
-// receive the other's version after their own; were each to take what it
-// receives, they would end swapped. Instead every copy keeps the version
-// that orders last: the later content stamp (case_record.h), and between
-// equal stamps the greater bytes, so that all copies choose alike whatever
-// the order their versions arrive in.
+// One order of a case's versions, and of the changes of each field that a
+// change sets as a whole, for every copy of a collaborating workspace. Two
+// copies that save the same card (or set the same field) at the same moment
+// each receive the other's version after their own; were each to take what
+// it receives, they would end swapped. Instead every copy keeps the one
+// that orders last: the later stamp (case_record.h), and between equal
+// stamps the greater bytes, so that all copies choose alike whatever the
+// order their versions arrive in.
 #pragma once
 
 #include <cstdint>
@@ -38,3 +39,16 @@ bool ContentOrdersAfter(const CaseRecord& received, const CaseBody& receivedBody
 // they are here, so that such a change and a version crossing it end alike
 // on every copy.
 void TakeReceivedContent(CaseRecord& local, const CaseRecord& received);
+
+// A field set as a whole (a status, a title, ...) changes here: its stamp
+// becomes the later of now and its stored stamp + 1, as a content stamp
+// does. Returns the stamp, which the change carries to the peers.
+uint64_t StampCaseField(CaseRecord& record, CaseStampedField field);
+
+// Whether a peer's change of a field, stamped `received`, orders after the
+// field here, stamped `local`: the later stamp; between equal stamps (two
+// copies changing it within one step of the clock) the greater value, of
+// which `valueOrder` is the sign (the received value against the one here),
+// so that both copies keep the same. A change without a stamp (0) always
+// lands, as every change did before the stamps.
+bool FieldChangeOrdersAfter(uint64_t received, int valueOrder, uint64_t local);

@@ -5,10 +5,22 @@
 
 #include <cstdint>
 
+#include <memory>
+
+#include "collab/change_event.h"
+#include "storage/case_record.h"
 #include "storage/node_ref.h"
 #include "storage/object_key.h"
 
 class CCaseView;
+
+// An event about a field of the case that a change sets as a whole (a code
+// StampedFieldOfCode names): the field's stamp moves on in the record first
+// (content_order.h), whether or not a peer is connected, and the event,
+// when one is built, carries it. Called as the change is made and before
+// the record is saved, so that the files hold the stamp.
+std::unique_ptr<ChangeEvent> NewFieldChangeEvent(ChangeEventCode code, const NodeRef& where,
+                                                 CaseRecord& record);
 
 // Form and picture changes of a card: TO_NOTE, TO_TITLE ("转 case"),
 // TO_PHOTO, TO_MAP ("转图片", value = image slot), ZOOM_IMAGE ("缩放",

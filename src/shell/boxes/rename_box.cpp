@@ -10,6 +10,7 @@
 #include "board/cases/card_saves.h"
 #include "board/cases/stored_case_changes.h"
 #include "board/panels/panel_stack.h"
+#include "board/state/board_events.h"
 #include "board/state/input_state.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
@@ -184,21 +185,18 @@ bool UnchangedName(const char* field, size_t size, std::string_view text) {
   return std::strncmp(cut, field, std::min(size, sizeof cut)) == 0;
 }
 
-void QueueRenameCase(const NodeRef& ref, const CaseRecord& r, std::string_view title) {
-  if (auto event = NewCaseEvent(RENAME_CASE, ref, r.ownKey)) {
-    GbkCopyToField(event->text, sizeof event->text, "改名 case");
-    SetChangeEventName(event.get(), title);
-    QueueChangeEvent(std::move(event));
-  }
-}
-
 void ApplyCaseTitle(const NodeRef& ref, std::string_view title, bool refresh) {
-  CaseRecord* r = GetCaseRecord(ref);
-  if (!r || UnchangedName(r->title, sizeof r->title, title)) return;
-  RenameCase(title, ref);
   {
     CriticalSectionGuard guard(g_caseStoreLock);
-    if ((r = GetCaseRecord(ref))) QueueRenameCase(ref, *r, title);
+    CaseRecord* r = GetCaseRecord(ref);
+    if (!r || UnchangedName(r->title, sizeof r->title, title)) return;
+    auto event = NewFieldChangeEvent(RENAME_CASE, ref, *r);
+    RenameCase(title, ref);
+    if (event) {
+      GbkCopyToField(event->text, sizeof event->text, "改名 case");
+      SetChangeEventName(event.get(), title);
+      QueueChangeEvent(std::move(event));
+    }
   }
   if (refresh) RefreshAssessmentsForChangedNode(ref);
 }

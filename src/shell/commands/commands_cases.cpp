@@ -16,6 +16,7 @@
 #include "board/cases/case_move.h"
 #include "board/panels/panel_stack.h"
 #include "board/panels/right_bar_links.h"
+#include "board/state/board_events.h"
 #include "board/state/board_hooks.h"
 #include "board/state/input_state.h"
 #include "board/state/shown_board.h"
@@ -113,10 +114,7 @@ void ToPhoto(CAutoMenu& menu, CCaseView& view) {
   else if (view.Form() == FORM_MAP) i = view.record->pictureSlot;
   if (i >= 0) {
     view.ShowImage(i, FORM_PHOTO);
-    if (auto event = NewCaseEvent(TO_PHOTO, view.ref, view.record->ownKey)) {
-      event->value = i;
-      QueueChangeEvent(std::move(event));
-    }
+    QueueCardFormEvent(CardFormEvent::kToPhoto, view, i);
     SaveChangedRecordLocked(view.ref);
   }
   ShowCaseActionBar(menu.region);
@@ -239,8 +237,9 @@ void SetStatus(CAutoMenu& menu, int32_t status) {
     if (!r) return;
     r->status = static_cast<uint8_t>(status);
     r->statusChangeDate = TodayNumber();
+    auto event = NewFieldChangeEvent(CASE_STATUS, node, *r);
     SaveChangedRecordWithLockHeld(node);
-    if (auto event = NewCaseEvent(CASE_STATUS, node, r->ownKey)) {
+    if (event) {
       event->value = status;
       QueueChangeEvent(std::move(event));
     }
@@ -262,8 +261,9 @@ void ToggleAutoStatus(CAutoMenu& menu) {
     r->autoStatusDate = today;
     r->autoStatusTarget = menu.autoStatusRequest;
   }
+  auto event = NewFieldChangeEvent(AUTO_STATUS, node, *r);
   SaveChangedRecordWithLockHeld(node);
-  if (auto event = NewCaseEvent(AUTO_STATUS, node, r->ownKey)) {
+  if (event) {
     event->x = r->autoStatusTarget;
     event->y = r->autoStatusDate;
     QueueChangeEvent(std::move(event));
@@ -298,8 +298,9 @@ bool SetAttribute(CAutoMenu& menu, int32_t command) {
         default: return false;
       }
     }
+    auto event = NewFieldChangeEvent(CASE_ATTRIBUTES, node, *r);
     SaveChangedRecordWithLockHeld(node);
-    if (auto event = NewCaseEvent(CASE_ATTRIBUTES, node, r->ownKey)) {
+    if (event) {
       std::memcpy(event->name, &r->nodeType, 16);
       QueueChangeEvent(std::move(event));
     }

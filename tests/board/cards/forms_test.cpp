@@ -107,6 +107,10 @@ TEST_F(FormsTest, OnlyARealFormChangeIsSentAndSaved) {
   view->SwitchToNote();
   ASSERT_EQ(OutgoingChangeCount(), 1);
   EXPECT_EQ(g_outgoingChanges.Head()->event.code, TO_NOTE);
+  // The change carries the form's stamp, which the file holds too.
+  const uint64_t toNote = ChangeEventFieldStamp(g_outgoingChanges.Head()->event);
+  EXPECT_NE(toNote, 0u);
+  EXPECT_EQ(StoredRecord(slot_).fieldStamps[kStampedForm], toNote);
   PopChangeEvent();
   EXPECT_EQ(view->ConvertToMap(3), kCaseViewOk);
   EXPECT_EQ(+r->form, FORM_MAP);
@@ -115,6 +119,8 @@ TEST_F(FormsTest, OnlyARealFormChangeIsSentAndSaved) {
   const ChangeEvent& e = g_outgoingChanges.Head()->event;
   EXPECT_EQ(e.code, TO_MAP);
   EXPECT_EQ(e.value, 3);
+  EXPECT_GT(ChangeEventFieldStamp(e), toNote);
+  EXPECT_EQ(StoredRecord(slot_).fieldStamps[kStampedForm], ChangeEventFieldStamp(e));
   EXPECT_EQ(e.where.slot, slot_);
   EXPECT_TRUE(SameKey(e.key, r->ownKey));
 }

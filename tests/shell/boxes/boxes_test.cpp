@@ -319,6 +319,8 @@ TEST_F(BoxesTest, RenameAppliesChangedTextsAndNumbers) {
   EXPECT_EQ(events[0].code, RENAME_CASE);
   EXPECT_STREQ(events[0].name, "abc");
   EXPECT_STREQ(events[0].text, "改名 case");
+  EXPECT_NE(ChangeEventFieldStamp(events[0]), 0u);
+  EXPECT_EQ(ChangeEventFieldStamp(events[0]), FileRecordOf(0).fieldStamps[kStampedTitle]);
 
   RecordOf(0).valueCount = 1;
   std::strcpy(RecordOf(0).valueNames[0], "金");

@@ -43,6 +43,7 @@ TEST_F(CommandsExecuteTest, StatusAndAttributesSaveAndTellPeersOnly) {
       {88, 0, 103, 2, 1, 2, CASE_ATTRIBUTES},
   };
   const ObjectKey key = RecordOf(1).ownKey;
+  uint64_t lastStamps[kStampedFieldCount] = {};
   for (int peers : {0, 2}) {
     g_peerCount = peers;
     CaseRecord& r = RecordOf(1);
@@ -60,6 +61,11 @@ TEST_F(CommandsExecuteTest, StatusAndAttributesSaveAndTellPeersOnly) {
       if (c.code == CASE_STATUS) {
         EXPECT_EQ(+saved.statusChangeDate, Today());
       }
+      // Each change moves its field's stamp on, in the file too, with or
+      // without peers.
+      const int32_t field = StampedFieldOfCode(c.code);
+      EXPECT_GT(saved.fieldStamps[field], lastStamps[field]);
+      lastStamps[field] = saved.fieldStamps[field];
       const std::vector<ChangeEvent> events = TakeEvents();
       if (peers == 0) {
         EXPECT_TRUE(events.empty());
@@ -70,6 +76,7 @@ TEST_F(CommandsExecuteTest, StatusAndAttributesSaveAndTellPeersOnly) {
       EXPECT_EQ(e.code, c.code);
       EXPECT_EQ(+e.where.slot, 1);
       EXPECT_EQ(std::memcmp(&e.key, &key, sizeof key), 0);
+      EXPECT_EQ(ChangeEventFieldStamp(e), saved.fieldStamps[field]);
       if (c.code == CASE_STATUS) {
         EXPECT_EQ(e.value, c.status);
       } else {
