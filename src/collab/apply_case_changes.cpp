@@ -151,15 +151,7 @@ ApplyResult DeleteValue(const ChangeEvent& event, const NodeRef& ref) {
   if (v < 0 || v >= count) return kApplyDone;  // no such value: nothing changes
   {
     CriticalSectionGuard guard(g_caseStoreLock);
-    const size_t later = static_cast<size_t>(count - 1 - v);
-    std::memmove(record->valueNames[v], record->valueNames[v + 1], later * sizeof record->valueNames[0]);
-    std::memmove(&record->values[v], &record->values[v + 1], later * sizeof record->values[0]);
-    std::memmove(&record->overlayValues[v], &record->overlayValues[v + 1],
-                 later * sizeof record->overlayValues[0]);
-    std::memset(record->valueNames[count - 1], 0, sizeof record->valueNames[0]);
-    record->values[count - 1] = 0;
-    std::memset(&record->overlayValues[count - 1], 0, sizeof record->overlayValues[0]);
-    record->valueCount = static_cast<uint16_t>(count - 1);
+    RemoveNamedValue(*record, v);
   }
   RefreshValuePages();
   RefreshAssessments(ref);

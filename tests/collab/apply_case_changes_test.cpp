@@ -161,6 +161,55 @@ TEST_P(ApplyCaseCodes, LandsOnTheKeyedCaseOnlyAndIsSaved) {
 INSTANTIATE_TEST_SUITE_P(ShownFrameAndKey, ApplyCaseCodes,
                          ::testing::Combine(::testing::Values(0, 1), ::testing::Bool()));
 
+// A peer turns a case into a photo or a map: the case on a board that is
+// not shown ends with the record a shown card's case ends with (form,
+// picture slot and zoom), so that the copies agree whichever board each
+// shows; a slot without an image, or a title turned into a map, changes
+// neither.
+TEST_F(ApplyTest, APictureFormLeavesTheSameRecordOnShownAndHiddenBoards) {
+  Show(0, 0);
+  const std::string first = MakeImage("first.png", 8, 6, 0xFF336699);
+  const std::string second = MakeImage("second.png", 6, 8, 0xFF993366);
+  struct Picture {
+    const char* name;
+    uint16_t form;
+    uint32_t code;
+    int32_t slot;
+    bool changes;
+  };
+  const Picture pictures[] = {
+      {"note to a photo of another image", FORM_NOTE, TO_PHOTO, 1, true},
+      {"note to a map of another image", FORM_NOTE, TO_MAP, 1, true},
+      {"photo to a map of its image", FORM_PHOTO, TO_MAP, 0, true},
+      {"note to a photo of a slot without an image", FORM_NOTE, TO_PHOTO, 2, false},
+      {"title to a map", FORM_TITLE, TO_MAP, 1, false},
+  };
+  for (const Picture& p : pictures) {
+    SCOPED_TRACE(p.name);
+    std::vector<CaseRecord*> records;
+    for (const NodeRef& ref : {Add("看得见", 0, 0), Add("看不见", 0, 1)}) {
+      CaseRecord* r = GetCaseRecord(ref);
+      SetImageSlot(r, 0, first);
+      SetImageSlot(r, 1, second);
+      r->form = p.form;
+      r->pictureSlot = 0;
+      r->pictureZoom = 140;
+      Store(ref.slot, ref.board, ref.frame);
+      if (CCaseView* card = ShownCardOf(ref)) card->LayoutFromRecord();
+      const std::vector<char> before = Snapshot(ref);
+      IncomingChange change = Event(p.code, ref);
+      change.event.value = p.slot;
+      ApplyChange(change);
+      if (!p.changes) EXPECT_EQ(Snapshot(ref), before);
+      records.push_back(r);
+    }
+    EXPECT_EQ(records[0]->form, records[1]->form);
+    EXPECT_EQ(records[0]->pictureSlot, records[1]->pictureSlot);
+    EXPECT_EQ(records[0]->pictureZoom, records[1]->pictureZoom);
+    if (p.changes) EXPECT_EQ(records[1]->pictureSlot, p.slot);
+  }
+}
+
 std::vector<color_t> PagePixels(const CCaseView& card) {
   const IMAGE& page = *card.pageImage;
   return {page.pixels(), page.pixels() + static_cast<size_t>(page.width()) * page.height()};

@@ -109,6 +109,11 @@ struct CaseViewRect {
 // Results of the card operations that report one.
 enum CaseViewResult : int32_t { kCaseViewOk = 0, kCaseViewRefused = -1 };
 
+// What showing image `slot` as the picture does to the record alone, shown
+// card or not: a slot other than the picture's starts at zoom 100, as does
+// an unset zoom. False, with nothing changed, when the slot holds no image.
+bool ChoosePictureSlot(CaseRecord& record, int32_t slot);
+
 class CCaseView {
  public:
   CCaseView(uint8_t previewFlag, int32_t x, int32_t y, const NodeRef& ref);

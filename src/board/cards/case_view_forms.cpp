@@ -59,17 +59,23 @@ void SaveUnderLock(CCaseView& view) {
 
 }  // namespace
 
+bool ChoosePictureSlot(CaseRecord& record, int32_t slot) {
+  if (!IsImageSlot(record, slot)) return false;
+  if (slot != record.pictureSlot) {
+    record.pictureZoom = 100;
+    record.pictureSlot = static_cast<uint8_t>(slot);
+  } else if (record.pictureZoom == 0) {
+    record.pictureZoom = 100;
+  }
+  return true;
+}
+
 int32_t CCaseView::ShowImage(int32_t slot, int32_t form) {
   // The slot byte comes from files and peers: only an image item is shown.
   if (!IsImageSlot(*record, slot)) return kCaseViewRefused;
 
   // 1.
-  if (slot != record->pictureSlot) {
-    record->pictureZoom = 100;
-    record->pictureSlot = static_cast<uint8_t>(slot);
-  } else if (record->pictureZoom == 0) {
-    record->pictureZoom = 100;
-  }
+  ChoosePictureSlot(*record, slot);
   // 2.
   MakeZoomedImage(record->pictureZoom, slot);
   const CaseContentSlot& item = record->contents[slot];

@@ -64,10 +64,14 @@ StoredChangeResult SetCasePhotoForm(int32_t slot, const NodeRef& ref) {
   CriticalSectionGuard guard(g_caseStoreLock);
   CaseRecord* record = GetCaseRecord(ref);
   if (!record) return kStoredChangeRefused;
-  if (CCaseView* card = CardFor(ref, record))
-    card->ShowImage(slot, FORM_PHOTO);
-  else
+  // A case on a board that is not shown takes the same picture as a shown
+  // card would, so that its copies agree once it is shown.
+  if (CCaseView* card = CardFor(ref, record)) {
+    if (card->ShowImage(slot, FORM_PHOTO) != kCaseViewOk) return kStoredChangeRefused;
+  } else {
+    if (!ChoosePictureSlot(*record, slot)) return kStoredChangeRefused;
     record->form = FORM_PHOTO;
+  }
   SaveChangedRecordWithLockHeld(ref);
   return kStoredChangeOk;
 }
@@ -77,12 +81,17 @@ StoredChangeResult SetCaseMapForm(int32_t slot, const NodeRef& ref) {
   CriticalSectionGuard guard(g_caseStoreLock);
   CaseRecord* record = GetCaseRecord(ref);
   if (!record) return kStoredChangeRefused;
-  if (CCaseView* card = CardFor(ref, record)) {
-    if (card->Form() == FORM_NOTE || card->Form() == FORM_PHOTO) {
-      card->ShowImage(slot, FORM_MAP);
-      RebuildMarkerBoxes(*card);
-    }
+  // Only a note or a photo becomes a map, shown or not (see above). A card
+  // shown as a title while the board is zoomed out shows its new form when
+  // the zoom comes back.
+  const int32_t form = record->form & 3;
+  if (form != FORM_NOTE && form != FORM_PHOTO) return kStoredChangeOk;
+  CCaseView* card = CardFor(ref, record);
+  if (card && card->savedForm < 0) {
+    if (card->ShowImage(slot, FORM_MAP) != kCaseViewOk) return kStoredChangeRefused;
+    RebuildMarkerBoxes(*card);
   } else {
+    if (!ChoosePictureSlot(*record, slot)) return kStoredChangeRefused;
     record->form = FORM_MAP;
   }
   SaveChangedRecordWithLockHeld(ref);
@@ -153,4 +162,18 @@ StoredChangeResult SetCaseStatus(int32_t status, const NodeRef& ref) {
   record->status = static_cast<uint8_t>(status);
   SaveChangedRecordWithLockHeld(ref);
   return kStoredChangeOk;
+}
+
+void RemoveNamedValue(CaseRecord& record, int32_t index) {
+  const int32_t count = CapAt<int32_t>(record.valueCount, kNamedValues);
+  if (index < 0 || index >= count) return;
+  const size_t later = static_cast<size_t>(count - 1 - index);
+  std::memmove(record.valueNames[index], record.valueNames[index + 1], later * sizeof record.valueNames[0]);
+  std::memmove(&record.values[index], &record.values[index + 1], later * sizeof record.values[0]);
+  std::memmove(&record.overlayValues[index], &record.overlayValues[index + 1],
+               later * sizeof record.overlayValues[0]);
+  std::memset(record.valueNames[count - 1], 0, sizeof record.valueNames[0]);
+  record.values[count - 1] = 0;
+  std::memset(&record.overlayValues[count - 1], 0, sizeof record.overlayValues[0]);
+  record.valueCount = static_cast<uint16_t>(count - 1);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "storage/case_record.h"
 #include "storage/node_ref.h"
 
 enum StoredChangeResult : int32_t {
@@ -17,11 +18,12 @@ enum StoredChangeResult : int32_t {
 
 StoredChangeResult SetCaseNoteForm(const NodeRef& ref);
 StoredChangeResult SetCaseTitleForm(const NodeRef& ref);
-// A shown card shows image `slot` as a photo; elsewhere only the form
-// changes (the stored picture slot stays).
+// The case shows image `slot` as a photo: a shown card at once, elsewhere
+// the record alone (ChoosePictureSlot), so that every copy holds the same
+// picture. Refused, with nothing changed, when the slot holds no image.
 StoredChangeResult SetCasePhotoForm(int32_t slot, const NodeRef& ref);
-// A note or photo card becomes a map of image `slot`; a title or map card
-// stays as it is. Elsewhere only the form changes.
+// A note or photo case becomes a map of image `slot` in the same way; a
+// title or map case stays as it is.
 StoredChangeResult SetCaseMapForm(int32_t slot, const NodeRef& ref);
 // One zoom step of 5 (negative direction: smaller) within 10..250; at a
 // bound nothing changes and nothing is saved.
@@ -33,3 +35,8 @@ StoredChangeResult AddMapMarker(int32_t x, int32_t y, const NodeRef& ref);
 StoredChangeResult RenameCase(std::string_view title, const NodeRef& ref);
 // Status 0..3 only.
 StoredChangeResult SetCaseStatus(int32_t status, const NodeRef& ref);
+
+// Removes named value `index` (below the record's count) from the record:
+// the later values move up one, the freed last entry is cleared and the
+// count drops by one. The caller holds g_caseStoreLock and saves.
+void RemoveNamedValue(CaseRecord& record, int32_t index);

@@ -14,6 +14,7 @@
 #include "board/cases/card_saves.h"
 #include "board/cases/case_lifecycle.h"
 #include "board/cases/case_move.h"
+#include "board/cases/stored_case_changes.h"
 #include "board/panels/panel_stack.h"
 #include "board/panels/right_bar_links.h"
 #include "board/state/board_events.h"
@@ -358,16 +359,7 @@ void DeleteValue(CAutoMenu& menu) {
     CriticalSectionGuard guard(g_caseStoreLock);
     CaseRecord* r = GetCaseRecord(node);
     if (!ValueLineOk(r, line)) return;
-    const int n = std::min<int>(r->valueCount, kNamedValues);
-    for (int i = line; i + 1 < n; ++i) {
-      std::memcpy(r->valueNames[i], r->valueNames[i + 1], sizeof r->valueNames[i]);
-      r->values[i] = r->values[i + 1];
-      r->overlayValues[i] = r->overlayValues[i + 1];
-    }
-    std::memset(r->valueNames[n - 1], 0, sizeof r->valueNames[n - 1]);
-    r->values[n - 1] = 0;
-    r->overlayValues[n - 1] = {};
-    r->valueCount = static_cast<uint16_t>(n - 1);
+    RemoveNamedValue(*r, line);
     SaveChangedRecordWithLockHeld(node);
     if (auto event = NewCaseEvent(DELETE_VALUE, node, r->ownKey)) {
       event->value = line;

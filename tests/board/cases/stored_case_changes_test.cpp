@@ -64,9 +64,16 @@ TEST_F(StoredChangesTest, TitleAndStatusOnAStoredCaseOfAnotherFrame) {
   EXPECT_EQ(StoredRecord(c, 0, 1).status, STATUS_SERIOUS);
   EXPECT_EQ(SetCaseStatus(STATUS_GOOD, Ref(9, 0, 1)), kStoredChangeRefused);
 
-  // Forms elsewhere change only the record.
+  // Forms elsewhere change only the record, as a shown card's change would:
+  // a map of an image takes it as the picture; a slot without one changes
+  // nothing.
+  EXPECT_EQ(SetCaseMapForm(2, Ref(c, 0, 1)), kStoredChangeRefused);
+  EXPECT_EQ(StoredRecord(c, 0, 1).form, FORM_NOTE);
+  SetImageSlot(r, 3, MakeImage("img/b.png", 40, 30, 0xFF2040A0));
   ASSERT_EQ(SetCaseMapForm(3, Ref(c, 0, 1)), kStoredChangeOk);
   EXPECT_EQ(StoredRecord(c, 0, 1).form, FORM_MAP);
+  EXPECT_EQ(StoredRecord(c, 0, 1).pictureSlot, 3);
+  EXPECT_EQ(StoredRecord(c, 0, 1).pictureZoom, 100);
   ASSERT_EQ(SetCaseTitleForm(Ref(c, 0, 1)), kStoredChangeOk);
   EXPECT_EQ(StoredRecord(c, 0, 1).form, FORM_TITLE);
   EXPECT_EQ(SetCasePhotoForm(100, Ref(c, 0, 1)), kStoredChangeRefused);
