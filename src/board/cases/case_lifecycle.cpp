@@ -157,7 +157,7 @@ CaseLifecycleResult DeleteShownCase(int32_t slot, int32_t frame, int32_t board) 
   RestoreFocus();
   ShowCaseActionBar(g_caseViewOrder[0] + 100);
   RebindBoardTimeline(frame, board);
-  TimelineSelectCase(NodeRef{kNodeCase, frame, board, g_caseViewOrder[0]});
+  TimelineRebuildAround(NodeRef{kNodeCase, frame, board, g_caseViewOrder[0]});
 
   RepairLinksOfBoard(frame, board);
   for (int32_t i = 0; i < g_caseViewCount; ++i)
@@ -177,7 +177,7 @@ CaseLifecycleResult DeleteCase(const NodeRef& ref) {
     RebindBoardTimeline(ref.frame, ref.board);
     ForgetDeletedCase(key, ref);
     if (g_caseViewCount > 0)
-      TimelineSelectCase(ShownCaseRef(g_caseViewOrder[0]));
+      TimelineRebuildAround(ShownCaseRef(g_caseViewOrder[0]));
     else
       TimelineRefresh();
   }

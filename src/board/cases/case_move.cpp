@@ -21,6 +21,7 @@
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
 #include "storage/frame_board.h"
+#include "storage/timeline.h"
 
 CaseMoveRecord g_cutCase{};
 
@@ -38,6 +39,16 @@ bool SoundBoardRef(const NodeRef& ref) {
 
 
 void RepairSourceBoard(const NodeRef& source) { RepairLinksOfBoard(source.frame, source.board); }
+
+// A timeline binding names its case by place: the moved case and the source
+// board's later cases, which moved down a slot, are bound again where they
+// now lie, before the timeline looks for the case of a focused card.
+void RebindMovedCases(const NodeRef& source, const NodeRef& moved) {
+  if (const BoardRecord* board = GetBoardRecord(source.frame, source.board))
+    for (int32_t i = 0; i < BoardCaseCount(*board); ++i)
+      BindCaseToTimeline(NodeRef{kNodeCase, source.frame, source.board, i});
+  BindCaseToTimeline(moved);
+}
 
 }  // namespace
 
@@ -87,6 +98,7 @@ CaseMoveResult PasteCutCase() {
     moved.slot = AppendCaseWithLockHeld(frame, board, move.key, std::move(taken.loaded));
     if (moved.slot < 0) return kMoveTargetFull;
     SaveChangedRecordWithLockHeld(moved);
+    RebindMovedCases(move.source, moved);
     const int32_t s = moved.slot;
     g_caseViewOrder[s] = s;
     g_caseViewCount = s + 1;
@@ -128,6 +140,7 @@ CaseMoveResult MoveCaseFromPeer(const CaseMoveRecord& move, int32_t x, int32_t y
                       AppendCaseWithLockHeld(frame, board, move.key, std::move(taken.loaded))};
   if (moved.slot < 0) return kMoveTargetFull;
   SaveChangedRecordWithLockHeld(moved);
+  RebindMovedCases(move.source, moved);
   RepairLinkTargets(moved);
 
   if (shown) {

@@ -416,3 +416,9 @@ void TimelineSelectCase(const NodeRef& ref) {
 void TimelineRefresh() {
   if (g_timelinePanel) g_timelinePanel->Refresh();
 }
+
+void TimelineRebuildAround(const NodeRef& ref) {
+  if (!g_timelinePanel) return;
+  g_timelinePanel->Refresh();
+  g_timelinePanel->SelectCase(ref.kind, ref.frame, ref.board, ref.slot);
+}

@@ -90,3 +90,7 @@ void BuildTimelineLinkCurves();
 // The timeline, when it exists, selects the case / rebuilds itself.
 void TimelineSelectCase(const NodeRef& ref);
 void TimelineRefresh();
+// After a case is deleted: the list is built again around the case even
+// when it is the one already selected, since the list still holds the
+// deleted case and the places of the cases after it.
+void TimelineRebuildAround(const NodeRef& ref);

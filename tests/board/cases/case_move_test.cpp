@@ -6,6 +6,7 @@
 #include "board/cases/case_lifecycle.h"
 #include "board/cases/case_links.h"
 #include "board/panels/panel_stack.h"
+#include "board/panels/timeline_panel.h"
 #include "board_fixture.h"
 
 namespace {
@@ -153,6 +154,49 @@ TEST_F(CaseMoveTest, PeerMoveFromTheShownBoardRebuildsItsCards) {
   EXPECT_EQ(MoveCaseFromPeer(bad, 0, 0), kMoveNothing);
   EXPECT_EQ(StoredBoard(0).caseCount, 2u);
   EXPECT_EQ(StoredBoard(1).caseCount, 1u);
+}
+
+// The timeline finds a case by its place: after a paste and after a peer's
+// move every case of both boards is found where it now lies, and the pasted
+// card, on top, is the timeline's selected entry.
+TEST_F(CaseMoveTest, TheTimelineFollowsMovedCasesToTheirNewPlaces) {
+  MakeWorkspace(2, 2);
+  g_currentFrame = 1;
+  g_boardOfFrame[1] = 1;
+  for (const char* t : {"甲", "乙", "丙"}) AddCase(t, 0, kKindCaseObject, 1);
+  AddCase("靶", 1, kKindCaseObject, 1);
+  for (int board : {0, 1})
+    for (uint32_t i = 0; i < GetBoardRecord(1, board)->caseCount; ++i)
+      ASSERT_EQ(BindNewCaseToTimeline(Ref(static_cast<int>(i), board)), kTimelineOk);
+  ASSERT_EQ(LoadBoardViews(1, Ref(0, 1)), kBoardViewsLoaded);
+  CTimelinePanel panel;
+  g_timelinePanel = &panel;
+  const auto everyCaseFoundInPlace = [] {
+    for (int board : {0, 1}) {
+      for (uint32_t i = 0; i < GetBoardRecord(1, board)->caseCount; ++i) {
+        const ObjectKey key = Record(static_cast<int>(i), board, 1)->ownKey;
+        const int entry = FindTimelineEntry(&key);
+        ASSERT_GE(entry, 0);
+        const TimelineBinding& bound = GetTimelineBindings(key.year, key.month)->slots[entry];
+        EXPECT_EQ(bound.boundFlag, 0);
+        EXPECT_EQ(bound.ref.board, board) << bound.title;
+        EXPECT_EQ(bound.ref.slot, static_cast<int32_t>(i)) << bound.title;
+      }
+    }
+  };
+
+  g_cutCase = Remember(Ref(0, 0));
+  ASSERT_EQ(PasteCutCase(), kMoveOk);
+  everyCaseFoundInPlace();
+  ASSERT_GE(panel.selectedEntry, 0);
+  EXPECT_STREQ(panel.entries[panel.selectedEntry].title, "甲");
+  EXPECT_EQ(panel.entryX[panel.selectedEntry] + panel.scroll, panel.width / 2);
+
+  CaseMoveRecord back = Remember(Ref(0, 0));  // 乙, now first on board 0
+  back.target = Ref(0, 1);
+  ASSERT_EQ(MoveCaseFromPeer(back, 10, 10), kMoveOk);
+  everyCaseFoundInPlace();
+  g_timelinePanel = nullptr;
 }
 
 }  // namespace

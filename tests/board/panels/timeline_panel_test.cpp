@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "board/cases/case_lifecycle.h"
 #include "board/panels/timeline_panel.h"
 #include "board/state/board_views.h"
 #include "panels_fixture.h"
@@ -146,6 +147,47 @@ TEST_F(TimelinePanel, DrawsEntriesDayMarksAndCurves) {
     const uint32_t band = getpixel(700, 600 - 20, &empty);
     for (int x = 300; x < 500; x += 7) EXPECT_EQ(getpixel(x, 600 - 32, &empty), band) << x;
   }
+}
+
+// Deleting a case that is not the selected one still rebuilds the list: it
+// no longer shows the deleted case, every entry names the case at its place,
+// and drawing follows no pointer to the deleted record.
+TEST_F(TimelinePanel, DeletionsRebuildTheListAroundTheSameSelection) {
+  ManualClock clock;
+  MakeThreeDays(clock);
+  const int other = AddBoundCase("丁", 1);
+  AddBoundCase("戊", 1);
+  CTimelinePanel panel;
+  g_timelinePanel = &panel;
+  const int32_t front = g_caseViewOrder[0];
+  panel.SelectCase(0, 0, 0, front);
+  ASSERT_EQ(panel.entries.size(), 5u);
+  struct Deletion {
+    const char* title;
+    bool shown;
+  };
+  for (const Deletion& d : {Deletion{"乙", true}, Deletion{"丁", false}}) {
+    int slot = -1;
+    for (const TimelineBinding& e : panel.entries)
+      if (std::string(e.title) == d.title) slot = e.ref.slot;
+    ASSERT_GE(slot, 0);
+    if (d.shown) {
+      ASSERT_NE(slot, front);
+      ASSERT_EQ(DeleteShownCase(slot, 0, 0), kLifecycleOk);
+    } else {
+      ASSERT_EQ(DeleteCase(Ref(other, 1)), kLifecycleOk);
+    }
+    for (const TimelineBinding& e : panel.entries) {
+      EXPECT_STRNE(e.title, d.title);
+      EXPECT_EQ(e.record, GetCaseRecord(e.ref)) << e.title;
+    }
+    ASSERT_GE(panel.selectedEntry, 0);
+    EXPECT_EQ(panel.entries[panel.selectedEntry].record, GetCaseRecord(Ref(g_caseViewOrder[0])));
+    IMAGE frame(800, 640);
+    panel.Draw(&frame);
+  }
+  EXPECT_EQ(panel.entries.size(), 3u);
+  g_timelinePanel = nullptr;
 }
 
 }  // namespace
