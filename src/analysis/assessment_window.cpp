@@ -317,31 +317,24 @@ bool AssessmentHoveredCase(int32_t region, NodeRef* out) {
 
 namespace {
 
-void ShowForCommand(CAssessmentWindow& w) {
-  OpenPanelInFront(w.traits.panelId);
-  w.open = 1;
+// A window already open is only re-targeted; a closed one is shown in front
+// first.
+template <class... Target>
+void OpenFromCommand(CAssessmentWindow* w, const Target&... target) {
+  if (!w) return;
+  if (!w->open) {
+    OpenPanelInFront(w->traits.panelId);
+    w->open = 1;
+  }
+  w->Open(target...);
 }
 
 }  // namespace
 
-void OpenCaseAssessmentFromCommand(const NodeRef& root) {
-  if (!g_caseAssessment) return;
-  if (g_caseAssessment->open) {
-    OpenCaseAssessment(root);
-    return;
-  }
-  ShowForCommand(*g_caseAssessment);
-  g_caseAssessment->Open(root);
-}
+void OpenCaseAssessmentFromCommand(const NodeRef& root) { OpenFromCommand(g_caseAssessment, root); }
 
 void OpenProblemAssessmentFromCommand(int32_t kind, int32_t index) {
-  if (!g_problemAssessment) return;
-  if (g_problemAssessment->open) {
-    OpenProblemAssessment(kind, index);
-    return;
-  }
-  ShowForCommand(*g_problemAssessment);
-  g_problemAssessment->Open(kind, index);
+  OpenFromCommand(g_problemAssessment, kind, index);
 }
 
 void RemarkAssessments() {

@@ -35,7 +35,7 @@
 #include "storage/entry_list.h"
 #include "storage/key_root.h"
 #include "storage/new_object_file.h"
-#include "storage/problem_store.h"
+#include "storage/problem_store.h"  // the name rule both lists share: kProblemNameMax, CopyListedName
 #include "storage/store_file.h"
 #include "storage/utilities.h"
 
