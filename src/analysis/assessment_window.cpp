@@ -9,6 +9,7 @@
 #include "board/panels/right_bar.h"
 #include "board/panels/timeline_panel.h"
 #include "board/state/view_state.h"
+#include "platform/gbk.h"
 #include "platform/resources.h"
 #include "platform/text.h"
 #include "storage/case_grid.h"
@@ -117,88 +118,99 @@ void CAssessmentWindow::Analyse(bool collected) {
   }
 }
 
+void CAssessmentWindow::Retitle(const std::string& text, int32_t k) {
+  title = text;
+  titleWidth = MeasureWidth(title.c_str(), 13, "微软雅黑") + 130;
+  BuildTitleBar();
+  kind = k;
+  currentTab = 0;
+  scrollX = scrollY = 0;
+}
+
+void CAssessmentWindow::Recompute() {
+  Reset();
+  Collect();
+  Analyse(true);
+}
+
 void CAssessmentWindow::Open(const NodeRef& at) {
   const CaseRecord* rec = GetCaseRecord(at);
   char text[220];
   std::snprintf(text, sizeof text, "评估 - %s", rec ? rec->title : "");
-  title = text;
-  titleWidth = MeasureWidth(title.c_str(), 13, "微软雅黑") + 130;
-  BuildTitleBar();
-  kind = 0;
-  currentTab = 0;
-  scrollX = scrollY = 0;
+  Retitle(text, 0);
   root = at;
   if (rec) assessedKey = rec->ownKey;
-  Reset();
-  Collect();
-  Analyse(true);
+  Recompute();
   Layout();
   PushHighlights(*this);
   PaintReport();
 }
 
 void CAssessmentWindow::Open(int32_t k, int32_t i) {
-  const bool known = k == 1 || k == 2;
-  if (known) {
-    char text[220];
-    if (k == 1) {
-      const ProblemRecord* p = GetProblemRecord(i);
-      std::snprintf(text, sizeof text, "问题评估 - %.40s", p ? p->name : "");
-      if (p) assessedKey = p->ownKey;
-    } else {
-      const BoardRecord* b = GetBoardRecord(0, i);
-      std::snprintf(text, sizeof text, "白板评估 - %.32s", b ? b->name : "");
-      if (b) assessedKey = b->ownKey;
-    }
-    title = text;
-    titleWidth = MeasureWidth(title.c_str(), 13, "微软雅黑") + 130;
-    BuildTitleBar();
-    kind = k;
-    currentTab = 0;
-    scrollX = scrollY = 0;
+  if (k == 1 || k == 2) {
+    std::string name;
+    AssessedEntry(k, i, &name, &assessedKey);
+    Retitle((k == 1 ? "问题评估 - " : "白板评估 - ") + name, k);
     index = i;
-    Reset();
-    Collect();
-    Analyse(true);
+    Recompute();
   }
   Layout();
   PushHighlights(*this);
   PaintReport();
 }
 
-bool CAssessmentWindow::FindAssessed() {
-  if (traits.caseWindow) {
-    const CaseRecord* rec = GetCaseRecord(root);
-    if (rec && SameObject(rec->ownKey, assessedKey)) return true;
-    for (int s = 0; s < kCaseSlots; ++s) {
-      const NodeRef at{0, root.frame, root.board, s};
-      rec = GetCaseRecord(at);
-      if (rec && SameObject(rec->ownKey, assessedKey)) {
-        root = at;
-        return true;
-      }
-    }
-    return false;
-  }
+bool AssessedEntry(int32_t kind, int32_t index, std::string* name, ObjectKey* key) {
+  const char* field = nullptr;
+  size_t size = 0;
+  const ObjectKey* own = nullptr;
   if (kind == 1) {
-    for (int p = -1; p < kProblemSlots; ++p) {
-      const int at = p < 0 ? index : p;
-      const ProblemRecord* rec = GetProblemRecord(at);
-      if (rec && SameObject(rec->ownKey, assessedKey)) {
-        index = at;
-        return true;
-      }
-    }
-    return false;
+    if (const ProblemRecord* p = GetProblemRecord(index)) field = p->name, size = sizeof p->name, own = &p->ownKey;
+  } else if (const BoardRecord* b = GetBoardRecord(0, index)) {
+    field = b->name, size = sizeof b->name, own = &b->ownKey;
   }
-  for (int b = -1; b < kBoardSlots; ++b) {
-    const int at = b < 0 ? index : b;
-    const BoardRecord* rec = GetBoardRecord(0, at);
-    if (rec && SameObject(rec->ownKey, assessedKey)) {
-      index = at;
+  if (!own) return false;
+  if (name) name->assign(FieldText(field, size));
+  if (key) *key = *own;
+  return true;
+}
+
+namespace {
+
+// The slot among `slots` whose object has key, trying *index first (a
+// deletion moves later objects down); keyOf(slot, &key) is false for an
+// empty slot.
+template <class KeyOf>
+bool FindKeyedSlot(const ObjectKey& key, int slots, int32_t* index, KeyOf keyOf) {
+  for (int s = -1; s < slots; ++s) {
+    const int at = s < 0 ? *index : s;
+    ObjectKey own{};
+    if (keyOf(at, &own) && SameObject(own, key)) {
+      *index = at;
       return true;
     }
   }
+  return false;
+}
+
+}  // namespace
+
+bool CAssessmentWindow::FindAssessed() {
+  if (traits.caseWindow) {
+    const NodeRef at = root;
+    int32_t slot = at.slot;
+    const auto caseKey = [&at](int s, ObjectKey* key) {
+      const CaseRecord* rec = GetCaseRecord(NodeRef{0, at.frame, at.board, s});
+      if (rec) *key = rec->ownKey;
+      return rec != nullptr;
+    };
+    if (!FindKeyedSlot(assessedKey, kCaseSlots, &slot, caseKey)) return false;
+    root = NodeRef{0, at.frame, at.board, slot};
+    return true;
+  }
+  const int32_t listKind = kind == 1 ? 1 : 2;
+  const auto entryKey = [listKind](int i, ObjectKey* key) { return AssessedEntry(listKind, i, nullptr, key); };
+  if (FindKeyedSlot(assessedKey, listKind == 1 ? kProblemSlots : kBoardSlots, &index, entryKey)) return true;
+  if (listKind == 1) return false;
   index = -1;  // a gone board: the empty report
   return true;
 }
@@ -208,9 +220,7 @@ void CAssessmentWindow::Refresh() {
     Close();
     return;
   }
-  Reset();
-  Collect();
-  Analyse(true);
+  Recompute();
   PushHighlights(*this);
   PaintReport();
 }
@@ -307,31 +317,24 @@ bool AssessmentHoveredCase(int32_t region, NodeRef* out) {
 
 namespace {
 
-void ShowForCommand(CAssessmentWindow& w) {
-  OpenPanelInFront(w.traits.panelId);
-  w.open = 1;
+// A window already open is only re-targeted; a closed one is shown in front
+// first.
+template <class... Target>
+void OpenFromCommand(CAssessmentWindow* w, const Target&... target) {
+  if (!w) return;
+  if (!w->open) {
+    OpenPanelInFront(w->traits.panelId);
+    w->open = 1;
+  }
+  w->Open(target...);
 }
 
 }  // namespace
 
-void OpenCaseAssessmentFromCommand(const NodeRef& root) {
-  if (!g_caseAssessment) return;
-  if (g_caseAssessment->open) {
-    OpenCaseAssessment(root);
-    return;
-  }
-  ShowForCommand(*g_caseAssessment);
-  g_caseAssessment->Open(root);
-}
+void OpenCaseAssessmentFromCommand(const NodeRef& root) { OpenFromCommand(g_caseAssessment, root); }
 
 void OpenProblemAssessmentFromCommand(int32_t kind, int32_t index) {
-  if (!g_problemAssessment) return;
-  if (g_problemAssessment->open) {
-    OpenProblemAssessment(kind, index);
-    return;
-  }
-  ShowForCommand(*g_problemAssessment);
-  g_problemAssessment->Open(kind, index);
+  OpenFromCommand(g_problemAssessment, kind, index);
 }
 
 void RemarkAssessments() {

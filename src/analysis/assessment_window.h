@@ -136,8 +136,17 @@ class CAssessmentWindow {
   void Analyse(bool collected);
   void Collect();
   void Reset();
+  // Reset, Collect, Analyse: the report again from what is stored now.
+  void Recompute();
+  // A new target of kind k under title text: first tab, scrolled home.
+  void Retitle(const std::string& text, int32_t k);
   bool FindAssessed();
 };
+
+// What the problem window assesses besides a case: the problem (kind 1) or
+// frame 0's board (kind 2) at index, its name and own key (either may be
+// null). False when there is none.
+bool AssessedEntry(int32_t kind, int32_t index, std::string* name, ObjectKey* key);
 
 // Timeline weights and explorer rings: cleared, then the key nodes of w
 // and of the other window when it is open (PushOtherHighlights: only the

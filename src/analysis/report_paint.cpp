@@ -437,10 +437,8 @@ std::string AssessedName(const CAssessmentWindow& w) {
   char name[200] = {};
   if (w.kind == 0 && w.traits.caseWindow) {
     std::snprintf(name, sizeof name, "%s", NodeTitle(w.root));
-  } else if (w.kind == 1 && GetProblemRecord(w.index)) {
-    std::snprintf(name, sizeof name, "%.40s", GetProblemRecord(w.index)->name);
-  } else if (w.kind == 2 && GetBoardRecord(0, w.index)) {
-    std::snprintf(name, sizeof name, "%.32s", GetBoardRecord(0, w.index)->name);
+  } else if (std::string listed; (w.kind == 1 || w.kind == 2) && AssessedEntry(w.kind, w.index, &listed, nullptr)) {
+    return listed;
   } else {
     const size_t dash = w.title.find(" - ");
     if (dash != std::string::npos) return w.title.substr(dash + 3);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "platform/coding.h"
@@ -171,6 +172,62 @@ TEST_F(ProblemSentryTest, CountsInProblemAndSentryFilesAreCut) {
   EXPECT_EQ(std::strlen(GetProblemRecord(0)->name), 39u);
   ASSERT_EQ(LoadSentries(), kSentryOk);
   EXPECT_EQ(+GetSentryRecord(0)->watchCount, 10);
+}
+
+// Both lists are kept by one store: the same steps on each, through their
+// own names.
+TEST_F(ProblemSentryTest, BothListsFillDeleteAndReloadAlike) {
+  struct List {
+    const char* what;
+    const char* root;
+    std::function<int32_t()> load;
+    std::function<int(const char*)> create;
+    std::function<int32_t(int)> remove;
+    std::function<const char*(int)> name;
+    std::function<uint32_t()> count;
+    std::function<ObjectKey(int)> key;
+    std::function<void()> clear;
+    int32_t ok, full, empty, badIndex;
+  };
+  const List lists[] = {
+      {"problems", "0\\problem\\root.problem", [] { return int32_t{LoadProblems()}; },
+       [](const char* n) { return CreateProblem(n); }, [](int i) { return int32_t{DeleteProblem(i)}; },
+       [](int i) { return GetProblemRecord(i) ? GetProblemRecord(i)->name : nullptr; },
+       [] { return g_problemTable.root.count; }, [](int i) { return g_problemTable.root.keys[i]; },
+       [] { ClearProblemTable(); }, kProblemOk, kProblemTableFull, kProblemTableEmpty, kProblemBadIndex},
+      {"sentries", "0\\sentry\\root.sentry", [] { return int32_t{LoadSentries()}; },
+       [](const char* n) { return CreateSentry(n, ObjectKey{}); },
+       [](int i) { return int32_t{DeleteSentry(i)}; },
+       [](int i) { return GetSentryRecord(i) ? GetSentryRecord(i)->name : nullptr; },
+       [] { return g_sentryTable.root.count; }, [](int i) { return g_sentryTable.root.keys[i]; },
+       [] { ClearSentryTable(); }, kSentryOk, kSentryTableFull, kSentryTableEmpty, kSentryBadIndex},
+  };
+  for (const List& list : lists) {
+    SCOPED_TRACE(list.what);
+    ASSERT_GE(list.load(), list.ok);
+    for (int i = 1; i < 80; ++i) ASSERT_EQ(list.create(std::to_string(i).c_str()), i);
+    EXPECT_EQ(list.create("81"), list.full);
+
+    // The middle one goes; the root file and the table close the gap alike.
+    const ObjectKey after = list.key(41);
+    ASSERT_EQ(list.remove(40), list.ok);
+    EXPECT_EQ(list.count(), 79u);
+    EXPECT_STREQ(list.name(40), "41");
+    EXPECT_EQ(list.name(79), nullptr);
+    EXPECT_EQ(list.remove(79), list.badIndex);
+    const std::string root = Contents(At(list.root));
+    EXPECT_EQ(coding::GetU32(reinterpret_cast<const uint8_t*>(root.data())), 79u);
+    EXPECT_EQ(std::memcmp(root.data() + 4 + 16 * 40, &after, 16), 0);
+    EXPECT_EQ(root.substr(4 + 16 * 79, 16), std::string(16, '\0'));
+
+    list.clear();
+    ASSERT_EQ(list.load(), list.ok);
+    EXPECT_EQ(list.count(), 79u);
+    EXPECT_STREQ(list.name(78), "79");
+    while (list.count() > 0) ASSERT_EQ(list.remove(0), list.ok);
+    EXPECT_EQ(list.remove(0), list.empty);
+    EXPECT_EQ(list.name(0), nullptr);
+  }
 }
 
 ObjectKey Date(int y, int m, int d) {

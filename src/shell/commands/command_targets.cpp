@@ -108,9 +108,10 @@ CRightBar* ShownBar() { return g_rightBar && g_rightBar->shown ? g_rightBar : nu
 
 int32_t ListRowTop(const CRightBar& bar, int32_t list, int32_t index) {
   switch (list) {
-    case 0: return bar.listTop() + 64 * (index - bar.problemScroll.firstRow);
+    case 0:
+    case 2:  // the problem and sentry tabs: the same rows, each list scrolled on its own
+      return bar.listTop() + 64 * (index - (list == 0 ? bar.problemScroll : bar.sentryScroll).firstRow);
     case 1: return bar.elementPanelTop() - 5 + 30 * index;
-    case 2: return bar.listTop() + 64 * (index - bar.sentryScroll.firstRow);
     default: return bar.elementPanelTop() + 30 * index;  // the watch list
   }
 }
