@@ -8,14 +8,14 @@
 // hidden. Execute (commands*.cpp) runs one command for the last built menu.
 //
 // Sections of the implementation:
-//   auto_menu.cpp          captions, construction, Close, the open-menu guard
-//   auto_menu_build.cpp    Build: the common steps, shared row groups, placement
-//   auto_menu_regions.cpp  FillRows: the rows of each region and panel
-//   auto_menu_card_rows.cpp FillCardRows: the rows of a card, by form and page
-//   auto_menu_fill.h       default commands of each menu
-//   auto_menu_draw.cpp     row images, background, Draw
-//   auto_menu_input.cpp    OnMouse, OnKey
-//   commands*.cpp          Execute
+//   auto_menu.cpp            captions, construction, Close, the open-menu guard
+//   auto_menu_build.cpp      Build: the common steps, shared row groups, placement
+//   auto_menu_regions.cpp    FillRows: the rows of each region and panel
+//   auto_menu_card_rows.cpp  FillCardRows: the rows of a card, by form and page
+//   auto_menu_fill.h         default commands of each menu
+//   auto_menu_draw.cpp       row images, background, Draw
+//   auto_menu_input.cpp      OnMouse, OnKey
+//   commands*.cpp            Execute
 //
 // Main thread only.
 #pragma once

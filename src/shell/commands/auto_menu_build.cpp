@@ -68,7 +68,8 @@ void CAutoMenu::AddCaseActionRows(bool withLink, bool withHand) {
 }
 
 // A case listed by a panel: its status, what can be done with it, and a
-// jump to its card (without the link where nothing starts a link drag).
+// jump to its card (the charts' bubbles and the explorer's nodes offer no
+// link).
 void CAutoMenu::AddNodeRows(bool withLink) {
   AddStatusRows();
   AddCaseActionRows(withLink, true);

@@ -217,7 +217,7 @@ TEST_F(PanelMenuTest, RowsOfWhatLiesUnderThePointer) {
   CaseRecord& rec = RecordOf(0);
   CRightBar& bar = *g_rightBar;
   CBoardManager& manager = *g_boardManager;
-  const auto rest = [&] {
+  const auto reset = [&] {
     bar.shown = 0;
     bar.hoverProblem = bar.hoverElement = bar.hoverSentry = bar.hoverWatch = -1;
     manager.shown = 0;
@@ -248,7 +248,7 @@ TEST_F(PanelMenuTest, RowsOfWhatLiesUnderThePointer) {
     int region, kind;
     std::function<void(At&)> set;
     const char* rows;
-    NodeRef node;  // kind -1: none expected
+    NodeRef node;  // kind -1: the menu acts on no case
   };
   const NodeRef none{-1, 0, 0, 0};
   const auto actionBar = [](At& at) {
@@ -402,7 +402,7 @@ TEST_F(PanelMenuTest, RowsOfWhatLiesUnderThePointer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    rest();
+    reset();
     At at;
     c.set(at);
     Menu().Build(c.region, at.x, at.y, c.kind);
@@ -416,7 +416,7 @@ TEST_F(PanelMenuTest, RowsOfWhatLiesUnderThePointer) {
       EXPECT_EQ(+Menu().targetNode.slot, +c.node.slot);
     }
   }
-  rest();
+  reset();
 }
 
 TEST_F(AutoMenuTest, MouseRowsBorderAndStayingOpen) {
