@@ -251,6 +251,26 @@ TEST_F(PanelMenuTest, RowsOfWhatLiesUnderThePointer) {
     NodeRef node;  // kind -1: the menu acts on no case
   };
   const NodeRef none{-1, 0, 0, 0};
+  // The right bar on a tab with one row under the pointer (none: no row),
+  // the watch list being the sentry's.
+  const auto onRightBar = [&bar, sentry](int tab, int32_t CRightBar::*row, int index) {
+    return [&bar, sentry, tab, row, index](At&) {
+      bar.shown = 1;
+      bar.tab = tab;
+      bar.activeSentry = sentry;
+      if (row) bar.*row = index;
+    };
+  };
+  // The board manager on a tab with a row under the pointer (-1 none); the
+  // previewed board is board 1.
+  const auto onManager = [&manager](int tab, int row) {
+    return [&manager, tab, row](At&) {
+      manager.shown = 1;
+      manager.tab = tab;
+      manager.previewBoard = 1;
+      manager.hoverRow = row;
+    };
+  };
   const auto actionBar = [](At& at) {
     FillCaseActionBar(CardRegion(1));
     at = {-319, -407};
@@ -283,55 +303,18 @@ TEST_F(PanelMenuTest, RowsOfWhatLiesUnderThePointer) {
          g_caseAssessment->report.hoveredNode = 0;
        },
        "31,28,29,30|52s,76d,110|57j", Ref(1)},
-      {"right bar, a sentry", RIGHT_BAR, -1,
-       [&](At&) {
-         bar.shown = 1;
-         bar.tab = TAB_SENTRIES;
-         bar.hoverSentry = sentry;
-       },
+      {"right bar, a sentry", RIGHT_BAR, -1, onRightBar(TAB_SENTRIES, &CRightBar::hoverSentry, sentry),
        "78n,81|51a|80r,79x", none},
-      {"right bar, a watched case", RIGHT_BAR, -1,
-       [&](At&) {
-         bar.shown = 1;
-         bar.tab = TAB_SENTRIES;
-         bar.activeSentry = sentry;
-         bar.hoverWatch = 0;
-       },
+      {"right bar, a watched case", RIGHT_BAR, -1, onRightBar(TAB_SENTRIES, &CRightBar::hoverWatch, 0),
        "31,28,29,30|50a|52s,76d|57j", Ref(2)},
-      {"right bar, sentry tab, no row", RIGHT_BAR, -1,
-       [&](At&) {
-         bar.shown = 1;
-         bar.tab = TAB_SENTRIES;
-       },
-       "78n", none},
-      {"right bar, an element", RIGHT_BAR, -1,
-       [&](At&) {
-         bar.shown = 1;
-         bar.tab = TAB_PROBLEMS;
-         bar.hoverElement = 0;
-       },
+      {"right bar, sentry tab, no row", RIGHT_BAR, -1, onRightBar(TAB_SENTRIES, nullptr, 0), "78n", none},
+      {"right bar, an element", RIGHT_BAR, -1, onRightBar(TAB_PROBLEMS, &CRightBar::hoverElement, 0),
        "|51a|52s|42r", none},
-      {"board manager, a case of the shown board", BOARD_MANAGER, -1,
-       [&](At&) {
-         manager.shown = 1;
-         manager.tab = TAB_CASES;
-         manager.hoverRow = 1;
-       },
+      {"board manager, a case of the shown board", BOARD_MANAGER, -1, onManager(TAB_CASES, 1),
        "31,28,29,30|50a|52s,76d,110|57j|2r,4x", Ref(1)},
-      {"board manager, shown board, no row", BOARD_MANAGER, -1,
-       [&](At&) {
-         manager.shown = 1;
-         manager.tab = TAB_CASES;
-       },
-       "3n", none},
-      {"board manager, a previewed case", BOARD_MANAGER, -1,
-       [&](At&) {
-         manager.shown = 1;
-         manager.tab = TAB_PREVIEW;
-         manager.previewBoard = 0;
-         manager.hoverRow = 2;
-       },
-       "31,28,29,30|50a|52s,76d,110|57j", Ref(2)},
+      {"board manager, shown board, no row", BOARD_MANAGER, -1, onManager(TAB_CASES, -1), "3n", none},
+      {"board manager, a case of the previewed board", BOARD_MANAGER, -1, onManager(TAB_PREVIEW, 2),
+       "31,28,29,30|50a|52s,76d,110|57j", NodeRef{0, 0, 1, 2}},
       {"search hit", SEARCH, -1,
        [](At&) {
          g_searchPanel->visible = 1;
@@ -412,6 +395,7 @@ TEST_F(PanelMenuTest, RowsOfWhatLiesUnderThePointer) {
       EXPECT_EQ(Menu().region, CardRegion(1));
     }
     if (c.node.kind >= 0) {
+      EXPECT_EQ(+Menu().targetNode.frame, +c.node.frame);
       EXPECT_EQ(+Menu().targetNode.board, +c.node.board);
       EXPECT_EQ(+Menu().targetNode.slot, +c.node.slot);
     }
