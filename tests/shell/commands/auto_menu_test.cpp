@@ -271,6 +271,16 @@ TEST_F(PanelMenuTest, RowsOfWhatLiesUnderThePointer) {
       manager.hoverRow = row;
     };
   };
+  // The note showing a page with the pointer on one of its lines; the
+  // note links to case 2.
+  const auto onNoteLine = [&note, &rec](uint8_t page, int list, int line) {
+    return [&note, &rec, page, list, line](At&) {
+      rec.page = page;
+      note.links.count = 1;
+      note.links.targets[0] = Ref(2);
+      note.selectedRow[list] = line;
+    };
+  };
   const auto actionBar = [](At& at) {
     FillCaseActionBar(CardRegion(1));
     at = {-319, -407};
@@ -350,32 +360,12 @@ TEST_F(PanelMenuTest, RowsOfWhatLiesUnderThePointer) {
          rec.lockedBottom = 0xFF;
        },
        "31,28,29,30|26,12,18,17|13y,32|19,20,25|2r", Ref(0)},
-      {"note, a type line", CardRegion(0), -1,
-       [&](At&) {
-         rec.page = kPageProperties;
-         note.selectedRow[0] = 0;
-       },
-       "65|66,67,68,82", Ref(0)},
-      {"note, a cognition line", CardRegion(0), -1,
-       [&](At&) {
-         rec.page = kPageProperties;
-         note.selectedRow[0] = 3;
-       },
-       "86,87,88", Ref(0)},
-      {"note, a link line", CardRegion(0), -1,
-       [&](At&) {
-         rec.page = kPageLinks;
-         note.links.count = 1;
-         note.links.targets[0] = Ref(2);
-         note.selectedRow[1] = 0;
-       },
+      {"note, a type line", CardRegion(0), -1, onNoteLine(kPageProperties, 0, 0), "65|66,67,68,82", Ref(0)},
+      {"note, a cognition line", CardRegion(0), -1, onNoteLine(kPageProperties, 0, 3), "86,87,88", Ref(0)},
+      {"note, a link line", CardRegion(0), -1, onNoteLine(kPageLinks, 1, 0),
        "31,28,29,30|74,75|50a|52s,76d,110|57j", Ref(2)},
-      {"note, a value line", CardRegion(0), -1,
-       [&](At&) {
-         rec.page = kPageValues;
-         note.selectedRow[2] = 0;
-       },
-       "95m,96k,91c|92,93|89n|90r,94x", Ref(0)},
+      {"note, a value line", CardRegion(0), -1, onNoteLine(kPageValues, 2, 0), "95m,96k,91c|92,93|89n|90r,94x",
+       Ref(0)},
       {"note, the values page off its lines", CardRegion(0), -1,
        [&](At& at) {
          rec.page = kPageValues;
