@@ -8,11 +8,14 @@
 // hidden. Execute (commands*.cpp) runs one command for the last built menu.
 //
 // Sections of the implementation:
-//   auto_menu.cpp          captions, construction, Close, the open-menu guard
-//   auto_menu_build.cpp    Build: rows per region, defaults, placement
-//   auto_menu_draw.cpp     row images, background, Draw
-//   auto_menu_input.cpp    OnMouse, OnKey
-//   commands*.cpp          Execute
+//   auto_menu.cpp            captions, construction, Close, the open-menu guard
+//   auto_menu_build.cpp      Build: the common steps, shared row groups, placement
+//   auto_menu_regions.cpp    FillRows: the rows of each region and panel
+//   auto_menu_card_rows.cpp  FillCardRows: the rows of a card, by form and page
+//   auto_menu_fill.h         default commands of each menu
+//   auto_menu_draw.cpp       row images, background, Draw
+//   auto_menu_input.cpp      OnMouse, OnKey
+//   commands*.cpp            Execute
 //
 // Main thread only.
 #pragma once
@@ -23,6 +26,10 @@
 #include "platform/image.h"
 #include "storage/node_ref.h"
 #include "storage/object_key.h"
+
+class CCaseView;
+struct CaseRecord;
+struct RightBarSelection;
 
 inline constexpr int kCommandCount = 113;
 inline constexpr int kCaptionSize = 64;
@@ -211,11 +218,38 @@ class CAutoMenu {
   // The rows that set one property of a case.
   enum class CaseProperty : uint8_t { kType, kImportance, kDifficulty, kCognition };
   void AddPropertyRows(CaseProperty property);
+  void AddCaseActionRows(bool withLink, bool withHand);
   void AddNodeRows(bool withLink = true);
+  void AddPictureRows(const CaseRecord& rec, int32_t toOtherPicture);
   void PlaceRows();
   void SetNode(const NodeRef& node, bool contextToo = true);
+  // Each fill appends the rows of one menu and returns its default command
+  // for the kind; *shown := false where the region has no menu.
   int32_t FillRows(int32_t region, int32_t x, int32_t y, int32_t kind, bool* shown);
+  int32_t FillToolBarRows(int32_t x, int32_t y, int32_t kind, bool* shown);
+  int32_t FillProblemLabelRows(int32_t problem, int32_t kind);
+  int32_t FillAssistantRows(int32_t x, int32_t y);
+  int32_t FillAssessmentRows(int32_t region, int32_t kind, bool* shown);
+  int32_t FillListHitRows(int32_t region, int32_t kind, bool* shown);
+  int32_t FillTopBarRows(int32_t x, int32_t y, bool* shown);
+  void FillEmptyBoardRows();
+  int32_t FillExplorerRows(int32_t kind);
+  int32_t FillRightBarRows(int32_t kind, bool* shown);
+  void FillSentryTabRows(const RightBarSelection& sel);
+  int32_t FillProblemTabRows(const RightBarSelection& sel, int32_t kind);
+  int32_t FillBoardManagerRows(int32_t kind, bool* shown);
+  int32_t FillBoardListRows(int32_t kind);
+  int32_t FillManagerCaseRows(int32_t kind);
   int32_t FillCardRows(int32_t slot, int32_t x, int32_t y, int32_t kind);
+  void FillTitleCardRows(const CaseRecord& rec);
+  void FillPhotoCardRows(const CaseRecord& rec);
+  void FillMapCardRows(const CaseRecord& rec);
+  int32_t FillNoteCardRows(const CCaseView& view, int32_t x, int32_t y, int32_t kind);
+  void FillPropertyLineRows(int32_t line);
+  int32_t FillLinkLineRows(const CCaseView& view, int32_t kind);
+  void FillValueLineRows(int32_t line);
+  bool FillBodyLineRows(const CCaseView& view, int32_t x, int32_t y);
+  void FillNoteGeneralRows(const CaseRecord& rec);
   void LoadIcons();
   void FreeImages();
 };

@@ -1,9 +1,18 @@
 // The popup menu: rows per region, default commands, placement, mouse and
 // keys, the auto-status button; a card menu drawn in both skins.
 #include <cstring>
+#include <functional>
 #include <string>
 
+#include "analysis/assessment_window.h"
+#include "analysis/explorer.h"
+#include "assistant/assistant_window.h"
+#include "board/panels/search_panel.h"
+#include "board/panels/timeline_panel.h"
 #include "board/state/shown_board.h"
+#include "shell/bars/case_action_bar.h"
+#include "shell/bars/top_bar.h"
+#include "storage/sentry_store.h"
 #include "commands_fixture.h"
 #include "frame_steps.h"
 #include "platform/key_code.h"
@@ -190,6 +199,198 @@ TEST_F(PanelMenuTest, AcceleratorNOverAnEmptyBoardSlotRunsBothRows) {
   // 0 opened the box for the next free slot, then 35 for slot 1.
   EXPECT_EQ(g_newBoxType, BOX_NEW_BOARD);
   EXPECT_EQ(g_newBox->index, 1);
+}
+
+// Every menu a panel or a card page opens for the thing under the pointer,
+// with the node it acts on: a row lost, moved or given another accelerator
+// or separator shows here.
+TEST_F(PanelMenuTest, RowsOfWhatLiesUnderThePointer) {
+  ObjectKey stamp{};
+  MakeObjectKey(kKindDateStamp, &stamp);
+  const int sentry = CreateSentry("岗哨", stamp);
+  ASSERT_GE(sentry, 0);
+  GetSentryRecord(sentry)->watchCount = 1;
+  GetSentryRecord(sentry)->watchRefs[0] = Ref(2);
+  ASSERT_TRUE(g_searchPanel && g_timelinePanel && g_assistantWindow && g_caseAssessment &&
+              g_relationExplorer && g_caseActionBar && g_topBar);
+  CCaseView& note = Card(0);
+  CaseRecord& rec = RecordOf(0);
+  CRightBar& bar = *g_rightBar;
+  CBoardManager& manager = *g_boardManager;
+  const auto reset = [&] {
+    bar.shown = 0;
+    bar.hoverProblem = bar.hoverElement = bar.hoverSentry = bar.hoverWatch = -1;
+    manager.shown = 0;
+    manager.hoverRow = -1;
+    g_searchPanel->visible = 0;
+    g_searchPanel->hits.clear();
+    g_timelinePanel->hoveredEntry = -1;
+    g_timelinePanel->entries.clear();
+    g_assistantWindow->open = 0;
+    g_caseAssessment->open = 0;
+    g_caseAssessment->hoveredEntry = -1;
+    g_caseAssessment->report.hitEntries.clear();
+    g_caseAssessment->report.hoveredNode = -1;
+    g_caseAssessment->report.nodeCount = 0;
+    g_explorerState = -1;
+    g_actionBarVisible = -1;
+    rec.form = FORM_NOTE;
+    rec.page = kPageBody;
+    rec.lockedBottom = 0;
+    for (int32_t& row : note.selectedRow) row = -1;
+    note.links.count = 0;
+  };
+  struct At {
+    int x = 300, y = 300;
+  };
+  struct Case {
+    const char* what;
+    int region, kind;
+    std::function<void(At&)> set;
+    const char* rows;
+    NodeRef node;  // kind -1: the menu acts on no case
+  };
+  const NodeRef none{-1, 0, 0, 0};
+  // The right bar on a tab with one row under the pointer (none: no row),
+  // the watch list being the sentry's.
+  const auto onRightBar = [&bar, sentry](int tab, int32_t CRightBar::*row, int index) {
+    return [&bar, sentry, tab, row, index](At&) {
+      bar.shown = 1;
+      bar.tab = tab;
+      bar.activeSentry = sentry;
+      if (row) bar.*row = index;
+    };
+  };
+  // The board manager on a tab with a row under the pointer (-1 none); the
+  // previewed board is board 1.
+  const auto onManager = [&manager](int tab, int row) {
+    return [&manager, tab, row](At&) {
+      manager.shown = 1;
+      manager.tab = tab;
+      manager.previewBoard = 1;
+      manager.hoverRow = row;
+    };
+  };
+  // The note showing a page with the pointer on one of its lines; the
+  // note links to case 2.
+  const auto onNoteLine = [&note, &rec](uint8_t page, int list, int line) {
+    return [&note, &rec, page, list, line](At&) {
+      rec.page = page;
+      note.links.count = 1;
+      note.links.targets[0] = Ref(2);
+      note.selectedRow[list] = line;
+    };
+  };
+  const auto actionBar = [](At& at) {
+    FillCaseActionBar(CardRegion(1));
+    at = {-319, -407};
+  };
+  const Case cases[] = {
+      {"tool bar status chooser", REGION_TOOL_BAR, 12, actionBar, "31,28,29,30", Ref(1)},
+      {"tool bar type chooser", REGION_TOOL_BAR, 17, actionBar, "65|66,67,68,82", Ref(1)},
+      {"tool bar importance chooser", REGION_TOOL_BAR, 18, actionBar, "69,70,71,72,73", Ref(1)},
+      {"tool bar difficulty chooser", REGION_TOOL_BAR, 19, actionBar, "83,84,85", Ref(1)},
+      {"tool bar cognition chooser", REGION_TOOL_BAR, 20, actionBar, "86,87,88", Ref(1)},
+      {"assistant, a conversation", ASSISTANT, -1,
+       [](At&) {
+         g_assistantWindow->open = 1;
+         g_assistantWindow->sessionCount = 1;
+         g_assistantWindow->hoveredRow = 0;
+       },
+       "107n|108x", none},
+      {"assessment, a list row", CASE_ASSESSMENT, -1,
+       [](At&) {
+         g_caseAssessment->open = 1;
+         g_caseAssessment->report.hitEntries.assign(1, ReportHitEntry{0, 0, Ref(2), 0, 0, 0, 0});
+         g_caseAssessment->hoveredEntry = 0;
+       },
+       "31,28,29,30|50a|52s,76d,110|57j", Ref(2)},
+      {"assessment, a chart bubble", CASE_ASSESSMENT, -1,
+       [](At&) {
+         g_caseAssessment->open = 1;
+         g_caseAssessment->report.nodeCount = 1;
+         g_caseAssessment->report.nodes[0].node = Ref(1);
+         g_caseAssessment->report.hoveredNode = 0;
+       },
+       "31,28,29,30|52s,76d,110|57j", Ref(1)},
+      {"right bar, a sentry", RIGHT_BAR, -1, onRightBar(TAB_SENTRIES, &CRightBar::hoverSentry, sentry),
+       "78n,81|51a|80r,79x", none},
+      {"right bar, a watched case", RIGHT_BAR, -1, onRightBar(TAB_SENTRIES, &CRightBar::hoverWatch, 0),
+       "31,28,29,30|50a|52s,76d|57j", Ref(2)},
+      {"right bar, sentry tab, no row", RIGHT_BAR, -1, onRightBar(TAB_SENTRIES, nullptr, 0), "78n", none},
+      {"right bar, an element", RIGHT_BAR, -1, onRightBar(TAB_PROBLEMS, &CRightBar::hoverElement, 0),
+       "|51a|52s|42r", none},
+      {"board manager, a case of the shown board", BOARD_MANAGER, -1, onManager(TAB_CASES, 1),
+       "31,28,29,30|50a|52s,76d,110|57j|2r,4x", Ref(1)},
+      {"board manager, shown board, no row", BOARD_MANAGER, -1, onManager(TAB_CASES, -1), "3n", none},
+      {"board manager, a case of the previewed board", BOARD_MANAGER, -1, onManager(TAB_PREVIEW, 2),
+       "31,28,29,30|50a|52s,76d,110|57j", NodeRef{0, 0, 1, 2}},
+      {"search hit", SEARCH, -1,
+       [](At&) {
+         g_searchPanel->visible = 1;
+         g_searchPanel->hits.push_back(SearchHit{0, Ref(1)});
+         g_searchPanel->hoverRow = 0;
+       },
+       "31,28,29,30|50a|52s,76d,110|57j", Ref(1)},
+      {"timeline entry", TIMELINE, -1,
+       [](At&) {
+         CTimelinePanel& t = *g_timelinePanel;
+         t.entries.assign(1, TimelineBinding{});
+         t.entries[0].ref = Ref(2);
+         t.entryX.assign(1, 0);
+         t.entryY.assign(1, 0);
+         t.hoveredEntry = 0;
+       },
+       "31,28,29,30|50a|52s,76d,110|57j", Ref(2)},
+      {"top bar, the collaboration button", REGION_TOP_BAR, -1,
+       [](At& at) {
+         at = {g_topBar->collabIndicator.x + 5, g_topBar->collabIndicator.y + 5};
+       },
+       "37", none},
+      {"explorer, a case node", REGION_EXPLORER, -1,
+       [](At&) {
+         g_explorerState = 0;
+         g_relationExplorer->hoverFound = 1;
+         g_relationExplorer->hoverKey = Ref(1);
+       },
+       "31,28,29,30|52s,76d,110|57j", Ref(1)},
+      {"map locked at the bottom", CardRegion(0), -1,
+       [&](At&) {
+         rec.form = FORM_MAP;
+         rec.lockedBottom = 0xFF;
+       },
+       "31,28,29,30|26,12,18,17|13y,32|19,20,25|2r", Ref(0)},
+      {"note, a type line", CardRegion(0), -1, onNoteLine(kPageProperties, 0, 0), "65|66,67,68,82", Ref(0)},
+      {"note, a cognition line", CardRegion(0), -1, onNoteLine(kPageProperties, 0, 3), "86,87,88", Ref(0)},
+      {"note, a link line", CardRegion(0), -1, onNoteLine(kPageLinks, 1, 0),
+       "31,28,29,30|74,75|50a|52s,76d,110|57j", Ref(2)},
+      {"note, a value line", CardRegion(0), -1, onNoteLine(kPageValues, 2, 0), "95m,96k,91c|92,93|89n|90r,94x",
+       Ref(0)},
+      {"note, the values page off its lines", CardRegion(0), -1,
+       [&](At& at) {
+         rec.page = kPageValues;
+         at = {note.pageAreaLeft + 5, note.pageAreaTop + 5};
+       },
+       "89n|92,93", Ref(0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reset();
+    At at;
+    c.set(at);
+    Menu().Build(c.region, at.x, at.y, c.kind);
+    EXPECT_EQ(Rows(), c.rows);
+    EXPECT_EQ(g_autoMenuVisible, 0);
+    if (c.region == REGION_TOOL_BAR) {
+      EXPECT_EQ(Menu().region, CardRegion(1));
+    }
+    if (c.node.kind >= 0) {
+      EXPECT_EQ(+Menu().targetNode.frame, +c.node.frame);
+      EXPECT_EQ(+Menu().targetNode.board, +c.node.board);
+      EXPECT_EQ(+Menu().targetNode.slot, +c.node.slot);
+    }
+  }
+  reset();
 }
 
 TEST_F(AutoMenuTest, MouseRowsBorderAndStayingOpen) {
