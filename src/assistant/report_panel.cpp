@@ -39,7 +39,7 @@ CReportPanel::~CReportPanel() {
 void CReportPanel::Layout() {
   const CAssistantWindow* w = g_assistantWindow;
   Place(w ? w->top : 0, static_cast<int32_t>((w ? w->height : 600) * 0.66));
-  if (editor) carried = editor->Text().size();
+  if (editor) carried = editor->Text().size();  // Place made it again
   tableOriginX = tableOriginY = 20;
   if (background_) RebuildImages();
 }
