@@ -58,11 +58,7 @@ void CAssessmentWindow::Layout() {
     tabX[i] = tx;
     tx += tabWidth[i] + 2;
   }
-  PanelRecord& r = g_panelTable[traits.panelId];
-  r.x0 = x;
-  r.y0 = y;
-  r.x1 = x + (minimised ? titleWidth : width);
-  r.y1 = y + (minimised ? 32 : height);
+  PlacePanel(traits.panelId, x, y, minimised ? titleWidth : width, minimised ? 32 : height);
 }
 
 void CAssessmentWindow::ClampPosition(int32_t px, int32_t py) {

@@ -9,7 +9,7 @@
 
 CAskPanel* g_askPanel = nullptr;
 
-CAskPanel::CAskPanel() {
+CAskPanel::CAskPanel() : AssistantTextPanel(ASK, kRoleQuestion, kWriteQuestion) {
   int w = 0;
   MeasureCaption("询问", &w, &tabHeight);
   tabWidth = 40;
@@ -19,40 +19,15 @@ CAskPanel::CAskPanel() {
 }
 
 CAskPanel::~CAskPanel() {
-  delimage(background_);
   for (PIMAGE& img : tabs_) delimage(img);
   for (PIMAGE& img : send_) delimage(img);
-}
-
-void CAskPanel::MakeEditor() {
-  editor = std::make_unique<CTextEditor>(ASK, kRoleQuestion, conversation, left + 5, top + 60, 591, height - 70);
 }
 
 void CAskPanel::Layout() {
   const CAssistantWindow* w = g_assistantWindow;
   const CReportPanel* r = g_reportPanel;
-  left = (w ? w->left : 213) + 213;
-  top = r ? r->top + r->height + 5 : 0;
-  width = 600;
-  height = (w ? w->height : 600) - (r ? r->height : 0) - 5;
-  if (editor) {
-    editor->WriteBack(kWriteQuestion);
-    MakeEditor();
-  }
-  PanelRecord& rec = g_panelTable[ASK];
-  rec.id = ASK;
-  rec.x0 = left;
-  rec.y0 = top;
-  rec.x1 = left + width;
-  rec.y1 = top + height;
+  Place(r ? r->top + r->height + 5 : 0, (w ? w->height : 600) - (r ? r->height : 0) - 5);
   if (background_) RebuildImages();
-}
-
-void CAskPanel::BindSession(int index, bool keepText) {
-  if (editor && !keepText) editor->WriteBack(kWriteQuestion);
-  editor.reset();
-  conversation = index;
-  MakeEditor();
 }
 
 void CAskPanel::OnKey(int key) {
@@ -89,15 +64,13 @@ void CAskPanel::OnMouse(bool buttonDown, int x, int y) {
 }
 
 void CAskPanel::OnClick(int x, int y) {
-  g_thumbDragging = false;
-  g_selectDragging = false;
+  EndEditorDrag();
   if (editor) editor->OnRelease(0, x, y);
 }
 
 int CAskPanel::OnDrag(int x, int y, int dx, int dy, int event) {
-  if (event == 3) {
-    g_thumbDragging = false;
-    g_selectDragging = false;
+  if (event == kDragEnd) {
+    EndEditorDrag();
     return 1;
   }
   if (editor) editor->OnDrag(x, y, dx, dy, event);
@@ -109,8 +82,7 @@ void CAskPanel::OnWheel(int delta) {
 }
 
 void CAskPanel::RebuildImages() {
-  delimage(background_);
-  background_ = BuildPanelBackground(width, height);
+  RebuildBackground();
   const AssistantLook& look = CurrentAssistantLook();
   for (int s = 0; s < 3; ++s) {
     delimage(tabs_[s]);

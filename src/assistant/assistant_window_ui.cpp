@@ -76,12 +76,7 @@ void CAssistantWindow::Place() {
   pixelsPerRow = count > 0 ? track / count : 0;
   firstRow = std::clamp(firstRow, 0, std::max(0, count - visibleRows));
   thumbOffset = static_cast<int32_t>(firstRow * pixelsPerRow);
-  PanelRecord& rec = g_panelTable[ASSISTANT];
-  rec.id = ASSISTANT;
-  rec.x0 = left;
-  rec.y0 = top;
-  rec.x1 = left + width;
-  rec.y1 = top + height;
+  PlacePanel(ASSISTANT, left, top, width, height);
 }
 
 // ---- requests and selection --------------------------------------------------------

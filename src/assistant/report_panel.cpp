@@ -19,7 +19,7 @@ const char* const kTabCaptions[2] = {"报告", "表格"};
 
 }  // namespace
 
-CReportPanel::CReportPanel() {
+CReportPanel::CReportPanel() : AssistantTextPanel(REPORT, kRoleAnswer, kWriteAnswer) {
   for (int t = 0; t < 2; ++t) {
     int h = 0;
     MeasureCaption(kTabCaptions[t], &tabWidth[t], &h);
@@ -31,42 +31,22 @@ CReportPanel::CReportPanel() {
 }
 
 CReportPanel::~CReportPanel() {
-  delimage(background_);
   delimage(table_);
   for (auto& states : tabs_)
     for (PIMAGE& img : states) delimage(img);
 }
 
-void CReportPanel::MakeEditor() {
-  editor = std::make_unique<CTextEditor>(REPORT, kRoleAnswer, conversation, left + 5, top + 60, 591, height - 70);
-  carried = editor->Text().size();
-}
-
 void CReportPanel::Layout() {
   const CAssistantWindow* w = g_assistantWindow;
-  left = (w ? w->left : 213) + 213;
-  top = w ? w->top : 0;
-  width = 600;
-  height = static_cast<int32_t>((w ? w->height : 600) * 0.66);
-  if (editor) {
-    editor->WriteBack(kWriteAnswer);
-    MakeEditor();
-  }
+  Place(w ? w->top : 0, static_cast<int32_t>((w ? w->height : 600) * 0.66));
+  if (editor) carried = editor->Text().size();  // Place made it again
   tableOriginX = tableOriginY = 20;
-  PanelRecord& rec = g_panelTable[REPORT];
-  rec.id = REPORT;
-  rec.x0 = left;
-  rec.y0 = top;
-  rec.x1 = left + width;
-  rec.y1 = top + height;
   if (background_) RebuildImages();
 }
 
 void CReportPanel::BindSession(int index, bool keepText) {
-  if (editor && !keepText) editor->WriteBack(kWriteAnswer);
-  editor.reset();
-  conversation = index;
-  MakeEditor();
+  AssistantTextPanel::BindSession(index, keepText);
+  carried = editor->Text().size();
 }
 
 void CReportPanel::OnHover(bool buttonDown, int x, int y) {
@@ -81,16 +61,14 @@ void CReportPanel::OnHover(bool buttonDown, int x, int y) {
 }
 
 void CReportPanel::OnClick(int x, int y) {
-  g_thumbDragging = false;
-  g_selectDragging = false;
+  EndEditorDrag();
   if (view == View::kAnswer && editor) editor->OnRelease(0, x, y);
 }
 
 int CReportPanel::OnDrag(int x, int y, int dx, int dy, int event) {
-  if (event == 3) {
+  if (event == kDragEnd) {
     tableDragging = false;
-    g_thumbDragging = false;
-    g_selectDragging = false;
+    EndEditorDrag();
     return 1;
   }
   if (view == View::kTable) {
@@ -117,8 +95,7 @@ void CReportPanel::OnKey(int key) {
 }
 
 void CReportPanel::RebuildImages() {
-  delimage(background_);
-  background_ = BuildPanelBackground(width, height);
+  RebuildBackground();
   const AssistantLook& look = CurrentAssistantLook();
   for (int t = 0; t < 2; ++t)
     for (int s = 0; s < 3; ++s) {

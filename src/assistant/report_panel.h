@@ -4,21 +4,19 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
-#include "assistant/text_editor.h"
+#include "assistant/assistant_text_panel.h"
 #include "platform/image.h"
 
-class CReportPanel {
+class CReportPanel : public AssistantTextPanel {
  public:
   enum class View : int32_t { kAnswer = 0, kTable = 1 };
 
   CReportPanel();
   ~CReportPanel();
-  CReportPanel(const CReportPanel&) = delete;
-  CReportPanel& operator=(const CReportPanel&) = delete;
 
   void Layout();
+  // The answer editor also notes how much of the streamed answer it holds.
   void BindSession(int conversation, bool keepText);
   void OnHover(bool buttonDown, int x, int y);
   void OnClick(int x, int y);
@@ -31,22 +29,16 @@ class CReportPanel {
   void Draw();
   void DrawTable();
 
-  uint8_t open = 0;
-  int32_t left = 0, top = 0, width = 600, height = 0;
   View view = View::kAnswer;
   int32_t hoveredTab = -1;
   int32_t tabWidth[2] = {}, tabHeight = 20;
   int32_t tableOriginX = 20, tableOriginY = 20;
   bool tableDragging = false;
-  int32_t conversation = -1;
   size_t carried = 0;  // bytes of the streamed answer the editor holds
-  std::unique_ptr<CTextEditor> editor;
 
   int32_t TabX(int tab) const { return left + 12 + (tab == 0 ? 0 : tabWidth[0] + 4); }
 
  private:
-  void MakeEditor();
-  PIMAGE background_ = nullptr;
   PIMAGE tabs_[2][3] = {};
   PIMAGE table_ = nullptr;
 };

@@ -104,11 +104,7 @@ CBoardManager::CBoardManager() {
 }
 
 void CBoardManager::UpdateRect() {
-  PanelRecord& r = g_panelTable[BOARD_MANAGER];
-  r.x0 = x;
-  r.y0 = y;
-  r.x1 = x + width;
-  r.y1 = y + height;
+  PlacePanel(BOARD_MANAGER, x, y, width, height);
 }
 
 int32_t CBoardManager::ShownCount() const {

@@ -47,6 +47,18 @@ struct PanelRecord {
 };
 extern PanelRecord g_panelTable[kPanelRecordCount];
 
+// Every panel publishes its rectangle through this one call, from its
+// top-left corner and size, so that no layout gets the right or bottom
+// edge wrong by hand. The open flag stays as the stack set it.
+inline void PlacePanel(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height) {
+  PanelRecord& r = g_panelTable[id];
+  r.id = id;
+  r.x0 = x;
+  r.y0 = y;
+  r.x1 = x + width;
+  r.y1 = y + height;
+}
+
 // Event codes of a panel's or card's drag handler: a step, or the end.
 inline constexpr int32_t kDragStep = 1;
 inline constexpr int32_t kDragEnd = 3;

@@ -82,11 +82,7 @@ void CRightBar::SaveGeometry() {
 }
 
 void CRightBar::UpdateRect() {
-  PanelRecord& r = g_panelTable[RIGHT_BAR];
-  r.x0 = x;
-  r.y0 = y;
-  r.x1 = x + width;
-  r.y1 = y + height;
+  PlacePanel(RIGHT_BAR, x, y, width, height);
 }
 
 void CRightBar::Layout() {

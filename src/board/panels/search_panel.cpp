@@ -242,11 +242,7 @@ void CSearchPanel::HideLeft() { MoveTo(-1000, y); }
 
 void CSearchPanel::Layout() {
   layout.Relayout(x, y, height);
-  PanelRecord& r = g_panelTable[SEARCH];
-  r.x0 = x;
-  r.y0 = y;
-  r.x1 = x + kSearchWidth;
-  r.y1 = y + height;
+  PlacePanel(SEARCH, x, y, kSearchWidth, height);
   rowsPerPage = (height - 130) / kRowHeight;
   const int32_t first = scroll.firstRow;
   scroll.SetUp(height - 130, rowsPerPage, static_cast<int32_t>(hits.size()));

@@ -53,10 +53,7 @@ CTimelinePanel::CTimelinePanel() {
   setfont(13, 0, "微软雅黑", &probe);
   labelWidth = textwidth("2888.12.28", &probe) + 10;
   for (int32_t& r : rowY) r = kRowY;
-  PanelRecord& rec = g_panelTable[TIMELINE];
-  rec.id = TIMELINE;
-  rec.x0 = rec.y0 = -1;
-  rec.x1 = rec.y1 = 0;
+  PlacePanel(TIMELINE, -1, -1, 1, 1);
 }
 
 // ---- list -------------------------------------------------------------------
@@ -136,11 +133,10 @@ void CTimelinePanel::Resize() {
   y0 = g_windowHeight - kTimelineHeight;
   width = g_windowWidth;
   height = kTimelineHeight;
-  PanelRecord& rec = g_panelTable[TIMELINE];
-  rec.x0 = x0;
-  rec.y0 = y0 + kTimelineHeight / 2 - 17;
-  rec.x1 = x0 + width;
-  rec.y1 = y0 + kTimelineHeight;
+  // The hit rectangle starts 17 pixels above the middle; above it the board
+  // keeps the pointer.
+  const int32_t hitTop = y0 + kTimelineHeight / 2 - 17;
+  PlacePanel(TIMELINE, x0, hitTop, width, y0 + kTimelineHeight - hitTop);
 }
 
 void CTimelinePanel::Layout() {

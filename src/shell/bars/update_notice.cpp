@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "board/panels/panel_stack.h"
 #include "board/state/app_state.h"
 #include "board/state/input_state.h"
 #include "board/state/view_state.h"
@@ -25,21 +24,12 @@ constexpr color_t kTitle[kSkinCount] = {0xFFD7D7CA, 0xFFEBEBEB, 0xFFEBEBEB, 0xFF
 constexpr color_t kLink[kSkinCount] = {0xFF7CBCEA, 0xFF7CBCEA, 0xFF7CBCEA, 0xFF0066B4};
 constexpr color_t kBlack = 0xFF000000;
 
-int PanelSkin(int s) { return s <= SKIN_WORKDAY ? SKIN_BLACK : s; }
-
 bool Strictly(int px, int py, int x, int y, int w, int h) {
   return x < px && px < x + w && y < py && py < y + h;
 }
 
 void Keyed(PCIMAGE image, int x, int y) {
   putimage_alphatransparent(nullptr, image, x, y, kBlack, 255);
-}
-
-void CloseNotice() {
-  g_updateNoticeOpen = 0;
-  if (g_updateNotice) g_updateNotice->closeHover = 0;
-  ClosePanel(UPDATE_NOTICE);
-  RestoreFocus();
 }
 
 void Version(char* out, size_t size, const char* format, const LatestVersion& v) {
@@ -49,47 +39,33 @@ void Version(char* out, size_t size, const char* format, const LatestVersion& v)
 
 }  // namespace
 
-CUpdateNotice::CUpdateNotice() {
-  shown = g_updateNoticeOpen;
-  place.Centre();
-  g_panelTable[UPDATE_NOTICE].open = 0;
-  g_panelTable[UPDATE_NOTICE].id = UPDATE_NOTICE;
+CUpdateNotice::CUpdateNotice()
+    : NoticePanel(UPDATE_NOTICE, &g_updateNoticeOpen, kTitleHeight, 130) {
   Layout();
 }
 
 CUpdateNotice::~CUpdateNotice() {
-  FreeImage(&background);
   FreeImage(&note);
-  for (PIMAGE* pair : {updateImages, closeImages})
-    for (int i = 0; i < 2; ++i) FreeImage(&pair[i]);
+  for (int i = 0; i < 2; ++i) FreeImage(&updateImages[i]);
 }
 
 void CUpdateNotice::Layout() {
-  titleBottom = place.y + kTitleHeight;
-  textX = place.x + 30;
-  textY = place.y + 130;
+  NoticePanel::Layout();
   linkX = place.x + 380;
   linkY = place.y + 180;
   updateX = place.x + 40;
   updateY = place.y + 280;
-  closeX = place.x + 553;
-  closeY = place.y + 2;
-  g_panelTable[UPDATE_NOTICE] = {g_panelTable[UPDATE_NOTICE].open, UPDATE_NOTICE, place.x,
-                                 place.y, place.x + width, place.y + height};
 }
 
 void RebuildUpdateNoticeImages() {
   if (!g_updateNotice) return;
   CUpdateNotice& n = *g_updateNotice;
   const int s = CurrentSkinColumn();
-  const int ps = PanelSkin(s);
-  FreeImage(&n.background);
+  const int ps = NoticeImageSkin(s);
   LoadSkinImage(&n.note, SkinImageName(ps, "UPDATE_NOTE"));
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < 2; ++i)
     LoadSkinImage(&n.updateImages[i], SkinImageName(ps, "UPDATE_YES_" + std::to_string(i)));
-    LoadSkinImage(&n.closeImages[i], SkinImageName(ps, "UPDATE_NO_" + std::to_string(i)));
-  }
-  n.background = RenderPanelFrame(s, kTitleHeight);
+  n.RebuildFrame();
   setcolor(kTitle[s], n.background);
   setfont(-24, 0, "微软雅黑", n.background);
   outtextxy(30, 33, "更新", n.background);
@@ -108,11 +84,8 @@ void DrawUpdateNotice() {
   const CUpdateNotice& n = *g_updateNotice;
   const int s = CurrentSkinColumn();
   const int x = n.place.x, y = n.place.y, tx = n.textX, ty = n.textY;
-  Keyed(n.background, x, y);
-  Keyed(n.closeImages[n.closeHover ? 1 : 0], n.closeX, n.closeY);
-  setbkmode(TRANSPARENT);
+  n.DrawFrame();
   const color_t text = AboutTextColour(s);
-  setcolor(text);
   char line1[64];
   if (g_updateAvailable.load() == 1) {
     setfont(-18, 0, "微软雅黑");
@@ -143,14 +116,12 @@ void UpdateNoticeOnMouse(int x, int y) {
   if (!g_updateNotice) return;
   CUpdateNotice& n = *g_updateNotice;
   const bool click = g_leftReleased == 1;
-  n.updateHover = n.closeHover = n.linkHover = 0;
+  n.updateHover = n.linkHover = 0;
+  if (n.CloseButtonOnMouse(x, y)) return;
   const bool available = g_updateAvailable.load() == 1;
   if (Strictly(x, y, n.updateX, n.updateY, 100, 32)) {
     if (!click) n.updateHover = 1;
     else if (available) g_appState = UPDATE;
-  } else if (Strictly(x, y, n.closeX, n.closeY, 45, 20)) {
-    if (click) CloseNotice();
-    else n.closeHover = 1;
   } else if (Strictly(x, y, n.linkX, n.linkY, 90, 19)) {
     // The page is reachable from its place whether or not an update is
     // known (the link is drawn only then).
@@ -160,33 +131,13 @@ void UpdateNoticeOnMouse(int x, int y) {
 }
 
 int UpdateNoticeOnDrag(int x, int y, int dx, int dy, int event) {
-  if (!g_updateNotice) return 0;
-  const int handled =
-      g_updateNotice->place.Drag(UPDATE_NOTICE, kTitleHeight, x, y, dx, dy, event);
-  if (handled && event != kDragEnd) g_updateNotice->Layout();
-  return handled;
+  return NoticePanel::Drag(g_updateNotice, x, y, dx, dy, event);
 }
 
 void UpdateNoticeOnKey(int key) {
-  if (key == 27) CloseNotice();
+  if (key == 27 && g_updateNotice) g_updateNotice->Close();
 }
 
-void UpdateNoticeEndDrag() {
-  g_resizing = 0;
-  g_scrollDrag = -1;
-  g_resizeRegion = REGION_NONE;
-}
+void UpdateNoticeEndDrag() { EndNoticeDrag(); }
 
-void ToggleUpdateNotice() {
-  if (!g_updateNotice) return;
-  if (g_updateNoticeOpen) {
-    g_updateNoticeOpen = 0;
-    ClosePanel(UPDATE_NOTICE);
-    RestoreFocus();
-    return;
-  }
-  g_updateNoticeOpen = 1;
-  g_updateNotice->place.Centre();
-  g_updateNotice->Layout();
-  OpenPanelInFront(UPDATE_NOTICE);
-}
+void ToggleUpdateNotice() { NoticePanel::Toggle(g_updateNotice); }

@@ -1,8 +1,8 @@
 // The update notice (UPDATE_NOTICE, command 103): a movable 600 x 380 panel
-// framed like the About panel that says whether a newer version is known,
-// shows the installed and the available version, links to the page that
-// describes the update and offers the update button, which ends the frame
-// loop with UPDATE.
+// in the About panel's notice frame that says whether a newer version is
+// known, shows the installed and the available version, links to the page
+// that describes the update and offers the update button, which ends the
+// frame loop with UPDATE.
 //
 // Main (UI) thread only.
 #pragma once
@@ -10,30 +10,20 @@
 #include <cstdint>
 
 #include "platform/image.h"
-#include "shell/bars/about_panel.h"
+#include "shell/bars/notice_panel.h"
 
-class CUpdateNotice {
+class CUpdateNotice : public NoticePanel {
  public:
   CUpdateNotice();
   ~CUpdateNotice();
-  CUpdateNotice(const CUpdateNotice&) = delete;
-  CUpdateNotice& operator=(const CUpdateNotice&) = delete;
 
   void Layout();
 
-  uint8_t shown = 0;
-  PIMAGE background = nullptr;
   PIMAGE note = nullptr;
   PIMAGE updateImages[2] = {};
-  PIMAGE closeImages[2] = {};
-  int32_t updateHover = 0, closeHover = 0, linkHover = 0;
-  MovablePanel place;
-  int32_t width = kNoticePanelWidth, height = kNoticePanelHeight;
-  int32_t titleBottom = 0;
-  int32_t textX = 0, textY = 0;
+  int32_t updateHover = 0, linkHover = 0;
   int32_t linkX = 0, linkY = 0;
   int32_t updateX = 0, updateY = 0;
-  int32_t closeX = 0, closeY = 0;
 };
 
 extern CUpdateNotice* g_updateNotice;

@@ -29,8 +29,7 @@ void ClosePeerList() {
 
 void PublishPeerListRect() {
   const CPeerListPanel* p = g_peerListPanel;
-  g_panelTable[PEER_LIST] = {g_panelTable[PEER_LIST].open, PEER_LIST, p->x, p->y, p->x + p->w,
-                             p->y + p->h};
+  PlacePanel(PEER_LIST, p->x, p->y, p->w, p->h);
 }
 
 }  // namespace
