@@ -191,7 +191,7 @@ void CRelationExplorer::MoveBall(int32_t dx, int32_t dy) {
 int CRelationExplorer::OnDrag(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t event) {
   ExplorerControls& k = controls;
   // 1.
-  if (event == 3) {
+  if (event == kDragEnd) {
     k.ballX = static_cast<float>(k.padX);
     k.ballY = static_cast<float>(k.padY);
     ResetDragCapture();

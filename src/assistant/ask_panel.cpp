@@ -95,7 +95,7 @@ void CAskPanel::OnClick(int x, int y) {
 }
 
 int CAskPanel::OnDrag(int x, int y, int dx, int dy, int event) {
-  if (event == 3) {
+  if (event == kDragEnd) {
     g_thumbDragging = false;
     g_selectDragging = false;
     return 1;

@@ -195,7 +195,7 @@ void CAssistantWindow::OnMouse(bool buttonDown, int x, int y) {
 }
 
 int CAssistantWindow::OnDrag(int x, int y, int dx, int dy, int event) {
-  if (event == 3) {
+  if (event == kDragEnd) {
     const bool moved = moving && (left != moveStartLeft || top != moveStartTop);
     if (moved) UpdateRect();
     moving = thumbDragging = false;

@@ -87,7 +87,7 @@ void CReportPanel::OnClick(int x, int y) {
 }
 
 int CReportPanel::OnDrag(int x, int y, int dx, int dy, int event) {
-  if (event == 3) {
+  if (event == kDragEnd) {
     tableDragging = false;
     g_thumbDragging = false;
     g_selectDragging = false;

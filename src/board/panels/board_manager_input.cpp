@@ -122,7 +122,7 @@ void CBoardManager::OnClick(int32_t my) {
 
 bool CBoardManager::OnDrag(int32_t mx, int32_t my, int32_t pixels, int32_t event) {
   ListScroll& s = scroll[tab];
-  if (event == 3) {
+  if (event == kDragEnd) {
     const bool had = thumbDragging || g_dragRegion == BOARD_MANAGER;
     thumbDragging = 0;
     if (g_dragRegion == BOARD_MANAGER) g_dragRegion = kDragNone;

@@ -47,9 +47,12 @@ struct PanelRecord {
 };
 extern PanelRecord g_panelTable[kPanelRecordCount];
 
-// Event codes of a panel's or card's drag handler: a step, or the end.
-inline constexpr int32_t kDragStep = 1;
-inline constexpr int32_t kDragEnd = 3;
+// Event codes of a panel's, box's or card's drag handler: a step, or the end
+// (the left button came up).
+enum DragEvent : int32_t {
+  kDragStep = 1,
+  kDragEnd = 3,
+};
 
 // Position 0 is the front panel; the frame is drawn from the last position
 // to position 0. An id stands in it at most once.

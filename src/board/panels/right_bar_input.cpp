@@ -160,7 +160,7 @@ bool CRightBar::HoveredWatchCase(NodeRef* ref) const {
 }
 
 bool CRightBar::OnDrag(int32_t mx, int32_t my, int32_t pixels, int32_t event) {
-  if (event == 3) {
+  if (event == kDragEnd) {
     OnRelease();
     return true;
   }

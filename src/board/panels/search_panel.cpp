@@ -385,7 +385,7 @@ void CSearchPanel::OnRelease() {
 }
 
 bool CSearchPanel::OnDrag(int32_t px, int32_t py, int32_t dx, int32_t dy, int32_t event) {
-  if (event == 3) {
+  if (event == kDragEnd) {
     if (moving) MoveTo(x, y);
     if (moving || thumbDragging || resizing) g_dragRegion = kDragNone;
     moving = thumbDragging = 0;

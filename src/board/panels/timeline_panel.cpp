@@ -351,7 +351,7 @@ void CTimelinePanel::OnHover(int32_t x, int32_t y) {
 }
 
 bool CTimelinePanel::OnDrag(int32_t x, int32_t y, int32_t dx, int32_t event) {
-  if (event == 3) {
+  if (event == kDragEnd) {
     const bool had = dragState == 1;
     dragState = 0;
     dragActive = 0;

@@ -443,7 +443,7 @@ void NewBoxOnRelease(int32_t x, int32_t y) {
 int32_t NewBoxOnDrag(int32_t x, int32_t y, int32_t event) {
   if (!g_newBox || g_newBoxType == -1) return 0;
   NEWBOX& b = *g_newBox;
-  if (event == 3) {
+  if (event == kDragEnd) {
     b.dragFlag = 0;
     ResetDragCapture();
     return 1;

@@ -317,7 +317,7 @@ bool Move(const mouse_msg& m) {
       // The unlock box may still be moved; nothing of the board moves.
       if (NewBoxOpen()) {
         g_mouseState = MouseState::BOX_DRAG;
-        NewBoxOnDrag(m.x, m.y, 1);
+        NewBoxOnDrag(m.x, m.y, kDragStep);
       }
       return true;
     }
@@ -356,7 +356,7 @@ bool Move(const mouse_msg& m) {
     if (MenuShown()) return true;
     if (NewBoxOpen()) {
       g_mouseState = MouseState::BOX_DRAG;
-      NewBoxOnDrag(m.x, m.y, 1);
+      NewBoxOnDrag(m.x, m.y, kDragStep);
       return true;
     }
     if (RenameBoxOpen()) {
