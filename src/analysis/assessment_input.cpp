@@ -7,7 +7,7 @@ namespace {
 
 constexpr int32_t kIdleMarker = -9999;
 
-void SetDragRegion(int32_t region) { g_dragRegion = region; }
+void SetDragRegion(int32_t region) { g_input.dragRegion = region; }
 
 // What the window's drag holds in the main view's capture.
 enum class DragFlags { kNone, kScroll, kResize };
@@ -16,9 +16,9 @@ enum class DragFlags { kNone, kScroll, kResize };
 // empty board from panning), and a resize remembers which panel's edge is
 // dragged so the cards take no hover.
 void SetDragFlags(DragFlags flags) {
-  g_scrollDrag = flags == DragFlags::kScroll ? 1 : -1;
-  g_resizing = flags == DragFlags::kResize ? 1 : 0;
-  g_resizeRegion = flags == DragFlags::kResize ? g_pressRegion : REGION_NONE;
+  g_input.scrollDrag = flags == DragFlags::kScroll ? 1 : -1;
+  g_input.resizing = flags == DragFlags::kResize ? 1 : 0;
+  g_input.resizeRegion = flags == DragFlags::kResize ? g_input.pressRegion : REGION_NONE;
 }
 
 }  // namespace

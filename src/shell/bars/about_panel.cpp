@@ -47,16 +47,16 @@ void MovablePanel::Centre() {
 int MovablePanel::Drag(int32_t panelId, int titleHeight, int px, int py, int dx, int dy,
                        int event) {
   if (event == kDragEnd) {
-    g_dragRegion = kDragNone;
-    g_resizeRegion = REGION_NONE;
+    g_input.dragRegion = kDragNone;
+    g_input.resizeRegion = REGION_NONE;
     moveFlag = 0;
-    g_resizing = 0;
+    g_input.resizing = 0;
     return 1;
   }
   if (moveFlag == 0) {
     if (!(x < px && px < x + kNoticePanelWidth && y < py && py < y + titleHeight)) return 0;
     moveFlag = 1;
-    g_dragRegion = panelId;
+    g_input.dragRegion = panelId;
   }
   if (moveFlag != 1) return 0;
   x += dx;
@@ -153,7 +153,7 @@ void AboutOnMouse(int x, int y) {
   CAboutPanel& p = *g_aboutPanel;
   p.closeHover = 0;
   if (p.closeX < x && x < p.closeX + kCloseW && p.closeY < y && y < p.closeY + kCloseH) {
-    if (g_leftReleased == 1) CloseAbout();
+    if (g_input.leftReleased == 1) CloseAbout();
     else p.closeHover = 1;
   }
 }
@@ -170,9 +170,9 @@ void AboutOnKey(int key) {
 }
 
 void AboutOnRelease(int, int) {
-  g_resizing = 0;
-  g_scrollDrag = -1;
-  g_resizeRegion = REGION_NONE;
+  g_input.resizing = 0;
+  g_input.scrollDrag = -1;
+  g_input.resizeRegion = REGION_NONE;
 }
 
 void ToggleAboutPanel() {

@@ -142,7 +142,7 @@ void DrawUpdateNotice() {
 void UpdateNoticeOnMouse(int x, int y) {
   if (!g_updateNotice) return;
   CUpdateNotice& n = *g_updateNotice;
-  const bool click = g_leftReleased == 1;
+  const bool click = g_input.leftReleased == 1;
   n.updateHover = n.closeHover = n.linkHover = 0;
   const bool available = g_updateAvailable.load() == 1;
   if (Strictly(x, y, n.updateX, n.updateY, 100, 32)) {
@@ -172,9 +172,9 @@ void UpdateNoticeOnKey(int key) {
 }
 
 void UpdateNoticeEndDrag() {
-  g_resizing = 0;
-  g_scrollDrag = -1;
-  g_resizeRegion = REGION_NONE;
+  g_input.resizing = 0;
+  g_input.scrollDrag = -1;
+  g_input.resizeRegion = REGION_NONE;
 }
 
 void ToggleUpdateNotice() {

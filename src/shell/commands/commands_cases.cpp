@@ -214,9 +214,9 @@ bool CardCommand(CAutoMenu& menu, int32_t command) {
     case CMD_PREVIEW:
       if (!view) return true;
       if (view->Form() == FORM_PHOTO || view->Form() == FORM_MAP) {
-        g_ctrlHeld = 1;
+        g_input.ctrlHeld = 1;
         view->OnRelease(1, PointX(), PointY());
-        g_ctrlHeld = 0;
+        g_input.ctrlHeld = 0;
       } else {
         OpenLinkAt(*view, PointX(), PointY());
       }

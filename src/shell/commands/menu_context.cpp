@@ -151,7 +151,7 @@ void RunExplore(const CMenuContext& c) {
   bool slideRunning = false;
   if (RelationExplorerOpen()) {
     slideRunning = ExplorerSlideRunning();
-    g_leftDown = 0;
+    g_input.leftDown = 0;
     CloseExplorerIfOpen();
   }
   bool opened = true;

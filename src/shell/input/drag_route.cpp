@@ -4,6 +4,7 @@
 #include "board/cards/case_view_tables.h"
 #include "board/cards/shown_cards.h"
 #include "board/panels/panel_stack.h"
+#include "board/state/input_state.h"
 #include "board/state/shown_board.h"
 #include "shell/bars/case_action_bar.h"
 #include "shell/input/input_routing.h"
@@ -25,21 +26,21 @@ void ExplorerOrFrontCard(int dx, int dy) {
   }
   if (ShownCardCount() <= 0) return;
   if (CCaseView* top = TopCaseView()) top->OnDrag(Message().x, Message().y, dx, dy, kDragStep);
-  if (g_scrollDrag == -1) PlaceCaseActionBar();
+  if (g_input.scrollDrag == -1) PlaceCaseActionBar();
 }
 
 }  // namespace
 
 void RouteDrag(int dx, int dy) {
-  const int32_t capture = g_dragRegion;
+  const int32_t capture = g_input.dragRegion;
   if (capture == kDragNone) {
-    if (g_pressRegion >= kRegionLabelBase) {
+    if (g_input.pressRegion >= kRegionLabelBase) {
       DragPressedProblemLabel(Message().x, Message().y, dx, dy);
       return;
     }
     for (int i = 0; i < g_openPanels.count; ++i) {
       const int32_t id = g_openPanels.ids[i];
-      if (id != g_pressRegion) continue;
+      if (id != g_input.pressRegion) continue;
       if (PanelDragStep(id, dx, dy) == 1) return;
       break;
     }
@@ -62,14 +63,14 @@ void RouteDrag(int dx, int dy) {
 }
 
 void ReleasePressedPanel(int x, int y) {
-  if (g_pressRegion >= kRegionLabelBase) {
+  if (g_input.pressRegion >= kRegionLabelBase) {
     ResetDragCapture();
     ReleasePressedProblemLabel();
     return;
   }
   for (int i = 0; i < g_openPanels.count; ++i) {
     const int32_t id = g_openPanels.ids[i];
-    if (id != g_pressRegion) continue;
+    if (id != g_input.pressRegion) continue;
     const bool boardManagerAway = id == BOARD_MANAGER && g_currentFrame != 0;
     if (!boardManagerAway) {
       PanelRelease(id, x, y);

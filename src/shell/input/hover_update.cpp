@@ -1,6 +1,6 @@
 // The per-frame hover update: the board animations, then the last pointer
 // position handed to the one component that owns it in the current modal
-// state (a click there is g_leftReleased from the last mouse dispatch).
+// state (a click there is g_input.leftReleased from the last mouse dispatch).
 #include "analysis/explorer.h"
 #include "board/cards/case_preview.h"
 #include "board/cards/case_view_tables.h"
@@ -11,6 +11,7 @@
 #include "board/panels/problem_picker.h"
 #include "board/state/board_hooks.h"
 #include "board/state/board_load_progress.h"
+#include "board/state/input_state.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
 #include "shell/bars/tool_bar.h"
@@ -46,8 +47,8 @@ void StepCaseJump() {
 }
 
 void HoverCards(int x, int y) {
-  if (IsPanelRegion(g_resizeRegion)) return;
-  if (g_pressRegion == -1 && g_actionBarVisible == -1) return;
+  if (IsPanelRegion(g_input.resizeRegion)) return;
+  if (g_input.pressRegion == -1 && g_actionBarVisible == -1) return;
   for (int i = 0; i < g_caseViewCount; ++i) {
     const int slot = g_caseViewOrder[i];
     CCaseView* view = slot >= 0 && slot < kCaseSlots ? g_caseViews[slot] : nullptr;
@@ -68,13 +69,13 @@ int IsOverOtherPanel(int x, int y) {
 }
 
 void HoverPanels(int x, int y) {
-  const bool overPanel = IsPanelRegion(g_dragRegion) || IsPanelRegion(g_hoverRegion);
+  const bool overPanel = IsPanelRegion(g_input.dragRegion) || IsPanelRegion(g_input.hoverRegion);
   if (!overPanel) {
     if (RelationExplorerOpen()) {
       OnExplorerMouse(x, y);
       return;
     }
-    if (IsCardRegion(g_dragRegion) || IsCardRegion(g_hoverRegion)) {
+    if (IsCardRegion(g_input.dragRegion) || IsCardRegion(g_input.hoverRegion)) {
       HoverCards(x, y);
       return;
     }
@@ -104,9 +105,9 @@ void HoverPanels(int x, int y) {
 int UpdateHover() {
   if (!g_mainView) return 0;
   const int x = g_mainView->lastMouse.x, y = g_mainView->lastMouse.y;
-  if (g_viewLocked == 1) {
+  if (g_input.viewLocked == 1) {
     if (g_newBoxType.load() != -1) NewBoxOnHover(x, y);
-    TopBarOnMouse(g_leftDown, x, y);
+    TopBarOnMouse(g_input.leftDown, x, y);
     return 0;
   }
   if (g_boardLoadProgress >= 100.0f && g_caseJump.pending == 1 && g_caseJump.state == 1) StepCaseJump();
@@ -116,23 +117,23 @@ int UpdateHover() {
   if (AutoMenuShown()) {
     AutoMenuOnMouse(x, y);
   } else if (g_newBoxType.load() != -1) {
-    TopBarOnMouse(g_leftDown, x, y);
+    TopBarOnMouse(g_input.leftDown, x, y);
     NewBoxOnHover(x, y);
   } else if (g_renameBoxOpen.load() != 0) {
-    TopBarOnMouse(g_leftDown, x, y);
+    TopBarOnMouse(g_input.leftDown, x, y);
     RenameBoxOnHover(x, y);
   } else if (ProblemPickerOpen()) {
     HitTestProblemPicker(x, y);
-  } else if (g_dragRegion == kDragNone && g_mouseState != MouseState::BOX_DRAG &&
+  } else if (g_input.dragRegion == kDragNone && g_mouseState != MouseState::BOX_DRAG &&
              g_mouseState != MouseState::PANNING) {
-    if (g_hoverRegion == REGION_TOOL_BAR) ToolBarOnMouse(x, y);
-    else if (g_hoverRegion == REGION_TOP_BAR)
-      TopBarOnMouse(g_leftDown, x, y);
+    if (g_input.hoverRegion == REGION_TOOL_BAR) ToolBarOnMouse(x, y);
+    else if (g_input.hoverRegion == REGION_TOP_BAR)
+      TopBarOnMouse(g_input.leftDown, x, y);
     if (g_boardLoadProgress >= 100.0f) HoverPanels(x, y);
-    if (g_ctrlHeld == 1 && g_ctrlAltHeld == 0) {
+    if (g_input.ctrlHeld == 1 && g_input.ctrlAltHeld == 0) {
       UpdateCasePreview(x, y);
     } else {
-      g_ctrlHeld = 0;
+      g_input.ctrlHeld = 0;
       HideCasePreview();
     }
   }

@@ -21,6 +21,7 @@
 #include "board/state/app_state.h"
 #include "board/state/board_hooks.h"
 #include "board/state/board_load_progress.h"
+#include "board/state/input_state.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
 #include "platform/clock.h"
@@ -71,13 +72,13 @@ bool MenuShown() { return AutoMenuShown(); }
 bool NewBoxOpen() { return g_newBoxType.load() != -1; }
 bool RenameBoxOpen() { return g_renameBoxOpen.load() != 0; }
 bool PickerOpen() { return ProblemPickerOpen(); }
-bool MarkerModeOn() { return g_markerMode.on != -1; }
+bool MarkerModeOn() { return g_input.markerMode.on != -1; }
 
 CMainView& View() { return *g_mainView; }
 
 void SwitchMarkerModeOff() {
-  const int slot = g_markerMode.slot;
-  g_markerMode = MarkerMode{};
+  const int slot = g_input.markerMode.slot;
+  g_input.markerMode = MarkerMode{};
   if (slot >= 0 && slot < kCaseSlots && g_caseViews[slot]) {
     g_caseViews[slot]->buttonToggles[10] = 0;
     g_caseViews[slot]->buttonToggles[11] = 0;
@@ -113,18 +114,18 @@ void ToggleMultiSelect(int slot) {
 
 // ---- C. double click ----
 void DoubleClick(const mouse_msg& m) {
-  const int32_t press = g_pressRegion;
-  if (press == REGION_TOP_BAR && g_hoverRegion == REGION_TOP_BAR) {
+  const int32_t press = g_input.pressRegion;
+  if (press == REGION_TOP_BAR && g_input.hoverRegion == REGION_TOP_BAR) {
     TopBarDoubleClick();
-  } else if (press == RIGHT_BAR && g_hoverRegion == press) {
-    if (g_rightBar) g_rightBar->OnMouse(m.x, m.y, g_leftReleased != 0);
-    g_leftReleased = 0;
-    g_leftDown = 0;
-  } else if (press == BOARD_MANAGER && g_hoverRegion == press) {
+  } else if (press == RIGHT_BAR && g_input.hoverRegion == press) {
+    if (g_rightBar) g_rightBar->OnMouse(m.x, m.y, g_input.leftReleased != 0);
+    g_input.leftReleased = 0;
+    g_input.leftDown = 0;
+  } else if (press == BOARD_MANAGER && g_input.hoverRegion == press) {
     if (g_currentFrame != 0) return;
-    if (g_boardManager) g_boardManager->OnMouse(1, m.x, m.y, g_leftReleased != 0);
-    g_leftReleased = 0;
-    g_leftDown = 0;
+    if (g_boardManager) g_boardManager->OnMouse(1, m.x, m.y, g_input.leftReleased != 0);
+    g_input.leftReleased = 0;
+    g_input.leftDown = 0;
   } else if (IsCardRegion(press) && g_boardZoom == 1.0f) {
     const int slot = press - kRegionCardBase;
     CCaseView* view = slot < kCaseSlots ? g_caseViews[slot] : nullptr;
@@ -147,23 +148,23 @@ void DoubleClick(const mouse_msg& m) {
   } else {
     return;
   }
-  g_leftReleased = 0;
-  g_leftDown = 0;
+  g_input.leftReleased = 0;
+  g_input.leftDown = 0;
 }
 
 // ---- B. left press; false ends the call ----
 bool LeftPress(const mouse_msg& m) {
   View().leftPressX = m.x;
   View().leftPressY = m.y;
-  g_dispatch.pressRing[++g_dispatch.pressRingAt] = g_hoverRegion;
+  g_dispatch.pressRing[++g_dispatch.pressRingAt] = g_input.hoverRegion;
   g_dispatch.pressOnFreeStrip =
-      g_hoverRegion == REGION_TOP_BAR && 0 < m.x && m.x < g_windowWidth - kTopBarButtonsWidth;
-  g_leftDown = 1;
-  g_rightDown = 0;
+      g_input.hoverRegion == REGION_TOP_BAR && 0 < m.x && m.x < g_windowWidth - kTopBarButtonsWidth;
+  g_input.leftDown = 1;
+  g_input.rightDown = 0;
   mousepos(&g_dispatch.pressX, &g_dispatch.pressY);
-  if (g_ctrlHeld && g_hoverRegion >= kRegionCardBase && g_hoverRegion < 200 &&
+  if (g_input.ctrlHeld && g_input.hoverRegion >= kRegionCardBase && g_input.hoverRegion < 200 &&
       g_multiSelect.count < MultiSelect::kCapacity) {
-    ToggleMultiSelect(g_hoverRegion - kRegionCardBase);
+    ToggleMultiSelect(g_input.hoverRegion - kRegionCardBase);
     return false;
   }
   if (g_dispatch.doubleClickPhase == -1) {
@@ -183,25 +184,25 @@ bool LeftPress(const mouse_msg& m) {
   WakeHoverDwell();
   if (MenuShown() || NewBoxOpen() || RenameBoxOpen()) return true;
   if (LinkDragRunning() || MarkerModeOn()) return false;
-  g_pressRegion = g_hoverRegion;
-  if (g_pressRegion >= 0) RaiseAndFocusAt(m.x, m.y);
-  if (g_pressRegion == REGION_EMPTY_BOARD) g_cardSelected = -1;
+  g_input.pressRegion = g_input.hoverRegion;
+  if (g_input.pressRegion >= 0) RaiseAndFocusAt(m.x, m.y);
+  if (g_input.pressRegion == REGION_EMPTY_BOARD) g_cardSelected = -1;
   return true;
 }
 
 // ---- E. left release; false ends the call ----
 bool LeftRelease(const mouse_msg& m) {
-  g_leftDown = 0;
-  g_rightDown = 0;
-  g_leftReleased = 1;
+  g_input.leftDown = 0;
+  g_input.rightDown = 0;
+  g_input.leftReleased = 1;
   ResetDwell();
-  if (g_dragRegion == kDragWindow) {
-    g_dragRegion = kDragNone;
+  if (g_input.dragRegion == kDragWindow) {
+    g_input.dragRegion = kDragNone;
     g_animationMode = ANIM_NONE;
-  } else if (g_dragRegion == kDragGrip) {
+  } else if (g_input.dragRegion == kDragGrip) {
     int w = View().gripDragDx + m.x, h = View().gripDragDy + m.y;
     ClampWindowSize(&w, &h);
-    g_dragRegion = kDragNone;
+    g_input.dragRegion = kDragNone;
     ApplyWindowSize(w, h);
     g_appState = RESTART_WINDOW;
     LayoutPanelsAfterGrip();
@@ -211,14 +212,14 @@ bool LeftRelease(const mouse_msg& m) {
     g_animationMode = ANIM_NONE;
   }
   if (g_mouseState == MouseState::PANNING ||
-      (g_mouseState == MouseState::BOX_DRAG && IsCardRegion(g_pressRegion)))
+      (g_mouseState == MouseState::BOX_DRAG && IsCardRegion(g_input.pressRegion)))
     g_animationMode = ANIM_NONE;
   if (g_mouseState == MouseState::PANNING ||
-      (g_mouseState == MouseState::BOX_DRAG && g_pressRegion == -1)) {
+      (g_mouseState == MouseState::BOX_DRAG && g_input.pressRegion == -1)) {
     const int32_t previous = g_dispatch.pressRing[static_cast<uint8_t>(g_dispatch.pressRingAt - 1)];
     if (IsCardRegion(previous)) {
       g_dispatch.pressRing[g_dispatch.pressRingAt] = previous;
-      g_pressRegion = kRegionCardBase;
+      g_input.pressRegion = kRegionCardBase;
       g_cardSelected = kRegionCardBase;
     }
   }
@@ -229,12 +230,12 @@ bool LeftRelease(const mouse_msg& m) {
     return true;
   }
   if (NewBoxOpen()) {
-    g_dragRegion = kDragNone;
+    g_input.dragRegion = kDragNone;
     NewBoxOnRelease(m.x, m.y);
     return true;
   }
   if (RenameBoxOpen()) {
-    g_dragRegion = kDragNone;
+    g_input.dragRegion = kDragNone;
     RenameBoxOnRelease();
     return true;
   }
@@ -250,19 +251,19 @@ bool LeftRelease(const mouse_msg& m) {
   }
   if (MarkerModeOn()) {
     MarkerClick(m.x, m.y);
-    if (g_ctrlHeld) return false;
+    if (g_input.ctrlHeld) return false;
     SwitchMarkerModeOff();
     return true;
   }
-  if (g_pressRegion != -1) ReleasePressedPanel(m.x, m.y);
+  if (g_input.pressRegion != -1) ReleasePressedPanel(m.x, m.y);
   if (g_boardLoadProgress < 100.0f) return false;
-  g_dragRegion = kDragNone;
+  g_input.dragRegion = kDragNone;
   if (RelationExplorerOpen()) {
     ResetDragCapture();
     OnExplorerDrag(View().lastMouse.x, View().lastMouse.y, 0, 0, kDragEnd);
     return true;
   }
-  if (g_pressRegion != -1 && ShownCardCount() > 0) {
+  if (g_input.pressRegion != -1 && ShownCardCount() > 0) {
     for (int i = 0; i < g_caseViewCount; ++i) {
       CCaseView* v = g_caseViews[g_caseViewOrder[i]];
       if (!v) continue;
@@ -292,28 +293,28 @@ bool BoxOrDragState() {
 
 // ---- F. move; false ends the call ----
 bool Move(const mouse_msg& m) {
-  if (g_leftDown == 1) {
-    if (g_mouseX == g_dispatch.pressX && g_mouseY == g_dispatch.pressY) return false;
+  if (g_input.leftDown == 1) {
+    if (g_input.mouseX == g_dispatch.pressX && g_input.mouseY == g_dispatch.pressY) return false;
     if (g_mouseState == MouseState::PANNING) {
-      if (!g_viewLocked) PanStep(m);
+      if (!g_input.viewLocked) PanStep(m);
       return true;
     }
-    const bool gripCaptured = g_dragRegion == kDragGrip;
-    if ((g_hoverRegion == REGION_TOP_BAR || g_dispatch.windowDrag == 0) && !BoxOrDragState() &&
+    const bool gripCaptured = g_input.dragRegion == kDragGrip;
+    if ((g_input.hoverRegion == REGION_TOP_BAR || g_dispatch.windowDrag == 0) && !BoxOrDragState() &&
         g_mouseState != MouseState::GRIP_RESIZE && !gripCaptured) {
       if (g_dispatch.windowDrag == 0) {
         g_mouseState = MouseState::WINDOW_DRAG;
         MoveWindowByDrag();
       } else if (g_dispatch.pressOnFreeStrip) {
         g_dispatch.windowDrag = 0;
-        g_dragRegion = kDragWindow;
+        g_input.dragRegion = kDragWindow;
         g_mouseState = MouseState::WINDOW_DRAG;
         SetAnimationMode(ANIM_WINDOW_DRAG);
         MoveWindowByDrag();
       }
       return true;
     }
-    if (g_viewLocked) {
+    if (g_input.viewLocked) {
       // The unlock box may still be moved; nothing of the board moves.
       if (NewBoxOpen()) {
         g_mouseState = MouseState::BOX_DRAG;
@@ -321,12 +322,12 @@ bool Move(const mouse_msg& m) {
       }
       return true;
     }
-    if ((g_hoverRegion == REGION_RESIZE_GRIP || gripCaptured) && g_dispatch.windowDrag != 0 &&
+    if ((g_input.hoverRegion == REGION_RESIZE_GRIP || gripCaptured) && g_dispatch.windowDrag != 0 &&
         !BoxOrDragState()) {
       if (!gripCaptured) {
         g_dispatch.sizeBeforeWidth = g_windowWidth;
         g_dispatch.sizeBeforeHeight = g_windowHeight;
-        g_dragRegion = kDragGrip;
+        g_input.dragRegion = kDragGrip;
         g_mouseState = MouseState::GRIP_RESIZE;
         SetAnimationMode(ANIM_GRIP_RESIZE);
         // The corner keeps its offset from the point of the press, so the
@@ -347,9 +348,9 @@ bool Move(const mouse_msg& m) {
     // A drag handed to a card or a panel stays theirs for the rest of the
     // gesture when the pointer runs ahead onto the empty board: a card's
     // corner pulled outward, a board manager row dragged off the panel.
-    if (g_hoverRegion == REGION_EMPTY_BOARD && !gripCaptured && !NewBoxOpen() && !g_resizing &&
-        !g_cardResizing && g_mouseState != MouseState::DRAGGING && g_scrollDrag == -1 &&
-        !g_thumbDrag && !g_textSelectDrag) {
+    if (g_input.hoverRegion == REGION_EMPTY_BOARD && !gripCaptured && !NewBoxOpen() && !g_input.resizing &&
+        !g_input.cardResizing && g_mouseState != MouseState::DRAGGING && g_input.scrollDrag == -1 &&
+        !g_input.thumbDrag && !g_input.textSelectDrag) {
       PanStep(m);
       return true;
     }
@@ -365,7 +366,7 @@ bool Move(const mouse_msg& m) {
       return true;
     }
     if (g_mouseState == MouseState::TOOL_BAR_DRAG ||
-        (g_hoverRegion == REGION_TOOL_BAR && g_mouseState != MouseState::DRAGGING)) {
+        (g_input.hoverRegion == REGION_TOOL_BAR && g_mouseState != MouseState::DRAGGING)) {
       g_mouseState = MouseState::TOOL_BAR_DRAG;
       View().leftPressX = m.x;
       View().leftPressY = m.y;
@@ -382,9 +383,9 @@ bool Move(const mouse_msg& m) {
     View().leftPressY = m.y;
     return true;
   }
-  if (g_rightDown == 1 && g_dispatch.windowDrag != 0 && !g_viewLocked &&
-      g_hoverRegion != REGION_EXPLORER && g_hoverRegion != CASE_ASSESSMENT &&
-      g_hoverRegion != PROBLEM_ASSESSMENT && !MenuShown()) {
+  if (g_input.rightDown == 1 && g_dispatch.windowDrag != 0 && !g_input.viewLocked &&
+      g_input.hoverRegion != REGION_EXPLORER && g_input.hoverRegion != CASE_ASSESSMENT &&
+      g_input.hoverRegion != PROBLEM_ASSESSMENT && !MenuShown()) {
     g_mouseState = MouseState::RIGHT_PANNING;
     SetAnimationMode(ANIM_PANNING);
     if (!NewBoxOpen() && !RenameBoxOpen()) {
@@ -398,9 +399,9 @@ bool Move(const mouse_msg& m) {
 
 void OpenMenuHere(const mouse_msg& m) {
   SetAnimationMode(ANIM_MENU_OPEN);
-  g_boardView.rightClickX = g_mouseX;
-  g_boardView.rightClickY = g_mouseY;
-  OpenAutoMenu(g_hoverRegion, m.x, m.y);
+  g_boardView.rightClickX = g_input.mouseX;
+  g_boardView.rightClickY = g_input.mouseY;
+  OpenAutoMenu(g_input.hoverRegion, m.x, m.y);
   g_mouseState = MouseState::RIGHT_RELEASED;
 }
 
@@ -408,10 +409,10 @@ void OpenMenuHere(const mouse_msg& m) {
 bool RightButton(const mouse_msg& m) {
   // The menu is for what lies under the click, also when the pointer moved
   // there in the same frame.
-  g_hoverRegion = HitTestRegion(m.x, m.y);
+  g_input.hoverRegion = HitTestRegion(m.x, m.y);
   if (m.is_down()) {
-    g_leftDown = 0;
-    g_rightDown = 1;
+    g_input.leftDown = 0;
+    g_input.rightDown = 1;
     g_boardView.pressOriginX = g_boardView.originX;
     g_boardView.pressOriginY = g_boardView.originY;
     View().rightPressX = m.x;
@@ -431,9 +432,9 @@ bool RightButton(const mouse_msg& m) {
     g_mouseState = MouseState::RIGHT_PRESSED;
     return true;
   }
-  g_leftDown = 0;
-  g_rightDown = 0;
-  g_rightReleased = 1;
+  g_input.leftDown = 0;
+  g_input.rightDown = 0;
+  g_input.rightReleased = 1;
   if (g_mouseState == MouseState::RIGHT_PANNING) {
     g_animationMode = ANIM_NONE;
     // The right-drag pan is temporary: back to the origin of the press.
@@ -450,7 +451,7 @@ bool RightButton(const mouse_msg& m) {
     g_mouseState = MouseState::RIGHT_RELEASED;
     return true;
   }
-  if (g_viewLocked) return true;
+  if (g_input.viewLocked) return true;
   if (!MenuShown()) {
     if (g_mouseState == MouseState::PANNING || g_mouseState == MouseState::RIGHT_PANNING) {
       g_mouseState = MouseState::RIGHT_RELEASED;
@@ -460,7 +461,7 @@ bool RightButton(const mouse_msg& m) {
     return true;
   }
   g_mouseState = MouseState::IDLE;
-  g_leftReleased = 0;
+  g_input.leftReleased = 0;
   DropPressedBarButtons();
   if (AutoMenuContains(m.x, m.y)) {
     g_mouseState = MouseState::RIGHT_RELEASED;
@@ -475,12 +476,12 @@ bool RightButton(const mouse_msg& m) {
 // ---- H. wheel ----
 void Wheel(const mouse_msg& m) {
   g_mouseState = MouseState::WHEELED;
-  if (g_viewLocked) return;
+  if (g_input.viewLocked) return;
   if (NewBoxOpen() && g_cardSelected == -1) {
     ZoomStepAndTell(m.wheel);
     return;
   }
-  const int32_t region = g_hoverRegion;
+  const int32_t region = g_input.hoverRegion;
   if (region == REGION_EMPTY_BOARD) {
     ZoomStepAndTell(m.wheel);
   } else if (IsCardRegion(region) && ShownCardCount() > 0) {
@@ -531,10 +532,10 @@ void MoveWindowByDrag() {
 
 void DispatchMouse() {
   if (!g_mainView) return;
-  g_leftReleased = 0;
-  g_rightReleased = 0;
-  mousepos(&g_mouseX, &g_mouseY);
-  g_hoverRegion = HitTestRegion(View().lastMouse.x, View().lastMouse.y);
+  g_input.leftReleased = 0;
+  g_input.rightReleased = 0;
+  mousepos(&g_input.mouseX, &g_input.mouseY);
+  g_input.hoverRegion = HitTestRegion(View().lastMouse.x, View().lastMouse.y);
   bool pressed = false;
   mouse_msg m;
   while (peekmouse(&m)) {

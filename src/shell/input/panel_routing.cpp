@@ -20,7 +20,7 @@
 namespace {
 
 // The assistant's panels read a press from the held button.
-bool Down(int x) { return x != -1 && g_leftDown == 1; }
+bool Down(int x) { return x != -1 && g_input.leftDown == 1; }
 
 // The assessment window of a PanelId, null when it is not made or not open.
 CAssessmentWindow* Assessment(int32_t id) {
@@ -79,10 +79,10 @@ void PanelEscClose(int32_t id) {
 void PanelMouse(int32_t id, int x, int y) {
   switch (id) {
     case BOARD_MANAGER:
-      if (g_boardManager) g_boardManager->OnMouse(g_leftDown, x, y, g_leftReleased != 0);
+      if (g_boardManager) g_boardManager->OnMouse(g_input.leftDown, x, y, g_input.leftReleased != 0);
       return;
     case RIGHT_BAR:
-      if (g_rightBar) g_rightBar->OnMouse(x, y, g_leftReleased != 0);
+      if (g_rightBar) g_rightBar->OnMouse(x, y, g_input.leftReleased != 0);
       return;
     case SEARCH:
       if (g_searchPanel) g_searchPanel->OnMouse(x, y);
@@ -114,7 +114,7 @@ void PanelMouse(int32_t id, int x, int y) {
     case PROBLEM_ASSESSMENT:
       // A click is the release of the last frame, as for every other panel;
       // the pointer elsewhere (-1, -1) only clears the hover state.
-      if (CAssessmentWindow* w = Assessment(id)) w->OnMouse(x, y, x != -1 && g_leftReleased == 1);
+      if (CAssessmentWindow* w = Assessment(id)) w->OnMouse(x, y, x != -1 && g_input.leftReleased == 1);
       return;
     default:
       return;
