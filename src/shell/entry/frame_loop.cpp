@@ -135,7 +135,7 @@ void PollKeyboard() {
       bool down = g_input.ctrlHeld && keystate('1' + i) != 0;
       if (down && !anyArrangeKey) {
         anyArrangeKey = true;
-        if (!g_arrangeKeyDown[i]) RouteKey(kKeyArrangeFirst + i);
+        if (!g_arrangeKeyDown[i]) RouteKey(g_input, kKeyArrangeFirst + i);
       }
       g_arrangeKeyDown[i] = down;
     }
@@ -156,7 +156,7 @@ void PollKeyboard() {
   // generation or the end, leaves the rest queued for when that is done.
   do {
     key_msg message = getkey();
-    if (std::optional<int> code = TranslateKeyMessage(message)) RouteKey(*code);
+    if (std::optional<int> code = TranslateKeyMessage(message)) RouteKey(g_input, *code);
   } while (kbmsg() && BoardLoaded() && g_appState == RUNNING);
 }
 
@@ -202,7 +202,7 @@ int RunFrameLoop() {
         delay_fps(g_frameRate, false);
         continue;
       }
-      if (!WindowDragging() && UpdateHover() != 0) {
+      if (!WindowDragging() && UpdateHover(g_input) != 0) {
         g_appState = QUIT;
         return 0;
       }
@@ -214,7 +214,7 @@ int RunFrameLoop() {
       NoticeInput();  // modal: nothing behind it takes input
     } else if (BoardLoaded()) {
       if (!WindowDragging()) PollKeyboard();
-      if (BoardLoaded()) DispatchMouse();
+      if (BoardLoaded()) DispatchMouse(g_input);
     }
 
     // A frame that would show the same as the last one is not composed;
