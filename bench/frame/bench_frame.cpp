@@ -24,6 +24,7 @@
 #include "board/panels/panel_stack.h"
 #include "board/state/board_load_progress.h"
 #include "board/state/board_views.h"
+#include "board/state/input_state.h"
 #include "board/state/view_state.h"
 #include "platform/blit.h"
 #include "platform/codec.h"
@@ -157,8 +158,8 @@ BENCHMARK(BM_DrawMainFrame)->Unit(benchmark::kMillisecond);
 
 // The input half of one pass of the frame loop, then its drawing.
 void InputAndDrawStep() {
-  UpdateHover();
-  DispatchMouse();
+  UpdateHover(g_input);
+  DispatchMouse(g_input);
   cleardevice(g_frameImage);
   benchmark::DoNotOptimize(DrawMainFrame());
 }

@@ -5,18 +5,20 @@
 
 namespace {
 
-constexpr int32_t kReleaseEvent = 3;
 constexpr int32_t kIdleMarker = -9999;
 
-void SetDragRegion(int32_t region) { g_dragRegion = region; }
+void SetDragRegion(int32_t region) { g_input.dragRegion = region; }
 
-// The window speaks of flags 1 and 0; the main view's scroll drag is 1 or -1
-// (a 0 left behind would keep the empty board from panning), and a resize
-// remembers which panel's edge is dragged so the cards take no hover.
-void SetDragFlags(int32_t scrollDrag, int32_t resize) {
-  g_scrollDrag = scrollDrag == 1 ? 1 : -1;
-  g_resizing = resize == 1 ? 1 : 0;
-  g_resizeRegion = resize == 1 ? g_pressRegion : REGION_NONE;
+// What the window's drag holds in the main view's capture.
+enum class DragFlags { kNone, kScroll, kResize };
+
+// The main view's scroll drag is 1 or -1 (a 0 left behind would keep the
+// empty board from panning), and a resize remembers which panel's edge is
+// dragged so the cards take no hover.
+void SetDragFlags(DragFlags flags) {
+  g_input.scrollDrag = flags == DragFlags::kScroll ? 1 : -1;
+  g_input.resizing = flags == DragFlags::kResize ? 1 : 0;
+  g_input.resizeRegion = flags == DragFlags::kResize ? g_input.pressRegion : REGION_NONE;
 }
 
 }  // namespace
@@ -82,19 +84,19 @@ void CAssessmentWindow::OnMouse(int32_t px, int32_t py, bool pressed) {
 }
 
 int CAssessmentWindow::OnDrag(int32_t px, int32_t py, int32_t dx, int32_t dy, int32_t event) {
-  if (event == kReleaseEvent) {
+  if (event == kDragEnd) {
     SetDragRegion(-1);
     (void)kIdleMarker;
     dragMode = AssessmentDrag::kNone;
     scrollDragging = 0;
-    SetDragFlags(0, 0);
+    SetDragFlags(DragFlags::kNone);
     if (x != moveStartX || y != moveStartY) ClampPosition(x, y);
     return 1;
   }
   if (dragMode == AssessmentDrag::kNone && !resizing) {
     if (px >= x + width - 11 && px <= x + width && py >= y + height - 11 && py <= y + height) {
       resizing = 1;
-      SetDragFlags(0, 1);
+      SetDragFlags(DragFlags::kResize);
       oldRight = x + width;
       oldBottom = y + height;
     } else if (px > x && px < x + width && py > y && py < y + 32) {
@@ -105,7 +107,7 @@ int CAssessmentWindow::OnDrag(int32_t px, int32_t py, int32_t dx, int32_t dy, in
     } else if (px >= x + 1 && px < x + 1 + contentWidth && py >= y + 32 + 69 && py < y + 32 + contentHeight) {
       dragMode = AssessmentDrag::kScroll;
       scrollDragging = 1;
-      SetDragFlags(1, 0);
+      SetDragFlags(DragFlags::kScroll);
       SetDragRegion(traits.panelId);
     }
   }
@@ -132,7 +134,7 @@ int CAssessmentWindow::OnDrag(int32_t px, int32_t py, int32_t dx, int32_t dy, in
 }
 
 void CAssessmentWindow::EndResize(int32_t px, int32_t py) {
-  SetDragFlags(0, -1);
+  SetDragFlags(DragFlags::kNone);
   if (resizing) {
     width += px - oldRight;
     height += py - oldBottom;

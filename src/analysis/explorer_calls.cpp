@@ -55,7 +55,7 @@ bool PaintProblemExplorer(PIMAGE target) {
   if (!e->Open(NodeRef{kNodeProblem, problem, -1, -1})) return false;
   RenderExplorerBackdrop(target);
   g_explorerState = -1;
-  g_leftDown = 0;
+  g_input.leftDown = 0;
   if (g_explorerHooks.redrawToolbarBackground) g_explorerHooks.redrawToolbarBackground();
   e->Clear();
   return true;

@@ -21,7 +21,7 @@ constexpr float kBallRadius = 25.0f;
 
 void CRelationExplorer::CloseOverlay() {
   g_explorerState = -1;
-  g_leftDown = 0;
+  g_input.leftDown = 0;
   if (g_explorerHooks.redrawToolbarBackground) g_explorerHooks.redrawToolbarBackground();
   Clear();
 }
@@ -67,13 +67,13 @@ void CRelationExplorer::OnMouse(int32_t x, int32_t y) {
   const int32_t W = canvasWidth;
   const int32_t e = (W - 65) / 2;
   const int32_t padX = k.padX, padY = k.padY;
-  const bool click = g_leftReleased == 1;
+  const bool click = g_input.leftReleased == 1;
   // 1.-3.
   hoverFound = -1;
   filterHover = -1;
   k.close.hover = 0;
   k.minimise.hover = 0;
-  if (g_leftDown == 1) autoRotate = 0;
+  if (g_input.leftDown == 1) autoRotate = 0;
   statusToggles[0] = statusToggles[1] == 1 && statusToggles[2] == 1 && statusToggles[3] == 1 && statusToggles[4] == 1;
   // 4.
   if (Between(x, W - 45, W) && Between(y, padY - 50, padY - 21)) {
@@ -89,7 +89,7 @@ void CRelationExplorer::OnMouse(int32_t x, int32_t y) {
     k.minimise.hover = 1;
     if (click) {
       ShowWindow(getHWnd(), SW_SHOWMINIMIZED);
-      g_leftReleased = 0;
+      g_input.leftReleased = 0;
     }
     return;
   }
@@ -191,7 +191,7 @@ void CRelationExplorer::MoveBall(int32_t dx, int32_t dy) {
 int CRelationExplorer::OnDrag(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t event) {
   ExplorerControls& k = controls;
   // 1.
-  if (event == 3) {
+  if (event == kDragEnd) {
     k.ballX = static_cast<float>(k.padX);
     k.ballY = static_cast<float>(k.padY);
     ResetDragCapture();
@@ -202,7 +202,7 @@ int CRelationExplorer::OnDrag(int32_t x, int32_t y, int32_t dx, int32_t dy, int3
   auto startPan = [&] {
     if (dragMode == 0 && Between(x, 25, 25 + canvasWidth) && Between(y, 40, 40 + canvasHeight) && !ballGrabbed) {
       dragMode = 1;
-      g_dragRegion = REGION_EXPLORER;
+      g_input.dragRegion = REGION_EXPLORER;
     }
     return dragMode == 1;
   };
@@ -219,7 +219,7 @@ int CRelationExplorer::OnDrag(int32_t x, int32_t y, int32_t dx, int32_t dy, int3
     return 1;
   }
   // SPACE.
-  if (g_ctrlHeld == 1) ballGrabbed = 1;
+  if (g_input.ctrlHeld == 1) ballGrabbed = 1;
   if (dragMode == 0 && Between(x, k.padX - 23, k.padX + 25) && Between(y, k.padY - 23, k.padY + 25)) ballGrabbed = 1;
   else startPan();
   if (ballGrabbed) {

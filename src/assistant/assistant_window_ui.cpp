@@ -9,6 +9,7 @@
 #include "assistant/chat_client.h"
 #include "assistant/report_panel.h"
 #include "board/panels/panel_stack.h"
+#include "board/state/input_state.h"
 #include "board/state/view_state.h"
 #include "platform/window.h"
 #include "storage/product_config.h"
@@ -190,7 +191,7 @@ void CAssistantWindow::OnMouse(bool buttonDown, int x, int y) {
 }
 
 int CAssistantWindow::OnDrag(int x, int y, int dx, int dy, int event) {
-  if (event == 3) {
+  if (event == kDragEnd) {
     const bool moved = moving && (left != moveStartLeft || top != moveStartTop);
     if (moved) UpdateRect();
     moving = thumbDragging = false;
@@ -213,7 +214,7 @@ int CAssistantWindow::OnDrag(int x, int y, int dx, int dy, int event) {
     moving = true;
     moveStartLeft = left;
     moveStartTop = top;
-    g_dragRegion = ASSISTANT;
+    g_input.dragRegion = ASSISTANT;
   }
   left += dx;
   top += dy;

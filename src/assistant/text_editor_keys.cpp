@@ -21,7 +21,7 @@ constexpr int32_t kKeyUndo = 26;
 
 }  // namespace
 
-bool CTextEditor::CtrlHeld() const { return g_ctrlHeld == 1; }
+bool CTextEditor::CtrlHeld() const { return g_input.ctrlHeld == 1; }
 
 // ---- helpers ---------------------------------------------------------------------
 

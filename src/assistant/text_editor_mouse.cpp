@@ -5,6 +5,7 @@
 
 #include "assistant/text_editor.h"
 #include "assistant/text_editor_font.h"
+#include "board/panels/panel_stack.h"
 
 bool CTextEditor::InTextArea(int x, int y) const {
   return x >= TextLeft() && x < TextLeft() + areaWidth_ && y >= TextTop() && y < TextTop() + areaHeight_;
@@ -31,7 +32,7 @@ void CTextEditor::OnMouse(bool buttonDown, int x, int y) {
 }
 
 void CTextEditor::OnDrag(int x, int y, int dx, int dy, int event) {
-  if (event == 3) {
+  if (event == kDragEnd) {
     g_thumbDragging = false;
     g_selectDragging = false;
     return;

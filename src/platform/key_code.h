@@ -1,8 +1,9 @@
 // KeyCode: what the keyboard step hands to a key handler, the same codes for
 // every owner of keys (boxes, fields, panels, the start page). Characters
 // pass as typed (control codes included: 1 Ctrl+A, 3 Ctrl+C, 8 Backspace,
-// 13 Enter, 22 Ctrl+V, 27 Esc; each byte of a double-byte character as a code
-// of its own), navigation keys as negative codes.
+// 13 Enter, 22 Ctrl+V, 25 Ctrl+Y, 26 Ctrl+Z, 27 Esc; each byte of a
+// double-byte character as a code of its own), navigation keys as negative
+// codes.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,8 @@ enum KeyCode : int32_t {
   kKeyBackspace = 8,
   kKeyEnter = 13,
   kKeyCtrlV = 22,
+  kKeyCtrlY = 25,  // the card body's redo
+  kKeyCtrlZ = 26,  // the card body's undo
   kKeyEsc = 27,
 };
 

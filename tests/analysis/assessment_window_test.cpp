@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/panels/timeline_panel.h"
+#include "board/state/input_state.h"
 #include "platform/codec.h"
 #include "platform/draw.h"
 #include "storage/frame_board.h"
@@ -50,7 +51,7 @@ TEST_F(AssessmentWindow, OpenComputesTheReport) {
   const CAssessmentWindow& w = CaseWindow();
   EXPECT_EQ(w.open, 1);
   EXPECT_GE(FindOpenPanel(CASE_ASSESSMENT), 0);
-  EXPECT_EQ(g_focusRegion, CASE_ASSESSMENT);
+  EXPECT_EQ(g_input.focusRegion, CASE_ASSESSMENT);
   EXPECT_EQ(w.title, "评估 - A");
   const AssessmentReport& r = w.report;
   ASSERT_EQ(r.nodeCount, 3);

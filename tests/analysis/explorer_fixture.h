@@ -25,7 +25,7 @@ class ExplorerTest : public WindowTest {
     WindowTest::SetUp();
     g_workspaceRoot = folder_.path() + "/ws\\";
     ResetInputState();
-    g_dragRegion = kDragNone;
+    g_input.dragRegion = kDragNone;
     g_explorerState = -1;
     g_explorerSentryMarksStale = 0;
     g_explorerHooks = ExplorerHooks{};
@@ -66,9 +66,9 @@ class ExplorerTest : public WindowTest {
   }
   // One mouse frame: position, optionally a click (a release this frame).
   void Hover(int x, int y, bool click = false) {
-    g_leftReleased = click ? 1 : 0;
+    g_input.leftReleased = click ? 1 : 0;
     E().OnMouse(x, y);
-    g_leftReleased = 0;
+    g_input.leftReleased = 0;
   }
   void Shot(const std::string& name, PCIMAGE image = nullptr) {
 #ifdef TESSALY_ANALYSIS_SHOT_DIR

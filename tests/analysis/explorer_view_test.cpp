@@ -3,6 +3,7 @@
 // of damaged clouds, the animations, and screenshots of every view.
 #include <limits>
 
+#include "board/state/input_state.h"
 #include "board/state/view_state.h"
 #include "explorer_fixture.h"
 #include "platform/files.h"
@@ -92,16 +93,16 @@ TEST_F(View, DragsRotatePanAndMoveTheBall) {
   for (const Case& c : cases) {
     E().camera.view = start;
     E().spacePan2X = 0;
-    g_ctrlHeld = c.ctrl;
+    g_input.ctrlHeld = c.ctrl;
     EXPECT_EQ(E().OnDrag(c.x, c.y, 100, 0, 1), 1) << c.what;
     EXPECT_EQ(MaxDiff(E().camera.view, start) > 0.1f, c.rotates) << c.what;
     EXPECT_EQ(E().spacePan2X, c.rotates ? 0 : 100) << c.what;
-    EXPECT_EQ(g_dragRegion, c.rotates ? kDragNone : REGION_EXPLORER) << c.what;
+    EXPECT_EQ(g_input.dragRegion, c.rotates ? kDragNone : REGION_EXPLORER) << c.what;
     EXPECT_EQ(E().OnDrag(c.x, c.y, 0, 0, 3), 1);
-    EXPECT_EQ(g_dragRegion, kDragNone);
+    EXPECT_EQ(g_input.dragRegion, kDragNone);
     EXPECT_EQ(E().dragMode, 0);
   }
-  g_ctrlHeld = 0;
+  g_input.ctrlHeld = 0;
   // From the ball far to the right: the ball stops at its disc's edge, the
   // rotation follows the whole step.
   E().camera.view = start;
@@ -333,9 +334,9 @@ TEST_F(View, AutoRotationRunsUntilTheFirstPress) {
   E().Draw();  // the control panel's first frame
   E().Draw();
   EXPECT_GT(MaxDiff(View0(), start), 0);
-  g_leftDown = 1;
+  g_input.leftDown = 1;
   Hover(300, 300);
-  g_leftDown = 0;
+  g_input.leftDown = 0;
   EXPECT_EQ(E().autoRotate, 0);
   const Mat4 stopped = View0();
   E().Draw();

@@ -25,7 +25,7 @@ class Editor : public Conversations {
     window->NewSession(kNewFreeChat, "Chat", "", kNoCentre);
   }
   void TearDown() override {
-    g_ctrlHeld = 0;
+    g_input.ctrlHeld = 0;
     g_assistantWindow = nullptr;
     Conversations::TearDown();
   }
@@ -179,7 +179,7 @@ TEST_F(Editor, MouseAndWheel) {
   e->OnRelease(0, x0 + 1, y0 + 1);
   EXPECT_EQ(e->SelectionState(), CTextEditor::Selection::kNone);
   // Ctrl+wheel steps the size and stops at the ends.
-  g_ctrlHeld = 1;
+  g_input.ctrlHeld = 1;
   for (int i = 0; i < 12; ++i) e->OnWheel(120);
   EXPECT_EQ(e->SizeCode(), 9);
   for (int i = 0; i < 12; ++i) e->OnWheel(-120);
@@ -204,12 +204,12 @@ TEST_F(Editor, CtrlDragScrollsTheViewWhileSelecting) {
     const int x = e->TextLeft() + 1, y0 = e->TextTop() + 1, lh = e->LineHeight();
     e->OnMouse(true, x, y0);
     e->OnDrag(x, y0, 0, 0, 1);
-    g_ctrlHeld = c.ctrl ? 1 : 0;
+    g_input.ctrlHeld = c.ctrl ? 1 : 0;
     for (int step = 1; step <= 10; ++step) {
       e->OnMouse(true, x, y0 + step * lh);
       e->OnDrag(x, y0 + step * lh, 0, lh, 2);
     }
-    g_ctrlHeld = 0;
+    g_input.ctrlHeld = 0;
     e->OnRelease(0, x, y0 + 10 * lh);
     EXPECT_EQ(e->FirstVisibleLine(), c.firstLine);
     std::string expected;

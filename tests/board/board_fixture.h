@@ -17,6 +17,7 @@
 #include "board/state/board_hooks.h"
 #include "board/state/board_load_progress.h"
 #include "board/state/board_views.h"
+#include "board/state/input_state.h"
 #include "board/state/shown_board.h"
 #include "board/state/skin_table.h"
 #include "board/state/view_state.h"
@@ -73,7 +74,7 @@ class BoardTest : public ::testing::Test {
     for (int32_t& b : g_boardOfFrame) b = 0;
     SetBoardLoadProgress(100);
     g_pulseOwner = -1;
-    g_hoverRegion = -1;
+    g_input.hoverRegion = -1;
     g_caseJump = CaseJump{};
     for (CaseViewRect& r : g_caseViewRects) r = CaseViewRect{};
   }

@@ -273,9 +273,9 @@ void TypeCharacter(CCaseView& v, int32_t code) {
   BodyLayout& L = v.bodyLayout;
   if (BodyLength(ViewBody(v)) > kBodyTypingLimit) return;
   DeleteBodySelection(v);
-  const char c = code == kEditEnter ? '\n' : static_cast<char>(code);
+  const char c = code == kKeyEnter ? '\n' : static_cast<char>(code);
   if (OnLinkLine(v)) {
-    if (code != kEditEnter) return;
+    if (code != kKeyEnter) return;
     // A new empty line above the link line; the caret stays on it.
     const int32_t at = L.lines[L.caretLine].start;
     L.caretOffset = at;
@@ -298,8 +298,8 @@ void TypeGbkByte(CCaseView& v, int32_t code) {
 
 bool IsTableCommand(int32_t code) {
   switch (code) {
-    case kEditSelectAll: case kEditCopy: case kEditBackspace: case kEditEnter: case kEditPaste:
-    case kEditRedo: case kEditUndo: case kEditEscape:
+    case kKeyCtrlA: case kKeyCtrlC: case kKeyBackspace: case kKeyEnter: case kKeyCtrlV:
+    case kKeyCtrlY: case kKeyCtrlZ: case kKeyEsc:
       return true;
     default:
       return code <= -1 && code >= -9;
@@ -464,10 +464,10 @@ void CaretDown(CCaseView& v) {
 
 void ImageCardKey(CCaseView& v, int32_t code) {
   switch (code) {
-    case kEditCopy:
+    case kKeyCtrlC:
       CopyPictureAt(v, v.x + 1, v.y + 1);
       break;
-    case kEditEscape:
+    case kKeyEsc:
       g_cutCase = CaseMoveRecord{};  // Esc forgets the case the cut command remembered
       break;
     case '+': case '=':
@@ -499,54 +499,54 @@ int32_t EditCommand(CCaseView& v, int32_t code) {
   }
   const bool linkLine = OnLinkLine(v);
   switch (code) {
-    case kEditLeft: case kEditRight: case kEditUp: case kEditDown: case kEditHome: case kEditEnd:
-    case kEditPageUp: case kEditPageDown:
+    case kKeyLeft: case kKeyRight: case kKeyUp: case kKeyDown: case kKeyHome: case kKeyEnd:
+    case kKeyPageUp: case kKeyPageDown:
       // A finished selection does not follow the caret: kept, the next paste
       // or typed character would replace it instead of landing at the caret.
       if (linkLine || L.selectionState == 2) ClearSelection(v);
       break;
-    case kEditEnter:
+    case kKeyEnter:
       if (linkLine) ClearSelection(v);
       break;
     default:
       break;
   }
   switch (code) {
-    case kEditSelectAll:
+    case kKeyCtrlA:
       SelectAll(v);
       break;
-    case kEditCopy:
+    case kKeyCtrlC:
       CopyBodySelection(v);
       break;
-    case kEditBackspace:
+    case kKeyBackspace:
       L.rememberedColumn = -1;
       if (!DeleteBodySelection(v)) Backspace(v);
       break;
-    case kEditDelete:
+    case kKeyDelete:
       L.rememberedColumn = -1;
       if (!DeleteBodySelection(v)) Delete(v);
       break;
-    case kEditPaste:
+    case kKeyCtrlV:
       if (BodyLength(ViewBody(v)) > kBodyTypingLimit) break;
       DeleteBodySelection(v);
       PasteIntoBody(v);
       break;
-    case kEditUndo: case kEditRedo:
-      if (form == FORM_NOTE) StepUndo(v, code == kEditRedo);
+    case kKeyCtrlZ: case kKeyCtrlY:
+      if (form == FORM_NOTE) StepUndo(v, code == kKeyCtrlY);
       break;
-    case kEditEscape:
+    case kKeyEsc:
       g_cutCase = CaseMoveRecord{};  // Esc forgets the case the cut command remembered
       break;
-    case kEditHome: Home(v); break;
-    case kEditEnd: End(v); break;
-    case kEditPageUp: PageUp(v); break;
-    case kEditPageDown: PageDown(v); break;
-    case kEditLeft: L.rememberedColumn = -1; Left(v); break;
-    case kEditRight: L.rememberedColumn = -1; Right(v); break;
-    case kEditUp: CaretUp(v); break;
-    case kEditDown: CaretDown(v); break;
+    case kKeyHome: Home(v); break;
+    case kKeyEnd: End(v); break;
+    case kKeyPageUp: PageUp(v); break;
+    case kKeyPageDown: PageDown(v); break;
+    case kKeyLeft: L.rememberedColumn = -1; Left(v); break;
+    case kKeyRight: L.rememberedColumn = -1; Right(v); break;
+    case kKeyUp: CaretUp(v); break;
+    case kKeyDown: CaretDown(v); break;
     default:
-      if (code == kEditEnter || (code >= 32 && code <= 127)) {
+      if (code == kKeyEnter || (code >= 32 && code <= 127)) {
         L.rememberedColumn = -1;
         TypeCharacter(v, code);
       }

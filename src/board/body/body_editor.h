@@ -9,28 +9,12 @@
 
 #include <cstdint>
 
+#include "platform/key_code.h"
+
 class CCaseView;
 
-// The key codes the editor reads besides characters.
-enum BodyEditKey : int32_t {
-  kEditSelectAll = 1,
-  kEditCopy = 3,
-  kEditBackspace = 8,
-  kEditEnter = 13,
-  kEditPaste = 22,
-  kEditRedo = 25,
-  kEditUndo = 26,
-  kEditEscape = 27,
-  kEditDelete = -1,
-  kEditHome = -2,
-  kEditEnd = -3,
-  kEditPageUp = -4,
-  kEditPageDown = -5,
-  kEditLeft = -6,
-  kEditRight = -7,
-  kEditUp = -8,
-  kEditDown = -9,
-};
+// The editor reads the key codes of platform/key_code.h (KeyCode) besides
+// characters.
 
 // Typing stops once the body is longer than this.
 inline constexpr int32_t kBodyTypingLimit = 65499;

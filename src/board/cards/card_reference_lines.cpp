@@ -10,6 +10,7 @@
 #include "board/panels/right_bar.h"
 #include "board/panels/right_bar_links.h"
 #include "board/panels/timeline_panel.h"
+#include "board/state/input_state.h"
 #include "board/state/view_state.h"
 #include "platform/blit.h"
 #include "platform/draw.h"
@@ -60,11 +61,11 @@ PIMAGE HintBox() {
 }
 
 void DrawHint(const char* text, PIMAGE dst) {
-  putimage(dst, g_mouseX, g_mouseY - 17, HintBox());
+  putimage(dst, g_input.mouseX, g_input.mouseY - 17, HintBox());
   setfont(-14, 0, "微软雅黑", dst);
   setbkmode(TRANSPARENT, dst);
   setcolor(HintTextColour(), dst);
-  outtextxy(g_mouseX + 5, g_mouseY - 12, text, dst);
+  outtextxy(g_input.mouseX + 5, g_input.mouseY - 12, text, dst);
 }
 
 // The element list while the right bar is shown and open on its problems
@@ -217,9 +218,9 @@ void DrawLinkDragOverlay(PIMAGE dst) {
     const int32_t sx = g_linkDrag.startX, sy = g_linkDrag.startY;
     setcolor(kDragLineColour, canvas);
     for (int32_t a = 0; a < 2; ++a)
-      for (int32_t b = 0; b < 2; ++b) line(sx + a, sy, g_mouseX + b, g_mouseY, canvas);
+      for (int32_t b = 0; b < 2; ++b) line(sx + a, sy, g_input.mouseX + b, g_input.mouseY, canvas);
     setcolor(kDragShadowColour, canvas);
-    line(sx, sy + 1, g_mouseX, g_mouseY + 1, canvas);
+    line(sx, sy + 1, g_input.mouseX, g_input.mouseY + 1, canvas);
     putimage_alphablend(canvas, DragHandle(), sx - 4, sy - 4, 239);
   }
   // 3.-4.
@@ -230,7 +231,7 @@ void DrawLinkDragOverlay(PIMAGE dst) {
       g_linkDrag.target.board = row;
       if (FindElementLinkOf(g_problemPicker.problem, row, g_linkDrag.caseKey) >= 0) text = "    删除关联";
     }
-  } else if (IsCardRegion(g_hoverRegion)) {
+  } else if (IsCardRegion(g_input.hoverRegion)) {
     const LinkDropHint hint = ClassifyLinkDrop();
     if (hint == kDropSelf) text = " 不能关联自己";
     if (hint == kDropLinked) text = "    删除关联";

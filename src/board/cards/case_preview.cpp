@@ -68,7 +68,7 @@ bool LinkRowCase(int32_t region, NodeRef* ref) {
 }  // namespace
 
 void UpdateCasePreview(int32_t x, int32_t y) {
-  const int32_t region = g_hoverRegion;
+  const int32_t region = g_input.hoverRegion;
   NodeRef ref{};
   bool found = false;
   if (IsCardRegion(region)) {
@@ -96,7 +96,7 @@ void UpdateCasePreview(int32_t x, int32_t y) {
 }
 
 void HideCasePreview() {
-  g_ctrlHeld = 0;
+  g_input.ctrlHeld = 0;
   Drop();
 }
 

@@ -23,9 +23,9 @@ struct CasePreview {
 extern CasePreview g_casePreview;
 
 // Once a frame while Ctrl (and not Alt) is held: picks the case under the
-// pointer by g_hoverRegion and builds, keeps or removes the preview.
+// pointer by g_input.hoverRegion and builds, keeps or removes the preview.
 void UpdateCasePreview(int32_t x, int32_t y);
-// Removes the preview (and clears g_ctrlHeld).
+// Removes the preview (and clears g_input.ctrlHeld).
 void HideCasePreview();
 // Draws the preview card when there is one.
 void DrawCasePreview();

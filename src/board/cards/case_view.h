@@ -187,7 +187,7 @@ class CCaseView {
   void RestoreSavedForm();
 
   // ---- Mouse (case_view_mouse.cpp) ----
-  // The hover pass of one frame (a click is g_leftReleased).
+  // The hover pass of one frame (a click is g_input.leftReleased).
   void OnHover(int32_t, int32_t px, int32_t py);
   void OnMouseNote(uint8_t click, int32_t px, int32_t py);
   // A drag step (kDragStep) or the release (kDragEnd); 1 when the card used it.

@@ -11,6 +11,7 @@
 #include "board/cards/case_view_hooks.h"
 #include "board/cards/case_view_tables.h"
 #include "board/panels/panel_stack.h"
+#include "board/state/input_state.h"
 #include "board/state/skin_table.h"
 #include "board/state/view_state.h"
 #include "platform/blit.h"
@@ -127,7 +128,7 @@ void CCaseView::Draw(int32_t mode) {
     default: DrawMap(); break;
   }
   // 4.
-  if (LinkDragOnCards() && g_hoverRegion == 100 + ref.slot) {
+  if (LinkDragOnCards() && g_input.hoverRegion == 100 + ref.slot) {
     const CaseViewRect& r = HitRect();
     setcolor(CurrentPalette().hoverOutline);
     rectangle(r.x0, r.y0, r.x1 + 1, r.y1);
@@ -234,7 +235,7 @@ void CCaseView::DrawMap() {
   // 2.
   UseBoardFont(canvas, 0xFFFCFC54);
   // A map shows its zoom only while the board, not a panel, has the focus.
-  const std::string caption = Caption(*record, IsTopCard() && IsCardRegion(g_focusRegion));
+  const std::string caption = Caption(*record, IsTopCard() && IsCardRegion(g_input.focusRegion));
   outtextxy(x + 8, y + 7, FitBoardText(caption, w - 8), canvas);
   // 3.
   const int markers = std::min<int>(markerBoxCount, kMapMarkers);
@@ -243,8 +244,8 @@ void CCaseView::DrawMap() {
   // 4.
   if (record->pinned) PutKeyed(canvas, CardIconImage(CardIcon::kPin), x + w / 2 - 20, y - 18);
   // 5.
-  if (buttonToggles[10]) PutKeyed(canvas, g_skinTable.markerImages[2].get(), g_mouseX - 5, g_mouseY - 5);
-  if (buttonToggles[11]) PutKeyed(canvas, g_skinTable.markerImages[1].get(), g_mouseX - 10, g_mouseY - 10);
+  if (buttonToggles[10]) PutKeyed(canvas, g_skinTable.markerImages[2].get(), g_input.mouseX - 5, g_input.mouseY - 5);
+  if (buttonToggles[11]) PutKeyed(canvas, g_skinTable.markerImages[1].get(), g_input.mouseX - 10, g_input.mouseY - 10);
 }
 
 void CCaseView::DrawScrollThumb(int32_t top, int32_t page) {

@@ -58,13 +58,13 @@ int32_t DeleteMarkerAt(CCaseView& view, int32_t x, int32_t y) {
 }
 
 void MarkerClick(int32_t x, int32_t y) {
-  const int32_t slot = g_markerMode.slot;
-  if (g_hoverRegion - kRegionCardBase != slot || slot < 0 || slot >= kCaseSlots) return;
+  const int32_t slot = g_input.markerMode.slot;
+  if (g_input.hoverRegion - kRegionCardBase != slot || slot < 0 || slot >= kCaseSlots) return;
   CCaseView* view = g_caseViews[slot];
   if (!view) return;
-  if (g_markerMode.operation == kMarkerAdd) {
+  if (g_input.markerMode.operation == kMarkerAdd) {
     AddMarker(*view, x, y);
-  } else if (g_markerMode.operation == kMarkerDelete) {
+  } else if (g_input.markerMode.operation == kMarkerDelete) {
     // The pick the delete filled names the marker the other cases' links are anchored at.
     if (DeleteMarkerAt(*view, x, y) >= 0) RemoveMarkerLinksOnShownBoard(g_markerPick);
   }

@@ -18,6 +18,7 @@
 #include "board/panels/timeline_panel.h"
 #include "board/state/board_hooks.h"
 #include "board/state/board_views.h"
+#include "board/state/input_state.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
 #include "collab/change_event_builders.h"
@@ -146,14 +147,14 @@ CaseLifecycleResult DeleteShownCase(int32_t slot, int32_t frame, int32_t board) 
   g_caseViewCount = record ? BoardCaseCount(*record) : 0;
   if (g_caseViewCount == 0) {
     g_actionBarVisible = -1;
-    g_prevFocusRegion = REGION_NONE;
+    g_input.prevFocusRegion = REGION_NONE;
     RestoreFocus();
     TimelineRefresh();
     return kLifecycleBoardEmpty;
   }
   for (int32_t i = 0; i < g_caseViewCount; ++i)
     if (CCaseView* view = CreateCaseViewAt(frame, board, i)) view->fadeAlpha = 255;
-  g_prevFocusRegion = REGION_NONE;
+  g_input.prevFocusRegion = REGION_NONE;
   RestoreFocus();
   ShowCaseActionBar(g_caseViewOrder[0] + 100);
   RebindBoardTimeline(frame, board);

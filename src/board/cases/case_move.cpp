@@ -12,6 +12,7 @@
 #include "board/panels/panel_stack.h"
 #include "board/state/board_hooks.h"
 #include "board/state/board_views.h"
+#include "board/state/input_state.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
 #include "collab/change_event_builders.h"
@@ -93,8 +94,8 @@ CaseMoveResult PasteCutCase() {
       g_cutCase = CaseMoveRecord{};
       return kMoveNothing;
     }
-    taken.loaded.record->x = ScreenToBoard(g_mouseX, g_boardView.originX);
-    taken.loaded.record->y = ScreenToBoard(g_mouseY, g_boardView.originY);
+    taken.loaded.record->x = ScreenToBoard(g_input.mouseX, g_boardView.originX);
+    taken.loaded.record->y = ScreenToBoard(g_input.mouseY, g_boardView.originY);
     moved.slot = AppendCaseWithLockHeld(frame, board, move.key, std::move(taken.loaded));
     if (moved.slot < 0) return kMoveTargetFull;
     SaveChangedRecordWithLockHeld(moved);
@@ -113,8 +114,8 @@ CaseMoveResult PasteCutCase() {
     CaseMoveRecord told = move;
     told.target = moved;
     std::memcpy(event->move, &told, sizeof told);
-    event->x = g_mouseX;
-    event->y = g_mouseY;
+    event->x = g_input.mouseX;
+    event->y = g_input.mouseY;
     QueueChangeEvent(std::move(event));
   }
   return kMoveOk;
@@ -154,7 +155,7 @@ CaseMoveResult MoveCaseFromPeer(const CaseMoveRecord& move, int32_t x, int32_t y
     g_caseViewCount = BoardCaseCount(*source);
     for (int32_t i = 0; i < g_caseViewCount; ++i)
       if (CCaseView* card = CreateCaseViewAt(move.source.frame, move.source.board, i)) card->fadeAlpha = 255;
-    g_prevFocusRegion = REGION_NONE;
+    g_input.prevFocusRegion = REGION_NONE;
     RestoreFocus();
     if (g_caseViewCount > 0) ShowCaseActionBar(g_caseViewOrder[0] + 100);
     for (int32_t i = 0; i < g_caseViewCount; ++i)

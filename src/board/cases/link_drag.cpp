@@ -202,7 +202,7 @@ bool LinkDragRunning() { return g_linkDragKind != kDragFromNothing; }
 void CancelLinkDrag() { EndDrag(); }
 
 LinkDropHint ClassifyLinkDrop() {
-  const int32_t region = g_hoverRegion;
+  const int32_t region = g_input.hoverRegion;
   NodeRef target{};
   if (IsCasePanel(region)) {
     if (!PanelCase(region, &target)) return kDropNone;
@@ -239,7 +239,7 @@ void DropLinkDrag(LinkLabel& label) {
   const bool caseDrag = DragsCase(g_linkDrag.kind);
 
   // 2. Resolve the drop by the region under the mouse.
-  const int32_t region = g_hoverRegion;
+  const int32_t region = g_input.hoverRegion;
   NodeRef found{};
   bool resolved = false;
   CCaseView* card = nullptr;
@@ -257,7 +257,7 @@ void DropLinkDrag(LinkLabel& label) {
                      record ? FieldText(record->name, sizeof record->name) : "");
       OpenProblemPicker(problem);
       g_problemPickerOpen = 1;
-      g_leftReleased = 0;
+      g_input.leftReleased = 0;
       return;
     }
   } else if (CardCase(region, &found, &card)) {
@@ -303,7 +303,7 @@ void DropLinkDrag(LinkLabel& label) {
         ToggleSentry(g_linkDrag);
       QueueLinkDragEvent(g_linkDrag, true);
     }
-    g_leftReleased = 0;
+    g_input.leftReleased = 0;
     EndDrag();
     return;
   }
@@ -327,7 +327,7 @@ void DropLinkDrag(LinkLabel& label) {
   }
   // Peers hear only of what was done here.
   if (done) QueueLinkDragEvent(g_linkDrag, false);
-  g_leftReleased = 0;
+  g_input.leftReleased = 0;
   EndDrag();
 }
 

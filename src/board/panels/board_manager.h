@@ -72,7 +72,7 @@ class CBoardManager {
   // and 2) into the list image.
   void DrawBoardList();
   void DrawCaseList();
-  // Hover (g_leftReleased 0) or a press (1) at (mx, my); (-1, -1) when the
+  // Hover (g_input.leftReleased 0) or a press (1) at (mx, my); (-1, -1) when the
   // pointer left the panel. held: the button held (for the navigator).
   void OnMouse(int held, int32_t mx, int32_t my, bool press);
   // The button came up over the panel at height y.

@@ -100,7 +100,7 @@ void CBoardManager::OnClick(int32_t my) {
   }
   if (g_boardLoadProgress.load() < 100 || hoverRow < 0) return;
   if (hoverRow == g_boardOfFrame[0]) {
-    if (g_ctrlHeld) {
+    if (g_input.ctrlHeld) {
       tab = TAB_CASES;
       LayoutListTab();
     } else {
@@ -109,7 +109,7 @@ void CBoardManager::OnClick(int32_t my) {
     return;
   }
   if (DeletedSlot(hoverRow)) return;
-  if (g_ctrlHeld) {
+  if (g_input.ctrlHeld) {
     previewBoard = hoverRow;
     tab = TAB_PREVIEW;
     LayoutListTab();
@@ -122,10 +122,10 @@ void CBoardManager::OnClick(int32_t my) {
 
 bool CBoardManager::OnDrag(int32_t mx, int32_t my, int32_t pixels, int32_t event) {
   ListScroll& s = scroll[tab];
-  if (event == 3) {
-    const bool had = thumbDragging || g_dragRegion == BOARD_MANAGER;
+  if (event == kDragEnd) {
+    const bool had = thumbDragging || g_input.dragRegion == BOARD_MANAGER;
     thumbDragging = 0;
-    if (g_dragRegion == BOARD_MANAGER) g_dragRegion = kDragNone;
+    if (g_input.dragRegion == BOARD_MANAGER) g_input.dragRegion = kDragNone;
     return had;
   }
   if (thumbDragging) {
@@ -133,12 +133,12 @@ bool CBoardManager::OnDrag(int32_t mx, int32_t my, int32_t pixels, int32_t event
     return true;
   }
   if (mx > x && mx < x + width && my > y && my < y + 60) {
-    g_dragRegion = BOARD_MANAGER;
+    g_input.dragRegion = BOARD_MANAGER;
     return true;
   }
   if (InThumb(s, mx, my)) {
     thumbDragging = 1;
-    g_dragRegion = BOARD_MANAGER;
+    g_input.dragRegion = BOARD_MANAGER;
     s.StartThumbDrag();
     OnWheel(kWheelThumbDrag, pixels);
     return true;

@@ -98,13 +98,13 @@ void CNavigator::OnClick(int held, int32_t x, int32_t y) {
     }
     return;
   }
-  if (!g_leftReleased || x < switchX[0] || x > switchX[3] + kSwitchSize || y < switchY || y > switchY + kSwitchSize)
+  if (!g_input.leftReleased || x < switchX[0] || x > switchX[3] + kSwitchSize || y < switchY || y > switchY + kSwitchSize)
     return;
   for (int i = 0; i < 4; ++i) {
     if (switchX[i] < x && x < switchX[i] + kSwitchSize) {
       ToggleStatusFilter(i);
       switches[i] = g_statusFilter[i];
-      g_leftReleased = 0;  // one flip per click
+      g_input.leftReleased = 0;  // one flip per click
       return;
     }
   }

@@ -4,12 +4,10 @@
 
 #include "board/cards/shown_cards.h"
 #include "board/state/app_state.h"
+#include "board/state/input_state.h"
 
 PanelRecord g_panelTable[kPanelRecordCount] = {};
 OpenPanelStack g_openPanels = {};
-int32_t g_focusRegion = REGION_NONE;
-int32_t g_prevFocusRegion = REGION_NONE;
-int32_t g_dragRegion = kDragNone;
 int32_t g_topBarHeight = 65;
 ResizeGripPosition g_resizeGrip = {};
 RegionSources g_regionSources;
@@ -35,10 +33,10 @@ int32_t OpenPanelAt(int x, int y) {
 void ResetPanelStack() {
   std::memset(&g_openPanels, 0, sizeof g_openPanels);
   std::memset(g_panelTable, 0, sizeof g_panelTable);
-  g_focusRegion = REGION_NONE;
-  g_prevFocusRegion = REGION_NONE;
-  g_hoverRegion = REGION_EMPTY_BOARD;
-  g_dragRegion = kDragNone;
+  g_input.focusRegion = REGION_NONE;
+  g_input.prevFocusRegion = REGION_NONE;
+  g_input.hoverRegion = REGION_EMPTY_BOARD;
+  g_input.dragRegion = kDragNone;
 }
 
 bool RelationExplorerOpen() {
@@ -124,23 +122,23 @@ void RaiseAndFocusAt(int x, int y) {
 }
 
 int32_t SetFocusRegion(int32_t region) {
-  int32_t old = g_focusRegion;
-  g_prevFocusRegion = g_focusRegion;
-  g_focusRegion = region;
+  int32_t old = g_input.focusRegion;
+  g_input.prevFocusRegion = g_input.focusRegion;
+  g_input.focusRegion = region;
   return old;
 }
 
 void RestoreFocus() {
-  if (g_prevFocusRegion != REGION_NONE) {
-    g_focusRegion = g_prevFocusRegion;
-    g_prevFocusRegion = REGION_NONE;
+  if (g_input.prevFocusRegion != REGION_NONE) {
+    g_input.focusRegion = g_input.prevFocusRegion;
+    g_input.prevFocusRegion = REGION_NONE;
     return;
   }
   int front = FrontCardSlot();
   if (front >= 0) {
-    g_focusRegion = kRegionCardBase + front;
+    g_input.focusRegion = kRegionCardBase + front;
     RecollectCardReferences(front);
     return;
   }
-  g_focusRegion = g_openPanels.count > 0 ? g_openPanels.ids[0] : REGION_NONE;
+  g_input.focusRegion = g_openPanels.count > 0 ? g_openPanels.ids[0] : REGION_NONE;
 }

@@ -59,9 +59,12 @@ inline void PlacePanel(int32_t id, int32_t x, int32_t y, int32_t width, int32_t 
   r.y1 = y + height;
 }
 
-// Event codes of a panel's or card's drag handler: a step, or the end.
-inline constexpr int32_t kDragStep = 1;
-inline constexpr int32_t kDragEnd = 3;
+// Event codes of a panel's, box's or card's drag handler: a step, or the end
+// (the left button came up).
+enum DragEvent : int32_t {
+  kDragStep = 1,
+  kDragEnd = 3,
+};
 
 // Position 0 is the front panel; the frame is drawn from the last position
 // to position 0. An id stands in it at most once.
@@ -72,16 +75,11 @@ struct OpenPanelStack {
 };
 extern OpenPanelStack g_openPanels;
 
-// The RegionId that owns the keyboard and the one focused before it
-// (REGION_NONE when empty). The RegionId under the mouse is g_hoverRegion
-// (view_state.h), written by the mouse dispatcher once a frame.
-extern int32_t g_focusRegion;
-extern int32_t g_prevFocusRegion;
+// The focus, the RegionId under the mouse and the drag capture are in
+// InputState (board/state/input_state.h).
 
-// The drag capture: the RegionId that took the mouse for a drag. -1
-// nothing captured, -2 the window dragged by its top bar, -7 the window
-// resized by its grip. Set by whatever accepts a drag, reset on release.
-extern int32_t g_dragRegion;
+// Values of the drag capture besides a RegionId: nothing captured, the
+// window dragged by its top bar, the window resized by its grip.
 inline constexpr int32_t kDragNone = -1;
 inline constexpr int32_t kDragWindow = -2;
 inline constexpr int32_t kDragGrip = -7;
@@ -152,7 +150,8 @@ int32_t HitTestRegion(int x, int y);
 // The raise-on-press rule at (x, y).
 void RaiseAndFocusAt(int x, int y);
 
-// g_prevFocusRegion := g_focusRegion, g_focusRegion := region; the old focus.
+// prevFocusRegion := focusRegion, focusRegion := region (in g_input); the
+// old focus.
 int32_t SetFocusRegion(int32_t region);
 
 // After a panel or box closes: the previous focus, else the front card,

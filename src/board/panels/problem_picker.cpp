@@ -51,8 +51,8 @@ void OpenProblemPicker(int32_t problem) {
   ProblemPicker& p = g_problemPicker;
   p.problem = problem;
   p.problemKey = ObjectKey{};
-  p.x = g_mouseX;
-  p.y = g_mouseY;
+  p.x = g_input.mouseX;
+  p.y = g_input.mouseY;
   p.highlighted = -1;
   p.alpha = kPickerAlphaStart;
   const ProblemRecord* record = GetProblemRecord(problem);
@@ -125,7 +125,7 @@ void HitTestProblemPicker(int32_t mx, int32_t my) {
   for (int32_t i = 0; i < kProblemElements; ++i) {
     if (!InRow(i, mx, my)) continue;
     p.highlighted = i;
-    if (g_leftReleased == 1) {
+    if (g_input.leftReleased == 1) {
       g_linkDrag.kind = kDragFromElement;
       g_linkDrag.target.frame = p.problem;
       g_linkDrag.target.board = i;
@@ -135,8 +135,8 @@ void HitTestProblemPicker(int32_t mx, int32_t my) {
     }
   }
   // 3.
-  if (g_leftReleased == 1) {
+  if (g_input.leftReleased == 1) {
     CloseProblemPicker();
-    g_leftReleased = 0;
+    g_input.leftReleased = 0;
   }
 }

@@ -160,7 +160,7 @@ bool CRightBar::HoveredWatchCase(NodeRef* ref) const {
 }
 
 bool CRightBar::OnDrag(int32_t mx, int32_t my, int32_t pixels, int32_t event) {
-  if (event == 3) {
+  if (event == kDragEnd) {
     OnRelease();
     return true;
   }
@@ -168,14 +168,14 @@ bool CRightBar::OnDrag(int32_t mx, int32_t my, int32_t pixels, int32_t event) {
     OnWheel(-9999, pixels);
     return true;
   }
-  if (g_dragRegion == RIGHT_BAR) return true;
+  if (g_input.dragRegion == RIGHT_BAR) return true;
   if (mx > x && mx < x + width && my > y && my < y + 60) {
-    g_dragRegion = RIGHT_BAR;
+    g_input.dragRegion = RIGHT_BAR;
     return true;
   }
   if (InThumb(ShownScroll(), mx, my)) {
     thumbDragging = 1;
-    g_dragRegion = RIGHT_BAR;
+    g_input.dragRegion = RIGHT_BAR;
     ShownScroll().StartThumbDrag();
     OnWheel(-9999, pixels);
     return true;
@@ -184,7 +184,7 @@ bool CRightBar::OnDrag(int32_t mx, int32_t my, int32_t pixels, int32_t event) {
 }
 
 void CRightBar::OnRelease() {
-  if (g_dragRegion == RIGHT_BAR) g_dragRegion = kDragNone;
+  if (g_input.dragRegion == RIGHT_BAR) g_input.dragRegion = kDragNone;
   thumbDragging = 0;
 }
 

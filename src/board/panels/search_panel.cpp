@@ -302,7 +302,7 @@ void CSearchPanel::OnMouse(int32_t px, int32_t py) {
   hoverRow = -1;
   hoverOption = -1;
   if (resizing || !visible) return;
-  const bool click = g_leftReleased;
+  const bool click = g_input.leftReleased;
   const SearchLayout& l = layout;
   if (l.close.Contains(px, py)) {
     hoverClose = 1;
@@ -327,7 +327,7 @@ void CSearchPanel::OnMouse(int32_t px, int32_t py) {
         if (click) CaretFromX(px);
         // A press arms select-all only over an unselected query, so the
         // click after a select-all leaves the caret where it was put.
-        if (g_leftDown && !query.Selected()) selectArmed = 1;
+        if (g_input.leftDown && !query.Selected()) selectArmed = 1;
       }
     } else if (l.scope.Contains(px, py)) {
       hoverScope = 1;
@@ -381,9 +381,9 @@ void CSearchPanel::OnRelease() {
 }
 
 bool CSearchPanel::OnDrag(int32_t px, int32_t py, int32_t dx, int32_t dy, int32_t event) {
-  if (event == 3) {
+  if (event == kDragEnd) {
     if (moving) MoveTo(x, y);
-    if (moving || thumbDragging || resizing) g_dragRegion = kDragNone;
+    if (moving || thumbDragging || resizing) g_input.dragRegion = kDragNone;
     moving = thumbDragging = 0;
     return true;
   }
@@ -403,7 +403,7 @@ bool CSearchPanel::OnDrag(int32_t px, int32_t py, int32_t dx, int32_t dy, int32_
   }
   if (layout.titleBar.Contains(px, py) && !layout.close.Contains(px, py)) {
     moving = 1;
-    g_dragRegion = SEARCH;
+    g_input.dragRegion = SEARCH;
     x += dx;
     y += dy;
     Layout();
@@ -411,7 +411,7 @@ bool CSearchPanel::OnDrag(int32_t px, int32_t py, int32_t dx, int32_t dy, int32_
   }
   if (hoverThumb) {
     thumbDragging = 1;
-    g_dragRegion = SEARCH;
+    g_input.dragRegion = SEARCH;
     scroll.StartThumbDrag();
     OnWheel(kWheelThumbDrag, dy);
     return true;
@@ -419,7 +419,7 @@ bool CSearchPanel::OnDrag(int32_t px, int32_t py, int32_t dx, int32_t dy, int32_
   if (py > layout.resizeEdgeY && py < y + height && px > x && px < x + kSearchWidth) {
     resizing = 1;
     resizeStartY = resizeCurrentY = py;
-    g_dragRegion = SEARCH;
+    g_input.dragRegion = SEARCH;
     return true;
   }
   return false;
@@ -528,7 +528,7 @@ void CSearchPanel::Draw(PIMAGE t) {
   }
   setcolor(query.Selected() ? c.hoverText : c.body, t);
   outtextxy(x + 16, y + 42, query.Text(), t);
-  if (g_focusRegion == SEARCH) {
+  if (g_input.focusRegion == SEARCH) {
     const int cx = x + kQueryTextX + kQueryCell * query.caret();
     setcolor(c.body, t);
     line(cx, y + 42, cx, y + 57, t);

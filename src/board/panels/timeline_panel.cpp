@@ -15,6 +15,7 @@
 #include "board/panels/panel_skin_image.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/board_load_progress.h"
+#include "board/state/input_state.h"
 #include "board/state/skin_table.h"
 #include "board/state/view_state.h"
 #include "platform/blit.h"
@@ -347,11 +348,11 @@ void CTimelinePanel::OnHover(int32_t x, int32_t y) {
 }
 
 bool CTimelinePanel::OnDrag(int32_t x, int32_t y, int32_t dx, int32_t event) {
-  if (event == 3) {
+  if (event == kDragEnd) {
     const bool had = dragState == 1;
     dragState = 0;
     dragActive = 0;
-    if (had) g_dragRegion = kDragNone;
+    if (had) g_input.dragRegion = kDragNone;
     return had;
   }
   if (dragState == 1) {
@@ -362,7 +363,7 @@ bool CTimelinePanel::OnDrag(int32_t x, int32_t y, int32_t dx, int32_t event) {
     scroll += dx;
     dragState = 1;
     dragActive = 1;
-    g_dragRegion = TIMELINE;
+    g_input.dragRegion = TIMELINE;
     return true;
   }
   return false;

@@ -1,6 +1,7 @@
 #include "board/state/board_hooks.h"
 
 #include "board/panels/panel_stack.h"
+#include "board/state/input_state.h"
 
 BoardHooks g_boardHooks;
 
@@ -8,7 +9,7 @@ void ShowCaseActionBar(int32_t region) {
   if (g_boardHooks.showCaseActionBar) g_boardHooks.showCaseActionBar(region);
 }
 void RestoreFocusAfterLoad() {
-  g_prevFocusRegion = REGION_NONE;
+  g_input.prevFocusRegion = REGION_NONE;
   RestoreFocus();
 }
 void CloseExplorerIfOpen() {

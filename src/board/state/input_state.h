@@ -1,48 +1,22 @@
-// The mouse and keyboard state that the shell's dispatchers write and the
-// cards and panels read: buttons held and released this frame, the press
-// region, the drag capture beside g_dragRegion (panel_stack.h), the Ctrl
-// flags, the view lock and the map-marker mode.
+// The pointer, keyboard, focus and drag-capture state of the main window in
+// one place: the shell's dispatchers write it, the cards and panels read it.
+// Each field keeps the name it has in the system's description, without the
+// global prefix:
+//   g_leftDown, g_rightDown, g_leftReleased, g_rightReleased -> leftDown, ...
+//   g_mouseX, g_mouseY, g_hoverRegion, g_pressRegion          -> mouseX, ...
+//   g_focusRegion, g_prevFocusRegion                          -> focusRegion, ...
+//   g_dragRegion, g_resizeRegion, g_resizing, g_scrollDrag,
+//   g_thumbDrag, g_textSelectDrag, g_thumbRegion, g_cardResizing
+//                                                             -> dragRegion, ...
+//   g_ctrlHeld, g_ctrlAltHeld, g_viewLocked, g_markerMode     -> ctrlHeld, ...
 //
-// Main (UI) thread only.
+// Main (UI) thread only, as the separate globals were: no other thread
+// reads or writes it, so nothing here is atomic or locked.
 #pragma once
 
 #include <cstdint>
 
-// Buttons held; set to 1 by a release during this frame's mouse dispatch and
-// cleared at the start of the next (the hover handlers read g_leftReleased
-// as a click).
-extern uint8_t g_leftDown;
-extern uint8_t g_rightDown;
-extern uint8_t g_leftReleased;
-extern uint8_t g_rightReleased;
-
-// RegionId of the last left press (-1 before the first).
-extern int32_t g_pressRegion;
-
-// Drag capture besides g_dragRegion: the panel whose edge is dragged
-// (REGION_NONE when none) and whether a resize runs; a panel's scroll-thumb,
-// table or text-selection drag (1, else -1); an editor's, card page's or
-// assessment window's thumb drag and an editor's selection drag (1 while
-// they run); the card whose thumb is dragged (REGION_NONE when none).
-extern int32_t g_resizeRegion;
-extern uint8_t g_resizing;
-extern int32_t g_scrollDrag;
-extern uint8_t g_thumbDrag;
-extern uint8_t g_textSelectDrag;
-extern int32_t g_thumbRegion;
-// 1 while a card is resized by its handle.
-extern uint8_t g_cardResizing;
-
-// g_dragRegion := none, no panel resize, no scroll drag.
-void ResetDragCapture();
-
-// 1 while Ctrl, or Ctrl and Alt, are held (main window in the foreground).
-extern uint8_t g_ctrlHeld;
-extern uint8_t g_ctrlAltHeld;
-
-// 1 while the view is locked with the workspace password: keys go to the
-// unlock box only and no drag moves anything.
-extern uint8_t g_viewLocked;
+#include "board/panels/panel_stack.h"
 
 // The map-marker mode of a map card: on (1) or off (-1), the operation
 // (kMarkerAdd, kMarkerDelete, -1 off) and the card's slot.
@@ -53,7 +27,65 @@ struct MarkerMode {
 };
 inline constexpr int32_t kMarkerAdd = 10;
 inline constexpr int32_t kMarkerDelete = 11;
-extern MarkerMode g_markerMode;
 
-// Everything above back to its start (a new main view).
+struct InputState {
+  // Buttons held; the released flags are set to 1 by a release during this
+  // frame's mouse dispatch and cleared at the start of the next (the hover
+  // handlers read leftReleased as a click).
+  uint8_t leftDown = 0;
+  uint8_t rightDown = 0;
+  uint8_t leftReleased = 0;
+  uint8_t rightReleased = 0;
+
+  // The mouse position of the current event, in window pixels.
+  int32_t mouseX = 0;
+  int32_t mouseY = 0;
+  // The RegionId under the mouse (100 + slot for a card); set by the hover
+  // step and the mouse dispatcher once a frame.
+  int32_t hoverRegion = REGION_EMPTY_BOARD;
+  // RegionId of the last left press (-1 before the first).
+  int32_t pressRegion = -1;
+
+  // The RegionId that owns the keyboard and the one focused before it
+  // (REGION_NONE when empty).
+  int32_t focusRegion = REGION_NONE;
+  int32_t prevFocusRegion = REGION_NONE;
+
+  // The drag capture: the RegionId that took the mouse for a drag
+  // (kDragNone, kDragWindow, kDragGrip or a region). Set by whatever accepts
+  // a drag, reset on release.
+  int32_t dragRegion = kDragNone;
+  // Besides it: the panel whose edge is dragged (REGION_NONE when none) and
+  // whether a resize runs; a panel's scroll-thumb, table or text-selection
+  // drag (1, else -1); an editor's, card page's or assessment window's thumb
+  // drag and an editor's selection drag (1 while they run); the card whose
+  // thumb is dragged (REGION_NONE when none).
+  int32_t resizeRegion = REGION_NONE;
+  uint8_t resizing = 0;
+  int32_t scrollDrag = -1;
+  uint8_t thumbDrag = 0;
+  uint8_t textSelectDrag = 0;
+  int32_t thumbRegion = REGION_NONE;
+  // 1 while a card is resized by its handle.
+  uint8_t cardResizing = 0;
+
+  // 1 while Ctrl, or Ctrl and Alt, are held (main window in the foreground).
+  uint8_t ctrlHeld = 0;
+  uint8_t ctrlAltHeld = 0;
+
+  // 1 while the view is locked with the workspace password: keys go to the
+  // unlock box only and no drag moves anything.
+  uint8_t viewLocked = 0;
+
+  MarkerMode markerMode;
+};
+
+// The main window's input state.
+extern InputState g_input;
+
+// dragRegion := none, no panel resize, no scroll drag.
+void ResetDragCapture();
+
+// Buttons, press region, drag capture and marker mode back to their start
+// (a new main view); the pointer, focus, Ctrl and lock stay.
 void ResetInputState();

@@ -26,9 +26,6 @@ void ApplyHeaderPacing(const HeaderPacing& pacing) {
 BoardView g_boardView;
 std::atomic<float> g_boardZoom{1.0f};
 
-int32_t g_hoverRegion = -1;
-int32_t g_mouseX = 0;
-int32_t g_mouseY = 0;
 int32_t g_windowWidth = 1600;
 int32_t g_windowHeight = 900;
 

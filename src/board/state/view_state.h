@@ -68,11 +68,8 @@ extern std::atomic<float> g_boardZoom;
 
 // ---- Main view state the cards read -------------------------------------
 
-// The RegionId under the mouse (100 + slot for a card); set by the hover step.
-extern int32_t g_hoverRegion;
-// The mouse position of the current event, in window pixels.
-extern int32_t g_mouseX;
-extern int32_t g_mouseY;
+// The pointer (position, RegionId under it) is in InputState
+// (board/state/input_state.h).
 // The window size the pulse rings are measured against.
 extern int32_t g_windowWidth;
 extern int32_t g_windowHeight;

@@ -30,16 +30,16 @@ void MovablePanel::Centre() {
 int MovablePanel::Drag(int32_t panelId, int titleHeight, int px, int py, int dx, int dy,
                        int event) {
   if (event == kDragEnd) {
-    g_dragRegion = kDragNone;
-    g_resizeRegion = REGION_NONE;
+    g_input.dragRegion = kDragNone;
+    g_input.resizeRegion = REGION_NONE;
     moveFlag = 0;
-    g_resizing = 0;
+    g_input.resizing = 0;
     return 1;
   }
   if (moveFlag == 0) {
     if (!(x < px && px < x + kNoticePanelWidth && y < py && py < y + titleHeight)) return 0;
     moveFlag = 1;
-    g_dragRegion = panelId;
+    g_input.dragRegion = panelId;
   }
   if (moveFlag != 1) return 0;
   x += dx;
@@ -113,7 +113,7 @@ void NoticePanel::DrawFrame() const {
 bool NoticePanel::CloseButtonOnMouse(int x, int y) {
   closeHover = 0;
   if (!(closeX < x && x < closeX + kCloseW && closeY < y && y < closeY + kCloseH)) return false;
-  if (g_leftReleased == 1) Close();
+  if (g_input.leftReleased == 1) Close();
   else closeHover = 1;
   return true;
 }
@@ -130,7 +130,7 @@ void NoticePanel::Close() {
 }
 
 void EndNoticeDrag() {
-  g_resizing = 0;
-  g_scrollDrag = -1;
-  g_resizeRegion = REGION_NONE;
+  g_input.resizing = 0;
+  g_input.scrollDrag = -1;
+  g_input.resizeRegion = REGION_NONE;
 }

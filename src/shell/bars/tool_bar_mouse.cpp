@@ -103,15 +103,15 @@ void RunToggle(int toggle) {
   SetHeaderByte(t, 1);
   OpenToFront(t.panel);
   SetLeftBarIcon(t.panel, 2);
-  g_prevFocusRegion = g_focusRegion;
-  g_focusRegion = t.panel;
+  g_input.prevFocusRegion = g_input.focusRegion;
+  g_input.focusRegion = t.panel;
   if (t.panel == ASSISTANT && AssistantHasConversation()) {
     OpenToFront(REPORT);
     OpenToFront(ASK);
     // The two panels bind to the conversation they show.
     if (g_assistantWindow) g_assistantWindow->Select(g_assistantWindow->selected);
-    g_focusRegion = ASK;
-    g_prevFocusRegion = REPORT;
+    g_input.focusRegion = ASK;
+    g_input.prevFocusRegion = REPORT;
   }
 }
 
@@ -143,7 +143,7 @@ void DefaultCommand(int kind, int runs, int x, int y) {
 
 void SetMarkerMode(CCaseView& card, int operation) {
   card.buttonToggles[operation == kMarkerAdd ? 10 : 11] = 1;
-  g_markerMode = {1, operation, card.Slot()};
+  g_input.markerMode = {1, operation, card.Slot()};
 }
 
 void RunItem(CToolBar& bar, int k, int x, int y) {
@@ -226,7 +226,7 @@ void CToolBar::OnMouseStart(int x, int y) {
       g_leftBar->iconStates[t] = *TargetOf(t).shown == 1 ? 2 : 0;
   }
   if (!ToolBarContains(x, y)) return;
-  const bool click = g_leftReleased == 1;
+  const bool click = g_input.leftReleased == 1;
   // The caps lie over the content's ends: a cap that scrolls takes the
   // point first.
   if (OnScrollCap(x, y, click)) return;
@@ -254,7 +254,7 @@ void CToolBar::OnMouseStart(int x, int y) {
 void CToolBar::OnMouseManage(int x, int y) {
   for (int32_t& h : itemHover) h = 0;
   if (!Strictly(x, y, itemX[0], itemY[0], itemW[0], itemH[0])) return;
-  if (g_leftReleased == 1) {
+  if (g_input.leftReleased == 1) {
     const int type = g_workspaceHeader.viewLockPassword[0] == '\0' ? 3 : 4;
     OpenBox(type, -1, -1);
   } else {

@@ -133,9 +133,9 @@ void CTopBar::LoadImages() {
 
 void CTopBar::Draw() {
   const int s = CurrentSkinColumn();
-  if (g_dragRegion == kDragGrip) Layout(g_windowWidth);
+  if (g_input.dragRegion == kDragGrip) Layout(g_windowWidth);
   putimage(0, 0, background);
-  const bool locked = g_viewLocked == 1;
+  const bool locked = g_input.viewLocked == 1;
   if (!locked) {
     putimage(lockButton.x, lockButton.y, lockImages[lockState % 3]);
     for (int t = 0; t < 3; ++t) putimage(tabs[t].x, tabs[t].y, tabImages[t][tabHover[t] ? 1 : 0]);

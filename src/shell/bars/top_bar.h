@@ -38,7 +38,7 @@ class CTopBar {
   void LoadImages();
   // Draws into the current target.
   void Draw();
-  // Hover, press (held 1) and click (g_leftReleased 1) handling.
+  // Hover, press (held 1) and click (g_input.leftReleased 1) handling.
   int OnMouse(int held, int x, int y);
   // The close button's hit area strictly contains the point.
   bool CloseButtonContains(int x, int y) const;

@@ -62,8 +62,8 @@ bool CTopBar::CloseButtonContains(int x, int y) const {
 }
 
 int CTopBar::OnMouse(int held, int x, int y) {
-  const bool click = g_leftReleased == 1, pressed = held == 1;
-  const bool locked = g_viewLocked == 1;
+  const bool click = g_input.leftReleased == 1, pressed = held == 1;
+  const bool locked = g_input.viewLocked == 1;
   lockState = minimiseState = sizeState = closeState = menuState = 0;
   maximiseState = maximised ? 3 : 0;
   for (int32_t& h : tabHover) h = 0;
@@ -72,7 +72,7 @@ int CTopBar::OnMouse(int held, int x, int y) {
     if (pressed) {
       lockState = 2;
     } else if (click) {
-      g_viewLocked = 1;
+      g_input.viewLocked = 1;
       OpenBox(5, -1, -1);
     } else {
       lockState = 1;
@@ -117,7 +117,7 @@ int CTopBar::OnMouse(int held, int x, int y) {
         SetAnimationMode(ANIM_MENU_OPEN);
         g_boardView.rightClickX = x;
         g_boardView.rightClickY = y;
-        BuildAutoMenu(static_cast<int>(g_hoverRegion), -319, -407, -1);
+        BuildAutoMenu(static_cast<int>(g_input.hoverRegion), -319, -407, -1);
         menuState = 2;
       } else {
         menuState = 1;
@@ -155,10 +155,10 @@ int TopBarOnMouse(int held, int x, int y) { return g_topBar ? g_topBar->OnMouse(
 
 void TopBarDoubleClick() {
   if (!g_topBar) return;
-  const uint8_t released = g_leftReleased;
-  g_leftReleased = 1;
+  const uint8_t released = g_input.leftReleased;
+  g_input.leftReleased = 1;
   g_topBar->OnMouse(0, g_topBar->maximiseButton.x + 1, g_topBar->maximiseButton.y + 1);
-  g_leftReleased = released;
+  g_input.leftReleased = released;
 }
 
 bool CloseReleasedOverButton(int x, int y) {

@@ -115,7 +115,7 @@ void DrawUpdateNotice() {
 void UpdateNoticeOnMouse(int x, int y) {
   if (!g_updateNotice) return;
   CUpdateNotice& n = *g_updateNotice;
-  const bool click = g_leftReleased == 1;
+  const bool click = g_input.leftReleased == 1;
   n.updateHover = n.linkHover = 0;
   if (n.CloseButtonOnMouse(x, y)) return;
   const bool available = g_updateAvailable.load() == 1;

@@ -383,7 +383,7 @@ void NewBoxOnHover(int32_t x, int32_t y) {
   if (!g_newBox || g_newBoxType == -1) return;
   NEWBOX& b = *g_newBox;
   b.okHover = b.closeHover = 0;
-  const bool click = g_leftReleased == 1;
+  const bool click = g_input.leftReleased == 1;
   switch (b.type) {
     case BOX_NEW_BOARD:
     case BOX_NEW_NOTE:
@@ -416,7 +416,7 @@ void NewBoxOnHover(int32_t x, int32_t y) {
   if (!b.hasOk) return;
   if (OnButton(x, y, b.okX, b.okY, 100, 32)) {
     if (click) {
-      g_leftReleased = 0;
+      g_input.leftReleased = 0;
       b.Field().SetSelection(FieldSelection::NONE);
       Confirm();
       return;
@@ -424,7 +424,7 @@ void NewBoxOnHover(int32_t x, int32_t y) {
     b.okHover = 1;
   } else if (b.hasClose && OnButton(x, y, b.closeX, b.closeY, 45, 20)) {
     if (click) {
-      g_leftReleased = 0;
+      g_input.leftReleased = 0;
       CloseNewBox();
       return;
     }
@@ -443,7 +443,7 @@ void NewBoxOnRelease(int32_t x, int32_t y) {
 int32_t NewBoxOnDrag(int32_t x, int32_t y, int32_t event) {
   if (!g_newBox || g_newBoxType == -1) return 0;
   NEWBOX& b = *g_newBox;
-  if (event == 3) {
+  if (event == kDragEnd) {
     b.dragFlag = 0;
     ResetDragCapture();
     return 1;

@@ -379,13 +379,13 @@ void RenameBoxOnHover(int32_t x, int32_t y) {
   if (!g_renameBox || g_renameBoxOpen == 0) return;
   RenameBox& b = *g_renameBox;
   b.okHover = b.closeHover = 0;
-  const bool click = g_leftReleased == 1;
+  const bool click = g_input.leftReleased == 1;
   if (OnButton(x, y, b.okX, b.okY, 100, 32)) {
     if (!click) {
       b.okHover = 1;
       return;
     }
-    g_leftReleased = 0;
+    g_input.leftReleased = 0;
     RenameBoxOnKey(kKeyEnter);
     return;
   }
@@ -394,7 +394,7 @@ void RenameBoxOnHover(int32_t x, int32_t y) {
       b.closeHover = 1;
       return;
     }
-    g_leftReleased = 0;
+    g_input.leftReleased = 0;
     CloseRenameBox();
     return;
   }

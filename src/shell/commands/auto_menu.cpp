@@ -128,8 +128,8 @@ int32_t CAutoMenu::HitTest(int32_t x, int32_t y) const {
 
 void CAutoMenu::Close() {
   g_mouseState = MouseState::IDLE;
-  g_leftReleased = 0;
-  g_leftDown = 0;
+  g_input.leftReleased = 0;
+  g_input.leftDown = 0;
   if (region == REGION_TOP_BAR) TopBarOnMouse(0, -1, -1);
   ToolBarOnMouse(-1, -1);
   g_autoMenuVisible = -1;

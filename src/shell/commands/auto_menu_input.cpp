@@ -14,7 +14,7 @@ int StatusOfRow(int command) { return command == CMD_STATUS_NONE ? 0 : command -
 void CAutoMenu::OnMouse(int32_t x, int32_t y) {
   autoButtonHover = 0;
   for (int i = 0; i < rowCount; ++i) hover[rowCommand[i]] = 0;
-  const bool click = g_leftReleased == 1;
+  const bool click = g_input.leftReleased == 1;
   if (HitTest(x, y) == 0) {
     for (int i = 0; i < rowCount; ++i) {
       const int command = rowCommand[i];
@@ -24,7 +24,7 @@ void CAutoMenu::OnMouse(int32_t x, int32_t y) {
         if (x > rowX[command] + 117 && x < rowX[command] + 179 && y > rowY[command] + 1) {
           autoButtonHover = 1;
           if (click) {
-            g_leftReleased = 0;
+            g_input.leftReleased = 0;
             autoStatusRequest = StatusOfRow(command);
             Execute(CMD_AUTO_STATUS);
           }
@@ -43,7 +43,7 @@ void CAutoMenu::OnMouse(int32_t x, int32_t y) {
     }
     return;
   }
-  if (click || g_rightReleased == 1) {
+  if (click || g_input.rightReleased == 1) {
     const bool outside = x < left || x > right || y < top || y > bottom;
     const int32_t visible = g_autoMenuVisible.load();
     Close();

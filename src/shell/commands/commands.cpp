@@ -185,8 +185,8 @@ bool ExecuteBoardCommand(CAutoMenu& menu, int32_t command) {
       return true;
     // ---- window, view and program ----
     case CMD_LOCK:
-      if (g_viewLocked == 0) {
-        g_viewLocked = 1;
+      if (g_input.viewLocked == 0) {
+        g_input.viewLocked = 1;
         OpenBox(BOX_UNLOCK, -1, -1);
       }
       return true;

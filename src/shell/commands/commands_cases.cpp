@@ -64,7 +64,7 @@ int32_t NewQuickNote() {
 
 void PasteIntoCard(CCaseView& view) {
   if (!view.record || view.record->page != kPageBody) return;
-  EditCommand(view, kEditPaste);
+  EditCommand(view, kKeyCtrlV);
   if (!view.IsTopCard()) view.RenderPage(0);
 }
 
@@ -141,8 +141,8 @@ void ClickCard(CCaseView& view) {
   const int px = view.x + 1, py = view.y + 1;
   g_mainView->lastMouse.x = px;
   g_mainView->lastMouse.y = py;
-  view.OnDrag(px, py, 0, 0, 1);
-  view.OnDrag(px, py, 0, 0, 3);
+  view.OnDrag(px, py, 0, 0, kDragStep);
+  view.OnDrag(px, py, 0, 0, kDragEnd);
   g_mainView->lastMouse = saved;
 }
 
@@ -152,12 +152,12 @@ bool CardCommand(CAutoMenu& menu, int32_t command) {
     case CMD_COPY:
       if (!view) return true;
       if (CopyPictureAt(*view, PointX(), PointY()) < 0 && view->record->page == kPageBody)
-        EditCommand(*view, kEditCopy);
+        EditCommand(*view, kKeyCtrlC);
       return true;
     case CMD_CUT:
       if (view && view->Form() == FORM_NOTE && view->record->page == kPageBody &&
           view->bodyLayout.selectionState == 2) {
-        EditCommand(*view, kEditCopy);
+        EditCommand(*view, kKeyCtrlC);
         EditCommand(*view, kUndoCut);
       }
       return true;
@@ -213,9 +213,9 @@ bool CardCommand(CAutoMenu& menu, int32_t command) {
     case CMD_PREVIEW:
       if (!view) return true;
       if (view->Form() == FORM_PHOTO || view->Form() == FORM_MAP) {
-        g_ctrlHeld = 1;
+        g_input.ctrlHeld = 1;
         view->OnRelease(1, PointX(), PointY());
-        g_ctrlHeld = 0;
+        g_input.ctrlHeld = 0;
       } else {
         OpenLinkAt(*view, PointX(), PointY());
       }

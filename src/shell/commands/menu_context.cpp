@@ -9,6 +9,7 @@
 #include "analysis/explorer.h"
 #include "board/cards/case_view.h"
 #include "board/cards/case_view_tables.h"
+#include "board/cases/link_drag.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/board_hooks.h"
 #include "board/state/input_state.h"
@@ -84,37 +85,37 @@ void StartCaseDrag(int32_t kind, const NodeRef& node, int32_t row, int32_t ax, i
 void RunLink(const CMenuContext& c) {
   const int32_t region = c.region;
   if (IsCardRegion(region)) {
-    StartCaseDrag(1, c.node, -1, 0, 0, false);
+    StartCaseDrag(kDragFromCard, c.node, -1, 0, 0, false);
     return;
   }
   NodeRef node{};
   int32_t x = 0, y = 0;
   if (region == CASE_ASSESSMENT || region == PROBLEM_ASSESSMENT) {
     const CAssessmentWindow* w = region == CASE_ASSESSMENT ? g_caseAssessment : g_problemAssessment;
-    if (AssessmentRowAnchor(w, &node, &x, &y)) StartCaseDrag(10, node, -1, x, y, true);
+    if (AssessmentRowAnchor(w, &node, &x, &y)) StartCaseDrag(kDragFromAssessment, node, -1, x, y, true);
     return;
   }
   if (region == RIGHT_BAR) {
     if (c.rightBarTab != 1 || c.watchedCase < 0) return;
     if (!RightBarListAnchor(3, c.watchedCase, &x, &y)) return;
-    StartCaseDrag(9, c.node, c.watchedCase, x, y, true);
+    StartCaseDrag(kDragFromWatchedRow, c.node, c.watchedCase, x, y, true);
     return;
   }
   ListHit hit;
   if (region == BOARD_MANAGER) {
     const int32_t tab = ShownBoardManagerTab();
     if ((tab == 1 || tab == 2) && BoardManagerCaseAt(&hit))
-      StartCaseDrag(2, hit.node, hit.row, hit.anchorX, hit.anchorY, true);
+      StartCaseDrag(kDragFromBoardManager, hit.node, hit.row, hit.anchorX, hit.anchorY, true);
     return;
   }
   if (region == SEARCH) {
     if (SearchHitAt(&hit))
-      StartCaseDrag(4, hit.node, hit.row, hit.anchorX, hit.anchorY, true);
+      StartCaseDrag(kDragFromSearch, hit.node, hit.row, hit.anchorX, hit.anchorY, true);
     return;
   }
   if (region == TIMELINE) {
     if (TimelineEntryAt(&hit))
-      StartCaseDrag(5, hit.node, hit.row, hit.anchorX, hit.anchorY, true);
+      StartCaseDrag(kDragFromTimeline, hit.node, hit.row, hit.anchorX, hit.anchorY, true);
   }
 }
 
@@ -125,14 +126,14 @@ void RunLinkFromList(const CMenuContext& c) {
   int32_t x = 0, y = 0;
   if (c.rightBarTab == 0 && c.element >= 0) {
     if (!RightBarListAnchor(1, c.element, &x, &y)) return;
-    start.sourceKind = 6;
+    start.sourceKind = kDragFromElement;
     start.listKey[0] = 0;
     start.listKey[1] = c.shownProblem;
     start.listKey[2] = c.element;
     start.listKey[3] = c.nextSelection;
   } else if (c.rightBarTab == 1 && c.sentry >= 0) {
     if (!RightBarListAnchor(2, c.sentry, &x, &y)) return;
-    start.sourceKind = 8;
+    start.sourceKind = kDragFromSentry;
     start.listKey[0] = 0;
     start.listKey[1] = c.shownSentry;
     start.listKey[2] = c.sentry;
@@ -150,7 +151,7 @@ void RunExplore(const CMenuContext& c) {
   bool slideRunning = false;
   if (RelationExplorerOpen()) {
     slideRunning = ExplorerSlideRunning();
-    g_leftDown = 0;
+    g_input.leftDown = 0;
     CloseExplorerIfOpen();
   }
   bool opened = true;

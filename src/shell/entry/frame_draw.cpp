@@ -142,12 +142,12 @@ void DrawOpenPanels() {
 int DrawMainFrame() {
   settarget(g_frameImage);
   ApplyPendingExplorerSentryMarks();
-  const int ctrl = g_ctrlHeld ? 1 : 0;
-  if (g_dragRegion == kDragGrip) {
+  const int ctrl = g_input.ctrlHeld ? 1 : 0;
+  if (g_input.dragRegion == kDragGrip) {
     DrawGripDragFrame();
     return 0;
   }
-  if (g_viewLocked == 1) return DrawLockedView();
+  if (g_input.viewLocked == 1) return DrawLockedView();
 
   if (!RelationExplorerOpen()) DrawBoardLayer(ctrl);
   else DrawExplorerLayer();
@@ -173,7 +173,7 @@ int DrawFrameBehindBox() {
   settarget(g_frameImage);
   cleardevice(g_frameImage);
   DrawBoardGrid();
-  DrawBoard(g_ctrlHeld ? 1 : 0);
+  DrawBoard(g_input.ctrlHeld ? 1 : 0);
   DrawOpenPanels();
   DrawProblemLabels();
   DrawTopBar();

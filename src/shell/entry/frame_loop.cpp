@@ -7,6 +7,7 @@
 #include "board/panels/panel_stack.h"
 #include "board/state/app_state.h"
 #include "board/state/board_load_progress.h"
+#include "board/state/input_state.h"
 #include "board/state/main_thread_tasks.h"
 #include "board/state/view_state.h"
 #include "collab/change_event_queue.h"
@@ -62,7 +63,7 @@ bool KeyInputModeOver() {
 
 bool BoardLoaded() { return g_boardLoadProgress >= 100.0f; }
 
-bool WindowDragging() { return g_dragRegion == kDragWindow; }
+bool WindowDragging() { return g_input.dragRegion == kDragWindow; }
 
 // A window drag runs the loop at its own quick rate for the moves, which
 // change nothing the window shows; its frames are composed at the base
@@ -118,30 +119,30 @@ void ChooseFrameRate() {
 
 void PollKeyboard() {
   if (InForeground()) {
-    g_ctrlHeld = (GetAsyncKeyState(VK_CONTROL) & 0x8000) ? 1 : 0;
-    if ((GetAsyncKeyState(VK_MENU) & 0x8000) && g_ctrlHeld) {
-      g_ctrlAltHeld = 1;
-      int x = g_mainView ? g_mouseX : 0;
-      int y = g_mainView ? g_mouseY : 0;
-      g_lastDefaultCommand = BuildAutoMenu(g_hoverRegion, x, y, 1);
+    g_input.ctrlHeld = (GetAsyncKeyState(VK_CONTROL) & 0x8000) ? 1 : 0;
+    if ((GetAsyncKeyState(VK_MENU) & 0x8000) && g_input.ctrlHeld) {
+      g_input.ctrlAltHeld = 1;
+      int x = g_mainView ? g_input.mouseX : 0;
+      int y = g_mainView ? g_input.mouseY : 0;
+      g_lastDefaultCommand = BuildAutoMenu(g_input.hoverRegion, x, y, 1);
       if (g_lastDefaultCommand == kLinkCommand || g_lastDefaultCommand == kLinkFromListCommand)
         ExecuteMenuCommand(g_lastDefaultCommand);
     } else {
-      g_ctrlAltHeld = 0;
+      g_input.ctrlAltHeld = 0;
     }
     bool anyArrangeKey = false;
     for (int i = 0; i < 3; ++i) {
-      bool down = g_ctrlHeld && keystate('1' + i) != 0;
+      bool down = g_input.ctrlHeld && keystate('1' + i) != 0;
       if (down && !anyArrangeKey) {
         anyArrangeKey = true;
-        if (!g_arrangeKeyDown[i]) RouteKey(kKeyArrangeFirst + i);
+        if (!g_arrangeKeyDown[i]) RouteKey(g_input, kKeyArrangeFirst + i);
       }
       g_arrangeKeyDown[i] = down;
     }
     if (anyArrangeKey) return;
   } else {
-    g_ctrlHeld = 0;
-    g_ctrlAltHeld = 0;
+    g_input.ctrlHeld = 0;
+    g_input.ctrlAltHeld = 0;
     for (bool& down : g_arrangeKeyDown) down = false;
   }
   if (!kbmsg()) {
@@ -155,7 +156,7 @@ void PollKeyboard() {
   // generation or the end, leaves the rest queued for when that is done.
   do {
     key_msg message = getkey();
-    if (std::optional<int> code = TranslateKeyMessage(message)) RouteKey(*code);
+    if (std::optional<int> code = TranslateKeyMessage(message)) RouteKey(g_input, *code);
   } while (kbmsg() && BoardLoaded() && g_appState == RUNNING);
 }
 
@@ -201,7 +202,7 @@ int RunFrameLoop() {
         delay_fps(g_frameRate, false);
         continue;
       }
-      if (!WindowDragging() && UpdateHover() != 0) {
+      if (!WindowDragging() && UpdateHover(g_input) != 0) {
         g_appState = QUIT;
         return 0;
       }
@@ -213,7 +214,7 @@ int RunFrameLoop() {
       NoticeInput();  // modal: nothing behind it takes input
     } else if (BoardLoaded()) {
       if (!WindowDragging()) PollKeyboard();
-      if (BoardLoaded()) DispatchMouse();
+      if (BoardLoaded()) DispatchMouse(g_input);
     }
 
     // A frame that would show the same as the last one is not composed;

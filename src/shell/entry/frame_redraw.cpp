@@ -101,7 +101,7 @@ void EndComposing(Shown& s) {
 }
 
 int LockedViewMinute() {
-  if (g_viewLocked != 1) return -1;
+  if (g_input.viewLocked != 1) return -1;
   const struct tm now = LocalTimeNow();
   return now.tm_hour * 60 + now.tm_min;
 }

@@ -40,7 +40,7 @@ void RecollectFrontCard() {
 }
 
 void CloseExplorerForTest() {
-  g_leftDown = 0;
+  g_input.leftDown = 0;
   CloseExplorerIfOpen();
 }
 
@@ -95,7 +95,7 @@ Outcome RaiseRandomCard() {
   const int slot = Draw(g_caseViewCount);
   const CCaseView* card = slot < kCaseSlots ? g_caseViews[slot] : nullptr;
   if (!card) return Outcome::kDone;
-  g_pressRegion = kRegionCardBase + slot;
+  g_input.pressRegion = kRegionCardBase + slot;
   RaiseAndFocusAt(card->x + 1, card->y + 1);
   return Outcome::kDone;
 }

@@ -4,6 +4,7 @@
 #include "board/cards/case_view_tables.h"
 #include "board/cards/shown_cards.h"
 #include "board/panels/panel_stack.h"
+#include "board/state/input_state.h"
 #include "board/state/shown_board.h"
 #include "shell/bars/case_action_bar.h"
 #include "shell/input/input_routing.h"
@@ -18,32 +19,32 @@ const mouse_msg& Message() { return g_mainView->lastMouse; }
 int PanelDragStep(int32_t id, int dx, int dy) { return PanelDrag(id, Message(), dx, dy, kDragStep); }
 
 // Steps 1.3 and 1.4: the explorer, else the front card.
-void ExplorerOrFrontCard(int dx, int dy) {
+void ExplorerOrFrontCard(InputState& input, int dx, int dy) {
   if (RelationExplorerOpen()) {
     OnExplorerDrag(Message().x, Message().y, dx, dy, kDragStep);
     return;
   }
   if (ShownCardCount() <= 0) return;
   if (CCaseView* top = TopCaseView()) top->OnDrag(Message().x, Message().y, dx, dy, kDragStep);
-  if (g_scrollDrag == -1) PlaceCaseActionBar();
+  if (input.scrollDrag == -1) PlaceCaseActionBar();
 }
 
 }  // namespace
 
-void RouteDrag(int dx, int dy) {
-  const int32_t capture = g_dragRegion;
+void RouteDrag(InputState& input, int dx, int dy) {
+  const int32_t capture = input.dragRegion;
   if (capture == kDragNone) {
-    if (g_pressRegion >= kRegionLabelBase) {
+    if (input.pressRegion >= kRegionLabelBase) {
       DragPressedProblemLabel(Message().x, Message().y, dx, dy);
       return;
     }
     for (int i = 0; i < g_openPanels.count; ++i) {
       const int32_t id = g_openPanels.ids[i];
-      if (id != g_pressRegion) continue;
+      if (id != input.pressRegion) continue;
       if (PanelDragStep(id, dx, dy) == 1) return;
       break;
     }
-    ExplorerOrFrontCard(dx, dy);
+    ExplorerOrFrontCard(input, dx, dy);
     return;
   }
   if (capture >= kRegionLabelBase) {
@@ -51,7 +52,7 @@ void RouteDrag(int dx, int dy) {
     return;
   }
   if (capture >= kRegionCardBase || capture == REGION_EXPLORER) {
-    ExplorerOrFrontCard(dx, dy);
+    ExplorerOrFrontCard(input, dx, dy);
     return;
   }
   // A panel captured the drag. When it was closed meanwhile (a peer's
@@ -61,15 +62,15 @@ void RouteDrag(int dx, int dy) {
   PanelDragStep(capture, dx, dy);
 }
 
-void ReleasePressedPanel(int x, int y) {
-  if (g_pressRegion >= kRegionLabelBase) {
+void ReleasePressedPanel(InputState& input, int x, int y) {
+  if (input.pressRegion >= kRegionLabelBase) {
     ResetDragCapture();
     ReleasePressedProblemLabel();
     return;
   }
   for (int i = 0; i < g_openPanels.count; ++i) {
     const int32_t id = g_openPanels.ids[i];
-    if (id != g_pressRegion) continue;
+    if (id != input.pressRegion) continue;
     const bool boardManagerAway = id == BOARD_MANAGER && g_currentFrame != 0;
     if (!boardManagerAway) {
       PanelRelease(id, x, y);

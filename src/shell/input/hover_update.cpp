@@ -1,6 +1,6 @@
 // The per-frame hover update: the board animations, then the last pointer
 // position handed to the one component that owns it in the current modal
-// state (a click there is g_leftReleased from the last mouse dispatch).
+// state (a click there is input.leftReleased from the last mouse dispatch).
 #include "analysis/explorer.h"
 #include "board/cards/case_preview.h"
 #include "board/cards/case_view_tables.h"
@@ -11,6 +11,7 @@
 #include "board/panels/problem_picker.h"
 #include "board/state/board_hooks.h"
 #include "board/state/board_load_progress.h"
+#include "board/state/input_state.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
 #include "shell/bars/tool_bar.h"
@@ -45,9 +46,9 @@ void StepCaseJump() {
   RaiseAndFocusAt(view->x + 1, view->y + 1);
 }
 
-void HoverCards(int x, int y) {
-  if (IsPanelRegion(g_resizeRegion)) return;
-  if (g_pressRegion == -1 && g_actionBarVisible == -1) return;
+void HoverCards(InputState& input, int x, int y) {
+  if (IsPanelRegion(input.resizeRegion)) return;
+  if (input.pressRegion == -1 && g_actionBarVisible == -1) return;
   for (int i = 0; i < g_caseViewCount; ++i) {
     const int slot = g_caseViewOrder[i];
     CCaseView* view = slot >= 0 && slot < kCaseSlots ? g_caseViews[slot] : nullptr;
@@ -67,15 +68,15 @@ int IsOverOtherPanel(int x, int y) {
   return -1;
 }
 
-void HoverPanels(int x, int y) {
-  const bool overPanel = IsPanelRegion(g_dragRegion) || IsPanelRegion(g_hoverRegion);
+void HoverPanels(InputState& input, int x, int y) {
+  const bool overPanel = IsPanelRegion(input.dragRegion) || IsPanelRegion(input.hoverRegion);
   if (!overPanel) {
     if (RelationExplorerOpen()) {
       OnExplorerMouse(x, y);
       return;
     }
-    if (IsCardRegion(g_dragRegion) || IsCardRegion(g_hoverRegion)) {
-      HoverCards(x, y);
+    if (IsCardRegion(input.dragRegion) || IsCardRegion(input.hoverRegion)) {
+      HoverCards(input, x, y);
       return;
     }
     if (HoverProblemLabels(x, y)) return;
@@ -86,27 +87,27 @@ void HoverPanels(int x, int y) {
     if (id <= 0 || id >= kPanelRecordCount) continue;
     const bool under = !found && Inside(g_panelTable[id], x, y);
     if (id == BOARD_MANAGER) {
-      if (g_currentFrame == 0) PanelMouse(id, under ? x : -1, under ? y : -1);
+      if (g_currentFrame == 0) PanelMouse(input, id, under ? x : -1, under ? y : -1);
       found = found || under;
     } else if (id == TIMELINE) {
       if (IsOverOtherPanel(x, y) != -1) continue;
-      PanelMouse(id, under ? x : -1, under ? y : -1);
+      PanelMouse(input, id, under ? x : -1, under ? y : -1);
       found = found || under;
     } else {
-      PanelMouse(id, under ? x : -1, under ? y : -1);
+      PanelMouse(input, id, under ? x : -1, under ? y : -1);
       found = found || under;
     }
   }
   if (found) return;
-  HoverCards(x, y);
+  HoverCards(input, x, y);
 }
 
-int UpdateHover() {
+int UpdateHover(InputState& input) {
   if (!g_mainView) return 0;
   const int x = g_mainView->lastMouse.x, y = g_mainView->lastMouse.y;
-  if (g_viewLocked == 1) {
+  if (input.viewLocked == 1) {
     if (g_newBoxType.load() != -1) NewBoxOnHover(x, y);
-    TopBarOnMouse(g_leftDown, x, y);
+    TopBarOnMouse(input.leftDown, x, y);
     return 0;
   }
   if (g_boardLoadProgress >= 100.0f && g_caseJump.pending == 1 && g_caseJump.state == 1) StepCaseJump();
@@ -116,23 +117,23 @@ int UpdateHover() {
   if (AutoMenuShown()) {
     AutoMenuOnMouse(x, y);
   } else if (g_newBoxType.load() != -1) {
-    TopBarOnMouse(g_leftDown, x, y);
+    TopBarOnMouse(input.leftDown, x, y);
     NewBoxOnHover(x, y);
   } else if (g_renameBoxOpen.load() != 0) {
-    TopBarOnMouse(g_leftDown, x, y);
+    TopBarOnMouse(input.leftDown, x, y);
     RenameBoxOnHover(x, y);
   } else if (ProblemPickerOpen()) {
     HitTestProblemPicker(x, y);
-  } else if (g_dragRegion == kDragNone && g_mouseState != MouseState::BOX_DRAG &&
+  } else if (input.dragRegion == kDragNone && g_mouseState != MouseState::BOX_DRAG &&
              g_mouseState != MouseState::PANNING) {
-    if (g_hoverRegion == REGION_TOOL_BAR) ToolBarOnMouse(x, y);
-    else if (g_hoverRegion == REGION_TOP_BAR)
-      TopBarOnMouse(g_leftDown, x, y);
-    if (g_boardLoadProgress >= 100.0f) HoverPanels(x, y);
-    if (g_ctrlHeld == 1 && g_ctrlAltHeld == 0) {
+    if (input.hoverRegion == REGION_TOOL_BAR) ToolBarOnMouse(x, y);
+    else if (input.hoverRegion == REGION_TOP_BAR)
+      TopBarOnMouse(input.leftDown, x, y);
+    if (g_boardLoadProgress >= 100.0f) HoverPanels(input, x, y);
+    if (input.ctrlHeld == 1 && input.ctrlAltHeld == 0) {
       UpdateCasePreview(x, y);
     } else {
-      g_ctrlHeld = 0;
+      input.ctrlHeld = 0;
       HideCasePreview();
     }
   }

@@ -26,11 +26,11 @@ inline constexpr int kMinWindowHeight = 600;
 inline constexpr uint32_t kDoubleClickMs = 300;
 
 // ---- key_router.cpp ----
-void RouteKey(int key);
+void RouteKey(InputState& input, int key);
 void RouteKeyToFrontPanel(int key);
 
 // ---- mouse_dispatch.cpp ----
-void DispatchMouse();
+void DispatchMouse(InputState& input);
 void MoveWindowByDrag();
 // Stores the size in the header and the globals and asks for a relayout.
 void ApplyWindowSize(int width, int height);
@@ -47,13 +47,13 @@ struct MultiSelect {
 extern MultiSelect g_multiSelect;
 
 // ---- drag_route.cpp ----
-void RouteDrag(int dx, int dy);
+void RouteDrag(InputState& input, int dx, int dy);
 // Release step of the pressed label or panel.
-void ReleasePressedPanel(int x, int y);
+void ReleasePressedPanel(InputState& input, int x, int y);
 
 // ---- hover_update.cpp ----
-int UpdateHover();
-void HoverPanels(int x, int y);
+int UpdateHover(InputState& input);
+void HoverPanels(InputState& input, int x, int y);
 int IsOverOtherPanel(int x, int y);
 
 // A new main view's dispatcher: no drag, no selection, no button held.

@@ -12,6 +12,7 @@
 #include "board/panels/timeline_panel.h"
 #include "board/state/board_hooks.h"
 #include "board/state/board_load_progress.h"
+#include "board/state/input_state.h"
 #include "board/state/view_state.h"
 #include "platform/key_code.h"
 #include "platform/pending_char.h"
@@ -94,7 +95,7 @@ uint8_t* ShellFlagOf(int32_t id) {
 }
 
 // Steps 1-7; false when the key is not routed further.
-bool GlobalShortcut(int key) {
+bool GlobalShortcut(InputState& input, int key) {
   if (key >= kKeyArrangeFirst && key < kKeyArrangeFirst + 3) {
     if (RelationExplorerOpen()) return true;
     ArrangeCardsByKey(key - kKeyArrangeFirst);
@@ -108,14 +109,14 @@ bool GlobalShortcut(int key) {
       // a row clicked after the Esc would still link its case.
       if (LinkDragRunning() && !PickerOpen()) {
         CancelLinkDrag();
-        g_leftDown = 0;
-        g_rightDown = 0;
+        input.leftDown = 0;
+        input.rightDown = 0;
         g_mouseState = MouseState::LINK_CANCELLED;
         return false;
       }
       return true;
     case kKeyCtrlD: {
-      const int command = BuildAutoMenu(g_hoverRegion, g_mouseX, g_mouseY, 2);
+      const int command = BuildAutoMenu(input.hoverRegion, input.mouseX, input.mouseY, 2);
       g_lastDefaultCommand = command;
       if (command == kSortCommand) ExecuteMenuCommand(command);
       return false;
@@ -163,16 +164,16 @@ void RouteKeyToFrontPanel(int key) {
   }
 }
 
-void RouteKey(int key) {
+void RouteKey(InputState& input, int key) {
   // While the view is locked the unlock box owns the keyboard: no shortcut
   // may act behind it.
-  if (g_viewLocked == 1) {
+  if (input.viewLocked == 1) {
     if (NewBoxOpen()) NewBoxOnKey(key);
     return;
   }
-  if (!GlobalShortcut(key)) return;
+  if (!GlobalShortcut(input, key)) return;
   // 8.
-  if (g_dragRegion == kDragWindow) return;
+  if (input.dragRegion == kDragWindow) return;
   // 9.-12.
   if (MenuShown()) {
     AutoMenuOnKey(key);
@@ -209,16 +210,16 @@ void RouteKey(int key) {
     // 15. Without an unlock box to lift it again the lock would keep the
     // workspace shut for the rest of the run.
     if (!g_newBox) return;
-    g_viewLocked = 1;
+    input.viewLocked = 1;
     OpenBox(kUnlockBox, -1, -1);
     return;
   }
   // 16. The explorer's overlay covers every panel: while it is shown, Esc
   // closes it, whichever panel has the focus.
-  if (g_focusRegion >= kRegionCardBase || (key == kKeyEsc && RelationExplorerOpen())) {
+  if (input.focusRegion >= kRegionCardBase || (key == kKeyEsc && RelationExplorerOpen())) {
     if (RelationExplorerOpen()) {
       OnExplorerKey(key);
-    } else if (g_focusRegion < kRegionLabelBase) {
+    } else if (input.focusRegion < kRegionLabelBase) {
       const int front = FrontCardSlot();
       if (front >= 0 && g_caseViews[front]) EditCommandIfBodyPage(*g_caseViews[front], key);
     }

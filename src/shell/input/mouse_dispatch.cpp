@@ -21,6 +21,7 @@
 #include "board/state/app_state.h"
 #include "board/state/board_hooks.h"
 #include "board/state/board_load_progress.h"
+#include "board/state/input_state.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
 #include "platform/clock.h"
@@ -71,13 +72,13 @@ bool MenuShown() { return AutoMenuShown(); }
 bool NewBoxOpen() { return g_newBoxType.load() != -1; }
 bool RenameBoxOpen() { return g_renameBoxOpen.load() != 0; }
 bool PickerOpen() { return ProblemPickerOpen(); }
-bool MarkerModeOn() { return g_markerMode.on != -1; }
+bool MarkerModeOn(InputState& input) { return input.markerMode.on != -1; }
 
 CMainView& View() { return *g_mainView; }
 
-void SwitchMarkerModeOff() {
-  const int slot = g_markerMode.slot;
-  g_markerMode = MarkerMode{};
+void SwitchMarkerModeOff(InputState& input) {
+  const int slot = input.markerMode.slot;
+  input.markerMode = MarkerMode{};
   if (slot >= 0 && slot < kCaseSlots && g_caseViews[slot]) {
     g_caseViews[slot]->buttonToggles[10] = 0;
     g_caseViews[slot]->buttonToggles[11] = 0;
@@ -112,19 +113,19 @@ void ToggleMultiSelect(int slot) {
 }
 
 // ---- C. double click ----
-void DoubleClick(const mouse_msg& m) {
-  const int32_t press = g_pressRegion;
-  if (press == REGION_TOP_BAR && g_hoverRegion == REGION_TOP_BAR) {
+void DoubleClick(InputState& input, const mouse_msg& m) {
+  const int32_t press = input.pressRegion;
+  if (press == REGION_TOP_BAR && input.hoverRegion == REGION_TOP_BAR) {
     TopBarDoubleClick();
-  } else if (press == RIGHT_BAR && g_hoverRegion == press) {
-    if (g_rightBar) g_rightBar->OnMouse(m.x, m.y, g_leftReleased != 0);
-    g_leftReleased = 0;
-    g_leftDown = 0;
-  } else if (press == BOARD_MANAGER && g_hoverRegion == press) {
+  } else if (press == RIGHT_BAR && input.hoverRegion == press) {
+    if (g_rightBar) g_rightBar->OnMouse(m.x, m.y, input.leftReleased != 0);
+    input.leftReleased = 0;
+    input.leftDown = 0;
+  } else if (press == BOARD_MANAGER && input.hoverRegion == press) {
     if (g_currentFrame != 0) return;
-    if (g_boardManager) g_boardManager->OnMouse(1, m.x, m.y, g_leftReleased != 0);
-    g_leftReleased = 0;
-    g_leftDown = 0;
+    if (g_boardManager) g_boardManager->OnMouse(1, m.x, m.y, input.leftReleased != 0);
+    input.leftReleased = 0;
+    input.leftDown = 0;
   } else if (IsCardRegion(press) && g_boardZoom == 1.0f) {
     const int slot = press - kRegionCardBase;
     CCaseView* view = slot < kCaseSlots ? g_caseViews[slot] : nullptr;
@@ -147,23 +148,23 @@ void DoubleClick(const mouse_msg& m) {
   } else {
     return;
   }
-  g_leftReleased = 0;
-  g_leftDown = 0;
+  input.leftReleased = 0;
+  input.leftDown = 0;
 }
 
 // ---- B. left press; false ends the call ----
-bool LeftPress(const mouse_msg& m) {
+bool LeftPress(InputState& input, const mouse_msg& m) {
   View().leftPressX = m.x;
   View().leftPressY = m.y;
-  g_dispatch.pressRing[++g_dispatch.pressRingAt] = g_hoverRegion;
+  g_dispatch.pressRing[++g_dispatch.pressRingAt] = input.hoverRegion;
   g_dispatch.pressOnFreeStrip =
-      g_hoverRegion == REGION_TOP_BAR && 0 < m.x && m.x < g_windowWidth - kTopBarButtonsWidth;
-  g_leftDown = 1;
-  g_rightDown = 0;
+      input.hoverRegion == REGION_TOP_BAR && 0 < m.x && m.x < g_windowWidth - kTopBarButtonsWidth;
+  input.leftDown = 1;
+  input.rightDown = 0;
   mousepos(&g_dispatch.pressX, &g_dispatch.pressY);
-  if (g_ctrlHeld && g_hoverRegion >= kRegionCardBase && g_hoverRegion < 200 &&
+  if (input.ctrlHeld && input.hoverRegion >= kRegionCardBase && input.hoverRegion < 200 &&
       g_multiSelect.count < MultiSelect::kCapacity) {
-    ToggleMultiSelect(g_hoverRegion - kRegionCardBase);
+    ToggleMultiSelect(input.hoverRegion - kRegionCardBase);
     return false;
   }
   if (g_dispatch.doubleClickPhase == -1) {
@@ -176,32 +177,32 @@ bool LeftPress(const mouse_msg& m) {
   const uint32_t a = g_dispatch.firstClickTick, b = g_dispatch.secondClickTick;
   const uint32_t interval = a > b ? a - b : b - a;
   if (!MenuShown() && !NewBoxOpen() && interval < kDoubleClickMs) {
-    DoubleClick(m);
+    DoubleClick(input, m);
     return false;
   }
   g_mouseState = MouseState::LEFT_PRESSED;
   WakeHoverDwell();
   if (MenuShown() || NewBoxOpen() || RenameBoxOpen()) return true;
-  if (LinkDragRunning() || MarkerModeOn()) return false;
-  g_pressRegion = g_hoverRegion;
-  if (g_pressRegion >= 0) RaiseAndFocusAt(m.x, m.y);
-  if (g_pressRegion == REGION_EMPTY_BOARD) g_cardSelected = -1;
+  if (LinkDragRunning() || MarkerModeOn(input)) return false;
+  input.pressRegion = input.hoverRegion;
+  if (input.pressRegion >= 0) RaiseAndFocusAt(m.x, m.y);
+  if (input.pressRegion == REGION_EMPTY_BOARD) g_cardSelected = -1;
   return true;
 }
 
 // ---- E. left release; false ends the call ----
-bool LeftRelease(const mouse_msg& m) {
-  g_leftDown = 0;
-  g_rightDown = 0;
-  g_leftReleased = 1;
+bool LeftRelease(InputState& input, const mouse_msg& m) {
+  input.leftDown = 0;
+  input.rightDown = 0;
+  input.leftReleased = 1;
   ResetDwell();
-  if (g_dragRegion == kDragWindow) {
-    g_dragRegion = kDragNone;
+  if (input.dragRegion == kDragWindow) {
+    input.dragRegion = kDragNone;
     g_animationMode = ANIM_NONE;
-  } else if (g_dragRegion == kDragGrip) {
+  } else if (input.dragRegion == kDragGrip) {
     int w = View().gripDragDx + m.x, h = View().gripDragDy + m.y;
     ClampWindowSize(&w, &h);
-    g_dragRegion = kDragNone;
+    input.dragRegion = kDragNone;
     ApplyWindowSize(w, h);
     g_appState = RESTART_WINDOW;
     LayoutPanelsAfterGrip();
@@ -211,14 +212,14 @@ bool LeftRelease(const mouse_msg& m) {
     g_animationMode = ANIM_NONE;
   }
   if (g_mouseState == MouseState::PANNING ||
-      (g_mouseState == MouseState::BOX_DRAG && IsCardRegion(g_pressRegion)))
+      (g_mouseState == MouseState::BOX_DRAG && IsCardRegion(input.pressRegion)))
     g_animationMode = ANIM_NONE;
   if (g_mouseState == MouseState::PANNING ||
-      (g_mouseState == MouseState::BOX_DRAG && g_pressRegion == -1)) {
+      (g_mouseState == MouseState::BOX_DRAG && input.pressRegion == -1)) {
     const int32_t previous = g_dispatch.pressRing[static_cast<uint8_t>(g_dispatch.pressRingAt - 1)];
     if (IsCardRegion(previous)) {
       g_dispatch.pressRing[g_dispatch.pressRingAt] = previous;
-      g_pressRegion = kRegionCardBase;
+      input.pressRegion = kRegionCardBase;
       g_cardSelected = kRegionCardBase;
     }
   }
@@ -229,12 +230,12 @@ bool LeftRelease(const mouse_msg& m) {
     return true;
   }
   if (NewBoxOpen()) {
-    g_dragRegion = kDragNone;
+    input.dragRegion = kDragNone;
     NewBoxOnRelease(m.x, m.y);
     return true;
   }
   if (RenameBoxOpen()) {
-    g_dragRegion = kDragNone;
+    input.dragRegion = kDragNone;
     RenameBoxOnRelease();
     return true;
   }
@@ -248,21 +249,21 @@ bool LeftRelease(const mouse_msg& m) {
         if (CCaseView* v = g_caseViews[g_caseViewOrder[i]]) v->UpdatePageScroll(1);
     return true;
   }
-  if (MarkerModeOn()) {
+  if (MarkerModeOn(input)) {
     MarkerClick(m.x, m.y);
-    if (g_ctrlHeld) return false;
-    SwitchMarkerModeOff();
+    if (input.ctrlHeld) return false;
+    SwitchMarkerModeOff(input);
     return true;
   }
-  if (g_pressRegion != -1) ReleasePressedPanel(m.x, m.y);
+  if (input.pressRegion != -1) ReleasePressedPanel(input, m.x, m.y);
   if (g_boardLoadProgress < 100.0f) return false;
-  g_dragRegion = kDragNone;
+  input.dragRegion = kDragNone;
   if (RelationExplorerOpen()) {
     ResetDragCapture();
     OnExplorerDrag(View().lastMouse.x, View().lastMouse.y, 0, 0, kDragEnd);
     return true;
   }
-  if (g_pressRegion != -1 && ShownCardCount() > 0) {
+  if (input.pressRegion != -1 && ShownCardCount() > 0) {
     for (int i = 0; i < g_caseViewCount; ++i) {
       CCaseView* v = g_caseViews[g_caseViewOrder[i]];
       if (!v) continue;
@@ -291,42 +292,42 @@ bool BoxOrDragState() {
 }
 
 // ---- F. move; false ends the call ----
-bool Move(const mouse_msg& m) {
-  if (g_leftDown == 1) {
-    if (g_mouseX == g_dispatch.pressX && g_mouseY == g_dispatch.pressY) return false;
+bool Move(InputState& input, const mouse_msg& m) {
+  if (input.leftDown == 1) {
+    if (input.mouseX == g_dispatch.pressX && input.mouseY == g_dispatch.pressY) return false;
     if (g_mouseState == MouseState::PANNING) {
-      if (!g_viewLocked) PanStep(m);
+      if (!input.viewLocked) PanStep(m);
       return true;
     }
-    const bool gripCaptured = g_dragRegion == kDragGrip;
-    if ((g_hoverRegion == REGION_TOP_BAR || g_dispatch.windowDrag == 0) && !BoxOrDragState() &&
+    const bool gripCaptured = input.dragRegion == kDragGrip;
+    if ((input.hoverRegion == REGION_TOP_BAR || g_dispatch.windowDrag == 0) && !BoxOrDragState() &&
         g_mouseState != MouseState::GRIP_RESIZE && !gripCaptured) {
       if (g_dispatch.windowDrag == 0) {
         g_mouseState = MouseState::WINDOW_DRAG;
         MoveWindowByDrag();
       } else if (g_dispatch.pressOnFreeStrip) {
         g_dispatch.windowDrag = 0;
-        g_dragRegion = kDragWindow;
+        input.dragRegion = kDragWindow;
         g_mouseState = MouseState::WINDOW_DRAG;
         SetAnimationMode(ANIM_WINDOW_DRAG);
         MoveWindowByDrag();
       }
       return true;
     }
-    if (g_viewLocked) {
+    if (input.viewLocked) {
       // The unlock box may still be moved; nothing of the board moves.
       if (NewBoxOpen()) {
         g_mouseState = MouseState::BOX_DRAG;
-        NewBoxOnDrag(m.x, m.y, 1);
+        NewBoxOnDrag(m.x, m.y, kDragStep);
       }
       return true;
     }
-    if ((g_hoverRegion == REGION_RESIZE_GRIP || gripCaptured) && g_dispatch.windowDrag != 0 &&
+    if ((input.hoverRegion == REGION_RESIZE_GRIP || gripCaptured) && g_dispatch.windowDrag != 0 &&
         !BoxOrDragState()) {
       if (!gripCaptured) {
         g_dispatch.sizeBeforeWidth = g_windowWidth;
         g_dispatch.sizeBeforeHeight = g_windowHeight;
-        g_dragRegion = kDragGrip;
+        input.dragRegion = kDragGrip;
         g_mouseState = MouseState::GRIP_RESIZE;
         SetAnimationMode(ANIM_GRIP_RESIZE);
         // The corner keeps its offset from the point of the press, so the
@@ -347,16 +348,16 @@ bool Move(const mouse_msg& m) {
     // A drag handed to a card or a panel stays theirs for the rest of the
     // gesture when the pointer runs ahead onto the empty board: a card's
     // corner pulled outward, a board manager row dragged off the panel.
-    if (g_hoverRegion == REGION_EMPTY_BOARD && !gripCaptured && !NewBoxOpen() && !g_resizing &&
-        !g_cardResizing && g_mouseState != MouseState::DRAGGING && g_scrollDrag == -1 &&
-        !g_thumbDrag && !g_textSelectDrag) {
+    if (input.hoverRegion == REGION_EMPTY_BOARD && !gripCaptured && !NewBoxOpen() && !input.resizing &&
+        !input.cardResizing && g_mouseState != MouseState::DRAGGING && input.scrollDrag == -1 &&
+        !input.thumbDrag && !input.textSelectDrag) {
       PanStep(m);
       return true;
     }
     if (MenuShown()) return true;
     if (NewBoxOpen()) {
       g_mouseState = MouseState::BOX_DRAG;
-      NewBoxOnDrag(m.x, m.y, 1);
+      NewBoxOnDrag(m.x, m.y, kDragStep);
       return true;
     }
     if (RenameBoxOpen()) {
@@ -365,7 +366,7 @@ bool Move(const mouse_msg& m) {
       return true;
     }
     if (g_mouseState == MouseState::TOOL_BAR_DRAG ||
-        (g_hoverRegion == REGION_TOOL_BAR && g_mouseState != MouseState::DRAGGING)) {
+        (input.hoverRegion == REGION_TOOL_BAR && g_mouseState != MouseState::DRAGGING)) {
       g_mouseState = MouseState::TOOL_BAR_DRAG;
       View().leftPressX = m.x;
       View().leftPressY = m.y;
@@ -377,14 +378,14 @@ bool Move(const mouse_msg& m) {
     }
     g_mouseState = MouseState::DRAGGING;
     SetAnimationMode(ANIM_DRAGGING);
-    RouteDrag(m.x - View().leftPressX, m.y - View().leftPressY);
+    RouteDrag(input, m.x - View().leftPressX, m.y - View().leftPressY);
     View().leftPressX = m.x;
     View().leftPressY = m.y;
     return true;
   }
-  if (g_rightDown == 1 && g_dispatch.windowDrag != 0 && !g_viewLocked &&
-      g_hoverRegion != REGION_EXPLORER && g_hoverRegion != CASE_ASSESSMENT &&
-      g_hoverRegion != PROBLEM_ASSESSMENT && !MenuShown()) {
+  if (input.rightDown == 1 && g_dispatch.windowDrag != 0 && !input.viewLocked &&
+      input.hoverRegion != REGION_EXPLORER && input.hoverRegion != CASE_ASSESSMENT &&
+      input.hoverRegion != PROBLEM_ASSESSMENT && !MenuShown()) {
     g_mouseState = MouseState::RIGHT_PANNING;
     SetAnimationMode(ANIM_PANNING);
     if (!NewBoxOpen() && !RenameBoxOpen()) {
@@ -396,22 +397,22 @@ bool Move(const mouse_msg& m) {
   return true;
 }
 
-void OpenMenuHere(const mouse_msg& m) {
+void OpenMenuHere(InputState& input, const mouse_msg& m) {
   SetAnimationMode(ANIM_MENU_OPEN);
-  g_boardView.rightClickX = g_mouseX;
-  g_boardView.rightClickY = g_mouseY;
-  OpenAutoMenu(g_hoverRegion, m.x, m.y);
+  g_boardView.rightClickX = input.mouseX;
+  g_boardView.rightClickY = input.mouseY;
+  OpenAutoMenu(input.hoverRegion, m.x, m.y);
   g_mouseState = MouseState::RIGHT_RELEASED;
 }
 
 // ---- G. right button; false ends the call ----
-bool RightButton(const mouse_msg& m) {
+bool RightButton(InputState& input, const mouse_msg& m) {
   // The menu is for what lies under the click, also when the pointer moved
   // there in the same frame.
-  g_hoverRegion = HitTestRegion(m.x, m.y);
+  input.hoverRegion = HitTestRegion(m.x, m.y);
   if (m.is_down()) {
-    g_leftDown = 0;
-    g_rightDown = 1;
+    input.leftDown = 0;
+    input.rightDown = 1;
     g_boardView.pressOriginX = g_boardView.originX;
     g_boardView.pressOriginY = g_boardView.originY;
     View().rightPressX = m.x;
@@ -423,17 +424,17 @@ bool RightButton(const mouse_msg& m) {
       g_mouseState = MouseState::LINK_CANCELLED;
       return false;
     }
-    if (MarkerModeOn()) {
-      SwitchMarkerModeOff();
+    if (MarkerModeOn(input)) {
+      SwitchMarkerModeOff(input);
       g_mouseState = MouseState::LINK_CANCELLED;
       return false;
     }
     g_mouseState = MouseState::RIGHT_PRESSED;
     return true;
   }
-  g_leftDown = 0;
-  g_rightDown = 0;
-  g_rightReleased = 1;
+  input.leftDown = 0;
+  input.rightDown = 0;
+  input.rightReleased = 1;
   if (g_mouseState == MouseState::RIGHT_PANNING) {
     g_animationMode = ANIM_NONE;
     // The right-drag pan is temporary: back to the origin of the press.
@@ -445,42 +446,42 @@ bool RightButton(const mouse_msg& m) {
     return false;
   }
   if (LinkDragRunning()) CancelLinkDrag();
-  else if (MarkerModeOn()) SwitchMarkerModeOff();
+  else if (MarkerModeOn(input)) SwitchMarkerModeOff(input);
   if (NewBoxOpen() || RenameBoxOpen()) {
     g_mouseState = MouseState::RIGHT_RELEASED;
     return true;
   }
-  if (g_viewLocked) return true;
+  if (input.viewLocked) return true;
   if (!MenuShown()) {
     if (g_mouseState == MouseState::PANNING || g_mouseState == MouseState::RIGHT_PANNING) {
       g_mouseState = MouseState::RIGHT_RELEASED;
       return true;
     }
-    OpenMenuHere(m);
+    OpenMenuHere(input, m);
     return true;
   }
   g_mouseState = MouseState::IDLE;
-  g_leftReleased = 0;
+  input.leftReleased = 0;
   DropPressedBarButtons();
   if (AutoMenuContains(m.x, m.y)) {
     g_mouseState = MouseState::RIGHT_RELEASED;
     return true;
   }
   CloseAutoMenu();
-  UpdateHover();
-  OpenMenuHere(m);
+  UpdateHover(input);
+  OpenMenuHere(input, m);
   return true;
 }
 
 // ---- H. wheel ----
-void Wheel(const mouse_msg& m) {
+void Wheel(InputState& input, const mouse_msg& m) {
   g_mouseState = MouseState::WHEELED;
-  if (g_viewLocked) return;
+  if (input.viewLocked) return;
   if (NewBoxOpen() && g_cardSelected == -1) {
     ZoomStepAndTell(m.wheel);
     return;
   }
-  const int32_t region = g_hoverRegion;
+  const int32_t region = input.hoverRegion;
   if (region == REGION_EMPTY_BOARD) {
     ZoomStepAndTell(m.wheel);
   } else if (IsCardRegion(region) && ShownCardCount() > 0) {
@@ -529,12 +530,12 @@ void MoveWindowByDrag() {
   DragWindowByPoint(View().leftPressX, View().leftPressY, &g_windowX, &g_windowY);
 }
 
-void DispatchMouse() {
+void DispatchMouse(InputState& input) {
   if (!g_mainView) return;
-  g_leftReleased = 0;
-  g_rightReleased = 0;
-  mousepos(&g_mouseX, &g_mouseY);
-  g_hoverRegion = HitTestRegion(View().lastMouse.x, View().lastMouse.y);
+  input.leftReleased = 0;
+  input.rightReleased = 0;
+  mousepos(&input.mouseX, &input.mouseY);
+  input.hoverRegion = HitTestRegion(View().lastMouse.x, View().lastMouse.y);
   bool pressed = false;
   mouse_msg m;
   while (peekmouse(&m)) {
@@ -546,11 +547,11 @@ void DispatchMouse() {
     getmouse();
     View().lastMouse = m;
     bool next = true;
-    if (m.is_left() && m.is_down()) next = pressed = LeftPress(m);
-    else if (m.is_left() && m.is_up()) next = LeftRelease(m);
-    else if (m.is_right() && (m.is_down() || m.is_up()) && g_dispatch.windowDrag == -1) next = RightButton(m);
-    else if (m.is_move()) next = Move(m);
-    else if (m.is_wheel() && g_dispatch.windowDrag == -1) Wheel(m);
+    if (m.is_left() && m.is_down()) next = pressed = LeftPress(input, m);
+    else if (m.is_left() && m.is_up()) next = LeftRelease(input, m);
+    else if (m.is_right() && (m.is_down() || m.is_up()) && g_dispatch.windowDrag == -1) next = RightButton(input, m);
+    else if (m.is_move()) next = Move(input, m);
+    else if (m.is_wheel() && g_dispatch.windowDrag == -1) Wheel(input, m);
     if (!next) return;
   }
 }

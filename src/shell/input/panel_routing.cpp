@@ -20,7 +20,7 @@
 namespace {
 
 // The assistant's panels read a press from the held button.
-bool Down(int x) { return x != -1 && g_leftDown == 1; }
+bool Down(InputState& input, int x) { return x != -1 && input.leftDown == 1; }
 
 // The assessment window of a PanelId, null when it is not made or not open.
 CAssessmentWindow* Assessment(int32_t id) {
@@ -76,13 +76,13 @@ void PanelEscClose(int32_t id) {
   }
 }
 
-void PanelMouse(int32_t id, int x, int y) {
+void PanelMouse(InputState& input, int32_t id, int x, int y) {
   switch (id) {
     case BOARD_MANAGER:
-      if (g_boardManager) g_boardManager->OnMouse(g_leftDown, x, y, g_leftReleased != 0);
+      if (g_boardManager) g_boardManager->OnMouse(input.leftDown, x, y, input.leftReleased != 0);
       return;
     case RIGHT_BAR:
-      if (g_rightBar) g_rightBar->OnMouse(x, y, g_leftReleased != 0);
+      if (g_rightBar) g_rightBar->OnMouse(x, y, input.leftReleased != 0);
       return;
     case SEARCH:
       if (g_searchPanel) g_searchPanel->OnMouse(x, y);
@@ -102,19 +102,19 @@ void PanelMouse(int32_t id, int x, int y) {
     case ASSISTANT:
       if (!g_assistantWindow) return;
       g_assistantWindow->open = FindOpenPanel(ASSISTANT) >= 0 ? 1 : 0;
-      g_assistantWindow->OnMouse(Down(x), x, y);
+      g_assistantWindow->OnMouse(Down(input, x), x, y);
       return;
     case ASK:
-      if (g_askPanel) g_askPanel->OnMouse(Down(x), x, y);
+      if (g_askPanel) g_askPanel->OnMouse(Down(input, x), x, y);
       return;
     case REPORT:
-      if (g_reportPanel) g_reportPanel->OnHover(Down(x), x, y);
+      if (g_reportPanel) g_reportPanel->OnHover(Down(input, x), x, y);
       return;
     case CASE_ASSESSMENT:
     case PROBLEM_ASSESSMENT:
       // A click is the release of the last frame, as for every other panel;
       // the pointer elsewhere (-1, -1) only clears the hover state.
-      if (CAssessmentWindow* w = Assessment(id)) w->OnMouse(x, y, x != -1 && g_leftReleased == 1);
+      if (CAssessmentWindow* w = Assessment(id)) w->OnMouse(x, y, x != -1 && input.leftReleased == 1);
       return;
     default:
       return;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "board/state/input_state.h"
 #include "platform/input.h"
 
 // A key while the panel is the front panel: the search panel and the Ask
@@ -18,8 +19,9 @@ void PanelKey(int32_t id, int key);
 // list, the assistant). The router then closes it in the stack.
 void PanelEscClose(int32_t id);
 // Once a frame: the pointer (x, y) when it is over the panel, (-1, -1) when
-// it is elsewhere. g_leftReleased 1 is a click; g_leftDown the button held.
-void PanelMouse(int32_t id, int x, int y);
+// it is elsewhere. input.leftReleased 1 is a click; input.leftDown the button
+// held.
+void PanelMouse(InputState& input, int32_t id, int x, int y);
 // A left drag step (event kDragStep) with the movement since the last step,
 // or its end (kDragEnd): 1 when the panel took it, which ends the routing.
 int PanelDrag(int32_t id, const mouse_msg& message, int dx, int dy, int event);

@@ -10,6 +10,7 @@
 #include "board/state/board_hooks.h"
 #include "board/state/board_load_progress.h"
 #include "board/state/board_views.h"
+#include "board/state/input_state.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
 #include "platform/draw.h"
@@ -33,9 +34,9 @@ int CardCount() { return g_caseViewCount < kCaseViewOrderSize ? g_caseViewCount 
 // Ctrl held (without Alt) over a card while the front card was created
 // normally: that card's connectors and its second drawing on top.
 CCaseView* HoveredCardForCtrl(int ctrl, const CCaseView& front) {
-  if (ctrl != 1 || g_ctrlAltHeld || !IsCardRegion(g_hoverRegion) || front.record->formatByte != 1)
+  if (ctrl != 1 || g_input.ctrlAltHeld || !IsCardRegion(g_input.hoverRegion) || front.record->formatByte != 1)
     return nullptr;
-  const int slot = g_hoverRegion - kRegionCardBase;
+  const int slot = g_input.hoverRegion - kRegionCardBase;
   return slot < kCaseSlots ? g_caseViews[slot] : nullptr;
 }
 
@@ -83,7 +84,7 @@ void CreatePendingCardViews() {
       continue;
     }
     SetBoardLoadProgress(100.0f);
-    g_prevFocusRegion = REGION_NONE;
+    g_input.prevFocusRegion = REGION_NONE;
     RestoreFocus();
     ShowCaseActionBar(kRegionCardBase + g_caseViewOrder[0]);
     for (int i = 0; i < g_caseViewCount && i < kCaseSlots; ++i) {

@@ -99,10 +99,10 @@ CMainView::CMainView(int width, int height) {
   LoadShownBoard(*this);
 
   if (g_workspaceHeader.viewLockPassword[0] != '\0') {
-    g_viewLocked = 1;
+    g_input.viewLocked = 1;
     OpenBox(BOX_UNLOCK, -1, -1);
   } else {
-    g_viewLocked = 0;
+    g_input.viewLocked = 0;
   }
 
   Resize(width, height);

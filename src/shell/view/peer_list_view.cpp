@@ -63,7 +63,7 @@ bool DrawPeerListPanel(int32_t id) {
 
 void PeerListOnMouse(int x, int y) {
   if (!g_peerListPanel) return;
-  if (g_peerListPanel->OnHover(x, y, x != -1 && g_leftReleased == 1)) {
+  if (g_peerListPanel->OnHover(x, y, x != -1 && g_input.leftReleased == 1)) {
     ClosePeerList();
     EditWorkspaceHeader([](WorkspaceHeader& h) { h.peerListShown = 0; });
     SaveWorkspaceHeader();
@@ -81,7 +81,7 @@ void PeerListOnEscClose() {
 int PeerListOnDrag(const mouse_msg& m, int dx, int dy, int event) {
   if (!g_peerListPanel || event != kDragStep) return 0;
   const int taken = g_peerListPanel->OnDrag(m.x, m.y, dx, dy);
-  if (taken) g_dragRegion = PEER_LIST;
+  if (taken) g_input.dragRegion = PEER_LIST;
   PublishPeerListRect();
   return taken;
 }

@@ -226,9 +226,9 @@ void RenderProblemLabel(ProblemLabel& label) {
 
 int DragProblemLabel(ProblemLabel& label, int x, int y, int dx, int dy, int event) {
   if (event == kDragEnd) {
-    g_scrollDrag = -1;
-    g_resizeRegion = REGION_NONE;
-    g_resizing = 0;
+    g_input.scrollDrag = -1;
+    g_input.resizeRegion = REGION_NONE;
+    g_input.resizing = 0;
     label.dragState = 0;
     if (label.x != label.dragStartX || label.y != label.dragStartY)
       ClampProblemLabel(label, label.x, label.y);
@@ -237,7 +237,7 @@ int DragProblemLabel(ProblemLabel& label, int x, int y, int dx, int dy, int even
   if (label.dragState == 0) {
     if (!Contains(label, x, y)) return 0;
     label.dragState = 1;
-    g_scrollDrag = kRegionLabelBase + label.problem;
+    g_input.scrollDrag = kRegionLabelBase + label.problem;
     label.dragStartX = label.x;
     label.dragStartY = label.y;
   }
@@ -274,7 +274,7 @@ namespace {
 
 // The label of the drag capture, else of the press; null when neither is a label.
 ProblemLabel* PressedLabel() {
-  const int32_t region = g_dragRegion >= kRegionLabelBase ? g_dragRegion : g_pressRegion;
+  const int32_t region = g_input.dragRegion >= kRegionLabelBase ? g_input.dragRegion : g_input.pressRegion;
   return LabelOf(region - kRegionLabelBase);
 }
 
@@ -295,7 +295,7 @@ bool HoverProblemLabels(int x, int y) {
     if (p < 0 || p >= kProblemLabelCapacity) continue;
     ProblemLabel& label = g_problemLabels[p];
     if (!label.visible) continue;
-    if (g_hoverRegion == kRegionLabelBase + p)
+    if (g_input.hoverRegion == kRegionLabelBase + p)
       label.hoverAlpha = label.hoverAlpha >= 239 ? 255 : label.hoverAlpha + 16;
     else
       label.hoverAlpha = 192;

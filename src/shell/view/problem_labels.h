@@ -62,7 +62,7 @@ void DrawProblemLabel(const ProblemLabel& label);
 
 // The visible listed labels, the first listed on top.
 void DrawProblemLabels();
-// The hover fade for the label under the pointer (g_hoverRegion); true when
+// The hover fade for the label under the pointer (g_input.hoverRegion); true when
 // a label holds the point.
 bool HoverProblemLabels(int x, int y);
 // The problem index of the first listed visible label strictly containing

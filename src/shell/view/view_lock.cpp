@@ -78,7 +78,7 @@ bool ConfirmPasswordBox(NEWBOX& b) {
   switch (b.type) {
     case BOX_UNLOCK:
       if (b.fields[0].Text() == stored) {
-        g_viewLocked = 0;
+        g_input.viewLocked = 0;
         return true;
       }
       b.message = kMessageWrong;

@@ -74,16 +74,16 @@ TEST_F(BodyEditorTest, DoubleBytePairsArriveWholeAndLeaveWhole) {
   EditCommand(*v, 0xA1);
   EXPECT_EQ(Text(), "a\xB0\xA1" "b\n\n\n");
   EXPECT_EQ(v->bodyLayout.caretOffset, 3);
-  Keys(v, {kEditLeft});
+  Keys(v, {kKeyLeft});
   EXPECT_EQ(v->bodyLayout.caretOffset, 1);
-  Keys(v, {kEditRight});
+  Keys(v, {kKeyRight});
   EXPECT_EQ(v->bodyLayout.caretOffset, 3);
-  Keys(v, {kEditBackspace});
+  Keys(v, {kKeyBackspace});
   EXPECT_EQ(Text(), "ab\n\n\n");
   EXPECT_EQ(v->bodyLayout.caretOffset, 1);
   // Delete takes the pair at the caret whole.
   v = Note("\xB0\xA1z\n", 0);
-  Keys(v, {kEditDelete});
+  Keys(v, {kKeyDelete});
   EXPECT_EQ(Text(), "z\n\n\n");
   // A GBK byte on a link line is dropped and nothing stays pending.
   SetSlot(1, kContentFile, "/tmp/a.txt");
@@ -97,7 +97,7 @@ TEST_F(BodyEditorTest, LinkLinesGoWholeAndFreeTheirSlot) {
   SetSlot(1, kContentFile, "/tmp/a.txt");
   // Backspace right after the link line.
   CCaseView* v = Note("ab\n**fle:01\ncd\n", 12);
-  Keys(v, {kEditBackspace});
+  Keys(v, {kKeyBackspace});
   EXPECT_EQ(Text(), "ab\ncd\n\n\n");
   EXPECT_EQ(Record(slot_)->contents[1].type, 0);
   EXPECT_EQ(Record(slot_)->contents[1].target[0], 0);
@@ -105,28 +105,28 @@ TEST_F(BodyEditorTest, LinkLinesGoWholeAndFreeTheirSlot) {
   SetSlot(2, kContentWebLink, "http://127.0.0.1/");
   v = Note("ab\n**htp:02\ncd\n", 3);
   ASSERT_EQ(v->bodyLayout.caretLine, 1);
-  Keys(v, {kEditDelete});
+  Keys(v, {kKeyDelete});
   EXPECT_EQ(Text(), "ab\ncd\n\n\n");
   EXPECT_EQ(Record(slot_)->contents[2].type, 0);
   // Backspace on a link line under text takes the text's last character.
   SetSlot(1, kContentFile, "/tmp/a.txt");
   v = Note("ab\n**fle:01\n", 3);
-  Keys(v, {kEditBackspace});
+  Keys(v, {kKeyBackspace});
   EXPECT_EQ(Text(), "a\n**fle:01\n\n\n");
   EXPECT_EQ(Record(slot_)->contents[1].type, kContentFile);
   // Enter on a link line opens an empty line above it; typing there is
   // refused while the caret stands on the link line.
   v = Note("**fle:01\n", 0);
-  Keys(v, {kEditEnter});
+  Keys(v, {kKeyEnter});
   EXPECT_EQ(Text(), "\n**fle:01\n\n\n");
   EXPECT_EQ(v->bodyLayout.caretLine, 1);
   Keys(v, {'x'});
   EXPECT_EQ(Text(), "\n**fle:01\n\n\n");
   // Left from after a link line goes to its start; Right steps over it.
   v = Note("**fle:01\nz\n", 9);
-  Keys(v, {kEditLeft});
+  Keys(v, {kKeyLeft});
   EXPECT_EQ(v->bodyLayout.caretOffset, 0);
-  Keys(v, {kEditRight});
+  Keys(v, {kKeyRight});
   EXPECT_EQ(v->bodyLayout.caretOffset, 9);
 }
 
@@ -136,13 +136,13 @@ TEST_F(BodyEditorTest, CopyGivesLinesAndTargets) {
   Select(v, 0, 0, 5);
   Select(v, 1, 0, 0);
   Select(v, 2, 0, 4);  // up to the line feed, which the highlight does not show
-  Keys(v, {kEditCopy});
+  Keys(v, {kKeyCtrlC});
   std::string got;
   ASSERT_TRUE(ClipboardGetText(&got));
   EXPECT_EQ(got, "first\n\r\npics/a.png\r\nlast");
   // Without a selection the clipboard gets an empty text.
   ClearSelection(*v);
-  Keys(v, {kEditCopy});
+  Keys(v, {kKeyCtrlC});
   ASSERT_TRUE(ClipboardGetText(&got));
   EXPECT_EQ(got, "");
 }
@@ -153,7 +153,7 @@ TEST_F(BodyEditorTest, DeletingASelectionKeepsTheRest) {
   Select(v, 0, 2, 5);
   Select(v, 1, 0, 0);
   Select(v, 2, 0, 2);
-  Keys(v, {kEditBackspace});
+  Keys(v, {kKeyBackspace});
   EXPECT_EQ(Text(), "herld\ntail\n\n\n");
   EXPECT_EQ(v->bodyLayout.caretOffset, 2);
   EXPECT_EQ(Record(slot_)->contents[3].type, 0);
@@ -174,17 +174,17 @@ TEST_F(BodyEditorTest, UndoRestoresTheBodyOnlyOnNotes) {
   Keys(v, {'a', 'b'});
   EXPECT_EQ(Text(), "xab\n\n\n");
   Record(slot_)->status = STATUS_SERIOUS;
-  Keys(v, {kEditUndo});
+  Keys(v, {kKeyCtrlZ});
   EXPECT_EQ(Text(), "xa\n\n\n");
-  Keys(v, {kEditUndo, kEditUndo});
+  Keys(v, {kKeyCtrlZ, kKeyCtrlZ});
   EXPECT_EQ(Text(), "x\n\n\n");
   EXPECT_EQ(v->body.dirty.load(), 1);
-  Keys(v, {kEditRedo});
+  Keys(v, {kKeyCtrlY});
   EXPECT_EQ(Text(), "xa\n\n\n");
   EXPECT_EQ(Record(slot_)->status, STATUS_SERIOUS);
   // A title card ignores both keys.
   v = Note("t\n", 1, FORM_TITLE);
-  Keys(v, {'q', kEditUndo});
+  Keys(v, {'q', kKeyCtrlZ});
   EXPECT_EQ(Text(), "tq\n\n\n");
 }
 
@@ -193,34 +193,34 @@ TEST_F(BodyEditorTest, LimitsEndCommandsSilently) {
   std::string full(65497, 'x');
   full += "\n\n\n";
   CCaseView* v = Note(full, 10);
-  Keys(v, {'a', kEditEnter, 0xB0, 0xA1});
+  Keys(v, {'a', kKeyEnter, 0xB0, 0xA1});
   EXPECT_EQ(Text().size(), full.size());
   // Down does nothing on the last three lines; Up on line 0 neither.
   v = Note("a\nb\nc\n\n\n", 0);
   ASSERT_EQ(v->bodyLayout.lineCount, 5);
-  Keys(v, {kEditDown, kEditDown});
+  Keys(v, {kKeyDown, kKeyDown});
   EXPECT_EQ(v->bodyLayout.caretLine, 2);
-  Keys(v, {kEditDown});
+  Keys(v, {kKeyDown});
   EXPECT_EQ(v->bodyLayout.caretLine, 2);
-  Keys(v, {kEditUp, kEditUp, kEditUp});
+  Keys(v, {kKeyUp, kKeyUp, kKeyUp});
   EXPECT_EQ(v->bodyLayout.caretLine, 0);
   // Left at 0 and Backspace at 0 change nothing.
-  Keys(v, {kEditLeft, kEditBackspace});
+  Keys(v, {kKeyLeft, kKeyBackspace});
   EXPECT_EQ(Text(), "a\nb\nc\n\n\n");
 }
 
 TEST_F(BodyEditorTest, VerticalMovesKeepTheColumnOffPairs) {
   // Column 2 on the line below would split the pair at 1..2.
   CCaseView* v = Note("abcd\nx\xB0\xA1y\nzz\n\n\n", 2);
-  Keys(v, {kEditDown});
+  Keys(v, {kKeyDown});
   EXPECT_EQ(v->bodyLayout.caretOffset, 5 + 1);
-  Keys(v, {kEditDown});  // line "zz": not longer than the remembered 2
+  Keys(v, {kKeyDown});  // line "zz": not longer than the remembered 2
   EXPECT_EQ(v->bodyLayout.caretOffset, 10 + 2);
-  Keys(v, {kEditUp, kEditUp});
+  Keys(v, {kKeyUp, kKeyUp});
   EXPECT_EQ(v->bodyLayout.caretOffset, 2);
-  Keys(v, {kEditEnd});
+  Keys(v, {kKeyEnd});
   EXPECT_EQ(v->bodyLayout.caretOffset, 4);
-  Keys(v, {kEditHome});
+  Keys(v, {kKeyHome});
   EXPECT_EQ(v->bodyLayout.caretOffset, 0);
 }
 
@@ -243,11 +243,11 @@ TEST_F(BodyEditorTest, ClickAndDragSelectAcrossLines) {
   SelectBodyText(*v, x1, y1, false);
   ReleaseBodySelection(*v);
   EXPECT_EQ(v->bodyLayout.selectionState, 2);
-  Keys(v, {kEditCopy});
+  Keys(v, {kKeyCtrlC});
   std::string got;
   ASSERT_TRUE(ClipboardGetText(&got));
   EXPECT_EQ(got, "cdef\nxy\xB0\xA1z\nen");
-  Keys(v, {kEditDelete});
+  Keys(v, {kKeyDelete});
   EXPECT_EQ(Text(), "abd\n\n\n");
   // A second release clears a finished selection.
   Select(v, 0, 0, 1);

@@ -50,7 +50,7 @@ class BodyPasteTest : public BoardTest {
 TEST_F(BodyPasteTest, AUrlBecomesAPendingWebLinkThatSplitsTheLine) {
   CCaseView* v = Note("abcd\n\n\n", 2);
   ASSERT_TRUE(ClipboardSetText("http://127.0.0.1:9/page"));
-  EditCommand(*v, kEditPaste);
+  EditCommand(*v, kKeyCtrlV);
   EXPECT_EQ(Text(), "ab\n**htp:00\ncd\n\n\n");
   EXPECT_EQ(Slot(0).type, kContentWebLinkPending);
   EXPECT_STREQ(Slot(0).title, "等待标题...");
@@ -60,7 +60,7 @@ TEST_F(BodyPasteTest, AUrlBecomesAPendingWebLinkThatSplitsTheLine) {
   for (const char* shortText : {"http", "http://"}) {
     v = Note("x\n\n\n", 1);
     ASSERT_TRUE(ClipboardSetText(shortText));
-    EditCommand(*v, kEditPaste);
+    EditCommand(*v, kKeyCtrlV);
     EXPECT_EQ(Text(), "x" + std::string(shortText) + "\n\n\n");
   }
 }
@@ -80,7 +80,7 @@ TEST_F(BodyPasteTest, TextIsCutOnACharacterBoundaryAtTheLimit) {
     body += "\n\n\n";
     CCaseView* v = Note(body, 0);
     ASSERT_TRUE(ClipboardSetText(c.paste));
-    EditCommand(*v, kEditPaste);
+    EditCommand(*v, kKeyCtrlV);
     EXPECT_EQ(Text().size(), c.bodyBytes + c.inserted) << c.bodyBytes;
     EXPECT_EQ(Text().substr(0, c.inserted), c.paste.substr(0, c.inserted)) << c.bodyBytes;
   }
@@ -88,7 +88,7 @@ TEST_F(BodyPasteTest, TextIsCutOnACharacterBoundaryAtTheLimit) {
   Record(slot_)->contents[5].type = kContentFile;
   CCaseView* v = Note("**fle:05\n", 0);
   ASSERT_TRUE(ClipboardSetText("note"));
-  EditCommand(*v, kEditPaste);
+  EditCommand(*v, kKeyCtrlV);
   EXPECT_EQ(Text(), "note\n**fle:05\n\n\n");
 }
 
@@ -98,7 +98,7 @@ TEST_F(BodyPasteTest, FilesBecomeFileAndImageLinesWhileSlotsLast) {
   ASSERT_TRUE(ReplaceFileContents(broken, "not a picture", 13));
   clipboard_memory::SetFiles({dir_ + "/docs/报告.txt", good, broken}, kDropCopy);
   CCaseView* v = Note("ab\n\n\n", 1);
-  EditCommand(*v, kEditPaste);
+  EditCommand(*v, kKeyCtrlV);
   EXPECT_EQ(Text(), "a\n**fle:00\n**img:01\n**fle:02\nb\n\n\n");
   EXPECT_EQ(Slot(0).type, kContentFile);
   EXPECT_STREQ(Slot(0).title, "报告.txt");
@@ -114,12 +114,12 @@ TEST_F(BodyPasteTest, FilesBecomeFileAndImageLinesWhileSlotsLast) {
   for (int i = 0; i < kContentSlots; ++i) Record(slot_)->contents[i].type = kContentFree;
   clipboard_memory::SetFiles(many, kDropCopy);
   v = Note("\n\n\n", 0);
-  EditCommand(*v, kEditPaste);
+  EditCommand(*v, kKeyCtrlV);
   EXPECT_EQ(v->bodyLayout.lineCount, 30 + 3);
   // With 95 slots taken only 5 go in.
   for (int i = 0; i < kContentSlots; ++i) Record(slot_)->contents[i].type = i < 95 ? kContentFile : kContentFree;
   v = Note("\n\n\n", 0);
-  EditCommand(*v, kEditPaste);
+  EditCommand(*v, kKeyCtrlV);
   EXPECT_EQ(Text().size(), 5u * 9 + 3);
 }
 
@@ -128,7 +128,7 @@ TEST_F(BodyPasteTest, AClipboardPictureBecomesAnImageLine) {
   std::vector<uint8_t> png = EncodeImage(img, ImageFileFormat::kPng);
   ASSERT_TRUE(ClipboardSetImagePng(std::string(png.begin(), png.end())));
   CCaseView* v = Note("\n\n\n", 0);
-  EditCommand(*v, kEditPaste);
+  EditCommand(*v, kKeyCtrlV);
   EXPECT_EQ(Text(), "**img:00\n\n\n\n");
   EXPECT_EQ(Slot(0).type, kContentImage);
   char title[16];

@@ -5,6 +5,7 @@
 #include "board/cards/marker_boxes.h"
 #include "board/cases/case_links.h"
 #include "board/panels/right_bar.h"
+#include "board/state/input_state.h"
 #include "board/state/view_state.h"
 #include "case_ops_fixture.h"
 
@@ -197,11 +198,11 @@ TEST_F(ReferenceLinesTest, DragOverlayHintsOverCardsAndTheScreenshot) {
   for (const Over& o : {Over{a, true}, Over{c, false}, Over{b, true}}) {
     canvas_.Reset(1600, 900, 0xFFF3F4F5);
     for (int s : {c, b, a}) g_caseViews[s]->Draw(0);
-    g_hoverRegion = 100 + o.slot;
-    g_mouseX = g_caseViews[o.slot]->x + 60;
-    g_mouseY = g_caseViews[o.slot]->y + 60;
+    g_input.hoverRegion = 100 + o.slot;
+    g_input.mouseX = g_caseViews[o.slot]->x + 60;
+    g_input.mouseY = g_caseViews[o.slot]->y + 60;
     DrawLinkDragOverlay(&canvas_);
-    EXPECT_EQ(canvas_.row(g_mouseY - 15)[g_mouseX + 90] == box, o.hint) << o.slot;
+    EXPECT_EQ(canvas_.row(g_input.mouseY - 15)[g_input.mouseX + 90] == box, o.hint) << o.slot;
   }
   EXPECT_GT(Count(0xFF5300A6), 100);  // the drag line
   Shot("link_drag_over_linked.png");

@@ -4,6 +4,7 @@
 #include "board/cards/draw_order.h"
 #include "board/cases/link_drag.h"
 #include "board/panels/panel_stack.h"
+#include "board/state/input_state.h"
 #include "board_fixture.h"
 #include "storage/product_config.h"
 
@@ -76,9 +77,9 @@ TEST_F(DrawTest, AMapCaptionShowsTheZoomOnlyWithTheBoardsFocus) {
   CCaseView* map = Card(slot);
   g_caseViewOrder[0] = slot;
   map->MoveByForm(600 - map->x, 400 - map->y);
-  const int32_t saved = g_focusRegion;
+  const int32_t saved = g_input.focusRegion;
   auto captionPixels = [&](int32_t focus) {
-    g_focusRegion = focus;
+    g_input.focusRegion = focus;
     canvas_.Reset(1600, 900, 0xFF000000);
     map->Draw(0);
     int n = 0;
@@ -88,7 +89,7 @@ TEST_F(DrawTest, AMapCaptionShowsTheZoomOnlyWithTheBoardsFocus) {
   };
   const int withFocus = captionPixels(kRegionCardBase + slot);
   const int onPanel = captionPixels(SEARCH);
-  g_focusRegion = saved;
+  g_input.focusRegion = saved;
   EXPECT_GT(onPanel, 0);
   EXPECT_GT(withFocus, onPanel);
 }
@@ -101,7 +102,7 @@ TEST_F(DrawTest, LinkDragOutlinesOnlyTheCardUnderTheMouse) {
   first->MoveByForm(100 - first->x, 100 - first->y);
   second->MoveByForm(500 - second->x, 100 - second->y);
   const color_t outline = PaletteOfSkin(kSkinWhite).hoverOutline;
-  g_hoverRegion = 100 + b;
+  g_input.hoverRegion = 100 + b;
   first->Draw(0);
   second->Draw(0);
   EXPECT_NE(canvas_.row(99)[520], outline);  // no drag under way

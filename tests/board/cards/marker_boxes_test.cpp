@@ -3,6 +3,7 @@
 #include "board/cards/map_markers.h"
 #include "board/cards/marker_boxes.h"
 #include "board/cases/case_links.h"
+#include "board/state/input_state.h"
 #include "case_ops_fixture.h"
 
 namespace {
@@ -18,8 +19,8 @@ class MarkerBoxesTest : public CaseOpsTest {
     return Placed(slot, 100, 100);
   }
   static void Click(int slot, int32_t operation, int x, int y) {
-    g_markerMode = MarkerMode{1, operation, slot};
-    g_hoverRegion = 100 + slot;
+    g_input.markerMode = MarkerMode{1, operation, slot};
+    g_input.hoverRegion = 100 + slot;
     MarkerClick(x, y);
   }
 };
@@ -51,8 +52,8 @@ TEST_F(MarkerBoxesTest, ClicksAddAndDeleteMarkersWithTheirLinks) {
   g_peerCount = 2;
 
   // A click elsewhere than on the marked card does nothing.
-  g_markerMode = MarkerMode{1, kMarkerAdd, m};
-  g_hoverRegion = 100 + a;
+  g_input.markerMode = MarkerMode{1, kMarkerAdd, m};
+  g_input.hoverRegion = 100 + a;
   MarkerClick(150, 150);
   EXPECT_EQ(Record(m)->markerCount, 0);
 

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "board/state/input_state.h"
 #include "platform/files.h"
 
 #include "board/cases/case_links.h"
@@ -65,7 +66,7 @@ TEST_F(CaseLifecycleTest, NewCaseIsStoredPlacedAndQueuedOnlyWithPeers) {
   EXPECT_EQ(std::string(body.text, 4), std::string("\n\n\n\0", 4));
   EXPECT_EQ(OutgoingChangeCount(), 0);
   ASSERT_NE(g_caseViews[0], nullptr);
-  EXPECT_EQ(g_focusRegion, 100);
+  EXPECT_EQ(g_input.focusRegion, 100);
 
   // The second goes to the last right-click point, and peers hear of it.
   g_peerCount = 2;

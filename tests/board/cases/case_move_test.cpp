@@ -7,6 +7,7 @@
 #include "board/cases/case_links.h"
 #include "board/panels/panel_stack.h"
 #include "board/panels/timeline_panel.h"
+#include "board/state/input_state.h"
 #include "board_fixture.h"
 
 namespace {
@@ -55,8 +56,8 @@ TEST_F(CaseMoveTest, PasteMovesTheCutCaseOntoTheShownBoardOfItsFrame) {
   ASSERT_EQ(LinkCases(1, 3, 0, Ref(c, 0), Ref(a, 0)), kLinkOk);
   ASSERT_EQ(LinkCases(1, 3, 0, Ref(a, 0), Ref(c, 0)), kLinkOk);
   g_cutCase = Remember(Ref(a, 0));
-  g_mouseX = 500;
-  g_mouseY = 300;
+  g_input.mouseX = 500;
+  g_input.mouseY = 300;
 
   ASSERT_EQ(PasteCutCase(), kMoveOk);
   const BoardRecord source = StoredBoard(0);
@@ -74,7 +75,7 @@ TEST_F(CaseMoveTest, PasteMovesTheCutCaseOntoTheShownBoardOfItsFrame) {
   EXPECT_STREQ(Record(0, 0, 1)->title, "乙");
   EXPECT_EQ(g_caseViewCount, 2);
   EXPECT_EQ(g_caseViewOrder[0], 1);  // on top
-  EXPECT_EQ(g_focusRegion, 101);
+  EXPECT_EQ(g_input.focusRegion, 101);
   // Links: 丙 (now slot 1 of board 0) and 甲 (slot 1 of board 1) point at each other.
   const CaseRecord* pc = Record(1, 0, 1);
   EXPECT_EQ(pc->links.targets[0].board, 1);

@@ -4,6 +4,7 @@
 #include "board/panels/right_bar.h"
 #include "board/panels/right_bar_links.h"
 #include "board/panels/search_panel.h"
+#include "board/state/input_state.h"
 #include "storage/sentry_store.h"
 #include "case_ops_fixture.h"
 
@@ -48,12 +49,12 @@ class LinkDragTest : public CaseOpsTest {
   // Drags case `from` and releases over `region` at (x, y).
   static void DragAndDrop(int from, int32_t region, int x, int y, int32_t kind = kDragFromCard) {
     BeginLinkDrag(kind, Ref(from), 10, 10);
-    g_hoverRegion = region;
-    g_mouseX = x;
-    g_mouseY = y;
+    g_input.hoverRegion = region;
+    g_input.mouseX = x;
+    g_input.mouseY = y;
     g_linkLabel.releaseX = x;
     g_linkLabel.releaseY = y;
-    g_leftReleased = 1;
+    g_input.leftReleased = 1;
     DropLinkDrag(g_linkLabel);
   }
   static bool Links(int a, int b) { return FindLink(Record(a), Record(b)->ownKey) >= 0; }
@@ -72,16 +73,16 @@ TEST_F(LinkDragTest, CaseOnCaseLinksBothWaysThenUnlinksAndTellsPeers) {
   g_peerCount = 2;
 
   BeginLinkDrag(kDragFromCard, Ref(a), 10, 10);
-  g_hoverRegion = 100 + a;
+  g_input.hoverRegion = 100 + a;
   EXPECT_EQ(ClassifyLinkDrop(), kDropSelf);
-  g_hoverRegion = 100 + b;
+  g_input.hoverRegion = 100 + b;
   EXPECT_EQ(ClassifyLinkDrop(), kDropLinkable);
-  g_hoverRegion = REGION_EMPTY_BOARD;
+  g_input.hoverRegion = REGION_EMPTY_BOARD;
   EXPECT_EQ(ClassifyLinkDrop(), kDropNone);
 
   DragAndDrop(a, 100 + b, 650, 340);
   EXPECT_FALSE(LinkDragRunning());
-  EXPECT_EQ(g_leftReleased, 0);
+  EXPECT_EQ(g_input.leftReleased, 0);
   EXPECT_TRUE(Links(a, b));
   EXPECT_TRUE(Links(b, a));
   EXPECT_EQ(Record(a)->links.keys[0].tag & 0xFF, kLinkDragTag);
@@ -101,7 +102,7 @@ TEST_F(LinkDragTest, CaseOnCaseLinksBothWaysThenUnlinksAndTellsPeers) {
   EXPECT_EQ(sent.anchorY, 40);
 
   BeginLinkDrag(kDragFromCard, Ref(a), 10, 10);
-  g_hoverRegion = 100 + b;
+  g_input.hoverRegion = 100 + b;
   EXPECT_EQ(ClassifyLinkDrop(), kDropLinked);
   DragAndDrop(a, 100 + b, 650, 340);
   EXPECT_FALSE(Links(a, b));
@@ -148,9 +149,9 @@ TEST_F(LinkDragTest, PanelRowsAreCaseTargets) {
   search.hoverRow = 0;
   g_searchPanel = &search;
   BeginLinkDrag(kDragFromCard, Ref(a), 0, 0);
-  g_hoverRegion = BOARD_MANAGER;  // no row under the mouse there
+  g_input.hoverRegion = BOARD_MANAGER;  // no row under the mouse there
   EXPECT_EQ(ClassifyLinkDrop(), kDropNone);
-  g_hoverRegion = SEARCH;
+  g_input.hoverRegion = SEARCH;
   EXPECT_EQ(ClassifyLinkDrop(), kDropLinkable);
   DragAndDrop(a, SEARCH, 300, 300);
   EXPECT_TRUE(FindLink(Record(a), Record(far, 1)->ownKey) >= 0);
@@ -171,7 +172,7 @@ TEST_F(LinkDragTest, ElementsAndSentriesToggleOnce) {
   bar.selectedProblem = 2;
   bar.hoverElement = 4;
   BeginLinkDrag(kDragFromCard, Ref(a), 0, 0);
-  g_hoverRegion = RIGHT_BAR;
+  g_input.hoverRegion = RIGHT_BAR;
   EXPECT_EQ(ClassifyLinkDrop(), kDropLinkable);
   DragAndDrop(a, RIGHT_BAR, 1500, 200);
   EXPECT_EQ(FindInElement(2, 4, Record(a)->ownKey), 0);
@@ -197,7 +198,7 @@ TEST_F(LinkDragTest, ElementsAndSentriesToggleOnce) {
   // An element dragged onto a card: the card's case goes into it, once.
   CancelLinkDrag();
   BeginLinkDrag(kDragFromElement, NodeRef{0, 2, 5, 0}, 1500, 230);
-  g_hoverRegion = 100 + a;
+  g_input.hoverRegion = 100 + a;
   g_linkLabel.releaseX = 130;
   g_linkLabel.releaseY = 120;
   DropLinkDrag(g_linkLabel);
@@ -208,7 +209,7 @@ TEST_F(LinkDragTest, ElementsAndSentriesToggleOnce) {
   // An element dropped on an element ends the drag without change.
   bar.tab = TAB_PROBLEMS;
   BeginLinkDrag(kDragFromElement, NodeRef{0, 2, 5, 0}, 1500, 230);
-  g_hoverRegion = RIGHT_BAR;
+  g_input.hoverRegion = RIGHT_BAR;
   DropLinkDrag(g_linkLabel);
   EXPECT_EQ(+GetProblemRecord(2)->elements[5].nodeCount, 1);
   EXPECT_TRUE(TakeEvents().empty());
@@ -225,7 +226,7 @@ TEST_F(LinkDragTest, DropOnAProblemLabelOpensThePickerWhoseRowLinks) {
   DragAndDrop(a, kRegionLabelBase + 3, 400, 200);
   EXPECT_TRUE(LinkDragRunning());
   EXPECT_TRUE(ProblemPickerOpen());
-  EXPECT_EQ(g_leftReleased, 0);
+  EXPECT_EQ(g_input.leftReleased, 0);
   EXPECT_EQ(g_problemPicker.x, 400);
   EXPECT_STREQ(g_linkLabel.targetTitle, "问题三");
   EXPECT_STREQ(g_linkLabel.sourceTitle, "甲");
@@ -240,7 +241,7 @@ TEST_F(LinkDragTest, DropOnAProblemLabelOpensThePickerWhoseRowLinks) {
   // A release in row 6 puts the case into element 6 and closes.
   HitTestProblemPicker(450, 200 + 35 * 6 + 10);
   EXPECT_EQ(g_problemPicker.highlighted, 6);
-  g_leftReleased = 1;
+  g_input.leftReleased = 1;
   HitTestProblemPicker(450, 200 + 35 * 6 + 10);
   EXPECT_EQ(FindInElement(3, 6, Record(a)->ownKey), 0);
   EXPECT_EQ(+GetProblemRecord(3)->elements[6].nodeCount, 1);
@@ -254,7 +255,7 @@ TEST_F(LinkDragTest, DropOnAProblemLabelOpensThePickerWhoseRowLinks) {
 
   // A release exactly on a row edge links nothing but closes.
   DragAndDrop(a, kRegionLabelBase + 3, 400, 200);
-  g_leftReleased = 1;
+  g_input.leftReleased = 1;
   HitTestProblemPicker(450, 200 + 35 * 2);
   EXPECT_EQ(+GetProblemRecord(3)->elements[2].nodeCount, 0);
   EXPECT_EQ(+GetProblemRecord(3)->elements[6].nodeCount, 1);

@@ -55,13 +55,13 @@ TEST_F(Navigator, SitsUnderTheBoardManagerAndPansWhereTheMapIsPressed) {
 TEST_F(Navigator, ASwitchFlipsOncePerClick) {
   CNavigator nav;
   const int32_t x = nav.switchX[2] + 10, y = nav.switchY + 10;
-  g_leftReleased = 1;
+  g_input.leftReleased = 1;
   nav.OnClick(0, x, y);
   nav.OnClick(0, x, y);  // the same click seen again in this frame
   EXPECT_EQ(g_statusFilter[2], 0);
   EXPECT_EQ(nav.switches[2], 0);
-  EXPECT_EQ(g_leftReleased, 0);
-  g_leftReleased = 1;
+  EXPECT_EQ(g_input.leftReleased, 0);
+  g_input.leftReleased = 1;
   nav.OnClick(0, x, y);
   EXPECT_EQ(g_statusFilter[2], 1);
   EXPECT_EQ(g_statusFilter[0] + g_statusFilter[1] + g_statusFilter[3], 3);

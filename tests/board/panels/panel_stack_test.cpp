@@ -5,6 +5,7 @@
 
 #include "board/panels/panel_stack.h"
 #include "board/state/app_state.h"
+#include "board/state/input_state.h"
 
 namespace {
 
@@ -115,31 +116,31 @@ TEST_F(PanelStackTest, PressRaisesAndFocusesAndFocusReturns) {
   Place(RIGHT_BAR, 300, 200, 600, 500);
   OpenPanel(SEARCH);
   OpenPanel(RIGHT_BAR);
-  g_focusRegion = 105;
+  g_input.focusRegion = 105;
 
   RaiseAndFocusAt(450, 250);
   EXPECT_EQ(Stack(), (std::vector<int32_t>{RIGHT_BAR, SEARCH}));
-  EXPECT_EQ(g_focusRegion, RIGHT_BAR);
-  EXPECT_EQ(g_prevFocusRegion, 105);
+  EXPECT_EQ(g_input.focusRegion, RIGHT_BAR);
+  EXPECT_EQ(g_input.prevFocusRegion, 105);
 
   // A label takes the press before any panel and leaves the focus alone.
   g_regionSources.raiseProblemLabelAt = [](int x, int) { return x < 200; };
   RaiseAndFocusAt(150, 150);
   EXPECT_EQ(Stack(), (std::vector<int32_t>{RIGHT_BAR, SEARCH}));
-  EXPECT_EQ(g_focusRegion, RIGHT_BAR);
+  EXPECT_EQ(g_input.focusRegion, RIGHT_BAR);
 
   RestoreFocus();
-  EXPECT_EQ(g_focusRegion, 105);
-  EXPECT_EQ(g_prevFocusRegion, REGION_NONE);
+  EXPECT_EQ(g_input.focusRegion, 105);
+  EXPECT_EQ(g_input.prevFocusRegion, REGION_NONE);
   // No history and no cards: the front panel, then nothing.
   RestoreFocus();
-  EXPECT_EQ(g_focusRegion, RIGHT_BAR);
+  EXPECT_EQ(g_input.focusRegion, RIGHT_BAR);
   ClosePanel(RIGHT_BAR);
   ClosePanel(SEARCH);
   RestoreFocus();
-  EXPECT_EQ(g_focusRegion, REGION_NONE);
+  EXPECT_EQ(g_input.focusRegion, REGION_NONE);
   EXPECT_EQ(SetFocusRegion(SEARCH), REGION_NONE);
-  EXPECT_EQ(g_prevFocusRegion, REGION_NONE);
+  EXPECT_EQ(g_input.prevFocusRegion, REGION_NONE);
 }
 
 }  // namespace
@@ -194,17 +195,17 @@ TEST_F(CardRegionTest, CardsFrontFirstAndTheStatusFilter) {
 
   // A press takes the card on top, even one the filter hides.
   g_pulseOwner = 3;
-  g_focusRegion = kRegionCardBase + back_;
+  g_input.focusRegion = kRegionCardBase + back_;
   RaiseAndFocusAt(x, y);
   EXPECT_EQ(g_caseViewOrder[0], front_);
-  EXPECT_EQ(g_focusRegion, kRegionCardBase + front_);
+  EXPECT_EQ(g_input.focusRegion, kRegionCardBase + front_);
   EXPECT_EQ(g_pulseOwner, -1);
 
   // Without history the focus goes back to the front card.
   SetFocusRegion(SEARCH);
-  g_prevFocusRegion = REGION_NONE;
+  g_input.prevFocusRegion = REGION_NONE;
   RestoreFocus();
-  EXPECT_EQ(g_focusRegion, kRegionCardBase + front_);
+  EXPECT_EQ(g_input.focusRegion, kRegionCardBase + front_);
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ class PanelsMouse : public PanelsTest {
     g_boardManager = nullptr;
     g_rightBar = nullptr;
     g_navigator = nullptr;
-    g_ctrlHeld = 0;
-    g_leftReleased = 0;
+    g_input.ctrlHeld = 0;
+    g_input.leftReleased = 0;
     PanelsTest::TearDown();
   }
   // A click as the shell gives it: the release handler, then the hover
@@ -57,7 +57,7 @@ TEST_F(PanelsMouse, CtrlClicksOpenTheCaseAndPreviewTabsWithoutLoading) {
   CBoardManager m;
   const int32_t rowX = m.x + 40;
   const int32_t board1Y = m.listTop() + 64 + 20;
-  g_ctrlHeld = 1;
+  g_input.ctrlHeld = 1;
   ClickManager(m, rowX, m.listTop() + 20);
   EXPECT_EQ(m.tab, TAB_CASES);
   EXPECT_EQ(m.itemCount, 1);
@@ -71,7 +71,7 @@ TEST_F(PanelsMouse, CtrlClicksOpenTheCaseAndPreviewTabsWithoutLoading) {
 
   // A plain click while a board loads switches nothing; a click on the
   // preview button runs its command and its release switches nothing.
-  g_ctrlHeld = 0;
+  g_input.ctrlHeld = 0;
   m.tab = TAB_BOARDS;
   m.Layout();
   SetBoardLoadProgress(50);
@@ -224,8 +224,8 @@ TEST_F(PanelsMouse, PreviewIsBuiltOncePerRowAndLeavesTheCaseAlone) {
   g_boardManager = &m;
   m.tab = TAB_CASES;
   m.LayoutListTab();
-  g_hoverRegion = BOARD_MANAGER;
-  g_ctrlHeld = 1;
+  g_input.hoverRegion = BOARD_MANAGER;
+  g_input.ctrlHeld = 1;
   const int32_t x = m.x + 40;
   const int32_t rows[] = {0, 0, 0, 1, 1, 2, 1};
   for (int32_t row : rows) {
@@ -238,7 +238,7 @@ TEST_F(PanelsMouse, PreviewIsBuiltOncePerRowAndLeavesTheCaseAlone) {
   DrawCasePreview();
   HideCasePreview();
   EXPECT_EQ(g_casePreview.view, nullptr);
-  EXPECT_EQ(g_ctrlHeld, 0);
+  EXPECT_EQ(g_input.ctrlHeld, 0);
   const CaseRecord after = StoredRecord(1);
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 }

@@ -202,16 +202,16 @@ TEST_F(SearchPanel, DraggedByItsTitleBarAndKeptInTheWindowOnRelease) {
   CSearchPanel panel;
   panel.visible = 1;
   panel.MoveTo(300, 300);
-  EXPECT_TRUE(panel.OnDrag(320, 310, -200, -100, 1));
-  EXPECT_TRUE(panel.OnDrag(120, 210, -180, -100, 1));
+  EXPECT_TRUE(panel.OnDrag(320, 310, -200, -100, kDragStep));
+  EXPECT_TRUE(panel.OnDrag(120, 210, -180, -100, kDragStep));
   EXPECT_EQ(panel.x, -80);
   EXPECT_EQ(panel.y, 100);
-  EXPECT_TRUE(panel.OnDrag(0, 0, 0, 0, 3));
+  EXPECT_TRUE(panel.OnDrag(0, 0, 0, 0, kDragEnd));
   EXPECT_EQ(panel.x, -134);
   EXPECT_EQ(panel.y, 131);
   EXPECT_EQ(+g_workspaceHeader.searchY, 131);
   // A press on the close button does not move the panel.
-  EXPECT_FALSE(panel.OnDrag(panel.x + 230, panel.y + 8, 10, 10, 1));
+  EXPECT_FALSE(panel.OnDrag(panel.x + 230, panel.y + 8, 10, 10, kDragStep));
 }
 
 }  // namespace

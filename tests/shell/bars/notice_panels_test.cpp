@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "bars_fixture.h"
+#include "board/state/input_state.h"
 #include "collab/socket_transfer.h"
 #include "platform/net.h"
 #include "platform/opener.h"
@@ -62,10 +63,10 @@ class VersionServer {
 };
 
 TEST_F(NoticePanelsTest, AboutOpensCentredMovesByItsTitleAndCloses) {
-  g_focusRegion = 100;
+  g_input.focusRegion = 100;
   ToggleAboutPanel();
   ASSERT_EQ(g_aboutOpen, 1);
-  EXPECT_EQ(g_focusRegion, ABOUT);
+  EXPECT_EQ(g_input.focusRegion, ABOUT);
   CAboutPanel& p = *g_aboutPanel;
   EXPECT_EQ(p.place.x, 1600 / 2 - 300);
   EXPECT_EQ(p.place.y, 900 / 2 - 190);
@@ -76,14 +77,14 @@ TEST_F(NoticePanelsTest, AboutOpensCentredMovesByItsTitleAndCloses) {
   EXPECT_EQ(AboutOnDrag(x + 100, y + 200, 10, 10, kDragStep), 0);
   EXPECT_EQ(p.place.x, x);
   EXPECT_EQ(AboutOnDrag(x + 100, y + 100, 10, 20, kDragStep), 1);
-  EXPECT_EQ(g_dragRegion, ABOUT);
+  EXPECT_EQ(g_input.dragRegion, ABOUT);
   AboutOnDrag(x + 110, y + 120, 5, 5, kDragStep);
   EXPECT_EQ(p.place.x, x + 15);
   EXPECT_EQ(p.place.y, y + 25);
   EXPECT_EQ(p.closeX, x + 15 + 553);
   EXPECT_EQ(AboutOnDrag(0, 0, 0, 0, kDragEnd), 1);
   EXPECT_EQ(p.place.moveFlag, 0);
-  EXPECT_EQ(g_dragRegion, kDragNone);
+  EXPECT_EQ(g_input.dragRegion, kDragNone);
   // The close button's border pixels do not count.
   struct Edge {
     int dx, dy;
@@ -97,7 +98,7 @@ TEST_F(NoticePanelsTest, AboutOpensCentredMovesByItsTitleAndCloses) {
   Click([&] { AboutOnMouse(p.place.x + 560, p.place.y + 10); });
   EXPECT_EQ(g_aboutOpen, 0);
   EXPECT_LT(FindOpenPanel(ABOUT), 0);
-  EXPECT_EQ(g_focusRegion, 100);
+  EXPECT_EQ(g_input.focusRegion, 100);
   // Opened again, it is centred again; Esc closes it.
   ToggleAboutPanel();
   EXPECT_EQ(p.place.x, 500);

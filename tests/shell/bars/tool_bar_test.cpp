@@ -11,6 +11,7 @@
 #include "board/panels/right_bar.h"
 #include "board/panels/right_bar.h"
 #include "board/panels/search_panel.h"
+#include "board/state/input_state.h"
 #include "collab/change_event_builders.h"
 #include "queued_events.h"
 #include "shell/bars/top_bar.h"
@@ -69,20 +70,20 @@ TEST_F(ToolBarPanelsTest, TogglesOpenInFrontAndCloseWithTheirHeaderByte) {
     SCOPED_TRACE(c.toggle);
     if (*c.shown) ClickToggle(c.toggle);  // a new workspace shows some panels
     if (c.panelByte) EXPECT_EQ(*c.panelByte, 0);
-    g_focusRegion = 100;
+    g_input.focusRegion = 100;
     ClickToggle(c.toggle);
     EXPECT_EQ(*c.shown, 1);
     EXPECT_EQ(*c.headerByte, 1);
     EXPECT_EQ(g_openPanels.ids[0], c.panel);
-    EXPECT_EQ(g_focusRegion, c.panel);
-    EXPECT_EQ(g_prevFocusRegion, 100);
+    EXPECT_EQ(g_input.focusRegion, c.panel);
+    EXPECT_EQ(g_input.prevFocusRegion, 100);
     EXPECT_EQ(g_leftBar->iconStates[c.toggle], 2);
     if (c.panelByte) EXPECT_EQ(*c.panelByte, 1);
     ClickToggle(c.toggle);
     EXPECT_EQ(*c.shown, 0);
     EXPECT_EQ(*c.headerByte, 0);
     EXPECT_LT(FindOpenPanel(c.panel), 0);
-    EXPECT_EQ(g_focusRegion, 100);
+    EXPECT_EQ(g_input.focusRegion, 100);
     if (c.panelByte) EXPECT_EQ(*c.panelByte, 0);
   }
   // The header on disk holds what the toggles wrote.
@@ -189,8 +190,8 @@ TEST_F(ToolBarPanelsTest, AssistantWithAConversationFocusesAskInFrontOfReport) {
   EXPECT_EQ(g_openPanels.ids[0], ASK);
   EXPECT_EQ(g_openPanels.ids[1], REPORT);
   EXPECT_EQ(g_openPanels.ids[2], ASSISTANT);
-  EXPECT_EQ(g_focusRegion, ASK);
-  EXPECT_EQ(g_prevFocusRegion, REPORT);
+  EXPECT_EQ(g_input.focusRegion, ASK);
+  EXPECT_EQ(g_input.prevFocusRegion, REPORT);
   ClickToggle(kIconAssistant);
   EXPECT_LT(FindOpenPanel(ASK), 0);
   EXPECT_LT(FindOpenPanel(REPORT), 0);
@@ -212,7 +213,7 @@ TEST_F(ToolBarPanelsTest, NodeItemsIgnoreClicksWithoutASelectedCard) {
   EXPECT_EQ(g_autoMenuVisible, -1);
   EXPECT_EQ(card->record->pinned, pinned);
   EXPECT_EQ(card->Form(), form);
-  EXPECT_EQ(g_markerMode.on, -1);
+  EXPECT_EQ(g_input.markerMode.on, -1);
   // With the card selected the same clicks reach the choosers and act.
   ShowCaseActionBar(kRegionCardBase + 0);
   ClickItem(kItemStatus);
@@ -245,7 +246,7 @@ TEST_F(ToolBarTest, ShowAndMarkerItemsByZoomFormAndCount) {
   ClickItem(kItemShow);
   EXPECT_EQ(card->Form(), FORM_TITLE);
   ClickItem(kItemMark);
-  EXPECT_EQ(g_markerMode.on, -1);  // not a map
+  EXPECT_EQ(g_input.markerMode.on, -1);  // not a map
   card->record->form = FORM_MAP;
   struct Case {
     int item;
@@ -254,15 +255,15 @@ TEST_F(ToolBarTest, ShowAndMarkerItemsByZoomFormAndCount) {
   };
   for (const Case c : {Case{kItemMark, 50, -1}, Case{kItemMark, 49, kMarkerAdd},
                        Case{kItemUnmark, 0, -1}, Case{kItemUnmark, 1, kMarkerDelete}}) {
-    g_markerMode = MarkerMode{};
+    g_input.markerMode = MarkerMode{};
     card->record->markerCount = c.markers;
     ClickItem(c.item);
-    EXPECT_EQ(g_markerMode.operation, c.operation) << c.item << "/" << c.markers;
+    EXPECT_EQ(g_input.markerMode.operation, c.operation) << c.item << "/" << c.markers;
     if (c.operation != -1) {
-      EXPECT_EQ(g_markerMode.slot, 0);
+      EXPECT_EQ(g_input.markerMode.slot, 0);
     }
   }
-  g_markerMode = MarkerMode{};
+  g_input.markerMode = MarkerMode{};
   card->record->markerCount = 0;
   card->record->form = FORM_TITLE;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bars_fixture.h"
+#include "board/state/input_state.h"
 #include "platform/clock.h"
 #include "shell/bars/top_bar.h"
 #include "shell/boxes/new_box.h"
@@ -20,7 +21,7 @@ class TopBarTest : public BarsTest {
     CreateNewBox();
   }
   void TearDown() override {
-    g_viewLocked = 0;
+    g_input.viewLocked = 0;
     FreeNewBox();
     BarsTest::TearDown();
   }
@@ -76,7 +77,7 @@ TEST_F(TopBarTest, MaximiseFillsTheWorkAreaAndRestoreKeepsTheHeaderSize) {
 // button do nothing; minimise and close keep working.
 TEST_F(TopBarTest, LockedViewKeepsOnlyTheWindowButtons) {
   CTopBar& bar = *g_topBar;
-  g_viewLocked = 1;
+  g_input.viewLocked = 1;
   ClickAt(bar.lockButton);
   ClickAt(bar.sizeButton);
   ClickAt(bar.menuButton);
@@ -100,7 +101,7 @@ TEST_F(TopBarTest, LockedViewKeepsOnlyTheWindowButtons) {
 
 TEST_F(TopBarTest, MenuButtonAndTabs) {
   CTopBar& bar = *g_topBar;
-  g_hoverRegion = REGION_TOP_BAR;  // the hover pass's answer under the button
+  g_input.hoverRegion = REGION_TOP_BAR;  // the hover pass's answer under the button
   ClickAt(bar.menuButton);
   EXPECT_EQ(g_autoMenuVisible, 0);
   EXPECT_EQ(g_autoMenu->region, REGION_TOP_BAR);
@@ -122,7 +123,7 @@ TEST_F(TopBarTest, MenuButtonAndTabs) {
   EXPECT_EQ(g_newBoxType, BOX_SET_PASSWORD);
   CloseNewBox();
   ClickAt(bar.lockButton);
-  EXPECT_EQ(g_viewLocked, 1);
+  EXPECT_EQ(g_input.viewLocked, 1);
   EXPECT_EQ(g_newBoxType, BOX_UNLOCK);
 }
 
@@ -156,12 +157,12 @@ TEST_F(TopBarTest, OnlyAPressOnTheFreeStripDragsTheWindow) {
     Press(c.pressX, 10);
     Frames();
     for (int step = 1; step <= 8; ++step) MoveTo(g_windowWidth - 420 - 10 * step, 12);
-    EXPECT_EQ(g_dragRegion == kDragWindow, c.moves) << c.pressX;
+    EXPECT_EQ(g_input.dragRegion == kDragWindow, c.moves) << c.pressX;
     EXPECT_EQ(g_windowX != 100, c.moves) << c.pressX;
     input::MouseButton(g_windowWidth - 500, 12, mouse_flag_left, false);
     Frames(3);
     EXPECT_EQ(FramesLeftToRun(), 0) << c.pressX;  // the loop ran all three
-    EXPECT_EQ(g_dragRegion, kDragNone);
+    EXPECT_EQ(g_input.dragRegion, kDragNone);
     clock.Advance(1000);  // the next press is no double click
   }
   g_windowX = 0;

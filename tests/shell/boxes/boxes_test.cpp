@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "board/state/input_state.h"
 #include "commands_fixture.h"
 #include "platform/files.h"
 #include "platform/key_code.h"
@@ -187,12 +188,12 @@ TEST_F(BoxesTest, PasswordsAndTheUnlockBox) {
   // Ctrl+L locks; Esc cannot close the unlock box; Enter on the empty box
   // unlocks a workspace without a password.
   OpenBox(BOX_UNLOCK, -1, -1);
-  g_viewLocked = 1;
+  g_input.viewLocked = 1;
   NewBoxOnKey(kKeyEsc);
   EXPECT_EQ(g_newBoxType, BOX_UNLOCK);
   Enter();
   EXPECT_EQ(g_newBoxType, -1);
-  EXPECT_EQ(g_viewLocked, 0);
+  EXPECT_EQ(g_input.viewLocked, 0);
 }
 
 TEST_F(BoxesTest, OptionsPanelWritesTheConfigurationFile) {
@@ -435,7 +436,7 @@ TEST_F(BoxesTest, EveryBoxDrawnInBothSkins) {
     RelayoutMainView(kWidth, kHeight);
     for (const auto& box : boxes) {
       SCOPED_TRACE(box.name);
-      g_viewLocked = box.type == BOX_UNLOCK ? 1 : 0;
+      g_input.viewLocked = box.type == BOX_UNLOCK ? 1 : 0;
       Open(box.type, box.type == BOX_ADD_RESOURCE ? CardRegion(0) : 0, 103);
       ASSERT_EQ(g_newBoxType, box.type);
       Keys(box.type == BOX_UNLOCK ? "pw" : "Ab1");
@@ -449,7 +450,7 @@ TEST_F(BoxesTest, EveryBoxDrawnInBothSkins) {
       SaveFrame((std::string("box_") + box.name + (skin == 2 ? "_stars" : "_white") + ".png").c_str());
       CloseNewBox();
     }
-    g_viewLocked = 0;
+    g_input.viewLocked = 0;
     OpenRenameBox(kRegionCardBase, RENAME, 0, 0, -1);
     Compose();
     SaveFrame(skin == 2 ? "box_rename_stars.png" : "box_rename_white.png");

@@ -19,7 +19,7 @@ class AssessmentPathsTest : public UserPathsTest {
  protected:
   AssessmentPathsTest() { cases_ = 3; }
   void TearDown() override {
-    g_markerMode = MarkerMode{};
+    g_input.markerMode = MarkerMode{};
     while (IncomingChangeCount() > 0) PopIncomingChange();
     UserPathsTest::TearDown();
   }
@@ -191,7 +191,7 @@ TEST_F(AssessmentPathsTest, ADeletedMapMarkerRecollectsTheOpenAssessment) {
     CaseWindow().ClampPosition(100, kHeight - 60);
     ASSERT_EQ(CaseWindow().report.nodeCount, row.nodesBefore);
 
-    g_markerMode = MarkerMode{1, kMarkerDelete, 0};  // as the tool bar's delete-marker item leaves it
+    g_input.markerMode = MarkerMode{1, kMarkerDelete, 0};  // as the tool bar's delete-marker item leaves it
     Click(map.x + mx + 1, map.y + my + 1);
     ASSERT_EQ(map.record->markerCount, 0);
     ASSERT_EQ(map.record->linkCount, 0u);

@@ -9,6 +9,7 @@
 #include "assistant/assistant_window.h"
 #include "board/panels/search_panel.h"
 #include "board/panels/timeline_panel.h"
+#include "board/state/input_state.h"
 #include "board/state/shown_board.h"
 #include "shell/bars/case_action_bar.h"
 #include "shell/bars/top_bar.h"
@@ -401,22 +402,22 @@ TEST_F(AutoMenuTest, MouseRowsBorderAndStayingOpen) {
   m.OnMouse(m.rowX[CMD_PIN] + 50, m.rowY[CMD_PIN] + 10);
   EXPECT_EQ(m.hover[CMD_PIN], 1);
   g_mouseState = MouseState::LEFT_RELEASED;
-  g_leftReleased = 1;
+  g_input.leftReleased = 1;
   m.OnMouse(m.left, m.top + 40);
   EXPECT_EQ(g_autoMenuVisible, 0);
   EXPECT_EQ(g_mouseState.load(), MouseState::IDLE);
   // 放大 runs and leaves the menu shown.
-  g_leftReleased = 1;
+  g_input.leftReleased = 1;
   m.OnMouse(m.rowX[CMD_ZOOM_IN] + 50, m.rowY[CMD_ZOOM_IN] + 10);
   EXPECT_EQ(g_autoMenuVisible, 0);
   // A row runs and closes: 固定 pins the card.
-  g_leftReleased = 1;
+  g_input.leftReleased = 1;
   m.OnMouse(m.rowX[CMD_PIN] + 50, m.rowY[CMD_PIN] + 10);
   EXPECT_EQ(g_autoMenuVisible, -1);
   EXPECT_EQ(+RecordOf(0).pinned, 1);
   // A click outside closes without running anything.
   Menu().Build(CardRegion(0), 200, 200, -1);
-  g_leftReleased = 1;
+  g_input.leftReleased = 1;
   m.OnMouse(10, 10);
   EXPECT_EQ(g_autoMenuVisible, -1);
 }
@@ -427,7 +428,7 @@ TEST_F(AutoMenuTest, AutoStatusButtonSetsAndCancelsThePendingChange) {
   const int x = m.rowX[CMD_STATUS_SERIOUS] + 130, y = m.rowY[CMD_STATUS_SERIOUS] + 10;
   m.OnMouse(x, y);
   EXPECT_EQ(m.autoButtonHover, 1);
-  g_leftReleased = 1;
+  g_input.leftReleased = 1;
   m.OnMouse(x, y);
   EXPECT_EQ(g_autoMenuVisible, 0);
   ObjectKey now{};
@@ -438,10 +439,10 @@ TEST_F(AutoMenuTest, AutoStatusButtonSetsAndCancelsThePendingChange) {
   EXPECT_EQ(+RecordOf(0).statusChangeDate, today);
   EXPECT_EQ(+FileRecordOf(0).autoStatusDate, today);
   // Another status row retargets; the same one again cancels.
-  g_leftReleased = 1;
+  g_input.leftReleased = 1;
   m.OnMouse(m.rowX[CMD_STATUS_WARNING] + 130, m.rowY[CMD_STATUS_WARNING] + 10);
   EXPECT_EQ(+RecordOf(0).autoStatusTarget, 3);
-  g_leftReleased = 1;
+  g_input.leftReleased = 1;
   m.OnMouse(m.rowX[CMD_STATUS_WARNING] + 130, m.rowY[CMD_STATUS_WARNING] + 10);
   EXPECT_EQ(+RecordOf(0).autoStatusDate, 0);
   EXPECT_EQ(+RecordOf(0).autoStatusTarget, -1);
@@ -465,7 +466,7 @@ TEST_F(AutoMenuTest, RightClickOnACardOpensItsMenuAndDrawsIt) {
     Menu().BuildRowImages();
     ClipboardSetText("x");
     RecordOf(1).page = kPageBody;
-    g_hoverRegion = CardRegion(1);
+    g_input.hoverRegion = CardRegion(1);
     OpenAutoMenu(CardRegion(1), Card(1).x + 30, Card(1).y + 40);
     ASSERT_TRUE(AutoMenuShown());
     Menu().OnMouse(Menu().rowX[CMD_SORT] + 40, Menu().rowY[CMD_SORT] + 10);

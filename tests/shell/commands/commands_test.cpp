@@ -6,6 +6,7 @@
 
 #include "board/cases/case_lifecycle.h"
 #include "board/state/board_views.h"
+#include "board/state/input_state.h"
 #include "board/state/shown_board.h"
 #include "commands_fixture.h"
 #include "platform/key_code.h"
@@ -177,7 +178,7 @@ TEST_F(CommandsExecuteTest, EveryCommandRunsWithoutThePanelsItReaches) {
       Menu().Execute(command);
       CloseNewBox();
       CloseRenameBox();
-      g_viewLocked = 0;
+      g_input.viewLocked = 0;
       g_appState = RUNNING;
     }
   }

@@ -17,6 +17,7 @@
 #include "board/cards/case_view_hooks.h"
 #include "board/cases/autosave_sync.h"
 #include "board/cases/case_clipboard.h"
+#include "board/state/input_state.h"
 #include "commands_fixture.h"
 #include "desktop_session.h"
 #include "frame_steps.h"
@@ -76,7 +77,7 @@ class DesktopClipboardTest : public CommandsTest, public FrameSteps {
     MoveTo(x, y);
     Press(x, y);
     Release(x, y);
-    ASSERT_EQ(g_focusRegion, CardRegion(0));
+    ASSERT_EQ(g_input.focusRegion, CardRegion(0));
   }
   static void Type(const std::string& bytes) {
     for (unsigned char c : bytes) {
@@ -109,7 +110,7 @@ TEST_F(DesktopClipboardTest, CopyAndPasteInABodyAndABoxWhileWeOwnTheClipboard) {
   EXPECT_NE(body.find("ab", 2), std::string::npos) << body;
 
   // The right-click menu offers the paste without asking anyone.
-  g_hoverRegion = CardRegion(0);
+  g_input.hoverRegion = CardRegion(0);
   OpenAutoMenu(CardRegion(0), Card(0).bodyOriginX + 20, Card(0).bodyOriginY + 3);
   ASSERT_TRUE(AutoMenuShown());
   EXPECT_NE(Rows().find("15p"), std::string::npos) << Rows();

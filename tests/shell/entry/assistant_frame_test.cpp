@@ -11,6 +11,7 @@
 #include "assistant/report_panel.h"
 #include "assistant/stream_server.h"
 #include "board/panels/panel_stack.h"
+#include "board/state/input_state.h"
 #include "commands_fixture.h"
 #include "frame_steps.h"
 #include "platform/clock.h"
@@ -79,7 +80,7 @@ TEST_F(AssistantFrameTest, TheStreamReachesTheReportWhileThePointerRestsOnACard)
   setenv("TESSALY_CHAT_KEY", "k", 1);
   g_assistantWindow->Select(0);
   RestOnCard(0);
-  ASSERT_EQ(g_hoverRegion, CardRegion(0));
+  ASSERT_EQ(g_input.hoverRegion, CardRegion(0));
   ASSERT_TRUE(g_assistantWindow->StartRequest(0, true, true));
 
   std::string shown;

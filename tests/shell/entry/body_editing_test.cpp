@@ -14,6 +14,7 @@
 #include "board/cases/autosave_sync.h"
 #include "board/state/app_state.h"
 #include "board/state/board_switch.h"
+#include "board/state/input_state.h"
 #include "board/state/view_state.h"
 #include "frame_steps.h"
 #include "main_view_fixture.h"
@@ -106,7 +107,7 @@ TEST_F(BodyEditingTest, TypedTextUndoAndPasteSurviveABoardSwitch) {
   ASSERT_NE(card, nullptr);
   // A click in the body focuses the card and puts the caret there.
   Click(card->bodyOriginX + 3, card->bodyOriginY + 3);
-  ASSERT_EQ(g_focusRegion, kRegionCardBase + slot_);
+  ASSERT_EQ(g_input.focusRegion, kRegionCardBase + slot_);
   Type("ab\xB0\xA1");
   EXPECT_EQ(BodyText().substr(0, 4), "ab\xB0\xA1");
   Type("x");

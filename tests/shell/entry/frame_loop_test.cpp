@@ -7,6 +7,7 @@
 #include "bars_fixture.h"
 #include "board/cases/link_drag.h"
 #include "board/panels/search_panel.h"
+#include "board/state/input_state.h"
 #include "board/state/view_state.h"
 #include "frame_steps.h"
 #include "main_view_fixture.h"
@@ -26,7 +27,7 @@ class FrameLoopTest : public MainViewTest {
     g_noThrottleSeconds = -1;
     g_idleTicks = 0;
     g_testMode = 0;
-    g_dragRegion = kDragNone;
+    g_input.dragRegion = kDragNone;
   }
   void TearDown() override {
     SetBetweenFrames(nullptr);
@@ -229,23 +230,23 @@ TEST_F(FrameLoopCardTest, CtrlAltRunsOnlyTheLinkCommands) {
   g_mainWindow = getHWnd();
   input::KeyDown(VK_CONTROL);
   input::KeyDown(VK_MENU);
-  g_hoverRegion = kRegionCardBase + slot_;
+  g_input.hoverRegion = kRegionCardBase + slot_;
   PollKeyboard();
   EXPECT_EQ(g_lastDefaultCommand, CMD_LINK);
   EXPECT_TRUE(LinkDragRunning());
-  EXPECT_EQ(g_ctrlAltHeld, 1);
+  EXPECT_EQ(g_input.ctrlAltHeld, 1);
   CancelLinkDrag();
   PollKeyboard();
   EXPECT_TRUE(LinkDragRunning());  // again while held
   CancelLinkDrag();
-  g_hoverRegion = REGION_TOP_BAR;
+  g_input.hoverRegion = REGION_TOP_BAR;
   PollKeyboard();
   EXPECT_NE(g_lastDefaultCommand, CMD_LINK);
   EXPECT_NE(g_lastDefaultCommand, CMD_LINK_FROM_LIST);
   EXPECT_FALSE(LinkDragRunning());
   input::KeyUp(VK_MENU);
   PollKeyboard();
-  EXPECT_EQ(g_ctrlAltHeld, 0);
+  EXPECT_EQ(g_input.ctrlAltHeld, 0);
 }
 
 // Ctrl+1..3 arrange the cards once per press, the lowest key first.
@@ -273,7 +274,7 @@ TEST_F(ArrangementKeyTest, ArrangementKeysRouteOncePerPress) {
   input::KeyDown('2');
   EXPECT_TRUE(PollArranges());
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(PollArranges()) << i;  // held: once per press
-  EXPECT_EQ(g_ctrlHeld, 1);
+  EXPECT_EQ(g_input.ctrlHeld, 1);
   input::KeyUp('2');
   PollKeyboard();
   input::KeyDown('1');
@@ -284,7 +285,7 @@ TEST_F(ArrangementKeyTest, ArrangementKeysRouteOncePerPress) {
   EXPECT_FALSE(PollArranges());  // 3 was held all along but is now the first key down
   input::KeyUp(VK_CONTROL);
   PollKeyboard();
-  EXPECT_EQ(g_ctrlHeld, 0);
+  EXPECT_EQ(g_input.ctrlHeld, 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "board/panels/right_bar.h"
 #include "board/panels/right_bar_links.h"
 #include "board/state/board_hooks.h"
+#include "board/state/input_state.h"
 #include "board/state/view_state.h"
 #include "collab/apply_calls.h"
 #include "collab/apply_change.h"
@@ -55,7 +56,7 @@ class PanelTargets : public MainViewTest {
     g_rightBar->selectedProblem = problem;
     g_rightBar->hoverElement = element;
     BeginLinkDrag(kDragFromCard, dragged, 10, 10);
-    g_hoverRegion = RIGHT_BAR;
+    g_input.hoverRegion = RIGHT_BAR;
     DropLinkDrag(g_linkLabel);
     EXPECT_FALSE(LinkDragRunning());
   }
@@ -78,7 +79,7 @@ TEST_F(PanelTargets, ACaseDroppedOnAnElementIsToggledOnceAndSaved) {
   g_rightBar->selectedProblem = problem_;
   g_rightBar->hoverElement = 2;
   BeginLinkDrag(kDragFromCard, Case(b_), 10, 10);
-  g_hoverRegion = RIGHT_BAR;
+  g_input.hoverRegion = RIGHT_BAR;
   EXPECT_EQ(ClassifyLinkDrop(), kDropLinkable);
   CancelLinkDrag();
 
@@ -91,7 +92,7 @@ TEST_F(PanelTargets, ACaseDroppedOnAnElementIsToggledOnceAndSaved) {
 
   // The same drop again takes it out.
   BeginLinkDrag(kDragFromCard, Case(b_), 10, 10);
-  g_hoverRegion = RIGHT_BAR;
+  g_input.hoverRegion = RIGHT_BAR;
   EXPECT_EQ(ClassifyLinkDrop(), kDropLinked);
   DropLinkDrag(g_linkLabel);
   EXPECT_EQ(Stored(problem_, 2).nodeCount, 0);

@@ -10,6 +10,7 @@
 #include "analysis/explorer.h"
 #include "board/cards/case_view.h"
 #include "board/cards/case_view_tables.h"
+#include "board/state/input_state.h"
 #include "collab/collab_messages.h"
 #include "collab/collab_server.h"
 #include "collab/joined_host.h"
@@ -56,7 +57,7 @@ class ProgramFocusTest : public ProgramTest {
   static void AddEscClosesFrontPanel(int32_t panel, const uint8_t& shownFlag) {
     AddStep([panel] {
       EXPECT_EQ(FindOpenPanel(panel), 0) << panel;
-      EXPECT_EQ(g_focusRegion, panel);
+      EXPECT_EQ(g_input.focusRegion, panel);
       return true;
     });
     AddKey(27);
@@ -65,7 +66,7 @@ class ProgramFocusTest : public ProgramTest {
       EXPECT_EQ(shownFlag, 0);
       EXPECT_GE(FindOpenPanel(RIGHT_BAR), 0);
       EXPECT_EQ(g_rightBarOpen, 1);
-      EXPECT_EQ(g_focusRegion, RIGHT_BAR);
+      EXPECT_EQ(g_input.focusRegion, RIGHT_BAR);
       return true;
     });
   }
@@ -103,7 +104,7 @@ TEST_F(ProgramFocusTest, WhatWasOpenedLastTakesEsc) {
     AddStep([] {
       OpenExplorerForCase(g_caseViews[0]->ref);
       EXPECT_TRUE(RelationExplorerOpen());
-      EXPECT_EQ(g_focusRegion, RIGHT_BAR);
+      EXPECT_EQ(g_input.focusRegion, RIGHT_BAR);
       return true;
     });
     AddKey(27);

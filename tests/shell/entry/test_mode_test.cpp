@@ -10,6 +10,7 @@
 #include "analysis/explorer.h"
 #include "bars_fixture.h"
 #include "board/state/board_load_progress.h"
+#include "board/state/input_state.h"
 #include "board/state/main_thread_tasks.h"
 #include "board/state/shown_board.h"
 #include "shell/commands/command_targets.h"
@@ -83,8 +84,8 @@ TEST_F(TestModeCardsTest, FirstActionOnThe31stCall) {
   SeedFor([](int r) { return r >= 2 && r <= 5; });  // raise a card
   const int32_t seed = g_rngSeed;
   TestModeStep();
-  EXPECT_EQ(g_focusRegion, kRegionCardBase + 0);
-  EXPECT_EQ(g_pressRegion, kRegionCardBase + 0);
+  EXPECT_EQ(g_input.focusRegion, kRegionCardBase + 0);
+  EXPECT_EQ(g_input.pressRegion, kRegionCardBase + 0);
   EXPECT_EQ(g_testActionCountdown, CountdownAfter(seed, 2));
   EXPECT_GE(g_testActionCountdown, 0);
   EXPECT_LE(g_testActionCountdown, 28);

@@ -14,6 +14,7 @@
 #include "board/panels/panel_stack.h"
 #include "board/panels/search_panel.h"
 #include "board/state/board_hooks.h"
+#include "board/state/input_state.h"
 #include "collab/change_event_builders.h"
 #include "frame_steps.h"
 #include "main_view_fixture.h"
@@ -129,7 +130,7 @@ TEST_F(InputTest, KeysReachTheOneOwnerOfTheirPriority) {
     explorer = c.explorer;
     while (g_openPanels.count) ClosePanel(g_openPanels.ids[0]);
     for (int32_t id : c.panels) OpenPanel(id);
-    g_focusRegion = c.focus;
+    g_input.focusRegion = c.focus;
     Log().clear();
     const std::string newBoxText(g_newBox->Field().Text()), renameText(g_renameBox->field.Text());
     const std::string searchText(g_searchPanel->query.Text());
@@ -151,17 +152,17 @@ TEST_F(InputTest, KeysReachTheOneOwnerOfTheirPriority) {
   explorer = false;
   while (g_openPanels.count) ClosePanel(g_openPanels.ids[0]);
   OpenPanel(ABOUT);
-  g_prevFocusRegion = 101;
-  g_focusRegion = ABOUT;
+  g_input.prevFocusRegion = 101;
+  g_input.focusRegion = ABOUT;
   Type(27);
   EXPECT_EQ(FindOpenPanel(ABOUT), -9999);
-  EXPECT_EQ(g_focusRegion, 101);
+  EXPECT_EQ(g_input.focusRegion, 101);
 }
 
 TEST_F(InputTest, ALockedViewSendsEveryKeyToTheUnlockBoxAndMovesNothing) {
   CreateNewBox();
   Type(12);  // Ctrl+L
-  ASSERT_EQ(g_viewLocked, 1);
+  ASSERT_EQ(g_input.viewLocked, 1);
   EXPECT_EQ(g_newBoxType, BOX_UNLOCK);
   g_mainView->PanBoard(40, 40);
   const int ox = g_boardView.originX;
@@ -173,13 +174,13 @@ TEST_F(InputTest, ALockedViewSendsEveryKeyToTheUnlockBoxAndMovesNothing) {
   Drag(x + 40, y + 10, 100, 60);
   EXPECT_EQ(Card(0)->x, x);
   EXPECT_EQ(g_boardView.originX, ox);
-  g_viewLocked = 0;
+  g_input.viewLocked = 0;
 }
 
 TEST_F(InputTest, WithoutAnUnlockBoxCtrlLDoesNotLockTheView) {
   FreeNewBox();  // the main view made the input box that unlocks
   Type(12);
-  EXPECT_EQ(g_viewLocked, 0);
+  EXPECT_EQ(g_input.viewLocked, 0);
 }
 
 TEST_F(InputTest, DraggingACardByItsTitleMovesAndStoresIt) {
@@ -189,11 +190,11 @@ TEST_F(InputTest, DraggingACardByItsTitleMovesAndStoresIt) {
   EXPECT_EQ(card->x, x + 100);
   EXPECT_EQ(card->y, y + 60);
   EXPECT_EQ(g_caseViewOrder[0], 1);
-  EXPECT_EQ(g_focusRegion, kRegionCardBase + 1);
+  EXPECT_EQ(g_input.focusRegion, kRegionCardBase + 1);
   EXPECT_EQ(+card->record->x, 900);
   EXPECT_EQ(+card->record->y, 360);
   EXPECT_EQ(g_mouseState.load(), MouseState::LEFT_RELEASED);
-  EXPECT_EQ(g_dragRegion, kDragNone);
+  EXPECT_EQ(g_input.dragRegion, kDragNone);
   EXPECT_EQ(g_animationMode, ANIM_NONE);
 }
 
@@ -203,7 +204,7 @@ TEST_F(InputTest, APressOnACardsLeftEdgeStartsNoMove) {
   const int ox = g_boardView.originX;
   Drag(x, y + 10, 50, 0);
   EXPECT_EQ(card->x - (g_boardView.originX - ox), x);  // it only followed the pan
-  EXPECT_NE(g_dragRegion, kRegionCardBase + 1);
+  EXPECT_NE(g_input.dragRegion, kRegionCardBase + 1);
 }
 
 TEST_F(InputTest, AResizeBelowTheMinimumStoresTheMinimum) {
@@ -233,7 +234,7 @@ TEST_F(InputTest, ACardsCornerPulledOutwardResizesTheCardNotTheBoard) {
   EXPECT_EQ(card->width, w + 197);  // from the corner to the release point
   EXPECT_EQ(card->height, h + 157);
   EXPECT_EQ(+card->record->pictureWidth, w + 197);
-  EXPECT_EQ(g_cardResizing, 0);
+  EXPECT_EQ(g_input.cardResizing, 0);
   Frames();
   SaveFrame("card_corner_pulled_out.png");
 }
@@ -342,7 +343,7 @@ TEST_F(InputTest, TheGripResizeIsClampedBothWays) {
     Release(c.toX, c.toY);
     EXPECT_EQ(g_windowWidth, c.width);
     EXPECT_EQ(g_windowHeight, c.height);
-    EXPECT_EQ(g_dragRegion, kDragNone);
+    EXPECT_EQ(g_input.dragRegion, kDragNone);
   }
 }
 
@@ -405,7 +406,7 @@ TEST_F(InputTest, TheWheelTurnsACardsPageAPanelOrTheBoardZoom) {
   MoveTo(1100, 200);
   input::MouseWheel(1100, 200, -120);
   Frames();
-  EXPECT_EQ(g_hoverRegion, SEARCH);
+  EXPECT_EQ(g_input.hoverRegion, SEARCH);
   takeZoomSteps();
   EXPECT_EQ(zoomed, 120);  // the panel took the turn, the board did not zoom
   // A card on its values page with more rows than it shows scrolls by one
@@ -448,8 +449,8 @@ TEST_F(InputTest, AnAssessmentWindowAnswersClicksDragsAndTheWheel) {
   EXPECT_EQ(w.x, 200 + 120);
   EXPECT_EQ(w.y, 200 + 10);
   EXPECT_EQ(g_panelTable[CASE_ASSESSMENT].x0, 200 + 120);
-  EXPECT_EQ(g_dragRegion, kDragNone);
-  EXPECT_EQ(g_scrollDrag, -1);
+  EXPECT_EQ(g_input.dragRegion, kDragNone);
+  EXPECT_EQ(g_input.scrollDrag, -1);
 
   // Dropped at y 130 it stays; higher, it comes back to 112.
   for (int i = 0; i < 4; ++i) {
@@ -468,13 +469,13 @@ TEST_F(InputTest, AnAssessmentWindowAnswersClicksDragsAndTheWheel) {
   Press(gx, gy);
   input::MouseMove(gx + 2, gy + 2);
   Frames();
-  EXPECT_EQ(g_resizing, 1);
+  EXPECT_EQ(g_input.resizing, 1);
   input::MouseMove(w.x + 20, w.y + 60);
   Frames();
   Release(w.x + 20, w.y + 60);  // not on a tab: the release is also a click
   EXPECT_EQ(w.width, w.titleWidth);
   EXPECT_EQ(w.height, 100);
-  EXPECT_EQ(g_resizing, 0);
+  EXPECT_EQ(g_input.resizing, 0);
 
   const int scrolled = w.scrollY;
   MoveTo(w.x + 60, w.y + 60);
@@ -528,7 +529,7 @@ TEST_F(InputTest, StepsOfACapturedPanelThatClosedAreDropped) {
   input::MouseMove(x + 20, y);
   Frames();
   EXPECT_EQ(search.x, 920);
-  EXPECT_EQ(g_dragRegion, SEARCH);
+  EXPECT_EQ(g_input.dragRegion, SEARCH);
   ClosePanel(SEARCH);
   input::MouseMove(x + 40, y);
   Frames();

@@ -3,6 +3,7 @@
 // drags that start on a panel and run out onto the board.
 #include "bars_fixture.h"
 #include "board/panels/board_manager.h"
+#include "board/state/input_state.h"
 #include "platform/clock.h"
 #include "shell/view/board_panels.h"
 #include "storage/workspace_header.h"
@@ -40,7 +41,7 @@ TEST_F(PointerGesturesTest, AClickShorterThanAFrameWorksAToolBarToggle) {
     input::MouseButton(x, y, mouse_flag_left, false);
     Frames(3);
     EXPECT_EQ(g_searchOpen, c.open);
-    EXPECT_EQ(g_leftDown, 0);
+    EXPECT_EQ(g_input.leftDown, 0);
   }
 }
 
@@ -65,7 +66,7 @@ TEST_F(PointerGesturesTest, ADragStartedOnTheBoardManagerDoesNotPanTheBoard) {
     Release(kBoardX + 80, kBoardY + 40);
     EXPECT_EQ(g_boardView.originX, ox);
     EXPECT_EQ(g_boardView.originY, oy);
-    EXPECT_EQ(g_dragRegion, kDragNone);
+    EXPECT_EQ(g_input.dragRegion, kDragNone);
   }
   // A drag that starts on the empty board still pans.
   clock.Advance(1000);

@@ -12,6 +12,7 @@
 #include "board/cases/link_drag.h"
 #include "board/panels/panel_stack.h"
 #include "board/panels/problem_picker.h"
+#include "board/state/input_state.h"
 #include "platform/clock.h"
 #include "shell/commands/menu_context.h"
 #include "shell/input/mouse_state.h"
@@ -32,13 +33,13 @@ class UserKeysTest : public UserPathsTest {
 // menu has no sort row, it only remembers that there is none.
 TEST_F(UserKeysTest, CtrlDSortsWhatThePointerIsOn) {
   PointAt(kEmptyX, kEmptyY);
-  ASSERT_EQ(g_hoverRegion, REGION_EMPTY_BOARD);
+  ASSERT_EQ(g_input.hoverRegion, REGION_EMPTY_BOARD);
   Type(4);
   EXPECT_EQ(g_lastDefaultCommand, -1);
   EXPECT_EQ(g_explorerState, -1);
 
   PointAt(Card(1).x + 60, Card(1).y + 60);
-  ASSERT_EQ(g_hoverRegion, CardRegion(1));
+  ASSERT_EQ(g_input.hoverRegion, CardRegion(1));
   Type(4);
   EXPECT_EQ(g_lastDefaultCommand, CMD_SORT);
   ASSERT_GE(g_explorerState, 0);

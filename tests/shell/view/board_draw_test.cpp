@@ -5,6 +5,7 @@
 #include "board/cards/shown_cards.h"
 #include "board/state/board_switch.h"
 #include "board/state/board_views.h"
+#include "board/state/input_state.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
 #include "main_view_fixture.h"
@@ -47,7 +48,7 @@ TEST_F(BoardOnFrameTest, CardsOfALoadingBoardAppearFiveAFrame) {
     EXPECT_EQ(g_loadingBoardRef.slot, made[frame]);
   }
   for (int slot = 0; slot < 12; ++slot) EXPECT_NE(View(slot), nullptr) << slot;
-  EXPECT_EQ(g_focusRegion, kRegionCardBase + g_caseViewOrder[0]);
+  EXPECT_EQ(g_input.focusRegion, kRegionCardBase + g_caseViewOrder[0]);
   EXPECT_EQ(g_caseViewOrder[0], 0);  // order numbers 1..12 in slot order
 }
 

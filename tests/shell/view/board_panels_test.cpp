@@ -7,6 +7,7 @@
 #include "board/panels/search_panel.h"
 #include "board/panels/timeline_panel.h"
 #include "board/state/board_load_progress.h"
+#include "board/state/input_state.h"
 #include "board/state/skin_table.h"
 #include "frame_steps.h"
 #include "main_view_fixture.h"
@@ -87,7 +88,7 @@ TEST_F(BoardPanelsTest, CtrlFShowsAndHidesTheSearchPanel) {
   input::Char(6);
   Frames();
   EXPECT_EQ(g_openPanels.ids[0], SEARCH);
-  EXPECT_EQ(g_focusRegion, SEARCH);
+  EXPECT_EQ(g_input.focusRegion, SEARCH);
   EXPECT_EQ(g_searchPanel->visible, 1);
   EXPECT_EQ(g_workspaceHeader.searchShown, 1);
   input::Char(6);
@@ -125,7 +126,7 @@ TEST_F(BoardPanelsTest, SearchFieldClicksAndScopeChoices) {
   CSearchPanel& panel = *g_searchPanel;
   input::Char(6);
   Frames();
-  ASSERT_EQ(g_focusRegion, SEARCH);
+  ASSERT_EQ(g_input.focusRegion, SEARCH);
   panel.SetQuery("ab甲");
   const int textX = panel.x + 16, textY = panel.y + 48;
   Click(textX + 7 * 1 + 3, textY);
@@ -198,7 +199,7 @@ TEST_F(BoardPanelsTest, SearchPanelOpensAndStaysInsideTheSmallestWindow) {
   MoveTo(kMinWindowWidth - 5, kMinWindowHeight - 5);
   MoveTo(kMinWindowWidth + 300, kMinWindowHeight + 200);
   Release(kMinWindowWidth + 300, kMinWindowHeight + 200);
-  EXPECT_EQ(g_dragRegion, kDragNone);
+  EXPECT_EQ(g_input.dragRegion, kDragNone);
   expectWhollyInside("search_900x600_dragged.png");
   // And the close button takes a click there.
   Click(panel.layout.close.x + 11, panel.layout.close.y + 10);

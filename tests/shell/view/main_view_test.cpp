@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "board/panels/right_bar.h"
+#include "board/state/input_state.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
 #include "collab/peer_list_panel.h"
@@ -25,7 +26,7 @@ class LockedWorkspaceTest : public MainViewTest {
 };
 
 TEST_F(LockedWorkspaceTest, OpensLockedWithThePromptAndOnlyBitZeroOfThePanelBytes) {
-  EXPECT_EQ(g_viewLocked, 1);
+  EXPECT_EQ(g_input.viewLocked, 1);
   ASSERT_NE(g_newBox, nullptr);
   EXPECT_EQ(g_newBoxType.load(), BOX_UNLOCK);
   EXPECT_EQ(g_boardManagerOpen, 0);

@@ -5,6 +5,7 @@
 
 #include "bars_fixture.h"
 #include "board/panels/right_bar_links.h"
+#include "board/state/input_state.h"
 #include "storage/problem_store.h"
 
 namespace {
@@ -73,13 +74,13 @@ TEST_F(ProblemLabelsTest, ClampsOnTheWindowEdges) {
   label.right = label.x + label.width;
   label.bottom = label.y + label.height;
   ASSERT_EQ(DragProblemLabel(label, 610, 410, 0, 0, kDragStep), 1);
-  EXPECT_EQ(g_scrollDrag, kRegionLabelBase + 0);
+  EXPECT_EQ(g_input.scrollDrag, kRegionLabelBase + 0);
   DragProblemLabel(label, 610, 60, 0, -350, kDragStep);
   EXPECT_EQ(label.y, 50);
   DragProblemLabel(label, 610, 60, 0, 0, kDragEnd);
   EXPECT_EQ(label.y, 112);
   EXPECT_EQ(label.dragState, 0);
-  EXPECT_EQ(g_scrollDrag, -1);
+  EXPECT_EQ(g_input.scrollDrag, -1);
   EXPECT_EQ(int{GetProblemRecord(0)->labelY}, 112);
   // A press outside the label does not start a drag.
   EXPECT_EQ(DragProblemLabel(label, 10, 800, 5, 5, kDragStep), 0);

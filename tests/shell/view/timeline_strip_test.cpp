@@ -6,6 +6,7 @@
 #include "board/panels/board_manager.h"
 #include "board/panels/timeline_panel.h"
 #include "board/state/board_views.h"
+#include "board/state/input_state.h"
 #include "board/state/shown_board.h"
 #include "frame_steps.h"
 #include "main_view_fixture.h"
@@ -75,8 +76,8 @@ TEST_F(TimelineStripTest, AMovedCardIsMarkedAfterEveryBoardSwitch) {
   Frames(2);
   ASSERT_TRUE(RememberCutCase(NodeRef{0, 0, 0, g_caseViewOrder[0]}));
   ASSERT_NO_FATAL_FAILURE(ShowBoard(1));
-  g_mouseX = 700;
-  g_mouseY = 400;
+  g_input.mouseX = 700;
+  g_input.mouseY = 400;
   ASSERT_EQ(PasteCutCase(), kMoveOk);
   for (int board : {-1, 0, 1}) {
     if (board >= 0) {
