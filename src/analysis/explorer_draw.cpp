@@ -252,6 +252,8 @@ void DrawCurve(const CurveSamples& s) {
 
 // Set when a drawn label's fade-in moved this frame.
 bool g_fadeMoved = false;
+// Whether the spin moved the control ball in the frame being drawn.
+bool g_ballMoved = false;
 
 void AdvanceFade(ExplorerNode* n) {
   if (n->fadeIn != 255) g_fadeMoved = true;
@@ -573,10 +575,12 @@ void CRelationExplorer::Draw() {
   else if (view == SITUATION) DrawSituation();
   else DrawSpace();
   const bool rotating = exporting != 0 && view == SPACE && autoRotate == 1;
+  const float ballWas = controls.ballX;
   if (exporting != 0) {
     DrawControlPanel();
     if (rotating) AutoRotateStep();
   }
+  g_ballMoved = controls.ballX != ballWas;
   StepBreathing();
   if (showCloseButton == 1)
     Blend(controls.close.hover ? closeHover.get() : closeImage.get(), canvasWidth - 45, controls.padY - 50, 240);
@@ -609,7 +613,9 @@ void CRelationExplorer::AskForNextFrame(const ScreenRect& before, bool rotating)
             std::max(part.bottom, r.bottom)};
   };
   add(after);
-  if (rotating && ball) {
+  // The ball twitches every so many frames: only then does the next frame
+  // show it elsewhere.
+  if (rotating && g_ballMoved && ball) {
     const ExplorerControls& k = controls;
     // The twitch puts the ball up to 7 px left of the pad centre.
     add({k.padX - 7 - 23 - 1, k.padY - 23 - 1, k.padX - 23 + ball->width() + 1, k.padY - 23 + ball->height() + 1});

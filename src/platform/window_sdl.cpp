@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/gbk.h"
 #include "platform/input.h"
@@ -120,13 +121,20 @@ class SdlWindow final : public WindowBackend {
       part = {x0, y0, x1 - x0, y1 - y0};
     }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    const int bytes = SDL_BYTESPERPIXEL(surface->format->format);
-    SDL_ConvertPixels(part.w, part.h, SDL_PIXELFORMAT_ARGB8888,
-                      f.pixels + static_cast<size_t>(part.y) * static_cast<size_t>(f.pitch) + part.x, f.pitch * 4,
-                      surface->format->format,
-                      static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(part.y) * surface->pitch +
-                          static_cast<size_t>(part.x) * bytes,
-                      surface->pitch);
+    const Uint32 format = surface->format->format;
+    const int bytes = SDL_BYTESPERPIXEL(format);
+    const uint32_t* from = f.pixels + static_cast<size_t>(part.y) * static_cast<size_t>(f.pitch) + part.x;
+    uint8_t* to = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(part.y) * surface->pitch +
+                  static_cast<size_t>(part.x) * bytes;
+    if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
+      // The frame's own layout (X servers of depth 24 and 32 give it):
+      // SDL's general conversion would take each pixel apart and back.
+      for (int y = 0; y < part.h; ++y)
+        std::memcpy(to + static_cast<size_t>(y) * surface->pitch, from + static_cast<size_t>(y) * f.pitch,
+                    static_cast<size_t>(part.w) * 4);
+    } else {
+      SDL_ConvertPixels(part.w, part.h, SDL_PIXELFORMAT_ARGB8888, from, f.pitch * 4, format, to, surface->pitch);
+    }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     SDL_UpdateWindowSurfaceRects(window_, &part, 1);
   }

@@ -72,6 +72,12 @@ class CBoardManager {
   // and 2) into the list image.
   void DrawBoardList();
   void DrawCaseList();
+  // A watched card's row on the case tab pulses (not while hovered); some
+  // row of the shown list does.
+  bool RowPulses(int32_t row) const;
+  bool ListedRowPulses() const;
+  // The pulse's alpha, one drawn frame on.
+  void StepRowPulse();
   // Hover (g_input.leftReleased 0) or a press (1) at (mx, my); (-1, -1) when the
   // pointer left the panel. held: the button held (for the navigator).
   void OnMouse(int held, int32_t mx, int32_t my, bool press);

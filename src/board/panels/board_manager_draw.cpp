@@ -164,7 +164,7 @@ void CBoardManager::DrawCaseList() {
     } else if (tab == TAB_CASES && row < g_caseViewCount && g_caseViews[row]) {
       const CCaseView* view = g_caseViews[row];
       if (view->inWindow == 1) putimage_alphablend(&list, g_images.highlight[2].get(), 0, top, 111);
-      if (view->watched == 1) {
+      if (RowPulses(row)) {
         putimage_alphablend(&list, g_images.highlight[2].get(), 0, top, static_cast<int>(pulseAlpha));
         RequestRedraw();  // the row pulses frame by frame
       }
@@ -178,11 +178,51 @@ void CBoardManager::DrawCaseList() {
   }
 }
 
+bool CBoardManager::RowPulses(int32_t row) const {
+  return tab == TAB_CASES && row != hoverRow && row < g_caseViewCount && g_caseViews[row] &&
+         g_caseViews[row]->watched == 1;
+}
+
+bool CBoardManager::ListedRowPulses() const {
+  if (tab == TAB_BOARDS || g_boardLoadProgress.load() < 100) return false;
+  const ListScroll& s = scroll[tab];
+  const int32_t board = tab == TAB_CASES ? g_boardOfFrame[0] : previewBoard;
+  const int32_t count = FrameZeroCaseCount(board);
+  for (int32_t row = std::max(s.firstRow, 0), k = 0; row < count && k < s.visibleRows; ++row, ++k)
+    if (g_caseGrid.Record(0, board, row) && RowPulses(row)) return true;
+  return false;
+}
+
+void CBoardManager::StepRowPulse() {
+  if (tab != TAB_CASES || g_boardLoadProgress.load() < 100) return;
+  const float stepSize = IsOptionOn(OptionSwitch::HIGH_PERFORMANCE) ? 1.3f : 2.6f;
+  if (!pulseFalling) {
+    pulseAlpha += stepSize;
+    if (pulseAlpha > 239) pulseAlpha = 255, pulseFalling = 1;
+  } else {
+    pulseAlpha -= stepSize;
+    if (pulseAlpha < 32) pulseAlpha = 32, pulseFalling = 0;
+  }
+}
+
 void CBoardManager::Draw(PIMAGE t) {
   if (!t || height <= 0) return;
   const int skin = CurrentSkin();
   const PanelSkinColours& c = PanelSkinOf(skin);
   LoadImages();
+  // Outside the part of the frame composed again nothing is drawn, but
+  // what pulses moves on and asks for its frames as it would have.
+  int32_t right = x + width, bottom = y + height;
+  for (int i = 0; i < 3; ++i) {
+    right = std::max(right, captionX[i] + captionW[i]);
+    bottom = std::max(bottom, y + 18 + captionH[i]);
+  }
+  if (OutsideDrawingLimit(t, x, y, right, bottom)) {
+    if (ListedRowPulses()) RequestRedraw();
+    StepRowPulse();
+    if (g_navigator) g_navigator->Draw(t);
+    return;
+  }
   for (int i = 0; i < 3; ++i)
     if (g_images.tabWidth[i] != captionW[i] || g_images.tabHeight[i] != captionH[i]) BuildTabImages();
   putimage_alphatransparent(t, g_images.background.get(), x, y, 0xFF000000, 255);
@@ -199,15 +239,6 @@ void CBoardManager::Draw(PIMAGE t) {
   }
   PutListImage(t, g_images.list.get(), x + 1, listTop(), c.panel, 247);
   DrawListThumb(t, scroll[tab], thumbHover || thumbDragging, skin);
-  if (tab == TAB_CASES && g_boardLoadProgress.load() >= 100) {
-    const float stepSize = IsOptionOn(OptionSwitch::HIGH_PERFORMANCE) ? 1.3f : 2.6f;
-    if (!pulseFalling) {
-      pulseAlpha += stepSize;
-      if (pulseAlpha > 239) pulseAlpha = 255, pulseFalling = 1;
-    } else {
-      pulseAlpha -= stepSize;
-      if (pulseAlpha < 32) pulseAlpha = 32, pulseFalling = 0;
-    }
-  }
+  StepRowPulse();
   if (g_navigator) g_navigator->Draw(t);
 }

@@ -136,38 +136,62 @@ void CNavigator::StepPulse() {
   }
 }
 
+void CNavigator::DrawDots(IMAGE* m) {
+  if (g_boardLoadProgress.load() < 100) return;
+  const int skin = CurrentSkin();
+  const int32_t views = std::clamp<int32_t>(g_caseViewCount, 0, kCaseSlots);
+  for (int32_t s = views - 1; s >= 0; --s) {
+    const CCaseView* view = g_caseViews[s];
+    if (!view || !view->record) continue;
+    const int status = view->record->status;
+    if (status > 3 || !StatusShown(status)) continue;
+    const int32_t d = view->navDotX, e = view->navDotY;
+    if (view->watched == 1) {
+      if (view->IsTopCard()) {
+        if (m) {
+          setcolor(Rgb(PulseOf(skin).start), m);
+          circle(d, e, 10, m);
+          setcolor(Rgb(ringColour), m);
+          circle(d, e, static_cast<int>(ringRadius), m);
+          if (ringRadius > 13) circle(d, e, static_cast<int>(ringRadius) - 13, m);
+        }
+        StepPulse();
+      } else if (m) {
+        setcolor(0xFF22445B, m);
+        circle(d, e, 10, m);
+      }
+    }
+    if (!m) continue;
+    setfillcolor(kDotColours[status], m);
+    bar(d, e, d + 2, e + 2, m);
+  }
+}
+
+bool CNavigator::OutsideLimit(PCIMAGE target) const {
+  int32_t right = mapX + kMapWidth, bottom = mapY + kMapHeight;
+  for (int i = 0; i < 4; ++i)
+    for (const auto& image : switchImages_[i]) {
+      if (!image) continue;
+      right = std::max(right, switchX[i] + image->width());
+      bottom = std::max(bottom, switchY + image->height());
+    }
+  return OutsideDrawingLimit(target, mapX, mapY, right, bottom);
+}
+
 void CNavigator::Draw(PIMAGE target) {
   if (!target) return;
   LoadImages();
+  // Outside the part of the frame composed again the map is not built, but
+  // the pulse moves on as it would have.
+  if (OutsideLimit(target)) {
+    DrawDots(nullptr);
+    return;
+  }
   const int skin = CurrentSkin();
   IMAGE& m = *map_;
   const uint32_t background = kMapBackground[std::clamp(skin, 0, 3)];
   for (int y = 0; y < kMapHeight; ++y) std::fill(m.row(y), m.row(y) + kMapWidth, background);
-  if (g_boardLoadProgress.load() >= 100) {
-    const int32_t views = std::clamp<int32_t>(g_caseViewCount, 0, kCaseSlots);
-    for (int32_t s = views - 1; s >= 0; --s) {
-      const CCaseView* view = g_caseViews[s];
-      if (!view || !view->record) continue;
-      const int status = view->record->status;
-      if (status > 3 || !StatusShown(status)) continue;
-      const int32_t d = view->navDotX, e = view->navDotY;
-      if (view->watched == 1) {
-        if (view->IsTopCard()) {
-          setcolor(Rgb(PulseOf(skin).start), &m);
-          circle(d, e, 10, &m);
-          setcolor(Rgb(ringColour), &m);
-          circle(d, e, static_cast<int>(ringRadius), &m);
-          if (ringRadius > 13) circle(d, e, static_cast<int>(ringRadius) - 13, &m);
-          StepPulse();
-        } else {
-          setcolor(0xFF22445B, &m);
-          circle(d, e, 10, &m);
-        }
-      }
-      setfillcolor(kDotColours[status], &m);
-      bar(d, e, d + 2, e + 2, &m);
-    }
-  }
+  DrawDots(&m);
   const int32_t x0 = (3840 - g_boardView.originX) / 42;
   const int32_t y0 = (2160 - g_boardView.originY - g_topBarHeight) / 61;
   setcolor(0xFF7F7F7F, &m);

@@ -41,6 +41,11 @@ class CNavigator {
 
  private:
   void StepPulse();
+  // The dots of the shown cards and the rings of watched ones into the
+  // map; with no map only the front card's pulse moves on.
+  void DrawDots(IMAGE* map);
+  // Whether the map and its switches lie wholly outside target's limit.
+  bool OutsideLimit(PCIMAGE target) const;
   std::unique_ptr<IMAGE> map_;
   std::unique_ptr<IMAGE> switchImages_[4][2];
   int loadedSkin_ = -1;

@@ -80,6 +80,13 @@ void DrawTabLines(PIMAGE t, const TabLines& lines, int x, int y, int w, bool sta
   }
 }
 
+bool OutsideDrawingLimit(PCIMAGE target, int x0, int y0, int x1, int y1) {
+  if (!target || !target->limit.on) return false;
+  const IMAGE::Limit& l = target->limit;
+  const int dx = target->viewport.left, dy = target->viewport.top;
+  return x1 + dx <= l.left || l.right <= x0 + dx || y1 + dy <= l.top || l.bottom <= y0 + dy;
+}
+
 void ClearListImage(std::unique_ptr<IMAGE>* img, int w, int h, color_t colour) {
   w = std::max(w, 1);
   h = std::max(h, 1);

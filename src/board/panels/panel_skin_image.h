@@ -45,6 +45,12 @@ void DrawTabLines(PIMAGE target, const TabLines& lines, int x, int y, int w, boo
 // img's current font draws within `pixels`.
 std::string_view FitTextToWidth(std::string_view text, int pixels, PIMAGE img);
 
+// Whether target's drawing limit leaves nothing of [x0, x1) x [y0, y1) (in
+// the coordinates drawing uses, relative to the viewport) to be written: a
+// panel lying wholly outside the part of the frame composed again need not
+// build its images. False without a limit.
+bool OutsideDrawingLimit(PCIMAGE target, int x0, int y0, int x1, int y1);
+
 // Makes *img w x h (kept when it has that size) and clears it to colour.
 void ClearListImage(std::unique_ptr<IMAGE>* img, int w, int h, color_t colour);
 // A list image over the panel: the list background keyed out, the rest at

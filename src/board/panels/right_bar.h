@@ -12,6 +12,8 @@
 #include "storage/capacities.h"
 #include "storage/node_ref.h"
 
+struct SentryRecord;
+
 enum RightBarTab : int32_t { TAB_PROBLEMS = 0, TAB_SENTRIES = 1 };
 
 class CRightBar {
@@ -98,6 +100,17 @@ class CRightBar {
   int32_t elementPanelTop() const { return height + y - 302; }
   ListScroll problemScroll;
   ListScroll sentryScroll;
+
+ private:
+  // The steps of Draw, in its order.
+  bool OutsideLimit(PCIMAGE target) const;
+  void DrawBackgroundAndTabs(PIMAGE target);
+  void DrawProblemList(PIMAGE target);
+  void DrawElementList(PIMAGE target);
+  void DrawElementMarkers(PIMAGE target);
+  void DrawSentryList(PIMAGE target);
+  void DrawSentryWindowDates(PIMAGE target);
+  void DrawWatchList(PIMAGE target, const SentryRecord& active);
 };
 
 // Set by the main view's construction, cleared at its end.

@@ -58,6 +58,9 @@ std::string Counted(std::string_view name, int32_t count) {
   return text;
 }
 
+// Selected and hovered rows' text.
+color_t StrongText(int skin) { return skin == 3 ? 0xFF010101 : 0xFFFCFCFC; }
+
 void Keyed(PIMAGE t, PCIMAGE img, int x, int y, int alpha) {
   if (img) putimage_alphatransparent(t, img, x, y, 0xFF000000, alpha);
 }
@@ -129,80 +132,97 @@ void CRightBar::BuildTabImages() {
   }
 }
 
-void CRightBar::Draw(PIMAGE t) {
-  if (!t || height <= 0) return;
-  const int skin = CurrentSkin();
-  const int s3 = std::clamp(skin, 0, 3);
-  const PanelSkinColours& c = PanelSkinOf(skin);
-  const color_t strong = skin == 3 ? 0xFF010101 : 0xFFFCFCFC;
-  LoadImages();
-  for (int i = 0; i < 2; ++i)
-    if (g_images.tabWidth[i] != captionW[i] || g_images.tabHeight[i] != captionH[i]) BuildTabImages();
+bool CRightBar::OutsideLimit(PCIMAGE t) const {
+  // The front card's element markers stand 7 px left of the bar, the
+  // floating label's box ends 8 px right of it.
+  int32_t right = x + width + 9, bottom = y + height;
+  for (int i = 0; i < 2; ++i) {
+    right = std::max(right, captionX[i] + captionW[i]);
+    bottom = std::max(bottom, y + 18 + captionH[i]);
+  }
+  return OutsideDrawingLimit(t, x - 8, y, right, bottom);
+}
+
+void CRightBar::DrawBackgroundAndTabs(PIMAGE t) {
   Keyed(t, g_images.background.get(), x, y, 255);
   for (int i = 0; i < 2; ++i) {
     const int cy = y + 18;
     putimage(t, captionX[i], cy, g_images.tabs[i].image[tabState[i] ? 1 : 0].get());
     DrawTabLines(t, g_images.lines, captionX[i], cy, captionW[i], tabState[i] == 1, i == tab);
   }
-  const int32_t top = listTop();
-  if (tab == TAB_PROBLEMS) {
-    Keyed(t, g_images.line2.get(), captionX[0], elementPanelTop() - 20, 255);
-    ClearListImage(&g_images.problems, kListWidth, std::max(problemListHeight(), 1), c.panel);
-    IMAGE& list = *g_images.problems;
-    setfont(13, 0, "微软雅黑", &list);
-    setbkmode(TRANSPARENT, &list);
-    const ListScroll& s = problemScroll;
-    for (int32_t row = std::max(s.firstRow, 0), k = 0; row < problemCount && k < s.visibleRows; ++row, ++k) {
-      const ProblemRecord* p = GetProblemRecord(row);
-      if (!p) continue;
-      const int32_t rowTop = 64 * k;
-      color_t text = kListText[s3];
-      if (row == selectedProblem || row == hoverProblem) {
-        Keyed(&list, g_images.bar.get(), 11, rowTop, row == selectedProblem ? 255 : 175);
-        text = strong;
-      }
-      setcolor(text, &list);
-      outtextxy(15, rowTop + 7, FieldText(p->name, sizeof p->name), &list);
-      putimage_alphablend(&list, problemBars[row].get(), 11, rowTop + 37,
-                          row == selectedProblem ? 255 : (row == hoverProblem ? 239 : 223));
-      if (row == hoverProblem) {
-        putimage(&list, 98, rowTop + 6, g_images.buttons.assess[assessHover ? 1 : 0].get());
-        putimage(&list, 140, rowTop + 6, g_images.buttons.assistant[assistantHover ? 1 : 0].get());
-      }
+}
+
+void CRightBar::DrawProblemList(PIMAGE t) {
+  const int skin = CurrentSkin();
+  const PanelSkinColours& c = PanelSkinOf(skin);
+  Keyed(t, g_images.line2.get(), captionX[0], elementPanelTop() - 20, 255);
+  ClearListImage(&g_images.problems, kListWidth, std::max(problemListHeight(), 1), c.panel);
+  IMAGE& list = *g_images.problems;
+  setfont(13, 0, "微软雅黑", &list);
+  setbkmode(TRANSPARENT, &list);
+  const ListScroll& s = problemScroll;
+  for (int32_t row = std::max(s.firstRow, 0), k = 0; row < problemCount && k < s.visibleRows; ++row, ++k) {
+    const ProblemRecord* p = GetProblemRecord(row);
+    if (!p) continue;
+    const int32_t rowTop = 64 * k;
+    color_t text = kListText[std::clamp(skin, 0, 3)];
+    if (row == selectedProblem || row == hoverProblem) {
+      Keyed(&list, g_images.bar.get(), 11, rowTop, row == selectedProblem ? 255 : 175);
+      text = StrongText(skin);
     }
-    PutListImage(t, &list, x + 1, top, c.panel, 247);
-    DrawListThumb(t, s, thumbHover || thumbDragging, skin);
-    // The elements of the selected problem.
-    ClearListImage(&g_images.elements, kListWidth, kLowerListHeight, c.panel);
-    IMAGE& elements = *g_images.elements;
-    setfont(12, 0, "微软雅黑", &elements);
-    setbkmode(TRANSPARENT, &elements);
-    const ProblemRecord* p = GetProblemRecord(selectedProblem);
-    for (int e = 0; p && e < kProblemElements; ++e) {
-      const ProblemElement& el = p->elements[e];
-      const int32_t rowTop = 30 * e;
-      if (e == hoverElement) Keyed(&elements, g_images.select.get(), 8, rowTop, 255);
-      setcolor(e == hoverElement || skin == 3 ? strong : kListText[s3], &elements);
-      outtextxy(15, rowTop + 7, Counted(FieldText(el.name, sizeof el.name), WithinRange(el.nodeCount, 0, 100)),
-                &elements);
-      if (elementCounts[e].total > 0)
-        putimage(&elements, 150, rowTop + 11, kElementBarWidth, kStatusBarHeight, elementBars[e].get(), 0, 0);
+    setcolor(text, &list);
+    outtextxy(15, rowTop + 7, FieldText(p->name, sizeof p->name), &list);
+    putimage_alphablend(&list, problemBars[row].get(), 11, rowTop + 37,
+                        row == selectedProblem ? 255 : (row == hoverProblem ? 239 : 223));
+    if (row == hoverProblem) {
+      putimage(&list, 98, rowTop + 6, g_images.buttons.assess[assessHover ? 1 : 0].get());
+      putimage(&list, 140, rowTop + 6, g_images.buttons.assistant[assistantHover ? 1 : 0].get());
     }
-    PutListImage(t, &elements, x + 1, elementPanelTop() - 5, c.panel, 255);
-    setcolor(strong, t);
-    rectangle(x + 203, elementPanelTop() + 40, x + 216, elementPanelTop() + 53, t);
-    if (p && p->floating) Fill(t, x + 206, elementPanelTop() + 43, x + 213, elementPanelTop() + 50, c.thumbActive);
-    // Markers beside the elements the front card links.
-    if (g_boardLoadProgress.load() >= 100 && g_caseViewCount > 0 && !RelationExplorerOpen()) {
-      const CCaseView* front = g_caseViews[g_caseViewOrder[0]];
-      const int32_t markerX = elementLineSide == 1 ? x - 7 : x + 200;
-      if (front && front->elementProblem == selectedProblem)
-        for (int i = 0; i < WithinRange(front->elementCount, 0, kProblemElements); ++i)
-          putimage_alphatransparent(t, g_images.point.get(), markerX, elementPanelTop() + 30 * front->elements[i] + 8,
-                                    0xFF000000, 240);
-    }
-    return;
   }
+  PutListImage(t, &list, x + 1, listTop(), c.panel, 247);
+  DrawListThumb(t, s, thumbHover || thumbDragging, skin);
+}
+
+// The elements of the selected problem, and the box that floats its label.
+void CRightBar::DrawElementList(PIMAGE t) {
+  const int skin = CurrentSkin();
+  const PanelSkinColours& c = PanelSkinOf(skin);
+  const color_t strong = StrongText(skin);
+  ClearListImage(&g_images.elements, kListWidth, kLowerListHeight, c.panel);
+  IMAGE& elements = *g_images.elements;
+  setfont(12, 0, "微软雅黑", &elements);
+  setbkmode(TRANSPARENT, &elements);
+  const ProblemRecord* p = GetProblemRecord(selectedProblem);
+  for (int e = 0; p && e < kProblemElements; ++e) {
+    const ProblemElement& el = p->elements[e];
+    const int32_t rowTop = 30 * e;
+    if (e == hoverElement) Keyed(&elements, g_images.select.get(), 8, rowTop, 255);
+    setcolor(e == hoverElement || skin == 3 ? strong : kListText[std::clamp(skin, 0, 3)], &elements);
+    outtextxy(15, rowTop + 7, Counted(FieldText(el.name, sizeof el.name), WithinRange(el.nodeCount, 0, 100)),
+              &elements);
+    if (elementCounts[e].total > 0)
+      putimage(&elements, 150, rowTop + 11, kElementBarWidth, kStatusBarHeight, elementBars[e].get(), 0, 0);
+  }
+  PutListImage(t, &elements, x + 1, elementPanelTop() - 5, c.panel, 255);
+  setcolor(strong, t);
+  rectangle(x + 203, elementPanelTop() + 40, x + 216, elementPanelTop() + 53, t);
+  if (p && p->floating) Fill(t, x + 206, elementPanelTop() + 43, x + 213, elementPanelTop() + 50, c.thumbActive);
+}
+
+// Markers beside the elements the front card links.
+void CRightBar::DrawElementMarkers(PIMAGE t) {
+  if (g_boardLoadProgress.load() < 100 || g_caseViewCount <= 0 || RelationExplorerOpen()) return;
+  const CCaseView* front = g_caseViews[g_caseViewOrder[0]];
+  const int32_t markerX = elementLineSide == 1 ? x - 7 : x + 200;
+  if (!front || front->elementProblem != selectedProblem) return;
+  for (int i = 0; i < WithinRange(front->elementCount, 0, kProblemElements); ++i)
+    putimage_alphatransparent(t, g_images.point.get(), markerX, elementPanelTop() + 30 * front->elements[i] + 8,
+                              0xFF000000, 240);
+}
+
+void CRightBar::DrawSentryList(PIMAGE t) {
+  const int skin = CurrentSkin();
+  const PanelSkinColours& c = PanelSkinOf(skin);
   ClearListImage(&g_images.sentries, kListWidth, std::max(sentryListHeight(), 1), c.panel);
   IMAGE& list = *g_images.sentries;
   setfont(13, 0, "微软雅黑", &list);
@@ -212,7 +232,7 @@ void CRightBar::Draw(PIMAGE t) {
     const SentryRecord* sr = GetSentryRecord(row);
     if (!sr) continue;
     const int32_t rowTop = 64 * k;
-    color_t text = kListText[s3];
+    color_t text = kListText[std::clamp(skin, 0, 3)];
     if (row == activeSentry || row == hoverSentry) {
       Keyed(&list, g_images.bar.get(), 11, rowTop, 255);
       text = skin == 3 ? 0xFF000000 : 0xFFFCFCFC;
@@ -226,34 +246,60 @@ void CRightBar::Draw(PIMAGE t) {
     putimage_alphablend(&list, sentryBars[row].get(), 11, rowTop + 37, alpha);
     Keyed(&list, g_images.sentryPoint.get(), sentryMarkerX[row] + 11, rowTop + 35, alpha);
   }
-  PutListImage(t, &list, x + 1, top, c.panel, 255);
-  putimage(t, x + 1, top + sentryListHeight() - 7, g_images.band.get());
-  const SentryRecord* active = GetSentryRecord(activeSentry);
-  if (active && g_sentryWindow.valid) {
-    char range[96];
-    const int64_t a = g_sentryWindow.startDate, b = g_sentryWindow.endDate;
-    std::snprintf(range, sizeof range, "探测区：%d.%d.%d - %d.%d.%d", static_cast<int>(a / 10000),
-                  static_cast<int>(a / 100 % 100), static_cast<int>(a % 100), static_cast<int>(b / 10000),
-                  static_cast<int>(b / 100 % 100), static_cast<int>(b % 100));
-    setfont(12, 0, "微软雅黑", t);
-    setbkmode(TRANSPARENT, t);
-    setcolor(kListText[s3], t);
-    outtextxy(x + 14, y + sentryListHeight() + 72, range, t);
-  }
-  DrawListThumb(t, s, thumbHover || thumbDragging, skin);
-  if (!active) return;
+  PutListImage(t, &list, x + 1, listTop(), c.panel, 255);
+  putimage(t, x + 1, listTop() + sentryListHeight() - 7, g_images.band.get());
+}
+
+// The dates of the active sentry's window under its list.
+void CRightBar::DrawSentryWindowDates(PIMAGE t) {
+  if (!GetSentryRecord(activeSentry) || !g_sentryWindow.valid) return;
+  char range[96];
+  const int64_t a = g_sentryWindow.startDate, b = g_sentryWindow.endDate;
+  std::snprintf(range, sizeof range, "探测区：%d.%d.%d - %d.%d.%d", static_cast<int>(a / 10000),
+                static_cast<int>(a / 100 % 100), static_cast<int>(a % 100), static_cast<int>(b / 10000),
+                static_cast<int>(b / 100 % 100), static_cast<int>(b % 100));
+  setfont(12, 0, "微软雅黑", t);
+  setbkmode(TRANSPARENT, t);
+  setcolor(kListText[std::clamp(CurrentSkin(), 0, 3)], t);
+  outtextxy(x + 14, y + sentryListHeight() + 72, range, t);
+}
+
+void CRightBar::DrawWatchList(PIMAGE t, const SentryRecord& active) {
+  const int skin = CurrentSkin();
+  const PanelSkinColours& c = PanelSkinOf(skin);
   ClearListImage(&g_images.watches, kListWidth, kLowerListHeight, c.panel);
   IMAGE& watches = *g_images.watches;
   setfont(12, 0, "微软雅黑", &watches);
   setbkmode(TRANSPARENT, &watches);
-  for (int i = 0; i < WithinRange(active->watchCount, 0, kSentryWatch); ++i) {
-    const CaseRecord* r = GetCaseRecord(active->watchRefs[i]);
+  for (int i = 0; i < WithinRange(active.watchCount, 0, kSentryWatch); ++i) {
+    const CaseRecord* r = GetCaseRecord(active.watchRefs[i]);
     if (!r) continue;
     const int32_t rowTop = 30 * i;
     if (i == hoverWatch) Keyed(&watches, g_images.select.get(), 8, rowTop, 255);
-    setcolor(i == hoverWatch ? strong : kListText[s3], &watches);
+    setcolor(i == hoverWatch ? StrongText(skin) : kListText[std::clamp(skin, 0, 3)], &watches);
     PutKeyed(&watches, StatusIconImage(r->status), 15, rowTop + 9);
     outtextxy(37, rowTop + 7, FieldText(r->title, sizeof r->title), &watches);
   }
   PutListImage(t, &watches, x + 1, elementPanelTop() + 1, c.panel, 240);
+}
+
+void CRightBar::Draw(PIMAGE t) {
+  if (!t || height <= 0) return;
+  LoadImages();
+  for (int i = 0; i < 2; ++i)
+    if (g_images.tabWidth[i] != captionW[i] || g_images.tabHeight[i] != captionH[i]) BuildTabImages();
+  // Nothing of the bar changes by itself: outside the part of the frame
+  // composed again its lists are not built.
+  if (OutsideLimit(t)) return;
+  DrawBackgroundAndTabs(t);
+  if (tab == TAB_PROBLEMS) {
+    DrawProblemList(t);
+    DrawElementList(t);
+    DrawElementMarkers(t);
+    return;
+  }
+  DrawSentryList(t);
+  DrawSentryWindowDates(t);
+  DrawListThumb(t, sentryScroll, thumbHover || thumbDragging, CurrentSkin());
+  if (const SentryRecord* active = GetSentryRecord(activeSentry)) DrawWatchList(t, *active);
 }

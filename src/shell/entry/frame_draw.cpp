@@ -108,10 +108,46 @@ void DrawBoardLayer(int ctrl) {
   DrawBoard(ctrl);
 }
 
+// [x0, x1) x [y0, y1) of the frame in its background colour, within its
+// drawing limit.
+void ClearFrameRect(IMAGE& f, int x0, int y0, int x1, int y1) {
+  if (f.limit.on) {
+    x0 = std::max(x0, f.limit.left);
+    y0 = std::max(y0, f.limit.top);
+    x1 = std::min(x1, f.limit.right);
+    y1 = std::min(y1, f.limit.bottom);
+  }
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, f.width());
+  y1 = std::min(y1, f.height());
+  for (int y = y0; y < y1 && x0 < x1; ++y) std::fill(f.row(y) + x0, f.row(y) + x1, f.bkcolor);
+}
+
+// The frame cleared where the picture copied to its corner next will not
+// cover it (all of it when the viewport moves or cuts that copy).
+void ClearFrameAround(PCIMAGE picture) {
+  const auto covers = [](const IMAGE::Viewport& v, int w, int h) {
+    return v.left == 0 && v.top == 0 && (!v.clip || (v.right >= w && v.bottom >= h));
+  };
+  if (!picture || !g_frameImage || !covers(g_frameImage->viewport, g_frameImage->width(), g_frameImage->height())) {
+    cleardevice(g_frameImage);
+    return;
+  }
+  IMAGE& f = *g_frameImage;
+  const int w = picture->width(), h = picture->height();
+  ClearFrameRect(f, w, 0, f.width(), f.height());
+  ClearFrameRect(f, 0, h, std::min(w, f.width()), f.height());
+}
+
+// The backdrop dimmed over the cleared frame is the same picture every
+// frame until the backdrop changes: it is copied over the frame, not
+// blended again, and what it covers needs no clearing first.
 void DrawExplorerLayer() {
   BlurBackdropStep(/*explorer=*/true);
-  if (PIMAGE backdrop = g_mainView ? g_mainView->backdrop : nullptr)
-    putimage_alphablend(nullptr, backdrop, 0, 0, kExplorerBackdropAlpha[CurrentSkinColumn()]);
+  PCIMAGE shown = ExplorerBackdropOver(getbkcolor(g_frameImage), kExplorerBackdropAlpha[CurrentSkinColumn()]);
+  ClearFrameAround(shown);
+  if (shown) putimage(0, 0, shown);
   if (g_relationExplorer) g_relationExplorer->Draw();
 }
 
@@ -144,13 +180,21 @@ int DrawMainFrame() {
   ApplyPendingExplorerSentryMarks();
   const int ctrl = g_input.ctrlHeld ? 1 : 0;
   if (g_input.dragRegion == kDragGrip) {
+    cleardevice(g_frameImage);
     DrawGripDragFrame();
     return 0;
   }
-  if (g_input.viewLocked == 1) return DrawLockedView();
+  if (g_input.viewLocked == 1) {
+    cleardevice(g_frameImage);
+    return DrawLockedView();
+  }
 
-  if (!RelationExplorerOpen()) DrawBoardLayer(ctrl);
-  else DrawExplorerLayer();
+  if (!RelationExplorerOpen()) {
+    cleardevice(g_frameImage);
+    DrawBoardLayer(ctrl);
+  } else {
+    DrawExplorerLayer();
+  }
   if (g_mainView) g_mainView->DrawRulers();
   DrawOpenPanels();
   DrawProblemLabels();

@@ -10,8 +10,8 @@
 // taller than the window) and shown by the window.
 extern PIMAGE g_frameImage;
 
-// Composes and shows one frame: -1 asks the frame loop to end (the close
-// button was released), 0 otherwise.
+// Composes one frame, cleared first, into g_frameImage: -1 asks the frame
+// loop to end (the close button was released), 0 otherwise.
 int DrawMainFrame();
 
 // The reduced composition behind the modal input box: grid, board, panels,

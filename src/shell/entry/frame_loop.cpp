@@ -228,7 +228,6 @@ int RunFrameLoop() {
       // rest of the frame image already shows what they would draw there.
       const bool partial = part.left < part.right;
       if (partial) LimitDrawing(g_frameImage, part.left, part.top, part.right, part.bottom);
-      cleardevice(g_frameImage);
       if (DrawMainFrame() == -1) {
         UnlimitDrawing(g_frameImage);
         g_appState = QUIT;

@@ -32,6 +32,19 @@ constexpr int kStartBlurs = 15;
 constexpr color_t kNoProblemText = 0xFFFCFC54;
 constexpr color_t kNoProblemRing = 0xFFFFC90E;
 
+// Raised by every change of the backdrop's pixels.
+uint64_t g_backdropGeneration = 0;
+
+// ExplorerBackdropOver's picture and what it was made from.
+struct BlendedBackdrop {
+  std::unique_ptr<IMAGE> image;
+  PCIMAGE from = nullptr;
+  uint64_t generation = 0;
+  color_t ground = 0;
+  int alpha = -1;
+};
+BlendedBackdrop g_blended;
+
 // A new backdrop at window size in the skin's background colour, made the
 // drawing target.
 PIMAGE NewBackdrop(CMainView& view) {
@@ -41,11 +54,13 @@ PIMAGE NewBackdrop(CMainView& view) {
   cleardevice(view.backdrop);
   setbkmode(TRANSPARENT, view.backdrop);
   settarget(view.backdrop);
+  NoteBackdropChanged();
   return view.backdrop;
 }
 
 void BlurAtOnce(PIMAGE image) {
   for (int i = 0; i < kStartBlurs; ++i) imagefilter_blurring(image, 240, 256);
+  NoteBackdropChanged();
 }
 
 }  // namespace
@@ -63,6 +78,7 @@ void RefreshBoardBackdrop() {
   if (g_timelineOpen) DrawTimelinePanel();
   if (g_navigator && g_currentFrame == 0) g_navigator->Draw(backdrop);
   settarget(g_frameImage);
+  NoteBackdropChanged();
   g_backdropBlurCount = 0;
 }
 
@@ -75,6 +91,7 @@ void RefreshExplorerBackdrop() {
   PIMAGE backdrop = NewBackdrop(*g_mainView);
   RenderExplorerBackdrop(backdrop);
   settarget(g_frameImage);
+  NoteBackdropChanged();
   g_animationMode = ANIM_NONE;
   g_backdropBlurCount = 0;
 }
@@ -134,6 +151,7 @@ void CMainView::StretchBackdrop() {
            getheight(backdrop));
   FreeImage(&backdrop);
   backdrop = stretched;
+  NoteBackdropChanged();
 }
 
 void BlurBackdropStep(bool explorer) {
@@ -148,7 +166,28 @@ void BlurBackdropStep(bool explorer) {
     } else {
       imagefilter_blurring(backdrop, 127, 240);
     }
+    NoteBackdropChanged();
   }
   ++g_backdropBlurCount;
   RequestRedraw();  // the blur is spread over the frames that follow
+}
+
+void NoteBackdropChanged() { ++g_backdropGeneration; }
+
+PCIMAGE ExplorerBackdropOver(color_t ground, int alpha) {
+  PCIMAGE backdrop = g_mainView ? g_mainView->backdrop : nullptr;
+  if (!backdrop) return nullptr;
+  BlendedBackdrop& b = g_blended;
+  if (b.image && b.from == backdrop && b.generation == g_backdropGeneration && b.ground == ground &&
+      b.alpha == alpha && b.image->width() == backdrop->width() && b.image->height() == backdrop->height())
+    return b.image.get();
+  if (!b.image || b.image->width() != backdrop->width() || b.image->height() != backdrop->height())
+    b.image = std::make_unique<IMAGE>(backdrop->width(), backdrop->height());
+  std::fill_n(b.image->pixels(), static_cast<size_t>(backdrop->width()) * backdrop->height(), ground);
+  putimage_alphablend(b.image.get(), backdrop, 0, 0, alpha);
+  b.from = backdrop;
+  b.generation = g_backdropGeneration;
+  b.ground = ground;
+  b.alpha = alpha;
+  return b.image.get();
 }

@@ -32,3 +32,12 @@ void RepaintBackdropAfterSkinChange(int32_t* explorerState);
 
 // One frame's share of the progressive blur (the frame composition).
 void BlurBackdropStep(bool explorer);
+
+// The backdrop as the explorer's frames show it: blended at `alpha` over a
+// frame cleared to `ground`, the size of the backdrop; null without one.
+// Made again only when the backdrop, the alpha or the ground changed, so a
+// frame that shows it copies it instead of blending.
+PCIMAGE ExplorerBackdropOver(color_t ground, int alpha);
+// Every change to the backdrop's pixels calls this (the functions here do):
+// the picture above is made again from it.
+void NoteBackdropChanged();

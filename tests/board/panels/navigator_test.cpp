@@ -8,6 +8,7 @@
 #include "board/state/board_views.h"
 #include "board/state/input_state.h"
 #include "panels_fixture.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -87,6 +88,57 @@ TEST_F(Navigator, DrawsDotsOfTheShownStatusesOnly) {
     nav.Draw(&hidden);
     EXPECT_NE(getpixel(nav.mapX + view->navDotX, nav.mapY + view->navDotY, &hidden), 0xFFED1C24u);
   }
+}
+
+// Frames composed only around something else leave the board manager and
+// its navigator out: their pulses move on all the same, and they ask for
+// the next frame as when drawn. After such frames the panel looks as it
+// does after frames that drew it every time.
+TEST_F(Navigator, PanelsOutsideTheDrawingLimitMoveTheirPulsesOn) {
+  const int a = AddCase("甲");
+  ASSERT_EQ(LoadBoardViews(1, NodeRef{0, 0, 0, 0}), kBoardViewsLoaded);
+  ASSERT_NE(g_caseViews[a], nullptr);
+  g_caseViews[a]->watched = 1;
+  ASSERT_TRUE(g_caseViews[a]->IsTopCard());
+  struct Run {
+    float pulseAlpha, ringRadius;
+    bool askedEachFrame = true;
+    std::vector<color_t> panel;
+  };
+  const auto run = [&](bool limited) {
+    CBoardManager manager;
+    CNavigator nav;
+    g_boardManager = &manager;
+    g_navigator = &nav;
+    manager.tab = TAB_CASES;
+    manager.Layout();
+    IMAGE frame(1600, 900);
+    Run r{};
+    TakeRedrawRequest();
+    for (int f = 0; f < 40; ++f) {
+      // The first frame is whole; the others only far right of the panels.
+      if (limited && f > 0) LimitDrawing(&frame, 1000, 100, 1100, 200);
+      manager.Draw(&frame);
+      r.askedEachFrame = TakeRedrawRequest() && r.askedEachFrame;
+      UnlimitDrawing(&frame);
+    }
+    frame.Reset(1600, 900, 0xFF000000);
+    manager.Draw(&frame);
+    for (int y = manager.y; y < manager.y + manager.height; ++y)
+      r.panel.insert(r.panel.end(), frame.row(y) + manager.x, frame.row(y) + manager.x + manager.width);
+    r.pulseAlpha = manager.pulseAlpha;
+    r.ringRadius = nav.ringRadius;
+    g_navigator = nullptr;
+    g_boardManager = manager_.get();
+    return r;
+  };
+  const Run drawn = run(false), skipped = run(true);
+  EXPECT_TRUE(drawn.askedEachFrame);
+  EXPECT_TRUE(skipped.askedEachFrame);
+  EXPECT_FLOAT_EQ(skipped.pulseAlpha, drawn.pulseAlpha);
+  EXPECT_FLOAT_EQ(skipped.ringRadius, drawn.ringRadius);
+  EXPECT_GT(drawn.ringRadius, 20.0f);
+  EXPECT_TRUE(skipped.panel == drawn.panel);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -122,6 +123,29 @@ TEST_F(VirtualScreen, ShowsTheFrameAndDeliversKeysAndClicks) {
   EXPECT_TRUE(sawUp);
   EXPECT_TRUE(sawKey);
   EXPECT_TRUE(sawChar);
+}
+
+// A frame that differs only inside a part sends that part alone, pixel for
+// pixel and whatever its pixels' alpha: what lies outside it stays as shown.
+TEST_F(VirtualScreen, APartOfTheFrameShowsAloneAndExactly) {
+  std::fill(g_pattern.begin(), g_pattern.end(), 0xFF202020u);
+  setinitmode(INIT_NOBORDER | INIT_RENDERMANUAL | INIT_NOFORCEEXIT, 40, 30);
+  initgraph(kW, kH, 25);
+  SetWindowFrameSource(Pattern);
+  Frames(10);
+  const auto at = [](int x, int y) -> uint32_t& { return g_pattern[static_cast<size_t>(y * kW + x)]; };
+  at(120, 40) = 0xFF12A4E6u;  // inside the part
+  at(139, 59) = 0x0000FF00u;  // inside, with no alpha
+  at(10, 10) = 0xFFFF0000u;   // outside it
+  PresentOnlyPart(ScreenRect{120, 40, 140, 60});
+  Frames(1);
+  XSync(x_, False);
+  int wx = 0, wy = 0;
+  GetWindowPosition(&wx, &wy);
+  EXPECT_EQ(ScreenPixel(wx + 120, wy + 40), 0x12A4E6u);
+  EXPECT_EQ(ScreenPixel(wx + 139, wy + 59), 0x00FF00u);
+  EXPECT_EQ(ScreenPixel(wx + 119, wy + 40), 0x202020u);
+  EXPECT_EQ(ScreenPixel(wx + 10, wy + 10), 0x202020u);
 }
 
 // A window resized in place while the left button is held, as the grip

@@ -230,6 +230,34 @@ TEST_F(FrameDrawTest, FrameBorderOnlyWhenTheWindowKeepsItsPlace) {
   g_keepWindowPosition = -1;
 }
 
+// The explorer's frames copy the backdrop dimmed over the cleared frame,
+// made once: a new picture, its blur over the following frames, another
+// ground or alpha (a new skin) each show in that copy.
+TEST_F(FrameDrawTest, TheExplorersDimmedBackdropFollowsTheBackdrop) {
+  SetOption(OptionSwitch::GRID_AND_RULER, true);  // lines, which the blur spreads
+  const auto blended = [](color_t ground, int alpha) {
+    PCIMAGE backdrop = g_mainView->backdrop;
+    IMAGE made(backdrop->width(), backdrop->height());
+    std::fill_n(made.pixels(), static_cast<size_t>(made.width()) * made.height(), ground);
+    putimage_alphablend(&made, backdrop, 0, 0, alpha);
+    return std::vector<color_t>(made.pixels(), made.pixels() + static_cast<size_t>(made.width()) * made.height());
+  };
+  const auto copied = [](color_t ground, int alpha) {
+    PCIMAGE shown = ExplorerBackdropOver(ground, alpha);
+    if (!shown) return std::vector<color_t>{};
+    return std::vector<color_t>(shown->pixels(), shown->pixels() + static_cast<size_t>(shown->width()) * shown->height());
+  };
+  RefreshBoardBackdrop();
+  const std::vector<color_t> first = blended(0xFF000000, 160);
+  EXPECT_TRUE(copied(0xFF000000, 160) == first);
+  BlurBackdropStep(/*explorer=*/false);
+  ASSERT_FALSE(blended(0xFF000000, 160) == first);
+  EXPECT_TRUE(copied(0xFF000000, 160) == blended(0xFF000000, 160));
+  EXPECT_TRUE(copied(0xFFE5E6E7, 95) == blended(0xFFE5E6E7, 95));
+  RefreshBoardBackdrop();  // a new picture, painted unblurred again
+  EXPECT_TRUE(copied(0xFFE5E6E7, 95) == blended(0xFFE5E6E7, 95));
+}
+
 TEST_F(FrameDrawTest, BackdropBlursOverThirtyFramesUnderTheDepthEffect) {
   // No problems: the start-up picture, already blurred.
   const uint32_t problems = g_problemTable.root.count;
