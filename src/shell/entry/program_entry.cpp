@@ -9,6 +9,7 @@
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
 #include "collab/change_event_queue.h"
+#include "collab/collab_server.h"
 #include "collab/lan_discovery.h"
 #include "collab/peer_mesh.h"
 #include "platform/canvas_window.h"
@@ -175,6 +176,8 @@ void ShutDown() {
   // What the last saves queued reaches the peers before the goodbye.
   SendQueuedChangeEvents();
   BroadcastBye();
+  // After the goodbye no peer is served; the peers' connections close here.
+  StopCollabServer();
   StopHoverDwell();
   closegraph();
   StopClipboardWatcher();
