@@ -4,6 +4,7 @@
 
 #include "board/cards/shown_cards.h"
 #include "board/state/app_state.h"
+#include "platform/hook_tables.h"
 
 PanelRecord g_panelTable[kPanelRecordCount] = {};
 OpenPanelStack g_openPanels = {};
@@ -13,6 +14,7 @@ int32_t g_dragRegion = kDragNone;
 int32_t g_topBarHeight = 65;
 ResizeGripPosition g_resizeGrip = {};
 RegionSources g_regionSources;
+[[maybe_unused]] static const bool g_regionSourcesListed = ListHookTable("g_regionSources", g_regionSources);
 
 namespace {
 

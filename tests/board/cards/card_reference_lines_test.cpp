@@ -7,6 +7,7 @@
 #include "board/panels/right_bar.h"
 #include "board/state/view_state.h"
 #include "case_ops_fixture.h"
+#include "shot_path.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ class ReferenceLinesTest : public CaseOpsTest {
     return card;
   }
   void Shot(const char* name) {
-    const std::string path = std::string(TESSALY_BOARD_SHOT_DIR) + "/" + name;
+    const std::string path = ShotPath(name);
     EXPECT_EQ(savepng(&canvas_, path.c_str()), kImageOk);
   }
 };
