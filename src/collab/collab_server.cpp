@@ -28,7 +28,7 @@ std::atomic<bool> g_serverRunning{false};
 // Set while StopCollabServer ends the server: nothing new is accepted or
 // greeted (g_serverLock for writes).
 std::atomic<bool> g_serverStopping{false};
-int g_listenFd = -1;                                         // (g_serverLock)
+int g_listenFd = -1;                             // (g_serverLock)
 std::thread& g_acceptThread = *new std::thread;  // started under g_serverLock, joined by the stop
 CriticalSection& g_serverLock = *new CriticalSection;
 std::condition_variable_any& g_slotFreed = *new std::condition_variable_any;  // with g_serverLock
