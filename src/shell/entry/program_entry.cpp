@@ -22,6 +22,7 @@
 #include "platform/threads.h"
 #include "platform/window.h"
 #include "res/skin_images.h"
+#include "shell/bars/ticker.h"
 #include "shell/commands/commands.h"
 #include "shell/commands/menu_context.h"
 #include "shell/commands/workspace_file_dialog.h"
@@ -173,12 +174,14 @@ int RunMainLoop() {
 
 void ShutDown() {
   WaitUntilAutosaveRests();
+  StopAutosaveSyncThread();
   // What the last saves queued reaches the peers before the goodbye.
   SendQueuedChangeEvents();
   BroadcastBye();
   // After the goodbye no peer is served; the peers' connections close here.
   StopCollabServer();
   StopHoverDwell();
+  StopTickerThread();
   closegraph();
   StopClipboardWatcher();
   SetFrameImage(nullptr);
@@ -195,7 +198,10 @@ int TessalyMain(int argc, char** argv) {
   PrepareProgram(argc, argv);
   // Closing the start window ends the process inside; a run that comes
   // back without a workspace has nothing to show.
-  if (RunStartWindow() != 0) return 0;
+  if (RunStartWindow() != 0) {
+    StopTickerThread();
+    return 0;
+  }
   FreeStartImages();
   OpenMainWindow();
   RunMainLoop();

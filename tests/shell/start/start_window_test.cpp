@@ -8,6 +8,7 @@
 #include "platform/draw.h"
 #include "platform/gbk.h"
 #include "platform/workspace_lock.h"
+#include "shell/bars/ticker.h"
 #include "shell_fixture.h"
 #include "shot_path.h"
 
@@ -21,6 +22,7 @@ class StartWindowTest : public ShellTest {
     SetStartWindowExit([this] { ++exits_; });
   }
   void TearDown() override {
+    StopTickerThread();  // the start window started it
     SetStartWindowExit(nullptr);
     g_startPage.reset();
     ShellTest::TearDown();
