@@ -42,7 +42,8 @@ endfunction()
 # registered with CTest under the label <folder>. GROUPED: the tests sit in
 # concern subfolders (except desktop/, whose programs are built on their own)
 # and include the folder's fixtures by bare name. Their main (tests/test_main.cpp)
-# keeps them on the loopback network and without a window.
+# keeps them on the loopback network and without a window; their pictures go
+# to the build folder (tests/shot_path.h).
 function(tessaly_tests folder)
   cmake_parse_arguments(ARG "GROUPED" "" "LIBS" ${ARGN})
   if(ARG_GROUPED)
@@ -58,6 +59,8 @@ function(tessaly_tests folder)
   target_include_directories(test_${folder} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests
                              ${CMAKE_SOURCE_DIR}/tests/${folder})
   target_link_libraries(test_${folder} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  # Pictures of what a test drew land beside the program (tests/shot_path.h).
+  target_compile_definitions(test_${folder} PRIVATE TESSALY_SHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
   gtest_discover_tests(test_${folder}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -10,6 +10,7 @@
 #include "board/panels/timeline_panel.h"
 #include "board/state/view_state.h"
 #include "platform/gbk.h"
+#include "platform/hook_tables.h"
 #include "platform/resources.h"
 #include "platform/text.h"
 #include "storage/case_grid.h"
@@ -33,6 +34,7 @@ const AssessmentTraits kProblemAssessmentTraits = {
 CAssessmentWindow* g_caseAssessment = nullptr;
 CAssessmentWindow* g_problemAssessment = nullptr;
 AssessmentHooks g_assessmentHooks;
+[[maybe_unused]] static const bool g_assessmentHooksListed = ListHookTable("g_assessmentHooks", g_assessmentHooks);
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "analysis/assessment_window.h"
 #include "analysis/explorer.h"
 #include "board/state/view_state.h"
+#include "platform/hook_tables.h"
 #include "storage/case_grid.h"
 #include "storage/object_key.h"
 #include "storage/problem_store.h"
@@ -17,6 +18,7 @@
 CRelationExplorer* g_relationExplorer = nullptr;
 int32_t g_explorerState = -1;
 ExplorerHooks g_explorerHooks;
+[[maybe_unused]] static const bool g_explorerHooksListed = ListHookTable("g_explorerHooks", g_explorerHooks);
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/hook_tables.h"
 #include "storage/case_grid.h"
 
 ChangeQueue g_outgoingChanges;
@@ -11,6 +12,11 @@ ChangeQueue g_incomingChanges;
 namespace {
 
 std::atomic<ChangeEventSender> g_changeEventSender{nullptr};
+// The sender is a hook of its own, listed as a table of one field.
+[[maybe_unused]] const bool g_changeEventSenderListed =
+    ListHookTableWalk("SetChangeEventSender", nullptr, [](const void*, const HookFieldVisit& visit) {
+      visit("sender", g_changeEventSender.load() != nullptr);
+    });
 
 // The case the event names, record then body, as it is now. A case without
 // a loaded body sends an empty one. False when the location holds no case or

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <map>
+#include <thread>
 
 #include "collab/collab_settings.h"
 #include "collab/peer_table.h"
@@ -24,6 +25,11 @@ constexpr int kListenBacklog = 128;
 // The server's state is never destroyed: connection threads may still be
 // ending while the process exits.
 std::atomic<bool> g_serverRunning{false};
+// Set while StopCollabServer ends the server: nothing new is accepted or
+// greeted (g_serverLock for writes).
+std::atomic<bool> g_serverStopping{false};
+int g_listenFd = -1;                             // (g_serverLock)
+std::thread& g_acceptThread = *new std::thread;  // started under g_serverLock, joined by the stop
 CriticalSection& g_serverLock = *new CriticalSection;
 std::condition_variable_any& g_slotFreed = *new std::condition_variable_any;  // with g_serverLock
 int g_activeConnections = 0;              // every served connection (g_serverLock)
@@ -83,8 +89,12 @@ bool TakePeerSlot(uint64_t order) {
   if (it == g_ungreeted.end()) return false;
   const int fd = it->second.fd;
   UnlistWithLockHeld(order);
-  while (g_greetedConnections >= g_peerCapacity)
+  // Unlisted now, so a stop cannot reach its socket: it gives up itself.
+  while (g_greetedConnections >= g_peerCapacity) {
+    if (g_serverStopping) return false;
     g_slotFreed.wait_for(lock, std::chrono::milliseconds(3000));
+  }
+  if (g_serverStopping) return false;
   ++g_greetedConnections;
   g_greeted[order] = fd;
   return true;
@@ -101,10 +111,12 @@ void ServeSlot(int fd, uint32_t peer, uint64_t order) {
     } else {
       UnlistWithLockHeld(order);
     }
+    // Closed before the count drops, so once a stop has seen no connection
+    // left, no thread of this server touches a socket again.
+    ShutdownSocket(fd);
     if (g_activeConnections > 0) --g_activeConnections;
     g_slotFreed.notify_all();
   }
-  ShutdownSocket(fd);
 }
 
 // Every connection is accepted at once. Those that have not greeted share a
@@ -114,10 +126,17 @@ void CollabServerThread(int listenFd) {
   for (;;) {
     uint32_t peer = 0;
     int fd = TcpAccept(listenFd, &peer, nullptr);
-    if (fd < 0) continue;
+    if (fd < 0) {
+      if (g_serverStopping) return;
+      continue;
+    }
     uint64_t order = 0;
     {
       CriticalSectionGuard guard(g_serverLock);
+      if (g_serverStopping) {
+        ShutdownSocket(fd);
+        return;
+      }
       // One address may keep only a few connections that have not greeted;
       // more are closed at once.
       auto held = g_ungreetedByPeer.find(peer);
@@ -150,8 +169,30 @@ CollabServerResult StartCollabServer() {
   }
   g_serverRunning = true;
   g_activeConnections = 0;
-  StartDetachedThread([fd] { CollabServerThread(fd); });
+  g_listenFd = fd;
+  g_acceptThread = std::thread([fd] { CollabServerThread(fd); });
   return kServerStarted;
+}
+
+void StopCollabServer() {
+  std::unique_lock<CriticalSection> lock(g_serverLock);
+  if (!g_serverRunning || g_serverStopping) return;
+  g_serverStopping = true;
+  // A listening socket shut down wakes its accept with an error.
+  ::shutdown(g_listenFd, SHUT_RDWR);
+  lock.unlock();
+  g_acceptThread.join();
+  lock.lock();
+  CloseSocket(g_listenFd);
+  g_listenFd = -1;
+  // No connection is added from here on; each one listed sees its end and
+  // closes itself, and one waiting for a peer's slot gives up.
+  for (const auto& [order, waiting] : g_ungreeted) ::shutdown(waiting.fd, SHUT_RDWR);
+  for (const auto& [order, fd] : g_greeted) ::shutdown(fd, SHUT_RDWR);
+  g_slotFreed.notify_all();
+  while (g_activeConnections > 0) g_slotFreed.wait(lock);
+  g_serverRunning = false;
+  g_serverStopping = false;
 }
 
 bool CollabServerRunning() { return g_serverRunning; }

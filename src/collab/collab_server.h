@@ -23,9 +23,14 @@ inline constexpr int kUngreetedPerAddress = 3;
 inline constexpr int kUngreetedPool = 32;
 
 // Listens first, then starts the accept thread; the server then runs until
-// the process ends. A failed listen leaves it stopped (a later call tries
-// again).
+// StopCollabServer or the process ends. A failed listen leaves it stopped (a
+// later call tries again).
 CollabServerResult StartCollabServer();
+// Closes the listening socket and every connection, and returns once the
+// accept thread is joined and every connection's thread has let go of its
+// socket; a later StartCollabServer listens again. Does nothing when the
+// server is not running.
+void StopCollabServer();
 bool CollabServerRunning();
 
 // 1 once this instance hosts, 0 after a join, -1 before either.

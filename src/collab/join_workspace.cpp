@@ -24,6 +24,7 @@
 #include "collab/socket_transfer.h"
 #include "platform/files.h"
 #include "platform/gbk.h"
+#include "platform/hook_tables.h"
 #include "platform/net.h"
 #include "platform/threads.h"
 #include "storage/frame_board.h"
@@ -34,6 +35,7 @@
 #include "storage/workspace_header.h"
 
 CollabCalls g_collabCalls;
+[[maybe_unused]] static const bool g_collabCallsListed = ListHookTable("g_collabCalls", g_collabCalls);
 std::string g_joinWorkspaceFolder = "workspace";
 
 namespace {

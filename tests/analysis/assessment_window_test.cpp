@@ -11,6 +11,7 @@
 #include "board/state/input_state.h"
 #include "platform/codec.h"
 #include "platform/draw.h"
+#include "shot_path.h"
 #include "storage/frame_board.h"
 #include "storage/problem_store.h"
 #include "window_fixture.h"
@@ -267,8 +268,7 @@ TEST_F(AssessmentWindow, TitleStandsOutFromTheHeaderInBothSkins) {
     for (int y = ty; y < ty + 18; ++y)
       for (int x = tx; x < tx + 60; ++x) best = std::max(best, Contrast(getpixel(x, y, frame.get()), header));
     EXPECT_GE(best, 4.5);
-    if (skin == 3) savepng(frame.get(), "assessment_title_white.png");
-    else savepng(frame.get(), "assessment_title_stars.png");
+    savepng(frame.get(), ShotPath(skin == 3 ? "assessment_title_white.png" : "assessment_title_stars.png").c_str());
     w.Close();
   }
 }

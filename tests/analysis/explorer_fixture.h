@@ -11,6 +11,7 @@
 #include "board/state/input_state.h"
 #include "platform/codec.h"
 #include "platform/draw.h"
+#include "shot_path.h"
 #include "storage/object_key.h"
 #include "storage/problem_store.h"
 #include "storage/product_config.h"
@@ -71,9 +72,7 @@ class ExplorerTest : public WindowTest {
     g_input.leftReleased = 0;
   }
   void Shot(const std::string& name, PCIMAGE image = nullptr) {
-#ifdef TESSALY_ANALYSIS_SHOT_DIR
-    savepng(image ? image : frame_.get(), (std::string(TESSALY_ANALYSIS_SHOT_DIR) + "/" + name + ".png").c_str());
-#endif
+    savepng(image ? image : frame_.get(), ShotPath(name + ".png").c_str());
   }
   void ClearFrame(color_t colour = 0xff0d1b22) {
     setbkcolor(colour, frame_.get());

@@ -2,6 +2,7 @@
 // the window frame's input, and screenshots of both windows.
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "analysis/assessment_charts.h"
 #include "analysis/related_set.h"
@@ -10,6 +11,7 @@
 #include "platform/codec.h"
 #include "platform/image.h"
 #include "platform/blit.h"
+#include "shot_path.h"
 #include "storage/problem_store.h"
 #include "storage/sentry_store.h"
 #include "window_fixture.h"
@@ -289,16 +291,18 @@ TEST_F(Report, HoverOverABubbleAndAName) {
 
 // ---- Screenshots ------------------------------------------------------------
 
-void Shot(const std::string& name, CAssessmentWindow& w) {
+// Draws the window on a plain frame, writes the picture and returns its pixels.
+std::vector<color_t> Shot(const std::string& name, CAssessmentWindow& w) {
   IMAGE frame(1280, 800);
   frame.Reset(1280, 800, AssessmentWhiteSkin() ? 0xfff3f4f5 : 0xff0b151b);
   settarget(&frame);
   w.Draw();
   settarget(nullptr);
-  EXPECT_EQ(savepng(&frame, (std::string(TESSALY_ANALYSIS_SHOT_DIR) + "/" + name + ".png").c_str()), kImageOk);
+  EXPECT_EQ(savepng(&frame, ShotPath(name + ".png").c_str()), kImageOk);
+  return std::vector<color_t>(frame.pixels(), frame.pixels() + 1280 * 800);
 }
 
-TEST_F(Report, Screenshots) {
+TEST_F(Report, EveryTabAndTheMinimisedWindowLookTheirOwn) {
   // A small memory: a root with persons, objects, tasks, values and links.
   const char* titles[] = {"项目评审", "张三", "服务器", "预算", "李四", "部署任务", "需求文档", "测试"};
   const int16_t types[] = {NODE_EVENT, NODE_PERSON, NODE_OBJECT, NODE_NONE, NODE_PERSON, NODE_TASK, NODE_OBJECT, NODE_TASK};
@@ -345,14 +349,19 @@ TEST_F(Report, Screenshots) {
       w->ClampPosition(100, 150);
       w->LoadImages();
       const std::string kind = w == g_caseAssessment ? "case" : "problem";
+      // Each tab shows a page of its own, and the minimised window none of them.
+      std::vector<std::vector<color_t>> pictures;
       for (int tab = 0; tab < kAssessmentTabs; ++tab) {
         w->OnMouse(w->x + w->tabX[tab] + 5, w->y + 25, true);
         w->OnMouse(w->x + w->tabX[tab] + 5, w->y + 25, false);
-        Shot("assess_" + kind + "_" + skinName + "_" + std::to_string(tab + 1), *w);
+        pictures.push_back(Shot("assess_" + kind + "_" + skinName + "_" + std::to_string(tab + 1), *w));
       }
       w->OnMouse(w->minimiseButton.x + 5, w->minimiseButton.y + 5, true);
-      Shot("assess_" + kind + "_" + skinName + "_minimised", *w);
+      pictures.push_back(Shot("assess_" + kind + "_" + skinName + "_minimised", *w));
       w->OnMouse(w->minimiseButton.x + 5, w->minimiseButton.y + 5, true);
+      for (size_t a = 0; a < pictures.size(); ++a)
+        for (size_t b = a + 1; b < pictures.size(); ++b)
+          EXPECT_NE(pictures[a], pictures[b]) << kind << " " << skinName << ": pictures " << a + 1 << " and " << b + 1;
     }
   }
   g_rightBar = nullptr;

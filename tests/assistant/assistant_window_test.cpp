@@ -20,6 +20,7 @@
 #include "platform/key_code.h"
 #include "platform/pending_char.h"
 #include "res/skin_images.h"
+#include "shot_path.h"
 #include "storage/workspace_header.h"
 #include "stream_server.h"
 
@@ -90,7 +91,7 @@ class AssistantWindow : public analysistest::GridCases {
   void Shot(const char* name) {
     IMAGE frame(1280, 800);
     DrawAll(frame);
-    EXPECT_EQ(savepng(&frame, (std::string(TESSALY_ASSISTANT_SHOT_DIR) + "/" + name + ".png").c_str()), kImageOk);
+    EXPECT_EQ(savepng(&frame, ShotPath(std::string(name) + ".png").c_str()), kImageOk);
   }
   std::unique_ptr<CAssistantWindow> window;
   std::unique_ptr<CReportPanel> report;

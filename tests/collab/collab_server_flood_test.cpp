@@ -17,6 +17,8 @@
 
 namespace {
 
+using CollabServerFlood = ServingInstanceTest;
+
 const std::string kServer = "127.26.13.1";
 const std::string kHonest = "127.26.13.2";
 
@@ -61,7 +63,7 @@ void FloodFromTwentyAddresses(std::vector<int>* fds) {
 // server has slots, and the time-out that would close them is a minute
 // away: an honest peer is still found and joins at once, even when the
 // crowd comes back while it is greeting.
-TEST(CollabServerFlood, AnHonestPeerJoinsWhileTwentyAddressesNeverGreet) {
+TEST_F(CollabServerFlood, AnHonestPeerJoinsWhileTwentyAddressesNeverGreet) {
   BecomeInstance(13);
   setenv("TESSALY_COLLAB_STALL_MS", "60000", 1);
   ReloadCollabSettings();

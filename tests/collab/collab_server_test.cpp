@@ -23,6 +23,8 @@
 
 namespace {
 
+using CollabServer = ServingInstanceTest;
+
 const std::string kServer = "127.26.10.1";
 const std::string kPeer = "127.26.10.2";
 
@@ -58,7 +60,7 @@ bool Answers(int fd) {
   return SendBytes(fd, ask) && RecvAll(fd, reply, sizeof reply) == 0 && reply[1] == 11u;
 }
 
-TEST(CollabServer, HostilePeersAreDroppedAndNothingOfTheirsIsApplied) {
+TEST_F(CollabServer, HostilePeersAreDroppedAndNothingOfTheirsIsApplied) {
   BecomeInstance(10);
   ResetPeerTable();
   ASSERT_EQ(StartCollabServer(), kServerStarted);
@@ -202,7 +204,7 @@ bool JoinOpens(int fd, const std::string& source) {
 // Connections that never greet cannot hold the server's few slots: one
 // address keeps only a few of them, a probe is answered and closed, and a
 // connection that has not greeted within the stall time-out is closed.
-TEST(CollabServer, ConnectionsThatNeverGreetGiveTheirSlotsBack) {
+TEST_F(CollabServer, ConnectionsThatNeverGreetGiveTheirSlotsBack) {
   const std::string server = "127.26.12.1", idle = "127.26.12.2", other = "127.26.12.3";
   BecomeInstance(12);
   // First a time-out far beyond the test: every close below is the server's answer.
@@ -258,7 +260,7 @@ TEST(CollabServer, ConnectionsThatNeverGreetGiveTheirSlotsBack) {
 
 // A joined copy is loaded after its server listens: until the load says the
 // copy is whole, probes get no name and data requests end the connection.
-TEST(CollabServer, AJoinedCopyIsServedOnlyOnceLoaded) {
+TEST_F(CollabServer, AJoinedCopyIsServedOnlyOnceLoaded) {
   const std::string server = "127.26.11.1", peer = "127.26.11.2";
   BecomeInstance(11);
   ResetPeerTable();
@@ -289,7 +291,7 @@ TEST(CollabServer, AJoinedCopyIsServedOnlyOnceLoaded) {
 // A joiner copies the header while this instance moves its peer list: the
 // server's copy (a thread of its own) and the panel's stored place never
 // meet half-written.
-TEST(CollabServer, TheHeaderIsServedWhileThePanelsMove) {
+TEST_F(CollabServer, TheHeaderIsServedWhileThePanelsMove) {
   const std::string server = "127.26.41.1", peer = "127.26.41.2";
   BecomeInstance(41);
   ResetPeerTable();
@@ -317,6 +319,37 @@ TEST(CollabServer, TheHeaderIsServedWhileThePanelsMove) {
   for (int i = 0; !done; ++i) panel.MoveTo(200 + i % 100, 300);
   joiner.join();
   EXPECT_EQ(served.load(), 100);
+}
+
+// A stop ends every connection, greeted or not, and frees the address: the
+// next start listens there again and serves.
+TEST_F(CollabServer, AStoppedServerClosesItsConnectionsAndStartsAgain) {
+  const std::string server = "127.26.14.1", peer = "127.26.14.2";
+  BecomeInstance(14);
+  ResetPeerTable();
+  setenv("TESSALY_COLLAB_STALL_MS", "60000", 1);  // nothing closes on its own meanwhile
+  ReloadCollabSettings();
+  ASSERT_EQ(StartCollabServer(), kServerStarted);
+  int silent = RawConnect(peer, server);
+  int greeted = RawConnect(peer, server);
+  ASSERT_TRUE(SendBytes(greeted, Greeting(MSG_PEER_HELLO, peer, "7316")));
+  ASSERT_TRUE(Answers(greeted));
+  EXPECT_EQ(ActiveCollabConnections(), 2);
+
+  StopCollabServer();
+  EXPECT_FALSE(CollabServerRunning());
+  EXPECT_EQ(ActiveCollabConnections(), 0);
+  EXPECT_TRUE(PeerClosed(silent));
+  EXPECT_TRUE(PeerClosed(greeted));
+  ::close(silent);
+  ::close(greeted);
+  EXPECT_LT(RawConnect(peer, server), 0) << "nothing listens after the stop";
+  StopCollabServer();  // a second stop does nothing
+
+  ASSERT_EQ(StartCollabServer(), kServerStarted);
+  int again = RawConnect(peer, server);
+  EXPECT_TRUE(Answers(again));
+  ::close(again);
 }
 
 }  // namespace

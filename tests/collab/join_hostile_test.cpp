@@ -145,7 +145,7 @@ class FakeHost {
 };
 
 // Each test has a /24 of its own: ctest runs them side by side.
-class JoinHostile : public ::testing::Test {
+class JoinHostile : public ServingInstanceTest {
  protected:
   explicit JoinHostile(int net = 50) : net_(net) {}
   void SetUp() override {
@@ -154,6 +154,11 @@ class JoinHostile : public ::testing::Test {
     ReloadCollabSettings();
     g_joinWorkspaceFolder = folder_.path() + "/workspace";
     fs::create_directories(g_joinWorkspaceFolder);
+  }
+  void TearDown() override {
+    ServingInstanceTest::TearDown();
+    g_joinWorkspaceFolder.clear();
+    ClearDiscoveredWorkspaces();
   }
   int32_t JoinAs(const char* name, Script script) {
     ClearDiscoveredWorkspaces();

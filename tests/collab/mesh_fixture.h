@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "collab/collab_server.h"
 #include "collab/collab_settings.h"
 #include "collab/peer_table.h"
 #include "collab/socket_transfer.h"
@@ -40,6 +41,19 @@ inline void BecomeInstance(int net, const char* name = "host") {
   GbkCopyToField(g_ownIdentity.userName, sizeof g_ownIdentity.userName, name);
   ClearPeerTable();
 }
+
+// A test whose instance serves: afterwards the server is stopped and what a
+// join leaves behind (a copy not yet servable, the mode, its peers) is
+// undone, so the next test in the process starts its own.
+class ServingInstanceTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    StopCollabServer();
+    SetWorkspaceServable(true);
+    g_collabMode = -1;
+    ClearPeerTable();
+  }
+};
 
 inline uint32_t Ip(const std::string& text) {
   uint32_t ip = 0;

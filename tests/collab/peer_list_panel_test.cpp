@@ -9,6 +9,7 @@
 #include "platform/codec.h"
 #include "platform/draw.h"
 #include "res/skin_images.h"
+#include "shot_path.h"
 #include "storage/workspace_header.h"
 #include "temp_folder.h"
 
@@ -118,7 +119,7 @@ TEST_F(PeerListPanelTest, FollowsTheTableOnHoverUnlessTheTableIsBusy) {
   panel.Layout();
   panel.OnHover(panel.x + 50, panel.y + 95, false);
   panel.Draw(frame, true);
-  savepng(frame, "peer_list_panel.png");
+  savepng(frame, ShotPath("peer_list_panel.png").c_str());
   EXPECT_EQ(getpixel(panel.x + 30, panel.y + 43, frame), PeerListLook{}.text);
   delimage(frame);
 }

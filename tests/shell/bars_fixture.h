@@ -58,4 +58,27 @@ class BarsTest : public MainViewTest, public FrameSteps {
     Compose();
     SaveFrame(name);
   }
+
+  // Every pixel of the frame last composed, to compare a later frame with.
+  static std::vector<color_t> FramePixels() {
+    std::vector<color_t> pixels;
+    for (int y = 0; y < getheight(g_frameImage); ++y)
+      for (int x = 0; x < getwidth(g_frameImage); ++x) pixels.push_back(Pixel(x, y));
+    return pixels;
+  }
+  // The pixels of the frame last composed that differ from `before`, inside
+  // the rectangle [left, right) x [top, bottom) and outside it.
+  struct Changed {
+    int inside = 0, outside = 0;
+  };
+  static Changed ChangedSince(const std::vector<color_t>& before, int left, int top, int right, int bottom) {
+    Changed changed;
+    const int width = getwidth(g_frameImage);
+    for (int y = 0; y < getheight(g_frameImage); ++y)
+      for (int x = 0; x < width; ++x) {
+        if (Pixel(x, y) == before[static_cast<size_t>(y) * width + x]) continue;
+        (x >= left && x < right && y >= top && y < bottom ? changed.inside : changed.outside)++;
+      }
+    return changed;
+  }
 };

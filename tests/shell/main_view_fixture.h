@@ -29,6 +29,7 @@
 #include "shell/view/backdrop.h"
 #include "shell/view/main_view.h"
 #include "shell/view/skin.h"
+#include "shot_path.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
 #include "storage/frame_board.h"
@@ -137,7 +138,7 @@ class MainViewTest : public ::testing::Test {
     return DrawMainFrame();
   }
 
-  void SaveFrame(const char* name) { EXPECT_EQ(savepng(g_frameImage, name), 0); }
+  void SaveFrame(const char* name) { EXPECT_EQ(savepng(g_frameImage, ShotPath(name).c_str()), 0); }
 
   std::string dir_;
 };

@@ -34,6 +34,7 @@
 #include "shell/start/start_page.h"
 #include "shell/start/start_window.h"
 #include "shell/view/main_view.h"
+#include "shot_path.h"
 #include "storage/case_grid.h"
 #include "storage/frame_board.h"
 #include "storage/problem_store.h"
@@ -163,8 +164,7 @@ class ProgramTest : public ::testing::Test {
 
   // A picture of the frame for people to look at, beside the test program.
   void SaveFrame(const char* name) {
-    std::string path = buildDir_ + "/" + name;
-    EXPECT_EQ(savepng(g_frameImage, path.c_str()), 0);
+    EXPECT_EQ(savepng(g_frameImage, ShotPath(name).c_str()), 0);
   }
 
   static int& Exits() {

@@ -14,6 +14,7 @@
 #include "platform/draw.h"
 #include "platform/files.h"
 #include "platform/gbk.h"
+#include "platform/hook_tables.h"
 #include "platform/input.h"
 #include "platform/opener.h"
 #include "platform/text.h"
@@ -21,6 +22,7 @@
 #include "storage/workspace_header.h"
 
 BodyHooks g_bodyHooks;
+[[maybe_unused]] static const bool g_bodyHooksListed = ListHookTable("g_bodyHooks", g_bodyHooks);
 
 namespace {
 

@@ -14,10 +14,12 @@
 #include "board/state/view_state.h"
 #include "platform/blit.h"
 #include "platform/draw.h"
+#include "platform/hook_tables.h"
 #include "platform/text.h"
 #include "storage/capacities.h"
 
 CardLineSources g_cardLineSources;
+[[maybe_unused]] static const bool g_cardLineSourcesListed = ListHookTable("g_cardLineSources", g_cardLineSources);
 
 namespace {
 

@@ -7,10 +7,12 @@
 #include "board/panels/search_panel.h"
 #include "board/state/input_state.h"
 #include "board/state/view_state.h"
+#include "platform/hook_tables.h"
 #include "storage/case_grid.h"
 
 CasePreview g_casePreview;
 CasePreviewHooks g_casePreviewHooks;
+[[maybe_unused]] static const bool g_casePreviewHooksListed = ListHookTable("g_casePreviewHooks", g_casePreviewHooks);
 
 namespace {
 

@@ -4,8 +4,10 @@
 #include "board/cards/marker_boxes.h"
 #include "board/cases/link_drag.h"
 #include "board/panels/problem_picker.h"
+#include "platform/hook_tables.h"
 
 CaseViewHooks g_caseViewHooks;
+[[maybe_unused]] static const bool g_caseViewHooksListed = ListHookTable("g_caseViewHooks", g_caseViewHooks);
 
 // The body layout, the marker boxes and the link drag live on this floor:
 // the card calls them directly.

@@ -6,9 +6,11 @@
 #include "board/state/view_state.h"
 #include "collab/change_event_builders.h"
 #include "collab/change_event_queue.h"
+#include "platform/hook_tables.h"
 
 ZoomAnimation g_zoomAnimation;
 ZoomHooks g_zoomHooks;
+[[maybe_unused]] static const bool g_zoomHooksListed = ListHookTable("g_zoomHooks", g_zoomHooks);
 
 namespace {
 

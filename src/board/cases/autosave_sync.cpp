@@ -12,6 +12,7 @@
 #include "collab/change_event_queue.h"
 #include "platform/clock.h"
 #include "platform/gbk.h"
+#include "platform/stoppable_thread.h"
 #include "platform/threads.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
@@ -100,15 +101,16 @@ void WaitUntilAutosaveRests() {
   while (g_passesRunning.load() > 0) std::this_thread::yield();
 }
 
+namespace {
+
+StoppableThread& g_syncThread = *new StoppableThread;
+
+}  // namespace
+
 void AutosaveSyncThread() {
-  for (;;) {
-    Sleep(1000);
-    AutosaveSecond();
-  }
+  while (g_syncThread.SleepWhileRunning(1000)) AutosaveSecond();
 }
 
-void StartAutosaveSyncThread() {
-  static std::atomic<bool> started{false};
-  if (started.exchange(true)) return;
-  StartDetachedThread(AutosaveSyncThread);
-}
+void StartAutosaveSyncThread() { g_syncThread.Start(AutosaveSyncThread); }
+
+void StopAutosaveSyncThread() { g_syncThread.Stop(); }

@@ -38,8 +38,11 @@ void AutosaveSecond();
 // and none begins after (the tables the pass reads may then go).
 void WaitUntilAutosaveRests();
 
-// The thread body: never returns.
+// The thread body: returns only once StopAutosaveSyncThread asks it to.
 void AutosaveSyncThread();
 
 // Starts AutosaveSyncThread unless it runs already.
 void StartAutosaveSyncThread();
+// Ends the thread and returns once it is joined (a pass under way is
+// finished first); a later start runs it again.
+void StopAutosaveSyncThread();

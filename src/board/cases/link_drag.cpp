@@ -20,6 +20,7 @@
 #include "collab/change_event_builders.h"
 #include "collab/change_event_queue.h"
 #include "platform/gbk.h"
+#include "platform/hook_tables.h"
 #include "platform/threads.h"
 #include "storage/capacities.h"
 #include "storage/case_grid.h"
@@ -41,6 +42,7 @@ int32_t g_linkDragKind = kDragFromNothing;
 int32_t g_problemPickerOpen = -1;
 LinkLabel g_linkLabel;
 LinkDropTargets g_linkDropTargets;
+[[maybe_unused]] static const bool g_linkDropTargetsListed = ListHookTable("g_linkDropTargets", g_linkDropTargets);
 
 namespace {
 

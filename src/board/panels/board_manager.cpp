@@ -8,6 +8,7 @@
 #include "board/panels/panel_stack.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
+#include "platform/hook_tables.h"
 #include "platform/text.h"
 #include "storage/case_grid.h"
 #include "storage/frame_board.h"
@@ -16,6 +17,7 @@
 
 CBoardManager* g_boardManager = nullptr;
 BoardManagerHooks g_boardManagerHooks;
+[[maybe_unused]] static const bool g_boardManagerHooksListed = ListHookTable("g_boardManagerHooks", g_boardManagerHooks);
 
 // ---- list scroll ----------------------------------------------------------
 

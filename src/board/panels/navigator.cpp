@@ -15,11 +15,13 @@
 #include "board/state/view_state.h"
 #include "platform/blit.h"
 #include "platform/draw.h"
+#include "platform/hook_tables.h"
 #include "platform/window.h"
 #include "storage/product_config.h"
 
 CNavigator* g_navigator = nullptr;
 NavigatorHooks g_navigatorHooks;
+[[maybe_unused]] static const bool g_navigatorHooksListed = ListHookTable("g_navigatorHooks", g_navigatorHooks);
 
 namespace {
 

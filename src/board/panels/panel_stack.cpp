@@ -5,12 +5,14 @@
 #include "board/cards/shown_cards.h"
 #include "board/state/app_state.h"
 #include "board/state/input_state.h"
+#include "platform/hook_tables.h"
 
 PanelRecord g_panelTable[kPanelRecordCount] = {};
 OpenPanelStack g_openPanels = {};
 int32_t g_topBarHeight = 65;
 ResizeGripPosition g_resizeGrip = {};
 RegionSources g_regionSources;
+[[maybe_unused]] static const bool g_regionSourcesListed = ListHookTable("g_regionSources", g_regionSources);
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "board/panels/right_bar_links.h"
 #include "board/state/board_load_progress.h"
 #include "board/state/view_state.h"
+#include "platform/hook_tables.h"
 #include "platform/text.h"
 #include "storage/product_config.h"
 #include "storage/random.h"
@@ -19,6 +20,7 @@
 CRightBar* g_rightBar = nullptr;
 uint8_t g_explorerSentryMarksStale = 0;
 RightBarHooks g_rightBarHooks;
+[[maybe_unused]] static const bool g_rightBarHooksListed = ListHookTable("g_rightBarHooks", g_rightBarHooks);
 
 namespace {
 

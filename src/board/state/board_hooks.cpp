@@ -2,8 +2,10 @@
 
 #include "board/panels/panel_stack.h"
 #include "board/state/input_state.h"
+#include "platform/hook_tables.h"
 
 BoardHooks g_boardHooks;
+[[maybe_unused]] static const bool g_boardHooksListed = ListHookTable("g_boardHooks", g_boardHooks);
 
 void ShowCaseActionBar(int32_t region) {
   if (g_boardHooks.showCaseActionBar) g_boardHooks.showCaseActionBar(region);

@@ -1,14 +1,20 @@
 #include "shell/bars/ticker.h"
 
 #include "platform/clock.h"
+#include "platform/stoppable_thread.h"
 
 std::atomic<int32_t> g_idleTicks{0};
 int32_t g_frameModeCountdown = 0;
 CriticalSection g_frameModeLock;
 
+namespace {
+
+StoppableThread& g_tickerThread = *new StoppableThread;
+
+}  // namespace
+
 void TickerThread() {
-  for (;;) {
-    Sleep(500);
+  while (g_tickerThread.SleepWhileRunning(500)) {
     g_idleTicks.fetch_add(1, std::memory_order_relaxed);
     g_caretBlink.Flip();
     CriticalSectionGuard guard(g_frameModeLock);
@@ -16,8 +22,6 @@ void TickerThread() {
   }
 }
 
-void StartTickerThread() {
-  static std::atomic<bool> started{false};
-  if (started.exchange(true)) return;
-  StartDetachedThread(TickerThread);
-}
+void StartTickerThread() { g_tickerThread.Start(TickerThread); }
+
+void StopTickerThread() { g_tickerThread.Stop(); }

@@ -1,6 +1,6 @@
 // The half-second beat of the interface: caret blink, idle count and the
-// countdown of the key-activity frame rate. Started once by the start
-// window; runs until the process ends.
+// countdown of the key-activity frame rate. Started by the start window;
+// runs until the program's end stops it.
 #pragma once
 
 #include <atomic>
@@ -15,8 +15,10 @@ extern std::atomic<int32_t> g_idleTicks;
 extern int32_t g_frameModeCountdown;
 extern CriticalSection g_frameModeLock;
 
-// The thread body: never returns.
+// The thread body: returns only once StopTickerThread asks it to.
 void TickerThread();
 
 // Starts TickerThread unless it runs already.
 void StartTickerThread();
+// Ends the thread and returns once it is joined; a later start runs it again.
+void StopTickerThread();

@@ -9,6 +9,7 @@
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
 #include "collab/change_event_queue.h"
+#include "collab/collab_server.h"
 #include "collab/lan_discovery.h"
 #include "collab/peer_mesh.h"
 #include "platform/canvas_window.h"
@@ -21,6 +22,7 @@
 #include "platform/threads.h"
 #include "platform/window.h"
 #include "res/skin_images.h"
+#include "shell/bars/ticker.h"
 #include "shell/commands/commands.h"
 #include "shell/commands/menu_context.h"
 #include "shell/commands/workspace_file_dialog.h"
@@ -172,10 +174,14 @@ int RunMainLoop() {
 
 void ShutDown() {
   WaitUntilAutosaveRests();
+  StopAutosaveSyncThread();
   // What the last saves queued reaches the peers before the goodbye.
   SendQueuedChangeEvents();
   BroadcastBye();
+  // After the goodbye no peer is served; the peers' connections close here.
+  StopCollabServer();
   StopHoverDwell();
+  StopTickerThread();
   closegraph();
   StopClipboardWatcher();
   SetFrameImage(nullptr);
@@ -192,7 +198,10 @@ int TessalyMain(int argc, char** argv) {
   PrepareProgram(argc, argv);
   // Closing the start window ends the process inside; a run that comes
   // back without a workspace has nothing to show.
-  if (RunStartWindow() != 0) return 0;
+  if (RunStartWindow() != 0) {
+    StopTickerThread();
+    return 0;
+  }
   FreeStartImages();
   OpenMainWindow();
   RunMainLoop();

@@ -6,8 +6,9 @@
 // board into the shell's labels, bars, boxes, command set and frame pacing,
 // or into the assessment windows and the relation explorer; the analysis
 // and the collaboration into the shell. Each hook table lists its fields
-// (`ForEachHook`), and a test proves every field set after the real
-// start-up.
+// (`ForEachHook`) and lists itself where it is defined
+// (platform/hook_tables.h), and a test walks every listed table to prove
+// every field set after the real start-up.
 #pragma once
 
 // Sets every hook of every lower piece. Called once by the program's entry

@@ -8,6 +8,7 @@
 #include "board_fixture.h"
 #include "platform/clipboard.h"
 #include "platform/input.h"
+#include "shot_path.h"
 #include "storage/capacities.h"
 
 namespace {
@@ -262,7 +263,7 @@ TEST_F(BodyTest, ScreenshotOfEveryLineKind) {
   EXPECT_EQ(view->bodyLayout.lineCount, 9);
   EXPECT_EQ(view->bodyLayout.lines[4].type, kContentImage);
   EXPECT_TRUE(view->bodyLayout.lines[5].missingImage);
-  const std::string path = std::string(TESSALY_BOARD_SHOT_DIR) + "/body_lines.png";
+  const std::string path = ShotPath("body_lines.png");
   EXPECT_EQ(savepng(view->pageImage.get(), path.c_str()), kImageOk);
 }
 
@@ -296,8 +297,8 @@ TEST_F(BodyTest, ACaretBelowAnImageKeepsTheImageInView) {
       const color_t shown = getpixel(20, 10, view->pageImage.get());
       for (int shift : {0, 8, 16})
         EXPECT_NEAR(static_cast<int>((shown >> shift) & 0xFF), (0xFF2080C0u >> shift) & 0xFF, 8) << caret;
-      const std::string path = std::string(TESSALY_BOARD_SHOT_DIR) + "/body_caret_below_image_" +
-                               std::to_string(skin) + "_" + std::to_string(caret) + ".png";
+      const std::string path = ShotPath("body_caret_below_image_" +
+                               std::to_string(skin) + "_" + std::to_string(caret) + ".png");
       EXPECT_EQ(savepng(view->pageImage.get(), path.c_str()), kImageOk);
       UnloadBoardViews(1, 0, 0);
     }

@@ -5,6 +5,7 @@
 #include "board/cards/shown_cards.h"
 #include "board/cases/case_links.h"
 #include "board_fixture.h"
+#include "shot_path.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST_F(LinkLinesTest, ScreenshotOfABoardWithLinksAndMarkerLinks) {
   for (int s : {map, b, c, a}) g_caseViews[s]->Draw(0);
   DrawLinkLines(*ca, 0);
   DrawLinkLines(*cm, 1);
-  const std::string path = std::string(TESSALY_BOARD_SHOT_DIR) + "/board_link_lines.png";
+  const std::string path = ShotPath("board_link_lines.png");
   EXPECT_EQ(savepng(&canvas_, path.c_str()), kImageOk);
   EXPECT_GT(Count(kMarkerLink), 50);
 }

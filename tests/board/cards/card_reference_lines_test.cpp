@@ -8,6 +8,7 @@
 #include "board/state/input_state.h"
 #include "board/state/view_state.h"
 #include "case_ops_fixture.h"
+#include "shot_path.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ class ReferenceLinesTest : public CaseOpsTest {
     return card;
   }
   void Shot(const char* name) {
-    const std::string path = std::string(TESSALY_BOARD_SHOT_DIR) + "/" + name;
+    const std::string path = ShotPath(name);
     EXPECT_EQ(savepng(&canvas_, path.c_str()), kImageOk);
   }
 };

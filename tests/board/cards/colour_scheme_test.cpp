@@ -6,6 +6,7 @@
 #include "board/cards/colour_scheme.h"
 #include "board/cards/draw_order.h"
 #include "board_fixture.h"
+#include "shot_path.h"
 
 namespace {
 
@@ -59,8 +60,7 @@ TEST_F(ColourSchemeTest, AStoredSchemePaintsTheCardInBothSkins) {
     ASSERT_EQ(LoadBoardViews(1, NodeRef{0, 0, 0, 0}), kBoardViewsLoaded);
     FocusCaseView(plain);
     DrawCards();
-    const std::string shot = std::string(TESSALY_BOARD_SHOT_DIR) +
-                             (skin == kSkinStars ? "/schemes_stars.png" : "/schemes_white.png");
+    const std::string shot = ShotPath(skin == kSkinStars ? "schemes_stars.png" : "schemes_white.png");
     EXPECT_EQ(savepng(&canvas_, shot.c_str()), kImageOk);
 
     // The scheme-0 card keeps the skin's own colours.

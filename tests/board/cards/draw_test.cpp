@@ -6,6 +6,7 @@
 #include "board/panels/panel_stack.h"
 #include "board/state/input_state.h"
 #include "board_fixture.h"
+#include "shot_path.h"
 #include "storage/product_config.h"
 
 class DrawTest : public BoardTest {
@@ -283,8 +284,7 @@ TEST_F(DrawTest, ScreenshotsOfEveryFormInBothSkins) {
     for (int frame = 0; frame < 20; ++frame) DrawBoard();
     canvas_.Reset(1600, 900, skin == kSkinStars ? 0xFF0B151B : 0xFFF3F4F5);
     DrawBoard();
-    const std::string path = std::string(TESSALY_BOARD_SHOT_DIR) +
-                             (skin == kSkinStars ? "/board_stars.png" : "/board_white.png");
+    const std::string path = ShotPath(skin == kSkinStars ? "board_stars.png" : "board_white.png");
     EXPECT_EQ(savepng(&canvas_, path.c_str()), kImageOk);
     EXPECT_EQ(canvas_.row(100 + 20)[40 + 100], PaletteOfSkin(skin).frameFill);
     UnloadBoardViews(1, 0, 0);

@@ -9,6 +9,7 @@
 #include "board/state/input_state.h"
 #include "panels_fixture.h"
 #include "platform/window.h"
+#include "shot_path.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST_F(Navigator, DrawsDotsOfTheShownStatusesOnly) {
     ASSERT_NE(view, nullptr);
     IMAGE frame(400, 900);
     nav.Draw(&frame);
-    const std::string path = std::string(TESSALY_BOARD_SHOT_DIR) + "/navigator_skin" + std::to_string(skin) + ".png";
+    const std::string path = ShotPath("navigator_skin" + std::to_string(skin) + ".png");
     savepng(&frame, path.c_str());
     EXPECT_EQ(getpixel(nav.mapX + view->navDotX, nav.mapY + view->navDotY, &frame), 0xFFED1C24u);
     ToggleStatusFilter(STATUS_SERIOUS);

@@ -12,6 +12,7 @@
 #include "board/state/input_state.h"
 #include "board/state/skin_table.h"
 #include "panels_fixture.h"
+#include "shot_path.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ class PanelsMouse : public PanelsTest {
     bar.OnMouse(x, y, true);
   }
   static void Shot(PIMAGE frame, const std::string& name) {
-    savepng(frame, (std::string(TESSALY_BOARD_SHOT_DIR) + "/" + name + ".png").c_str());
+    savepng(frame, ShotPath(name + ".png").c_str());
   }
 };
 

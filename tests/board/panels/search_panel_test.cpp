@@ -5,6 +5,7 @@
 #include "panels_fixture.h"
 #include "platform/clipboard.h"
 #include "platform/key_code.h"
+#include "shot_path.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ TEST_F(SearchPanel, DrawsInBothSkins) {
     panel.historyOpen = 1;
     IMAGE frame(400, 500);
     panel.Draw(&frame);
-    const std::string path = std::string(TESSALY_BOARD_SHOT_DIR) + "/search_skin" + std::to_string(skin) + ".png";
+    const std::string path = ShotPath("search_skin" + std::to_string(skin) + ".png");
     savepng(&frame, path.c_str());
     EXPECT_NE(getpixel(30, 300, &frame), 0xFF000000u);
   }

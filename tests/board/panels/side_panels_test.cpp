@@ -7,6 +7,7 @@
 #include "board/panels/right_bar.h"
 #include "panels_fixture.h"
 #include "platform/gbk.h"
+#include "shot_path.h"
 #include "storage/product_config.h"
 
 namespace {
@@ -128,7 +129,7 @@ TEST_F(SidePanels, AHoveredBoardNameStopsBeforeTheRowButtons) {
   for (int skin : {kSkinStars, kSkinWhite}) {
     SetSkin(skin);
     band(kLong, 0, 0);
-    const std::string path = std::string(TESSALY_BOARD_SHOT_DIR) + "/board_name_gap_" + std::to_string(skin) + ".png";
+    const std::string path = ShotPath("board_name_gap_" + std::to_string(skin) + ".png");
     EXPECT_EQ(savepng(&frame, path.c_str()), kImageOk);
   }
 }

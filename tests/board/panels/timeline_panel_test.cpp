@@ -4,6 +4,7 @@
 #include "board/panels/timeline_panel.h"
 #include "board/state/board_views.h"
 #include "panels_fixture.h"
+#include "shot_path.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ TEST_F(TimelinePanel, DrawsEntriesDayMarksAndCurves) {
     frame.Reset(800, 640, board);
     panel.Draw(&frame);
     for (int x = 0; x < 800; x += 5) ASSERT_EQ(getpixel(x, g_windowHeight, &frame), board) << x;
-    const std::string path = std::string(TESSALY_BOARD_SHOT_DIR) + "/timeline_skin" + std::to_string(skin) + ".png";
+    const std::string path = ShotPath("timeline_skin" + std::to_string(skin) + ".png");
     savepng(&frame, path.c_str());
     // The band lies under the lower part of the panel.
     EXPECT_NE(getpixel(5, 600 - 20, &frame), board);

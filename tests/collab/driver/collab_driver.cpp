@@ -188,5 +188,8 @@ int main(int argc, char** argv) {
   if (!ok) return 1;
   Serve();
   BroadcastBye();
+  // As the program ends: no connection thread may still be taking in
+  // changes while the queues are destroyed.
+  StopCollabServer();
   return 0;
 }

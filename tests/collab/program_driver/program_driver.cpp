@@ -255,6 +255,7 @@ int main(int argc, char** argv) {
   g_mainView = nullptr;
   SendQueuedChangeEvents();
   BroadcastBye();
+  StopCollabServer();
   closegraph();
   return 0;
 }

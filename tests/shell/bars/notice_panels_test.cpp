@@ -187,18 +187,30 @@ TEST_F(NoticePanelsTest, UpdateButtonActsOnlyWhenAnUpdateIsKnownTheLinkAlways) {
   EXPECT_LT(FindOpenPanel(UPDATE_NOTICE), 0);
 }
 
-TEST_F(NoticePanelsTest, Screenshots) {
+// Each notice draws over most of its own rectangle and nowhere else, in
+// both skins.
+TEST_F(NoticePanelsTest, EachNoticeDrawsInsideItsRectangle) {
   g_updateAvailable = 1;
   g_latestVersion = {4, 2, 3};
+  struct Notice {
+    const char* shot;
+    void (*toggle)();
+    int32_t id;
+  } notices[] = {{"about_skin", ToggleAboutPanel, ABOUT}, {"update_notice_skin", ToggleUpdateNotice, UPDATE_NOTICE}};
   for (int skin : {SKIN_STARS, SKIN_WHITE}) {
     SetSkin(skin);
-    const std::string s = std::to_string(skin);
-    ToggleAboutPanel();
-    Shot(("about_skin" + s + ".png").c_str());
-    ToggleAboutPanel();
-    ToggleUpdateNotice();
-    Shot(("update_notice_skin" + s + ".png").c_str());
-    ToggleUpdateNotice();
+    for (const Notice& n : notices) {
+      const std::string shot = n.shot + std::to_string(skin);
+      Compose();
+      const std::vector<color_t> closed = FramePixels();
+      n.toggle();
+      Shot((shot + ".png").c_str());
+      const PanelRecord& r = g_panelTable[n.id];
+      const Changed changed = ChangedSince(closed, r.x0, r.y0, r.x1 + 1, r.y1 + 1);
+      EXPECT_GT(changed.inside, (r.x1 - r.x0) * (r.y1 - r.y0) / 2) << shot;
+      EXPECT_EQ(changed.outside, 0) << shot;
+      n.toggle();
+    }
   }
 }
 

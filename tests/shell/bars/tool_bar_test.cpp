@@ -403,19 +403,34 @@ TEST_F(NarrowWindowTest, EveryControlIsReachableAtEverySize) {
   }
 }
 
-TEST_F(ToolBarTest, Screenshots) {
+// The hovered Add Case item lights up with its remaining count, and the
+// manage tab draws other items in the bar's rows, in both skins.
+TEST_F(ToolBarTest, AHoveredItemLightsAndTheManageTabRedrawsTheBar) {
   SetOption(OptionSwitch::REMAINING_COUNTS, true);
+  const CToolBar& t = *g_toolBar;
   for (int skin : {SKIN_STARS, SKIN_WHITE}) {
     SetSkin(skin);
     const std::string s = std::to_string(skin);
     ShowCaseActionBar(kRegionCardBase + 0);
+    g_toolBar->itemHover[kItemAddCase] = 0;
+    Compose();
+    const std::vector<color_t> plain = FramePixels();
     g_toolBar->itemHover[kItemAddCase] = 1;
     Shot(("tool_bar_start_skin" + s + ".png").c_str());
+    const int x = t.itemX[kItemAddCase], y = t.itemY[kItemAddCase];
+    const Changed lit = ChangedSince(plain, x, y - 5, x + t.itemW[kItemAddCase] + 10, y + t.itemH[kItemAddCase]);
+    EXPECT_GT(lit.inside, 0) << "skin " << s;
+    EXPECT_EQ(lit.outside, 0) << "skin " << s;
+
+    const std::vector<color_t> start = FramePixels();
     g_topBar->currentTab = MANAGE_TAB;
     LayoutToolBarForCurrentTab();
     Shot(("tool_bar_manage_skin" + s + ".png").c_str());
+    EXPECT_GT(ChangedSince(start, t.x0, t.y0, t.x1, t.y1).inside, (t.x1 - t.x0) * (t.y1 - t.y0) / 50)
+        << "skin " << s;
     g_topBar->currentTab = START_TAB;
     LayoutToolBarForCurrentTab();
+    g_toolBar->itemHover[kItemAddCase] = 0;
   }
   SetOption(OptionSwitch::REMAINING_COUNTS, false);
 }

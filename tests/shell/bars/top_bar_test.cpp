@@ -1,7 +1,6 @@
 // The top bar's buttons and tabs: maximise and restore on a given work area,
 // the locked view, the close button's release, the menu button and the tabs.
 #include <string>
-#include <vector>
 
 #include "bars_fixture.h"
 #include "board/state/input_state.h"
@@ -191,11 +190,21 @@ TEST_F(TopBarTest, ImagesFollowASkinChangeAndANewWindowSize) {
   ResizeMainView(kWidth, kHeight);
 }
 
-TEST_F(TopBarTest, UpdateBadgeScreenshots) {
-  g_updateAvailable = 1;
+// A known update puts the badge on the menu button's corner, in both skins,
+// and changes nothing else of the frame.
+TEST_F(TopBarTest, AnUpdateBadgeSitsOnTheMenuButton) {
   for (int skin : {SKIN_STARS, SKIN_WHITE}) {
     SetSkin(skin);
+    g_updateAvailable = 0;
+    Compose();
+    const std::vector<color_t> without = FramePixels();
+    g_updateAvailable = 1;
     Shot(("top_bar_badge_skin" + std::to_string(skin) + ".png").c_str());
+    const int left = g_topBar->menuButton.x + 16, top = g_topBar->menuButton.y + 5;
+    const int right = left + getwidth(g_leftBar->badge), bottom = top + getheight(g_leftBar->badge);
+    const Changed changed = ChangedSince(without, left, top, right, bottom);
+    EXPECT_GT(changed.inside, (right - left) * (bottom - top) / 4) << "skin " << skin;
+    EXPECT_EQ(changed.outside, 0) << "skin " << skin;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "board/state/input_state.h"
 #include "collab/change_event_queue.h"
 #include "platform/files.h"
+#include "shot_path.h"
 #include "user_paths_fixture.h"
 
 namespace {
@@ -149,7 +150,7 @@ TEST_F(AssessmentPathsTest, TheReportHeadingFollowsARename) {
   const std::vector<color_t> peer = HeadingStrip(w);
   EXPECT_TRUE(peer != local);
   EXPECT_TRUE(peer == headingAsOpenedAfresh());
-  EXPECT_EQ(savepng(w.pageImage.get(), "assessment_heading_renamed.png"), 0);
+  EXPECT_EQ(savepng(w.pageImage.get(), ShotPath("assessment_heading_renamed.png").c_str()), 0);
 }
 
 // A map marker deleted by a click takes the links anchored at it, in the

@@ -25,6 +25,7 @@
 #include "platform/clipboard.h"
 #include "platform/codec.h"
 #include "platform/image.h"
+#include "shot_path.h"
 #include "virtual_display.h"
 #include "x_hand.h"
 
@@ -57,7 +58,7 @@ class WindowDragTest : public CommandsTest, public FrameSteps {
     for (uint32_t p : look) pixels.push_back(0xFF000000 | p);
     IMAGE picture;
     picture.Adopt(width, height, std::move(pixels));
-    EXPECT_EQ(savepng(&picture, name), 0);
+    EXPECT_EQ(savepng(&picture, ShotPath(name).c_str()), 0);
   }
   static std::string Answer() {
     std::lock_guard lock(g_answerLock);

@@ -134,6 +134,7 @@ class StartWindowRestTest : public ShellTest {
     SetStartWindowExit([] {});
   }
   void TearDown() override {
+    StopTickerThread();  // the start window started it
     SetStartWindowExit(nullptr);
     g_startPage.reset();
     ShellTest::TearDown();

@@ -8,7 +8,9 @@
 #include "platform/draw.h"
 #include "platform/gbk.h"
 #include "platform/workspace_lock.h"
+#include "shell/bars/ticker.h"
 #include "shell_fixture.h"
+#include "shot_path.h"
 
 namespace {
 
@@ -20,6 +22,7 @@ class StartWindowTest : public ShellTest {
     SetStartWindowExit([this] { ++exits_; });
   }
   void TearDown() override {
+    StopTickerThread();  // the start window started it
     SetStartWindowExit(nullptr);
     g_startPage.reset();
     ShellTest::TearDown();
@@ -100,7 +103,7 @@ TEST_F(StartWindowTest, ScreenshotOfThePage) {
   Page().nick.OpenNickPrompt(0);
   Type("小王");
   Frame();
-  EXPECT_EQ(savepng(frame_.get(), "start_page.png"), 0);
+  EXPECT_EQ(savepng(frame_.get(), ShotPath("start_page.png").c_str()), 0);
 
   const IMAGE* f = frame_.get();
   EXPECT_EQ(getpixel(0, 0, f), 0xFFCDCDCDu);       // the border

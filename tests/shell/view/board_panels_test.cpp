@@ -17,6 +17,7 @@
 #include "shell/view/main_view.h"
 #include "shell/view/problem_labels.h"
 #include "shell/view/skin.h"
+#include "shot_path.h"
 
 namespace {
 
@@ -240,7 +241,7 @@ TEST_F(BoardPanelsTest, RightBarCaptionAndHighlightsFollowTheSkin) {
     for (int y = 1; y < 29; ++y)
       for (int x = 20; x < caption->width() - 20; ++x) written += caption->row(y)[x] != c.panel;
     EXPECT_GT(written, 50) << "the caption's text";
-    savepng(caption, ("right_bar_caption_skin" + std::to_string(skin) + ".png").c_str());
+    savepng(caption, ShotPath("right_bar_caption_skin" + std::to_string(skin) + ".png").c_str());
     for (int i = 0; i < 3; ++i) {
       const IMAGE* highlight = RightBarHighlight(i);
       ASSERT_NE(highlight, nullptr);
