@@ -164,6 +164,9 @@ void PanelRelease(int32_t id, int x, int y) {
     case SEARCH:
       if (g_searchPanel) g_searchPanel->OnRelease();
       return;
+    case TIMELINE:
+      if (g_timelinePanel) g_timelinePanel->OnDrag(x, y, 0, kDragEnd);
+      return;
     case ABOUT:
       AboutOnRelease(x, y);
       return;

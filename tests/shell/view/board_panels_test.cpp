@@ -258,6 +258,33 @@ TEST_F(BoardPanelsTest, RightBarCaptionAndHighlightsFollowTheSkin) {
   EXPECT_EQ(RightBarElementCaption(), nullptr);
 }
 
+// Every drag of the timeline strip scrolls it, however far the pointer
+// leaves the strip, and never pans the board beneath; its release clears
+// the strip's drag flags, so the next drag starts as the first did.
+TEST_F(BoardPanelsTest, EveryDragOfTheTimelineScrollsItAndItsReleaseEndsIt) {
+  ASSERT_NE(g_timelinePanel, nullptr);
+  ASSERT_GE(FindOpenPanel(TIMELINE), 0);
+  const CTimelinePanel& strip = *g_timelinePanel;
+  const int x = strip.x0 + strip.width / 2, y = strip.y0 + strip.height - 12;
+  const int32_t originX = g_boardView.originX, originY = g_boardView.originY;
+  for (int drag = 1; drag <= 2; ++drag) {
+    SCOPED_TRACE(drag);
+    const int32_t scroll = strip.scroll;
+    MoveTo(x, y);
+    Press(x, y);
+    MoveTo(x + 20, y);
+    MoveTo(x + 40, y - 300);  // well above the strip, over the board
+    MoveTo(x + 60, y - 300);
+    Release(x + 60, y - 300);
+    Frames();
+    EXPECT_EQ(strip.scroll, scroll + 60);
+    EXPECT_EQ(g_boardView.originX, originX);
+    EXPECT_EQ(g_boardView.originY, originY);
+    EXPECT_EQ(strip.dragState, 0);
+    EXPECT_EQ(strip.dragActive, 0);
+  }
+}
+
 // A skin change or a new window size lays the panels out again; the
 // timeline keeps its scroll, so the selected entry stays where it was.
 TEST_F(BoardPanelsTest, TheTimelineKeepsItsSelectedEntryThroughARelayout) {
