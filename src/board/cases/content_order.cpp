@@ -44,7 +44,8 @@ constexpr RecordSpan kChangedOnTheirOwn[] = {
 };
 
 // Calls `part(at, end)` for each run of bytes a version carries, in order,
-// leaving out [skipAt, skipEnd) as well.
+// leaving out [skipAt, skipEnd) as well (a run between two of the fields
+// above; an empty one leaves nothing more out).
 template <typename Part>
 void ForEachContentPart(size_t skipAt, size_t skipEnd, Part part) {
   size_t at = 0;
@@ -74,6 +75,18 @@ static_assert(SpansInOrder());
 
 constexpr size_t kSaveTimeAt = offsetof(CaseRecord, modifiedStamp);
 constexpr size_t kSaveTimeEnd = kSaveTimeAt + sizeof(ObjectKey);
+
+// ForEachContentPart leaves out a run only when it lies whole between two
+// of the fields above, as the save time does.
+constexpr bool LiesBetweenSpans(size_t at, size_t end) {
+  size_t free = 0;
+  for (const RecordSpan& own : kChangedOnTheirOwn) {
+    if (at >= free && end <= own.at) return true;
+    free = own.end;
+  }
+  return at >= free && end <= kRecordEnd;
+}
+static_assert(LiesBetweenSpans(kSaveTimeAt, kSaveTimeEnd));
 
 // The carried bytes in order, leaving out the save time, which each copy
 // writes for itself (the content stamp is equal here).
