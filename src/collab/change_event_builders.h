@@ -2,12 +2,15 @@
 // then, when a builder gives it an event, fills what its code adds and hands
 // it to QueueChangeEvent:
 //
-//   if (auto event = NewCaseEvent(TO_PHOTO, ref, record->ownKey)) {
-//     event->value = slot;
+//   if (auto event = NewCaseEvent(ZOOM_IMAGE, ref, record->ownKey)) {
+//     event->value = direction;
 //     QueueChangeEvent(std::move(event));
 //   }
 //
-// Builders give null while no peer is connected, so nothing is built then.
+// A change that sets a case's field as a whole (a status, a title, a form,
+// ...) is built by the board's NewFieldChangeEvent instead, which stamps the
+// field first. Builders give null while no peer is connected, so nothing is
+// built then.
 // Every event starts zeroed: the fields its code does not list go out as 0.
 #pragma once
 
