@@ -40,18 +40,17 @@ int32_t ScreenToBoard(int32_t screen, int32_t origin) {
 }
 
 CCaseView::CCaseView(uint8_t preview, int32_t px, int32_t py, const NodeRef& nodeRef) {
-  // 1. Bind.
+  // Bind.
   previewFlag = preview;
   renderCountdown = 1;
   ref = nodeRef;
   record = GetCaseRecord(nodeRef);
   if (!record) record = BlankRecord();
 
-  // 2. A card never opens on the body page.
+  // A card never opens on the body page.
   record->page = static_cast<uint8_t>(record->page % 3);
   record->form = static_cast<uint16_t>(record->form & 3);
 
-  // 3.-4.
   timeKey = ObjectTimeKey(record->ownKey);
   TakeColourScheme(*this, record->colourScheme);
   const CardPalette& palette = CurrentPalette();
@@ -60,7 +59,8 @@ CCaseView::CCaseView(uint8_t preview, int32_t px, int32_t py, const NodeRef& nod
   pulseBlue = palette.pulseBlue;
   tabStates[record->page] = 1;
 
-  // 5. Position.
+  // Position: a preview card sits where it is told and keeps its own hit
+  // rectangle; a board card's position comes from the record.
   if (previewFlag) {
     x = px;
     y = py;
@@ -72,21 +72,20 @@ CCaseView::CCaseView(uint8_t preview, int32_t px, int32_t py, const NodeRef& nod
     HitRect().slot = ref.slot;
   }
 
-  // 6.
   MeasureTitle();
   LayoutFromRecord();
 
-  // 7.
   PlaceDerived();
   UpdateNavigatorDot();
   buttonToggles[0] = record->form == FORM_TITLE ? 1 : 0;
   buttonToggles[7] = record->pinned;
   for (int i = 0; i < 20; ++i) buttonImages[i] = buttonToggles[i] == 1 ? 2 : 0;
 
-  // 8.
+  // Mode -1 copies the editor state from the record and takes the first undo
+  // snapshot.
   LayoutBody(*this, -1);
 
-  // 9.
+  // A photo or map whose image cannot be shown still gets an empty picture.
   switch (Form()) {
     case FORM_NOTE:
       SetHitRect(width, height);
@@ -230,7 +229,7 @@ void CCaseView::CommitDragPosition(int32_t, int32_t) {
   const int32_t dx = x - originX, dy = y - originY;
   const int32_t w = FormWidth();
 
-  // 1.-2. Keep a grip of the card on the board.
+  // Keep a grip of the card on the board.
   if (dx + w - 80 <= -kBoardHalfWidth)
     x = originX - w - (kBoardHalfWidth - 80);
   else if (dx + 80 >= kBoardHalfWidth)
@@ -240,7 +239,7 @@ void CCaseView::CommitDragPosition(int32_t, int32_t) {
   else if (dy + 90 >= kBoardHalfHeight)
     y = originY + kBoardHalfHeight - 90;
 
-  // 3.-4. Every release commits every card; one that sits where its record
+  // Every release commits every card; one that sits where its record
   // puts it keeps record and flag, or the autosave would send its whole
   // content to the peers, over edits they made meanwhile.
   if (BoardToScreen(record->x, originX) != x || BoardToScreen(record->y, originY) != y) {
@@ -249,7 +248,7 @@ void CCaseView::CommitDragPosition(int32_t, int32_t) {
     MarkCaseViewDirty(this);
   }
 
-  // 5. Every position follows the clamp, the link anchor too.
+  // Every position follows the clamp, the link anchor too.
   PlaceDerived();
   SetHitRect(w, FormHeight());
   UpdateAnchor(Form());

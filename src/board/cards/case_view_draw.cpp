@@ -64,7 +64,7 @@ std::string Caption(const CaseRecord& record, bool withZoom) {
 void CCaseView::RebuildFrame() {
   const CardPalette p = Palette();
   const int scheme = SchemeRow(colourScheme);
-  // 1.
+  // The old images go back to the pool first, so the new ones can reuse them.
   ReturnCardImage(std::move(frameImage));
   frameImage = TakeCardImage(width, height, p.frameFill);
   PIMAGE f = frameImage.get();
@@ -80,17 +80,17 @@ void CCaseView::RebuildFrame() {
     bar(3, titleBarHeight + 32, pageWidth + 3, pageHeight + titleBarHeight + 32, f);
     setcolor(p.frameOutline, f);
     rectangle(0, 0, width, height, f);
-    // 2.
+    // The skin's 8 x 8 corner pieces go over the corners of the outline.
     const int cornerX[4] = {0, 0, width - 8, width - 8};
     const int cornerY[4] = {0, height - 8, 0, height - 8};
     for (int i = 0; i < 4; ++i)
       if (g_skinTable.marginCorners[i]) putimage(f, cornerX[i], cornerY[i], g_skinTable.marginCorners[i].get());
   }
-  // 3.
+  // The page text is rendered into this image only when it changes; a frame
+  // only copies it.
   ReturnCardImage(std::move(pageImage));
   pageImage = TakeCardImage(pageWidth, pageHeight, p.pageFill);
   setbkmode(TRANSPARENT, pageImage.get());
-  // 4.
   RebuildHighlightBars();
   RestoreBoardCanvas();
 }
@@ -108,13 +108,13 @@ void CCaseView::RebuildHighlightBars() {
 void CCaseView::Draw(int32_t mode) {
   RestoreBoardCanvas();
   const int form = Form();
-  // 1.
+  // The status circle marks the top card; a map card never gets one.
   if (IsTopCard() && form != FORM_MAP) {
     const int w = FormWidth(), h = FormHeight();
     setcolor(StatusCircleColour(record->status));
     circle(x + w / 2, y + h / 2, static_cast<int>(0.9 * std::max(w, h)));
   }
-  // 2.-3.
+  // The hover preview draws a title card as a full note, whatever the mode.
   if (previewFlag) {
     if (form == FORM_PHOTO) DrawPhoto();
     else if (form == FORM_MAP) DrawMap();
@@ -127,7 +127,7 @@ void CCaseView::Draw(int32_t mode) {
     case FORM_PHOTO: DrawPhoto(); break;
     default: DrawMap(); break;
   }
-  // 4.
+  // The card a link drag would drop on gets a double outline.
   if (LinkDragOnCards() && g_input.hoverRegion == 100 + ref.slot) {
     const CaseViewRect& r = HitRect();
     setcolor(CurrentPalette().hoverOutline);
@@ -139,33 +139,30 @@ void CCaseView::Draw(int32_t mode) {
 void CCaseView::DrawNote() {
   const CardPalette p = Palette();
   PIMAGE canvas = gettarget();
-  // 1.
+  // An opaque frame is copied; only a fading card pays for the blend.
   if (fadeAlpha >= 255)
     putimage(canvas, x, y, frameImage.get());
   else
     putimage_alphablend(canvas, frameImage.get(), x, y, fadeAlpha);
   PutKeyed(canvas, StatusIconImage(record->status), x - 2, y + 9);
   DrawTypeIcon(*record, x, y);
-  // 2. The title stays on the card.
+  // The title stays on the card.
   UseBoardFont(canvas, p.titleText);
   outtextxy(x + 8, y + 7, FitBoardText(Title(*record), width - 16), canvas);
-  // 3.
+  // A task case's links tab has its own image pair.
   const bool task = record->nodeType == NODE_TASK;
   for (int i = 0; i < 4; ++i) {
     const int row = (i == 1 && task) ? 4 : i;
     PCIMAGE tab = g_skinTable.tabs[row][tabStates[i] ? 1 : 0].get();
     if (tab) putimage(canvas, tabLeft[i], tabTop, tab);
   }
-  // 4.
   putimage(canvas, pageAreaLeft, pageAreaTop, pageImage.get());
-  // 5.
   if (record->pinned) PutKeyed(canvas, CardIconImage(CardIcon::kPin), x + width / 2 - 20, y - 18);
-  // 6.
   for (int i = 0; i < 4; ++i) {
     PCIMAGE button = g_skinTable.viewButtons[i][toolStates[i] ? 1 : 0].get();
     if (button) putimage(canvas, toolLeft[i], toolTop[i], button);
   }
-  // 7.
+  // Only the top card can be resized, so only it shows the grip and the band.
   if (IsTopCard()) {
     PCIMAGE grip = g_skinTable.pullHandles[SkinSlot()].get();
     if (grip) putimage_alphatransparent(canvas, grip, resizeHandleX - 1, resizeHandleY - 1, p.gripKey, 255);
@@ -212,38 +209,34 @@ void CCaseView::DrawTitle() {
 void CCaseView::DrawPhoto() {
   PIMAGE canvas = gettarget();
   const int w = body.imageWidth, h = body.imageHeight;
-  // 1.
   if (body.cardImage) putimage(canvas, x, y, body.cardImage.get());
   DrawShadow(x, y, w, h);
-  // 2.-3.
+  // The caption strip is blended so the photo shows through it.
   if (body.captionImage) putimage_alphablend(canvas, body.captionImage.get(), x + 7, y + 7, kCaptionAlpha);
   PutKeyed(canvas, StatusIconImage(record->status), x - 2, y + 9);
   UseBoardFont(canvas, 0xFFFCFCFC);
   const std::string caption = Caption(*record, IsTopCard());
   outtextxy(x + 15, y + 14, FitBoardText(caption, (x + w - 7) - (x + 15)), canvas);
-  // 4.
   if (record->pinned) PutKeyed(canvas, CardIconImage(CardIcon::kPin), x + w / 2 - 20, y - 12);
 }
 
 void CCaseView::DrawMap() {
   PIMAGE canvas = gettarget();
   const int w = body.imageWidth, h = body.imageHeight;
-  // 1.
   if (body.cardImage) putimage(canvas, x, y, body.cardImage.get());
   DrawShadow(x, y, w, h);
   if (body.captionImage) putimage_alphablend(canvas, body.captionImage.get(), x, y, kCaptionAlpha);
-  // 2.
   UseBoardFont(canvas, 0xFFFCFC54);
   // A map shows its zoom only while the board, not a panel, has the focus.
   const std::string caption = Caption(*record, IsTopCard() && IsCardRegion(g_input.focusRegion));
   outtextxy(x + 8, y + 7, FitBoardText(caption, w - 8), canvas);
-  // 3.
+  // Never more marker images than boxes laid out for this card.
   const int markers = std::min<int>(markerBoxCount, kMapMarkers);
   for (int i = 0; i < markers && record->markerCount > 0; ++i)
     PutKeyed(canvas, g_skinTable.markerImages[0].get(), x + markerBoxes[i].x0, y + markerBoxes[i].y0);
-  // 4.
   if (record->pinned) PutKeyed(canvas, CardIconImage(CardIcon::kPin), x + w / 2 - 20, y - 18);
-  // 5.
+  // In marker-add (toggle 10) or marker-delete (toggle 11) mode the mouse
+  // carries that mode's image.
   if (buttonToggles[10]) PutKeyed(canvas, g_skinTable.markerImages[2].get(), g_input.mouseX - 5, g_input.mouseY - 5);
   if (buttonToggles[11]) PutKeyed(canvas, g_skinTable.markerImages[1].get(), g_input.mouseX - 10, g_input.mouseY - 10);
 }

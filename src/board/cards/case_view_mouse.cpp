@@ -74,7 +74,8 @@ void CCaseView::OnHover(int32_t, int32_t px, int32_t py) {
 }
 
 void CCaseView::OnMouseNote(uint8_t click, int32_t px, int32_t py) {
-  // 1.
+  // Hover states start from nothing on every pass; whatever the pointer is on
+  // sets its own again below.
   scrollBarHover = 0;
   std::fill(std::begin(toolStates), std::end(toolStates), 0);
   std::fill(std::begin(tabStates), std::end(tabStates), 0);
@@ -83,10 +84,10 @@ void CCaseView::OnMouseNote(uint8_t click, int32_t px, int32_t py) {
   selectedRow[0] = selectedRow[1] = selectedRow[2] = -1;
   SetHitRect(width, height);
   if (body.relayoutPending.exchange(0) == 1) LayoutBody(*this, 1);
-  // 2.
+  // A resize under way owns the pointer: no tab, button or row reacts to it.
   if (resizeState == 1) return;
   bool handled = false;
-  // 3.
+  // The page chosen is saved with the record, so the card reopens on it.
   for (int i = 0; i < 4 && !handled; ++i) {
     if (!InTab(*this, i, px, py)) continue;
     handled = true;
@@ -96,7 +97,8 @@ void CCaseView::OnMouseNote(uint8_t click, int32_t px, int32_t py) {
     }
     tabStates[i] = 1;
   }
-  // 4.
+  // A button runs its command only when the menu would offer that same
+  // command here; where the region or selection forbids it, nothing happens.
   for (int i = 0; i < 4 && !handled; ++i) {
     if (!InTool(*this, i, px, py)) continue;
     handled = true;
@@ -111,13 +113,12 @@ void CCaseView::OnMouseNote(uint8_t click, int32_t px, int32_t py) {
       toolStates[i] = 1;
     }
   }
-  // 5.
+  // The properties page never scrolls, so it has no thumb to hover.
   if (!handled && record->page >= 1 && record->page <= 3) {
     const bool thumb = record->page == kPageBody ? OnBodyThumb(*this, px, py)
                                                  : OnThumb(*this, record->page, px, py);
     if (thumb) scrollBarHover = 1;
   }
-  // 6.
   if (!handled && InPage(*this, px, py)) {
     const int t = pageAreaTop + 6;
     switch (record->page) {
@@ -162,7 +163,8 @@ void CCaseView::OnMouseNote(uint8_t click, int32_t px, int32_t py) {
       default: break;
     }
   }
-  // 7.
+  // The body page is costly to render: only the top card renders it on every
+  // pass, another card once more while its countdown lasts.
   if (record->page != kPageBody || IsTopCard()) {
     RenderPage(0);
   } else if (renderCountdown > 0) {
@@ -199,12 +201,14 @@ int32_t CCaseView::OnDrag(int32_t px, int32_t py, int32_t dx, int32_t dy, int32_
 int32_t CCaseView::OnDragNote(int32_t px, int32_t py, int32_t dx, int32_t dy) {
   // The press point of this gesture: where the pointer was before the step.
   const int32_t pressX = px - dx, pressY = py - dy;
-  // 1.
+  // A thumb drag keeps the pointer even off the thumb; only a selection drag
+  // under way as well goes on past it.
   if (g_input.thumbDrag == 1 && g_input.thumbRegion == kRegionCardBase + ref.slot) {
     OnWheel(kWheelThumbDrag, -1, dy);
     if (g_input.textSelectDrag != 1) return 1;
   }
-  // 2.
+  // A move starts only from the title bar, and never while a resize, thumb or
+  // selection drag already holds the gesture.
   if (moveState == 0 && resizeState == 0 && g_input.textSelectDrag == 0 && g_input.thumbDrag == 0 &&
       HitTitleBar(pressX, pressY) == 0) {
     moveState = 1;
@@ -212,19 +216,21 @@ int32_t CCaseView::OnDragNote(int32_t px, int32_t py, int32_t dx, int32_t dy) {
     FocusCaseView(ref.slot);
   } else if (moveState == 0 && resizeState == 0 && g_input.thumbDrag == 0 && g_input.textSelectDrag == 0 &&
              OnResizeHandle(*this, pressX, pressY)) {
-    // 3.
+    // The resize is measured from the bottom-right corner the card has now.
     resizeState = 1;
     g_input.cardResizing = 1;
     resizeStartX = x + width;
     resizeStartY = y + height;
   }
-  // 4.
+  // The card keeps its size until the release; meanwhile only the band follows
+  // the pointer.
   if (resizeState == 1) {
     resizeCurrentX = px;
     resizeCurrentY = py;
     return 1;
   }
-  // 5.
+  // A thumb drag remembers where thumb and first row were at the press, so it
+  // scrolls by its distance from there.
   if (moveState == 0 && g_input.thumbDrag == 0) {
     const int page = record->page;
     if ((page == kPageLinks || page == kPageValues) && OnThumb(*this, page, pressX, pressY)) {
@@ -250,7 +256,7 @@ int32_t CCaseView::OnDragNote(int32_t px, int32_t py, int32_t dx, int32_t dy) {
       g_input.textSelectDrag = 1;
     }
   }
-  // 6.
+  // A thumb or selection drag takes the gesture for itself: the card stays put.
   if (g_input.thumbDrag == 1 || g_input.textSelectDrag == 1) return 1;
   if (moveState == 1) {
     MoveByNote(dx, dy);
@@ -262,13 +268,13 @@ int32_t CCaseView::OnDragNote(int32_t px, int32_t py, int32_t dx, int32_t dy) {
 }
 
 void CCaseView::OnRelease(uint8_t flag, int32_t px, int32_t py) {
-  // 1.
+  // Every thumb, selection and resize drag ends with the release.
   g_input.thumbDrag = 0;
   g_input.textSelectDrag = 0;
   g_input.cardResizing = 0;
   g_input.thumbRegion = REGION_NONE;
   thumbDragFlag = 0;
-  // 2.
+  // The new size goes into the record so that the card keeps it after a reload.
   if (resizeState == 1) {
     resizeState = 0;
     Resize(resizeCurrentX - resizeStartX, resizeCurrentY - resizeStartY);
@@ -285,9 +291,9 @@ void CCaseView::OnRelease(uint8_t flag, int32_t px, int32_t py) {
     UpdatePageScroll(kPageLinks);
     UpdatePageScroll(kPageValues);
   }
-  // 3.
+  // Flag 0 lets the release finish a selection under way or clear a finished
+  // one.
   if (py >= y && flag == 0) ReleaseBodySelection(*this);
-  // 4.
   if (g_input.ctrlHeld == 1) OpenItemAt(px, py);
 }
 
