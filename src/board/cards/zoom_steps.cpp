@@ -28,11 +28,12 @@ void ForCardsBottomUp(Fn fn) {
 }  // namespace
 
 int32_t StartZoomStep(int32_t direction) {
-  // 1.
+  // A step asked for while one animates is dropped, not queued.
   if (g_zoomAnimation.animating == 1) return 0;
-  // 2.
+  // The zoom animation mode is set even when no step follows below.
   if (g_zoomHooks.startZoomMode) g_zoomHooks.startZoomMode();
-  // 3.
+  // Leaving zoom 1 turns every card into its title form; coming back to 1
+  // restores the form each card had.
   const int32_t zoom = static_cast<int32_t>(g_boardZoom);
   if (zoom == 1 && direction < 0) {
     ForCardsBottomUp([](CCaseView& view) { view.ShowTitleForZoom(); });
@@ -76,10 +77,11 @@ void RestoreCardForms() {
 void StepZoomAnimation() {
   ZoomAnimation& z = g_zoomAnimation;
   if (z.animating != 1) return;
-  // 1.
+  // The depth-effect layer drifts with the zoom, fastest in the first frames.
   const int32_t shift = static_cast<int32_t>(static_cast<float>(z.boardStepCount) * z.step * -1.5f);
   if (g_zoomHooks.shiftDepthLayer) g_zoomHooks.shiftDepthLayer(shift);
-  // 2.-3.
+  // The first frame still shows the starting value; only the last one lands
+  // exactly on the target.
   float zoom;
   if (z.boardStepCount == 0) {
     zoom = z.to;
@@ -91,7 +93,8 @@ void StepZoomAnimation() {
     z.from += z.step;
   }
   g_boardZoom = zoom;
-  // 4.
+  // Cards follow their stored positions at the new scale; the pan then keeps
+  // the top card's corner where it was when the zoom began.
   CCaseView* top = TopCaseView();
   if (!top) return;
   ForCardsBottomUp([](CCaseView& view) {

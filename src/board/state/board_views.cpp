@@ -50,7 +50,7 @@ int32_t ReadBoardRecords(const NodeRef& ref) {
   BoardRecord* record = ShowableBoard(ref);
   if (!record) return kBoardViewsRefused;
   if (record->caseCount == 0) return kBoardViewsEmpty;
-  // 3.-4. Order numbers that are no permutation of 1..n (a 0, one past the
+  // Order numbers that are no permutation of 1..n (a 0, one past the
   // count, or a duplicate) are renumbered in key order and saved.
   const NodeRef board{0, ref.frame, ref.board, 0};
   ReloadBoardCasesKeepingUnsavedLocked(board);
@@ -59,12 +59,13 @@ int32_t ReadBoardRecords(const NodeRef& ref) {
 }
 
 int32_t ShowBoardRecord(const NodeRef& ref) {
-  // 1.
+  // The action bar hangs on a card of the board being left: it goes even when
+  // no board can be shown.
   g_actionBarVisible = -1;
   CriticalSectionGuard guard(g_caseStoreLock);
   const BoardRecord* record = ShowableBoard(ref);
   if (!record) return kBoardViewsRefused;
-  // 2.
+  // The origin saved with the board brings back the view it was left at.
   g_boardView.originX = record->viewX;
   g_boardView.originY = record->viewY;
   g_cardSelected = -1;
@@ -74,11 +75,11 @@ int32_t ShowBoardRecord(const NodeRef& ref) {
 
 int32_t LoadBoardViews(int32_t loadViews, const NodeRef& ref) {
   CriticalSectionGuard guard(g_caseStoreLock);
-  // 1.-2.
+  // An empty board, or one that cannot be shown, stops here with its code.
   if (const int32_t shown = ShowBoardRecord(ref); shown != kBoardViewsLoaded) return shown;
-  // 3.-4.
+  // Order numbers are repaired before any card is placed by them.
   ReadBoardRecords(ref);
-  // 5.
+  // Without loadViews the frame loop creates the cards, one per frame.
   if (loadViews) {
     // Every page is rendered once its links are loaded, just below.
     for (int32_t i = 0; i < g_caseViewCount; ++i) CreateCaseViewAt(ref.frame, ref.board, i, false);
@@ -127,32 +128,31 @@ int32_t UnloadBoardViews(int32_t mode, int32_t frame, int32_t board) {
   }
   if (mode != 0) return -1;
 
-  // 1. Without a board record nothing can be stored, but no card outlives
+  // Without a board record nothing can be stored, but no card outlives
   // its board: changed cards are saved and every card freed.
   BoardRecord* record = GetBoardRecord(frame, board);
   const NodeRef boardRef{0, frame, board, 0};
   bool changed = false;
-  // 2.
+  // The origin is saved with the board, so it reopens where it was left.
   if (record && (record->viewX != g_boardView.originX || record->viewY != g_boardView.originY)) {
     record->viewX = g_boardView.originX;
     record->viewY = g_boardView.originY;
     changed = true;
   }
-  // 3.
   if (g_caseViewCount == 0) {
     if (changed) SaveBoardRecord(boardRef);
     CriticalSectionGuard guard(g_caseStoreLock);
     FreeAllViewsWithLockHeld();
     return 0;
   }
-  // 4.
+  // Zoomed out, every card shows as a title; each card's own form goes back
+  // into its record before the cards are saved.
   if (g_boardZoom != 1.0f) RestoreCardForms();
-  // 5.
   for (int32_t i = 0; i < kCaseSlots; ++i) {
     CriticalSectionGuard guard(g_caseStoreLock);
     if (CCaseView* view = g_caseViews[i]) SaveLeavingCardWithLockHeld(*view);
   }
-  // 6.
+  // The draw order survives in the keys' order numbers: the top card gets 1.
   g_boardZoom = 1.0f;
   {
     CriticalSectionGuard guard(g_caseStoreLock);
@@ -168,7 +168,6 @@ int32_t UnloadBoardViews(int32_t mode, int32_t frame, int32_t board) {
     FreeAllViewsWithLockHeld();
   }
   changed = true;
-  // 7.
   if (record && changed) SaveBoardRecord(boardRef);
   return 0;
 }
@@ -199,7 +198,7 @@ void DeleteFrameBoard(int32_t board) {
     DeleteBoard(NodeRef{0, frame, board, 0});
     return;
   }
-  // 1. The only board of frame 0 stays.
+  // The only board of frame 0 stays.
   if (frame == 0 && board == 0 && g_frameTable[0].header.boardCount == 1) return;
   if (DeleteBoard(NodeRef{0, frame, board, 0}) != kBoardOk) return;
   // Its cards leave with it, and the first live board of the frame is shown
