@@ -215,7 +215,8 @@ void DrawLinkDragOverlay(PIMAGE dst) {
   const CCaseView* source = ShownCardOf(g_linkDrag.caseRef);
   const bool fromCard = source && source->record && source->Form() != FORM_MAP &&
                         (g_linkDragKind == kDragFromCard || g_linkDragKind == kDragFromBoardManager);
-  // 1.-2.
+  // Only a drag begun on a card or in the board manager has a start point to
+  // draw its line from; a map card draws none.
   if (fromCard) {
     const int32_t sx = g_linkDrag.startX, sy = g_linkDrag.startY;
     setcolor(kDragLineColour, canvas);
@@ -225,7 +226,7 @@ void DrawLinkDragOverlay(PIMAGE dst) {
     line(sx, sy + 1, g_input.mouseX, g_input.mouseY + 1, canvas);
     putimage_alphablend(canvas, DragHandle(), sx - 4, sy - 4, 239);
   }
-  // 3.-4.
+  // Choosing the hint also stores the picker's hovered row as the drop target.
   const char* text = nullptr;
   if (ProblemPickerOpen()) {
     const int32_t row = g_problemPicker.highlighted;

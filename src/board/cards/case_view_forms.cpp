@@ -74,15 +74,14 @@ int32_t CCaseView::ShowImage(int32_t slot, int32_t form) {
   // The slot byte comes from files and peers: only an image item is shown.
   if (!IsImageSlot(*record, slot)) return kCaseViewRefused;
 
-  // 1.
+  // Another slot starts at full size; the same slot keeps its zoom.
   ChoosePictureSlot(*record, slot);
-  // 2.
+  // Each zoom has its own scaled copy of the picture, made once and reused.
   MakeZoomedImage(record->pictureZoom, slot);
   const CaseContentSlot& item = record->contents[slot];
   std::string path = ZoomedImagePath(item.target, sizeof item.target, record->pictureZoom);
-  // 3.-7.
+  // Form -1 rebuilds the picture for the form the card already has.
   BuildPicture(path.empty() ? nullptr : path.c_str(), form == -1 ? Form() : form);
-  // 8.
   if (form != -1) record->form = static_cast<uint16_t>(form & 3);
   return kCaseViewOk;
 }
@@ -196,7 +195,7 @@ void CCaseView::SwitchToNote() {
 
 void CCaseView::Zoom(int32_t delta, int32_t, int32_t) {
   if (Form() != FORM_PHOTO && Form() != FORM_MAP) return;
-  // 1. Within 10..250 in steps of 5; a step past a bound changes nothing.
+  // Within 10..250 in steps of 5; a step past a bound changes nothing.
   const int32_t before = EffectiveZoom(*record);
   int32_t zoom = before;
   if (delta < 0) {
@@ -207,13 +206,13 @@ void CCaseView::Zoom(int32_t delta, int32_t, int32_t) {
     zoom += kZoomStep;
   }
   record->pictureZoom = static_cast<uint8_t>(zoom);
-  // 2. A card whose slot holds no image has nothing to zoom.
+  // A card whose slot holds no image has nothing to zoom.
   if (ShowImage(record->pictureSlot, -1) != kCaseViewOk) {
     record->pictureZoom = static_cast<uint8_t>(before);
     return;
   }
   UpdateAnchor(Form());
-  // 3.-4.
+  // Peers take the same step from its direction, not the zoom it reached.
   QueueCardFormEvent(CardFormEvent::kZoomImage, *this, delta);
   SaveUnderLock(*this);
 }

@@ -17,18 +17,17 @@ bool HasSlot(int32_t slot) { return slot >= 0 && slot < g_caseViewCount && slot 
 }  // namespace
 
 void FocusCaseView(int32_t slot) {
-  // 1.
+  // A map card locked at the bottom stays there: clicks no longer raise it.
   if (!HasSlot(slot)) return;
   CCaseView* view = g_caseViews[slot];
   if (view && view->Form() == FORM_MAP && view->record->lockedBottom == kLockedAtBottom) return;
-  // 2.
   g_cardSelected = 100;
   const int32_t formerTop = g_caseViewOrder[0];
   if (CCaseView* top = TopCaseView()) top->glowPhase = 0;
   if (view) view->glowPhase = 0;
-  // 3.
   ShowCaseActionBar(slot + 100);
-  // 4.
+  // Move to front: the cards above the old place move down one; a card
+  // already on top leaves the order as it is (i stays 0).
   int32_t carry = slot;
   int32_t i = 0;
   {
@@ -39,7 +38,7 @@ void FocusCaseView(int32_t slot) {
     }
   }
   if (view && view->record) view->BuildInfoText(view->infoText, sizeof view->infoText);
-  // 5. The card that loses the top is saved now, in its own frame, and sent
+  // The card that loses the top is saved now, in its own frame, and sent
   // to the peers; a save that fails leaves it dirty for the autosave to try
   // again.
   if (i > 0 && HasSlot(formerTop)) {
@@ -47,7 +46,7 @@ void FocusCaseView(int32_t slot) {
     if (CCaseView* former = g_caseViews[formerTop])
       SaveDirtyCardWithLockHeld(*former, ShownCaseRef(formerTop));
   }
-  // 6.
+  // The timeline follows the top card even when it was on top already.
   if (g_caseViewCount > 0)
     TimelineSelectCase(ShownCaseRef(g_caseViewOrder[0]));
   else

@@ -75,21 +75,21 @@ void SwitchBoard(const NodeRef& ref) {
   // dropped whole. Its jump would otherwise stay armed and, when the load
   // ends, centre and raise the card at its slot on the board then shown.
   if (g_boardLoadProgress != 100.0f) return;
-  // 1.
+  // The jump centres and raises the case once its board has fully loaded.
   g_caseJump.pending = 1;
   g_caseJump.state = 1;
   g_caseJump.boardStepCount = 1;
   g_caseJump.target = ref;
-  // 2.
   CloseExplorerIfOpen();
-  // 3.-4.
+  // Within the frame the board loads on its own thread; the board already
+  // shown needs only the jump.
   if (ref.frame == g_currentFrame) {
     if (ref.board == ShownBoard()) return;
     SetBoardLoadProgress(0);
     StartBoardLoadThread(ref.board);
     return;
   }
-  // 5.
+  // Another frame is switched synchronously, onto the board asked for.
   g_boardOfFrame[ref.frame] = ref.board;
   SetBoardLoadProgress(0);
   SwitchFrameSync(ref.frame);
