@@ -235,12 +235,12 @@ LinkDropHint ClassifyLinkDrop() {
 }
 
 void DropLinkDrag(LinkLabel& label) {
-  // 1.
+  // A drag from an element takes its case, title included, from the drop.
   g_linkDrag.caseFromTarget = 0;
   if (g_linkDrag.kind != kDragFromElement) CopyTitle(label.sourceTitle, g_linkDrag.caseRef);
   const bool caseDrag = DragsCase(g_linkDrag.kind);
 
-  // 2. Resolve the drop by the region under the mouse.
+  // Resolve the drop by the region under the mouse.
   const int32_t region = g_input.hoverRegion;
   NodeRef found{};
   bool resolved = false;
@@ -294,7 +294,7 @@ void DropLinkDrag(LinkLabel& label) {
     return;
   }
 
-  // 3. A case and an element or sentry: one toggle.
+  // A case and an element or sentry: one toggle.
   if (g_linkDrag.kind == kDragFromElement || g_linkDrag.kind == kDragFromSentry) {
     // Only a case holds the key the lists keep; with the case gone nothing is toggled.
     if (HoldsKey(g_linkDrag.caseRef, g_linkDrag.caseKey)) {
@@ -310,7 +310,7 @@ void DropLinkDrag(LinkLabel& label) {
     return;
   }
 
-  // 4. A case dropped on a case.
+  // A case dropped on a case.
   if (SameCase(g_linkDrag.target, g_linkDrag.caseRef)) {
     g_problemPickerOpen = -1;
     EndDrag();

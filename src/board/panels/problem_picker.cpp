@@ -118,10 +118,9 @@ void HitTestProblemPicker(int32_t mx, int32_t my) {
     CloseProblemPicker();
     return;
   }
-  // 1.
+  // The rows fade in a little more on every pass until they are nearly opaque.
   p.alpha = p.alpha + kPickerAlphaStep > kPickerAlphaMax ? kPickerAlphaMax : p.alpha + kPickerAlphaStep;
   p.highlighted = -1;
-  // 2.
   for (int32_t i = 0; i < kProblemElements; ++i) {
     if (!InRow(i, mx, my)) continue;
     p.highlighted = i;
@@ -134,7 +133,7 @@ void HitTestProblemPicker(int32_t mx, int32_t my) {
       QueueLinkDragEvent(g_linkDrag, true);
     }
   }
-  // 3.
+  // Any release closes the picker, on a row or not; the click is used up here.
   if (g_input.leftReleased == 1) {
     CloseProblemPicker();
     g_input.leftReleased = 0;

@@ -172,9 +172,9 @@ void RouteKey(InputState& input, int key) {
     return;
   }
   if (!GlobalShortcut(input, key)) return;
-  // 8.
+  // Keys are ignored while the window is being dragged by its top bar.
   if (input.dragRegion == kDragWindow) return;
-  // 9.-12.
+  // An open menu, box or picker takes every key before anything behind it.
   if (MenuShown()) {
     AutoMenuOnKey(key);
     return;
@@ -191,12 +191,12 @@ void RouteKey(InputState& input, int key) {
     ProblemPickerKey(key);
     return;
   }
-  // 13.
+  // Esc drops a remembered cut and still goes on to the focused card or panel.
   if (key == kKeyEsc) {
     // The long-press popup, which Esc would close first, is never shown.
     ClearCutCase();
   } else if (key == kKeyCtrlN && !RelationExplorerOpen()) {
-    // 14.
+    // The new note goes to the middle of the window, not the last right-click.
     g_boardView.rightClickX = g_windowWidth / 2 - 133;
     g_boardView.rightClickY = g_windowHeight / 2 - 66;
     if (IsOptionOn(OptionSwitch::QUICK_NOTE)) {
@@ -207,14 +207,14 @@ void RouteKey(InputState& input, int key) {
     }
     return;
   } else if (key == kKeyCtrlL) {
-    // 15. Without an unlock box to lift it again the lock would keep the
+    // Without an unlock box to lift it again the lock would keep the
     // workspace shut for the rest of the run.
     if (!g_newBox) return;
     input.viewLocked = 1;
     OpenBox(kUnlockBox, -1, -1);
     return;
   }
-  // 16. The explorer's overlay covers every panel: while it is shown, Esc
+  // The explorer's overlay covers every panel: while it is shown, Esc
   // closes it, whichever panel has the focus.
   if (input.focusRegion >= kRegionCardBase || (key == kKeyEsc && RelationExplorerOpen())) {
     if (RelationExplorerOpen()) {
