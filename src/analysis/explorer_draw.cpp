@@ -265,10 +265,10 @@ void AdvanceFade(ExplorerNode* n) {
 void CRelationExplorer::DrawMemoryNode(ExplorerNode* n) {
   const ExplorerColours& c = Colours();
   const int32_t px = memoryPanX, py = memoryPanY;
-  // 1.
+  // A case node whose record is not resolved yet has nothing to show.
   if (n->kind == kExplorerCase && n->state == kNodeUnresolved) return;
   AdvanceFade(n);
-  // 2.
+  // Children first, so that this node's box covers the ends of its curves.
   for (int i = 0; i < n->childCount(); ++i) {
     ExplorerNode* child = n->children[i].get();
     DrawMemoryNode(child);
@@ -277,7 +277,7 @@ void CRelationExplorer::DrawMemoryNode(ExplorerNode* n) {
       DrawCurve(n->curves[i]);
     }
   }
-  // 3.
+  // A cut node draws nothing of its own; its children were drawn above.
   if (n->state == kNodeCut) return;
   FontLabel();
   if (n->kind == kExplorerElement) {
@@ -289,7 +289,8 @@ void CRelationExplorer::DrawMemoryNode(ExplorerNode* n) {
   }
   const int status = StatusOf(*n);
   const int shownStatus = status & 3;
-  // 4.
+  // A status filtered out is greyed and struck through, not hidden, so the
+  // tree keeps its shape.
   if (status <= 3 && statusToggles[1 + status] == 0) {
     if (n->IsPhoto()) {
       Keyed(statusImage[shownStatus].get(), n->x + 4 + px, n->y + n->boxHeight / 2 - 6 + py, 0xff000000, 32);
@@ -304,7 +305,6 @@ void CRelationExplorer::DrawMemoryNode(ExplorerNode* n) {
     }
     return;
   }
-  // 5.
   if (n->IsPhoto()) {
     DrawProbeAndPulse(n, n->x + n->boxWidth / 2 + 16 + px, n->y + n->boxHeight / 2 + 8 + py, true);
     Keyed(statusImage[shownStatus].get(), n->x + 4 + px, n->y + n->boxHeight / 2 - 6 + py, 0xff000000, n->fadeIn);
@@ -313,7 +313,8 @@ void CRelationExplorer::DrawMemoryNode(ExplorerNode* n) {
   }
   bool person = false;
   const bool icon = IsPersonOrTask(*n, &person);
-  // 6.
+  // From importance 3.0 the breathing ring replaces the box; it animates, so
+  // the frame pacing must not fall idle.
   if (n->ringImportance >= 3.0f) {
     const int jx = NextRandom() & 1, jy = NextRandom() & 1;
     ResetIdle();
@@ -330,7 +331,6 @@ void CRelationExplorer::DrawMemoryNode(ExplorerNode* n) {
     }
     return;
   }
-  // 7.
   DrawProbeAndPulse(n, n->x + n->boxWidth / 2 + px, n->y + n->boxHeight / 2 + py, true);
   Blend(BoxImage(n->boxWidth, n->boxHeight, BoxFillOf(*this, *n)), n->x + px, n->y + py, nodeAlpha);
   if (icon) Keyed(person ? human.get() : task.get(), n->x + 6 + px, n->y + 11 + py, 0xff000000, 255);

@@ -43,13 +43,13 @@ int CRelationExplorer::RenderWholeTree() {
   // Refused rather than cut: a partial picture would pass for the tree.
   if (w <= 0 || h <= 0 || w > kMaxExportSide || h > kMaxExportSide || w * h > kMaxExportPixels)
     return kExportFailed;
-  // 1.-3.
+  // The tree is drawn 30 pixels in from the corner, without the control panel;
+  // the user's pan is put back afterwards.
   const int32_t panX = memoryPanX, panY = memoryPanY;
   exporting = 0;
   memoryPanY = 30 - minY;
   memoryPanX = 30 - root.x;
   BuildLinkCurves();
-  // 4.-5.
   PIMAGE before = gettarget();
   exportImage.reset(newimage(static_cast<int>(w), static_cast<int>(h)));
   setbkcolor(0xff9c9d99, exportImage.get());
@@ -57,7 +57,6 @@ int CRelationExplorer::RenderWholeTree() {
   settarget(exportImage.get());
   cleardevice(exportImage.get());
   Draw();
-  // 6.
   memoryPanX = panX;
   memoryPanY = panY;
   BuildLinkCurves();
@@ -67,12 +66,13 @@ int CRelationExplorer::RenderWholeTree() {
 }
 
 int CRelationExplorer::ExportImage(const std::string& path) {
-  // 1. The extension starts at the first dot of the file name.
+  // The extension starts at the first dot of the file name.
   const size_t slash = path.rfind('/');
   const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   const size_t dot = path.find('.', nameStart);
   const std::string ext = dot == std::string::npos ? std::string() : path.substr(dot);
-  // 2.-5.
+  // Only .jpg/.JPG and .bmp/.BMP are kept as given; any other name, .jpeg and
+  // mixed case included, gets .bmp appended. The close button is left out.
   std::string target = path;
   ImageFileFormat format = ImageFileFormat::kBmp24;
   if (ext == ".jpg" || ext == ".JPG") format = ImageFileFormat::kJpeg;
@@ -85,7 +85,6 @@ int CRelationExplorer::ExportImage(const std::string& path) {
     if (bytes.empty() || !ReplaceFileContents(target, bytes.data(), bytes.size())) result = kExportFailed;
   }
   exportImage.reset();
-  // 6.
   showCloseButton = 1;
   return result;
 }

@@ -68,14 +68,16 @@ void CRelationExplorer::OnMouse(int32_t x, int32_t y) {
   const int32_t e = (W - 65) / 2;
   const int32_t padX = k.padX, padY = k.padY;
   const bool click = g_input.leftReleased == 1;
-  // 1.-3.
+  // A press stops the space view's spin; "all" is on exactly when every status
+  // is.
   hoverFound = -1;
   filterHover = -1;
   k.close.hover = 0;
   k.minimise.hover = 0;
   if (g_input.leftDown == 1) autoRotate = 0;
   statusToggles[0] = statusToggles[1] == 1 && statusToggles[2] == 1 && statusToggles[3] == 1 && statusToggles[4] == 1;
-  // 4.
+  // Close, minimise and the filter area each end the pass: nothing under them
+  // is hovered.
   if (Between(x, W - 45, W) && Between(y, padY - 50, padY - 21)) {
     k.close.hover = 1;
     if (click) {
@@ -84,7 +86,6 @@ void CRelationExplorer::OnMouse(int32_t x, int32_t y) {
     }
     return;
   }
-  // 5.
   if (Between(x, W - 90, W - 45) && y >= 1 && y <= 28) {
     k.minimise.hover = 1;
     if (click) {
@@ -93,7 +94,8 @@ void CRelationExplorer::OnMouse(int32_t x, int32_t y) {
     }
     return;
   }
-  // 6.
+  // In the situation view the filters stay inert: its columns are the
+  // statuses themselves.
   if (Between(x, padX + 290, padX + 460) && Between(y, padY - 35, padY + 30)) {
     for (int i = 0; i < 5; ++i) {
       const ExplorerControl& r = k.filters[i];
@@ -107,7 +109,7 @@ void CRelationExplorer::OnMouse(int32_t x, int32_t y) {
     }
     return;
   }
-  // 7.
+  // A view's curves or projected points are redone when it is switched to.
   k.tabHover = -1;
   if (Between(x, e + 120, e + 285) && Between(y, padY - 28, padY + 44)) {
     for (int i = 0; i < 3; ++i) {
@@ -124,7 +126,8 @@ void CRelationExplorer::OnMouse(int32_t x, int32_t y) {
       break;
     }
   }
-  // 8.
+  // No hover while a view is being panned or turned; where boxes overlap, the
+  // last one tested wins.
   if (view == MEMORY) {
     if (dragMode != 0) return;
     HoverMemory(&root, x, y);
@@ -190,7 +193,6 @@ void CRelationExplorer::MoveBall(int32_t dx, int32_t dy) {
 
 int CRelationExplorer::OnDrag(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t event) {
   ExplorerControls& k = controls;
-  // 1.
   if (event == kDragEnd) {
     k.ballX = static_cast<float>(k.padX);
     k.ballY = static_cast<float>(k.padY);

@@ -80,23 +80,21 @@ bool CRelationExplorer::Open(const NodeRef& rootKey) {
   if (!RootExists(rootKey)) return false;
   // A tree left from an earlier open is never grown into.
   Clear();
-  // 1.-2.
+  // The view last left stays; only the first open starts in space.
   if (view == -1) view = SPACE;
   problemRoot = rootKey.kind == kNodeProblem ? 0 : -1;
   ballGrabbed = 0;
   showCloseButton = 1;
   std::fill(std::begin(statusToggles), std::end(statusToggles), 1);
-  // 3.-5.
+  // Layout also counts the overlay's state up from closed.
   Layout();
   nodeCount = 0;
   root.key = rootKey;
   root.kind = rootKey.kind == kNodeCase ? kExplorerCase : rootKey.kind;
-  // 6.-8.
   LoadImages();
   cloud = PosCloud{};
   LoadPosCloud(&cloud, rootKey);
   camera.points.clear();
-  // 9.
   if (rootKey.kind == kNodeCase) {
     BuildCaseTree();
     PlaceTree();
@@ -107,14 +105,15 @@ bool CRelationExplorer::Open(const NodeRef& rootKey) {
     BuildElementTree(&root);
     PlaceSubtree(&root, canvasWidth / 2 - root.subtreeWidth / 2, canvasHeight / 2 - root.subtreeHeight / 2, 1);
   }
-  // 10.-11.
+  // All three views are made ready, whichever is shown; 0 asks the situation
+  // view to re-centre.
   ProjectPoints();
   BuildLinkCurves();
   BuildSituation(0);
   open = 1;
   autoRotate = 1;
   exporting = -1;
-  // 12.-14.
+  // Open assessment windows push their pulse rings again on their next draw.
   RemarkAssessments();
   g_explorerSentryMarksStale = 1;
   nodeAlpha = 255;
