@@ -9,7 +9,7 @@ CaseActionBar* g_caseActionBar = nullptr;
 
 namespace {
 
-// Step 5: the strip from 33 to 3 pixels above the card, 30 pixels a slot.
+// The strip from 33 to 3 pixels above the card, 30 pixels a slot.
 void PlaceAbove(const CCaseView& card) {
   CaseActionBar& bar = *g_caseActionBar;
   bar.left = card.x;

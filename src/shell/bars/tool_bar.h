@@ -64,7 +64,7 @@ class CToolBar {
   void LayoutStart();
   void LayoutManage();
   void LoadImages();
-  // Step 1 of LoadImages alone: a new background in the skin's colour.
+  // The first part of LoadImages alone: a new background in the skin's colour.
   void BuildBackground();
   void Draw();
   void OnMouseStart(int x, int y);

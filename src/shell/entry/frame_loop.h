@@ -29,10 +29,10 @@ inline constexpr int kKeyArrangeFirst = 40961;
 // RELAYOUT.
 int RunFrameLoop();
 
-// Step 1 of a frame: the base rate (60 in high-performance mode, which also
+// First in a frame: the base rate (60 in high-performance mode, which also
 // keeps the idle count at 0; 30 in the foreground; else unchanged).
 void UpdateBaseFrameRate();
-// Step 6 of a frame: the rate of this frame from the animation mode, the
+// Before the input: the rate of this frame from the animation mode, the
 // idle state, the foreground and the minimised state.
 void ChooseFrameRate();
 

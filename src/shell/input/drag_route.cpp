@@ -18,7 +18,7 @@ const mouse_msg& Message() { return g_mainView->lastMouse; }
 
 int PanelDragStep(int32_t id, int dx, int dy) { return PanelDrag(id, Message(), dx, dy, kDragStep); }
 
-// Steps 1.3 and 1.4: the explorer, else the front card.
+// The explorer, else the front card.
 void ExplorerOrFrontCard(InputState& input, int dx, int dy) {
   if (RelationExplorerOpen()) {
     OnExplorerDrag(Message().x, Message().y, dx, dy, kDragStep);

@@ -94,7 +94,8 @@ uint8_t* ShellFlagOf(int32_t id) {
   }
 }
 
-// Steps 1-7; false when the key is not routed further.
+// The shortcuts that act whatever has the focus; false when the key is
+// not routed further.
 bool GlobalShortcut(InputState& input, int key) {
   if (key >= kKeyArrangeFirst && key < kKeyArrangeFirst + 3) {
     if (RelationExplorerOpen()) return true;
