@@ -68,8 +68,7 @@ void CRelationExplorer::OnMouse(int32_t x, int32_t y) {
   const int32_t e = (W - 65) / 2;
   const int32_t padX = k.padX, padY = k.padY;
   const bool click = g_input.leftReleased == 1;
-  // A press stops the space view's spin; "all" is on exactly when every status
-  // is.
+  // A press stops the spin; "all" is on exactly when all four statuses are.
   hoverFound = -1;
   filterHover = -1;
   k.close.hover = 0;

@@ -86,7 +86,7 @@ bool CRelationExplorer::Open(const NodeRef& rootKey) {
   ballGrabbed = 0;
   showCloseButton = 1;
   std::fill(std::begin(statusToggles), std::end(statusToggles), 1);
-  // Layout also counts the overlay's state up from closed.
+  // Layout also lifts a closed overlay's state to 0.
   Layout();
   nodeCount = 0;
   root.key = rootKey;
