@@ -48,7 +48,8 @@ enum ChangeEventCode : uint32_t {
   ZOOM_BOARD = 0x232C,          // where.kind = zoom step
   LINK_FLAGS = 0x232D,          // where, key, value = link index, name = 16-byte flag entry
   CASE_ATTRIBUTES = 0x232E,     // where, key, name = the 16 attribute bytes
-  EDIT_VALUE = 0x232F,          // where, key, value = index, text = value name, 76 = value, 80 = entry, 404 = stamp, 412 = id
+  EDIT_VALUE = 0x232F,          // where, key, value = index, text = value name, 76 = value, 80 = entry,
+                                // 404 = its edit stamp, 412 = its id
   ADD_VALUE = 0x2330,           // the same for the new value (its value 0)
   DELETE_VALUE = 0x2331,        // where, key, value = value index, 412 = its id
   SYNC_LINKED_VALUES = 0x2332,  // where, key, value = region id of the card

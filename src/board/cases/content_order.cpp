@@ -20,8 +20,8 @@ const uint8_t* Bytes(const void* p) { return static_cast<const uint8_t*>(p); }
 // The parts of the record that a version of the content carries: all but
 // the fields that changes of their own travel for (status, form, picture
 // choice and zoom, named values with their ids, automatic status,
-// attributes, markers, title, links) with their stamps, which every copy applies as they come,
-// and the body link.
+// attributes, markers, title, links) with their stamps, which every copy
+// applies as they come, and the body link.
 // Were a version to carry them too, a change of one of them made on one
 // copy would be undone there by a version that crossed it on the way, and
 // kept on the others.

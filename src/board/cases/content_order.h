@@ -36,9 +36,8 @@ bool ContentOrdersAfter(const CaseRecord& received, const CaseBody& receivedBody
 // but for the fields that changes of their own bring to every copy (status,
 // form, picture choice and zoom, named values with their ids and edit
 // stamps, automatic status, attributes, markers, title, links) and the body
-// link word. Those stay as
-// they are here, so that such a change and a version crossing it end alike
-// on every copy.
+// link word. Those stay as they are here, so that such a change and a
+// version crossing it end alike on every copy.
 void TakeReceivedContent(CaseRecord& local, const CaseRecord& received);
 
 // A field set as a whole (a status, a title, ...) changes here: its stamp

@@ -37,6 +37,6 @@ StoredChangeResult RenameCase(std::string_view title, const NodeRef& ref);
 StoredChangeResult SetCaseStatus(int32_t status, const NodeRef& ref);
 
 // Removes named value `index` (below the record's count) from the record,
-// with its id and edit stamp: the later values move up one, the freed last entry is cleared and the
-// count drops by one. The caller holds g_caseStoreLock and saves.
+// with its id and edit stamp: the later values move up one, the freed last
+// entry is cleared and the count drops by one. The caller holds g_caseStoreLock and saves.
 void RemoveNamedValue(CaseRecord& record, int32_t index);

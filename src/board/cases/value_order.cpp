@@ -64,7 +64,8 @@ bool InsertNamedValue(CaseRecord& record, const char (&name)[16], uint64_t id) {
   const size_t later = static_cast<size_t>(count - at);
   std::memmove(record.valueNames[at + 1], record.valueNames[at], later * sizeof record.valueNames[0]);
   std::memmove(&record.values[at + 1], &record.values[at], later * sizeof record.values[0]);
-  std::memmove(&record.overlayValues[at + 1], &record.overlayValues[at], later * sizeof record.overlayValues[0]);
+  std::memmove(&record.overlayValues[at + 1], &record.overlayValues[at],
+               later * sizeof record.overlayValues[0]);
   std::memmove(&record.valueOrder[at + 1], &record.valueOrder[at], later * sizeof record.valueOrder[0]);
   std::memcpy(record.valueNames[at], name, sizeof name);
   record.values[at] = 0;

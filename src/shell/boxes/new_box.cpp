@@ -151,6 +151,9 @@ bool ConfirmAddResource(NEWBOX& b) {
     std::memset(r->valueNames[n], 0, sizeof r->valueNames[n]);
     GbkCopyToField(r->valueNames[n], sizeof r->valueNames[n], TextOf(b.fields[0]));
     r->values[n] = 0;
+    // A sync that shortened the list leaves the old entry behind the count;
+    // a peer gives the new value a cleared one, and so does this copy.
+    r->overlayValues[n] = OverlayValue{};
     r->valueCount = static_cast<uint16_t>(n + 1);
     GiveNewValueId(*r, n);
     view->UpdatePageScroll(2);

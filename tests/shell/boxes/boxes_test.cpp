@@ -286,9 +286,11 @@ TEST_F(BoxesTest, IdentityNeedsANameAndResourcesStopAtThirty) {
   EXPECT_STREQ(g_serviceConfig.userName, "Ann");
 
   // A new value's id orders after every id the list holds, even one a peer
-  // whose clock is far ahead gave: it stays last on every copy.
+  // whose clock is far ahead gave: it stays last on every copy. Its stacked
+  // entry starts cleared, as a peer's does.
   RecordOf(0).valueCount = 29;
   RecordOf(0).valueOrder[28].id = uint64_t{1} << 62;
+  RecordOf(0).overlayValues[29].amount = 7;  // left behind the count by a sync
   g_peerCount = 1;
   Open(BOX_ADD_RESOURCE, CardRegion(0));
   Keys("v");
@@ -296,6 +298,7 @@ TEST_F(BoxesTest, IdentityNeedsANameAndResourcesStopAtThirty) {
   EXPECT_EQ(+FileRecordOf(0).valueCount, 30);
   EXPECT_STREQ(RecordOf(0).valueNames[29], "v");
   EXPECT_GT(FileRecordOf(0).valueOrder[29].id, uint64_t{1} << 62);
+  EXPECT_EQ(+FileRecordOf(0).overlayValues[29].amount, 0);
   const std::vector<ChangeEvent> events = TakeEvents();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].code, ADD_VALUE);
