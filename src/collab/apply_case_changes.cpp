@@ -12,6 +12,7 @@
 #include "board/cases/content_order.h"
 #include "board/cases/received_case.h"
 #include "board/cases/stored_case_changes.h"
+#include "board/cases/value_order.h"
 #include "board/cases/value_sync.h"
 #include "board/panels/board_manager.h"
 #include "board/panels/right_bar_links.h"
@@ -110,16 +111,36 @@ void CopyValueName(char (&field)[16], const ChangeEvent& event) {
   GbkCopyToField(field, sizeof field, std::string_view(event.text, length));
 }
 
+// The value a peer's change is about: by its id when the change carries
+// one (-1 when no value here has it: deleted here), else by the index.
+int32_t ValueOfChange(const ChangeEvent& event, const CaseRecord& record) {
+  if (const uint64_t id = ChangeEventValueId(event)) return FindValueById(record, id);
+  const int32_t v = event.value;
+  return v >= 0 && v < CapAt<int32_t>(record.valueCount, kNamedValues) ? v : -1;
+}
+
+// An edit lands only when it orders after the value's last edit here: of
+// two made at once on two copies, both keep the same.
 ApplyResult EditValue(const ChangeEvent& event, const NodeRef& ref) {
   CaseRecord* record = GetCaseRecord(ref);
-  const int32_t v = event.value;
-  if (v < 0 || v >= CapAt<int32_t>(record->valueCount, kNamedValues)) return kApplyDropped;
   const auto* payload = reinterpret_cast<const uint8_t*>(event.name);
+  char name[16] = {};
+  CopyValueName(name, event);
+  const int32_t value = coding::GetI32(payload + kChangeNamedValueAt);
+  OverlayValue entry{};
+  std::memcpy(&entry, payload + kChangeStackedEntryAt, kChangeStackedEntrySize);
+  const uint64_t stamp = ChangeEventFieldStamp(event);
   {
     CriticalSectionGuard guard(g_caseStoreLock);
-    CopyValueName(record->valueNames[v], event);
-    record->values[v] = coding::GetI32(payload + kChangeNamedValueAt);
-    std::memcpy(&record->overlayValues[v], payload + kChangeStackedEntryAt, kChangeStackedEntrySize);
+    const int32_t v = ValueOfChange(event, *record);
+    if (v < 0) return kApplyDropped;
+    if (!FieldChangeOrdersAfter(stamp, CompareValueEdit(*record, v, name, value, entry),
+                                record->valueOrder[v].changed))
+      return kApplyDropped;
+    std::memcpy(record->valueNames[v], name, sizeof name);
+    record->values[v] = value;
+    record->overlayValues[v] = entry;
+    if (stamp != 0) record->valueOrder[v].changed = stamp;
     SaveChangedRecordWithLockHeld(ref);
   }
   RenderShownPage(ref, record);
@@ -127,16 +148,25 @@ ApplyResult EditValue(const ChangeEvent& event, const NodeRef& ref) {
   return kApplyDone;
 }
 
+// A value with an id goes where the ids' order puts it, the same place on
+// every copy; one without (a peer that sends none) is appended, as before.
 ApplyResult AddValue(const ChangeEvent& event, const NodeRef& ref) {
   CaseRecord* record = GetCaseRecord(ref);
   const uint16_t n = record->valueCount;
   if (n >= kNamedValues) return kApplyDone;  // full: nothing changes
   {
     CriticalSectionGuard guard(g_caseStoreLock);
-    CopyValueName(record->valueNames[n], event);
-    record->values[n] = 0;
-    record->overlayValues[n].amount = 0;
-    record->valueCount = static_cast<uint16_t>(n + 1);
+    if (const uint64_t id = ChangeEventValueId(event)) {
+      char name[16] = {};
+      CopyValueName(name, event);
+      InsertNamedValue(*record, name, id);
+    } else {
+      CopyValueName(record->valueNames[n], event);
+      record->values[n] = 0;
+      record->overlayValues[n].amount = 0;
+      record->valueOrder[n] = NamedValueOrder{};
+      record->valueCount = static_cast<uint16_t>(n + 1);
+    }
   }
   RefreshValuePages();
   RefreshAssessments(ref);
@@ -146,11 +176,10 @@ ApplyResult AddValue(const ChangeEvent& event, const NodeRef& ref) {
 
 ApplyResult DeleteValue(const ChangeEvent& event, const NodeRef& ref) {
   CaseRecord* record = GetCaseRecord(ref);
-  const int32_t count = CapAt<int32_t>(record->valueCount, kNamedValues);
-  const int32_t v = event.value;
-  if (v < 0 || v >= count) return kApplyDone;  // no such value: nothing changes
   {
     CriticalSectionGuard guard(g_caseStoreLock);
+    const int32_t v = ValueOfChange(event, *record);
+    if (v < 0) return kApplyDone;  // no such value (or deleted here too): nothing changes
     RemoveNamedValue(*record, v);
   }
   RefreshValuePages();

@@ -25,6 +25,10 @@ void SetChangeEventFieldStamp(ChangeEvent& event, uint64_t stamp) {
 
 uint64_t ChangeEventFieldStamp(const ChangeEvent& event) { return coding::GetU64(event.move + kChangeFieldStampAt); }
 
+void SetChangeEventValueId(ChangeEvent& event, uint64_t id) { coding::PutU64(event.move + kChangeValueIdAt, id); }
+
+uint64_t ChangeEventValueId(const ChangeEvent& event) { return coding::GetU64(event.move + kChangeValueIdAt); }
+
 int32_t StampedFieldOfCode(uint32_t code) {
   switch (code) {
     case CASE_STATUS: return kStampedStatus;

@@ -48,9 +48,10 @@ enum ChangeEventCode : uint32_t {
   ZOOM_BOARD = 0x232C,          // where.kind = zoom step
   LINK_FLAGS = 0x232D,          // where, key, value = link index, name = 16-byte flag entry
   CASE_ATTRIBUTES = 0x232E,     // where, key, name = the 16 attribute bytes
-  EDIT_VALUE = 0x232F,          // where, key, value = index, text = value name, 76 = value, 80 = entry
+  EDIT_VALUE = 0x232F,          // where, key, value = index, text = value name, 76 = value, 80 = entry,
+                                // 404 = its edit stamp, 412 = its id
   ADD_VALUE = 0x2330,           // the same for the new value (its value 0)
-  DELETE_VALUE = 0x2331,        // where, key, value = value index
+  DELETE_VALUE = 0x2331,        // where, key, value = value index, 412 = its id
   SYNC_LINKED_VALUES = 0x2332,  // where, key, value = region id of the card
   SYNC_BOARD_VALUES = 0x2333,   // where, key, value = region id of the card
   AUTO_STATUS = 0x2334,         // where, key, x = target status, y = date
@@ -122,6 +123,17 @@ void SetChangeEventFieldStamp(ChangeEvent& event, uint64_t stamp);
 uint64_t ChangeEventFieldStamp(const ChangeEvent& event);
 // The field such a code sets, or -1 for every other code.
 int32_t StampedFieldOfCode(uint32_t code);
+
+// EDIT_VALUE, ADD_VALUE and DELETE_VALUE carry the id of their value
+// (NamedValueOrder) at event offset 412, in the move field as well, by which
+// a receiver finds the value whatever its index there; an edit carries the
+// value's edit stamp at the field stamp's place. 0: no id (a peer that
+// sends none); the change goes by the index in `value`.
+inline constexpr size_t kChangeValueIdAt = 8;
+static_assert(kChangeFieldStampAt + sizeof(uint64_t) <= kChangeValueIdAt);
+static_assert(kChangeValueIdAt + sizeof(uint64_t) <= kChangeMoveSize);
+void SetChangeEventValueId(ChangeEvent& event, uint64_t id);
+uint64_t ChangeEventValueId(const ChangeEvent& event);
 
 // 0x2310..0x2334 without 0x2312: the codes that are sent and applied.
 // Anything else received is dropped, and nothing else is ever queued.

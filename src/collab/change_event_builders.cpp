@@ -47,11 +47,14 @@ std::unique_ptr<ChangeEvent> NewProblemEvent(ChangeEventCode code, int32_t index
 
 std::unique_ptr<ChangeEvent> NewValueEvent(ChangeEventCode code, const NodeRef& where,
                                            const CaseRecord& record, int32_t index) {
-  assert(code == EDIT_VALUE || code == ADD_VALUE);
+  assert(code == EDIT_VALUE || code == ADD_VALUE || code == DELETE_VALUE);
   if (index < 0 || index >= kNamedValues) return nullptr;
   auto event = NewCaseEvent(code, where, record.ownKey);
   if (!event) return nullptr;
   event->value = index;
+  SetChangeEventValueId(*event, record.valueOrder[index].id);
+  if (code == DELETE_VALUE) return event;
+  SetChangeEventFieldStamp(*event, record.valueOrder[index].changed);
   std::memcpy(event->text, record.valueNames[index], kChangeValueNameSize);
   auto* payload = reinterpret_cast<uint8_t*>(event->name);
   coding::PutI32(payload + kChangeNamedValueAt, record.values[index]);

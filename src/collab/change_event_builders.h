@@ -46,8 +46,10 @@ std::unique_ptr<ChangeEvent> NewProblemEvent(ChangeEventCode code, int32_t index
 
 // EDIT_VALUE or ADD_VALUE for named value `index` of a case: where, key =
 // the record's own key, value = index, the value's 16-byte name at 12, the
-// value at 76 and its 16-byte stacked entry at 80, all read from the record.
-// Null also for an index outside the record's values.
+// value at 76 and its 16-byte stacked entry at 80, its edit stamp and its id
+// (change_event.h), all read from the record. DELETE_VALUE carries the index
+// and the id only: build it before the value is removed. Null also for an
+// index outside the record's values.
 std::unique_ptr<ChangeEvent> NewValueEvent(ChangeEventCode code, const NodeRef& where,
                                            const CaseRecord& record, int32_t index);
 

@@ -47,6 +47,19 @@ struct OverlayValue {
 };
 static_assert(sizeof(OverlayValue) == 16);
 
+// The identity and last edit of one named value (CaseRecord::valueOrder),
+// by which the copies of a collaboration keep one order of a case's value
+// list and apply a change to the value it was made on.
+struct NamedValueOrder {
+  // Given as the value is made: the time it was made (milliseconds of the
+  // content stamps' clock) above 16 random bits, later than any id of the
+  // list then. 0: a value made before ids existed.
+  uint64_t id;
+  // The stamp of its last edit, a field stamp's clock; 0 none.
+  uint64_t changed;
+};
+static_assert(sizeof(NamedValueOrder) == 16);
+
 struct LinkAnchor {
   uint16_t x;  // the marker's position; 0xFFFF, 0xFFFF for a plain link
   uint16_t y;
@@ -122,7 +135,11 @@ struct CaseRecord {
   uint8_t textSizeCode;         // 140
   uint8_t unused141[9];
   OverlayValue overlayValues[kNamedValues];  // 150
-  uint8_t unused630[1372];
+  uint8_t unused630[2];
+  // 632: entry i belongs to named value i and moves with it. Bytes that
+  // were always zero, so every value of a record written before has id 0.
+  NamedValueOrder valueOrder[kNamedValues];
+  uint8_t unused1112[890];
   int32_t autoStatusTarget;     // 2002: CaseStatus
   int32_t autoStatusDate;       // 2006: YYYYMMDD, 0 = none
   uint16_t valueCount;          // 2010: at most 30
@@ -190,6 +207,9 @@ static_assert(offsetof(CaseRecord, pictureHeight) == 134);
 static_assert(offsetof(CaseRecord, lockedBottom) == 138);
 static_assert(offsetof(CaseRecord, textSizeCode) == 140);
 static_assert(offsetof(CaseRecord, overlayValues) == 150);
+static_assert(offsetof(CaseRecord, valueOrder) == 632);
+static_assert(offsetof(CaseRecord, valueOrder) % alignof(uint64_t) == 0);
+static_assert(offsetof(CaseRecord, unused1112) == 1112);
 static_assert(offsetof(CaseRecord, autoStatusTarget) == 2002);
 static_assert(offsetof(CaseRecord, autoStatusDate) == 2006);
 static_assert(offsetof(CaseRecord, valueCount) == 2010);

@@ -133,20 +133,31 @@ TEST_F(ChangeEventTest, RecordsAreByteExactWithZerosWhereTheCodeSetsNothing) {
     w.Where(0, 0, 6, 8);
     ExpectBytes(*e, w, "ELEMENT_TEXT");
   }
-  {  // A named value: its name at 12, the value at 76, the stacked entry at 80.
+  {  // A named value: its name at 12, the value at 76, the stacked entry at
+     // 80, its edit stamp at 404 and its id at 412; a delete the id only.
     auto record = std::make_unique<CaseRecord>();
     record->ownKey = key;
     std::memcpy(record->valueNames[3], "0123456789abcdef", 16);  // a full name, no NUL
     record->values[3] = -70000;
     record->overlayValues[3].amount = 0x0A0B0C0D;
     record->overlayValues[3].unused[11] = 0x5A;
+    record->valueOrder[3] = NamedValueOrder{0x0807060504030201, 0x1817161514131211};
+    const uint8_t stamp[8] = {0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18};
+    const uint8_t id[8] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};
     auto e = NewValueEvent(EDIT_VALUE, where, *record, 3);
     ASSERT_NE(e, nullptr);
     Expected w = caseExpected(0x232F, "0123456789abcdef", 3);
     w.I32(76, -70000);
     w.I32(80, 0x0A0B0C0D);
     w.b[80 + 15] = 0x5A;
+    w.Bytes(404, stamp, sizeof stamp);
+    w.Bytes(412, id, sizeof id);
     ExpectBytes(*e, w, "EDIT_VALUE");
+    auto d = NewValueEvent(DELETE_VALUE, where, *record, 3);
+    ASSERT_NE(d, nullptr);
+    Expected dw = caseExpected(0x2331, "", 3);
+    dw.Bytes(412, id, sizeof id);
+    ExpectBytes(*d, dw, "DELETE_VALUE");
     EXPECT_EQ(NewValueEvent(ADD_VALUE, where, *record, 30), nullptr);
     EXPECT_EQ(NewValueEvent(ADD_VALUE, where, *record, -1), nullptr);
   }

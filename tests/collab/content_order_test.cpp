@@ -199,8 +199,14 @@ TEST_F(ContentOrderTest, AChangeOfItsOwnAndAVersionThatCrossesItEndAlikeOnBothCo
          std::memcpy(e.name, a, sizeof a);
        },
        [](const CaseRecord& r) { return r.nodeType == NODE_PERSON && r.cognition == kCognitionDoubted; }},
-      {"a new value", ADD_VALUE, [](ChangeEvent& e) { std::strcpy(e.text, "人手"); },
-       [](const CaseRecord& r) { return r.valueCount == 1 && std::string(r.valueNames[0]) == "人手"; }},
+      {"a new value", ADD_VALUE,
+       [](ChangeEvent& e) {
+         std::strcpy(e.text, "人手");
+         SetChangeEventValueId(e, 0x1234567);
+       },
+       [](const CaseRecord& r) {
+         return r.valueCount == 1 && std::string(r.valueNames[0]) == "人手" && r.valueOrder[0].id == 0x1234567;
+       }},
       {"automatic status", AUTO_STATUS, [](ChangeEvent& e) { e.x = STATUS_GOOD, e.y = 20301231; },
        [](const CaseRecord& r) { return r.autoStatusTarget == STATUS_GOOD && r.autoStatusDate == 20301231; }},
       {"a marker", ADD_MARKER, [](ChangeEvent& e) { e.x = 40, e.y = 50; },

@@ -13,6 +13,7 @@
 #include "board/cards/case_view_tables.h"
 #include "board/cards/draw_order.h"
 #include "board/cards/image_target.h"
+#include "board/cases/value_order.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/input_state.h"
 #include "board/state/view_state.h"
@@ -151,6 +152,7 @@ void CCaseView::OnMouseNote(uint8_t click, int32_t px, int32_t py) {
           const uint32_t value = static_cast<uint32_t>(record->values[row]);
           record->values[row] = static_cast<int32_t>(onAdd ? value + static_cast<uint32_t>(amount)
                                                            : value - static_cast<uint32_t>(amount));
+          StampValueEdit(*record, row);
           MarkCaseViewDirty(this);
           if (auto event = NewValueEvent(EDIT_VALUE, ref, *record, row)) QueueChangeEvent(std::move(event));
         }

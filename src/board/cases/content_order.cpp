@@ -19,9 +19,9 @@ const uint8_t* Bytes(const void* p) { return static_cast<const uint8_t*>(p); }
 
 // The parts of the record that a version of the content carries: all but
 // the fields that changes of their own travel for (status, form, picture
-// choice and zoom, named values, automatic status, attributes, markers,
-// title, links) with their stamps, which every copy applies as they come,
-// and the body link.
+// choice and zoom, named values with their ids, automatic status,
+// attributes, markers, title, links) with their stamps, which every copy
+// applies as they come, and the body link.
 // Were a version to carry them too, a change of one of them made on one
 // copy would be undone there by a version that crossed it on the way, and
 // kept on the others.
@@ -35,7 +35,7 @@ constexpr RecordSpan kChangedOnTheirOwn[] = {
     {offsetof(CaseRecord, form), offsetof(CaseRecord, x)},
     {offsetof(CaseRecord, pictureSlot), offsetof(CaseRecord, unused113)},
     {offsetof(CaseRecord, pictureZoom), offsetof(CaseRecord, unused123)},
-    {offsetof(CaseRecord, overlayValues), offsetof(CaseRecord, unused630)},
+    {offsetof(CaseRecord, overlayValues), offsetof(CaseRecord, unused1112)},
     {offsetof(CaseRecord, autoStatusTarget), offsetof(CaseRecord, nodeHeaderA)},
     {offsetof(CaseRecord, markerCount), offsetof(CaseRecord, unused2642)},
     {offsetof(CaseRecord, title), offsetof(CaseRecord, contents)},
@@ -132,6 +132,8 @@ void TakeReceivedContent(CaseRecord& local, const CaseRecord& received) {
     std::memcpy(reinterpret_cast<uint8_t*>(&local) + at, Bytes(&received) + at, end - at);
   });
 }
+
+uint64_t NextCaseStamp(uint64_t stored) { return NextContentStamp(stored, NowMs()); }
 
 uint64_t StampCaseField(CaseRecord& record, CaseStampedField field) {
   uint64_t& stamp = record.fieldStamps[field];

@@ -34,16 +34,21 @@ bool ContentOrdersAfter(const CaseRecord& received, const CaseBody& receivedBody
 
 // Takes what a received version carries into the case here: the record
 // but for the fields that changes of their own bring to every copy (status,
-// form, picture choice and zoom, named values, automatic status,
-// attributes, markers, title, links) and the body link word. Those stay as
-// they are here, so that such a change and a version crossing it end alike
-// on every copy.
+// form, picture choice and zoom, named values with their ids and edit
+// stamps, automatic status, attributes, markers, title, links) and the body
+// link word. Those stay as they are here, so that such a change and a
+// version crossing it end alike on every copy.
 void TakeReceivedContent(CaseRecord& local, const CaseRecord& received);
 
 // A field set as a whole (a status, a title, ...) changes here: its stamp
 // becomes the later of now and its stored stamp + 1, as a content stamp
 // does. Returns the stamp, which the change carries to the peers.
 uint64_t StampCaseField(CaseRecord& record, CaseStampedField field);
+
+// The stamp after `stored` on the same clock: the later of now and
+// stored + 1. For the stamps kept beside other parts of the record (a named
+// value's id and edits, value_order.h).
+uint64_t NextCaseStamp(uint64_t stored);
 
 // Whether a peer's change of a field, stamped `received`, orders after the
 // field here, stamped `local`: the later stamp; between equal stamps (two

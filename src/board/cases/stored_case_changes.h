@@ -36,7 +36,7 @@ StoredChangeResult RenameCase(std::string_view title, const NodeRef& ref);
 // Status 0..3 only.
 StoredChangeResult SetCaseStatus(int32_t status, const NodeRef& ref);
 
-// Removes named value `index` (below the record's count) from the record:
-// the later values move up one, the freed last entry is cleared and the
-// count drops by one. The caller holds g_caseStoreLock and saves.
+// Removes named value `index` (below the record's count) from the record,
+// with its id and edit stamp: the later values move up one, the freed last
+// entry is cleared and the count drops by one. The caller holds g_caseStoreLock and saves.
 void RemoveNamedValue(CaseRecord& record, int32_t index);

@@ -45,6 +45,9 @@ void CopyValuesTo(const CaseRecord& source, const NodeRef& ref) {
     GbkCopyToField(target->valueNames[i], sizeof target->valueNames[i],
                    std::string_view(name, strnlen(name, sizeof source.valueNames[i])));
     target->overlayValues[i] = source.overlayValues[i];
+    // The source's ids too: the copied list keeps its order, and the same
+    // ids, on every copy that repeats the sync.
+    target->valueOrder[i] = source.valueOrder[i];
   }
   target->valueCount = count;
   SaveChangedRecordWithLockHeld(ref);

@@ -9,6 +9,7 @@
 #include "board/cards/case_view_tables.h"
 #include "board/cases/card_saves.h"
 #include "board/cases/case_lifecycle.h"
+#include "board/cases/value_order.h"
 #include "board/panels/panel_stack.h"
 #include "board/panels/right_bar.h"
 #include "board/panels/right_bar_links.h"
@@ -150,7 +151,11 @@ bool ConfirmAddResource(NEWBOX& b) {
     std::memset(r->valueNames[n], 0, sizeof r->valueNames[n]);
     GbkCopyToField(r->valueNames[n], sizeof r->valueNames[n], TextOf(b.fields[0]));
     r->values[n] = 0;
+    // A sync that shortened the list leaves the old entry behind the count;
+    // a peer gives the new value a cleared one, and so does this copy.
+    r->overlayValues[n] = OverlayValue{};
     r->valueCount = static_cast<uint16_t>(n + 1);
+    GiveNewValueId(*r, n);
     view->UpdatePageScroll(2);
     SaveChangedRecordWithLockHeld(ref);
     if (auto event = NewValueEvent(ADD_VALUE, ref, *r, n)) QueueChangeEvent(std::move(event));

@@ -9,6 +9,7 @@
 #include "board/cards/case_view_tables.h"
 #include "board/cases/card_saves.h"
 #include "board/cases/stored_case_changes.h"
+#include "board/cases/value_order.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/board_events.h"
 #include "board/state/input_state.h"
@@ -217,6 +218,7 @@ void ApplyValue(RenameBox& b, const NodeRef& ref, std::string_view text) {
   } else {
     r->overlayValues[i].amount = v;
   }
+  StampValueEdit(*r, i);
   SaveChangedRecordWithLockHeld(ref);
   if (b.kind != STACKED_VALUE) RefreshAssessmentsForChangedNode(ref);
   if (auto event = NewValueEvent(EDIT_VALUE, ref, *r, i)) QueueChangeEvent(std::move(event));

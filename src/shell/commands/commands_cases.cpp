@@ -15,6 +15,7 @@
 #include "board/cases/case_lifecycle.h"
 #include "board/cases/case_move.h"
 #include "board/cases/stored_case_changes.h"
+#include "board/cases/value_order.h"
 #include "board/panels/panel_stack.h"
 #include "board/panels/right_bar_links.h"
 #include "board/state/board_events.h"
@@ -348,6 +349,7 @@ void ClearValue(CAutoMenu& menu) {
   CaseRecord* r = GetCaseRecord(node);
   if (!ValueLineOk(r, menu.valueLine)) return;
   r->values[menu.valueLine] = 0;
+  StampValueEdit(*r, menu.valueLine);
   SaveChangedRecordWithLockHeld(node);
   if (auto event = NewValueEvent(EDIT_VALUE, node, *r, menu.valueLine)) QueueChangeEvent(std::move(event));
 }
@@ -359,12 +361,11 @@ void DeleteValue(CAutoMenu& menu) {
     CriticalSectionGuard guard(g_caseStoreLock);
     CaseRecord* r = GetCaseRecord(node);
     if (!ValueLineOk(r, line)) return;
+    // Built first: the event carries the id of the value removed.
+    auto event = NewValueEvent(DELETE_VALUE, node, *r, line);
     RemoveNamedValue(*r, line);
     SaveChangedRecordWithLockHeld(node);
-    if (auto event = NewCaseEvent(DELETE_VALUE, node, r->ownKey)) {
-      event->value = line;
-      QueueChangeEvent(std::move(event));
-    }
+    if (event) QueueChangeEvent(std::move(event));
   }
   if (CCaseView* view = MenuCard(menu)) view->UpdatePageScroll(kPageValues);
 }

@@ -285,12 +285,24 @@ TEST_F(BoxesTest, IdentityNeedsANameAndResourcesStopAtThirty) {
   EXPECT_EQ(g_newBoxType, -1);
   EXPECT_STREQ(g_serviceConfig.userName, "Ann");
 
+  // A new value's id orders after every id the list holds, even one a peer
+  // whose clock is far ahead gave: it stays last on every copy. Its stacked
+  // entry starts cleared, as a peer's does.
   RecordOf(0).valueCount = 29;
+  RecordOf(0).valueOrder[28].id = uint64_t{1} << 62;
+  RecordOf(0).overlayValues[29].amount = 7;  // left behind the count by a sync
+  g_peerCount = 1;
   Open(BOX_ADD_RESOURCE, CardRegion(0));
   Keys("v");
   Enter();
   EXPECT_EQ(+FileRecordOf(0).valueCount, 30);
   EXPECT_STREQ(RecordOf(0).valueNames[29], "v");
+  EXPECT_GT(FileRecordOf(0).valueOrder[29].id, uint64_t{1} << 62);
+  EXPECT_EQ(+FileRecordOf(0).overlayValues[29].amount, 0);
+  const std::vector<ChangeEvent> events = TakeEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].code, ADD_VALUE);
+  EXPECT_EQ(ChangeEventValueId(events[0]), FileRecordOf(0).valueOrder[29].id);
   Open(BOX_ADD_RESOURCE, CardRegion(0));
   Keys("w");
   Enter();
@@ -325,13 +337,21 @@ TEST_F(BoxesTest, RenameAppliesChangedTextsAndNumbers) {
 
   RecordOf(0).valueCount = 1;
   std::strcpy(RecordOf(0).valueNames[0], "金");
+  RecordOf(0).valueOrder[0].id = 0x90000;
   rename(RESOURCE_VALUE, 0, "-5");
   EXPECT_EQ(+FileRecordOf(0).values[0], -5);
   rename(RESOURCE_VALUE, 0, "abc");
   EXPECT_EQ(+FileRecordOf(0).values[0], 0);
   rename(STACKED_VALUE, 0, "12");
   EXPECT_EQ(+FileRecordOf(0).overlayValues[0].amount, 12);
-  EXPECT_EQ(TakeEvents().size(), 3u);
+  // Each edit carries the value's id and a later stamp, the one the file holds.
+  events = TakeEvents();
+  ASSERT_EQ(events.size(), 3u);
+  for (size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(ChangeEventValueId(events[i]), 0x90000u);
+    if (i > 0) EXPECT_GT(ChangeEventFieldStamp(events[i]), ChangeEventFieldStamp(events[i - 1]));
+  }
+  EXPECT_EQ(ChangeEventFieldStamp(events[2]), FileRecordOf(0).valueOrder[0].changed);
   // A value line the case does not hold opens no box.
   OpenRenameBox(kRegionCardBase, RESOURCE_NAME, 50, 50, 1);
   EXPECT_EQ(g_renameBoxOpen, 0);

@@ -95,6 +95,8 @@ TEST_F(CommandsExecuteTest, ValueLinesAreCheckedBeforeTheyAreUsed) {
   r.values[0] = 5;
   r.values[1] = 7;
   r.overlayValues[1].amount = 3;
+  r.valueOrder[0].id = 0x50000;
+  r.valueOrder[1].id = 0x70000;
   g_peerCount = 1;
   BuildOnCard(0);
   // A line the menu saw that the record no longer holds changes nothing.
@@ -113,12 +115,20 @@ TEST_F(CommandsExecuteTest, ValueLinesAreCheckedBeforeTheyAreUsed) {
   EXPECT_STREQ(saved.valueNames[0], "木");
   EXPECT_EQ(+saved.overlayValues[0].amount, 3);
   EXPECT_EQ(saved.valueNames[1][0], '\0');
+  // Each value's id and edit stamp move with it; the events name the value
+  // by its id, and the clear carries the stamp the file holds.
+  EXPECT_EQ(saved.valueOrder[0].id, 0x70000u);
+  EXPECT_NE(saved.valueOrder[0].changed, 0u);
+  EXPECT_EQ(saved.valueOrder[1].id, 0u);
   const std::vector<ChangeEvent> events = TakeEvents();
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].code, EDIT_VALUE);
   EXPECT_EQ(events[0].value, 1);
+  EXPECT_EQ(ChangeEventValueId(events[0]), 0x70000u);
+  EXPECT_EQ(ChangeEventFieldStamp(events[0]), saved.valueOrder[0].changed);
   EXPECT_EQ(events[1].code, DELETE_VALUE);
   EXPECT_EQ(events[1].value, 0);
+  EXPECT_EQ(ChangeEventValueId(events[1]), 0x50000u);
 }
 
 TEST_F(CommandsExecuteTest, LinkClosenessOnlyOnAStoredLink) {

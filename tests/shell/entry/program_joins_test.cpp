@@ -3,6 +3,7 @@
 // the other.
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "board/cards/case_view.h"
@@ -21,16 +22,22 @@ namespace {
 // Events handed to the peers, recorded from the autosave thread.
 std::mutex g_sentLock;
 std::vector<int32_t> g_sentCodes;
+uint64_t g_sentEditStamp = 0;
 
 void RecordSent(const QueuedChange& head) {
   std::lock_guard guard(g_sentLock);
   g_sentCodes.push_back(head.event.code);
+  if (head.event.code == EDIT_VALUE) g_sentEditStamp = ChangeEventFieldStamp(head.event);
 }
 
-bool EditValueWentOut() {
-  if (const QueuedChange* head = g_outgoingChanges.Head(); head && head->event.code == EDIT_VALUE) return true;
+// The edit stamp an EDIT_VALUE queued or sent carries; nullopt when none
+// went out.
+std::optional<uint64_t> EditValueStamp() {
+  if (const QueuedChange* head = g_outgoingChanges.Head(); head && head->event.code == EDIT_VALUE)
+    return ChangeEventFieldStamp(head->event);
   std::lock_guard guard(g_sentLock);
-  return std::find(g_sentCodes.begin(), g_sentCodes.end(), EDIT_VALUE) != g_sentCodes.end();
+  if (std::find(g_sentCodes.begin(), g_sentCodes.end(), EDIT_VALUE) == g_sentCodes.end()) return std::nullopt;
+  return g_sentEditStamp;
 }
 
 // The selected sentry marks the cards of every board that is shown, not
@@ -104,7 +111,11 @@ TEST_F(ProgramTest, AValueButtonTellsThePeers) {
     });
     AddStep([] { return g_caseViews[0]->record->values[0] == 15; });
     AddStep([] {
-      EXPECT_TRUE(EditValueWentOut());
+      // It carries the value's edit stamp, which the record holds.
+      const std::optional<uint64_t> stamp = EditValueStamp();
+      EXPECT_TRUE(stamp.has_value());
+      EXPECT_NE(stamp.value_or(0), 0u);
+      EXPECT_EQ(stamp.value_or(0), g_caseViews[0]->record->valueOrder[0].changed);
       g_peerCount = 0;
       return true;
     });

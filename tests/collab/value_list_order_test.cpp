@@ -1,0 +1,245 @@
+// Copies that change one case's named values at the same moment send
+// changes that cross on the way: every copy must end with the same value
+// list, whatever order they arrive in. The copies are simulated in one
+// workspace: each copy's record takes the grid's place while that copy
+// acts, and acts as the commands and boxes do (the change is made, the value
+// gets its id or edit stamp, the event is built from the record).
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "apply_fixture.h"
+#include "board/cases/stored_case_changes.h"
+#include "board/cases/value_order.h"
+#include "collab/change_event_builders.h"
+#include "collab/peer_value_sync.h"
+#include "platform/clock.h"
+#include "platform/coding.h"
+
+namespace {
+
+// One copy's case: its record, then its body.
+using Copy = std::vector<char>;
+
+class ValueListOrderTest : public ApplyTest {
+ protected:
+  void SetUp() override {
+    ApplyTest::SetUp();
+    g_peerCount = 1;
+    Show(0, 0);
+    a_ = Add("甲", 0, 0);
+    fresh_ = Snapshot(a_);
+  }
+
+ public:  // the table rows below act through these
+  void Become(const Copy& copy) const {
+    std::memcpy(GetCaseRecord(a_), copy.data(), offsetof(CaseRecord, bodyLinkWord));
+  }
+  static const CaseRecord& RecordOf(const Copy& copy) { return *reinterpret_cast<const CaseRecord*>(copy.data()); }
+
+  // The copy's change as it goes out, made on the case first.
+  IncomingChange Made(Copy& copy, ChangeEventCode code, int32_t index,
+                      const std::function<void(CaseRecord&)>& change) {
+    Become(copy);
+    CaseRecord* r = GetCaseRecord(a_);
+    IncomingChange sent;
+    {
+      CriticalSectionGuard guard(g_caseStoreLock);
+      // A delete's event is built first: it names the value removed.
+      auto built = code == DELETE_VALUE ? NewValueEvent(code, a_, *r, index) : nullptr;
+      change(*r);
+      if (!built) built = NewValueEvent(code, a_, *r, index);
+      EXPECT_NE(built, nullptr);
+      if (built) sent.event = *built;
+    }
+    copy = Snapshot(a_);
+    return sent;
+  }
+  IncomingChange AddHere(Copy& copy, const char* name) {
+    const int32_t n = RecordOf(copy).valueCount;
+    return Made(copy, ADD_VALUE, n, [&](CaseRecord& r) {
+      std::strcpy(r.valueNames[n], name);
+      r.values[n] = 0;
+      r.valueCount = static_cast<uint16_t>(n + 1);
+      GiveNewValueId(r, n);
+    });
+  }
+  IncomingChange EditHere(Copy& copy, int32_t index, int32_t value) {
+    return Made(copy, EDIT_VALUE, index, [&](CaseRecord& r) {
+      r.values[index] = value;
+      StampValueEdit(r, index);
+    });
+  }
+  IncomingChange DeleteHere(Copy& copy, int32_t index) {
+    return Made(copy, DELETE_VALUE, index, [&](CaseRecord& r) { RemoveNamedValue(r, index); });
+  }
+  void Receive(Copy& copy, const IncomingChange& change) const {
+    Become(copy);
+    ApplyChange(change);
+    copy = Snapshot(a_);
+  }
+
+  // The case with values v0..v3, made here one after another.
+  Copy FourValuesMadeHere() {
+    Copy copy = Snapshot(a_);
+    for (const char* name : {"v0", "v1", "v2", "v3"}) AddHere(copy, name);
+    Become(copy);
+    return copy;
+  }
+
+  // What must be equal on every copy: all but the time each copy last
+  // wrote the record.
+  static Copy Content(Copy copy) {
+    std::memset(copy.data() + offsetof(CaseRecord, modifiedStamp), 0, sizeof(ObjectKey));
+    return copy;
+  }
+  static std::vector<std::string> NamesOf(const CaseRecord& r) {
+    std::vector<std::string> names;
+    for (int i = 0; i < r.valueCount; ++i) names.emplace_back(r.valueNames[i]);
+    return names;
+  }
+  static int32_t ValueNamed(const CaseRecord& r, const char* name) {
+    for (int i = 0; i < r.valueCount; ++i)
+      if (std::strcmp(r.valueNames[i], name) == 0) return r.values[i];
+    ADD_FAILURE() << "no value " << name;
+    return -1;
+  }
+
+  NodeRef a_{};
+  Copy fresh_;
+};
+
+using Names = std::vector<std::string>;
+
+// Two copies each change the list (copy 1 `apart` ms after copy 0); each
+// receives the other's change, and two more copies receive both, one in
+// each order. All four end alike, with the list the row expects.
+TEST_F(ValueListOrderTest, CrossingChangesOfOneCasesValuesEndAlikeOnEveryCopy) {
+  using Act = std::function<IncomingChange(ValueListOrderTest&, Copy&)>;
+  struct Row {
+    const char* name;
+    std::function<Copy(ValueListOrderTest&)> base;
+    Act acts[2];
+    uint32_t apart;
+    std::function<void(const CaseRecord&)> expect;
+  };
+  const auto fourHere = [](ValueListOrderTest& t) { return t.FourValuesMadeHere(); };
+  // The values came from another case by a board sync, as the peers repeat it.
+  const auto fourSynced = [](ValueListOrderTest& t) {
+    const NodeRef source = Add("源", 0, 0), own = t.a_;
+    t.a_ = source;
+    t.FourValuesMadeHere();
+    t.a_ = own;
+    IncomingChange sync = Event(SYNC_BOARD_VALUES, source);
+    sync.event.value = 100 + source.slot;
+    EXPECT_EQ(ApplyChange(sync), kApplyDone);
+    return Snapshot(t.a_);
+  };
+  const Row rows[] = {
+      {"two values added at one moment", fourHere,
+       {[](ValueListOrderTest& t, Copy& c) { return t.AddHere(c, "甲值"); },
+        [](ValueListOrderTest& t, Copy& c) { return t.AddHere(c, "乙值"); }},
+       0,
+       [](const CaseRecord& r) {
+         const Names names = NamesOf(r);
+         ASSERT_EQ(names.size(), 6u);
+         EXPECT_EQ(Names(names.begin(), names.begin() + 4), (Names{"v0", "v1", "v2", "v3"}));
+         EXPECT_TRUE((names[4] == "甲值" && names[5] == "乙值") || (names[4] == "乙值" && names[5] == "甲值"));
+       }},
+      {"a value deleted while a later one is edited", fourHere,
+       {[](ValueListOrderTest& t, Copy& c) { return t.DeleteHere(c, 1); },
+        [](ValueListOrderTest& t, Copy& c) { return t.EditHere(c, 2, 7); }},
+       0,
+       [](const CaseRecord& r) {
+         EXPECT_EQ(NamesOf(r), (Names{"v0", "v2", "v3"}));
+         EXPECT_EQ(ValueNamed(r, "v2"), 7);
+         EXPECT_EQ(ValueNamed(r, "v3"), 0);
+       }},
+      {"a value deleted while it is edited", fourHere,
+       {[](ValueListOrderTest& t, Copy& c) { return t.DeleteHere(c, 1); },
+        [](ValueListOrderTest& t, Copy& c) { return t.EditHere(c, 1, 7); }},
+       0,
+       [](const CaseRecord& r) {
+         EXPECT_EQ(NamesOf(r), (Names{"v0", "v2", "v3"}));
+         for (const char* name : {"v0", "v2", "v3"}) EXPECT_EQ(ValueNamed(r, name), 0);
+       }},
+      {"an add crossing a delete", fourHere,
+       {[](ValueListOrderTest& t, Copy& c) { return t.AddHere(c, "新"); },
+        [](ValueListOrderTest& t, Copy& c) { return t.DeleteHere(c, 0); }},
+       0, [](const CaseRecord& r) { EXPECT_EQ(NamesOf(r), (Names{"v1", "v2", "v3", "新"})); }},
+      {"one value edited on both at one moment", fourHere,
+       {[](ValueListOrderTest& t, Copy& c) { return t.EditHere(c, 1, 5); },
+        [](ValueListOrderTest& t, Copy& c) { return t.EditHere(c, 1, 9); }},
+       0,
+       [](const CaseRecord& r) {
+         EXPECT_TRUE(ValueNamed(r, "v1") == 5 || ValueNamed(r, "v1") == 9) << ValueNamed(r, "v1");
+       }},
+      {"one value edited on both, the second a second later", fourHere,
+       {[](ValueListOrderTest& t, Copy& c) { return t.EditHere(c, 1, 9); },
+        [](ValueListOrderTest& t, Copy& c) { return t.EditHere(c, 1, 5); }},
+       1000, [](const CaseRecord& r) { EXPECT_EQ(ValueNamed(r, "v1"), 5); }},
+      {"synced values: one deleted while a later one is edited", fourSynced,
+       {[](ValueListOrderTest& t, Copy& c) { return t.DeleteHere(c, 1); },
+        [](ValueListOrderTest& t, Copy& c) { return t.EditHere(c, 2, 7); }},
+       0,
+       [](const CaseRecord& r) {
+         EXPECT_EQ(NamesOf(r), (Names{"v0", "v2", "v3"}));
+         EXPECT_EQ(ValueNamed(r, "v2"), 7);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ManualClock clock;
+    Become(fresh_);
+    const Copy base = row.base(*this);
+    Copy copies[4] = {base, base, base, base};
+    IncomingChange changes[2];
+    for (int i = 0; i < 2; ++i) {
+      clock.Advance(i ? row.apart : 0);
+      changes[i] = row.acts[i](*this, copies[i]);
+    }
+    Receive(copies[0], changes[1]);
+    Receive(copies[1], changes[0]);
+    Receive(copies[2], changes[0]);
+    Receive(copies[2], changes[1]);
+    Receive(copies[3], changes[1]);
+    Receive(copies[3], changes[0]);
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE("copy " + std::to_string(i));
+      row.expect(RecordOf(copies[i]));
+      EXPECT_TRUE(Content(copies[i]) == Content(copies[0]));
+    }
+  }
+}
+
+// A peer that sends no ids (0): its changes go by index, as before, on
+// values with ids or without, and an edit without a stamp always lands.
+TEST_F(ValueListOrderTest, ChangesWithoutAnIdGoByTheirIndex) {
+  ManualClock clock;
+  Copy copy = FourValuesMadeHere();
+  CaseRecord* r = GetCaseRecord(a_);
+  r->valueOrder[0] = NamedValueOrder{};  // written before the ids
+  r->valueOrder[2].changed = ~uint64_t{0};
+  const auto event = [&](uint32_t code, int32_t index) {
+    IncomingChange change = Event(code, a_);
+    change.event.value = index;
+    return change;
+  };
+  IncomingChange edit = event(EDIT_VALUE, 2);
+  std::strcpy(edit.event.text, "改");
+  coding::PutI32(reinterpret_cast<uint8_t*>(edit.event.name) + kChangeNamedValueAt, 42);
+  EXPECT_EQ(ApplyChange(edit), kApplyDone);
+  IncomingChange add = event(ADD_VALUE, 4);
+  std::strcpy(add.event.text, "旧");
+  EXPECT_EQ(ApplyChange(add), kApplyDone);
+  EXPECT_EQ(ApplyChange(event(DELETE_VALUE, 0)), kApplyDone);
+
+  EXPECT_EQ(NamesOf(*r), (Names{"v1", "改", "v3", "旧"}));
+  EXPECT_EQ(r->values[1], 42);
+  EXPECT_EQ(r->valueOrder[3].id, 0u);
+  const CaseRecord stored = StoredRecord(a_.slot, a_.board, a_.frame);
+  EXPECT_EQ(std::memcmp(stored.valueNames, r->valueNames, sizeof r->valueNames), 0);
+}
+
+}  // namespace
