@@ -208,7 +208,7 @@ int DrawMainFrame() {
   DrawGrip();
   if (g_keepWindowPosition != 0) DrawFrameBorder(kFrameBorder[CurrentSkinColumn()]);
   DrawProblemPicker(nullptr);
-  DrawLinkDragOverlay(nullptr);
+  DrawLinkDragOverlay(g_input, nullptr);
   // The window shows g_frameImage itself: nothing is left to copy.
   return 0;
 }

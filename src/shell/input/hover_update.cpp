@@ -123,7 +123,7 @@ int UpdateHover(InputState& input) {
     TopBarOnMouse(input.leftDown, x, y);
     RenameBoxOnHover(x, y);
   } else if (ProblemPickerOpen()) {
-    HitTestProblemPicker(x, y);
+    HitTestProblemPicker(input, x, y);
   } else if (input.dragRegion == kDragNone && g_mouseState != MouseState::BOX_DRAG &&
              g_mouseState != MouseState::PANNING) {
     if (input.hoverRegion == REGION_TOOL_BAR) ToolBarOnMouse(x, y);

@@ -123,7 +123,7 @@ void DoubleClick(InputState& input, const mouse_msg& m) {
     input.leftDown = 0;
   } else if (press == BOARD_MANAGER && input.hoverRegion == press) {
     if (g_currentFrame != 0) return;
-    if (g_boardManager) g_boardManager->OnMouse(1, m.x, m.y, input.leftReleased != 0);
+    if (g_boardManager) g_boardManager->OnMouse(input, 1, m.x, m.y, input.leftReleased != 0);
     input.leftReleased = 0;
     input.leftDown = 0;
   } else if (IsCardRegion(press) && g_boardZoom == 1.0f) {
@@ -243,7 +243,7 @@ bool LeftRelease(InputState& input, const mouse_msg& m) {
   if (LinkDragRunning()) {
     g_linkLabel.releaseX = View().lastMouse.x;
     g_linkLabel.releaseY = View().lastMouse.y;
-    DropLinkDrag(g_linkLabel);
+    DropLinkDrag(input, g_linkLabel);
     if (g_boardLoadProgress >= 100.0f)
       for (int i = 0; i < g_caseViewCount; ++i)
         if (CCaseView* v = g_caseViews[g_caseViewOrder[i]]) v->UpdatePageScroll(1);

@@ -202,7 +202,7 @@ TEST_F(ReferenceLinesTest, DragOverlayHintsOverCardsAndTheScreenshot) {
     g_input.hoverRegion = 100 + o.slot;
     g_input.mouseX = g_caseViews[o.slot]->x + 60;
     g_input.mouseY = g_caseViews[o.slot]->y + 60;
-    DrawLinkDragOverlay(&canvas_);
+    DrawLinkDragOverlay(g_input, &canvas_);
     EXPECT_EQ(canvas_.row(g_input.mouseY - 15)[g_input.mouseX + 90] == box, o.hint) << o.slot;
   }
   EXPECT_GT(Count(0xFF5300A6), 100);  // the drag line
