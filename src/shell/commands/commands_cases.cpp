@@ -141,8 +141,8 @@ void ClickCard(CCaseView& view) {
   const int px = view.x + 1, py = view.y + 1;
   g_mainView->lastMouse.x = px;
   g_mainView->lastMouse.y = py;
-  view.OnDrag(px, py, 0, 0, kDragStep);
-  view.OnDrag(px, py, 0, 0, kDragEnd);
+  view.OnDrag(g_input, px, py, 0, 0, kDragStep);
+  view.OnDrag(g_input, px, py, 0, 0, kDragEnd);
   g_mainView->lastMouse = saved;
 }
 
@@ -214,7 +214,7 @@ bool CardCommand(CAutoMenu& menu, int32_t command) {
       if (!view) return true;
       if (view->Form() == FORM_PHOTO || view->Form() == FORM_MAP) {
         g_input.ctrlHeld = 1;
-        view->OnRelease(1, PointX(), PointY());
+        view->OnRelease(g_input, 1, PointX(), PointY());
         g_input.ctrlHeld = 0;
       } else {
         OpenLinkAt(*view, PointX(), PointY());

@@ -204,7 +204,7 @@ int DrawMainFrame() {
   DrawModalOverlay();
   if (CloseReleased()) return -1;
   CreatePendingCardViews();
-  if (ctrl) DrawCasePreview();
+  if (ctrl) DrawCasePreview(g_input);
   DrawGrip();
   if (g_keepWindowPosition != 0) DrawFrameBorder(kFrameBorder[CurrentSkinColumn()]);
   DrawProblemPicker(nullptr);

@@ -25,7 +25,7 @@ void ExplorerOrFrontCard(InputState& input, int dx, int dy) {
     return;
   }
   if (ShownCardCount() <= 0) return;
-  if (CCaseView* top = TopCaseView()) top->OnDrag(Message().x, Message().y, dx, dy, kDragStep);
+  if (CCaseView* top = TopCaseView()) top->OnDrag(input, Message().x, Message().y, dx, dy, kDragStep);
   if (input.scrollDrag == -1) PlaceCaseActionBar();
 }
 

@@ -53,7 +53,7 @@ void HoverCards(InputState& input, int x, int y) {
     const int slot = g_caseViewOrder[i];
     CCaseView* view = slot >= 0 && slot < kCaseSlots ? g_caseViews[slot] : nullptr;
     if (!view) continue;
-    view->OnHover(0, x, y);
+    view->OnHover(input, 0, x, y);
     if (InsideRect(g_caseViewRects[slot], x, y)) return;
   }
 }
@@ -131,10 +131,10 @@ int UpdateHover(InputState& input) {
       TopBarOnMouse(input.leftDown, x, y);
     if (g_boardLoadProgress >= 100.0f) HoverPanels(input, x, y);
     if (input.ctrlHeld == 1 && input.ctrlAltHeld == 0) {
-      UpdateCasePreview(x, y);
+      UpdateCasePreview(input, x, y);
     } else {
       input.ctrlHeld = 0;
-      HideCasePreview();
+      HideCasePreview(input);
     }
   }
   return 0;

@@ -250,7 +250,7 @@ bool LeftRelease(InputState& input, const mouse_msg& m) {
     return true;
   }
   if (MarkerModeOn(input)) {
-    MarkerClick(m.x, m.y);
+    MarkerClick(input, m.x, m.y);
     if (input.ctrlHeld) return false;
     SwitchMarkerModeOff(input);
     return true;
@@ -270,7 +270,7 @@ bool LeftRelease(InputState& input, const mouse_msg& m) {
       v->moveState = 0;
       v->CommitDragPosition();
     }
-    if (CCaseView* top = TopCaseView()) top->OnRelease(0, m.x, m.y);
+    if (CCaseView* top = TopCaseView()) top->OnRelease(input, 0, m.x, m.y);
   }
   return true;
 }

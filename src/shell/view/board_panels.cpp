@@ -28,7 +28,7 @@ void CreateBoardPanels() {
   OpenAllProblemLabels();
   g_panelTable[RIGHT_BAR].open = g_rightBarOpen;
   g_navigator = new CNavigator();
-  HideCasePreview();
+  HideCasePreview(g_input);
 }
 
 void LayoutBoardPanels(bool skinChanged) {
@@ -60,7 +60,7 @@ void LayoutBoardPanels(bool skinChanged) {
 }
 
 void FreeBoardPanels() {
-  HideCasePreview();
+  HideCasePreview(g_input);
   delete g_navigator;
   g_navigator = nullptr;
   delete g_rightBar;

@@ -26,7 +26,7 @@ class PanelsMouse : public PanelsTest {
     g_workspaceHeader.rightBarShown = 1;
   }
   void TearDown() override {
-    HideCasePreview();
+    HideCasePreview(g_input);
     g_boardManager = nullptr;
     g_rightBar = nullptr;
     g_navigator = nullptr;
@@ -231,13 +231,13 @@ TEST_F(PanelsMouse, PreviewIsBuiltOncePerRowAndLeavesTheCaseAlone) {
   const int32_t rows[] = {0, 0, 0, 1, 1, 2, 1};
   for (int32_t row : rows) {
     m.OnMouse(g_input, 0, x, m.listTop() + 30 * row + 15, false);
-    UpdateCasePreview(x, m.listTop() + 30 * row + 15);
+    UpdateCasePreview(g_input, x, m.listTop() + 30 * row + 15);
     EXPECT_EQ(g_casePreview.shownCase.slot, row);
   }
   EXPECT_EQ(g_casePreview.builds, 4);
   EXPECT_EQ(Record(1)->page, kPageBody);
-  DrawCasePreview();
-  HideCasePreview();
+  DrawCasePreview(g_input);
+  HideCasePreview(g_input);
   EXPECT_EQ(g_casePreview.view, nullptr);
   EXPECT_EQ(g_input.ctrlHeld, 0);
   const CaseRecord after = StoredRecord(1);
