@@ -199,5 +199,5 @@ void CRightBar::OnKey(int key) {
   SaveWorkspaceHeader();
   if (g_rightBarHooks.hidden) g_rightBarHooks.hidden();
   ClosePanel(RIGHT_BAR);
-  RestoreFocus();
+  RestoreFocus(g_input);
 }

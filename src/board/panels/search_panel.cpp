@@ -271,7 +271,7 @@ void CSearchPanel::Close() {
   SaveWorkspaceHeader();
   historyOpen = scopeOpen = 0;
   ClosePanel(SEARCH);
-  RestoreFocus();
+  RestoreFocus(g_input);
 }
 
 // ---- keys -------------------------------------------------------------------

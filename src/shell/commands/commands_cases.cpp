@@ -92,7 +92,7 @@ void DeleteCaseCommand(CAutoMenu& menu) {
       CAssessmentWindow* w = g_caseAssessment;
       if (w && w->open && w->root.frame == n.frame && w->root.board == n.board && w->root.slot == n.slot) {
         ClosePanel(CASE_ASSESSMENT);
-        RestoreFocus();
+        RestoreFocus(g_input);
         w->open = 0;
       }
       RefreshAssessmentsForChangedNode(n);
@@ -441,7 +441,7 @@ bool ExecuteCaseCommand(CAutoMenu& menu, int32_t command) {
       return true;
     case CMD_PASTE_NOTE: {
       const NodeRef source = g_cutCase.source;
-      if (PasteCutCase() == kMoveOk) {
+      if (PasteCutCase(g_input) == kMoveOk) {
         BoardManagerDrawStatusBar(ShownBoard());
         BoardManagerDrawStatusBar(source.board);
       }

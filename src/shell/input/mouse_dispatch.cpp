@@ -185,7 +185,7 @@ bool LeftPress(InputState& input, const mouse_msg& m) {
   if (MenuShown() || NewBoxOpen() || RenameBoxOpen()) return true;
   if (LinkDragRunning() || MarkerModeOn(input)) return false;
   input.pressRegion = input.hoverRegion;
-  if (input.pressRegion >= 0) RaiseAndFocusAt(m.x, m.y);
+  if (input.pressRegion >= 0) RaiseAndFocusAt(input, m.x, m.y);
   if (input.pressRegion == REGION_EMPTY_BOARD) g_cardSelected = -1;
   return true;
 }

@@ -85,7 +85,7 @@ void CreatePendingCardViews() {
     }
     SetBoardLoadProgress(100.0f);
     g_input.prevFocusRegion = REGION_NONE;
-    RestoreFocus();
+    RestoreFocus(g_input);
     ShowCaseActionBar(kRegionCardBase + g_caseViewOrder[0]);
     for (int i = 0; i < g_caseViewCount && i < kCaseSlots; ++i) {
       if (CCaseView* view = g_caseViews[i]) {
