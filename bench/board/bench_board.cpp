@@ -17,6 +17,7 @@
 #include "board/cards/case_view_tables.h"
 #include "board/cases/value_sync.h"
 #include "board/state/board_views.h"
+#include "board/state/input_state.h"
 #include "board/state/skin_table.h"
 #include "board/state/view_state.h"
 #include "platform/codec.h"
@@ -30,6 +31,9 @@
 #include "storage/object_key.h"
 #include "storage/timeline.h"
 #include "storage/workspace_header.h"
+
+// The benchmarks draw with no pointer over the board.
+const InputState kNoInput;
 
 namespace {
 
@@ -68,7 +72,7 @@ BoardWorkspace& Workspace() {
 
 void DrawBoard() {
   for (int i = g_caseViewCount - 1; i >= 0; --i)
-    if (CCaseView* v = g_caseViews[g_caseViewOrder[i]]) v->Draw(0);
+    if (CCaseView* v = g_caseViews[g_caseViewOrder[i]]) v->Draw(kNoInput, 0);
   for (int i = g_caseViewCount - 1; i >= 0; --i)
     if (CCaseView* v = g_caseViews[g_caseViewOrder[i]]) v->DrawWatchPulse(i);
 }

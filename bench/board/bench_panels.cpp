@@ -19,6 +19,7 @@
 #include "board/panels/search_panel.h"
 #include "board/panels/timeline_panel.h"
 #include "board/state/board_load_progress.h"
+#include "board/state/input_state.h"
 #include "board/state/view_state.h"
 #include "storage/capacities.h"
 #include "storage/problem_store.h"
@@ -193,10 +194,11 @@ void BM_FourPanelsFrame(benchmark::State& state) {
   g_caseViewCount = 1;
   timeline.SelectCase(0, 0, 3, 5);
   IMAGE frame(1600, 900);
+  const InputState input;
   for (auto _ : state) {
     manager.Draw(&frame);
     bar.Draw(&frame);
-    search.Draw(&frame);
+    search.Draw(input, &frame);
     timeline.Draw(&frame);
     benchmark::DoNotOptimize(frame.pixels());
   }

@@ -15,6 +15,7 @@
 #include "board/body/body_layout.h"
 #include "board/cards/case_view_tables.h"
 #include "board/state/board_views.h"
+#include "board/state/input_state.h"
 #include "board/state/skin_table.h"
 #include "board/state/view_state.h"
 #include "platform/draw.h"
@@ -26,6 +27,9 @@
 #include "storage/object_key.h"
 #include "storage/timeline.h"
 #include "storage/workspace_header.h"
+
+// The benchmarks draw with no pointer over the board.
+const InputState kNoInput;
 
 namespace {
 
@@ -90,7 +94,7 @@ CCaseView* BodyCard(size_t bytes) {
 
 void DrawBoard() {
   for (int i = g_caseViewCount - 1; i >= 0; --i)
-    if (CCaseView* v = g_caseViews[g_caseViewOrder[i]]) v->Draw(0);
+    if (CCaseView* v = g_caseViews[g_caseViewOrder[i]]) v->Draw(kNoInput, 0);
 }
 
 void BM_ComposeBoard(benchmark::State& state) {
@@ -112,7 +116,7 @@ void BM_LayoutAndDrawFullBody(benchmark::State& state) {
   for (auto _ : state) {
     LayoutCaseBody(*v, 0);
     RenderCaseBodyPage(*v);
-    v->Draw(0);
+    v->Draw(kNoInput, 0);
     benchmark::ClobberMemory();
   }
   state.counters["lines"] = v->bodyLayout.lineCount;
@@ -129,7 +133,7 @@ void BM_KeystrokeInFullBody(benchmark::State& state) {
     EditCommand(*v, type ? int32_t{'a'} : int32_t{kKeyBackspace});
     type = !type;
     RenderCaseBodyPage(*v);
-    v->Draw(0);
+    v->Draw(kNoInput, 0);
     benchmark::ClobberMemory();
   }
   state.counters["bytes"] = v->body.bodyLength;

@@ -8,6 +8,7 @@
 #include "board/panels/panel_stack.h"
 #include "board/panels/right_bar.h"
 #include "board/panels/timeline_panel.h"
+#include "board/state/input_state.h"
 #include "board/state/view_state.h"
 #include "platform/gbk.h"
 #include "platform/hook_tables.h"
@@ -253,7 +254,7 @@ void PushOtherHighlights(const CAssessmentWindow& w) {
 
 void CAssessmentWindow::Close() {
   ClosePanel(traits.panelId);
-  RestoreFocus();
+  RestoreFocus(g_input);
   open = 0;
   PushOtherHighlights(*this);
 }
@@ -325,7 +326,7 @@ template <class... Target>
 void OpenFromCommand(CAssessmentWindow* w, const Target&... target) {
   if (!w) return;
   if (!w->open) {
-    OpenPanelInFront(w->traits.panelId);
+    OpenPanelInFront(g_input, w->traits.panelId);
     w->open = 1;
   }
   w->Open(target...);

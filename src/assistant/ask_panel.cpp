@@ -5,6 +5,7 @@
 #include "assistant/chat_client.h"
 #include "assistant/report_panel.h"
 #include "board/panels/panel_stack.h"
+#include "board/state/input_state.h"
 #include "platform/blit.h"
 
 CAskPanel* g_askPanel = nullptr;
@@ -34,11 +35,11 @@ void CAskPanel::OnKey(int key) {
   if (key == 27) {
     if (g_assistantWindow) g_assistantWindow->selected = -1;
     ClosePanel(ASK);
-    RestoreFocus();
+    RestoreFocus(g_input);
     open = 0;
     if (g_reportPanel && g_reportPanel->open) {
       ClosePanel(REPORT);
-      RestoreFocus();
+      RestoreFocus(g_input);
       g_reportPanel->open = 0;
     }
   }

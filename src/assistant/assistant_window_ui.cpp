@@ -98,12 +98,12 @@ bool CAssistantWindow::StartRequest(int index, bool rebuild, bool takeQuestion) 
 void CAssistantWindow::Select(int r) {
   selected = r;
   if (g_reportPanel) {
-    OpenPanelInFront(REPORT);
+    OpenPanelInFront(g_input, REPORT);
     g_reportPanel->open = 1;
     g_reportPanel->BindSession(r, false);
   }
   if (g_askPanel) {
-    OpenPanelInFront(ASK);
+    OpenPanelInFront(g_input, ASK);
     g_askPanel->open = 1;
     g_askPanel->BindSession(r, false);
   }
@@ -239,6 +239,6 @@ void CAssistantWindow::Scroll(int marker, int dy) {
 void CAssistantWindow::OnKey(int key) {
   if (key != 27) return;
   ClosePanel(ASSISTANT);
-  RestoreFocus();
+  RestoreFocus(g_input);
   open = 0;
 }

@@ -4,6 +4,7 @@
 
 #include "analysis/assessment_window.h"
 #include "board/panels/panel_stack.h"
+#include "board/state/input_state.h"
 #include "board/state/skin_table.h"
 #include "board/state/view_state.h"
 #include "grid_cases.h"
@@ -22,7 +23,7 @@ class WindowTest : public GridCases {
     g_windowWidth = 1280;
     g_windowHeight = 800;
     UseSkin(3);
-    ResetPanelStack();
+    ResetPanelStack(g_input);
     g_assessmentHooks = AssessmentHooks{};
     CreateAssessmentWindows();
   }

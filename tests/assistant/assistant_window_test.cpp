@@ -11,6 +11,7 @@
 #include "assistant/chat_client.h"
 #include "assistant/report_panel.h"
 #include "board/panels/panel_stack.h"
+#include "board/state/input_state.h"
 #include "board/state/view_state.h"
 #include "conversation_fixture.h"
 #include "platform/clipboard.h"
@@ -39,7 +40,7 @@ class AssistantWindow : public analysistest::GridCases {
     g_windowWidth = 1280;
     g_windowHeight = 800;
     g_workspaceHeader.skin = 2;
-    ResetPanelStack();
+    ResetPanelStack(g_input);
     ClearAssistantSlots();
     g_llmStatus = kLlmIdle;
     g_pendingCharBytes = 0;

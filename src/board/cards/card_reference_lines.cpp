@@ -62,12 +62,12 @@ PIMAGE HintBox() {
   return boxes[skin].get();
 }
 
-void DrawHint(const char* text, PIMAGE dst) {
-  putimage(dst, g_input.mouseX, g_input.mouseY - 17, HintBox());
+void DrawHint(const InputState& input, const char* text, PIMAGE dst) {
+  putimage(dst, input.mouseX, input.mouseY - 17, HintBox());
   setfont(-14, 0, "微软雅黑", dst);
   setbkmode(TRANSPARENT, dst);
   setcolor(HintTextColour(), dst);
-  outtextxy(g_input.mouseX + 5, g_input.mouseY - 12, text, dst);
+  outtextxy(input.mouseX + 5, input.mouseY - 12, text, dst);
 }
 
 // The element list while the right bar is shown and open on its problems
@@ -209,7 +209,7 @@ void DrawTimelineLine(CCaseView& card) {
   setlinestyle(SOLID_LINE, 1, canvas);
 }
 
-void DrawLinkDragOverlay(PIMAGE dst) {
+void DrawLinkDragOverlay(const InputState& input, PIMAGE dst) {
   if (!LinkDragRunning()) return;
   PIMAGE canvas = dst ? dst : g_boardCanvas;
   const CCaseView* source = ShownCardOf(g_linkDrag.caseRef);
@@ -221,9 +221,9 @@ void DrawLinkDragOverlay(PIMAGE dst) {
     const int32_t sx = g_linkDrag.startX, sy = g_linkDrag.startY;
     setcolor(kDragLineColour, canvas);
     for (int32_t a = 0; a < 2; ++a)
-      for (int32_t b = 0; b < 2; ++b) line(sx + a, sy, g_input.mouseX + b, g_input.mouseY, canvas);
+      for (int32_t b = 0; b < 2; ++b) line(sx + a, sy, input.mouseX + b, input.mouseY, canvas);
     setcolor(kDragShadowColour, canvas);
-    line(sx, sy + 1, g_input.mouseX, g_input.mouseY + 1, canvas);
+    line(sx, sy + 1, input.mouseX, input.mouseY + 1, canvas);
     putimage_alphablend(canvas, DragHandle(), sx - 4, sy - 4, 239);
   }
   // Choosing the hint also stores the picker's hovered row as the drop target.
@@ -234,12 +234,12 @@ void DrawLinkDragOverlay(PIMAGE dst) {
       g_linkDrag.target.board = row;
       if (FindElementLinkOf(g_problemPicker.problem, row, g_linkDrag.caseKey) >= 0) text = "    删除关联";
     }
-  } else if (IsCardRegion(g_input.hoverRegion)) {
-    const LinkDropHint hint = ClassifyLinkDrop();
+  } else if (IsCardRegion(input.hoverRegion)) {
+    const LinkDropHint hint = ClassifyLinkDrop(input);
     if (hint == kDropSelf) text = " 不能关联自己";
     if (hint == kDropLinked) text = "    删除关联";
   }
-  if (text) DrawHint(text, canvas);
+  if (text) DrawHint(input, text, canvas);
 }
 
 void DrawFrontCardLines(CCaseView& front) {

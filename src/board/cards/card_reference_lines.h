@@ -16,6 +16,8 @@
 #include "platform/image.h"
 #include "storage/object_key.h"
 
+struct InputState;
+
 class CCaseView;
 
 // A floating problem label as the lines see it.
@@ -71,6 +73,6 @@ void DrawTimelineLine(CCaseView& card);
 // While a link drag runs: the drag line from a dragged note, title or photo
 // card and the drop hint over a card or the problem picker, into dst (null:
 // the board canvas).
-void DrawLinkDragOverlay(PIMAGE dst = nullptr);
+void DrawLinkDragOverlay(const InputState& input, PIMAGE dst = nullptr);
 // The front card's four kinds of line, in the frame's order.
 void DrawFrontCardLines(CCaseView& front);

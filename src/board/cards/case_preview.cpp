@@ -69,8 +69,8 @@ bool LinkRowCase(int32_t region, NodeRef* ref) {
 
 }  // namespace
 
-void UpdateCasePreview(int32_t x, int32_t y) {
-  const int32_t region = g_input.hoverRegion;
+void UpdateCasePreview(const InputState& input, int32_t x, int32_t y) {
+  const int32_t region = input.hoverRegion;
   NodeRef ref{};
   bool found = false;
   if (IsCardRegion(region)) {
@@ -97,11 +97,11 @@ void UpdateCasePreview(int32_t x, int32_t y) {
   else Drop();
 }
 
-void HideCasePreview() {
-  g_input.ctrlHeld = 0;
+void HideCasePreview(InputState& input) {
+  input.ctrlHeld = 0;
   Drop();
 }
 
-void DrawCasePreview() {
-  if (g_casePreview.view) g_casePreview.view->Draw(0);
+void DrawCasePreview(const InputState& input) {
+  if (g_casePreview.view) g_casePreview.view->Draw(input, 0);
 }

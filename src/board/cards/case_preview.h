@@ -23,12 +23,12 @@ struct CasePreview {
 extern CasePreview g_casePreview;
 
 // Once a frame while Ctrl (and not Alt) is held: picks the case under the
-// pointer by g_input.hoverRegion and builds, keeps or removes the preview.
-void UpdateCasePreview(int32_t x, int32_t y);
-// Removes the preview (and clears g_input.ctrlHeld).
-void HideCasePreview();
+// pointer by input.hoverRegion and builds, keeps or removes the preview.
+void UpdateCasePreview(const InputState& input, int32_t x, int32_t y);
+// Removes the preview (and clears input.ctrlHeld).
+void HideCasePreview(InputState& input);
 // Draws the preview card when there is one.
-void DrawCasePreview();
+void DrawCasePreview(const InputState& input);
 
 // What the preview asks of pieces above the board. Unset: nothing there.
 struct CasePreviewHooks {

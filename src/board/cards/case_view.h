@@ -28,6 +28,8 @@
 #include "storage/case_record.h"
 #include "storage/node_ref.h"
 
+struct InputState;
+
 using ImagePtr = std::unique_ptr<IMAGE>;
 
 // Card geometry (screen pixels).
@@ -155,11 +157,11 @@ class CCaseView {
   // ---- Drawing (case_view_draw.cpp, case_view_pulse.cpp) ----
   void RebuildFrame();
   void RebuildHighlightBars();
-  void Draw(int32_t mode);
+  void Draw(const InputState& input, int32_t mode);
   void DrawNote();
   void DrawTitle();
   void DrawPhoto();
-  void DrawMap();
+  void DrawMap(const InputState& input);
   void DrawWatchPulse(int32_t orderIndex);
   void DrawScrollThumb(int32_t top, int32_t page);
   void FillScrollTrack(int32_t left, int32_t top);
@@ -187,15 +189,15 @@ class CCaseView {
   void RestoreSavedForm();
 
   // ---- Mouse (case_view_mouse.cpp) ----
-  // The hover pass of one frame (a click is g_input.leftReleased).
-  void OnHover(int32_t, int32_t px, int32_t py);
-  void OnMouseNote(uint8_t click, int32_t px, int32_t py);
+  // The hover pass of one frame (a click is input.leftReleased).
+  void OnHover(InputState& input, int32_t, int32_t px, int32_t py);
+  void OnMouseNote(InputState& input, uint8_t click, int32_t px, int32_t py);
   // A drag step (kDragStep) or the release (kDragEnd); 1 when the card used it.
-  int32_t OnDrag(int32_t px, int32_t py, int32_t dx, int32_t dy, int32_t event);
-  int32_t OnDragNote(int32_t px, int32_t py, int32_t dx, int32_t dy);
+  int32_t OnDrag(InputState& input, int32_t px, int32_t py, int32_t dx, int32_t dy, int32_t event);
+  int32_t OnDragNote(InputState& input, int32_t px, int32_t py, int32_t dx, int32_t dy);
   // The left button came up over the top card; flag 0 lets it finish or
   // clear the selection.
-  void OnRelease(uint8_t flag, int32_t px, int32_t py);
+  void OnRelease(InputState& input, uint8_t flag, int32_t px, int32_t py);
   void RefreshImageRect();
   // Ctrl + release: the picture or the body's link line under the point,
   // through the desktop opener.

@@ -105,7 +105,7 @@ void CCaseView::RebuildHighlightBars() {
   RestoreBoardCanvas();
 }
 
-void CCaseView::Draw(int32_t mode) {
+void CCaseView::Draw(const InputState& input, int32_t mode) {
   RestoreBoardCanvas();
   const int form = Form();
   // The status circle marks the top card; a map card never gets one.
@@ -117,7 +117,7 @@ void CCaseView::Draw(int32_t mode) {
   // The hover preview draws a title card as a full note, whatever the mode.
   if (previewFlag) {
     if (form == FORM_PHOTO) DrawPhoto();
-    else if (form == FORM_MAP) DrawMap();
+    else if (form == FORM_MAP) DrawMap(input);
     else DrawNote();
     return;
   }
@@ -125,10 +125,10 @@ void CCaseView::Draw(int32_t mode) {
     case FORM_NOTE: DrawNote(); break;
     case FORM_TITLE: mode == 1 ? DrawNote() : DrawTitle(); break;
     case FORM_PHOTO: DrawPhoto(); break;
-    default: DrawMap(); break;
+    default: DrawMap(input); break;
   }
   // The card a link drag would drop on gets a double outline.
-  if (LinkDragOnCards() && g_input.hoverRegion == 100 + ref.slot) {
+  if (LinkDragOnCards() && input.hoverRegion == 100 + ref.slot) {
     const CaseViewRect& r = HitRect();
     setcolor(CurrentPalette().hoverOutline);
     rectangle(r.x0, r.y0, r.x1 + 1, r.y1);
@@ -220,7 +220,7 @@ void CCaseView::DrawPhoto() {
   if (record->pinned) PutKeyed(canvas, CardIconImage(CardIcon::kPin), x + w / 2 - 20, y - 12);
 }
 
-void CCaseView::DrawMap() {
+void CCaseView::DrawMap(const InputState& input) {
   PIMAGE canvas = gettarget();
   const int w = body.imageWidth, h = body.imageHeight;
   if (body.cardImage) putimage(canvas, x, y, body.cardImage.get());
@@ -228,7 +228,7 @@ void CCaseView::DrawMap() {
   if (body.captionImage) putimage_alphablend(canvas, body.captionImage.get(), x, y, kCaptionAlpha);
   UseBoardFont(canvas, 0xFFFCFC54);
   // A map shows its zoom only while the board, not a panel, has the focus.
-  const std::string caption = Caption(*record, IsTopCard() && IsCardRegion(g_input.focusRegion));
+  const std::string caption = Caption(*record, IsTopCard() && IsCardRegion(input.focusRegion));
   outtextxy(x + 8, y + 7, FitBoardText(caption, w - 8), canvas);
   // Never more marker images than boxes laid out for this card.
   const int markers = std::min<int>(markerBoxCount, kMapMarkers);
@@ -237,8 +237,8 @@ void CCaseView::DrawMap() {
   if (record->pinned) PutKeyed(canvas, CardIconImage(CardIcon::kPin), x + w / 2 - 20, y - 18);
   // In marker-add (toggle 10) or marker-delete (toggle 11) mode the mouse
   // carries that mode's image.
-  if (buttonToggles[10]) PutKeyed(canvas, g_skinTable.markerImages[2].get(), g_input.mouseX - 5, g_input.mouseY - 5);
-  if (buttonToggles[11]) PutKeyed(canvas, g_skinTable.markerImages[1].get(), g_input.mouseX - 10, g_input.mouseY - 10);
+  if (buttonToggles[10]) PutKeyed(canvas, g_skinTable.markerImages[2].get(), input.mouseX - 5, input.mouseY - 5);
+  if (buttonToggles[11]) PutKeyed(canvas, g_skinTable.markerImages[1].get(), input.mouseX - 10, input.mouseY - 10);
 }
 
 void CCaseView::DrawScrollThumb(int32_t top, int32_t page) {

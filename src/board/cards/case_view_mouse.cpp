@@ -66,15 +66,15 @@ void MarkDirtyLocked(CCaseView* view) {
 
 void CCaseView::RefreshImageRect() { SetHitRect(body.imageWidth, body.imageHeight); }
 
-void CCaseView::OnHover(int32_t, int32_t px, int32_t py) {
+void CCaseView::OnHover(InputState& input, int32_t, int32_t px, int32_t py) {
   switch (Form()) {
-    case FORM_NOTE: OnMouseNote(g_input.leftReleased, px, py); break;
+    case FORM_NOTE: OnMouseNote(input, input.leftReleased, px, py); break;
     case FORM_TITLE: RenderPageIfTop(); break;
     default: RefreshImageRect(); break;
   }
 }
 
-void CCaseView::OnMouseNote(uint8_t click, int32_t px, int32_t py) {
+void CCaseView::OnMouseNote(InputState& input, uint8_t click, int32_t px, int32_t py) {
   // Hover states start from nothing on every pass; whatever the pointer is on
   // sets its own again below.
   scrollBarHover = 0;
@@ -106,7 +106,7 @@ void CCaseView::OnMouseNote(uint8_t click, int32_t px, int32_t py) {
     if (click) {
       const int32_t region = kRegionCardBase + ref.slot;
       const int32_t command = g_caseViewHooks.defaultCommand
-                                  ? g_caseViewHooks.defaultCommand(region, g_input.mouseX, g_input.mouseY, i + 1)
+                                  ? g_caseViewHooks.defaultCommand(region, input.mouseX, input.mouseY, i + 1)
                                   : -1;
       if (command == kToolCommands[i] && g_caseViewHooks.executeCommand)
         g_caseViewHooks.executeCommand(command);
@@ -175,19 +175,19 @@ void CCaseView::OnMouseNote(uint8_t click, int32_t px, int32_t py) {
   }
 }
 
-int32_t CCaseView::OnDrag(int32_t px, int32_t py, int32_t dx, int32_t dy, int32_t event) {
+int32_t CCaseView::OnDrag(InputState& input, int32_t px, int32_t py, int32_t dx, int32_t dy, int32_t event) {
   if (event == kDragEnd) {
     moveState = 0;
-    g_input.dragRegion = kDragNone;
+    input.dragRegion = kDragNone;
     CommitDragPosition();
     return 0;
   }
-  if (g_input.viewLocked == 1) return 0;
+  if (input.viewLocked == 1) return 0;
   UpdateNavigatorDot();
-  if (Form() == FORM_NOTE) return OnDragNote(px, py, dx, dy);
+  if (Form() == FORM_NOTE) return OnDragNote(input, px, py, dx, dy);
   if (moveState == 0 && InsideRect(HitRect(), px - dx, py - dy)) {
     moveState = 1;
-    g_input.dragRegion = kRegionCardBase + ref.slot;
+    input.dragRegion = kRegionCardBase + ref.slot;
     FocusCaseView(ref.slot);
   }
   if (moveState != 1) return 0;
@@ -200,27 +200,27 @@ int32_t CCaseView::OnDrag(int32_t px, int32_t py, int32_t dx, int32_t dy, int32_
   return 1;
 }
 
-int32_t CCaseView::OnDragNote(int32_t px, int32_t py, int32_t dx, int32_t dy) {
+int32_t CCaseView::OnDragNote(InputState& input, int32_t px, int32_t py, int32_t dx, int32_t dy) {
   // The press point of this gesture: where the pointer was before the step.
   const int32_t pressX = px - dx, pressY = py - dy;
   // A thumb drag keeps the pointer even off the thumb; only a selection drag
   // under way as well goes on past it.
-  if (g_input.thumbDrag == 1 && g_input.thumbRegion == kRegionCardBase + ref.slot) {
+  if (input.thumbDrag == 1 && input.thumbRegion == kRegionCardBase + ref.slot) {
     OnWheel(kWheelThumbDrag, -1, dy);
-    if (g_input.textSelectDrag != 1) return 1;
+    if (input.textSelectDrag != 1) return 1;
   }
   // A move starts only from the title bar, and never while a resize, thumb or
   // selection drag already holds the gesture.
-  if (moveState == 0 && resizeState == 0 && g_input.textSelectDrag == 0 && g_input.thumbDrag == 0 &&
+  if (moveState == 0 && resizeState == 0 && input.textSelectDrag == 0 && input.thumbDrag == 0 &&
       HitTitleBar(pressX, pressY) == 0) {
     moveState = 1;
-    g_input.dragRegion = kRegionCardBase + ref.slot;
+    input.dragRegion = kRegionCardBase + ref.slot;
     FocusCaseView(ref.slot);
-  } else if (moveState == 0 && resizeState == 0 && g_input.thumbDrag == 0 && g_input.textSelectDrag == 0 &&
+  } else if (moveState == 0 && resizeState == 0 && input.thumbDrag == 0 && input.textSelectDrag == 0 &&
              OnResizeHandle(*this, pressX, pressY)) {
     // The resize is measured from the bottom-right corner the card has now.
     resizeState = 1;
-    g_input.cardResizing = 1;
+    input.cardResizing = 1;
     resizeStartX = x + width;
     resizeStartY = y + height;
   }
@@ -233,33 +233,33 @@ int32_t CCaseView::OnDragNote(int32_t px, int32_t py, int32_t dx, int32_t dy) {
   }
   // A thumb drag remembers where thumb and first row were at the press, so it
   // scrolls by its distance from there.
-  if (moveState == 0 && g_input.thumbDrag == 0) {
+  if (moveState == 0 && input.thumbDrag == 0) {
     const int page = record->page;
     if ((page == kPageLinks || page == kPageValues) && OnThumb(*this, page, pressX, pressY)) {
       PageScroll& s = pageScroll[page];
       thumbDragFlag = 1;
-      g_input.thumbRegion = kRegionCardBase + ref.slot;
+      input.thumbRegion = kRegionCardBase + ref.slot;
       s.thumbAtDragStart = s.thumbPosition;
       s.firstRowAtDragStart = s.firstRow;
       s.dragDistance = 0;
-      g_input.thumbDrag = 1;
+      input.thumbDrag = 1;
       OnWheel(kWheelThumbDrag, -1, dy);
     } else if (page == kPageBody && OnBodyThumb(*this, pressX, pressY)) {
       thumbDragFlag = 1;
-      g_input.thumbRegion = kRegionCardBase + ref.slot;
+      input.thumbRegion = kRegionCardBase + ref.slot;
       record->thumbDragStart = record->thumbPosition;
       record->thumbDragDistance = 0;
-      g_input.thumbDrag = 1;
+      input.thumbDrag = 1;
       OnWheel(kWheelThumbDrag, -1, dy);
     } else if (page == kPageBody && InBodyColumns(*this, pressX, pressY)) {
-      if (g_input.ctrlHeld == 1) OnWheel(kWheelThumbDrag, -1, -dy);  // hand scrolling
-      const bool first = g_input.textSelectDrag == 0;
+      if (input.ctrlHeld == 1) OnWheel(kWheelThumbDrag, -1, -dy);  // hand scrolling
+      const bool first = input.textSelectDrag == 0;
       SelectBodyText(*this, px, py, first);
-      g_input.textSelectDrag = 1;
+      input.textSelectDrag = 1;
     }
   }
   // A thumb or selection drag takes the gesture for itself: the card stays put.
-  if (g_input.thumbDrag == 1 || g_input.textSelectDrag == 1) return 1;
+  if (input.thumbDrag == 1 || input.textSelectDrag == 1) return 1;
   if (moveState == 1) {
     MoveByNote(dx, dy);
     body.linkAnchorX = x + width / 2;
@@ -269,12 +269,12 @@ int32_t CCaseView::OnDragNote(int32_t px, int32_t py, int32_t dx, int32_t dy) {
   return 0;
 }
 
-void CCaseView::OnRelease(uint8_t flag, int32_t px, int32_t py) {
+void CCaseView::OnRelease(InputState& input, uint8_t flag, int32_t px, int32_t py) {
   // Every thumb, selection and resize drag ends with the release.
-  g_input.thumbDrag = 0;
-  g_input.textSelectDrag = 0;
-  g_input.cardResizing = 0;
-  g_input.thumbRegion = REGION_NONE;
+  input.thumbDrag = 0;
+  input.textSelectDrag = 0;
+  input.cardResizing = 0;
+  input.thumbRegion = REGION_NONE;
   thumbDragFlag = 0;
   // The new size goes into the record so that the card keeps it after a reload.
   if (resizeState == 1) {
@@ -296,7 +296,7 @@ void CCaseView::OnRelease(uint8_t flag, int32_t px, int32_t py) {
   // Flag 0 lets the release finish a selection under way or clear a finished
   // one.
   if (py >= y && flag == 0) ReleaseBodySelection(*this);
-  if (g_input.ctrlHeld == 1) OpenItemAt(px, py);
+  if (input.ctrlHeld == 1) OpenItemAt(px, py);
 }
 
 void CCaseView::OpenItemAt(int32_t px, int32_t py) {

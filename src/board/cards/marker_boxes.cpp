@@ -57,14 +57,14 @@ int32_t DeleteMarkerAt(CCaseView& view, int32_t x, int32_t y) {
   return m;
 }
 
-void MarkerClick(int32_t x, int32_t y) {
-  const int32_t slot = g_input.markerMode.slot;
-  if (g_input.hoverRegion - kRegionCardBase != slot || slot < 0 || slot >= kCaseSlots) return;
+void MarkerClick(const InputState& input, int32_t x, int32_t y) {
+  const int32_t slot = input.markerMode.slot;
+  if (input.hoverRegion - kRegionCardBase != slot || slot < 0 || slot >= kCaseSlots) return;
   CCaseView* view = g_caseViews[slot];
   if (!view) return;
-  if (g_input.markerMode.operation == kMarkerAdd) {
+  if (input.markerMode.operation == kMarkerAdd) {
     AddMarker(*view, x, y);
-  } else if (g_input.markerMode.operation == kMarkerDelete) {
+  } else if (input.markerMode.operation == kMarkerDelete) {
     // The pick the delete filled names the marker the other cases' links are anchored at.
     if (DeleteMarkerAt(*view, x, y) >= 0) RemoveMarkerLinksOnShownBoard(g_markerPick);
   }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class CCaseView;
+struct InputState;
 
 // Box i := marker i's position +-5 (map cards only; other cards get none).
 void RebuildCardMarkerBoxes(CCaseView& view);
@@ -24,4 +25,4 @@ int32_t DeleteMarkerAt(CCaseView& view, int32_t x, int32_t y);
 // A left release while the marker mode is on: only over the marked card,
 // adds or deletes a marker there (a deleted marker also takes the other
 // cases' links anchored at it).
-void MarkerClick(int32_t x, int32_t y);
+void MarkerClick(const InputState& input, int32_t x, int32_t y);

@@ -89,7 +89,7 @@ int32_t NewCase(const char* title, ObjectKey* key, uint16_t type) {
   if (CCaseView* view = CreateCaseViewAt(frame, board, s)) view->LoadLinks();
   BindNewCaseToTimeline(r);
   FocusCaseView(s);
-  SetFocusRegion(s + 100);
+  FocusRegionOutsideInput(s + 100);
   return s + 100;
 }
 
@@ -147,15 +147,13 @@ CaseLifecycleResult DeleteShownCase(int32_t slot, int32_t frame, int32_t board) 
   g_caseViewCount = record ? BoardCaseCount(*record) : 0;
   if (g_caseViewCount == 0) {
     g_actionBarVisible = -1;
-    g_input.prevFocusRegion = REGION_NONE;
-    RestoreFocus();
+    RestoreFocusAfterLoad();
     TimelineRefresh();
     return kLifecycleBoardEmpty;
   }
   for (int32_t i = 0; i < g_caseViewCount; ++i)
     if (CCaseView* view = CreateCaseViewAt(frame, board, i)) view->fadeAlpha = 255;
-  g_input.prevFocusRegion = REGION_NONE;
-  RestoreFocus();
+  RestoreFocusAfterLoad();
   ShowCaseActionBar(g_caseViewOrder[0] + 100);
   RebindBoardTimeline(frame, board);
   TimelineRebuildAround(NodeRef{kNodeCase, frame, board, g_caseViewOrder[0]});

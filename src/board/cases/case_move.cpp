@@ -72,7 +72,7 @@ bool RememberCutCase(const NodeRef& ref) {
   return true;
 }
 
-CaseMoveResult PasteCutCase() {
+CaseMoveResult PasteCutCase(InputState& input) {
   if (g_cutCase.timeKey == 0) return kMoveNothing;
   const CaseMoveRecord move = g_cutCase;
   if (IsShownBoard(move.source.frame, move.source.board)) {
@@ -94,8 +94,8 @@ CaseMoveResult PasteCutCase() {
       g_cutCase = CaseMoveRecord{};
       return kMoveNothing;
     }
-    taken.loaded.record->x = ScreenToBoard(g_input.mouseX, g_boardView.originX);
-    taken.loaded.record->y = ScreenToBoard(g_input.mouseY, g_boardView.originY);
+    taken.loaded.record->x = ScreenToBoard(input.mouseX, g_boardView.originX);
+    taken.loaded.record->y = ScreenToBoard(input.mouseY, g_boardView.originY);
     moved.slot = AppendCaseWithLockHeld(frame, board, move.key, std::move(taken.loaded));
     if (moved.slot < 0) return kMoveTargetFull;
     SaveChangedRecordWithLockHeld(moved);
@@ -105,7 +105,7 @@ CaseMoveResult PasteCutCase() {
     g_caseViewCount = s + 1;
     CreateCaseViewAt(frame, board, s);
     FocusCaseView(s);
-    SetFocusRegion(s + 100);
+    SetFocusRegion(input, s + 100);
   }
   RepairLinkTargets(moved);
   if (CCaseView* card = ShownCardOf(moved)) card->LoadLinks();
@@ -114,8 +114,8 @@ CaseMoveResult PasteCutCase() {
     CaseMoveRecord told = move;
     told.target = moved;
     std::memcpy(event->move, &told, sizeof told);
-    event->x = g_input.mouseX;
-    event->y = g_input.mouseY;
+    event->x = input.mouseX;
+    event->y = input.mouseY;
     QueueChangeEvent(std::move(event));
   }
   return kMoveOk;
@@ -155,8 +155,7 @@ CaseMoveResult MoveCaseFromPeer(const CaseMoveRecord& move, int32_t x, int32_t y
     g_caseViewCount = BoardCaseCount(*source);
     for (int32_t i = 0; i < g_caseViewCount; ++i)
       if (CCaseView* card = CreateCaseViewAt(move.source.frame, move.source.board, i)) card->fadeAlpha = 255;
-    g_input.prevFocusRegion = REGION_NONE;
-    RestoreFocus();
+    RestoreFocusAfterLoad();
     if (g_caseViewCount > 0) ShowCaseActionBar(g_caseViewOrder[0] + 100);
     for (int32_t i = 0; i < g_caseViewCount; ++i)
       if (CCaseView* card = g_caseViews[i]) card->LoadLinks();

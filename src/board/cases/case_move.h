@@ -10,6 +10,8 @@
 #include "storage/node_ref.h"
 #include "storage/object_key.h"
 
+struct InputState;
+
 #pragma pack(push, 1)
 // Also carried inside a change event (MOVE_CASE), byte for byte.
 struct CaseMoveRecord {
@@ -47,7 +49,7 @@ enum CaseMoveResult : int32_t {
 // Moves the remembered case onto the shown board at the mouse point; its
 // card goes on top, and connected peers are sent the move. A case that has
 // left its source board is forgotten.
-CaseMoveResult PasteCutCase();
+CaseMoveResult PasteCutCase(InputState& input);
 
 // A peer's move: the case leaves move.source's board and joins
 // move.target's board at (x, y) in that board's view. The capacity checked

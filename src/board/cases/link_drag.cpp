@@ -203,8 +203,8 @@ bool LinkDragRunning() { return g_linkDragKind != kDragFromNothing; }
 
 void CancelLinkDrag() { EndDrag(); }
 
-LinkDropHint ClassifyLinkDrop() {
-  const int32_t region = g_input.hoverRegion;
+LinkDropHint ClassifyLinkDrop(const InputState& input) {
+  const int32_t region = input.hoverRegion;
   NodeRef target{};
   if (IsCasePanel(region)) {
     if (!PanelCase(region, &target)) return kDropNone;
@@ -234,14 +234,14 @@ LinkDropHint ClassifyLinkDrop() {
   return kDropNone;
 }
 
-void DropLinkDrag(LinkLabel& label) {
+void DropLinkDrag(InputState& input, LinkLabel& label) {
   // A drag from an element takes its case, title included, from the drop.
   g_linkDrag.caseFromTarget = 0;
   if (g_linkDrag.kind != kDragFromElement) CopyTitle(label.sourceTitle, g_linkDrag.caseRef);
   const bool caseDrag = DragsCase(g_linkDrag.kind);
 
   // Resolve the drop by the region under the mouse.
-  const int32_t region = g_input.hoverRegion;
+  const int32_t region = input.hoverRegion;
   NodeRef found{};
   bool resolved = false;
   CCaseView* card = nullptr;
@@ -257,9 +257,9 @@ void DropLinkDrag(LinkLabel& label) {
       const ProblemRecord* record = GetProblemRecord(problem);
       GbkCopyToField(label.targetTitle, sizeof label.targetTitle,
                      record ? FieldText(record->name, sizeof record->name) : "");
-      OpenProblemPicker(problem);
+      OpenProblemPicker(input, problem);
       g_problemPickerOpen = 1;
-      g_input.leftReleased = 0;
+      input.leftReleased = 0;
       return;
     }
   } else if (CardCase(region, &found, &card)) {
@@ -305,7 +305,7 @@ void DropLinkDrag(LinkLabel& label) {
         ToggleSentry(g_linkDrag);
       QueueLinkDragEvent(g_linkDrag, true);
     }
-    g_input.leftReleased = 0;
+    input.leftReleased = 0;
     EndDrag();
     return;
   }
@@ -329,7 +329,7 @@ void DropLinkDrag(LinkLabel& label) {
   }
   // Peers hear only of what was done here.
   if (done) QueueLinkDragEvent(g_linkDrag, false);
-  g_input.leftReleased = 0;
+  input.leftReleased = 0;
   EndDrag();
 }
 

@@ -15,6 +15,8 @@
 #include "storage/node_ref.h"
 #include "storage/object_key.h"
 
+struct InputState;
+
 // Where a drag started (g_linkDragKind and the record's kind).
 enum LinkDragKind : int32_t {
   kDragFromNothing = -1,
@@ -114,8 +116,8 @@ void BeginLinkDrag(int32_t kind, const NodeRef& source, int32_t x, int32_t y);
 bool LinkDragRunning();
 void CancelLinkDrag();
 
-LinkDropHint ClassifyLinkDrop();
-void DropLinkDrag(LinkLabel& label);
+LinkDropHint ClassifyLinkDrop(const InputState& input);
+void DropLinkDrag(InputState& input, LinkLabel& label);
 LinkDropResult LinkBothWays(LinkLabel& label, const LinkDragRecord& drag);
 LinkDropResult ApplyLinkDrop(const LinkDragRecord& drag, int32_t reverseTag, int32_t forwardTag);
 // A peer's ADD_LINK record, applied here.

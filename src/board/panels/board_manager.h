@@ -13,6 +13,8 @@
 #include "storage/capacities.h"
 #include "storage/node_ref.h"
 
+struct InputState;
+
 // The scroll state of one list (pixels and rows).
 struct ListScroll {
   int32_t x = 0, y = 0;
@@ -78,13 +80,13 @@ class CBoardManager {
   bool ListedRowPulses() const;
   // The pulse's alpha, one drawn frame on.
   void StepRowPulse();
-  // Hover (g_input.leftReleased 0) or a press (1) at (mx, my); (-1, -1) when the
+  // Hover (input.leftReleased 0) or a press (1) at (mx, my); (-1, -1) when the
   // pointer left the panel. held: the button held (for the navigator).
-  void OnMouse(int held, int32_t mx, int32_t my, bool press);
+  void OnMouse(InputState& input, int held, int32_t mx, int32_t my, bool press);
   // The button came up over the panel at height y.
-  void OnClick(int32_t my);
+  void OnClick(InputState& input, int32_t my);
   // Event 1 a drag step by `pixels` (vertical), 3 the release. True when taken.
-  bool OnDrag(int32_t mx, int32_t my, int32_t pixels, int32_t event);
+  bool OnDrag(InputState& input, int32_t mx, int32_t my, int32_t pixels, int32_t event);
   // The case of the hovered row on the case tab (and on the preview tab
   // when acceptPreview), or false.
   bool HoveredCase(bool acceptPreview, NodeRef* ref) const;

@@ -26,7 +26,7 @@ bool InThumb(const ListScroll& s, int32_t mx, int32_t my) {
 
 }  // namespace
 
-void CBoardManager::OnMouse(int held, int32_t mx, int32_t my, bool press) {
+void CBoardManager::OnMouse(InputState& input, int held, int32_t mx, int32_t my, bool press) {
   previewButtonHover = assistantButtonHover = 0;
   thumbHover = 0;
   hoverRow = -1;
@@ -48,7 +48,7 @@ void CBoardManager::OnMouse(int held, int32_t mx, int32_t my, bool press) {
   }
   if (InThumb(scroll[tab], mx, my)) thumbHover = 1;
   if (g_navigator && g_navigator->Contains(mx, my)) {
-    g_navigator->OnClick(held, mx, my);
+    g_navigator->OnClick(input, held, mx, my);
     return;
   }
   if (!shown) return;
@@ -84,7 +84,7 @@ void CBoardManager::OnMouse(int held, int32_t mx, int32_t my, bool press) {
   }
 }
 
-void CBoardManager::OnClick(int32_t my) {
+void CBoardManager::OnClick(InputState& input, int32_t my) {
   thumbDragging = 0;
   if (!shown) return;
   if (tab == TAB_CASES) {
@@ -100,7 +100,7 @@ void CBoardManager::OnClick(int32_t my) {
   }
   if (g_boardLoadProgress.load() < 100 || hoverRow < 0) return;
   if (hoverRow == g_boardOfFrame[0]) {
-    if (g_input.ctrlHeld) {
+    if (input.ctrlHeld) {
       tab = TAB_CASES;
       LayoutListTab();
     } else {
@@ -109,7 +109,7 @@ void CBoardManager::OnClick(int32_t my) {
     return;
   }
   if (DeletedSlot(hoverRow)) return;
-  if (g_input.ctrlHeld) {
+  if (input.ctrlHeld) {
     previewBoard = hoverRow;
     tab = TAB_PREVIEW;
     LayoutListTab();
@@ -120,12 +120,12 @@ void CBoardManager::OnClick(int32_t my) {
   StartBoardLoadThread(hoverRow);
 }
 
-bool CBoardManager::OnDrag(int32_t mx, int32_t my, int32_t pixels, int32_t event) {
+bool CBoardManager::OnDrag(InputState& input, int32_t mx, int32_t my, int32_t pixels, int32_t event) {
   ListScroll& s = scroll[tab];
   if (event == kDragEnd) {
-    const bool had = thumbDragging || g_input.dragRegion == BOARD_MANAGER;
+    const bool had = thumbDragging || input.dragRegion == BOARD_MANAGER;
     thumbDragging = 0;
-    if (g_input.dragRegion == BOARD_MANAGER) g_input.dragRegion = kDragNone;
+    if (input.dragRegion == BOARD_MANAGER) input.dragRegion = kDragNone;
     return had;
   }
   if (thumbDragging) {
@@ -133,12 +133,12 @@ bool CBoardManager::OnDrag(int32_t mx, int32_t my, int32_t pixels, int32_t event
     return true;
   }
   if (mx > x && mx < x + width && my > y && my < y + 60) {
-    g_input.dragRegion = BOARD_MANAGER;
+    input.dragRegion = BOARD_MANAGER;
     return true;
   }
   if (InThumb(s, mx, my)) {
     thumbDragging = 1;
-    g_input.dragRegion = BOARD_MANAGER;
+    input.dragRegion = BOARD_MANAGER;
     s.StartThumbDrag();
     OnWheel(kWheelThumbDrag, pixels);
     return true;

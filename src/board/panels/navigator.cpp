@@ -90,7 +90,7 @@ void CNavigator::OriginFor(int32_t x, int32_t y, int32_t* originX, int32_t* orig
   *originY = 2160 - static_cast<int32_t>(static_cast<float>(y - mapY - 5) * kNavigatorScaleY);
 }
 
-void CNavigator::OnClick(int held, int32_t x, int32_t y) {
+void CNavigator::OnClick(InputState& input, int held, int32_t x, int32_t y) {
   if (mapX <= x && x <= mapX + kMapWidth && mapY <= y && y <= mapY + kMapHeight && held == 1) {
     int32_t ox = 0, oy = 0;
     OriginFor(x, y, &ox, &oy);
@@ -100,13 +100,13 @@ void CNavigator::OnClick(int held, int32_t x, int32_t y) {
     }
     return;
   }
-  if (!g_input.leftReleased || x < switchX[0] || x > switchX[3] + kSwitchSize || y < switchY || y > switchY + kSwitchSize)
+  if (!input.leftReleased || x < switchX[0] || x > switchX[3] + kSwitchSize || y < switchY || y > switchY + kSwitchSize)
     return;
   for (int i = 0; i < 4; ++i) {
     if (switchX[i] < x && x < switchX[i] + kSwitchSize) {
       ToggleStatusFilter(i);
       switches[i] = g_statusFilter[i];
-      g_input.leftReleased = 0;  // one flip per click
+      input.leftReleased = 0;  // one flip per click
       return;
     }
   }

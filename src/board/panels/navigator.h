@@ -10,6 +10,8 @@
 
 #include "platform/image.h"
 
+struct InputState;
+
 inline constexpr int32_t kMapWidth = 180;
 inline constexpr int32_t kMapHeight = 70;
 
@@ -26,7 +28,7 @@ class CNavigator {
   // The pointer over the navigator; `held` the button held. A press on the
   // map (held) pans the board there; a click on a switch flips it and is
   // consumed.
-  void OnClick(int held, int32_t x, int32_t y);
+  void OnClick(InputState& input, int held, int32_t x, int32_t y);
   bool Contains(int32_t x, int32_t y) const;
   // The board origin that a map point asks for, before the pan clamps it.
   void OriginFor(int32_t x, int32_t y, int32_t* originX, int32_t* originY) const;

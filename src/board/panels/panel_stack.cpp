@@ -32,13 +32,13 @@ int32_t OpenPanelAt(int x, int y) {
 
 }  // namespace
 
-void ResetPanelStack() {
+void ResetPanelStack(InputState& input) {
   std::memset(&g_openPanels, 0, sizeof g_openPanels);
   std::memset(g_panelTable, 0, sizeof g_panelTable);
-  g_input.focusRegion = REGION_NONE;
-  g_input.prevFocusRegion = REGION_NONE;
-  g_input.hoverRegion = REGION_EMPTY_BOARD;
-  g_input.dragRegion = kDragNone;
+  input.focusRegion = REGION_NONE;
+  input.prevFocusRegion = REGION_NONE;
+  input.hoverRegion = REGION_EMPTY_BOARD;
+  input.dragRegion = kDragNone;
 }
 
 bool RelationExplorerOpen() {
@@ -79,10 +79,10 @@ void BringPanelToFront(int32_t id) {
   g_openPanels.ids[0] = id;
 }
 
-void OpenPanelInFront(int32_t id) {
+void OpenPanelInFront(InputState& input, int32_t id) {
   OpenPanel(id);
   BringPanelToFront(id);
-  SetFocusRegion(g_openPanels.count > 0 ? g_openPanels.ids[0] : id);
+  SetFocusRegion(input, g_openPanels.count > 0 ? g_openPanels.ids[0] : id);
 }
 
 int32_t HitTestRegion(int x, int y) {
@@ -103,11 +103,11 @@ int32_t HitTestRegion(int x, int y) {
   return REGION_EMPTY_BOARD;
 }
 
-void RaiseAndFocusAt(int x, int y) {
+void RaiseAndFocusAt(InputState& input, int x, int y) {
   if (g_regionSources.raiseProblemLabelAt && g_regionSources.raiseProblemLabelAt(x, y)) return;
   if (int32_t panel = OpenPanelAt(x, y)) {
     BringPanelToFront(panel);
-    SetFocusRegion(panel);
+    SetFocusRegion(input, panel);
     return;
   }
   if (RelationExplorerOpen() || ShownCardCount() == 0) return;
@@ -116,31 +116,31 @@ void RaiseAndFocusAt(int x, int y) {
   int slot = ShownCardAt(x, y, /*shownStatusesOnly=*/false);
   if (slot < 0) return;
   BringCardToFront(slot);
-  int32_t before = SetFocusRegion(kRegionCardBase + slot);
+  int32_t before = SetFocusRegion(input, kRegionCardBase + slot);
   if (before != kRegionCardBase + slot) {
     RecollectCardReferences(slot);
     RestartWatchPulse();
   }
 }
 
-int32_t SetFocusRegion(int32_t region) {
-  int32_t old = g_input.focusRegion;
-  g_input.prevFocusRegion = g_input.focusRegion;
-  g_input.focusRegion = region;
+int32_t SetFocusRegion(InputState& input, int32_t region) {
+  int32_t old = input.focusRegion;
+  input.prevFocusRegion = input.focusRegion;
+  input.focusRegion = region;
   return old;
 }
 
-void RestoreFocus() {
-  if (g_input.prevFocusRegion != REGION_NONE) {
-    g_input.focusRegion = g_input.prevFocusRegion;
-    g_input.prevFocusRegion = REGION_NONE;
+void RestoreFocus(InputState& input) {
+  if (input.prevFocusRegion != REGION_NONE) {
+    input.focusRegion = input.prevFocusRegion;
+    input.prevFocusRegion = REGION_NONE;
     return;
   }
   int front = FrontCardSlot();
   if (front >= 0) {
-    g_input.focusRegion = kRegionCardBase + front;
+    input.focusRegion = kRegionCardBase + front;
     RecollectCardReferences(front);
     return;
   }
-  g_input.focusRegion = g_openPanels.count > 0 ? g_openPanels.ids[0] : REGION_NONE;
+  input.focusRegion = g_openPanels.count > 0 ? g_openPanels.ids[0] : REGION_NONE;
 }

@@ -9,6 +9,8 @@
 
 #include "board/state/view_state.h"
 
+struct InputState;
+
 // A floating panel. Ids 3 and 13..19 are not assigned.
 enum PanelId : int32_t {
   ABOUT = 1,
@@ -142,22 +144,22 @@ void BringPanelToFront(int32_t id);
 
 // What "open a panel" means to the user: opened, brought to the front and
 // given the focus (the old focus kept for RestoreFocus).
-void OpenPanelInFront(int32_t id);
+void OpenPanelInFront(InputState& input, int32_t id);
 
 // The RegionId under (x, y).
 int32_t HitTestRegion(int x, int y);
 
 // The raise-on-press rule at (x, y).
-void RaiseAndFocusAt(int x, int y);
+void RaiseAndFocusAt(InputState& input, int x, int y);
 
-// prevFocusRegion := focusRegion, focusRegion := region (in g_input); the
+// prevFocusRegion := focusRegion, focusRegion := region (in input); the
 // old focus.
-int32_t SetFocusRegion(int32_t region);
+int32_t SetFocusRegion(InputState& input, int32_t region);
 
 // After a panel or box closes: the previous focus, else the front card,
 // else the front open panel, else none.
-void RestoreFocus();
+void RestoreFocus(InputState& input);
 
 // An empty stack, every record closed and unplaced, no focus and no drag
 // capture (a new main view).
-void ResetPanelStack();
+void ResetPanelStack(InputState& input);

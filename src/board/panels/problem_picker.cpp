@@ -47,12 +47,12 @@ bool InRow(int32_t i, int32_t mx, int32_t my) {
 
 bool ProblemPickerOpen() { return g_problemPickerOpen == 1; }
 
-void OpenProblemPicker(int32_t problem) {
+void OpenProblemPicker(InputState& input, int32_t problem) {
   ProblemPicker& p = g_problemPicker;
   p.problem = problem;
   p.problemKey = ObjectKey{};
-  p.x = g_input.mouseX;
-  p.y = g_input.mouseY;
+  p.x = input.mouseX;
+  p.y = input.mouseY;
   p.highlighted = -1;
   p.alpha = kPickerAlphaStart;
   const ProblemRecord* record = GetProblemRecord(problem);
@@ -111,7 +111,7 @@ void DrawProblemPicker(PIMAGE dst) {
   }
 }
 
-void HitTestProblemPicker(int32_t mx, int32_t my) {
+void HitTestProblemPicker(InputState& input, int32_t mx, int32_t my) {
   ProblemPicker& p = g_problemPicker;
   // A problem deleted (or replaced) since the picker opened takes it along.
   if (!PickedProblem()) {
@@ -124,7 +124,7 @@ void HitTestProblemPicker(int32_t mx, int32_t my) {
   for (int32_t i = 0; i < kProblemElements; ++i) {
     if (!InRow(i, mx, my)) continue;
     p.highlighted = i;
-    if (g_input.leftReleased == 1) {
+    if (input.leftReleased == 1) {
       g_linkDrag.kind = kDragFromElement;
       g_linkDrag.target.frame = p.problem;
       g_linkDrag.target.board = i;
@@ -134,8 +134,8 @@ void HitTestProblemPicker(int32_t mx, int32_t my) {
     }
   }
   // Any release closes the picker, on a row or not; the click is used up here.
-  if (g_input.leftReleased == 1) {
+  if (input.leftReleased == 1) {
     CloseProblemPicker();
-    g_input.leftReleased = 0;
+    input.leftReleased = 0;
   }
 }

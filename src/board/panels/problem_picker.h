@@ -12,6 +12,8 @@
 #include "storage/capacities.h"
 #include "storage/object_key.h"
 
+struct InputState;
+
 inline constexpr int32_t kPickerRowWidth = 200;
 inline constexpr int32_t kPickerRowHeight = 35;
 inline constexpr int32_t kPickerAlphaStart = 144;
@@ -32,14 +34,14 @@ struct ProblemPicker {
 };
 extern ProblemPicker g_problemPicker;
 
-void OpenProblemPicker(int32_t problem);
+void OpenProblemPicker(InputState& input, int32_t problem);
 // Esc closes the picker and ends the drag; other keys do nothing.
 void ProblemPickerKey(int32_t key);
 void BuildProblemPickerImages();
 // Draws the ten rows into dst (null: the current target).
 void DrawProblemPicker(PIMAGE dst = nullptr);
 // Once per frame while the picker is open.
-void HitTestProblemPicker(int32_t mx, int32_t my);
+void HitTestProblemPicker(InputState& input, int32_t mx, int32_t my);
 // Closes the picker and ends the link drag.
 void CloseProblemPicker();
 bool ProblemPickerOpen();

@@ -12,6 +12,8 @@
 #include "storage/capacities.h"
 #include "storage/node_ref.h"
 
+struct InputState;
+
 struct SentryRecord;
 
 enum RightBarTab : int32_t { TAB_PROBLEMS = 0, TAB_SENTRIES = 1 };
@@ -50,8 +52,8 @@ class CRightBar {
   // The pointer over the bar ((-1, -1) when elsewhere); press: a click.
   void OnMouse(int32_t mx, int32_t my, bool press);
   // Event 1 a drag step by `pixels`, 3 the release. True when taken.
-  bool OnDrag(int32_t mx, int32_t my, int32_t pixels, int32_t event);
-  void OnRelease();
+  bool OnDrag(InputState& input, int32_t mx, int32_t my, int32_t pixels, int32_t event);
+  void OnRelease(InputState& input);
   void OnWheel(int32_t delta, int32_t pixels);
   // Esc: hides the bar.
   void OnKey(int key);

@@ -159,23 +159,23 @@ bool CRightBar::HoveredWatchCase(NodeRef* ref) const {
   return GetCaseRecord(*ref) != nullptr;
 }
 
-bool CRightBar::OnDrag(int32_t mx, int32_t my, int32_t pixels, int32_t event) {
+bool CRightBar::OnDrag(InputState& input, int32_t mx, int32_t my, int32_t pixels, int32_t event) {
   if (event == kDragEnd) {
-    OnRelease();
+    OnRelease(input);
     return true;
   }
   if (thumbDragging) {
     OnWheel(-9999, pixels);
     return true;
   }
-  if (g_input.dragRegion == RIGHT_BAR) return true;
+  if (input.dragRegion == RIGHT_BAR) return true;
   if (mx > x && mx < x + width && my > y && my < y + 60) {
-    g_input.dragRegion = RIGHT_BAR;
+    input.dragRegion = RIGHT_BAR;
     return true;
   }
   if (InThumb(ShownScroll(), mx, my)) {
     thumbDragging = 1;
-    g_input.dragRegion = RIGHT_BAR;
+    input.dragRegion = RIGHT_BAR;
     ShownScroll().StartThumbDrag();
     OnWheel(-9999, pixels);
     return true;
@@ -183,8 +183,8 @@ bool CRightBar::OnDrag(int32_t mx, int32_t my, int32_t pixels, int32_t event) {
   return false;
 }
 
-void CRightBar::OnRelease() {
-  if (g_input.dragRegion == RIGHT_BAR) g_input.dragRegion = kDragNone;
+void CRightBar::OnRelease(InputState& input) {
+  if (input.dragRegion == RIGHT_BAR) input.dragRegion = kDragNone;
   thumbDragging = 0;
 }
 
@@ -199,5 +199,5 @@ void CRightBar::OnKey(int key) {
   SaveWorkspaceHeader();
   if (g_rightBarHooks.hidden) g_rightBarHooks.hidden();
   ClosePanel(RIGHT_BAR);
-  RestoreFocus();
+  RestoreFocus(g_input);
 }

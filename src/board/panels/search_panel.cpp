@@ -271,7 +271,7 @@ void CSearchPanel::Close() {
   SaveWorkspaceHeader();
   historyOpen = scopeOpen = 0;
   ClosePanel(SEARCH);
-  RestoreFocus();
+  RestoreFocus(g_input);
 }
 
 // ---- keys -------------------------------------------------------------------
@@ -297,12 +297,12 @@ void CSearchPanel::OnKey(int code) {
 
 // ---- pointer ----------------------------------------------------------------
 
-void CSearchPanel::OnMouse(int32_t px, int32_t py) {
+void CSearchPanel::OnMouse(InputState& input, int32_t px, int32_t py) {
   hoverClose = hoverQuery = hoverScope = hoverSearch = hoverHistory = hoverScopeArrow = hoverThumb = 0;
   hoverRow = -1;
   hoverOption = -1;
   if (resizing || !visible) return;
-  const bool click = g_input.leftReleased;
+  const bool click = input.leftReleased;
   const SearchLayout& l = layout;
   if (l.close.Contains(px, py)) {
     hoverClose = 1;
@@ -327,7 +327,7 @@ void CSearchPanel::OnMouse(int32_t px, int32_t py) {
         if (click) CaretFromX(px);
         // A press arms select-all only over an unselected query, so the
         // click after a select-all leaves the caret where it was put.
-        if (g_input.leftDown && !query.Selected()) selectArmed = 1;
+        if (input.leftDown && !query.Selected()) selectArmed = 1;
       }
     } else if (l.scope.Contains(px, py)) {
       hoverScope = 1;
@@ -380,10 +380,10 @@ void CSearchPanel::OnRelease() {
   if (hoverRow >= 0) ChooseResult(hoverRow);
 }
 
-bool CSearchPanel::OnDrag(int32_t px, int32_t py, int32_t dx, int32_t dy, int32_t event) {
+bool CSearchPanel::OnDrag(InputState& input, int32_t px, int32_t py, int32_t dx, int32_t dy, int32_t event) {
   if (event == kDragEnd) {
     if (moving) MoveTo(x, y);
-    if (moving || thumbDragging || resizing) g_input.dragRegion = kDragNone;
+    if (moving || thumbDragging || resizing) input.dragRegion = kDragNone;
     moving = thumbDragging = 0;
     return true;
   }
@@ -403,7 +403,7 @@ bool CSearchPanel::OnDrag(int32_t px, int32_t py, int32_t dx, int32_t dy, int32_
   }
   if (layout.titleBar.Contains(px, py) && !layout.close.Contains(px, py)) {
     moving = 1;
-    g_input.dragRegion = SEARCH;
+    input.dragRegion = SEARCH;
     x += dx;
     y += dy;
     Layout();
@@ -411,7 +411,7 @@ bool CSearchPanel::OnDrag(int32_t px, int32_t py, int32_t dx, int32_t dy, int32_
   }
   if (hoverThumb) {
     thumbDragging = 1;
-    g_input.dragRegion = SEARCH;
+    input.dragRegion = SEARCH;
     scroll.StartThumbDrag();
     OnWheel(kWheelThumbDrag, dy);
     return true;
@@ -419,7 +419,7 @@ bool CSearchPanel::OnDrag(int32_t px, int32_t py, int32_t dx, int32_t dy, int32_
   if (py > layout.resizeEdgeY && py < y + height && px > x && px < x + kSearchWidth) {
     resizing = 1;
     resizeStartY = resizeCurrentY = py;
-    g_input.dragRegion = SEARCH;
+    input.dragRegion = SEARCH;
     return true;
   }
   return false;
@@ -496,7 +496,7 @@ void CSearchPanel::BuildBackground(int skin) {
                          : nullptr;
 }
 
-void CSearchPanel::Draw(PIMAGE t) {
+void CSearchPanel::Draw(const InputState& input, PIMAGE t) {
   if (!visible || !t) return;
   const int skin = CurrentSkin();
   const SearchColours& c = ColoursOf(skin);
@@ -528,7 +528,7 @@ void CSearchPanel::Draw(PIMAGE t) {
   }
   setcolor(query.Selected() ? c.hoverText : c.body, t);
   outtextxy(x + 16, y + 42, query.Text(), t);
-  if (g_input.focusRegion == SEARCH) {
+  if (input.focusRegion == SEARCH) {
     const int cx = x + kQueryTextX + kQueryCell * query.caret();
     setcolor(c.body, t);
     line(cx, y + 42, cx, y + 57, t);

@@ -16,6 +16,8 @@
 #include "platform/rect.h"
 #include "storage/node_ref.h"
 
+struct InputState;
+
 // Where the query was found in a case.
 enum SearchHitType : int32_t { kHitTitle = 1, kHitBody = 2, kHitContentSlot = 3 };
 
@@ -64,12 +66,12 @@ class CSearchPanel {
   // The query editor's keys; Enter searches, Esc clears a selection or
   // closes the panel.
   void OnKey(int code);
-  void OnMouse(int32_t x, int32_t y);
+  void OnMouse(InputState& input, int32_t x, int32_t y);
   void OnRelease();
   // Event 1 a step by (dx, dy), 3 the release. True when taken.
-  bool OnDrag(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t event);
+  bool OnDrag(InputState& input, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t event);
   void OnWheel(int32_t delta, int32_t pixels);
-  void Draw(PIMAGE target);
+  void Draw(const InputState& input, PIMAGE target);
   // The skin's button and arrow images, loaded again after a skin change.
   void LoadImages();
 

@@ -347,12 +347,12 @@ void CTimelinePanel::OnHover(int32_t x, int32_t y) {
   t.row(0)[0] = t.row(0)[w] = t.row(h)[0] = t.row(h)[w] = 0xff000000;
 }
 
-bool CTimelinePanel::OnDrag(int32_t x, int32_t y, int32_t dx, int32_t event) {
+bool CTimelinePanel::OnDrag(InputState& input, int32_t x, int32_t y, int32_t dx, int32_t event) {
   if (event == kDragEnd) {
     const bool had = dragState == 1;
     dragState = 0;
     dragActive = 0;
-    if (had) g_input.dragRegion = kDragNone;
+    if (had) input.dragRegion = kDragNone;
     return had;
   }
   if (dragState == 1) {
@@ -363,7 +363,7 @@ bool CTimelinePanel::OnDrag(int32_t x, int32_t y, int32_t dx, int32_t event) {
     scroll += dx;
     dragState = 1;
     dragActive = 1;
-    g_input.dragRegion = TIMELINE;
+    input.dragRegion = TIMELINE;
     return true;
   }
   return false;

@@ -14,6 +14,8 @@
 #include "storage/object_key.h"
 #include "storage/timeline.h"
 
+struct InputState;
+
 inline constexpr int32_t kTimelineHeight = 126;
 inline constexpr int32_t kTimelineListCap = 10000;
 inline constexpr int kTimelineCurveSamples = 75;
@@ -47,7 +49,7 @@ class CTimelinePanel {
   void Draw(PIMAGE target);
   void OnHover(int32_t x, int32_t y);
   // Event 1 a drag step, 3 the release. True when the panel took it.
-  bool OnDrag(int32_t x, int32_t y, int32_t dx, int32_t event);
+  bool OnDrag(InputState& input, int32_t x, int32_t y, int32_t dx, int32_t event);
   void OnWheel(int32_t delta);
 
   uint8_t hoverEnabled = 1;

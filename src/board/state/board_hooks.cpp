@@ -1,7 +1,5 @@
 #include "board/state/board_hooks.h"
 
-#include "board/panels/panel_stack.h"
-#include "board/state/input_state.h"
 #include "platform/hook_tables.h"
 
 BoardHooks g_boardHooks;
@@ -10,9 +8,11 @@ BoardHooks g_boardHooks;
 void ShowCaseActionBar(int32_t region) {
   if (g_boardHooks.showCaseActionBar) g_boardHooks.showCaseActionBar(region);
 }
+void FocusRegionOutsideInput(int32_t region) {
+  if (g_boardHooks.focusRegion) g_boardHooks.focusRegion(region);
+}
 void RestoreFocusAfterLoad() {
-  g_input.prevFocusRegion = REGION_NONE;
-  RestoreFocus();
+  if (g_boardHooks.restoreFocusAfterLoad) g_boardHooks.restoreFocusAfterLoad();
 }
 void CloseExplorerIfOpen() {
   if (g_boardHooks.closeExplorer) g_boardHooks.closeExplorer();

@@ -15,22 +15,32 @@ struct BoardHooks {
   void (*closeExplorer)() = nullptr;
   // Shows the user a modal notice (GBK text) above everything; main thread.
   void (*showNotice)(const char* text) = nullptr;
+  // The main view's keyboard focus goes to this region (100 + slot for a
+  // card), the old one kept for RestoreFocus.
+  void (*focusRegion)(int32_t region) = nullptr;
+  // The main view's focus after the shown board's cards changed without
+  // input (a load, a peer's change): previous focus := none, then
+  // RestoreFocus.
+  void (*restoreFocusAfterLoad)() = nullptr;
 };
 extern BoardHooks g_boardHooks;
 
 // Each call of BoardHooks by name, and whether it is set: start-up must
 // leave none unset. The size check makes a new field join the list.
-static_assert(sizeof(BoardHooks) == 3 * sizeof(void (*)()));
+static_assert(sizeof(BoardHooks) == 5 * sizeof(void (*)()));
 template <class Visit>
 void ForEachHook(const BoardHooks& t, Visit&& visit) {
   visit("showCaseActionBar", t.showCaseActionBar != nullptr);
   visit("closeExplorer", t.closeExplorer != nullptr);
   visit("showNotice", t.showNotice != nullptr);
+  visit("focusRegion", t.focusRegion != nullptr);
+  visit("restoreFocusAfterLoad", t.restoreFocusAfterLoad != nullptr);
 }
 
 void ShowCaseActionBar(int32_t region);
-// A board that loaded without cards: previous focus := none, then
-// RestoreFocus.
+void FocusRegionOutsideInput(int32_t region);
+// A board that loaded without cards, or whose cards a deletion or a peer's
+// move changed: previous focus := none, then RestoreFocus.
 void RestoreFocusAfterLoad();
 void CloseExplorerIfOpen();
 void ShowUserNotice(const char* text);

@@ -121,7 +121,7 @@ bool NoticePanel::CloseButtonOnMouse(int x, int y) {
 void NoticePanel::Hide() {
   *openFlag_ = 0;
   ClosePanel(panelId_);
-  RestoreFocus();
+  RestoreFocus(g_input);
 }
 
 void NoticePanel::Close() {

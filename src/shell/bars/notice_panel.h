@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "board/panels/panel_stack.h"
+#include "board/state/input_state.h"
 #include "platform/image.h"
 
 inline constexpr int kNoticePanelWidth = 600;
@@ -102,7 +103,7 @@ void NoticePanel::Toggle(Panel* panel) {
   *panel->openFlag_ = 1;
   panel->place.Centre();
   panel->Layout();
-  OpenPanelInFront(panel->panelId_);
+  OpenPanelInFront(g_input, panel->panelId_);
 }
 
 template <class Panel>

@@ -74,7 +74,7 @@ void CloseAssistantPanel(int32_t panel) {
   if (FindOpenPanel(panel) < 0) return;
   SetPanelObjectOpen(panel, false);
   ClosePanel(panel);
-  RestoreFocus();
+  RestoreFocus(g_input);
 }
 
 void OpenToFront(int32_t panel) {
@@ -95,7 +95,7 @@ void RunToggle(int toggle) {
     SetHeaderByte(t, 0);
     ClosePanel(t.panel);
     SetLeftBarIcon(t.panel, 0);
-    RestoreFocus();
+    RestoreFocus(g_input);
     return;
   }
   if (t.panel == TIMELINE && (g_boardLoadProgress < 100.0f || g_caseViewCount == 0)) return;

@@ -18,6 +18,7 @@
 #include "board/panels/right_bar_links.h"
 #include "board/panels/search_panel.h"
 #include "board/panels/timeline_panel.h"
+#include "board/state/input_state.h"
 #include "shell/bars/case_action_bar.h"
 #include "shell/bars/left_bar.h"
 #include "shell/bars/tool_bar.h"
@@ -378,7 +379,9 @@ void SetPanelOpenByte(int32_t panel, uint8_t open) {
 }
 
 void RefreshNavigator() {
-  if (g_navigator) g_navigator->OnClick(0, 0, 0);
+  // A point off the map and the switches: nothing is pressed or released.
+  InputState idle;
+  if (g_navigator) g_navigator->OnClick(idle, 0, 0, 0);
 }
 
 // ---- assistant ------------------------------------------------------------------

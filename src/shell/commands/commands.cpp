@@ -70,7 +70,7 @@ void CloseProblemAssessmentOnBoard(int32_t board) {
   CAssessmentWindow* w = g_problemAssessment;
   if (!w || !w->open || w->kind != 2 || w->index != board) return;
   ClosePanel(PROBLEM_ASSESSMENT);
-  RestoreFocus();
+  RestoreFocus(g_input);
   w->open = 0;
 }
 

@@ -93,7 +93,7 @@ void DeleteCaseCommand(CAutoMenu& menu) {
       CAssessmentWindow* w = g_caseAssessment;
       if (w && w->open && w->root.frame == n.frame && w->root.board == n.board && w->root.slot == n.slot) {
         ClosePanel(CASE_ASSESSMENT);
-        RestoreFocus();
+        RestoreFocus(g_input);
         w->open = 0;
       }
       RefreshAssessmentsForChangedNode(n);
@@ -142,8 +142,8 @@ void ClickCard(CCaseView& view) {
   const int px = view.x + 1, py = view.y + 1;
   g_mainView->lastMouse.x = px;
   g_mainView->lastMouse.y = py;
-  view.OnDrag(px, py, 0, 0, kDragStep);
-  view.OnDrag(px, py, 0, 0, kDragEnd);
+  view.OnDrag(g_input, px, py, 0, 0, kDragStep);
+  view.OnDrag(g_input, px, py, 0, 0, kDragEnd);
   g_mainView->lastMouse = saved;
 }
 
@@ -215,7 +215,7 @@ bool CardCommand(CAutoMenu& menu, int32_t command) {
       if (!view) return true;
       if (view->Form() == FORM_PHOTO || view->Form() == FORM_MAP) {
         g_input.ctrlHeld = 1;
-        view->OnRelease(1, PointX(), PointY());
+        view->OnRelease(g_input, 1, PointX(), PointY());
         g_input.ctrlHeld = 0;
       } else {
         OpenLinkAt(*view, PointX(), PointY());
@@ -442,7 +442,7 @@ bool ExecuteCaseCommand(CAutoMenu& menu, int32_t command) {
       return true;
     case CMD_PASTE_NOTE: {
       const NodeRef source = g_cutCase.source;
-      if (PasteCutCase() == kMoveOk) {
+      if (PasteCutCase(g_input) == kMoveOk) {
         BoardManagerDrawStatusBar(ShownBoard());
         BoardManagerDrawStatusBar(source.board);
       }

@@ -7,6 +7,7 @@
 #include "board/cards/shown_cards.h"
 #include "board/panels/panel_stack.h"
 #include "board/panels/right_bar_links.h"
+#include "board/state/input_state.h"
 #include "collab/change_event_builders.h"
 #include "collab/change_event_queue.h"
 #include "platform/gbk.h"
@@ -41,7 +42,7 @@ void DeleteProblemCommand() {
   CAssessmentWindow* w = g_problemAssessment;
   if (w && w->open && w->kind == 1 && w->index == p) {
     ClosePanel(PROBLEM_ASSESSMENT);
-    RestoreFocus();
+    RestoreFocus(g_input);
     w->open = 0;
   }
   DeletePosCloud(NodeRef{kNodeProblem, p, -1, -1});

@@ -204,11 +204,11 @@ int DrawMainFrame() {
   DrawModalOverlay();
   if (CloseReleased()) return -1;
   CreatePendingCardViews();
-  if (ctrl) DrawCasePreview();
+  if (ctrl) DrawCasePreview(g_input);
   DrawGrip();
   if (g_keepWindowPosition != 0) DrawFrameBorder(kFrameBorder[CurrentSkinColumn()]);
   DrawProblemPicker(nullptr);
-  DrawLinkDragOverlay(nullptr);
+  DrawLinkDragOverlay(g_input, nullptr);
   // The window shows g_frameImage itself: nothing is left to copy.
   return 0;
 }

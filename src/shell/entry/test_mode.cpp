@@ -96,7 +96,7 @@ Outcome RaiseRandomCard() {
   const CCaseView* card = slot < kCaseSlots ? g_caseViews[slot] : nullptr;
   if (!card) return Outcome::kDone;
   g_input.pressRegion = kRegionCardBase + slot;
-  RaiseAndFocusAt(card->x + 1, card->y + 1);
+  RaiseAndFocusAt(g_input, card->x + 1, card->y + 1);
   return Outcome::kDone;
 }
 

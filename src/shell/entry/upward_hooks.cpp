@@ -14,6 +14,7 @@
 #include "board/panels/right_bar.h"
 #include "board/state/board_hooks.h"
 #include "board/state/caret_blink.h"
+#include "board/state/input_state.h"
 #include "board/state/view_state.h"
 #include "collab/apply_calls.h"
 #include "collab/change_event_queue.h"
@@ -54,6 +55,11 @@ void SetBoardHooks() {
     g_relationExplorer->CloseOverlay();
   };
   g_boardHooks.showNotice = [](const char* text) { ShowNotice(text ? text : ""); };
+  g_boardHooks.focusRegion = [](int32_t region) { SetFocusRegion(g_input, region); };
+  g_boardHooks.restoreFocusAfterLoad = [] {
+    g_input.prevFocusRegion = REGION_NONE;
+    RestoreFocus(g_input);
+  };
 
   // The regions under the pointer that the shell draws above the board.
   g_regionSources.problemLabelAt = ProblemLabelAt;

@@ -16,7 +16,7 @@ namespace {
 
 const mouse_msg& Message() { return g_mainView->lastMouse; }
 
-int PanelDragStep(int32_t id, int dx, int dy) { return PanelDrag(id, Message(), dx, dy, kDragStep); }
+int PanelDragStep(InputState& input, int32_t id, int dx, int dy) { return PanelDrag(input, id, Message(), dx, dy, kDragStep); }
 
 // The explorer, else the front card.
 void ExplorerOrFrontCard(InputState& input, int dx, int dy) {
@@ -25,7 +25,7 @@ void ExplorerOrFrontCard(InputState& input, int dx, int dy) {
     return;
   }
   if (ShownCardCount() <= 0) return;
-  if (CCaseView* top = TopCaseView()) top->OnDrag(Message().x, Message().y, dx, dy, kDragStep);
+  if (CCaseView* top = TopCaseView()) top->OnDrag(input, Message().x, Message().y, dx, dy, kDragStep);
   if (input.scrollDrag == -1) PlaceCaseActionBar();
 }
 
@@ -41,7 +41,7 @@ void RouteDrag(InputState& input, int dx, int dy) {
     for (int i = 0; i < g_openPanels.count; ++i) {
       const int32_t id = g_openPanels.ids[i];
       if (id != input.pressRegion) continue;
-      if (PanelDragStep(id, dx, dy) == 1) return;
+      if (PanelDragStep(input, id, dx, dy) == 1) return;
       break;
     }
     ExplorerOrFrontCard(input, dx, dy);
@@ -59,7 +59,7 @@ void RouteDrag(InputState& input, int dx, int dy) {
   // change, say) the step would land on whatever panel is now in front:
   // drop it instead.
   if (FindOpenPanel(capture) != 0) return;
-  PanelDragStep(capture, dx, dy);
+  PanelDragStep(input, capture, dx, dy);
 }
 
 void ReleasePressedPanel(InputState& input, int x, int y) {
@@ -73,8 +73,8 @@ void ReleasePressedPanel(InputState& input, int x, int y) {
     if (id != input.pressRegion) continue;
     const bool boardManagerAway = id == BOARD_MANAGER && g_currentFrame != 0;
     if (!boardManagerAway) {
-      PanelRelease(id, x, y);
-      if (id == BOARD_MANAGER) PanelDrag(id, Message(), x - g_mainView->leftPressX, y - g_mainView->leftPressY, kDragEnd);
+      PanelRelease(input, id, x, y);
+      if (id == BOARD_MANAGER) PanelDrag(input, id, Message(), x - g_mainView->leftPressX, y - g_mainView->leftPressY, kDragEnd);
     }
     if (id != BOARD_MANAGER) ResetDragCapture();
     return;

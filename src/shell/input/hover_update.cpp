@@ -30,7 +30,7 @@ bool Inside(const PanelRecord& r, int x, int y) { return r.x0 < x && x < r.x1 &&
 bool IsPanelRegion(int32_t r) { return r >= 0 && r < kRegionCardBase; }
 
 // The one-frame case jump armed by a board switch.
-void StepCaseJump() {
+void StepCaseJump(InputState& input) {
   CaseJump& jump = g_caseJump;
   if (jump.boardStepCount <= 0) {
     jump.state = -1;
@@ -43,7 +43,7 @@ void StepCaseJump() {
   jump.boardStepCount = 0;
   if (!view) return;
   g_mainView->PanBoard(g_windowWidth / 2 - view->x - 116, g_windowHeight / 2 - view->y - 50);
-  RaiseAndFocusAt(view->x + 1, view->y + 1);
+  RaiseAndFocusAt(input, view->x + 1, view->y + 1);
 }
 
 void HoverCards(InputState& input, int x, int y) {
@@ -53,7 +53,7 @@ void HoverCards(InputState& input, int x, int y) {
     const int slot = g_caseViewOrder[i];
     CCaseView* view = slot >= 0 && slot < kCaseSlots ? g_caseViews[slot] : nullptr;
     if (!view) continue;
-    view->OnHover(0, x, y);
+    view->OnHover(input, 0, x, y);
     if (InsideRect(g_caseViewRects[slot], x, y)) return;
   }
 }
@@ -110,7 +110,7 @@ int UpdateHover(InputState& input) {
     TopBarOnMouse(input.leftDown, x, y);
     return 0;
   }
-  if (g_boardLoadProgress >= 100.0f && g_caseJump.pending == 1 && g_caseJump.state == 1) StepCaseJump();
+  if (g_boardLoadProgress >= 100.0f && g_caseJump.pending == 1 && g_caseJump.state == 1) StepCaseJump(input);
   else if (g_boardLoadProgress >= 100.0f) StepZoomAnimation();
   // The long-press item list is never opened: a long press is detected and
   // not acted on, so the list takes no place in this order.
@@ -123,7 +123,7 @@ int UpdateHover(InputState& input) {
     TopBarOnMouse(input.leftDown, x, y);
     RenameBoxOnHover(x, y);
   } else if (ProblemPickerOpen()) {
-    HitTestProblemPicker(x, y);
+    HitTestProblemPicker(input, x, y);
   } else if (input.dragRegion == kDragNone && g_mouseState != MouseState::BOX_DRAG &&
              g_mouseState != MouseState::PANNING) {
     if (input.hoverRegion == REGION_TOOL_BAR) ToolBarOnMouse(x, y);
@@ -131,10 +131,10 @@ int UpdateHover(InputState& input) {
       TopBarOnMouse(input.leftDown, x, y);
     if (g_boardLoadProgress >= 100.0f) HoverPanels(input, x, y);
     if (input.ctrlHeld == 1 && input.ctrlAltHeld == 0) {
-      UpdateCasePreview(x, y);
+      UpdateCasePreview(input, x, y);
     } else {
       input.ctrlHeld = 0;
-      HideCasePreview();
+      HideCasePreview(input);
     }
   }
   return 0;

@@ -27,7 +27,7 @@ inline constexpr uint32_t kDoubleClickMs = 300;
 
 // ---- key_router.cpp ----
 void RouteKey(InputState& input, int key);
-void RouteKeyToFrontPanel(int key);
+void RouteKeyToFrontPanel(InputState& input, int key);
 
 // ---- mouse_dispatch.cpp ----
 void DispatchMouse(InputState& input);

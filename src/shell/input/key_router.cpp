@@ -50,34 +50,34 @@ bool NewBoxOpen() { return g_newBoxType.load() != -1; }
 bool RenameBoxOpen() { return g_renameBoxOpen.load() != 0; }
 bool PickerOpen() { return ProblemPickerOpen(); }
 
-void ClosePanelAndRestoreFocus(int32_t id) {
+void ClosePanelAndRestoreFocus(InputState& input, int32_t id) {
   ClosePanel(id);
-  RestoreFocus();
+  RestoreFocus(input);
 }
 
-void ToggleSearch() {
+void ToggleSearch(InputState& input) {
   const bool shown = g_searchOpen == 1;
   g_searchOpen = shown ? 0 : 1;
   SetSearchPanelShown(!shown);
   SetLeftBarIcon(SEARCH, shown ? 0 : 2);
   EditWorkspaceHeader([shown](WorkspaceHeader& h) { h.searchShown = shown ? 0 : 1; });
   SaveWorkspaceHeader();
-  if (shown) ClosePanelAndRestoreFocus(SEARCH);
-  else OpenPanelInFront(SEARCH);
+  if (shown) ClosePanelAndRestoreFocus(input, SEARCH);
+  else OpenPanelInFront(input, SEARCH);
 }
 
 // False when the timeline could not be shown (the key is then not routed).
-bool ToggleTimeline() {
+bool ToggleTimeline(InputState& input) {
   if (g_timelineOpen == 1) {
     g_timelineOpen = 0;
     SetLeftBarIcon(TIMELINE, 0);
-    ClosePanelAndRestoreFocus(TIMELINE);
+    ClosePanelAndRestoreFocus(input, TIMELINE);
     return true;
   }
   if (g_boardLoadProgress < 100.0f || ShownCardCount() == 0) return false;
   g_timelineOpen = 1;
   SetLeftBarIcon(TIMELINE, 2);
-  OpenPanelInFront(TIMELINE);
+  OpenPanelInFront(input, TIMELINE);
   const int front = FrontCardSlot();
   if (front >= 0 && g_caseViews[front]) TimelineSelectCase(g_caseViews[front]->ref);
   return true;
@@ -127,11 +127,11 @@ bool GlobalShortcut(InputState& input, int key) {
       if (g_mainView) g_mainView->PanBoard(-g_boardView.originX, -g_boardView.originY);
       return true;
     case kKeyCtrlF:
-      ToggleSearch();
+      ToggleSearch(input);
       return true;
     case kKeyCtrlT:
       if (RelationExplorerOpen()) return true;
-      return ToggleTimeline();
+      return ToggleTimeline(input);
     default:
       return true;
   }
@@ -139,7 +139,7 @@ bool GlobalShortcut(InputState& input, int key) {
 
 }  // namespace
 
-void RouteKeyToFrontPanel(int key) {
+void RouteKeyToFrontPanel(InputState& input, int key) {
   if (g_openPanels.count <= 0) return;
   const int32_t front = g_openPanels.ids[0];
   switch (front) {
@@ -158,7 +158,7 @@ void RouteKeyToFrontPanel(int key) {
       PanelEscClose(front);
       if (front == RIGHT_BAR || front == PEER_LIST || front == ASSISTANT)
         SetLeftBarIcon(front, 0);
-      ClosePanelAndRestoreFocus(front);
+      ClosePanelAndRestoreFocus(input, front);
       return;
     default:
       return;
@@ -226,5 +226,5 @@ void RouteKey(InputState& input, int key) {
     }
     return;
   }
-  RouteKeyToFrontPanel(key);
+  RouteKeyToFrontPanel(input, key);
 }

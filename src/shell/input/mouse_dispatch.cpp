@@ -123,7 +123,7 @@ void DoubleClick(InputState& input, const mouse_msg& m) {
     input.leftDown = 0;
   } else if (press == BOARD_MANAGER && input.hoverRegion == press) {
     if (g_currentFrame != 0) return;
-    if (g_boardManager) g_boardManager->OnMouse(1, m.x, m.y, input.leftReleased != 0);
+    if (g_boardManager) g_boardManager->OnMouse(input, 1, m.x, m.y, input.leftReleased != 0);
     input.leftReleased = 0;
     input.leftDown = 0;
   } else if (IsCardRegion(press) && g_boardZoom == 1.0f) {
@@ -185,7 +185,7 @@ bool LeftPress(InputState& input, const mouse_msg& m) {
   if (MenuShown() || NewBoxOpen() || RenameBoxOpen()) return true;
   if (LinkDragRunning() || MarkerModeOn(input)) return false;
   input.pressRegion = input.hoverRegion;
-  if (input.pressRegion >= 0) RaiseAndFocusAt(m.x, m.y);
+  if (input.pressRegion >= 0) RaiseAndFocusAt(input, m.x, m.y);
   if (input.pressRegion == REGION_EMPTY_BOARD) g_cardSelected = -1;
   return true;
 }
@@ -243,14 +243,14 @@ bool LeftRelease(InputState& input, const mouse_msg& m) {
   if (LinkDragRunning()) {
     g_linkLabel.releaseX = View().lastMouse.x;
     g_linkLabel.releaseY = View().lastMouse.y;
-    DropLinkDrag(g_linkLabel);
+    DropLinkDrag(input, g_linkLabel);
     if (g_boardLoadProgress >= 100.0f)
       for (int i = 0; i < g_caseViewCount; ++i)
         if (CCaseView* v = g_caseViews[g_caseViewOrder[i]]) v->UpdatePageScroll(1);
     return true;
   }
   if (MarkerModeOn(input)) {
-    MarkerClick(m.x, m.y);
+    MarkerClick(input, m.x, m.y);
     if (input.ctrlHeld) return false;
     SwitchMarkerModeOff(input);
     return true;
@@ -270,7 +270,7 @@ bool LeftRelease(InputState& input, const mouse_msg& m) {
       v->moveState = 0;
       v->CommitDragPosition();
     }
-    if (CCaseView* top = TopCaseView()) top->OnRelease(0, m.x, m.y);
+    if (CCaseView* top = TopCaseView()) top->OnRelease(input, 0, m.x, m.y);
   }
   return true;
 }

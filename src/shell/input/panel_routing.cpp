@@ -79,13 +79,13 @@ void PanelEscClose(int32_t id) {
 void PanelMouse(InputState& input, int32_t id, int x, int y) {
   switch (id) {
     case BOARD_MANAGER:
-      if (g_boardManager) g_boardManager->OnMouse(input.leftDown, x, y, input.leftReleased != 0);
+      if (g_boardManager) g_boardManager->OnMouse(input, input.leftDown, x, y, input.leftReleased != 0);
       return;
     case RIGHT_BAR:
       if (g_rightBar) g_rightBar->OnMouse(x, y, input.leftReleased != 0);
       return;
     case SEARCH:
-      if (g_searchPanel) g_searchPanel->OnMouse(x, y);
+      if (g_searchPanel) g_searchPanel->OnMouse(input, x, y);
       return;
     case TIMELINE:
       if (g_timelinePanel) g_timelinePanel->OnHover(x, y);
@@ -121,16 +121,16 @@ void PanelMouse(InputState& input, int32_t id, int x, int y) {
   }
 }
 
-int PanelDrag(int32_t id, const mouse_msg& m, int dx, int dy, int event) {
+int PanelDrag(InputState& input, int32_t id, const mouse_msg& m, int dx, int dy, int event) {
   switch (id) {
     case BOARD_MANAGER:
-      return g_boardManager && g_boardManager->OnDrag(m.x, m.y, dy, event) ? 1 : 0;
+      return g_boardManager && g_boardManager->OnDrag(input, m.x, m.y, dy, event) ? 1 : 0;
     case RIGHT_BAR:
-      return g_rightBar && g_rightBar->OnDrag(m.x, m.y, dy, event) ? 1 : 0;
+      return g_rightBar && g_rightBar->OnDrag(input, m.x, m.y, dy, event) ? 1 : 0;
     case SEARCH:
-      return g_searchPanel && g_searchPanel->OnDrag(m.x, m.y, dx, dy, event) ? 1 : 0;
+      return g_searchPanel && g_searchPanel->OnDrag(input, m.x, m.y, dx, dy, event) ? 1 : 0;
     case TIMELINE:
-      return g_timelinePanel && g_timelinePanel->OnDrag(m.x, m.y, dx, event) ? 1 : 0;
+      return g_timelinePanel && g_timelinePanel->OnDrag(input, m.x, m.y, dx, event) ? 1 : 0;
     case ABOUT:
       return AboutOnDrag(m.x, m.y, dx, dy, event);
     case UPDATE_NOTICE:
@@ -153,19 +153,19 @@ int PanelDrag(int32_t id, const mouse_msg& m, int dx, int dy, int event) {
   }
 }
 
-void PanelRelease(int32_t id, int x, int y) {
+void PanelRelease(InputState& input, int32_t id, int x, int y) {
   switch (id) {
     case BOARD_MANAGER:
-      if (g_boardManager) g_boardManager->OnClick(y);
+      if (g_boardManager) g_boardManager->OnClick(input, y);
       return;
     case RIGHT_BAR:
-      if (g_rightBar) g_rightBar->OnRelease();
+      if (g_rightBar) g_rightBar->OnRelease(input);
       return;
     case SEARCH:
       if (g_searchPanel) g_searchPanel->OnRelease();
       return;
     case TIMELINE:
-      if (g_timelinePanel) g_timelinePanel->OnDrag(x, y, 0, kDragEnd);
+      if (g_timelinePanel) g_timelinePanel->OnDrag(input, x, y, 0, kDragEnd);
       return;
     case ABOUT:
       AboutOnRelease(x, y);

@@ -24,9 +24,9 @@ void PanelEscClose(int32_t id);
 void PanelMouse(InputState& input, int32_t id, int x, int y);
 // A left drag step (event kDragStep) with the movement since the last step,
 // or its end (kDragEnd): 1 when the panel took it, which ends the routing.
-int PanelDrag(int32_t id, const mouse_msg& message, int dx, int dy, int event);
+int PanelDrag(InputState& input, int32_t id, const mouse_msg& message, int dx, int dy, int event);
 // The left button came up after a press on the panel: a move or resize is
 // committed and pressed states are dropped.
-void PanelRelease(int32_t id, int x, int y);
+void PanelRelease(InputState& input, int32_t id, int x, int y);
 // A wheel turn over the panel (+-120 per notch, positive away from the user).
 void PanelWheel(int32_t id, int delta);

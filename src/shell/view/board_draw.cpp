@@ -61,14 +61,14 @@ void DrawBoard(int ctrl) {
   for (int i = count - 1; i >= 0; --i) {
     CCaseView* view = CardAt(i);
     if (!Shown(view) || view->Form() != FORM_MAP) continue;
-    view->Draw(0);
+    view->Draw(g_input, 0);
     DrawLinkLines(*view, 1);
   }
   for (int i = count - 1; i >= 0; --i) {
     CCaseView* view = CardAt(i);
-    if (Shown(view) && view->Form() != FORM_MAP) view->Draw(0);
+    if (Shown(view) && view->Form() != FORM_MAP) view->Draw(g_input, 0);
   }
-  if (hovered && hovered->record) hovered->Draw(1);
+  if (hovered && hovered->record) hovered->Draw(g_input, 1);
 }
 
 void CreatePendingCardViews() {
@@ -85,7 +85,7 @@ void CreatePendingCardViews() {
     }
     SetBoardLoadProgress(100.0f);
     g_input.prevFocusRegion = REGION_NONE;
-    RestoreFocus();
+    RestoreFocus(g_input);
     ShowCaseActionBar(kRegionCardBase + g_caseViewOrder[0]);
     for (int i = 0; i < g_caseViewCount && i < kCaseSlots; ++i) {
       if (CCaseView* view = g_caseViews[i]) {

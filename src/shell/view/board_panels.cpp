@@ -9,6 +9,7 @@
 #include "board/panels/search_panel.h"
 #include "board/panels/timeline_panel.h"
 #include "board/state/board_load_progress.h"
+#include "board/state/input_state.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
 #include "shell/entry/frame_draw.h"
@@ -27,7 +28,7 @@ void CreateBoardPanels() {
   OpenAllProblemLabels();
   g_panelTable[RIGHT_BAR].open = g_rightBarOpen;
   g_navigator = new CNavigator();
-  HideCasePreview();
+  HideCasePreview(g_input);
 }
 
 void LayoutBoardPanels(bool skinChanged) {
@@ -59,7 +60,7 @@ void LayoutBoardPanels(bool skinChanged) {
 }
 
 void FreeBoardPanels() {
-  HideCasePreview();
+  HideCasePreview(g_input);
   delete g_navigator;
   g_navigator = nullptr;
   delete g_rightBar;
@@ -81,7 +82,7 @@ bool DrawBoardPanel(int32_t id) {
       if (g_rightBar) g_rightBar->Draw(g_frameImage);
       return true;
     case SEARCH:
-      if (g_searchPanel) g_searchPanel->Draw(g_frameImage);
+      if (g_searchPanel) g_searchPanel->Draw(g_input, g_frameImage);
       return true;
     default:
       return false;

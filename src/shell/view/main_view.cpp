@@ -71,7 +71,7 @@ void CMainView::DrawStatusDots() {
 CMainView::CMainView(int width, int height) {
   g_windowWidth = width;
   g_windowHeight = height;
-  ResetPanelStack();
+  ResetPanelStack(g_input);
   ResetInputState();
   delete g_toolBar;
   g_toolBar = new CToolBar();

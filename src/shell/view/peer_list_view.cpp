@@ -24,7 +24,7 @@ void ClosePeerList() {
   g_peerListOpen = 0;
   SetLeftBarIcon(PEER_LIST, 0);
   ClosePanel(PEER_LIST);
-  RestoreFocus();
+  RestoreFocus(g_input);
 }
 
 void PublishPeerListRect() {

@@ -21,7 +21,7 @@ class MarkerBoxesTest : public CaseOpsTest {
   static void Click(int slot, int32_t operation, int x, int y) {
     g_input.markerMode = MarkerMode{1, operation, slot};
     g_input.hoverRegion = 100 + slot;
-    MarkerClick(x, y);
+    MarkerClick(g_input, x, y);
   }
 };
 
@@ -54,7 +54,7 @@ TEST_F(MarkerBoxesTest, ClicksAddAndDeleteMarkersWithTheirLinks) {
   // A click elsewhere than on the marked card does nothing.
   g_input.markerMode = MarkerMode{1, kMarkerAdd, m};
   g_input.hoverRegion = 100 + a;
-  MarkerClick(150, 150);
+  MarkerClick(g_input, 150, 150);
   EXPECT_EQ(Record(m)->markerCount, 0);
 
   Click(m, kMarkerAdd, 150, 140);  // marker 0 at (50, 40)

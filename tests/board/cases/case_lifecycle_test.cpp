@@ -10,6 +10,7 @@
 
 #include "board/cases/case_links.h"
 #include "board/panels/panel_stack.h"
+#include "board/state/board_hooks.h"
 #include "board_fixture.h"
 #include "storage/capacities.h"
 #include "storage/store_file.h"
@@ -47,6 +48,8 @@ class CaseLifecycleTest : public BoardTest {
 };
 
 TEST_F(CaseLifecycleTest, NewCaseIsStoredPlacedAndQueuedOnlyWithPeers) {
+  // The main view gives the new card the focus through its hook.
+  g_boardHooks.focusRegion = [](int32_t region) { SetFocusRegion(g_input, region); };
   MakeWorkspace();
   g_windowWidth = 1600;
   g_windowHeight = 900;

@@ -55,7 +55,7 @@ class LinkDragTest : public CaseOpsTest {
     g_linkLabel.releaseX = x;
     g_linkLabel.releaseY = y;
     g_input.leftReleased = 1;
-    DropLinkDrag(g_linkLabel);
+    DropLinkDrag(g_input, g_linkLabel);
   }
   static bool Links(int a, int b) { return FindLink(Record(a), Record(b)->ownKey) >= 0; }
   static LinkDragRecord CarriedRecord(const ChangeEvent& event) {
@@ -74,11 +74,11 @@ TEST_F(LinkDragTest, CaseOnCaseLinksBothWaysThenUnlinksAndTellsPeers) {
 
   BeginLinkDrag(kDragFromCard, Ref(a), 10, 10);
   g_input.hoverRegion = 100 + a;
-  EXPECT_EQ(ClassifyLinkDrop(), kDropSelf);
+  EXPECT_EQ(ClassifyLinkDrop(g_input), kDropSelf);
   g_input.hoverRegion = 100 + b;
-  EXPECT_EQ(ClassifyLinkDrop(), kDropLinkable);
+  EXPECT_EQ(ClassifyLinkDrop(g_input), kDropLinkable);
   g_input.hoverRegion = REGION_EMPTY_BOARD;
-  EXPECT_EQ(ClassifyLinkDrop(), kDropNone);
+  EXPECT_EQ(ClassifyLinkDrop(g_input), kDropNone);
 
   DragAndDrop(a, 100 + b, 650, 340);
   EXPECT_FALSE(LinkDragRunning());
@@ -103,7 +103,7 @@ TEST_F(LinkDragTest, CaseOnCaseLinksBothWaysThenUnlinksAndTellsPeers) {
 
   BeginLinkDrag(kDragFromCard, Ref(a), 10, 10);
   g_input.hoverRegion = 100 + b;
-  EXPECT_EQ(ClassifyLinkDrop(), kDropLinked);
+  EXPECT_EQ(ClassifyLinkDrop(g_input), kDropLinked);
   DragAndDrop(a, 100 + b, 650, 340);
   EXPECT_FALSE(Links(a, b));
   EXPECT_FALSE(Links(b, a));
@@ -150,9 +150,9 @@ TEST_F(LinkDragTest, PanelRowsAreCaseTargets) {
   g_searchPanel = &search;
   BeginLinkDrag(kDragFromCard, Ref(a), 0, 0);
   g_input.hoverRegion = BOARD_MANAGER;  // no row under the mouse there
-  EXPECT_EQ(ClassifyLinkDrop(), kDropNone);
+  EXPECT_EQ(ClassifyLinkDrop(g_input), kDropNone);
   g_input.hoverRegion = SEARCH;
-  EXPECT_EQ(ClassifyLinkDrop(), kDropLinkable);
+  EXPECT_EQ(ClassifyLinkDrop(g_input), kDropLinkable);
   DragAndDrop(a, SEARCH, 300, 300);
   EXPECT_TRUE(FindLink(Record(a), Record(far, 1)->ownKey) >= 0);
   EXPECT_TRUE(FindLink(Record(far, 1), Record(a)->ownKey) >= 0);
@@ -173,7 +173,7 @@ TEST_F(LinkDragTest, ElementsAndSentriesToggleOnce) {
   bar.hoverElement = 4;
   BeginLinkDrag(kDragFromCard, Ref(a), 0, 0);
   g_input.hoverRegion = RIGHT_BAR;
-  EXPECT_EQ(ClassifyLinkDrop(), kDropLinkable);
+  EXPECT_EQ(ClassifyLinkDrop(g_input), kDropLinkable);
   DragAndDrop(a, RIGHT_BAR, 1500, 200);
   EXPECT_EQ(FindInElement(2, 4, Record(a)->ownKey), 0);
   EXPECT_EQ(+GetProblemRecord(2)->elements[4].nodeCount, 1);
@@ -182,7 +182,7 @@ TEST_F(LinkDragTest, ElementsAndSentriesToggleOnce) {
   EXPECT_STREQ(events[0].text, "case to problem");
   EXPECT_EQ(CarriedRecord(events[0]).kind, kDragFromElement);
   BeginLinkDrag(kDragFromCard, Ref(a), 0, 0);
-  EXPECT_EQ(ClassifyLinkDrop(), kDropLinked);
+  EXPECT_EQ(ClassifyLinkDrop(g_input), kDropLinked);
 
   // A sentry on the sentries tab.
   bar.tab = TAB_SENTRIES;
@@ -201,7 +201,7 @@ TEST_F(LinkDragTest, ElementsAndSentriesToggleOnce) {
   g_input.hoverRegion = 100 + a;
   g_linkLabel.releaseX = 130;
   g_linkLabel.releaseY = 120;
-  DropLinkDrag(g_linkLabel);
+  DropLinkDrag(g_input, g_linkLabel);
   EXPECT_EQ(FindInElement(2, 5, Record(a)->ownKey), 0);
   events = TakeEvents();
   ASSERT_EQ(events.size(), 1u);
@@ -210,7 +210,7 @@ TEST_F(LinkDragTest, ElementsAndSentriesToggleOnce) {
   bar.tab = TAB_PROBLEMS;
   BeginLinkDrag(kDragFromElement, NodeRef{0, 2, 5, 0}, 1500, 230);
   g_input.hoverRegion = RIGHT_BAR;
-  DropLinkDrag(g_linkLabel);
+  DropLinkDrag(g_input, g_linkLabel);
   EXPECT_EQ(+GetProblemRecord(2)->elements[5].nodeCount, 1);
   EXPECT_TRUE(TakeEvents().empty());
   EXPECT_FALSE(LinkDragRunning());
@@ -235,14 +235,14 @@ TEST_F(LinkDragTest, DropOnAProblemLabelOpensThePickerWhoseRowLinks) {
 
   // The alpha climbs by 16 a frame and stops at 239.
   for (int expected : {160, 176, 192, 208, 224, 239, 239}) {
-    HitTestProblemPicker(0, 0);
+    HitTestProblemPicker(g_input, 0, 0);
     EXPECT_EQ(g_problemPicker.alpha, expected);
   }
   // A release in row 6 puts the case into element 6 and closes.
-  HitTestProblemPicker(450, 200 + 35 * 6 + 10);
+  HitTestProblemPicker(g_input, 450, 200 + 35 * 6 + 10);
   EXPECT_EQ(g_problemPicker.highlighted, 6);
   g_input.leftReleased = 1;
-  HitTestProblemPicker(450, 200 + 35 * 6 + 10);
+  HitTestProblemPicker(g_input, 450, 200 + 35 * 6 + 10);
   EXPECT_EQ(FindInElement(3, 6, Record(a)->ownKey), 0);
   EXPECT_EQ(+GetProblemRecord(3)->elements[6].nodeCount, 1);
   EXPECT_FALSE(ProblemPickerOpen());
@@ -256,7 +256,7 @@ TEST_F(LinkDragTest, DropOnAProblemLabelOpensThePickerWhoseRowLinks) {
   // A release exactly on a row edge links nothing but closes.
   DragAndDrop(a, kRegionLabelBase + 3, 400, 200);
   g_input.leftReleased = 1;
-  HitTestProblemPicker(450, 200 + 35 * 2);
+  HitTestProblemPicker(g_input, 450, 200 + 35 * 2);
   EXPECT_EQ(+GetProblemRecord(3)->elements[2].nodeCount, 0);
   EXPECT_EQ(+GetProblemRecord(3)->elements[6].nodeCount, 1);
   EXPECT_FALSE(ProblemPickerOpen());
@@ -264,7 +264,7 @@ TEST_F(LinkDragTest, DropOnAProblemLabelOpensThePickerWhoseRowLinks) {
   // A problem deleted while the picker is open closes it.
   DragAndDrop(a, kRegionLabelBase + 3, 400, 200);
   g_problemTable.records[3].reset();
-  HitTestProblemPicker(450, 210);
+  HitTestProblemPicker(g_input, 450, 210);
   EXPECT_FALSE(ProblemPickerOpen());
   EXPECT_FALSE(LinkDragRunning());
 }

@@ -12,7 +12,7 @@ namespace {
 class PanelStackTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetPanelStack();
+    ResetPanelStack(g_input);
     g_regionSources = {};
     g_windowWidth = 1200;
     g_windowHeight = 800;
@@ -21,7 +21,7 @@ class PanelStackTest : public ::testing::Test {
   }
   void TearDown() override {
     g_regionSources = {};
-    ResetPanelStack();
+    ResetPanelStack(g_input);
   }
 
   static void Place(int32_t id, int x0, int y0, int x1, int y1) {
@@ -61,7 +61,7 @@ TEST_F(PanelStackTest, OpenCloseAndBringToFront) {
   EXPECT_EQ(ClosePanel(SEARCH), -2);
 
   // A full stack takes nothing more and still answers 0.
-  ResetPanelStack();
+  ResetPanelStack(g_input);
   for (int i = 0; i < OpenPanelStack::kCapacity; ++i) g_openPanels.ids[g_openPanels.count++] = 200 + i;
   EXPECT_EQ(OpenPanel(ABOUT), 0);
   EXPECT_EQ(g_openPanels.count, OpenPanelStack::kCapacity);
@@ -118,28 +118,28 @@ TEST_F(PanelStackTest, PressRaisesAndFocusesAndFocusReturns) {
   OpenPanel(RIGHT_BAR);
   g_input.focusRegion = 105;
 
-  RaiseAndFocusAt(450, 250);
+  RaiseAndFocusAt(g_input, 450, 250);
   EXPECT_EQ(Stack(), (std::vector<int32_t>{RIGHT_BAR, SEARCH}));
   EXPECT_EQ(g_input.focusRegion, RIGHT_BAR);
   EXPECT_EQ(g_input.prevFocusRegion, 105);
 
   // A label takes the press before any panel and leaves the focus alone.
   g_regionSources.raiseProblemLabelAt = [](int x, int) { return x < 200; };
-  RaiseAndFocusAt(150, 150);
+  RaiseAndFocusAt(g_input, 150, 150);
   EXPECT_EQ(Stack(), (std::vector<int32_t>{RIGHT_BAR, SEARCH}));
   EXPECT_EQ(g_input.focusRegion, RIGHT_BAR);
 
-  RestoreFocus();
+  RestoreFocus(g_input);
   EXPECT_EQ(g_input.focusRegion, 105);
   EXPECT_EQ(g_input.prevFocusRegion, REGION_NONE);
   // No history and no cards: the front panel, then nothing.
-  RestoreFocus();
+  RestoreFocus(g_input);
   EXPECT_EQ(g_input.focusRegion, RIGHT_BAR);
   ClosePanel(RIGHT_BAR);
   ClosePanel(SEARCH);
-  RestoreFocus();
+  RestoreFocus(g_input);
   EXPECT_EQ(g_input.focusRegion, REGION_NONE);
-  EXPECT_EQ(SetFocusRegion(SEARCH), REGION_NONE);
+  EXPECT_EQ(SetFocusRegion(g_input, SEARCH), REGION_NONE);
   EXPECT_EQ(g_input.prevFocusRegion, REGION_NONE);
 }
 
@@ -155,7 +155,7 @@ class CardRegionTest : public BoardTest {
  protected:
   void SetUp() override {
     BoardTest::SetUp();
-    ResetPanelStack();
+    ResetPanelStack(g_input);
     g_regionSources = {};
     g_windowWidth = 1600;
     g_windowHeight = 900;
@@ -174,7 +174,7 @@ class CardRegionTest : public BoardTest {
   }
   void TearDown() override {
     for (uint8_t& on : g_statusFilter) on = 1;
-    ResetPanelStack();
+    ResetPanelStack(g_input);
     BoardTest::TearDown();
   }
   int back_ = 0, front_ = 0;
@@ -196,15 +196,15 @@ TEST_F(CardRegionTest, CardsFrontFirstAndTheStatusFilter) {
   // A press takes the card on top, even one the filter hides.
   g_pulseOwner = 3;
   g_input.focusRegion = kRegionCardBase + back_;
-  RaiseAndFocusAt(x, y);
+  RaiseAndFocusAt(g_input, x, y);
   EXPECT_EQ(g_caseViewOrder[0], front_);
   EXPECT_EQ(g_input.focusRegion, kRegionCardBase + front_);
   EXPECT_EQ(g_pulseOwner, -1);
 
   // Without history the focus goes back to the front card.
-  SetFocusRegion(SEARCH);
+  SetFocusRegion(g_input, SEARCH);
   g_input.prevFocusRegion = REGION_NONE;
-  RestoreFocus();
+  RestoreFocus(g_input);
   EXPECT_EQ(g_input.focusRegion, kRegionCardBase + front_);
 }
 

@@ -26,7 +26,7 @@ class PanelsMouse : public PanelsTest {
     g_workspaceHeader.rightBarShown = 1;
   }
   void TearDown() override {
-    HideCasePreview();
+    HideCasePreview(g_input);
     g_boardManager = nullptr;
     g_rightBar = nullptr;
     g_navigator = nullptr;
@@ -37,9 +37,9 @@ class PanelsMouse : public PanelsTest {
   // A click as the shell gives it: the release handler, then the hover
   // pass of that frame with the click flag.
   static void ClickManager(CBoardManager& m, int32_t x, int32_t y) {
-    m.OnMouse(0, x, y, false);
-    m.OnClick(y);
-    m.OnMouse(0, x, y, true);
+    m.OnMouse(g_input, 0, x, y, false);
+    m.OnClick(g_input, y);
+    m.OnMouse(g_input, 0, x, y, true);
   }
   static void ClickBar(CRightBar& bar, int32_t x, int32_t y) {
     bar.OnMouse(x, y, false);
@@ -230,14 +230,14 @@ TEST_F(PanelsMouse, PreviewIsBuiltOncePerRowAndLeavesTheCaseAlone) {
   const int32_t x = m.x + 40;
   const int32_t rows[] = {0, 0, 0, 1, 1, 2, 1};
   for (int32_t row : rows) {
-    m.OnMouse(0, x, m.listTop() + 30 * row + 15, false);
-    UpdateCasePreview(x, m.listTop() + 30 * row + 15);
+    m.OnMouse(g_input, 0, x, m.listTop() + 30 * row + 15, false);
+    UpdateCasePreview(g_input, x, m.listTop() + 30 * row + 15);
     EXPECT_EQ(g_casePreview.shownCase.slot, row);
   }
   EXPECT_EQ(g_casePreview.builds, 4);
   EXPECT_EQ(Record(1)->page, kPageBody);
-  DrawCasePreview();
-  HideCasePreview();
+  DrawCasePreview(g_input);
+  HideCasePreview(g_input);
   EXPECT_EQ(g_casePreview.view, nullptr);
   EXPECT_EQ(g_input.ctrlHeld, 0);
   const CaseRecord after = StoredRecord(1);
@@ -259,7 +259,7 @@ TEST_F(PanelsMouse, BoardManagerDrawsEachTab) {
     for (int t : {TAB_BOARDS, TAB_CASES}) {
       m.tab = t;
       m.Layout();
-      m.OnMouse(0, m.x + 40, m.listTop() + (t == TAB_BOARDS ? 64 : 30) + 15, false);
+      m.OnMouse(g_input, 0, m.x + 40, m.listTop() + (t == TAB_BOARDS ? 64 : 30) + 15, false);
       IMAGE frame(600, 900);
       m.Draw(&frame);
       Shot(&frame, "board_manager_skin" + std::to_string(skin) + "_tab" + std::to_string(t));

@@ -188,7 +188,7 @@ TEST_F(SearchPanel, DrawsInBothSkins) {
     panel.hoverRow = 1;
     panel.historyOpen = 1;
     IMAGE frame(400, 500);
-    panel.Draw(&frame);
+    panel.Draw(g_input, &frame);
     const std::string path = ShotPath("search_skin" + std::to_string(skin) + ".png");
     savepng(&frame, path.c_str());
     EXPECT_NE(getpixel(30, 300, &frame), 0xFF000000u);
@@ -203,16 +203,16 @@ TEST_F(SearchPanel, DraggedByItsTitleBarAndKeptInTheWindowOnRelease) {
   CSearchPanel panel;
   panel.visible = 1;
   panel.MoveTo(300, 300);
-  EXPECT_TRUE(panel.OnDrag(320, 310, -200, -100, kDragStep));
-  EXPECT_TRUE(panel.OnDrag(120, 210, -180, -100, kDragStep));
+  EXPECT_TRUE(panel.OnDrag(g_input, 320, 310, -200, -100, kDragStep));
+  EXPECT_TRUE(panel.OnDrag(g_input, 120, 210, -180, -100, kDragStep));
   EXPECT_EQ(panel.x, -80);
   EXPECT_EQ(panel.y, 100);
-  EXPECT_TRUE(panel.OnDrag(0, 0, 0, 0, kDragEnd));
+  EXPECT_TRUE(panel.OnDrag(g_input, 0, 0, 0, 0, kDragEnd));
   EXPECT_EQ(panel.x, -134);
   EXPECT_EQ(panel.y, 131);
   EXPECT_EQ(+g_workspaceHeader.searchY, 131);
   // A press on the close button does not move the panel.
-  EXPECT_FALSE(panel.OnDrag(panel.x + 230, panel.y + 8, 10, 10, kDragStep));
+  EXPECT_FALSE(panel.OnDrag(g_input, panel.x + 230, panel.y + 8, 10, 10, kDragStep));
 }
 
 }  // namespace

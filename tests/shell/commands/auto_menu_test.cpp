@@ -188,7 +188,7 @@ TEST_F(PanelMenuTest, AcceleratorNOverAnEmptyBoardSlotRunsBothRows) {
   m.shown = 1;
   m.tab = TAB_BOARDS;
   m.Layout();
-  m.OnMouse(0, m.x + 20, m.listTop() + 64 * (1 - m.scroll[TAB_BOARDS].firstRow) + 40, false);
+  m.OnMouse(g_input, 0, m.x + 20, m.listTop() + 64 * (1 - m.scroll[TAB_BOARDS].firstRow) + 40, false);
   ASSERT_EQ(m.hoverRow, 1);
   g_currentFrame = 1;
   ASSERT_EQ(GetBoardRecord(1, 1), nullptr);

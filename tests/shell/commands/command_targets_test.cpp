@@ -98,7 +98,7 @@ TEST_F(WiredCommandsTest, PanelButtonsRunTheirCommands) {
   m.tab = TAB_BOARDS;
   m.Layout();
   const int32_t row1 = m.listTop() + 64 * (1 - m.scroll[TAB_BOARDS].firstRow);
-  m.OnMouse(0, m.x + 110, row1 + 15, true);
+  m.OnMouse(g_input, 0, m.x + 110, row1 + 15, true);
   EXPECT_EQ(m.tab, TAB_PREVIEW);
   EXPECT_EQ(m.previewBoard, 1);
 

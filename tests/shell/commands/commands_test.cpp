@@ -211,7 +211,7 @@ class BoardDeletionTest : public CommandsExecuteTest {
     m.shown = 1;
     m.tab = TAB_BOARDS;
     m.Layout();
-    m.OnMouse(0, m.x + 20, m.listTop() + 64 * (slot - m.scroll[TAB_BOARDS].firstRow) + 40, false);
+    m.OnMouse(g_input, 0, m.x + 20, m.listTop() + 64 * (slot - m.scroll[TAB_BOARDS].firstRow) + 40, false);
     ASSERT_EQ(m.hoverRow, slot);
     Menu().Build(BOARD_MANAGER, 100, 100, -1);
   }

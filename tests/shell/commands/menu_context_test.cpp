@@ -29,7 +29,7 @@ TEST_F(MenuContextTest, LinkFromASearchHitStartsAtTheHitsRow) {
   ASSERT_EQ(search.RunSearch(), 0);
   ASSERT_EQ(search.hits.size(), 1u);
   const Rect& rows = search.layout.results;
-  search.OnMouse(rows.x + 20, rows.y + 15);
+  search.OnMouse(g_input, rows.x + 20, rows.y + 15);
   ASSERT_EQ(search.hoverRow, 0);
   EXPECT_EQ(Menu().Build(SEARCH, rows.x + 20, rows.y + 15, 1), CMD_LINK);
   Menu().Execute(CMD_LINK);

@@ -57,7 +57,7 @@ class PanelTargets : public MainViewTest {
     g_rightBar->hoverElement = element;
     BeginLinkDrag(kDragFromCard, dragged, 10, 10);
     g_input.hoverRegion = RIGHT_BAR;
-    DropLinkDrag(g_linkLabel);
+    DropLinkDrag(g_input, g_linkLabel);
     EXPECT_FALSE(LinkDragRunning());
   }
 
@@ -80,7 +80,7 @@ TEST_F(PanelTargets, ACaseDroppedOnAnElementIsToggledOnceAndSaved) {
   g_rightBar->hoverElement = 2;
   BeginLinkDrag(kDragFromCard, Case(b_), 10, 10);
   g_input.hoverRegion = RIGHT_BAR;
-  EXPECT_EQ(ClassifyLinkDrop(), kDropLinkable);
+  EXPECT_EQ(ClassifyLinkDrop(g_input), kDropLinkable);
   CancelLinkDrag();
 
   DropOnElement(Case(b_), problem_, 2);
@@ -93,8 +93,8 @@ TEST_F(PanelTargets, ACaseDroppedOnAnElementIsToggledOnceAndSaved) {
   // The same drop again takes it out.
   BeginLinkDrag(kDragFromCard, Case(b_), 10, 10);
   g_input.hoverRegion = RIGHT_BAR;
-  EXPECT_EQ(ClassifyLinkDrop(), kDropLinked);
-  DropLinkDrag(g_linkLabel);
+  EXPECT_EQ(ClassifyLinkDrop(g_input), kDropLinked);
+  DropLinkDrag(g_input, g_linkLabel);
   EXPECT_EQ(Stored(problem_, 2).nodeCount, 0);
 }
 

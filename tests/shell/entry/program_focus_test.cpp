@@ -81,7 +81,7 @@ TEST_F(ProgramFocusTest, WhatWasOpenedLastTakesEsc) {
     AddStep([] {
       EXPECT_GE(FindOpenPanel(RIGHT_BAR), 0);
       BringPanelToFront(RIGHT_BAR);
-      SetFocusRegion(RIGHT_BAR);
+      SetFocusRegion(g_input, RIGHT_BAR);
       return true;
     });
     // About (102) by its accelerator, the update notice (103) by its row.

@@ -145,7 +145,7 @@ TEST_F(ProblemLabelsTest, PressRaisesALabel) {
   OpenProblemLabel(1, 610, 405, 1);
   EXPECT_EQ(ProblemLabelAt(615, 410), 0);
   EXPECT_FALSE(RaiseProblemLabelAt(10, 800));
-  RaiseAndFocusAt(Label(1).right - 2, Label(1).bottom - 2);  // only label 1 there
+  RaiseAndFocusAt(g_input, Label(1).right - 2, Label(1).bottom - 2);  // only label 1 there
   EXPECT_EQ(g_problemLabelOrder.problems[0], 1);
   EXPECT_EQ(ProblemLabelAt(615, 410), 1);
   EXPECT_EQ(RemoveProblemLabel(0), kLabelOk);  // by problem, whatever the order

@@ -78,7 +78,7 @@ TEST_F(TimelineStripTest, AMovedCardIsMarkedAfterEveryBoardSwitch) {
   ASSERT_NO_FATAL_FAILURE(ShowBoard(1));
   g_input.mouseX = 700;
   g_input.mouseY = 400;
-  ASSERT_EQ(PasteCutCase(), kMoveOk);
+  ASSERT_EQ(PasteCutCase(g_input), kMoveOk);
   for (int board : {-1, 0, 1}) {
     if (board >= 0) {
       ASSERT_NO_FATAL_FAILURE(ShowBoard(board));
