@@ -102,8 +102,7 @@ TEST_F(TimelineStripTest, AMovedCardIsMarkedAfterEveryBoardSwitch) {
 }
 
 // The main view made at 1304 x 754, as the program makes it when it starts
-// at that size, and
-// one large note whose lower part lies under the timeline strip.
+// at that size, and one large note whose lower part lies under the strip.
 class LargeCardUnderStripTest : public MainViewTest, public FrameSteps {
  protected:
   static constexpr int kW = 1304, kH = 754;
