@@ -1,6 +1,11 @@
 // The timeline strip in the main view, through the real frame loop: which
 // entry it marks and where, after a card has moved to another board and the
-// boards are switched.
+// boards are switched; and a large card reaching into it stays beneath it.
+#include <functional>
+#include <vector>
+
+#include "analysis/explorer.h"
+#include "board/cards/case_view_hooks.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cases/case_move.h"
 #include "board/panels/board_manager.h"
@@ -11,6 +16,7 @@
 #include "frame_steps.h"
 #include "main_view_fixture.h"
 #include "platform/clock.h"
+#include "shell/bars/tool_bar.h"
 #include "shell/input/input_routing.h"
 
 namespace {
@@ -93,6 +99,172 @@ TEST_F(TimelineStripTest, AMovedCardIsMarkedAfterEveryBoardSwitch) {
     EXPECT_EQ(t.entryX[t.selectedEntry] + t.scroll, t.width / 2);
   }
   SaveFrame("timeline_moved_card.png");
+}
+
+// The main view made at 1304 x 754, as the program makes it when it starts
+// at that size, and one large note whose lower part lies under the strip.
+class LargeCardUnderStripTest : public MainViewTest, public FrameSteps {
+ protected:
+  static constexpr int kW = 1304, kH = 754;
+
+  void PrepareHeader() override {
+    slot_ = AddCase("大", 100, 200);
+    CaseRecord* record = GetCaseRecord(NodeRef{0, 0, 0, slot_});
+    record->pictureWidth = 700;
+    record->pictureHeight = 640;
+    ASSERT_EQ(SaveCaseRecord(2, NodeRef{0, 0, 0, slot_}), kCaseOk);
+  }
+  void SetUp() override {
+    MainViewTest::SetUp();
+    input::Reset();
+    ResetInputRouting();
+    delete g_mainView;
+    g_mainView = nullptr;
+    closegraph();
+    initgraph(kW, kH, 25);
+    g_windowWidth = kW;
+    g_windowHeight = kH;
+    CloseWorkspaceHeader();
+    ResetStores();
+    ASSERT_EQ(OpenWorkspaceHeader(), kHeaderOk);
+    ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
+    ASSERT_GE(LoadWorkspace(), 0);
+    HideSidePanels();
+    g_mainView = new CMainView(kW, kH);
+  }
+  void TearDown() override {
+    input::Reset();
+    MainViewTest::TearDown();
+  }
+  static void Click(int x, int y) {
+    MoveTo(x, y);
+    Press(x, y);
+    Release(x, y);
+  }
+  static std::vector<color_t> Rows(int top, int bottom) {
+    const int w = g_frameImage->width();
+    return {g_frameImage->pixels() + static_cast<size_t>(top) * w, g_frameImage->pixels() + static_cast<size_t>(bottom) * w};
+  }
+  // Each checked pixel of the band over the card is the band colour blended
+  // at alpha 175 over what the same frame shows there without the timeline;
+  // and the window shows what composing the frame whole shows.
+  void ExpectCardBeneathTheBand(const char* step) {
+    SCOPED_TRACE(step);
+    const CTimelinePanel& t = *g_timelinePanel;
+    ASSERT_EQ(t.y0, kH - kTimelineHeight);
+    ASSERT_GE(FindOpenPanel(TIMELINE), 0);
+    const CCaseView& card = *g_caseViews[slot_];
+    // Rows of the band's lower colour, clear of the entries, their ticks and
+    // the frame border; columns inside the card and left of the entry in the
+    // middle of the strip, which the card's line to it does not cross.
+    const int top = t.y0 + 110, bottom = kH - 1;
+    const int left = card.x + 2, right = std::min(card.x + card.width - 2, t.width / 2 - 40);
+    ASSERT_GT(card.y + card.height, bottom) << "the card does not reach under the band";
+    ASSERT_LT(left, right);
+
+    const std::vector<uint32_t> shown = headless_window::LastFrame();
+    ASSERT_EQ(Compose(), 0);
+    const std::vector<color_t> whole = Rows(top, bottom);
+    const int w = g_frameImage->width();
+    int differing = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = 0; x < kW; ++x)
+        differing += shown[static_cast<size_t>(y) * w + x] != whole[static_cast<size_t>(y - top) * w + x];
+    EXPECT_EQ(differing, 0) << "the window shows other pixels in the strip than the whole frame";
+
+    ClosePanel(TIMELINE);
+    ASSERT_EQ(Compose(), 0);
+    const std::vector<color_t> beneath = Rows(top, bottom);
+    OpenPanel(TIMELINE);
+    ASSERT_EQ(Compose(), 0);
+    // The band's lower colour: light in the white skin, dark in the stars skin.
+    const color_t bandColour = CurrentSkin() == SKIN_WHITE ? 0xffeaeced : 0xff172931;
+    IMAGE band(right - left, bottom - top);
+    setfillcolor(bandColour, &band);
+    bar(0, 0, right - left, bottom - top, &band);
+    IMAGE expected(right - left, bottom - top);
+    int cardPixels = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) {
+        const color_t under = beneath[static_cast<size_t>(y - top) * w + x];
+        expected.row(y - top)[x - left] = under;
+        cardPixels += under != getbkcolor(g_frameImage);
+      }
+    EXPECT_GT(cardPixels, (right - left) * (bottom - top) / 2) << "the card is not under the band";
+    putimage_alphablend(&expected, &band, 0, 0, 175);
+    int over = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) over += Pixel(x, y) != expected.row(y - top)[x - left];
+    EXPECT_EQ(over, 0) << "card pixels drawn over the band";
+  }
+  int slot_ = 0;
+};
+
+// The card grown by typing while it has the caret, zoomed out and back by
+// the tool bar, the timeline opened again after it, the relation explorer
+// opened over it and closed, another skin: the band always lies over the
+// card, and the window shows the frame composed whole.
+TEST_F(LargeCardUnderStripTest, TheBandStaysOverTheCardThroughTheUsualSteps) {
+  Frames(3);
+  ASSERT_NE(g_caseViews[slot_], nullptr);
+  ASSERT_NO_FATAL_FAILURE(ExpectCardBeneathTheBand("started"));
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"typing in the body",
+       [&] {
+         CCaseView& card = *g_caseViews[slot_];
+         card.record->page = kPageBody;
+         LayoutBody(card, -1);
+         Frames();
+         Click(card.bodyOriginX + 3, card.bodyOriginY + 3);
+         ASSERT_EQ(g_input.focusRegion, kRegionCardBase + slot_);
+         for (int i = 0; i < 30; ++i) {
+           input::Char(static_cast<uint8_t>('a' + i % 26));
+           input::Char('\r');
+           Frames();
+         }
+         Frames(3);
+       }},
+      {"zoomed out and back",
+       [&] {
+         const CToolBar& bar = *g_toolBar;
+         Click(bar.zoomOut.x + 9, bar.zoomOut.y + 10);
+         Frames(12);
+         ASSERT_EQ(g_boardZoom.load(), 2.0f);
+         Click(bar.zoomIn.x + 9, bar.zoomIn.y + 10);
+         Frames(12);
+         ASSERT_EQ(g_boardZoom.load(), 1.0f);
+       }},
+      {"timeline closed and opened again",
+       [&] {
+         input::Char(20);  // Ctrl+T
+         Frames();
+         ASSERT_LT(FindOpenPanel(TIMELINE), 0);
+         input::Char(20);
+         Frames(2);
+       }},
+      {"explorer opened and closed",
+       [&] {
+         OpenExplorerForCase(g_caseViews[slot_]->ref);
+         Frames(5);
+         ASSERT_TRUE(RelationExplorerOpen());
+         input::KeyDown(VK_ESCAPE);
+         input::Char(27);
+         Frames();
+         input::KeyUp(VK_ESCAPE);
+         Frames(3);
+         ASSERT_FALSE(RelationExplorerOpen());
+       }},
+      {"stars skin",
+       [&] {
+         SetSkin(SKIN_STARS);
+         Frames(3);
+       }},
+  };
+  for (const auto& [name, act] : steps) {
+    ASSERT_NO_FATAL_FAILURE(act()) << name;
+    ASSERT_NO_FATAL_FAILURE(ExpectCardBeneathTheBand(name));
+  }
+  SaveFrame("timeline_over_large_card.png");
 }
 
 }  // namespace
