@@ -35,7 +35,7 @@ bool ContentOrdersAfter(const CaseRecord& received, const CaseBody& receivedBody
 // Takes what a received version carries into the case here: the record
 // but for the fields that changes of their own bring to every copy (status,
 // form, picture choice and zoom, named values, automatic status,
-// attributes, markers, title, links) and the body link word. Those stay as
+// attributes, markers with their ids, title, links) and the body link word. Those stay as
 // they are here, so that such a change and a version crossing it end alike
 // on every copy.
 void TakeReceivedContent(CaseRecord& local, const CaseRecord& received);
@@ -44,6 +44,16 @@ void TakeReceivedContent(CaseRecord& local, const CaseRecord& received);
 // becomes the later of now and its stored stamp + 1, as a content stamp
 // does. Returns the stamp, which the change carries to the peers.
 uint64_t StampCaseField(CaseRecord& record, CaseStampedField field);
+
+// A stamp after `stored` from the same clock: the later of now and
+// `stored` + 1. Gives a new map marker its id (after the greatest id of
+// the case's markers) and a link's flag change its stamp.
+uint64_t NextStampAfter(uint64_t stored);
+
+// A link's flags change here: the stamp kept in its attribute entry
+// (kLinkFlagStampAt) moves on as a field's does. Returns the stamp, which
+// the change carries to the peers.
+uint64_t StampLinkFlags(LinkAttributes& entry);
 
 // Whether a peer's change of a field, stamped `received`, orders after the
 // field here, stamped `local`: the later stamp; between equal stamps (two
