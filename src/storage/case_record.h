@@ -50,8 +50,16 @@ static_assert(sizeof(OverlayValue) == 16);
 struct LinkAnchor {
   uint16_t x;  // the marker's position; 0xFFFF, 0xFFFF for a plain link
   uint16_t y;
-  uint8_t unused[12];
+  // A stable identity of the link, so that copies adding links at once
+  // hold them in one order: a link made here takes the later of now and
+  // the greatest id of both cases' links + 1, one from a peer goes where
+  // its id orders it. 0: a link made before the ids, or by a peer that
+  // sends none. Kept in the entry so that it moves with its link whenever
+  // the arrays shift. Always zero before.
+  uint64_t linkId;
+  uint8_t unused[4];
 };
+static_assert(offsetof(LinkAnchor, linkId) == 4);
 static_assert(sizeof(LinkAnchor) == 16);
 
 struct LinkAttributes {

@@ -1,7 +1,7 @@
 // Two copies change one case's markers, link flags or picture zoom at the
 // same moment (or a second apart), each as its own commands do, and then
 // receive each other's changes; two more copies receive both in either
-// order. Every copy must end with the same record. The copies are
+// order. Every copy must end with the same records. The copies are
 // simulated in one workspace: each copy's case takes the grid's place
 // while that copy acts. The case lies on a board that is not shown.
 #include <cstring>
@@ -13,6 +13,7 @@
 #include "board/cards/map_markers.h"
 #include "board/cases/case_links.h"
 #include "board/cases/content_order.h"
+#include "board/cases/link_drag.h"
 #include "board/cases/stored_case_changes.h"
 #include "board/state/board_events.h"
 #include "platform/clock.h"
@@ -40,10 +41,23 @@ class MarkerLinkOrderTest : public ApplyTest {
  public:  // the table rows below act through these
   CaseRecord& Map() const { return *GetCaseRecord(map_); }
 
+  // A copy holds the records of the map case and the two cases it may link.
+  std::vector<NodeRef> Cases() const { return {map_, x_, y_}; }
   void Become(const Copy& copy) const {
-    std::memcpy(GetCaseRecord(map_), copy.data(), offsetof(CaseRecord, bodyLinkWord));
+    size_t at = 0;
+    for (const NodeRef& ref : Cases()) {
+      std::memcpy(GetCaseRecord(ref), copy.data() + at, offsetof(CaseRecord, bodyLinkWord));
+      at += kCaseRecordSize;
+    }
   }
-  Copy Take() const { return Snapshot(map_); }
+  Copy Take() const {
+    Copy copy;
+    for (const NodeRef& ref : Cases()) {
+      const auto* r = reinterpret_cast<const char*>(GetCaseRecord(ref));
+      copy.insert(copy.end(), r, r + kCaseRecordSize);
+    }
+    return copy;
+  }
 
   // Link `i` of the map case to `to`, anchored at (ax, ay) or plain.
   void PutLink(uint32_t i, const NodeRef& to, int32_t ax = -1, int32_t ay = -1) const {
@@ -90,6 +104,23 @@ class MarkerLinkOrderTest : public ApplyTest {
     FillLinkFlagsEvent(change.event, Map(), line, stamp);
     return change;
   }
+  // A link drag from the map case dropped on `to`, as the drop makes it.
+  IncomingChange LinkHere(const NodeRef& to) const {
+    LinkDragRecord drag{};
+    drag.mode = 1;
+    drag.kind = kDragFromCard;
+    drag.caseKey = Map().ownKey;
+    drag.caseRef = map_;
+    drag.targetKey = GetCaseRecord(to)->ownKey;
+    drag.target = to;
+    drag.anchorX = drag.anchorY = drag.dropX = drag.dropY = -1;
+    drag.linkId = NewLinkId(map_, to);
+    EXPECT_EQ(ApplyLinkDrop(drag, kLinkDragTag, kLinkDragTag), kLinkDropOk);
+    IncomingChange change{};
+    change.event.code = ADD_LINK;
+    std::memcpy(change.event.link, &drag, sizeof drag);
+    return change;
+  }
   IncomingChange ZoomHere(int32_t direction) const {
     EXPECT_EQ(StepCaseImageZoom(direction, map_), kStoredChangeOk);
     auto built = NewFieldChangeEvent(ZOOM_IMAGE, map_, Map());
@@ -121,9 +152,10 @@ class MarkerLinkOrderTest : public ApplyTest {
     copy = Take();
   }
 
-  // All but the time each copy last wrote the record.
+  // All but the time each copy last wrote each record.
   static Copy Content(Copy copy) {
-    std::memset(copy.data() + offsetof(CaseRecord, modifiedStamp), 0, sizeof(ObjectKey));
+    for (size_t at = 0; at < copy.size(); at += kCaseRecordSize)
+      std::memset(copy.data() + at + offsetof(CaseRecord, modifiedStamp), 0, sizeof(ObjectKey));
     return copy;
   }
   static const CaseRecord& RecordOf(const Copy& copy) { return *reinterpret_cast<const CaseRecord*>(copy.data()); }
@@ -181,6 +213,11 @@ TEST_F(MarkerLinkOrderTest, CopiesChangingOneCasesListsAtOnceEndAlikeInEveryArri
        {[](MarkerLinkOrderTest& t) { return Changes{t.SetClosenessHere(1, 1)}; },
         [](MarkerLinkOrderTest& t) { return Changes{t.SetClosenessHere(1, 1), t.SetClosenessHere(1, 0)}; }},
        [](const CaseRecord& r) { return r.links.attributes[1].closeness == 0; }},
+      {"two links added",
+       nullptr,
+       {[](MarkerLinkOrderTest& t) { return Changes{t.LinkHere(t.x_)}; },
+        [](MarkerLinkOrderTest& t) { return Changes{t.LinkHere(t.y_)}; }},
+       [](const CaseRecord& r) { return r.linkCount == 2; }},
       {"zoom steps crossing at 250",
        [](MarkerLinkOrderTest& t) {
          t.Map().form = FORM_PHOTO;
@@ -206,7 +243,7 @@ TEST_F(MarkerLinkOrderTest, CopiesChangingOneCasesListsAtOnceEndAlikeInEveryArri
       SCOPED_TRACE(std::string(crossing.name) + (apart ? ", a second apart" : ", at one moment"));
       ManualClock clock;
       Become(start);
-      crossing.before(*this);
+      if (crossing.before) crossing.before(*this);
       const Copy base = Take();
       Copy a = base, b = base, firstFirst = base, lastFirst = base;
       const Changes fromA = Act(a, [&] { return crossing.changes[0](*this); });

@@ -76,7 +76,8 @@ TEST_F(MarkerBoxesTest, ClicksAddAndDeleteMarkersWithTheirLinks) {
   // Each marker carries its id, in the record and the event; a later marker a later id.
   for (size_t i = 0; i < events.size(); ++i) {
     EXPECT_EQ(coding::GetU64(events[i].move + kChangeMarkerIdAt), Record(m)->markerIds[i]) << i;
-    EXPECT_EQ(StoredRecord(m).markerIds[i], Record(m)->markerIds[i]) << i;
+    const uint64_t stored = StoredRecord(m).markerIds[i];
+    EXPECT_EQ(stored, Record(m)->markerIds[i]) << i;
   }
   EXPECT_NE(Record(m)->markerIds[0], 0u);
   EXPECT_GT(Record(m)->markerIds[2], Record(m)->markerIds[1]);
