@@ -225,7 +225,7 @@ int CompareFieldValue(const ChangeEvent& event, const CaseRecord& record, int32_
       return sign(event.y, record.autoStatusDate);
     }
     case kStampedZoom: {
-      const int32_t zoom = coding::GetI32(reinterpret_cast<const uint8_t*>(event.move) + kChangeImageZoomAt);
+      const int32_t zoom = coding::GetI32(event.move + kChangeImageZoomAt);
       return sign(zoom, record.pictureZoom == 0 ? 100 : static_cast<int32_t>(record.pictureZoom));
     }
     case kStampedForm: {
