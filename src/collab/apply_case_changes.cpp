@@ -47,7 +47,23 @@ ApplyResult Done(StoredChangeResult result) {
   return result == kStoredChangeOk ? kApplyDone : kApplyDropped;
 }
 
+uint64_t MarkerIdOf(const ChangeEvent& event) { return coding::GetU64(event.move + kChangeMarkerIdAt); }
+
+ApplyResult AddMarker(const ChangeEvent& event, const NodeRef& ref) {
+  return Done(AddMapMarker(event.x, event.y, ref, MarkerIdOf(event), event.value));
+}
+
+// A marker with an id is the very one the peer deleted; an older peer's
+// names it by its point.
 ApplyResult DeleteMarker(const ChangeEvent& event, const NodeRef& ref) {
+  if (const uint64_t id = MarkerIdOf(event)) {
+    if (DeleteMapMarkerById(id, ref) != kMarkerOk) return kApplyDone;
+    if (ShownCardOf(ref))
+      RemoveMarkerLinksOnShownBoard(g_markerPick);
+    else
+      RemoveMarkerLinksOnBoard(ref);
+    return kApplyDone;
+  }
   if (ShownCardOf(ref)) {
     if (DeleteShownMapMarker(event.x, event.y, ref) == kMarkerOk)
       RemoveMarkerLinksOnShownBoard(g_markerPick);
@@ -74,14 +90,38 @@ ApplyResult Status(const ChangeEvent& event, const NodeRef& ref) {
   return kApplyDone;
 }
 
+// The link a flag change names: by its key copy and anchor, which stay
+// with it when links before it come or go on either copy; an older peer's
+// change names it by its index. -1: no such link (any more).
+int32_t FlaggedLink(const ChangeEvent& event, const CaseRecord& record) {
+  const auto* payload = reinterpret_cast<const uint8_t*>(event.name);
+  ObjectKey key;
+  std::memcpy(&key, payload + kChangeLinkKeyAt, sizeof key);
+  static const ObjectKey kNoKey{};
+  if (std::memcmp(&key, &kNoKey, sizeof key) == 0) {
+    const int32_t link = event.value;
+    return link >= 0 && static_cast<uint32_t>(link) < CapAt<uint32_t>(record.linkCount, kLinkSlots) ? link : -1;
+  }
+  const int32_t code = FindAnchoredLink(&record, key, coding::GetU16(payload + kChangeLinkAnchorAt),
+                                        coding::GetU16(payload + kChangeLinkAnchorAt + 2));
+  return code < 0 ? -1 : code - kLinkCode;
+}
+
+// Of two copies changing one link's flags at once both keep the same
+// change: the later stamp, between equal stamps the greater entry
+// (FieldChangeOrdersAfter). The entry keeps the stamp of its last change.
 ApplyResult LinkFlags(const ChangeEvent& event, const NodeRef& ref) {
   CaseRecord* record = GetCaseRecord(ref);
-  const int32_t link = event.value;
-  if (link < 0 || static_cast<uint32_t>(link) >= CapAt<uint32_t>(record->linkCount, kLinkSlots))
-    return kApplyDropped;
+  const uint64_t stamp = ChangeEventFieldStamp(event);
   {
     CriticalSectionGuard guard(g_caseStoreLock);
-    std::memcpy(&record->links.attributes[link], event.name, sizeof(LinkAttributes));
+    const int32_t link = FlaggedLink(event, *record);
+    if (link < 0) return kApplyDropped;
+    auto* entry = reinterpret_cast<uint8_t*>(&record->links.attributes[link]);
+    const int order = std::memcmp(event.name, entry, kLinkFlagStampAt);
+    if (!FieldChangeOrdersAfter(stamp, order, coding::GetU64(entry + kLinkFlagStampAt))) return kApplyDropped;
+    std::memcpy(entry, event.name, sizeof(LinkAttributes));
+    if (stamp != 0) coding::PutU64(entry + kLinkFlagStampAt, stamp);
   }
   RenderShownPage(ref, record);
   RefreshAssessments(ref);
@@ -213,6 +253,10 @@ int CompareFieldValue(const ChangeEvent& event, const CaseRecord& record, int32_
       if (int c = sign(event.x, record.autoStatusTarget)) return c;
       return sign(event.y, record.autoStatusDate);
     }
+    case kStampedZoom: {
+      const int32_t zoom = coding::GetI32(event.move + kChangeImageZoomAt);
+      return sign(zoom, record.pictureZoom == 0 ? 100 : static_cast<int32_t>(record.pictureZoom));
+    }
     case kStampedForm: {
       const int32_t form = event.code == TO_NOTE    ? FORM_NOTE
                            : event.code == TO_TITLE ? FORM_TITLE
@@ -252,6 +296,15 @@ ApplyResult ApplyFieldChange(const ChangeEvent& event, const NodeRef& ref, int32
   return result;
 }
 
+// A step with the zoom it led to sets that zoom, on the picture it was
+// made on only: a copy that shows another picture since has reset its zoom.
+// An older peer's step goes by its direction.
+ApplyResult ImageZoom(const ChangeEvent& event, const NodeRef& ref) {
+  const int32_t zoom = coding::GetI32(event.move + kChangeImageZoomAt);
+  if (zoom == 0) return Done(StepCaseImageZoom(event.value, ref));
+  return Done(SetCaseImageZoom(zoom, coding::GetI32(event.move + kChangeImageSlotAt), ref));
+}
+
 ApplyResult ApplyWholeField(const ChangeEvent& event, const NodeRef& ref) {
   switch (event.code) {
     case TO_NOTE: return Done(SetCaseNoteForm(ref));
@@ -262,6 +315,7 @@ ApplyResult ApplyWholeField(const ChangeEvent& event, const NodeRef& ref) {
     case CASE_STATUS: return Status(event, ref);
     case CASE_ATTRIBUTES: return Attributes(event, ref);
     case AUTO_STATUS: return AutoStatus(event, ref);
+    case ZOOM_IMAGE: return ImageZoom(event, ref);
     default: return kApplyDropped;
   }
 }
@@ -273,8 +327,7 @@ ApplyResult ApplyCaseChange(const IncomingChange& change, const NodeRef& ref) {
   if (const int32_t field = StampedFieldOfCode(event.code); field >= 0)
     return ApplyFieldChange(event, ref, field, ApplyWholeField);
   switch (event.code) {
-    case ZOOM_IMAGE: return Done(StepCaseImageZoom(event.value, ref));
-    case ADD_MARKER: return Done(AddMapMarker(event.x, event.y, ref));
+    case ADD_MARKER: return AddMarker(event, ref);
     case DELETE_MARKER: return DeleteMarker(event, ref);
     case LINK_FLAGS: return LinkFlags(event, ref);
     case EDIT_VALUE: return EditValue(event, ref);

@@ -39,6 +39,7 @@ int32_t StampedFieldOfCode(uint32_t code) {
     case TO_TITLE:
     case TO_PHOTO:
     case TO_MAP: return kStampedForm;
+    case ZOOM_IMAGE: return kStampedZoom;
     default: return -1;
   }
 }

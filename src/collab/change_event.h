@@ -114,12 +114,29 @@ inline constexpr size_t kChangeMoveSourceAt = 24;  // event offset 428
 inline constexpr size_t kChangeMoveTargetAt = 40;  // event offset 444
 
 // The changes that set one field of a case as a whole (CASE_STATUS,
-// RENAME_CASE, CASE_ATTRIBUTES, AUTO_STATUS and the four form changes)
-// carry the field's stamp, by which every copy keeps the same of two
-// changes made at once, at the start of the move field (event offset 404),
-// which only MOVE_CASE uses. 0: no stamp.
+// RENAME_CASE, CASE_ATTRIBUTES, AUTO_STATUS, the four form changes and
+// ZOOM_IMAGE) carry the field's stamp, by which every copy keeps the same
+// of two changes made at once, at the start of the move field (event
+// offset 404), which only MOVE_CASE uses; LINK_FLAGS carries the stamp of
+// the link's flag change there. 0: no stamp (an older peer's change).
 inline constexpr size_t kChangeFieldStampAt = 0;
 void SetChangeEventFieldStamp(ChangeEvent& event, uint64_t stamp);
+
+// ADD_MARKER and DELETE_MARKER: the marker's id (CaseRecord::markerIds),
+// uint64 after the stamp's place in the move field (event offset 412).
+// 0: none (an older peer): the marker is appended, or found by its point.
+inline constexpr size_t kChangeMarkerIdAt = 8;
+// ZOOM_IMAGE: the zoom the step led to, int32 at event offset 412, and the
+// picture slot it zoomed, int32 at 416. A zoom of 0: an older peer's step,
+// applied by its direction as before.
+inline constexpr size_t kChangeImageZoomAt = 8;
+inline constexpr size_t kChangeImageSlotAt = 12;
+// LINK_FLAGS: what names the link, in the name field after its 16-byte
+// flag entry: the link's key copy (event offset 92) and its anchor (u16 x,
+// u16 y at 108), which stay with the link as the arrays shift. A key of
+// zero bytes: an older peer's change, for the link at `value`.
+inline constexpr size_t kChangeLinkKeyAt = 16;
+inline constexpr size_t kChangeLinkAnchorAt = 32;
 uint64_t ChangeEventFieldStamp(const ChangeEvent& event);
 // The field such a code sets, or -1 for every other code.
 int32_t StampedFieldOfCode(uint32_t code);

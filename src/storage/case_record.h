@@ -63,15 +63,30 @@ static_assert(sizeof(NamedValueOrder) == 16);
 struct LinkAnchor {
   uint16_t x;  // the marker's position; 0xFFFF, 0xFFFF for a plain link
   uint16_t y;
-  uint8_t unused[12];
+  // A stable identity of the link, so that copies adding links at once
+  // hold them in one order: a link made here takes the later of now and
+  // the greatest id of both cases' links + 1, one from a peer goes where
+  // its id orders it. 0: a link made before the ids, or by a peer that
+  // sends none. Kept in the entry so that it moves with its link whenever
+  // the arrays shift. Always zero before.
+  uint64_t linkId;
+  uint8_t unused[4];
 };
+static_assert(offsetof(LinkAnchor, linkId) == 4);
 static_assert(sizeof(LinkAnchor) == 16);
 
 struct LinkAttributes {
   uint16_t closeness;  // 0 loose "松散关系", 1 close "紧密关系"
+  // Bytes 8..15 of the entry (unused[6..13]) hold the stamp of the entry's
+  // last change (kLinkFlagStampAt): two copies changing one link's flags at
+  // once keep the same change. Kept in the entry so that it moves with its
+  // link whenever the arrays shift. Always zero before.
   uint8_t unused[14];
 };
 static_assert(sizeof(LinkAttributes) == 16);
+inline constexpr size_t kLinkFlagStampAt = 8;
+static_assert(offsetof(LinkAttributes, unused) + 6 == kLinkFlagStampAt);
+static_assert(kLinkFlagStampAt + sizeof(uint64_t) == sizeof(LinkAttributes));
 
 // Four parallel arrays: entry i of each belongs to link i (< linkCount).
 struct CaseLinkArrays {
@@ -90,7 +105,8 @@ enum CaseStampedField : int32_t {
   kStampedAttributes = 2,  // node type, importance, difficulty, cognition and the eight bytes after
   kStampedAutoStatus = 3,  // automatic-status target and date
   kStampedForm = 4,        // form, with the picture slot of a photo or map
-  kStampedFieldCount = 5,
+  kStampedZoom = 5,        // picture zoom
+  kStampedFieldCount = 6,
 };
 
 struct CaseRecord {
@@ -171,8 +187,15 @@ struct CaseRecord {
   // 55448: the same order for each field a change sets as a whole
   // (CaseStampedField), so that two copies changing it at once keep the
   // same one. Bytes that were always zero.
-  uint64_t fieldStamps[5];
-  uint8_t unused55488[3312];
+  uint64_t fieldStamps[6];
+  // 55496: a stable identity of each map marker (by index, beside
+  // `markers`), so that copies adding markers at once order them alike: a
+  // marker made here takes the later of now and the greatest id + 1 (it
+  // appends), one from a peer goes where its id orders. 0: a marker made
+  // before the ids, or by a peer that sends none. Bytes that were always
+  // zero; they move with their markers.
+  uint64_t markerIds[kMapMarkers];
+  uint8_t unused55896[2904];
   uint32_t linkCount;           // 58800: at most 70
   CaseLinkArrays links;         // 58804
   uint8_t unused63284[2248];
@@ -232,6 +255,9 @@ static_assert(offsetof(CaseRecord, contentStamp) == 55440);
 static_assert(offsetof(CaseRecord, contentStamp) % alignof(uint64_t) == 0);
 static_assert(offsetof(CaseRecord, fieldStamps) == 55448);
 static_assert(sizeof(CaseRecord::fieldStamps) / sizeof(uint64_t) == kStampedFieldCount);
+static_assert(offsetof(CaseRecord, markerIds) == 55496);
+static_assert(sizeof(CaseRecord::markerIds) / sizeof(uint64_t) == kMapMarkers);
+static_assert(offsetof(CaseRecord, unused55896) + sizeof(CaseRecord::unused55896) == 58800);
 static_assert(offsetof(CaseRecord, linkCount) == 58800);
 static_assert(offsetof(CaseRecord, links) + offsetof(CaseLinkArrays, keys) == 58804);
 static_assert(offsetof(CaseRecord, links) + offsetof(CaseLinkArrays, targets) == 59924);

@@ -62,7 +62,9 @@ void SaveUnderLock(CCaseView& view) {
 bool ChoosePictureSlot(CaseRecord& record, int32_t slot) {
   if (!IsImageSlot(record, slot)) return false;
   if (slot != record.pictureSlot) {
+    // The new picture's zoom starts afresh: a peer's later step on it lands.
     record.pictureZoom = 100;
+    record.fieldStamps[kStampedZoom] = 0;
     record.pictureSlot = static_cast<uint8_t>(slot);
   } else if (record.pictureZoom == 0) {
     record.pictureZoom = 100;

@@ -1,11 +1,13 @@
 #include "board/cards/map_markers.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "board/cards/case_view.h"
 #include "board/cards/case_view_hooks.h"
 #include "board/cases/card_saves.h"
 #include "board/cases/case_links.h"
+#include "board/cases/content_order.h"
 #include "board/state/shown_board.h"
 #include "platform/threads.h"
 #include "storage/capacities.h"
@@ -31,6 +33,30 @@ int32_t HitMarkerAt(const CaseRecord& record, int32_t x, int32_t y) {
     g_markerPick.mapKey = record.ownKey;
     return m;
   }
+  return -1;
+}
+
+uint64_t NewMarkerId(const CaseRecord& record) {
+  const int32_t count = CapAt<int32_t>(record.markerCount, kMapMarkers);
+  uint64_t greatest = 0;
+  for (int32_t m = 0; m < count; ++m) greatest = std::max(greatest, record.markerIds[m]);
+  return NextCaseStamp(greatest);
+}
+
+uint32_t MarkerInsertIndex(const CaseRecord& record, uint32_t count, uint64_t id, int32_t x, int32_t y) {
+  if (id == 0) return count;
+  const auto point = [](int32_t px, int32_t py) { return (static_cast<int64_t>(px) << 32) | static_cast<uint32_t>(py); };
+  for (uint32_t m = 0; m < count; ++m) {
+    const uint64_t other = record.markerIds[m];
+    if (other > id || (other == id && point(record.markers[m].x, record.markers[m].y) > point(x, y))) return m;
+  }
+  return count;
+}
+
+int32_t FindMarkerById(const CaseRecord& record, uint64_t id) {
+  const int32_t count = CapAt<int32_t>(record.markerCount, kMapMarkers);
+  for (int32_t m = 0; id != 0 && m < count; ++m)
+    if (record.markerIds[m] == id) return m;
   return -1;
 }
 
@@ -68,6 +94,7 @@ void RemoveMarkerWithLinks(CaseRecord* record, CCaseView* card, const NodeRef& r
   }
   const uint32_t count = CapAt<uint32_t>(record->markerCount, kMapMarkers);
   RemoveEntryAt(record->markers, count, static_cast<uint32_t>(m));
+  RemoveEntryAt(record->markerIds, count, static_cast<uint32_t>(m));
   record->markerCount = static_cast<uint16_t>(count - 1);
   if (card && m < card->markerBoxCount) {
     RemoveEntryAt(card->markerBoxes, card->markerBoxCount, static_cast<uint32_t>(m));
@@ -98,6 +125,20 @@ MarkerResult DeleteShownMapMarker(int32_t x, int32_t y, const NodeRef& ref) {
   const int32_t m = HitMarkerAt(*card->record, x, y);
   if (m < 0) return kMarkerNone;
   RemoveMarkerWithLinks(card->record, card, ref, m);
+  return kMarkerOk;
+}
+
+MarkerResult DeleteMapMarkerById(uint64_t id, const NodeRef& ref) {
+  CriticalSectionGuard guard(g_caseStoreLock);
+  CaseRecord* record = GetCaseRecord(ref);
+  if (!record) return kMarkerNone;
+  const int32_t m = FindMarkerById(*record, id);
+  if (m < 0) return kMarkerNone;
+  g_markerPick.x = record->markers[m].x;
+  g_markerPick.y = record->markers[m].y;
+  g_markerPick.mapKey = record->ownKey;
+  CCaseView* card = ShownCardOf(ref);
+  RemoveMarkerWithLinks(record, card && card->record == record ? card : nullptr, ref, m);
   return kMarkerOk;
 }
 

@@ -35,11 +35,30 @@ bool NearMarker(int32_t mx, int32_t my, int32_t x, int32_t y);
 // alike, since a card's marker boxes are the same squares.
 int32_t HitMarkerAt(const CaseRecord& record, int32_t x, int32_t y);
 
+// The id of a marker made here: after every id of the case's markers, so
+// that it appends (the same clock as the content stamps).
+uint64_t NewMarkerId(const CaseRecord& record);
+
+// Where a marker with `id` at (x, y) goes among the case's first `count`
+// markers: before the first one that orders after it (a greater id; between
+// equal ids, made on two copies at one moment, the greater point), so that
+// every copy holds markers added at once in one order. Id 0 (an older
+// peer's) goes last, as every marker did before the ids.
+uint32_t MarkerInsertIndex(const CaseRecord& record, uint32_t count, uint64_t id, int32_t x, int32_t y);
+
+// Index of the marker with this id (not 0) among the case's markers, or -1.
+int32_t FindMarkerById(const CaseRecord& record, uint64_t id);
+
 // Deletes the marker under (x, y) of a map case with up to 210 of its own
 // links anchored there, and saves it (the shown card's list and marker
 // boxes follow when it is shown). kMarkerNone when no marker is there.
 MarkerResult DeleteMapMarkerAt(int32_t x, int32_t y, const NodeRef& ref);
 MarkerResult DeleteShownMapMarker(int32_t x, int32_t y, const NodeRef& ref);
+// Deletes the marker with this id (not 0) in the same way, shown or not,
+// filling g_markerPick as a hit would. kMarkerNone when the case holds no
+// such marker (a copy that deleted it already): nothing else goes in its
+// place, as a point might hit a neighbour.
+MarkerResult DeleteMapMarkerById(uint64_t id, const NodeRef& ref);
 
 // Removes, in every case of the shown board, the links to the picked map
 // case anchored exactly at the picked marker, saving each changed case.

@@ -11,16 +11,22 @@
 #include "board/state/view_state.h"
 #include "collab/change_event_builders.h"
 #include "collab/change_event_queue.h"
+#include "platform/coding.h"
 #include "storage/capacities.h"
 
 namespace {
 
-void QueueMarkerEvent(ChangeEventCode code, const CCaseView& view, int32_t index, int32_t x, int32_t y) {
+// The marker's id goes with it: a peer places a new marker where the id
+// orders it, and deletes the very marker (markers may lie close enough for
+// a point to hit another).
+void QueueMarkerEvent(ChangeEventCode code, const CCaseView& view, int32_t index, int32_t x, int32_t y,
+                      uint64_t id) {
   auto event = NewCaseEvent(code, view.ref, view.record->ownKey);
   if (!event) return;
   event->value = index;
   event->x = x;
   event->y = y;
+  coding::PutU64(event->move + kChangeMarkerIdAt, id);
   QueueChangeEvent(std::move(event));
 }
 
@@ -43,8 +49,9 @@ int32_t AddMarker(CCaseView& view, int32_t x, int32_t y) {
   const int32_t n = view.record->markerCount;
   if (n >= kMapMarkers) return -1;
   const int32_t dx = x - view.x, dy = y - view.y;
-  if (AddMapMarker(dx, dy, view.ref) != kStoredChangeOk || view.record->markerCount != n + 1) return -1;
-  QueueMarkerEvent(ADD_MARKER, view, n, dx, dy);
+  const uint64_t id = NewMarkerId(*view.record);
+  if (AddMapMarker(dx, dy, view.ref, id, n) != kStoredChangeOk || view.record->markerCount != n + 1) return -1;
+  QueueMarkerEvent(ADD_MARKER, view, n, dx, dy, id);
   return n;
 }
 
@@ -52,8 +59,10 @@ int32_t DeleteMarkerAt(CCaseView& view, int32_t x, int32_t y) {
   if (!view.record) return -1;
   const int32_t dx = x - view.x, dy = y - view.y;
   const int32_t m = HitMarkerAt(*view.record, dx, dy);
-  if (m < 0 || DeleteShownMapMarker(dx, dy, view.ref) != kMarkerOk) return -1;
-  QueueMarkerEvent(DELETE_MARKER, view, m, dx, dy);
+  if (m < 0) return -1;
+  const uint64_t id = view.record->markerIds[m];
+  if (DeleteShownMapMarker(dx, dy, view.ref) != kMarkerOk) return -1;
+  QueueMarkerEvent(DELETE_MARKER, view, m, dx, dy, id);
   return m;
 }
 

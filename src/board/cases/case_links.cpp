@@ -1,9 +1,13 @@
 #include "board/cases/case_links.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "board/cards/case_view.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cards/map_markers.h"
 #include "board/cases/card_saves.h"
+#include "board/cases/content_order.h"
 #include "board/state/shown_board.h"
 #include "platform/threads.h"
 #include "storage/capacities.h"
@@ -85,8 +89,43 @@ void RemoveLinkOf(const NodeRef& ref, CaseRecord* record, int32_t code) {
     RemoveLink(record, code);
 }
 
+uint64_t NewLinkId(const NodeRef& a, const NodeRef& b) {
+  CriticalSectionGuard guard(g_caseStoreLock);
+  uint64_t greatest = 0;
+  for (const NodeRef& ref : {a, b})
+    if (const CaseRecord* record = GetCaseRecord(ref))
+      for (uint32_t i = 0; i < LinkCount(*record); ++i) {
+        const uint64_t id = record->links.anchors[i].linkId;
+        greatest = std::max(greatest, id);
+      }
+  return NextCaseStamp(greatest);
+}
+
+uint32_t LinkInsertIndex(const CaseRecord& record, uint32_t count, uint64_t id, const ObjectKey& key) {
+  if (id == 0) return count;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint64_t other = record.links.anchors[i].linkId;
+    if (other > id || (other == id && std::memcmp(&record.links.keys[i], &key, sizeof key) > 0)) return i;
+  }
+  return count;
+}
+
+namespace {
+
+// Opens a gap at `at` in each of the four arrays of the first `count` links.
+void OpenLinkGap(CaseLinkArrays& links, uint32_t count, uint32_t at) {
+  const uint32_t moved = count - at;
+  std::memmove(&links.keys[at + 1], &links.keys[at], sizeof links.keys[0] * moved);
+  std::memmove(&links.targets[at + 1], &links.targets[at], sizeof links.targets[0] * moved);
+  std::memmove(&links.anchors[at + 1], &links.anchors[at], sizeof links.anchors[0] * moved);
+  std::memmove(&links.attributes[at + 1], &links.attributes[at], sizeof links.attributes[0] * moved);
+  std::memset(&links.attributes[at], 0, sizeof links.attributes[0]);
+}
+
+}  // namespace
+
 LinkResult LinkCases(int32_t mode, uint8_t tag, uint8_t anchorKind, const NodeRef& a,
-                     const NodeRef& b, LinkAnchorPoint point) {
+                     const NodeRef& b, LinkAnchorPoint point, uint64_t linkId) {
   CriticalSectionGuard guard(g_caseStoreLock);
   CaseRecord* ra = GetCaseRecord(a);
   CaseRecord* rb = GetCaseRecord(b);
@@ -121,15 +160,22 @@ LinkResult LinkCases(int32_t mode, uint8_t tag, uint8_t anchorKind, const NodeRe
         anchor.y = map->markers[m].y;
       }
     }
+    anchor.linkId = linkId;
+    const uint32_t at = LinkInsertIndex(*ra, count, linkId, key);
     if (CCaseView* card = ShownCardOf(a); card && card->record == ra && card->links.count < kLinkSlots) {
-      card->links.timeKeys[card->links.count] = ObjectTimeKey(key);
-      card->links.targets[card->links.count] = b;
+      const int32_t shown = std::min<int32_t>(static_cast<int32_t>(at), card->links.count);
+      const size_t moved = static_cast<size_t>(card->links.count - shown);
+      std::memmove(&card->links.timeKeys[shown + 1], &card->links.timeKeys[shown], sizeof card->links.timeKeys[0] * moved);
+      std::memmove(&card->links.targets[shown + 1], &card->links.targets[shown], sizeof card->links.targets[0] * moved);
+      card->links.timeKeys[shown] = ObjectTimeKey(key);
+      card->links.targets[shown] = b;
       ++card->links.count;
       card->RenderPage(0);
     }
-    ra->links.keys[count] = key;
-    ra->links.targets[count] = b;
-    ra->links.anchors[count] = anchor;
+    OpenLinkGap(ra->links, count, at);
+    ra->links.keys[at] = key;
+    ra->links.targets[at] = b;
+    ra->links.anchors[at] = anchor;
     ra->linkCount = count + 1;
   } else {
     return kLinkOk;  // full: refused without a save

@@ -54,8 +54,21 @@ int32_t SetLinkTarget(CaseRecord* record, int32_t code, const NodeRef& ref);
 // board. A full list (70) refuses quietly without saving. Other modes do
 // nothing. kLinkOk, or kLinkRefused when a or b is not loaded or the map
 // rule fails (nothing changed).
+// A new link with an id (0: none) goes where its id orders it among a's
+// links (LinkInsertIndex), so that copies adding links at once hold them in
+// one order; without one it appends.
 LinkResult LinkCases(int32_t mode, uint8_t tag, uint8_t anchorKind, const NodeRef& a,
-                     const NodeRef& b, LinkAnchorPoint point = {});
+                     const NodeRef& b, LinkAnchorPoint point = {}, uint64_t linkId = 0);
+
+// The id of a link made here between a and b: after every id of both
+// cases' links, so that it appends on both sides.
+uint64_t NewLinkId(const NodeRef& a, const NodeRef& b);
+
+// Where a link with `id` and key copy `key` goes among the record's first
+// `count` links: before the first that orders after it (a greater id;
+// between equal ids, made on two copies at one moment, the greater key
+// bytes). Id 0 (an older peer's) goes last.
+uint32_t LinkInsertIndex(const CaseRecord& record, uint32_t count, uint64_t id, const ObjectKey& key);
 
 // Before x is deleted: removes every back link to x from the cases x links
 // to and saves each changed case (under g_caseStoreLock, taken here). x's

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/clock.h"
+#include "platform/coding.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ const uint8_t* Bytes(const void* p) { return static_cast<const uint8_t*>(p); }
 // The parts of the record that a version of the content carries: all but
 // the fields that changes of their own travel for (status, form, picture
 // choice and zoom, named values with their ids, automatic status,
-// attributes, markers, title, links) with their stamps, which every copy
-// applies as they come, and the body link.
+// attributes, markers with their ids, title, links) with their stamps,
+// which every copy applies as they come, and the body link.
 // Were a version to carry them too, a change of one of them made on one
 // copy would be undone there by a version that crossed it on the way, and
 // kept on the others.
@@ -39,7 +40,7 @@ constexpr RecordSpan kChangedOnTheirOwn[] = {
     {offsetof(CaseRecord, autoStatusTarget), offsetof(CaseRecord, nodeHeaderA)},
     {offsetof(CaseRecord, markerCount), offsetof(CaseRecord, unused2642)},
     {offsetof(CaseRecord, title), offsetof(CaseRecord, contents)},
-    {offsetof(CaseRecord, fieldStamps), offsetof(CaseRecord, unused55488)},
+    {offsetof(CaseRecord, fieldStamps), offsetof(CaseRecord, unused55896)},  // and the marker ids
     {offsetof(CaseRecord, linkCount), offsetof(CaseRecord, unused63284)},
 };
 
@@ -138,6 +139,13 @@ uint64_t NextCaseStamp(uint64_t stored) { return NextContentStamp(stored, NowMs(
 uint64_t StampCaseField(CaseRecord& record, CaseStampedField field) {
   uint64_t& stamp = record.fieldStamps[field];
   stamp = NextContentStamp(stamp, NowMs());
+  return stamp;
+}
+
+uint64_t StampLinkFlags(LinkAttributes& entry) {
+  auto* bytes = reinterpret_cast<uint8_t*>(&entry);
+  const uint64_t stamp = NextCaseStamp(coding::GetU64(bytes + kLinkFlagStampAt));
+  coding::PutU64(bytes + kLinkFlagStampAt, stamp);
   return stamp;
 }
 

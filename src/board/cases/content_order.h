@@ -35,9 +35,9 @@ bool ContentOrdersAfter(const CaseRecord& received, const CaseBody& receivedBody
 // Takes what a received version carries into the case here: the record
 // but for the fields that changes of their own bring to every copy (status,
 // form, picture choice and zoom, named values with their ids and edit
-// stamps, automatic status, attributes, markers, title, links) and the body
-// link word. Those stay as they are here, so that such a change and a
-// version crossing it end alike on every copy.
+// stamps, automatic status, attributes, markers with their ids, title,
+// links) and the body link word. Those stay as they are here, so that such
+// a change and a version crossing it end alike on every copy.
 void TakeReceivedContent(CaseRecord& local, const CaseRecord& received);
 
 // A field set as a whole (a status, a title, ...) changes here: its stamp
@@ -47,8 +47,14 @@ uint64_t StampCaseField(CaseRecord& record, CaseStampedField field);
 
 // The stamp after `stored` on the same clock: the later of now and
 // stored + 1. For the stamps kept beside other parts of the record (a named
-// value's id and edits, value_order.h).
+// value's id and edits, value_order.h; a map marker's id after the greatest
+// of its case's markers; a link's id).
 uint64_t NextCaseStamp(uint64_t stored);
+
+// A link's flags change here: the stamp kept in its attribute entry
+// (kLinkFlagStampAt) moves on as a field's does. Returns the stamp, which
+// the change carries to the peers.
+uint64_t StampLinkFlags(LinkAttributes& entry);
 
 // Whether a peer's change of a field, stamped `received`, orders after the
 // field here, stamped `local`: the later stamp; between equal stamps (two

@@ -318,6 +318,7 @@ void DropLinkDrag(InputState& input, LinkLabel& label) {
   }
   const CaseRecord* source = GetCaseRecord(g_linkDrag.caseRef);
   bool done = false;
+  g_linkDrag.linkId = 0;
   if (source && FindLink(source, g_linkDrag.targetKey) >= 0) {
     done = LinkBothWays(label, g_linkDrag) == kLinkDropOk;
   } else if (!HasRoom(g_linkDrag.caseRef) || !HasRoom(g_linkDrag.target)) {
@@ -325,6 +326,9 @@ void DropLinkDrag(InputState& input, LinkLabel& label) {
   } else {
     label.reverseTag = kLinkDragTag;
     label.forwardTag = kLinkDragTag;
+    // The new link's id goes with the drag record to the peers, who put
+    // it where the id orders it.
+    g_linkDrag.linkId = NewLinkId(g_linkDrag.caseRef, g_linkDrag.target);
     done = LinkBothWays(label, g_linkDrag) == kLinkDropOk;
   }
   // Peers hear only of what was done here.
@@ -339,9 +343,9 @@ LinkDropResult ApplyLinkDrop(const LinkDragRecord& drag, int32_t reverseTag, int
   const CaseRecord* target = GetCaseRecord(drag.target);
   const bool targetIsMap = target && (target->form & 3) == FORM_MAP;
   const LinkAnchorPoint point{drag.anchorX, drag.anchorY};
-  LinkCases(1, static_cast<uint8_t>(forwardTag), kAnchorPlain, drag.caseRef, drag.target, point);
+  LinkCases(1, static_cast<uint8_t>(forwardTag), kAnchorPlain, drag.caseRef, drag.target, point, drag.linkId);
   LinkCases(1, static_cast<uint8_t>(reverseTag), targetIsMap ? kAnchorMarker : kAnchorPlain, drag.target,
-            drag.caseRef, point);
+            drag.caseRef, point, drag.linkId);
   return kLinkDropOk;
 }
 

@@ -38,7 +38,8 @@ struct LinkDragRecord {
   int32_t kind;             // 8: LinkDragKind
   ObjectKey caseKey;        // 12: the dragged case
   NodeRef caseRef;          // 28
-  uint8_t unused44[20];
+  uint64_t linkId;          // 44: the new link's id (LinkAnchor::linkId) in both cases; 0 none
+  uint8_t unused52[12];
   int32_t sourceRow;        // 64: row of the drag source (search hit, timeline entry)
   ObjectKey targetKey;      // 68: the target case
   NodeRef target;           // 84: a case; {0, problem, element, extra}; {0, list, sentry, -1}; {0, problem, -1, -1}
@@ -53,6 +54,7 @@ static_assert(offsetof(LinkDragRecord, caseFromTarget) == 4);
 static_assert(offsetof(LinkDragRecord, kind) == 8);
 static_assert(offsetof(LinkDragRecord, caseKey) == 12);
 static_assert(offsetof(LinkDragRecord, caseRef) == 28);
+static_assert(offsetof(LinkDragRecord, linkId) == 44);
 static_assert(offsetof(LinkDragRecord, sourceRow) == 64);
 static_assert(offsetof(LinkDragRecord, targetKey) == 68);
 static_assert(offsetof(LinkDragRecord, target) == 84);

@@ -1,5 +1,6 @@
 #include "board/cases/stored_case_changes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -116,7 +117,19 @@ StoredChangeResult StepCaseImageZoom(int32_t direction, const NodeRef& ref) {
   return kStoredChangeOk;
 }
 
-StoredChangeResult AddMapMarker(int32_t x, int32_t y, const NodeRef& ref) {
+StoredChangeResult SetCaseImageZoom(int32_t zoom, int32_t slot, const NodeRef& ref) {
+  if (zoom < kZoomMin || zoom > kZoomMax) return kStoredChangeRefused;
+  CriticalSectionGuard guard(g_caseStoreLock);
+  CaseRecord* record = GetCaseRecord(ref);
+  if (!record || slot != record->pictureSlot) return kStoredChangeRefused;
+  if ((record->pictureZoom == 0 ? kZoomUnset : record->pictureZoom) == zoom) return kStoredChangeOk;
+  record->pictureZoom = static_cast<uint8_t>(zoom);
+  if (CCaseView* card = CardFor(ref, record)) card->ShowImage(record->pictureSlot, card->Form());
+  SaveChangedRecordWithLockHeld(ref);
+  return kStoredChangeOk;
+}
+
+StoredChangeResult AddMapMarker(int32_t x, int32_t y, const NodeRef& ref, uint64_t id, int32_t nameIndex) {
   // Marker positions are 16-bit: a peer's value outside them is refused.
   if (x < 0 || y < 0 || x >= kAnchorNone || y >= kAnchorNone) return kStoredChangeRefused;
   CriticalSectionGuard guard(g_caseStoreLock);
@@ -124,15 +137,24 @@ StoredChangeResult AddMapMarker(int32_t x, int32_t y, const NodeRef& ref) {
   if (!record) return kStoredChangeRefused;
   const uint16_t count = record->markerCount;
   if (count >= kMapMarkers) return kStoredChangeOk;
-  MapMarker& marker = record->markers[count];
+  // Markers added at once on two copies take one order (map_markers.h).
+  const uint32_t at = MarkerInsertIndex(*record, count, id, x, y);
+  std::memmove(&record->markers[at + 1], &record->markers[at], sizeof(MapMarker) * (count - at));
+  std::memmove(&record->markerIds[at + 1], &record->markerIds[at], sizeof(uint64_t) * (count - at));
+  MapMarker& marker = record->markers[at];
   std::memset(&marker, 0, sizeof marker);
-  std::snprintf(marker.name, sizeof marker.name, "map_%d", count);
+  const bool named = nameIndex >= 0 && nameIndex < kMapMarkers;
+  std::snprintf(marker.name, sizeof marker.name, "map_%d", named ? nameIndex : count);
   marker.x = static_cast<uint16_t>(x);
   marker.y = static_cast<uint16_t>(y);
+  record->markerIds[at] = id;
   record->markerCount = static_cast<uint16_t>(count + 1);
   if (CCaseView* card = CardFor(ref, record); card && card->markerBoxCount < kMapMarkers) {
-    card->markerBoxes[card->markerBoxCount++] =
-        MapMarkerBox{x - kMarkerReach, y - kMarkerReach, x + kMarkerReach, y + kMarkerReach};
+    const uint32_t box = std::min<uint32_t>(at, card->markerBoxCount);
+    std::memmove(&card->markerBoxes[box + 1], &card->markerBoxes[box],
+                 sizeof card->markerBoxes[0] * (card->markerBoxCount - box));
+    card->markerBoxes[box] = MapMarkerBox{x - kMarkerReach, y - kMarkerReach, x + kMarkerReach, y + kMarkerReach};
+    ++card->markerBoxCount;
   }
   SaveChangedRecordWithLockHeld(ref);
   return kStoredChangeOk;

@@ -28,8 +28,16 @@ StoredChangeResult SetCaseMapForm(int32_t slot, const NodeRef& ref);
 // One zoom step of 5 (negative direction: smaller) within 10..250; at a
 // bound nothing changes and nothing is saved.
 StoredChangeResult StepCaseImageZoom(int32_t direction, const NodeRef& ref);
-// Appends marker "map_<old count>" at (x, y); at 50 markers nothing changes.
-StoredChangeResult AddMapMarker(int32_t x, int32_t y, const NodeRef& ref);
+// Sets the zoom a peer's step led to (10..250) on picture `slot`; refused,
+// with nothing changed, when the case shows another picture. An equal zoom
+// saves nothing.
+StoredChangeResult SetCaseImageZoom(int32_t zoom, int32_t slot, const NodeRef& ref);
+// Adds marker "map_<old count>" at (x, y); at 50 markers nothing changes.
+// A marker with an id (0: none) goes where its id orders it among the
+// others (MarkerInsertIndex) and is named by `nameIndex`, the count where
+// it was made, when one is given; without, it appends.
+StoredChangeResult AddMapMarker(int32_t x, int32_t y, const NodeRef& ref, uint64_t id = 0,
+                                int32_t nameIndex = -1);
 // An equal title changes and saves nothing. The title is cut to its field
 // on a character boundary.
 StoredChangeResult RenameCase(std::string_view title, const NodeRef& ref);

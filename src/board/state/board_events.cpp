@@ -1,11 +1,13 @@
 #include "board/state/board_events.h"
 
+#include <cstring>
 #include <memory>
 
 #include "board/cards/case_view.h"
 #include "board/cases/content_order.h"
 #include "collab/change_event_builders.h"
 #include "collab/change_event_queue.h"
+#include "platform/coding.h"
 #include "storage/case_grid.h"
 
 std::unique_ptr<ChangeEvent> NewFieldChangeEvent(ChangeEventCode code, const NodeRef& where,
@@ -27,7 +29,24 @@ void QueueCardFormEvent(CardFormEvent kind, const CCaseView& view, int32_t value
   auto event = NewFieldChangeEvent(code, view.ref, *view.record);
   if (!event) return;
   if (code != TO_NOTE && code != TO_TITLE) event->value = value;
+  if (code == ZOOM_IMAGE) {
+    // The zoom the step led to, and on which picture: every copy ends with
+    // the same zoom, whatever steps crossed at a bound.
+    const CaseRecord& record = *view.record;
+    coding::PutI32(event->move + kChangeImageZoomAt, record.pictureZoom == 0 ? 100 : record.pictureZoom);
+    coding::PutI32(event->move + kChangeImageSlotAt, record.pictureSlot);
+  }
   QueueChangeEvent(std::move(event));
+}
+
+void FillLinkFlagsEvent(ChangeEvent& event, const CaseRecord& record, int32_t line, uint64_t stamp) {
+  auto* payload = reinterpret_cast<uint8_t*>(event.name);
+  event.value = line;
+  std::memcpy(payload, &record.links.attributes[line], sizeof(LinkAttributes));
+  std::memcpy(payload + kChangeLinkKeyAt, &record.links.keys[line], sizeof(ObjectKey));
+  coding::PutU16(payload + kChangeLinkAnchorAt, record.links.anchors[line].x);
+  coding::PutU16(payload + kChangeLinkAnchorAt + 2, record.links.anchors[line].y);
+  SetChangeEventFieldStamp(event, stamp);
 }
 
 void QueueNewBoardEvent(const char* name, const NodeRef& made, const ObjectKey& key, int32_t) {

@@ -24,9 +24,15 @@ std::unique_ptr<ChangeEvent> NewFieldChangeEvent(ChangeEventCode code, const Nod
 
 // Form and picture changes of a card: TO_NOTE, TO_TITLE ("转 case"),
 // TO_PHOTO, TO_MAP ("转图片", value = image slot), ZOOM_IMAGE ("缩放",
-// value = direction).
+// value = direction, with the zoom it led to and the picture slot).
 enum class CardFormEvent : uint8_t { kToNote, kToTitle, kToPhoto, kToMap, kZoomImage };
 void QueueCardFormEvent(CardFormEvent kind, const CCaseView& view, int32_t value);
+
+// LINK_FLAGS for link `line` of the record: value = line, its 16-byte
+// flag entry at the start of name, the link's key copy and anchor after it
+// (by which a peer finds the link whatever its index there) and the flag
+// change's stamp.
+void FillLinkFlagsEvent(ChangeEvent& event, const CaseRecord& record, int32_t line, uint64_t stamp);
 
 // NEW_BOARD ("新建BOX"): where = what CreateBoard returned, key = the board
 // key as CreateBoard completed it, value = the slot argument, name = name.

@@ -14,6 +14,7 @@
 #include "board/cases/card_saves.h"
 #include "board/cases/case_lifecycle.h"
 #include "board/cases/case_move.h"
+#include "board/cases/content_order.h"
 #include "board/cases/stored_case_changes.h"
 #include "board/cases/value_order.h"
 #include "board/panels/panel_stack.h"
@@ -321,10 +322,10 @@ void SetCloseness(CAutoMenu& menu, int32_t closeness) {
     if (!r || line < 0 || static_cast<uint32_t>(line) >= std::min<uint32_t>(r->linkCount, kLinkSlots))
       return;
     r->links.attributes[line].closeness = static_cast<uint16_t>(closeness);
+    const uint64_t stamp = StampLinkFlags(r->links.attributes[line]);
     SaveChangedRecordWithLockHeld(node);
     if (auto event = NewCaseEvent(LINK_FLAGS, node, r->ownKey)) {
-      event->value = line;
-      std::memcpy(event->name, &r->links.attributes[line], sizeof r->links.attributes[line]);
+      FillLinkFlagsEvent(*event, *r, line, stamp);
       QueueChangeEvent(std::move(event));
     }
   }

@@ -3,6 +3,7 @@
 // must not leave the workspace.
 #include "board/cards/draw_order.h"
 #include "board_fixture.h"
+#include "platform/coding.h"
 
 namespace {
 
@@ -87,6 +88,11 @@ TEST_F(FormsTest, ZoomStepsStopAtTheirBoundsWithoutSaveOrEvent) {
   EXPECT_EQ(e.code, ZOOM_IMAGE);
   EXPECT_EQ(e.value, 120);
   EXPECT_TRUE(SameKey(e.key, r->ownKey));
+  // With the zoom it led to, on which picture, and the zoom's stamp, which the file holds.
+  EXPECT_EQ(coding::GetI32(e.move + kChangeImageZoomAt), 250);
+  EXPECT_EQ(coding::GetI32(e.move + kChangeImageSlotAt), 3);
+  EXPECT_NE(ChangeEventFieldStamp(e), 0u);
+  EXPECT_EQ(StoredRecord(slot_).fieldStamps[kStampedZoom], ChangeEventFieldStamp(e));
   view->Zoom(120);
   EXPECT_EQ(+r->pictureZoom, 250);
   EXPECT_EQ(OutgoingChangeCount(), 1);

@@ -4,6 +4,7 @@
 #include "board/cards/marker_boxes.h"
 #include "board/cases/case_links.h"
 #include "board/state/input_state.h"
+#include "platform/coding.h"
 #include "case_ops_fixture.h"
 
 namespace {
@@ -72,6 +73,16 @@ TEST_F(MarkerBoxesTest, ClicksAddAndDeleteMarkersWithTheirLinks) {
   EXPECT_EQ(events[1].x, 58);
   EXPECT_EQ(events[1].y, 40);
   EXPECT_TRUE(SameCaseKey(events[1].key, Record(m)->ownKey));
+  // Each marker carries its id, in the record and the event; a later marker a later id.
+  for (size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(coding::GetU64(events[i].move + kChangeMarkerIdAt), Record(m)->markerIds[i]) << i;
+    const uint64_t stored = StoredRecord(m).markerIds[i];
+    EXPECT_EQ(stored, Record(m)->markerIds[i]) << i;
+  }
+  EXPECT_NE(Record(m)->markerIds[0], 0u);
+  EXPECT_GT(Record(m)->markerIds[2], Record(m)->markerIds[1]);
+  EXPECT_GT(Record(m)->markerIds[1], Record(m)->markerIds[0]);
+  const uint64_t firstId = Record(m)->markerIds[0], secondId = Record(m)->markerIds[1];
   // Between the two close markers the first added is hit.
   EXPECT_EQ(HitMarkerAt(*Record(m), 54, 40), 0);
 
@@ -102,6 +113,10 @@ TEST_F(MarkerBoxesTest, ClicksAddAndDeleteMarkersWithTheirLinks) {
   EXPECT_STREQ(events[0].text, "删除位标");
   EXPECT_EQ(events[0].value, 0);
   EXPECT_EQ(events[0].x, 48);
+  // The deleted marker's id goes with it; the ids of the others move with their markers.
+  EXPECT_EQ(coding::GetU64(events[0].move + kChangeMarkerIdAt), firstId);
+  EXPECT_EQ(Record(m)->markerIds[0], secondId);
+  EXPECT_EQ(Record(m)->markerIds[2], 0u);
 
   // Nothing under the point: nothing deleted, nothing sent.
   EXPECT_EQ(DeleteMarkerAt(*card, 390, 290), -1);

@@ -100,6 +100,12 @@ TEST_F(LinkDragTest, CaseOnCaseLinksBothWaysThenUnlinksAndTellsPeers) {
   EXPECT_TRUE(SameCaseKey(sent.targetKey, Record(b)->ownKey));
   EXPECT_EQ(sent.anchorX, 50);  // the release relative to the target card
   EXPECT_EQ(sent.anchorY, 40);
+  // The new link's id goes with it, and both sides keep it.
+  const uint64_t id = sent.linkId, idOfA = StoredRecord(a).links.anchors[0].linkId,
+                 idOfB = StoredRecord(b).links.anchors[0].linkId;
+  EXPECT_NE(id, 0u);
+  EXPECT_EQ(idOfA, id);
+  EXPECT_EQ(idOfB, id);
 
   BeginLinkDrag(kDragFromCard, Ref(a), 10, 10);
   g_input.hoverRegion = 100 + b;

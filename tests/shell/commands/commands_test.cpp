@@ -9,6 +9,7 @@
 #include "board/state/input_state.h"
 #include "board/state/shown_board.h"
 #include "commands_fixture.h"
+#include "platform/coding.h"
 #include "platform/key_code.h"
 #include "storage/frame_board.h"
 #include "storage/problem_store.h"
@@ -144,6 +145,42 @@ TEST_F(CommandsExecuteTest, LinkClosenessOnlyOnAStoredLink) {
   EXPECT_EQ(+FileRecordOf(0).links.attributes[0].closeness, 1);
   Menu().Execute(CMD_LOOSE);
   EXPECT_EQ(+FileRecordOf(0).links.attributes[0].closeness, 0);
+}
+
+// A flag change names its link by the link's key copy and anchor, which a
+// peer finds whatever the link's index there, and carries the stamp the
+// entry keeps in the file.
+TEST_F(CommandsExecuteTest, LinkFlagsTellPeersWhichLinkAndWhen) {
+  CaseRecord& r = RecordOf(0);
+  r.linkCount = 2;
+  r.links.keys[1] = RecordOf(1).ownKey;
+  r.links.keys[1].anchorKind = 3;
+  r.links.anchors[1].x = 100;
+  r.links.anchors[1].y = 40;
+  g_peerCount = 1;
+  BuildOnCard(0);
+  Menu().sourceNode = NodeRef{0, 0, 0, 0};
+  Menu().source = MenuTarget::OfCase(Menu().sourceNode);
+  Menu().linkLine = 1;
+  uint64_t last = 0;
+  for (int command : {CMD_CLOSE_LINK, CMD_LOOSE}) {
+    Menu().Execute(command);
+    const std::vector<ChangeEvent> events = TakeEvents();
+    ASSERT_EQ(events.size(), 1u);
+    const ChangeEvent& e = events[0];
+    const auto* payload = reinterpret_cast<const uint8_t*>(e.name);
+    const CaseRecord saved = FileRecordOf(0);
+    EXPECT_EQ(e.code, LINK_FLAGS);
+    EXPECT_EQ(e.value, 1);
+    EXPECT_EQ(std::memcmp(payload, &saved.links.attributes[1], sizeof(LinkAttributes)), 0);
+    EXPECT_EQ(std::memcmp(payload + kChangeLinkKeyAt, &r.links.keys[1], sizeof(ObjectKey)), 0);
+    EXPECT_EQ(coding::GetU16(payload + kChangeLinkAnchorAt), 100);
+    EXPECT_EQ(coding::GetU16(payload + kChangeLinkAnchorAt + 2), 40);
+    const uint64_t stamp = ChangeEventFieldStamp(e);
+    EXPECT_GT(stamp, last);
+    EXPECT_EQ(coding::GetU64(reinterpret_cast<const uint8_t*>(&saved.links.attributes[1]) + kLinkFlagStampAt), stamp);
+    last = stamp;
+  }
 }
 
 TEST_F(CommandsExecuteTest, DeletingACaseTellsPeersItsKey) {

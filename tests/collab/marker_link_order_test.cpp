@@ -1,0 +1,266 @@
+// Two copies change one case's markers, link flags or picture zoom at the
+// same moment (or a second apart), each as its own commands do, and then
+// receive each other's changes; two more copies receive both in either
+// order. Every copy must end with the same records. The copies are
+// simulated in one workspace: each copy's case takes the grid's place
+// while that copy acts. The case lies on a board that is not shown.
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "apply_fixture.h"
+#include "board/cards/map_markers.h"
+#include "board/cases/case_links.h"
+#include "board/cases/content_order.h"
+#include "board/cases/link_drag.h"
+#include "board/cases/stored_case_changes.h"
+#include "board/state/board_events.h"
+#include "platform/clock.h"
+#include "platform/coding.h"
+
+namespace {
+
+using Copy = std::vector<char>;
+
+class MarkerLinkOrderTest : public ApplyTest {
+ protected:
+  void SetUp() override {
+    ApplyTest::SetUp();
+    g_peerCount = 1;
+    Show(0, 0);
+    map_ = Add("地图", 0, 1);
+    x_ = Add("甲", 0, 1);
+    y_ = Add("乙", 0, 1);
+  }
+  void TearDown() override {
+    g_peerCount = 0;
+    ApplyTest::TearDown();
+  }
+
+ public:  // the table rows below act through these
+  CaseRecord& Map() const { return *GetCaseRecord(map_); }
+
+  // A copy holds the records of the map case and the two cases it may link.
+  std::vector<NodeRef> Cases() const { return {map_, x_, y_}; }
+  void Become(const Copy& copy) const {
+    size_t at = 0;
+    for (const NodeRef& ref : Cases()) {
+      std::memcpy(GetCaseRecord(ref), copy.data() + at, offsetof(CaseRecord, bodyLinkWord));
+      at += kCaseRecordSize;
+    }
+  }
+  Copy Take() const {
+    Copy copy;
+    for (const NodeRef& ref : Cases()) {
+      const auto* r = reinterpret_cast<const char*>(GetCaseRecord(ref));
+      copy.insert(copy.end(), r, r + kCaseRecordSize);
+    }
+    return copy;
+  }
+
+  // Link `i` of the map case to `to`, anchored at (ax, ay) or plain.
+  void PutLink(uint32_t i, const NodeRef& to, int32_t ax = -1, int32_t ay = -1) const {
+    CaseRecord& r = Map();
+    r.links.keys[i] = GetCaseRecord(to)->ownKey;
+    r.links.keys[i].anchorKind = ax < 0 ? kAnchorPlain : kAnchorMarker;
+    r.links.targets[i] = to;
+    r.links.anchors[i].x = static_cast<uint16_t>(ax < 0 ? kAnchorNone : ax);
+    r.links.anchors[i].y = static_cast<uint16_t>(ay < 0 ? kAnchorNone : ay);
+    if (r.linkCount <= i) r.linkCount = i + 1;
+  }
+
+  // What each copy's commands do: change the case here, then the event
+  // they send.
+  IncomingChange AddMarkerHere(int32_t x, int32_t y) const {
+    const int32_t n = Map().markerCount;
+    const uint64_t id = NewMarkerId(Map());
+    EXPECT_EQ(AddMapMarker(x, y, map_, id, n), kStoredChangeOk);
+    IncomingChange change = Event(ADD_MARKER, map_);
+    change.event.value = n;
+    change.event.x = x;
+    change.event.y = y;
+    coding::PutU64(change.event.move + kChangeMarkerIdAt, id);
+    return change;
+  }
+  IncomingChange DeleteMarkerHere(int32_t x, int32_t y) const {
+    const int32_t m = HitMarkerAt(Map(), x, y);
+    EXPECT_GE(m, 0);
+    const uint64_t id = m < 0 ? 0 : Map().markerIds[m];
+    EXPECT_EQ(DeleteMapMarkerAt(x, y, map_), kMarkerOk);
+    RemoveMarkerLinksOnBoard(map_);
+    IncomingChange change = Event(DELETE_MARKER, map_);
+    change.event.value = m;
+    change.event.x = x;
+    change.event.y = y;
+    coding::PutU64(change.event.move + kChangeMarkerIdAt, id);
+    return change;
+  }
+  IncomingChange SetClosenessHere(int32_t line, uint16_t closeness) const {
+    LinkAttributes& entry = Map().links.attributes[line];
+    entry.closeness = closeness;
+    const uint64_t stamp = StampLinkFlags(entry);
+    IncomingChange change = Event(LINK_FLAGS, map_);
+    FillLinkFlagsEvent(change.event, Map(), line, stamp);
+    return change;
+  }
+  // A link drag from the map case dropped on `to`, as the drop makes it.
+  IncomingChange LinkHere(const NodeRef& to) const {
+    LinkDragRecord drag{};
+    drag.mode = 1;
+    drag.kind = kDragFromCard;
+    drag.caseKey = Map().ownKey;
+    drag.caseRef = map_;
+    drag.targetKey = GetCaseRecord(to)->ownKey;
+    drag.target = to;
+    drag.anchorX = drag.anchorY = drag.dropX = drag.dropY = -1;
+    drag.linkId = NewLinkId(map_, to);
+    EXPECT_EQ(ApplyLinkDrop(drag, kLinkDragTag, kLinkDragTag), kLinkDropOk);
+    IncomingChange change{};
+    change.event.code = ADD_LINK;
+    std::memcpy(change.event.link, &drag, sizeof drag);
+    return change;
+  }
+  IncomingChange ZoomHere(int32_t direction) const {
+    EXPECT_EQ(StepCaseImageZoom(direction, map_), kStoredChangeOk);
+    auto built = NewFieldChangeEvent(ZOOM_IMAGE, map_, Map());
+    IncomingChange change{};
+    change.event = *built;
+    change.event.value = direction;
+    coding::PutI32(change.event.move + kChangeImageZoomAt, Map().pictureZoom);
+    coding::PutI32(change.event.move + kChangeImageSlotAt, Map().pictureSlot);
+    return change;
+  }
+  IncomingChange ShowPhotoHere(int32_t slot) const {
+    EXPECT_EQ(SetCasePhotoForm(slot, map_), kStoredChangeOk);
+    auto built = NewFieldChangeEvent(TO_PHOTO, map_, Map());
+    IncomingChange change{};
+    change.event = *built;
+    change.event.value = slot;
+    return change;
+  }
+
+  std::vector<IncomingChange> Act(Copy& copy, const std::function<std::vector<IncomingChange>()>& act) const {
+    Become(copy);
+    std::vector<IncomingChange> sent = act();
+    copy = Take();
+    return sent;
+  }
+  void Receive(Copy& copy, const std::vector<IncomingChange>& changes) const {
+    Become(copy);
+    for (const IncomingChange& change : changes) ApplyChange(change);
+    copy = Take();
+  }
+
+  // All but the time each copy last wrote each record.
+  static Copy Content(Copy copy) {
+    for (size_t at = 0; at < copy.size(); at += kCaseRecordSize)
+      std::memset(copy.data() + at + offsetof(CaseRecord, modifiedStamp), 0, sizeof(ObjectKey));
+    return copy;
+  }
+  static const CaseRecord& RecordOf(const Copy& copy) { return *reinterpret_cast<const CaseRecord*>(copy.data()); }
+
+  NodeRef map_{}, x_{}, y_{};
+};
+
+using Changes = std::vector<IncomingChange>;
+
+TEST_F(MarkerLinkOrderTest, CopiesChangingOneCasesListsAtOnceEndAlikeInEveryArrivalOrder) {
+  struct Crossing {
+    const char* name;
+    std::function<void(MarkerLinkOrderTest&)> before;  // the case all copies start from
+    std::function<Changes(MarkerLinkOrderTest&)> changes[2];
+    std::function<bool(const CaseRecord&)> holds;
+  };
+  const auto marker = [](MarkerLinkOrderTest& t, int32_t x, int32_t y) {
+    t.AddMarkerHere(x, y);  // an earlier marker, made before the copies parted
+  };
+  const Crossing crossings[] = {
+      {"two markers added",
+       [](MarkerLinkOrderTest& t) { t.Map().form = FORM_MAP; },
+       {[](MarkerLinkOrderTest& t) { return Changes{t.AddMarkerHere(10, 10)}; },
+        [](MarkerLinkOrderTest& t) { return Changes{t.AddMarkerHere(20, 20)}; }},
+       [](const CaseRecord& r) {
+         return r.markerCount == 2 && std::string(r.markers[0].name) == "map_0" &&
+                std::string(r.markers[1].name) == "map_0";
+       }},
+      {"one marker deleted on both beside a neighbour",
+       [&](MarkerLinkOrderTest& t) {
+         t.Map().form = FORM_MAP;
+         marker(t, 100, 40);
+         marker(t, 104, 40);
+       },
+       {[](MarkerLinkOrderTest& t) { return Changes{t.DeleteMarkerHere(100, 40)}; },
+        [](MarkerLinkOrderTest& t) { return Changes{t.DeleteMarkerHere(100, 40)}; }},
+       [](const CaseRecord& r) { return r.markerCount == 1 && r.markers[0].x == 104; }},
+      {"a link's flags while a link before it goes with its marker",
+       [&](MarkerLinkOrderTest& t) {
+         t.Map().form = FORM_MAP;
+         marker(t, 100, 40);
+         t.PutLink(0, t.x_, 100, 40);
+         t.PutLink(1, t.y_);
+       },
+       {[](MarkerLinkOrderTest& t) { return Changes{t.DeleteMarkerHere(100, 40)}; },
+        [](MarkerLinkOrderTest& t) { return Changes{t.SetClosenessHere(1, 1)}; }},
+       [](const CaseRecord& r) {
+         return r.linkCount == 1 && r.links.attributes[0].closeness == 1 && r.links.anchors[0].x == kAnchorNone;
+       }},
+      {"one link's flags on both",
+       [](MarkerLinkOrderTest& t) {
+         t.PutLink(0, t.x_);
+         t.PutLink(1, t.y_);
+       },
+       {[](MarkerLinkOrderTest& t) { return Changes{t.SetClosenessHere(1, 1)}; },
+        [](MarkerLinkOrderTest& t) { return Changes{t.SetClosenessHere(1, 1), t.SetClosenessHere(1, 0)}; }},
+       [](const CaseRecord& r) { return r.links.attributes[1].closeness == 0; }},
+      {"two links added",
+       nullptr,
+       {[](MarkerLinkOrderTest& t) { return Changes{t.LinkHere(t.x_)}; },
+        [](MarkerLinkOrderTest& t) { return Changes{t.LinkHere(t.y_)}; }},
+       [](const CaseRecord& r) { return r.linkCount == 2; }},
+      {"zoom steps crossing at 250",
+       [](MarkerLinkOrderTest& t) {
+         t.Map().form = FORM_PHOTO;
+         t.Map().pictureZoom = 245;
+       },
+       {[](MarkerLinkOrderTest& t) { return Changes{t.ZoomHere(1), t.ZoomHere(-1)}; },
+        [](MarkerLinkOrderTest& t) { return Changes{t.ZoomHere(1)}; }},
+       nullptr},
+      {"a zoom step crossing a change of picture",
+       [](MarkerLinkOrderTest& t) {
+         SetImageSlot(&t.Map(), 0, "img/a.png");
+         SetImageSlot(&t.Map(), 1, "img/b.png");
+         t.Map().form = FORM_PHOTO;
+         t.Map().pictureZoom = 100;
+       },
+       {[](MarkerLinkOrderTest& t) { return Changes{t.ShowPhotoHere(1)}; },
+        [](MarkerLinkOrderTest& t) { return Changes{t.ZoomHere(1)}; }},
+       [](const CaseRecord& r) { return r.pictureSlot == 1 && r.pictureZoom == 100; }},
+  };
+  const Copy start = Take();
+  for (const Crossing& crossing : crossings) {
+    for (uint32_t apart : {0u, 1000u}) {
+      SCOPED_TRACE(std::string(crossing.name) + (apart ? ", a second apart" : ", at one moment"));
+      ManualClock clock;
+      Become(start);
+      if (crossing.before) crossing.before(*this);
+      const Copy base = Take();
+      Copy a = base, b = base, firstFirst = base, lastFirst = base;
+      const Changes fromA = Act(a, [&] { return crossing.changes[0](*this); });
+      clock.Advance(apart);
+      const Changes fromB = Act(b, [&] { return crossing.changes[1](*this); });
+      Receive(a, fromB);
+      Receive(b, fromA);
+      Receive(firstFirst, fromA);
+      Receive(firstFirst, fromB);
+      Receive(lastFirst, fromB);
+      Receive(lastFirst, fromA);
+      EXPECT_TRUE(Content(a) == Content(b));
+      EXPECT_TRUE(Content(firstFirst) == Content(a));
+      EXPECT_TRUE(Content(lastFirst) == Content(a));
+      if (crossing.holds) EXPECT_TRUE(crossing.holds(RecordOf(a)));
+    }
+  }
+}
+
+}  // namespace
