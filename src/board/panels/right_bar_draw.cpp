@@ -97,20 +97,23 @@ int DrawUpperRow(IMAGE& list, const UpperListLook& look, int skin, int32_t top, 
   return look.barAlpha[state];
 }
 
-// The rows the list's scroll shows, each drawn by drawRow(list, row, top,
-// state) into the list image, which is then laid over the panel at (x, y).
-template <class DrawRow>
+// The rows the list's scroll shows: each that holds a record is drawn by
+// drawRow(list, row, top, state, record) into the list image, which is then
+// laid over the panel at (x, y).
+template <class Record, class DrawRow>
 void DrawUpperList(PIMAGE t, std::unique_ptr<IMAGE>* image, int height, int32_t x, int32_t y,
                    const ListScroll& s, int32_t count, int32_t selected, int32_t hovered,
-                   const UpperListLook& look, DrawRow drawRow) {
+                   const UpperListLook& look, Record* (*recordAt)(int), DrawRow drawRow) {
   const color_t panel = PanelSkinOf(CurrentSkin()).panel;
   ClearListImage(image, kListWidth, std::max(height, 1), panel);
   IMAGE& list = **image;
   setfont(13, 0, "微软雅黑", &list);
   setbkmode(TRANSPARENT, &list);
   for (int32_t row = std::max(s.firstRow, 0), k = 0; row < count && k < s.visibleRows; ++row, ++k) {
+    const Record* record = recordAt(row);
+    if (!record) continue;
     const RowState state = row == selected ? kRowSelected : (row == hovered ? kRowHovered : kRowPlain);
-    drawRow(list, row, 64 * k, state);
+    drawRow(list, row, 64 * k, state, *record);
   }
   PutListImage(t, &list, x, y, panel, look.listAlpha);
 }
@@ -229,11 +232,9 @@ void CRightBar::DrawProblemList(PIMAGE t) {
   const int skin = CurrentSkin();
   Keyed(t, g_images.line2.get(), captionX[0], elementPanelTop() - 20, 255);
   DrawUpperList(t, &g_images.problems, problemListHeight(), x + 1, listTop(), problemScroll, problemCount,
-                selectedProblem, hoverProblem, kProblemRows,
-                [&](IMAGE& list, int32_t row, int32_t top, RowState state) {
-                  const ProblemRecord* p = GetProblemRecord(row);
-                  if (!p) return;
-                  DrawUpperRow(list, kProblemRows, skin, top, state, FieldText(p->name, sizeof p->name),
+                selectedProblem, hoverProblem, kProblemRows, GetProblemRecord,
+                [&](IMAGE& list, int32_t row, int32_t top, RowState state, const ProblemRecord& p) {
+                  DrawUpperRow(list, kProblemRows, skin, top, state, FieldText(p.name, sizeof p.name),
                                problemBars[row].get());
                   if (row != hoverProblem) return;
                   putimage(&list, 98, top + 6, g_images.buttons.assess[assessHover ? 1 : 0].get());
@@ -275,15 +276,13 @@ void CRightBar::DrawElementMarkers(PIMAGE t) {
 void CRightBar::DrawSentryList(PIMAGE t) {
   const int skin = CurrentSkin();
   DrawUpperList(t, &g_images.sentries, sentryListHeight(), x + 1, listTop(), sentryScroll, sentryCount,
-                activeSentry, hoverSentry, kSentryRows,
-                [&](IMAGE& list, int32_t row, int32_t top, RowState state) {
-                  const SentryRecord* sr = GetSentryRecord(row);
-                  if (!sr) return;
+                activeSentry, hoverSentry, kSentryRows, GetSentryRecord,
+                [&](IMAGE& list, int32_t row, int32_t top, RowState state, const SentryRecord& sr) {
                   // Every sentry shows its window bar: a 0-day window is the
                   // grey bar with the marker in the middle, the sentry's single day.
                   const int alpha = DrawUpperRow(
                       list, kSentryRows, skin, top, state,
-                      Counted(FieldText(sr->name, sizeof sr->name), WithinRange(sr->watchCount, 0, kSentryWatch)),
+                      Counted(FieldText(sr.name, sizeof sr.name), WithinRange(sr.watchCount, 0, kSentryWatch)),
                       sentryBars[row].get());
                   Keyed(&list, g_images.sentryPoint.get(), sentryMarkerX[row] + 11, top + 35, alpha);
                 });
