@@ -167,36 +167,21 @@ bool OnFrameHeader(Connection& c) {
   return Reply(c, &header, sizeof header);
 }
 
-bool OnProblem(Connection& c) {
+// MSG_PROBLEM and MSG_SENTRY: the record the host lists at the index, sent
+// whole as its file holds it.
+template <class Table, class Record>
+bool OnListedRecord(Connection& c, const Table& table, uint32_t slots, Record* (*get)(int)) {
   uint32_t index = 0;
   if (!ReadBody(c, &index, sizeof index)) return false;
-  auto record = std::make_unique<ProblemRecord>();
+  auto record = std::make_unique<Record>();
   {
     CriticalSectionGuard guard(g_caseStoreLock);
-    const ProblemRecord* loaded =
-        index < CapAt<uint32_t>(g_problemTable.root.count, kProblemSlots)
-            ? GetProblemRecord(static_cast<int>(index))
-            : nullptr;
+    const Record* loaded =
+        index < CapAt<uint32_t>(table.root.count, slots) ? get(static_cast<int>(index)) : nullptr;
     if (!loaded) return false;
     *record = *loaded;
   }
-  return Reply(c, record.get(), sizeof(ProblemRecord));
-}
-
-bool OnSentry(Connection& c) {
-  uint32_t index = 0;
-  if (!ReadBody(c, &index, sizeof index)) return false;
-  SentryRecord record;
-  {
-    CriticalSectionGuard guard(g_caseStoreLock);
-    const SentryRecord* loaded =
-        index < CapAt<uint32_t>(g_sentryTable.root.count, kSentrySlots)
-            ? GetSentryRecord(static_cast<int>(index))
-            : nullptr;
-    if (!loaded) return false;
-    record = *loaded;
-  }
-  return Reply(c, &record, sizeof record);
+  return Reply(c, record.get(), sizeof(Record));
 }
 
 // MSG_OBJECT and MSG_OBJECT_BODY: a file of the workspace named by a key
@@ -298,8 +283,8 @@ bool Dispatch(Connection& c, uint16_t type) {
     case MSG_HEADER: return OnHeader(c);
     case MSG_FRAME_HEADER: return OnFrameHeader(c);
     case MSG_FULL_STREAM: return SendFullStream(c.fd);
-    case MSG_PROBLEM: return OnProblem(c);
-    case MSG_SENTRY: return OnSentry(c);
+    case MSG_PROBLEM: return OnListedRecord(c, g_problemTable, kProblemSlots, GetProblemRecord);
+    case MSG_SENTRY: return OnListedRecord(c, g_sentryTable, kSentrySlots, GetSentryRecord);
     default: return true;
   }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -18,6 +19,8 @@
 #include "platform/gbk.h"
 #include "storage/frame_board.h"
 #include "storage/object_key.h"
+#include "storage/problem_store.h"
+#include "storage/sentry_store.h"
 #include "storage/workspace_header.h"
 #include "temp_folder.h"
 
@@ -174,6 +177,47 @@ TEST_F(CollabServer, HostilePeersAreDroppedAndNothingOfTheirsIsApplied) {
   ASSERT_TRUE(SendBytes(fd, request(ObjectKey{kKindCaseNote, 0, 5, 9, 0, 0, 2026, 13, 4, 5, 6})));
   EXPECT_TRUE(PeerClosed(fd));
   ::close(fd);
+  g_workspaceRoot.clear();
+}
+
+// A problem or a sentry is served by its index as the host holds it; an
+// index past the list ends the connection.
+TEST_F(CollabServer, ProblemsAndSentriesAreServedByIndexWithinTheirLists) {
+  BecomeInstance(10);
+  ResetPeerTable();
+  ASSERT_EQ(StartCollabServer(), kServerStarted);
+  TempFolder workspace;
+  g_workspaceRoot = workspace.path() + "/";
+  ASSERT_EQ(LoadProblems(), kProblemCreated);
+  ASSERT_EQ(LoadSentries(), kSentryCreated);
+  struct List {
+    const char* name;
+    uint16_t type;
+    const void* record;
+    int32_t size;
+  } lists[] = {
+      {"problem", MSG_PROBLEM, GetProblemRecord(0), kProblemRecordSize},
+      {"sentry", MSG_SENTRY, GetSentryRecord(0), kSentryRecordSize},
+  };
+  for (const List& l : lists) {
+    SCOPED_TRACE(l.name);
+    int fd = RawConnect(kPeer, kServer);
+    std::vector<uint8_t> ask = Greeting(MSG_ANNOUNCE, kPeer, "7316");
+    PutU16(&ask, l.type);
+    PutU32(&ask, 0);
+    ASSERT_TRUE(SendBytes(fd, ask));
+    std::vector<uint8_t> got(static_cast<size_t>(l.size));
+    ASSERT_EQ(RecvAll(fd, got.data(), l.size), 0);
+    EXPECT_EQ(std::memcmp(got.data(), l.record, got.size()), 0);
+    ask.clear();
+    PutU16(&ask, l.type);
+    PutU32(&ask, 1);
+    ASSERT_TRUE(SendBytes(fd, ask));
+    EXPECT_TRUE(PeerClosed(fd));
+    ::close(fd);
+  }
+  ClearProblemTable();
+  ClearSentryTable();
   g_workspaceRoot.clear();
 }
 

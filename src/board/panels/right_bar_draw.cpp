@@ -65,6 +65,82 @@ void Keyed(PIMAGE t, PCIMAGE img, int x, int y, int alpha) {
   if (img) putimage_alphatransparent(t, img, x, y, 0xFF000000, alpha);
 }
 
+// ---- the upper lists: problems and sentries, 64-pixel rows ----
+
+// A row's state, the index into its look's alphas.
+enum RowState : int { kRowSelected = 0, kRowHovered = 1, kRowPlain = 2 };
+
+// What the problem and the sentry list draw differently.
+struct UpperListLook {
+  int highlightAlpha[2];  // the selected and the hovered row's highlight bar
+  int barAlpha[3];        // the status or window bar, by row state
+  color_t lightSkinText;  // selected and hovered rows' text on skin 3
+  int listAlpha;          // the list image over the panel
+};
+constexpr UpperListLook kProblemRows{{255, 175}, {255, 239, 223}, 0xFF010101, 247};
+// The sentries' strong text on skin 3 is pure black, a shade off the
+// problems'; their window bars fade further off the active row.
+constexpr UpperListLook kSentryRows{{255, 255}, {255, 175, 127}, 0xFF000000, 255};
+
+// One row: the highlight under a selected or hovered row, the name and the
+// row's bar. The bar's alpha is returned for what a row lays over it.
+int DrawUpperRow(IMAGE& list, const UpperListLook& look, int skin, int32_t top, RowState state,
+                 std::string_view name, PCIMAGE bar) {
+  color_t text = kListText[std::clamp(skin, 0, 3)];
+  if (state != kRowPlain) {
+    Keyed(&list, g_images.bar.get(), 11, top, look.highlightAlpha[state]);
+    text = skin == 3 ? look.lightSkinText : 0xFFFCFCFC;
+  }
+  setcolor(text, &list);
+  outtextxy(15, top + 7, name, &list);
+  putimage_alphablend(&list, bar, 11, top + 37, look.barAlpha[state]);
+  return look.barAlpha[state];
+}
+
+// The rows the list's scroll shows: each that holds a record is drawn by
+// drawRow(list, row, top, state, record) into the list image, which is then
+// laid over the panel at (x, y).
+template <class Record, class DrawRow>
+void DrawUpperList(PIMAGE t, std::unique_ptr<IMAGE>* image, int height, int32_t x, int32_t y,
+                   const ListScroll& s, int32_t count, int32_t selected, int32_t hovered,
+                   const UpperListLook& look, Record* (*recordAt)(int), DrawRow drawRow) {
+  const color_t panel = PanelSkinOf(CurrentSkin()).panel;
+  ClearListImage(image, kListWidth, std::max(height, 1), panel);
+  IMAGE& list = **image;
+  setfont(13, 0, "微软雅黑", &list);
+  setbkmode(TRANSPARENT, &list);
+  for (int32_t row = std::max(s.firstRow, 0), k = 0; row < count && k < s.visibleRows; ++row, ++k) {
+    const Record* record = recordAt(row);
+    if (!record) continue;
+    const RowState state = row == selected ? kRowSelected : (row == hovered ? kRowHovered : kRowPlain);
+    drawRow(list, row, 64 * k, state, *record);
+  }
+  PutListImage(t, &list, x, y, panel, look.listAlpha);
+}
+
+// ---- the lower lists: elements and watched cases, 30-pixel rows ----
+
+// Rows 0 to count - 1, each drawn by drawRow(list, row, top, hovered) into
+// the list image, which is then laid over the panel at (x, y).
+template <class DrawRow>
+void DrawLowerList(PIMAGE t, std::unique_ptr<IMAGE>* image, int32_t x, int32_t y, int alpha, int count,
+                   int hovered, DrawRow drawRow) {
+  const color_t panel = PanelSkinOf(CurrentSkin()).panel;
+  ClearListImage(image, kListWidth, kLowerListHeight, panel);
+  IMAGE& list = **image;
+  setfont(12, 0, "微软雅黑", &list);
+  setbkmode(TRANSPARENT, &list);
+  for (int row = 0; row < count; ++row) drawRow(list, row, 30 * row, row == hovered);
+  PutListImage(t, &list, x, y, panel, alpha);
+}
+
+// A lower row's start: the hovered row's mark, and its text colour (on
+// skin 3 the plain text is the strong one already).
+void StartLowerRow(IMAGE& list, int32_t top, bool hovered, int skin) {
+  if (hovered) Keyed(&list, g_images.select.get(), 8, top, 255);
+  setcolor(hovered ? StrongText(skin) : kListText[std::clamp(skin, 0, 3)], &list);
+}
+
 }  // namespace
 
 void CRightBar::LoadImages() {
@@ -154,57 +230,34 @@ void CRightBar::DrawBackgroundAndTabs(PIMAGE t) {
 
 void CRightBar::DrawProblemList(PIMAGE t) {
   const int skin = CurrentSkin();
-  const PanelSkinColours& c = PanelSkinOf(skin);
   Keyed(t, g_images.line2.get(), captionX[0], elementPanelTop() - 20, 255);
-  ClearListImage(&g_images.problems, kListWidth, std::max(problemListHeight(), 1), c.panel);
-  IMAGE& list = *g_images.problems;
-  setfont(13, 0, "微软雅黑", &list);
-  setbkmode(TRANSPARENT, &list);
-  const ListScroll& s = problemScroll;
-  for (int32_t row = std::max(s.firstRow, 0), k = 0; row < problemCount && k < s.visibleRows; ++row, ++k) {
-    const ProblemRecord* p = GetProblemRecord(row);
-    if (!p) continue;
-    const int32_t rowTop = 64 * k;
-    color_t text = kListText[std::clamp(skin, 0, 3)];
-    if (row == selectedProblem || row == hoverProblem) {
-      Keyed(&list, g_images.bar.get(), 11, rowTop, row == selectedProblem ? 255 : 175);
-      text = StrongText(skin);
-    }
-    setcolor(text, &list);
-    outtextxy(15, rowTop + 7, FieldText(p->name, sizeof p->name), &list);
-    putimage_alphablend(&list, problemBars[row].get(), 11, rowTop + 37,
-                        row == selectedProblem ? 255 : (row == hoverProblem ? 239 : 223));
-    if (row == hoverProblem) {
-      putimage(&list, 98, rowTop + 6, g_images.buttons.assess[assessHover ? 1 : 0].get());
-      putimage(&list, 140, rowTop + 6, g_images.buttons.assistant[assistantHover ? 1 : 0].get());
-    }
-  }
-  PutListImage(t, &list, x + 1, listTop(), c.panel, 247);
-  DrawListThumb(t, s, thumbHover || thumbDragging, skin);
+  DrawUpperList(t, &g_images.problems, problemListHeight(), x + 1, listTop(), problemScroll, problemCount,
+                selectedProblem, hoverProblem, kProblemRows, GetProblemRecord,
+                [&](IMAGE& list, int32_t row, int32_t top, RowState state, const ProblemRecord& p) {
+                  DrawUpperRow(list, kProblemRows, skin, top, state, FieldText(p.name, sizeof p.name),
+                               problemBars[row].get());
+                  if (row != hoverProblem) return;
+                  putimage(&list, 98, top + 6, g_images.buttons.assess[assessHover ? 1 : 0].get());
+                  putimage(&list, 140, top + 6, g_images.buttons.assistant[assistantHover ? 1 : 0].get());
+                });
+  DrawListThumb(t, problemScroll, thumbHover || thumbDragging, skin);
 }
 
 // The elements of the selected problem, and the box that floats its label.
 void CRightBar::DrawElementList(PIMAGE t) {
   const int skin = CurrentSkin();
   const PanelSkinColours& c = PanelSkinOf(skin);
-  const color_t strong = StrongText(skin);
-  ClearListImage(&g_images.elements, kListWidth, kLowerListHeight, c.panel);
-  IMAGE& elements = *g_images.elements;
-  setfont(12, 0, "微软雅黑", &elements);
-  setbkmode(TRANSPARENT, &elements);
   const ProblemRecord* p = GetProblemRecord(selectedProblem);
-  for (int e = 0; p && e < kProblemElements; ++e) {
-    const ProblemElement& el = p->elements[e];
-    const int32_t rowTop = 30 * e;
-    if (e == hoverElement) Keyed(&elements, g_images.select.get(), 8, rowTop, 255);
-    setcolor(e == hoverElement || skin == 3 ? strong : kListText[std::clamp(skin, 0, 3)], &elements);
-    outtextxy(15, rowTop + 7, Counted(FieldText(el.name, sizeof el.name), WithinRange(el.nodeCount, 0, 100)),
-              &elements);
-    if (elementCounts[e].total > 0)
-      putimage(&elements, 150, rowTop + 11, kElementBarWidth, kStatusBarHeight, elementBars[e].get(), 0, 0);
-  }
-  PutListImage(t, &elements, x + 1, elementPanelTop() - 5, c.panel, 255);
-  setcolor(strong, t);
+  DrawLowerList(t, &g_images.elements, x + 1, elementPanelTop() - 5, 255, p ? kProblemElements : 0, hoverElement,
+                [&](IMAGE& list, int e, int32_t top, bool hovered) {
+                  const ProblemElement& el = p->elements[e];
+                  StartLowerRow(list, top, hovered, skin);
+                  outtextxy(15, top + 7, Counted(FieldText(el.name, sizeof el.name), WithinRange(el.nodeCount, 0, 100)),
+                            &list);
+                  if (elementCounts[e].total > 0)
+                    putimage(&list, 150, top + 11, kElementBarWidth, kStatusBarHeight, elementBars[e].get(), 0, 0);
+                });
+  setcolor(StrongText(skin), t);
   rectangle(x + 203, elementPanelTop() + 40, x + 216, elementPanelTop() + 53, t);
   if (p && p->floating) Fill(t, x + 206, elementPanelTop() + 43, x + 213, elementPanelTop() + 50, c.thumbActive);
 }
@@ -222,31 +275,17 @@ void CRightBar::DrawElementMarkers(PIMAGE t) {
 
 void CRightBar::DrawSentryList(PIMAGE t) {
   const int skin = CurrentSkin();
-  const PanelSkinColours& c = PanelSkinOf(skin);
-  ClearListImage(&g_images.sentries, kListWidth, std::max(sentryListHeight(), 1), c.panel);
-  IMAGE& list = *g_images.sentries;
-  setfont(13, 0, "微软雅黑", &list);
-  setbkmode(TRANSPARENT, &list);
-  const ListScroll& s = sentryScroll;
-  for (int32_t row = std::max(s.firstRow, 0), k = 0; row < sentryCount && k < s.visibleRows; ++row, ++k) {
-    const SentryRecord* sr = GetSentryRecord(row);
-    if (!sr) continue;
-    const int32_t rowTop = 64 * k;
-    color_t text = kListText[std::clamp(skin, 0, 3)];
-    if (row == activeSentry || row == hoverSentry) {
-      Keyed(&list, g_images.bar.get(), 11, rowTop, 255);
-      text = skin == 3 ? 0xFF000000 : 0xFFFCFCFC;
-    }
-    setcolor(text, &list);
-    outtextxy(15, rowTop + 7, Counted(FieldText(sr->name, sizeof sr->name), WithinRange(sr->watchCount, 0, kSentryWatch)),
-              &list);
-    // Every sentry shows its window bar: a 0-day window is the grey bar
-    // with the marker in the middle, the sentry's single day.
-    const int alpha = row == activeSentry ? 255 : (row == hoverSentry ? 175 : 127);
-    putimage_alphablend(&list, sentryBars[row].get(), 11, rowTop + 37, alpha);
-    Keyed(&list, g_images.sentryPoint.get(), sentryMarkerX[row] + 11, rowTop + 35, alpha);
-  }
-  PutListImage(t, &list, x + 1, listTop(), c.panel, 255);
+  DrawUpperList(t, &g_images.sentries, sentryListHeight(), x + 1, listTop(), sentryScroll, sentryCount,
+                activeSentry, hoverSentry, kSentryRows, GetSentryRecord,
+                [&](IMAGE& list, int32_t row, int32_t top, RowState state, const SentryRecord& sr) {
+                  // Every sentry shows its window bar: a 0-day window is the
+                  // grey bar with the marker in the middle, the sentry's single day.
+                  const int alpha = DrawUpperRow(
+                      list, kSentryRows, skin, top, state,
+                      Counted(FieldText(sr.name, sizeof sr.name), WithinRange(sr.watchCount, 0, kSentryWatch)),
+                      sentryBars[row].get());
+                  Keyed(&list, g_images.sentryPoint.get(), sentryMarkerX[row] + 11, top + 35, alpha);
+                });
   putimage(t, x + 1, listTop() + sentryListHeight() - 7, g_images.band.get());
 }
 
@@ -266,21 +305,15 @@ void CRightBar::DrawSentryWindowDates(PIMAGE t) {
 
 void CRightBar::DrawWatchList(PIMAGE t, const SentryRecord& active) {
   const int skin = CurrentSkin();
-  const PanelSkinColours& c = PanelSkinOf(skin);
-  ClearListImage(&g_images.watches, kListWidth, kLowerListHeight, c.panel);
-  IMAGE& watches = *g_images.watches;
-  setfont(12, 0, "微软雅黑", &watches);
-  setbkmode(TRANSPARENT, &watches);
-  for (int i = 0; i < WithinRange(active.watchCount, 0, kSentryWatch); ++i) {
-    const CaseRecord* r = GetCaseRecord(active.watchRefs[i]);
-    if (!r) continue;
-    const int32_t rowTop = 30 * i;
-    if (i == hoverWatch) Keyed(&watches, g_images.select.get(), 8, rowTop, 255);
-    setcolor(i == hoverWatch ? StrongText(skin) : kListText[std::clamp(skin, 0, 3)], &watches);
-    PutKeyed(&watches, StatusIconImage(r->status), 15, rowTop + 9);
-    outtextxy(37, rowTop + 7, FieldText(r->title, sizeof r->title), &watches);
-  }
-  PutListImage(t, &watches, x + 1, elementPanelTop() + 1, c.panel, 240);
+  const int count = WithinRange(active.watchCount, 0, kSentryWatch);
+  DrawLowerList(t, &g_images.watches, x + 1, elementPanelTop() + 1, 240, count, hoverWatch,
+                [&](IMAGE& list, int i, int32_t top, bool hovered) {
+                  const CaseRecord* r = GetCaseRecord(active.watchRefs[i]);
+                  if (!r) return;
+                  StartLowerRow(list, top, hovered, skin);
+                  PutKeyed(&list, StatusIconImage(r->status), 15, top + 9);
+                  outtextxy(37, top + 7, FieldText(r->title, sizeof r->title), &list);
+                });
 }
 
 void CRightBar::Draw(PIMAGE t) {

@@ -21,20 +21,42 @@ int32_t g_problemCaseTotals[kProblemSlots];
 
 namespace {
 
+// The linked cases of an element block or of a sentry's watch list: where
+// their keys and refs lie, how many are held and how many fit. The edits
+// below serve both through it.
+struct LinkList {
+  ObjectKey* keys;
+  NodeRef* refs;
+  int count;
+  int room;
+};
 int LinkCount(const ProblemElement& block) { return WithinRange(block.nodeCount, 0, kElementNodes); }
-int WatchCount(const SentryRecord& s) { return WithinRange(s.watchCount, 0, kSentryWatch); }
+int LinkCount(const SentryRecord& s) { return WithinRange(s.watchCount, 0, kSentryWatch); }
+LinkList LinksOf(ProblemElement& block) { return {block.nodeKeys, block.nodeRefs, LinkCount(block), kElementNodes}; }
+LinkList LinksOf(SentryRecord& s) { return {s.watchKeys, s.watchRefs, LinkCount(s), kSentryWatch}; }
+void SetLinkCount(ProblemElement& block, int count) { block.nodeCount = count; }
+void SetLinkCount(SentryRecord& s, int count) { s.watchCount = count; }
 
-// Writes an element block that was changed in memory; a block that cannot
-// be written is put back so that memory and file keep agreeing.
-RightBarResult CommitElement(int problem, int element, const ProblemElement& before) {
-  if (SaveProblemElement(problem, element) == kProblemOk) return kRightBarRemoved;
-  *ProblemElementAt(problem, element) = before;
-  return kRightBarNotWritten;
+int FindKey(const ObjectKey* keys, int count, const ObjectKey& key) {
+  for (int i = 0; i < count; ++i)
+    if (LinkKeyMatches(keys[i], key)) return i;
+  return -1;
 }
 
-RightBarResult CommitSentry(int sentry, const SentryRecord& before) {
-  if (SaveSentry(sentry) == kSentryOk) return kRightBarRemoved;
-  *GetSentryRecord(sentry) = before;
+// What writes a changed holder: its element block, or its sentry.
+auto ElementWriter(int problem, int element) {
+  return [problem, element] { return SaveProblemElement(problem, element) == kProblemOk; };
+}
+auto SentryWriter(int sentry) {
+  return [sentry] { return SaveSentry(sentry) == kSentryOk; };
+}
+
+// Writes a holder that was changed in memory; one that cannot be written
+// is put back so that memory and file keep agreeing.
+template <class Holder, class Write>
+RightBarResult Commit(Holder& holder, const Holder& before, Write write) {
+  if (write()) return kRightBarRemoved;
+  holder = before;
   return kRightBarNotWritten;
 }
 
@@ -59,6 +81,56 @@ bool Renumber(NodeRef* refs, int count, int32_t frame, int32_t board, int32_t de
     }
   }
   return changed;
+}
+
+template <class Holder, class Write>
+RightBarResult AppendLink(Holder* holder, const ObjectKey& key, const NodeRef& ref, Write write) {
+  if (!holder) return kRightBarBadTarget;
+  const LinkList links = LinksOf(*holder);
+  if (links.count >= links.room) return kRightBarFull;
+  const Holder before = *holder;
+  links.keys[links.count] = key;
+  links.refs[links.count] = ref;
+  SetLinkCount(*holder, links.count + 1);
+  const RightBarResult written = Commit(*holder, before, write);
+  return written == kRightBarNotWritten ? written : kRightBarAdded;
+}
+
+template <class Holder, class Write>
+RightBarResult RemoveLink(Holder* holder, int index, Write write) {
+  if (!holder) return kRightBarBadTarget;
+  const LinkList links = LinksOf(*holder);
+  if (index < 0 || index >= links.count) return kRightBarBadIndex;
+  const Holder before = *holder;
+  TakeOut(links.keys, links.refs, links.count, index);
+  SetLinkCount(*holder, links.count - 1);
+  return Commit(*holder, before, write);
+}
+
+// Removes the case when the holder links it, else appends it.
+template <class Holder, class Write>
+RightBarResult ToggleLink(Holder* holder, const ObjectKey& key, const NodeRef& ref, Write write) {
+  if (!holder) return kRightBarBadTarget;
+  const LinkList links = LinksOf(*holder);
+  const int i = FindKey(links.keys, links.count, key);
+  return i >= 0 ? RemoveLink(holder, i, write) : AppendLink(holder, key, ref, write);
+}
+
+template <class Holder>
+int DropMode(const ObjectKey* key, Holder* holder) {
+  if (!key || !holder) return -1;
+  const LinkList links = LinksOf(*holder);
+  return FindKey(links.keys, links.count, *key) < 0 ? 2 : 1;
+}
+
+// True when a link moved and the holder was written.
+template <class Holder, class Write>
+bool RenumberLinks(Holder* holder, int32_t frame, int32_t board, int32_t deletedSlot, Write write) {
+  if (!holder) return false;
+  const Holder before = *holder;
+  const LinkList links = LinksOf(*holder);
+  if (!Renumber(links.refs, links.count, frame, board, deletedSlot)) return false;
+  return Commit(*holder, before, write) != kRightBarNotWritten;
 }
 
 int ProblemCount() { return static_cast<int>(std::min<uint32_t>(g_problemTable.root.count, kProblemSlots)); }
@@ -86,42 +158,20 @@ ProblemElement* ProblemElementAt(int problem, int element) {
 }
 
 int FindElementLink(const ProblemElement* block, const ObjectKey& key) {
-  if (!block) return -1;
-  for (int i = 0; i < LinkCount(*block); ++i)
-    if (LinkKeyMatches(block->nodeKeys[i], key)) return i;
-  return -1;
+  return block ? FindKey(block->nodeKeys, LinkCount(*block), key) : -1;
 }
 
 RightBarResult AppendElementLink(int problem, int element, const ObjectKey& key, const NodeRef& ref) {
-  ProblemElement* block = ProblemElementAt(problem, element);
-  if (!block) return kRightBarBadTarget;
-  const int count = LinkCount(*block);
-  if (count >= kElementNodes) return kRightBarFull;
-  const ProblemElement before = *block;
-  block->nodeKeys[count] = key;
-  block->nodeRefs[count] = ref;
-  block->nodeCount = count + 1;
-  const RightBarResult written = CommitElement(problem, element, before);
-  return written == kRightBarNotWritten ? written : kRightBarAdded;
+  return AppendLink(ProblemElementAt(problem, element), key, ref, ElementWriter(problem, element));
 }
 
 RightBarResult RemoveElementLink(int problem, int element, int index) {
-  ProblemElement* block = ProblemElementAt(problem, element);
-  if (!block) return kRightBarBadTarget;
-  const int count = LinkCount(*block);
-  if (index < 0 || index >= count) return kRightBarBadIndex;
-  const ProblemElement before = *block;
-  TakeOut(block->nodeKeys, block->nodeRefs, count, index);
-  block->nodeCount = count - 1;
-  return CommitElement(problem, element, before);
+  return RemoveLink(ProblemElementAt(problem, element), index, ElementWriter(problem, element));
 }
 
 RightBarResult ToggleElementLink(const ObjectKey& key, const NodeRef& ref, int problem, int element) {
-  ProblemElement* block = ProblemElementAt(problem, element);
-  if (!block) return kRightBarBadTarget;
-  const int i = FindElementLink(block, key);
   const RightBarResult result =
-      i >= 0 ? RemoveElementLink(problem, element, i) : AppendElementLink(problem, element, key, ref);
+      ToggleLink(ProblemElementAt(problem, element), key, ref, ElementWriter(problem, element));
   if (result != kRightBarAdded && result != kRightBarRemoved) return result;
   AfterElementChange(problem);
   if (g_timelinePanel) g_timelinePanel->BuildLinkCurves();
@@ -130,9 +180,7 @@ RightBarResult ToggleElementLink(const ObjectKey& key, const NodeRef& ref, int p
 }
 
 int ElementLinkDropMode(const ObjectKey* key, int problem, int element) {
-  const ProblemElement* block = ProblemElementAt(problem, element);
-  if (!key || !block) return -1;
-  return FindElementLink(block, *key) < 0 ? 2 : 1;
+  return DropMode(key, ProblemElementAt(problem, element));
 }
 
 int RelocateElementLink(ProblemElement* block, int index) {
@@ -158,9 +206,7 @@ bool RenumberElementLinks(int problem, int32_t frame, int32_t board, int32_t del
   for (int e = 0; e < kProblemElements; ++e) {
     ProblemElement* block = ProblemElementAt(problem, e);
     if (!block) return false;
-    const ProblemElement before = *block;
-    if (!Renumber(block->nodeRefs, LinkCount(*block), frame, board, deletedSlot)) continue;
-    if (CommitElement(problem, e, before) != kRightBarNotWritten) any = true;
+    if (RenumberLinks(block, frame, board, deletedSlot, ElementWriter(problem, e))) any = true;
   }
   return any;
 }
@@ -245,40 +291,19 @@ void RefreshProblemsForCase(const ObjectKey& key) {
 
 int FindSentryWatch(int sentry, const ObjectKey& key) {
   const SentryRecord* s = GetSentryRecord(sentry);
-  if (!s) return -1;
-  for (int i = 0; i < WatchCount(*s); ++i)
-    if (LinkKeyMatches(s->watchKeys[i], key)) return i;
-  return -1;
+  return s ? FindKey(s->watchKeys, LinkCount(*s), key) : -1;
 }
 
 RightBarResult AppendSentryWatch(int sentry, const ObjectKey& key, const NodeRef& ref) {
-  SentryRecord* s = GetSentryRecord(sentry);
-  if (!s) return kRightBarBadTarget;
-  const int count = WatchCount(*s);
-  if (count >= kSentryWatch) return kRightBarFull;
-  const SentryRecord before = *s;
-  s->watchKeys[count] = key;
-  s->watchRefs[count] = ref;
-  s->watchCount = count + 1;
-  const RightBarResult written = CommitSentry(sentry, before);
-  return written == kRightBarNotWritten ? written : kRightBarAdded;
+  return AppendLink(GetSentryRecord(sentry), key, ref, SentryWriter(sentry));
 }
 
 RightBarResult RemoveSentryWatch(int sentry, int index) {
-  SentryRecord* s = GetSentryRecord(sentry);
-  if (!s) return kRightBarBadTarget;
-  const int count = WatchCount(*s);
-  if (index < 0 || index >= count) return kRightBarBadIndex;
-  const SentryRecord before = *s;
-  TakeOut(s->watchKeys, s->watchRefs, count, index);
-  s->watchCount = count - 1;
-  return CommitSentry(sentry, before);
+  return RemoveLink(GetSentryRecord(sentry), index, SentryWriter(sentry));
 }
 
 RightBarResult ToggleSentryWatch(const ObjectKey& key, const NodeRef& ref, int activeAtDrop, int sentry) {
-  if (!GetSentryRecord(sentry)) return kRightBarBadTarget;
-  const int i = FindSentryWatch(sentry, key);
-  const RightBarResult result = i >= 0 ? RemoveSentryWatch(sentry, i) : AppendSentryWatch(sentry, key, ref);
+  const RightBarResult result = ToggleLink(GetSentryRecord(sentry), key, ref, SentryWriter(sentry));
   if (result != kRightBarAdded && result != kRightBarRemoved) return result;
   if (g_rightBar && activeAtDrop == g_rightBar->activeSentry) {
     ApplySentryHighlights(activeAtDrop);
@@ -287,17 +312,10 @@ RightBarResult ToggleSentryWatch(const ObjectKey& key, const NodeRef& ref, int a
   return result;
 }
 
-int SentryWatchDropMode(const ObjectKey* key, int sentry) {
-  if (!key || !GetSentryRecord(sentry)) return -1;
-  return FindSentryWatch(sentry, *key) < 0 ? 2 : 1;
-}
+int SentryWatchDropMode(const ObjectKey* key, int sentry) { return DropMode(key, GetSentryRecord(sentry)); }
 
 bool RenumberSentryWatches(int sentry, int32_t frame, int32_t board, int32_t deletedSlot) {
-  SentryRecord* s = GetSentryRecord(sentry);
-  if (!s) return false;
-  const SentryRecord before = *s;
-  if (!Renumber(s->watchRefs, WatchCount(*s), frame, board, deletedSlot)) return false;
-  return CommitSentry(sentry, before) != kRightBarNotWritten;
+  return RenumberLinks(GetSentryRecord(sentry), frame, board, deletedSlot, SentryWriter(sentry));
 }
 
 void RemoveCaseFromAllSentries(const ObjectKey& key, const NodeRef& formerRef) {

@@ -42,6 +42,15 @@ NEWBOX* g_newBox = nullptr;
 
 const char* const kPasswordMessages[4] = {"两次密码不同", "没有密码", "原密码不正确", "密码不正确"};
 
+void QueueNameEvent(std::unique_ptr<ChangeEvent> event, std::string_view name,
+                    const ObjectKey* key) {
+  if (!event) return;
+  std::memset(event->text, 0, sizeof event->text);
+  SetChangeEventName(event.get(), name);
+  if (key) event->key = *key;
+  QueueChangeEvent(std::move(event));
+}
+
 void LayoutSmallBox(NEWBOX& b, int32_t x0, int32_t y0) {
   b.x0 = x0;
   b.y0 = y0;
@@ -128,12 +137,7 @@ bool ConfirmNewProblem(NEWBOX& b) {
   RightBarProblemsChanged(false);
   RightBarLayout();
   CountProblemStatuses(index);
-  if (g_peerCount.load() != 0) {
-    auto event = NewChangeEvent(NEW_PROBLEM);
-    std::memset(event->text, 0, sizeof event->text);
-    SetChangeEventName(event.get(), name);
-    QueueChangeEvent(std::move(event));
-  }
+  QueueNameEvent(NewChangeEvent(NEW_PROBLEM), name);
   return true;
 }
 

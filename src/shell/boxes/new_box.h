@@ -15,6 +15,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/image.h"
@@ -119,7 +121,13 @@ void DrawNewBox();
 void RelayoutNewBox(int32_t width, int32_t height);
 void LoadNewBoxImages();
 
+struct ChangeEvent;
+
 // ---- steps shared by the box files ----
+// Tells the peers a new or changed problem or sentry name: the event's text
+// field is emptied, the name goes to 76 and, when given, the key to its
+// field (a sentry's date stamp). Nothing without an event (no peers).
+void QueueNameEvent(std::unique_ptr<ChangeEvent> event, std::string_view name, const ObjectKey* key = nullptr);
 // The confirm of the open type; true when the box may close.
 bool ConfirmNewBox();
 // Single-field boxes: 267 x 132 with its corner at (x0, y0).

@@ -1,7 +1,6 @@
 // The sentry boxes: a new sentry, or an existing one moved to a new date.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "analysis/assessment_window.h"
 #include "board/cards/shown_cards.h"
@@ -49,6 +48,22 @@ void SetNumber(TextField& field, int value) {
 }
 
 int DaysOf(const TextField& field) { return std::clamp(FieldNumber(field), 0, kMaxDays); }
+
+// The stamp with the date the box names: its own date (mode 0), or the
+// typed one (mode 1) as remainders, then the defaults: a negative or zero
+// part takes its default, never a date outside the calendar.
+ObjectKey ChosenDate(const NEWBOX& b) {
+  const bool typed = b.dateMode == 1;
+  int year = typed ? FieldNumber(b.fields[kYear]) % 9999 : b.stamp.year;
+  int month = typed ? FieldNumber(b.fields[kMonth]) % 13 : b.stamp.month;
+  int day = typed ? FieldNumber(b.fields[kDay]) % 32 : b.stamp.day;
+  NormaliseSentryDate(&year, &month, &day);
+  ObjectKey date = b.stamp;
+  date.year = static_cast<uint16_t>(year);
+  date.month = static_cast<uint8_t>(month);
+  date.day = static_cast<uint8_t>(day);
+  return date;
+}
 
 // The transparent colour of a mode mark: black for the dark set, whose
 // marks stand on black; the light set's marks are opaque on the explorer
@@ -132,23 +147,7 @@ void SentryBoxClick(NEWBOX& b, int32_t x, int32_t y) {
 }
 
 bool ConfirmSentryBox(NEWBOX& b) {
-  if (b.dateMode == 1) {
-    // Remainders as typed, then the defaults: a negative or zero part takes
-    // its default, never a date outside the calendar.
-    int year = FieldNumber(b.fields[kYear]) % 9999;
-    int month = FieldNumber(b.fields[kMonth]) % 13;
-    int day = FieldNumber(b.fields[kDay]) % 32;
-    NormaliseSentryDate(&year, &month, &day);
-    b.stamp.year = static_cast<uint16_t>(year);
-    b.stamp.month = static_cast<uint8_t>(month);
-    b.stamp.day = static_cast<uint8_t>(day);
-  } else {
-    int year = b.stamp.year, month = b.stamp.month, day = b.stamp.day;
-    NormaliseSentryDate(&year, &month, &day);
-    b.stamp.year = static_cast<uint16_t>(year);
-    b.stamp.month = static_cast<uint8_t>(month);
-    b.stamp.day = static_cast<uint8_t>(day);
-  }
+  b.stamp = ChosenDate(b);
   const int before = DaysOf(b.fields[kBefore]);
   const int after = DaysOf(b.fields[kAfter]);
   b.stamp.hour = static_cast<uint8_t>(before);
@@ -161,12 +160,7 @@ bool ConfirmSentryBox(NEWBOX& b) {
     DrawSentryClock(index);
     RightBarSentriesChanged(false);
     RightBarLayoutList();
-    if (auto event = NewProblemEvent(NEW_SENTRY, index)) {
-      std::memset(event->text, 0, sizeof event->text);
-      SetChangeEventName(event.get(), name);
-      event->key = b.stamp;
-      QueueChangeEvent(std::move(event));
-    }
+    QueueNameEvent(NewProblemEvent(NEW_SENTRY, index), name, &b.stamp);
     return true;
   }
 
@@ -192,12 +186,7 @@ bool ConfirmSentryBox(NEWBOX& b) {
   } else {
     DrawSentryClock(i);
   }
-  if (auto event = NewProblemEvent(RENAME_SENTRY, i)) {
-    std::memset(event->text, 0, sizeof event->text);
-    SetChangeEventName(event.get(), FieldText(s->name, sizeof s->name));
-    event->key = b.stamp;
-    QueueChangeEvent(std::move(event));
-  }
+  QueueNameEvent(NewProblemEvent(RENAME_SENTRY, i), FieldText(s->name, sizeof s->name), &b.stamp);
   return true;
 }
 
@@ -218,16 +207,8 @@ void DrawSentryBox(NEWBOX& b) {
   for (int i = 0; i < kNewBoxFields; ++i)
     if (i != b.current) outtextxy(b.textPos[i].x, b.textPos[i].y, b.fields[static_cast<size_t>(i)].Text());
 
-  // The preview: the base date as shown, normalised so the window it
-  // names is the one a confirm would store.
-  int year = b.dateMode == 0 ? b.stamp.year : FieldNumber(b.fields[kYear]) % 9999;
-  int month = b.dateMode == 0 ? b.stamp.month : FieldNumber(b.fields[kMonth]) % 13;
-  int day = b.dateMode == 0 ? b.stamp.day : FieldNumber(b.fields[kDay]) % 32;
-  NormaliseSentryDate(&year, &month, &day);
-  ObjectKey base = b.stamp;
-  base.year = static_cast<uint16_t>(year);
-  base.month = static_cast<uint8_t>(month);
-  base.day = static_cast<uint8_t>(day);
+  // The preview: the window a confirm would store.
+  const ObjectKey base = ChosenDate(b);
   const ObjectKey start = ShiftDateKey(-1, DaysOf(b.fields[kBefore]), base);
   const ObjectKey end = ShiftDateKey(1, DaysOf(b.fields[kAfter]), base);
   char preview[80];

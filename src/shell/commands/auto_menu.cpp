@@ -37,6 +37,29 @@ constexpr const char* kCaptions[kCommandCount] = {
 
 bool SameKey(const ObjectKey& a, const ObjectKey& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// The key problem or sentry `index` is known by now: a problem's own key, a
+// sentry's key in the root (its record keeps none). False when none is
+// listed there.
+bool ListedKey(MenuTarget::Kind kind, int32_t index, ObjectKey* key) {
+  if (kind == MenuTarget::Kind::kProblem) {
+    const ProblemRecord* p = GetProblemRecord(index);
+    if (p) *key = p->ownKey;
+    return p != nullptr;
+  }
+  if (!GetSentryRecord(index)) return false;
+  *key = g_sentryTable.root.keys[index];
+  return true;
+}
+
+// A problem's ref names its node kind; a sentry's keeps kind 0.
+MenuTarget OfListed(MenuTarget::Kind kind, int32_t index) {
+  MenuTarget t;
+  if (!ListedKey(kind, index, &t.key)) return t;
+  t.kind = kind;
+  t.ref = {kind == MenuTarget::Kind::kProblem ? kNodeProblem : 0, index, -1, -1};
+  return t;
+}
+
 }  // namespace
 
 void ResetCommandCaptions() {
@@ -59,25 +82,9 @@ MenuTarget MenuTarget::OfCase(const NodeRef& ref) {
   return t;
 }
 
-MenuTarget MenuTarget::OfProblem(int32_t index) {
-  MenuTarget t;
-  const ProblemRecord* p = GetProblemRecord(index);
-  if (!p) return t;
-  t.kind = Kind::kProblem;
-  t.ref = {kNodeProblem, index, -1, -1};
-  t.key = p->ownKey;
-  return t;
-}
+MenuTarget MenuTarget::OfProblem(int32_t index) { return OfListed(Kind::kProblem, index); }
 
-MenuTarget MenuTarget::OfSentry(int32_t index) {
-  MenuTarget t;
-  const SentryRecord* s = GetSentryRecord(index);
-  if (!s) return t;
-  t.kind = Kind::kSentry;
-  t.ref = {0, index, -1, -1};
-  t.key = g_sentryTable.root.keys[index];
-  return t;
-}
+MenuTarget MenuTarget::OfSentry(int32_t index) { return OfListed(Kind::kSentry, index); }
 
 MenuTarget MenuTarget::OfBoard(int32_t board) {
   MenuTarget t;
@@ -98,12 +105,10 @@ bool MenuTarget::StillThere() const {
       const CaseRecord* r = GetCaseRecord(ref);
       return r && SameCaseKey(r->ownKey, key);
     }
-    case Kind::kProblem: {
-      const ProblemRecord* p = GetProblemRecord(ref.frame);
-      return p && SameKey(p->ownKey, key);
-    }
+    case Kind::kProblem:
     case Kind::kSentry: {
-      return GetSentryRecord(ref.frame) && SameKey(g_sentryTable.root.keys[ref.frame], key);
+      ObjectKey listed;
+      return ListedKey(kind, ref.frame, &listed) && SameKey(listed, key);
     }
     case Kind::kBoard: {
       const BoardRecord* b = GetBoardRecord(0, ref.board);

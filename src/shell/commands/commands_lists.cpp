@@ -35,6 +35,25 @@ void QueueProblemEvent(ChangeEventCode code, int32_t index) {
   if (auto event = NewProblemEvent(code, index)) QueueChangeEvent(std::move(event));
 }
 
+// How the right bar, the cards and the peers follow a deletion from the
+// problem or the sentry list once the store has let the entry go.
+struct ListDeletion {
+  void (*rightBarChanged)(bool selectionAffected);
+  void (*layout)();
+  void (*cards)();  // what the front card shows of the list, where it shows any
+  ChangeEventCode event;
+};
+constexpr ListDeletion kProblemDeletion{RightBarProblemsChanged, RightBarLayout, RecollectTopCardReferences,
+                                        DELETE_PROBLEM};
+constexpr ListDeletion kSentryDeletion{RightBarSentriesChanged, RightBarLayoutList, nullptr, DELETE_SENTRY};
+
+void FollowDeletion(const ListDeletion& list, int32_t index, bool selectionAffected) {
+  list.rightBarChanged(selectionAffected);
+  list.layout();
+  if (list.cards) list.cards();
+  QueueProblemEvent(list.event, index);
+}
+
 void DeleteProblemCommand() {
   const int32_t p = g_menuContext.problem;
   // Nothing selected, or the problem is gone: nothing to take away.
@@ -55,10 +74,7 @@ void DeleteProblemCommand() {
     });
     SaveWorkspaceHeader();
   }
-  RightBarProblemsChanged(affected);
-  RightBarLayout();
-  RecollectTopCardReferences();
-  QueueProblemEvent(DELETE_PROBLEM, p);
+  FollowDeletion(kProblemDeletion, p, affected);
 }
 
 void FloatProblem(int32_t p, bool floating) {
@@ -83,9 +99,7 @@ void FloatProblem(int32_t p, bool floating) {
 void DeleteSentryCommand() {
   const int32_t s = g_menuContext.sentry;
   if (DeleteSentry(s) != kSentryOk) return;
-  RightBarSentriesChanged(s <= g_menuContext.shownSentry);
-  RightBarLayoutList();
-  QueueProblemEvent(DELETE_SENTRY, s);
+  FollowDeletion(kSentryDeletion, s, s <= g_menuContext.shownSentry);
 }
 
 int32_t ProblemOfMenu(const CAutoMenu& menu) {

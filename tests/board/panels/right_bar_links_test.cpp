@@ -138,6 +138,41 @@ TEST_F(RightBarLinks, DeletionRenumbersEveryProblemAndSentryOnThatBoardOnly) {
   }
 }
 
+// An element's links and a sentry's watches answer alike: what a drop
+// would do, and the refusals of a list or an entry that is not there.
+TEST_F(RightBarLinks, ElementsAndSentriesAnswerAlikeForWhatIsNotThere) {
+  struct List {
+    const char* name;
+    RightBarResult (*toggle)(const ObjectKey&, const NodeRef&, int list);
+    RightBarResult (*remove)(int list, int index);
+    int (*dropMode)(const ObjectKey*, int list);
+    int missing;  // a list index that names nothing
+  };
+  const List lists[] = {
+      {"element", [](const ObjectKey& k, const NodeRef& r, int e) { return ToggleElementLink(k, r, 0, e); },
+       [](int e, int i) { return RemoveElementLink(0, e, i); },
+       [](const ObjectKey* k, int e) { return ElementLinkDropMode(k, 0, e); }, kProblemElements},
+      {"sentry", [](const ObjectKey& k, const NodeRef& r, int s) { return ToggleSentryWatch(k, r, -1, s); },
+       RemoveSentryWatch, SentryWatchDropMode, 1},
+  };
+  const int a = AddCase("甲");
+  const ObjectKey key = KeyOf(a);
+  for (const List& l : lists) {
+    SCOPED_TRACE(l.name);
+    EXPECT_EQ(l.dropMode(nullptr, 0), -1);
+    EXPECT_EQ(l.dropMode(&key, l.missing), -1);
+    EXPECT_EQ(l.toggle(key, Ref(a), l.missing), kRightBarBadTarget);
+    EXPECT_EQ(l.remove(l.missing, 0), kRightBarBadTarget);
+    EXPECT_EQ(l.remove(0, 0), kRightBarBadIndex) << "an empty list";
+    EXPECT_EQ(l.dropMode(&key, 0), 2);
+    ASSERT_EQ(l.toggle(key, Ref(a), 0), kRightBarAdded);
+    EXPECT_EQ(l.dropMode(&key, 0), 1);
+    for (int index : {-1, 1}) EXPECT_EQ(l.remove(0, index), kRightBarBadIndex) << index;
+    EXPECT_EQ(l.remove(0, 0), kRightBarRemoved);
+    EXPECT_EQ(l.dropMode(&key, 0), 2);
+  }
+}
+
 TEST_F(RightBarLinks, CountsSkipBadStatusesAndRelocateMovedCases) {
   int slots[6];
   for (int i = 0; i < 6; ++i) slots[i] = AddCase("例");

@@ -13,6 +13,7 @@
 #include "board/state/shown_board.h"
 #include "shell/bars/case_action_bar.h"
 #include "shell/bars/top_bar.h"
+#include "storage/problem_store.h"
 #include "storage/sentry_store.h"
 #include "commands_fixture.h"
 #include "frame_steps.h"
@@ -164,6 +165,41 @@ TEST_F(AutoMenuTest, ClampedToTheWindowWithTheRowPitchKept) {
   EXPECT_EQ(Menu().rowY[100], Menu().rowY[99] + 23);
   EXPECT_EQ(Menu().rowY[8], Menu().rowY[101] + 30);
   EXPECT_EQ(Menu().rowY[7], Menu().rowY[8] + 23);
+}
+
+// A problem's or a sentry's target holds while the entry at its index is
+// the one it was taken from: a deletion that moves the next one there ends it.
+TEST_F(AutoMenuTest, AProblemOrSentryTargetEndsWhenAnotherTakesItsIndex) {
+  struct List {
+    const char* name;
+    MenuTarget (*of)(int32_t);
+    int (*create)(const char*);
+    bool (*remove)(int);
+  } lists[] = {
+      {"problem", MenuTarget::OfProblem, [](const char* name) { return CreateProblem(name); },
+       [](int i) { return DeleteProblem(i) == kProblemOk; }},
+      {"sentry", MenuTarget::OfSentry,
+       [](const char* name) {
+         ObjectKey date{};
+         MakeObjectKey(0, &date);
+         return CreateSentry(name, date);
+       },
+       [](int i) { return DeleteSentry(i) == kSentryOk; }},
+  };
+  for (const List& l : lists) {
+    SCOPED_TRACE(l.name);
+    const int first = l.create("甲");
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(l.create("乙"), first + 1);
+    EXPECT_EQ(l.of(first + 2).kind, MenuTarget::Kind::kNone);
+    const MenuTarget target = l.of(first);
+    ASSERT_NE(target.kind, MenuTarget::Kind::kNone);
+    EXPECT_TRUE(target.StillThere());
+    ASSERT_TRUE(l.remove(first));
+    EXPECT_FALSE(target.StillThere());
+    ASSERT_TRUE(l.remove(first));
+    EXPECT_FALSE(target.StillThere()) << "nothing at the index any more";
+  }
 }
 
 TEST_F(PanelMenuTest, RightBarMenuOpensLeftOfTheClick) {
