@@ -101,10 +101,12 @@ class MainViewTest : public ::testing::Test {
   static void ResetStores() { ClearWorkspaceStores(); }
 
   // What a test's commands leave on the board beyond its stores: a link
-  // drag still running takes the next Esc (and draws its line), and a moved
+  // drag still running takes the next Esc (and draws its line), a case jump
+  // still armed pans the next view on its first hover step, and a moved
   // origin shifts every card and the grid of the next view.
   static void ResetBoardLeftovers() {
     CancelLinkDrag();
+    g_caseJump = {};
     g_boardView = {};
   }
 
