@@ -77,6 +77,9 @@ class BoardTest : public ::testing::Test {
     g_input.hoverRegion = -1;
     g_caseJump = CaseJump{};
     for (CaseViewRect& r : g_caseViewRects) r = CaseViewRect{};
+    // Panels place and size themselves from the header, where an earlier
+    // test's moves and resizes are saved.
+    g_workspaceHeader = WorkspaceHeader{};
   }
 
   static void SetSkin(int skin) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "board/cases/link_drag.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/app_state.h"
 #include "board/state/board_load_progress.h"
@@ -58,6 +59,7 @@ class MainViewTest : public ::testing::Test {
     g_productConfigPath = dir_ + "/config.cfg";
     std::memset(g_productConfig, 0, sizeof g_productConfig);
     ResetStores();
+    ResetBoardLeftovers();
     ASSERT_EQ(SetWorkspacePath((dir_ + "/workspace/板.tqs").c_str()), kHeaderOk);
     ASSERT_EQ(OpenWorkspaceHeader(), kHeaderOk);
     ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
@@ -82,6 +84,7 @@ class MainViewTest : public ::testing::Test {
     closegraph();
     CloseWorkspaceHeader();
     ResetStores();
+    ResetBoardLeftovers();
     std::filesystem::remove_all(OsPath(dir_));
   }
 
@@ -96,6 +99,16 @@ class MainViewTest : public ::testing::Test {
   }
 
   static void ResetStores() { ClearWorkspaceStores(); }
+
+  // What a test's commands leave on the board beyond its stores: a link
+  // drag still running takes the next Esc (and draws its line), a case jump
+  // still armed pans the next view on its first hover step, and a moved
+  // origin shifts every card and the grid of the next view.
+  static void ResetBoardLeftovers() {
+    CancelLinkDrag();
+    g_caseJump = {};
+    g_boardView = {};
+  }
 
   // The workspace read back from its files and shown in a new view, as the
   // next start of the program shows it.
