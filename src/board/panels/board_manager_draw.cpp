@@ -105,6 +105,10 @@ void CBoardManager::BuildTabImages() {
 }
 
 void CBoardManager::DrawBoardList() {
+  // The list image is made by the panel's first drawing: a manager never
+  // shown yet (a case jump ending with it closed) has nothing to draw into,
+  // and its first drawing draws the list whole.
+  if (!g_images.list) return;
   const int skin = CurrentSkin();
   IMAGE& list = *g_images.list;
   setfont(13, 0, "微软雅黑", &list);
@@ -147,7 +151,7 @@ void CBoardManager::DrawBoardList() {
 }
 
 void CBoardManager::DrawCaseList() {
-  if (g_boardLoadProgress.load() < 100) return;
+  if (g_boardLoadProgress.load() < 100 || !g_images.list) return;
   const int skin = CurrentSkin();
   IMAGE& list = *g_images.list;
   setfont(12, 0, "微软雅黑", &list);

@@ -538,3 +538,19 @@ TEST_F(InputTest, StepsOfACapturedPanelThatClosedAreDropped) {
 }
 
 }  // namespace
+
+// A case jump (a search hit or an explorer node on another board) centres
+// its card on the first hover step once the board is loaded and ends on
+// the next, redrawing the board manager's list. With the manager never
+// shown there is no list yet: the jump still ends, and nothing is drawn.
+TEST_F(InputTest, ACaseJumpEndsWhenTheBoardManagerWasNeverShown) {
+  ASSERT_EQ(g_boardManagerOpen, 0);
+  g_caseJump = CaseJump{1, 1, 1, NodeRef{kNodeCase, 0, 0, 1}};
+  Frames(3);
+  EXPECT_EQ(g_caseJump.state, -1);
+  EXPECT_EQ(g_caseJump.pending, 0);
+  const CCaseView* card = g_caseViews[1];
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->x + 116, g_windowWidth / 2);
+  EXPECT_EQ(card->y + 50, g_windowHeight / 2);
+}
