@@ -296,13 +296,14 @@ ApplyResult ApplyFieldChange(const ChangeEvent& event, const NodeRef& ref, int32
   return result;
 }
 
-// A step with the zoom it led to sets that zoom, on the picture it was
-// made on only: a copy that shows another picture since has reset its zoom.
-// An older peer's step goes by its direction.
+// A step with the zoom it led to sets that zoom, whichever picture the
+// case shows: the zoom lands by its own order alone, so that a picture
+// change crossing it leaves every copy with the same zoom. An older peer's
+// step goes by its direction.
 ApplyResult ImageZoom(const ChangeEvent& event, const NodeRef& ref) {
   const int32_t zoom = coding::GetI32(event.move + kChangeImageZoomAt);
   if (zoom == 0) return Done(StepCaseImageZoom(event.value, ref));
-  return Done(SetCaseImageZoom(zoom, coding::GetI32(event.move + kChangeImageSlotAt), ref));
+  return Done(SetCaseImageZoom(zoom, ref));
 }
 
 ApplyResult ApplyWholeField(const ChangeEvent& event, const NodeRef& ref) {
@@ -320,10 +321,51 @@ ApplyResult ApplyWholeField(const ChangeEvent& event, const NodeRef& ref) {
   }
 }
 
+// A picture change from a copy that stamps its changes is two changes: the
+// form and picture, in the form's order, and the zoom it set along with it
+// (carried, 0 none), in the zoom's order, whether or not the form landed.
+// The reset to 100 that showing a new picture makes here is taken back, as
+// only what the change carries may change the zoom: otherwise a zoom step
+// crossing picture changes ends differently on the copies. An older peer's
+// change resets the zoom as before.
+ApplyResult PictureChange(const ChangeEvent& event, const NodeRef& ref) {
+  CaseRecord* record = GetCaseRecord(ref);
+  int32_t zoomBefore = 0;
+  uint64_t zoomStampBefore = 0;
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    zoomBefore = record->pictureZoom;
+    zoomStampBefore = record->fieldStamps[kStampedZoom];
+  }
+  const ApplyResult form = ApplyFieldChange(event, ref, kStampedForm, ApplyWholeField);
+  const uint64_t stamp = ChangeEventFieldStamp(event);
+  if (stamp == 0) return form;
+  const int32_t carried = coding::GetI32(event.move + kChangeImageZoomAt);
+  const auto zoomOf = [](int32_t z) { return z == 0 ? 100 : z; };
+  const int order = (carried > zoomOf(zoomBefore)) - (carried < zoomOf(zoomBefore));
+  const bool zoomLands = IsPictureZoom(carried) && FieldChangeOrdersAfter(stamp, order, zoomStampBefore);
+  int32_t zoom = zoomLands ? carried : zoomBefore;
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    record->fieldStamps[kStampedZoom] = zoomLands ? stamp : zoomStampBefore;
+    // The picture is shown at the zoom the record holds now; another zoom
+    // is set, and the picture shown again, below.
+    if (zoomOf(zoom) == zoomOf(record->pictureZoom)) {
+      record->pictureZoom = static_cast<uint8_t>(zoom);
+      zoom = 0;
+    }
+  }
+  if (zoom != 0) SetCaseImageZoom(zoom, ref);
+  if (form != kApplyDone && !zoomLands) return form;
+  Save(ref);
+  return kApplyDone;
+}
+
 }  // namespace
 
 ApplyResult ApplyCaseChange(const IncomingChange& change, const NodeRef& ref) {
   const ChangeEvent& event = change.event;
+  if (event.code == TO_PHOTO || event.code == TO_MAP) return PictureChange(event, ref);
   if (const int32_t field = StampedFieldOfCode(event.code); field >= 0)
     return ApplyFieldChange(event, ref, field, ApplyWholeField);
   switch (event.code) {

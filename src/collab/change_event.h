@@ -128,7 +128,9 @@ void SetChangeEventFieldStamp(ChangeEvent& event, uint64_t stamp);
 inline constexpr size_t kChangeMarkerIdAt = 8;
 // ZOOM_IMAGE: the zoom the step led to, int32 at event offset 412, and the
 // picture slot it zoomed, int32 at 416. A zoom of 0: an older peer's step,
-// applied by its direction as before.
+// applied by its direction as before. TO_PHOTO and TO_MAP carry at 412 the
+// zoom the picture change set along with it (StampPictureZoom), 0 when it
+// left the zoom as it was.
 inline constexpr size_t kChangeImageZoomAt = 8;
 inline constexpr size_t kChangeImageSlotAt = 12;
 // LINK_FLAGS: what names the link, in the name field after its 16-byte

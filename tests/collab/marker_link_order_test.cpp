@@ -134,6 +134,7 @@ class MarkerLinkOrderTest : public ApplyTest {
   IncomingChange ShowPhotoHere(int32_t slot) const {
     EXPECT_EQ(SetCasePhotoForm(slot, map_), kStoredChangeOk);
     auto built = NewFieldChangeEvent(TO_PHOTO, map_, Map());
+    StampPictureZoom(Map(), built.get());
     IncomingChange change{};
     change.event = *built;
     change.event.value = slot;
@@ -235,7 +236,32 @@ TEST_F(MarkerLinkOrderTest, CopiesChangingOneCasesListsAtOnceEndAlikeInEveryArri
        },
        {[](MarkerLinkOrderTest& t) { return Changes{t.ShowPhotoHere(1)}; },
         [](MarkerLinkOrderTest& t) { return Changes{t.ZoomHere(1)}; }},
-       [](const CaseRecord& r) { return r.pictureSlot == 1 && r.pictureZoom == 100; }},
+       // The step orders last (at one moment: the greater zoom) and lands on
+       // the picture the case shows.
+       [](const CaseRecord& r) { return r.pictureSlot == 1 && r.pictureZoom == 105; }},
+      {"a zoom step crossing a change of picture and back",
+       [](MarkerLinkOrderTest& t) {
+         SetImageSlot(&t.Map(), 0, "img/a.png");
+         SetImageSlot(&t.Map(), 1, "img/b.png");
+         t.Map().form = FORM_PHOTO;
+         t.Map().pictureZoom = 100;
+       },
+       {[](MarkerLinkOrderTest& t) { return Changes{t.ShowPhotoHere(1), t.ShowPhotoHere(0)}; },
+        [](MarkerLinkOrderTest& t) { return Changes{t.ZoomHere(1)}; }},
+       [](const CaseRecord& r) { return r.pictureSlot == 0; }},
+      {"a change of picture crossing one that keeps the picture and its zoom",
+       [](MarkerLinkOrderTest& t) {
+         SetImageSlot(&t.Map(), 0, "img/a.png");
+         SetImageSlot(&t.Map(), 1, "img/b.png");
+         t.Map().form = FORM_PHOTO;
+         t.Map().pictureZoom = 130;
+         t.Map().fieldStamps[kStampedZoom] = 1;  // zoomed long ago
+       },
+       // The second copy's change orders after the first's as a form, but
+       // the first's reset of the zoom still orders after that old zoom.
+       {[](MarkerLinkOrderTest& t) { return Changes{t.ShowPhotoHere(1)}; },
+        [](MarkerLinkOrderTest& t) { return Changes{t.ShowPhotoHere(0)}; }},
+       [](const CaseRecord& r) { return r.pictureZoom == 100; }},
   };
   const Copy start = Take();
   for (const Crossing& crossing : crossings) {

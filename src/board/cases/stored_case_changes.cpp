@@ -117,11 +117,13 @@ StoredChangeResult StepCaseImageZoom(int32_t direction, const NodeRef& ref) {
   return kStoredChangeOk;
 }
 
-StoredChangeResult SetCaseImageZoom(int32_t zoom, int32_t slot, const NodeRef& ref) {
-  if (zoom < kZoomMin || zoom > kZoomMax) return kStoredChangeRefused;
+bool IsPictureZoom(int32_t zoom) { return zoom >= kZoomMin && zoom <= kZoomMax; }
+
+StoredChangeResult SetCaseImageZoom(int32_t zoom, const NodeRef& ref) {
+  if (!IsPictureZoom(zoom)) return kStoredChangeRefused;
   CriticalSectionGuard guard(g_caseStoreLock);
   CaseRecord* record = GetCaseRecord(ref);
-  if (!record || slot != record->pictureSlot) return kStoredChangeRefused;
+  if (!record) return kStoredChangeRefused;
   if ((record->pictureZoom == 0 ? kZoomUnset : record->pictureZoom) == zoom) return kStoredChangeOk;
   record->pictureZoom = static_cast<uint8_t>(zoom);
   if (CCaseView* card = CardFor(ref, record)) card->ShowImage(record->pictureSlot, card->Form());

@@ -28,10 +28,13 @@ StoredChangeResult SetCaseMapForm(int32_t slot, const NodeRef& ref);
 // One zoom step of 5 (negative direction: smaller) within 10..250; at a
 // bound nothing changes and nothing is saved.
 StoredChangeResult StepCaseImageZoom(int32_t direction, const NodeRef& ref);
-// Sets the zoom a peer's step led to (10..250) on picture `slot`; refused,
-// with nothing changed, when the case shows another picture. An equal zoom
-// saves nothing.
-StoredChangeResult SetCaseImageZoom(int32_t zoom, int32_t slot, const NodeRef& ref);
+// Sets a zoom a peer's change led to (10..250) on the picture the case
+// shows, whichever it is: zoom changes land by their order alone, so that
+// a picture change crossing them leaves every copy with the same zoom. An
+// equal zoom saves nothing.
+StoredChangeResult SetCaseImageZoom(int32_t zoom, const NodeRef& ref);
+// A zoom a picture may have: 10..250.
+bool IsPictureZoom(int32_t zoom);
 // Adds marker "map_<old count>" at (x, y); at 50 markers nothing changes.
 // A marker with an id (0: none) goes where its id orders it among the
 // others (MarkerInsertIndex) and is named by `nameIndex`, the count where

@@ -27,6 +27,7 @@ void QueueCardFormEvent(CardFormEvent kind, const CCaseView& view, int32_t value
   static constexpr ChangeEventCode kCodes[] = {TO_NOTE, TO_TITLE, TO_PHOTO, TO_MAP, ZOOM_IMAGE};
   const ChangeEventCode code = kCodes[static_cast<int>(kind)];
   auto event = NewFieldChangeEvent(code, view.ref, *view.record);
+  if (code == TO_PHOTO || code == TO_MAP) StampPictureZoom(*view.record, event.get());
   if (!event) return;
   if (code != TO_NOTE && code != TO_TITLE) event->value = value;
   if (code == ZOOM_IMAGE) {
@@ -37,6 +38,13 @@ void QueueCardFormEvent(CardFormEvent kind, const CCaseView& view, int32_t value
     coding::PutI32(event->move + kChangeImageSlotAt, record.pictureSlot);
   }
   QueueChangeEvent(std::move(event));
+}
+
+void StampPictureZoom(CaseRecord& record, ChangeEvent* event) {
+  CriticalSectionGuard guard(g_caseStoreLock);
+  if (record.fieldStamps[kStampedZoom] != 0) return;
+  record.fieldStamps[kStampedZoom] = record.fieldStamps[kStampedForm];
+  if (event) coding::PutI32(event->move + kChangeImageZoomAt, record.pictureZoom == 0 ? 100 : record.pictureZoom);
 }
 
 void FillLinkFlagsEvent(ChangeEvent& event, const CaseRecord& record, int32_t line, uint64_t stamp) {

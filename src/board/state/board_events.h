@@ -28,6 +28,14 @@ std::unique_ptr<ChangeEvent> NewFieldChangeEvent(ChangeEventCode code, const Nod
 enum class CardFormEvent : uint8_t { kToNote, kToTitle, kToPhoto, kToMap, kZoomImage };
 void QueueCardFormEvent(CardFormEvent kind, const CCaseView& view, int32_t value);
 
+// After a picture change (TO_PHOTO, TO_MAP) took its stamp: a change that
+// left the zoom without a stamp (a new picture starts at 100 with its zoom
+// stamp cleared) is a change of the zoom too, stamped as the picture
+// change, and the event (when there is one) carries that zoom, so that
+// every copy orders it against a zoom step made at once as it orders two
+// steps.
+void StampPictureZoom(CaseRecord& record, ChangeEvent* event);
+
 // LINK_FLAGS for link `line` of the record: value = line, its 16-byte
 // flag entry at the start of name, the link's key copy and anchor after it
 // (by which a peer finds the link whatever its index there) and the flag

@@ -127,6 +127,9 @@ TEST_F(FormsTest, OnlyARealFormChangeIsSentAndSaved) {
   EXPECT_EQ(e.value, 3);
   EXPECT_GT(ChangeEventFieldStamp(e), toNote);
   EXPECT_EQ(StoredRecord(slot_).fieldStamps[kStampedForm], ChangeEventFieldStamp(e));
+  // The new picture's zoom is a change of the zoom too, stamped alike.
+  EXPECT_EQ(coding::GetI32(e.move + kChangeImageZoomAt), 100);
+  EXPECT_EQ(StoredRecord(slot_).fieldStamps[kStampedZoom], ChangeEventFieldStamp(e));
   EXPECT_EQ(e.where.slot, slot_);
   EXPECT_TRUE(SameKey(e.key, r->ownKey));
 }
