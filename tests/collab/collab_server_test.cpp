@@ -183,7 +183,9 @@ TEST_F(CollabServer, HostilePeersAreDroppedAndNothingOfTheirsIsApplied) {
 // A problem or a sentry is served by its index as the host holds it; an
 // index past the list ends the connection.
 TEST_F(CollabServer, ProblemsAndSentriesAreServedByIndexWithinTheirLists) {
-  BecomeInstance(10);
+  // A network of its own: ctest runs the other server tests beside it.
+  BecomeInstance(15);
+  const std::string server = "127.26.15.1", peer = "127.26.15.2";
   ResetPeerTable();
   ASSERT_EQ(StartCollabServer(), kServerStarted);
   TempFolder workspace;
@@ -201,8 +203,8 @@ TEST_F(CollabServer, ProblemsAndSentriesAreServedByIndexWithinTheirLists) {
   };
   for (const List& l : lists) {
     SCOPED_TRACE(l.name);
-    int fd = RawConnect(kPeer, kServer);
-    std::vector<uint8_t> ask = Greeting(MSG_ANNOUNCE, kPeer, "7316");
+    int fd = RawConnect(peer, server);
+    std::vector<uint8_t> ask = Greeting(MSG_ANNOUNCE, peer, "7316");
     PutU16(&ask, l.type);
     PutU32(&ask, 0);
     ASSERT_TRUE(SendBytes(fd, ask));
