@@ -13,6 +13,7 @@
 
 #include "platform/files.h"
 #include "platform/unique_fd.h"
+#include "storage/scrambled_file.h"
 #include "updater/install_marker.h"
 #include "updater/package_download.h"
 #include "updater/package_signature.h"
@@ -100,8 +101,9 @@ bool IsTemporarySuffix(std::string_view suffix) {
 }
 
 // Temporaries that a version write cut short left beside "config.cfg":
-// "config.cfg.tmp~XXXXXX", empty, shorter than a configuration (cut in the
-// middle of its write), or holding the configuration with the version of
+// "config.cfg.tmp~XXXXXX", empty, shorter than a whole configuration file
+// (cut in the middle of its write, which a kill can end between any two
+// pages of it), or holding the configuration with the version of
 // one of the interrupted steps in record t. A user's copy of the
 // configuration is whole and holds the version it was copied at, and stays.
 void RemoveConfigTemporaries(const UpdaterSession& s, const std::vector<FoundMarker>& markers) {
@@ -119,7 +121,7 @@ void RemoveConfigTemporaries(const UpdaterSession& s, const std::vector<FoundMar
     std::string path = s.configPath + name.substr(configName.size());  // "<config>.tmp~XXXXXX"
     FileId id = IdOf(path);
     if (!id.regular) continue;
-    bool ours = id.size < static_cast<off_t>(sizeof(ConfigImage));
+    bool ours = id.size < static_cast<off_t>(ScrambledContainerSize(sizeof(ConfigImage)));
     ConfigImage image;
     if (!ours && ReadConfigImage(path, image) == 0 && image[0] == s.configImage[0]) {
       const uint8_t* record = ProductRecordAt(image, s.productIndex);

@@ -345,6 +345,11 @@ class Recovery : public Install {
     Bytes part = ReadBytes(dir_.File("config.cfg.tmp~Q7x2Lp"));
     part.resize(part.size() / 2);
     WriteBytes(dir_.File("config.cfg.tmp~k9Zt2w"), part);
+    // A kill between the pages of the write: its first page alone, as long
+    // as the plain configuration, which the file on the disk is longer than.
+    part = ReadBytes(dir_.File("config.cfg.tmp~Q7x2Lp"));
+    part.resize(kProductConfigSize);
+    WriteBytes(dir_.File("config.cfg.tmp~p4G6hJ"), part);
     if (stage == kAfterVersionWrite) WriteConfig(dir_.File("config.cfg"), 0, kOffered);
   }
 
