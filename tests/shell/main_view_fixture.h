@@ -37,6 +37,7 @@
 #include "storage/problem_store.h"
 #include "storage/product_config.h"
 #include "storage/sentry_store.h"
+#include "shell/bars/about_panel.h"
 #include "storage/settings.h"
 #include "storage/timeline.h"
 #include "storage/workspace_header.h"
@@ -108,6 +109,11 @@ class MainViewTest : public ::testing::Test {
     CancelLinkDrag();
     g_caseJump = {};
     g_boardView = {};
+    // The panels a start opens closed and no header reopens: left open, the
+    // next test's toggle would close them.
+    g_aboutOpen = 0;
+    g_updateNoticeOpen = 0;
+    g_timelineOpen = 0;
   }
 
   // The workspace read back from its files and shown in a new view, as the
