@@ -35,25 +35,6 @@ void QueueProblemEvent(ChangeEventCode code, int32_t index) {
   if (auto event = NewProblemEvent(code, index)) QueueChangeEvent(std::move(event));
 }
 
-// How the right bar, the cards and the peers follow a deletion from the
-// problem or the sentry list once the store has let the entry go.
-struct ListDeletion {
-  void (*rightBarChanged)(bool selectionAffected);
-  void (*layout)();
-  void (*cards)();  // what the front card shows of the list, where it shows any
-  ChangeEventCode event;
-};
-constexpr ListDeletion kProblemDeletion{RightBarProblemsChanged, RightBarLayout, RecollectTopCardReferences,
-                                        DELETE_PROBLEM};
-constexpr ListDeletion kSentryDeletion{RightBarSentriesChanged, RightBarLayoutList, nullptr, DELETE_SENTRY};
-
-void FollowDeletion(const ListDeletion& list, int32_t index, bool selectionAffected) {
-  list.rightBarChanged(selectionAffected);
-  list.layout();
-  if (list.cards) list.cards();
-  QueueProblemEvent(list.event, index);
-}
-
 void DeleteProblemCommand() {
   const int32_t p = g_menuContext.problem;
   // Nothing selected, or the problem is gone: nothing to take away.
@@ -74,7 +55,10 @@ void DeleteProblemCommand() {
     });
     SaveWorkspaceHeader();
   }
-  FollowDeletion(kProblemDeletion, p, affected);
+  RightBarProblemsChanged(affected);
+  RightBarLayout();
+  RecollectTopCardReferences();
+  QueueProblemEvent(DELETE_PROBLEM, p);
 }
 
 void FloatProblem(int32_t p, bool floating) {
@@ -99,7 +83,9 @@ void FloatProblem(int32_t p, bool floating) {
 void DeleteSentryCommand() {
   const int32_t s = g_menuContext.sentry;
   if (DeleteSentry(s) != kSentryOk) return;
-  FollowDeletion(kSentryDeletion, s, s <= g_menuContext.shownSentry);
+  RightBarSentriesChanged(s <= g_menuContext.shownSentry);
+  RightBarLayoutList();
+  QueueProblemEvent(DELETE_SENTRY, s);
 }
 
 int32_t ProblemOfMenu(const CAutoMenu& menu) {
