@@ -241,11 +241,7 @@ void Apply(RenameBox& b) {
     if (SetProblemName(b.problem, text.c_str()) != kProblemOk) return;
     ProblemLabelRenamed(b.problem);
     SaveProblemHead(b.problem);
-    if (auto event = NewProblemEvent(RENAME_PROBLEM, b.problem)) {
-      std::memset(event->text, 0, sizeof event->text);
-      SetChangeEventName(event.get(), text);
-      QueueChangeEvent(std::move(event));
-    }
+    QueueNameEvent(NewProblemEvent(RENAME_PROBLEM, b.problem), text);
     return;
   }
   if (b.region == RIGHT_BAR && b.kind == ELEMENT_DESCRIPTION) {
@@ -254,11 +250,7 @@ void Apply(RenameBox& b) {
       return;
     if (SetProblemElementName(b.problem, b.element, text.c_str()) != kProblemOk) return;
     SaveProblemElement(b.problem, b.element);
-    if (auto event = NewProblemEvent(ELEMENT_TEXT, b.problem, b.element)) {
-      std::memset(event->text, 0, sizeof event->text);
-      SetChangeEventName(event.get(), text);
-      QueueChangeEvent(std::move(event));
-    }
+    QueueNameEvent(NewProblemEvent(ELEMENT_TEXT, b.problem, b.element), text);
     return;
   }
   if (b.region == RIGHT_BAR && b.kind == SENTRY_DESCRIPTION) {
@@ -266,12 +258,7 @@ void Apply(RenameBox& b) {
     if (!s || UnchangedName(s->name, sizeof s->name, text)) return;
     if (SetSentryName(b.sentry, text.c_str()) != kSentryOk) return;
     SaveSentry(b.sentry);
-    if (auto event = NewProblemEvent(RENAME_SENTRY, b.sentry)) {
-      std::memset(event->text, 0, sizeof event->text);
-      SetChangeEventName(event.get(), text);
-      event->key = s->date;
-      QueueChangeEvent(std::move(event));
-    }
+    QueueNameEvent(NewProblemEvent(RENAME_SENTRY, b.sentry), text, &s->date);
     return;
   }
   if (b.region == BOARD_MANAGER && g_boardManagerOpen == 1 && g_currentFrame == 0) {

@@ -357,6 +357,58 @@ TEST_F(BoxesTest, RenameAppliesChangedTextsAndNumbers) {
   EXPECT_EQ(g_renameBoxOpen, 0);
 }
 
+// Renaming a problem (from its label or its row), an element or a sentry
+// tells the peers the object's index and new name, with the text field
+// empty; a sentry's rename also carries its date, which the peer keeps.
+TEST_F(BoxesTest, RenamedProblemsElementsAndSentriesTellPeersTheirNewName) {
+  const int p = CreateProblem("问题甲");
+  ASSERT_GE(p, 0);
+  ObjectKey stamp{};
+  MakeObjectKey(kKindDateStamp, &stamp);
+  const int s = CreateSentry("岗哨甲", stamp);
+  ASSERT_GE(s, 0);
+  CRightBar& bar = *g_rightBar;
+  bar.shown = 1;
+  bar.hoverProblem = bar.selectedProblem = p;
+  bar.hoverElement = 2;
+  bar.hoverSentry = s;
+  g_peerCount = 1;
+  struct Row {
+    const char* name;
+    int region, kind;
+    ChangeEventCode code;
+    int element;
+  } rows[] = {
+      {"problem label", kRegionLabelBase + p, RENAME, RENAME_PROBLEM, -1},
+      {"problem row", RIGHT_BAR, PROBLEM_DESCRIPTION, RENAME_PROBLEM, -1},
+      {"element", RIGHT_BAR, ELEMENT_DESCRIPTION, ELEMENT_TEXT, 2},
+      {"sentry", RIGHT_BAR, SENTRY_DESCRIPTION, RENAME_SENTRY, -1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string name = std::string("新") + r.name;
+    OpenRenameBox(r.region, r.kind, 50, 50, -1);
+    ASSERT_EQ(g_renameBoxOpen, 1);
+    g_renameBox->field.SetText(name);
+    RenameBoxOnKey(kKeyEnter);
+    const std::vector<ChangeEvent> events = TakeEvents();
+    ASSERT_EQ(events.size(), 1u);
+    const ChangeEvent& e = events[0];
+    EXPECT_EQ(e.code, r.code);
+    EXPECT_EQ(+e.where.board, r.code == RENAME_SENTRY ? s : p);
+    if (r.element >= 0) {
+      EXPECT_EQ(+e.where.slot, r.element);
+    }
+    EXPECT_STREQ(e.name, name.c_str());
+    EXPECT_EQ(std::string(e.text, sizeof e.text), std::string(sizeof e.text, '\0'));
+    if (r.code == RENAME_SENTRY) {
+      EXPECT_EQ(std::memcmp(&e.key, &GetSentryRecord(s)->date, sizeof(ObjectKey)), 0);
+      EXPECT_STREQ(GetSentryRecord(s)->name, name.c_str());
+    }
+  }
+  EXPECT_STREQ(GetProblemRecord(p)->elements[2].name, "新element");
+}
+
 // A peer's change while the box is open: confirming the box's text as it
 // opened writes nothing (the peer's change stays), and a value box whose
 // value moved to another line writes nothing at all.
