@@ -45,6 +45,7 @@ CCaseView* CardOfRegion(int region) {
   return slot >= 0 && slot < kCaseSlots ? g_caseViews[slot] : nullptr;
 }
 
+// Every rename box has one size; only where it opens differs.
 void Standard(RenameBox& b, int x, int y) {
   b.x0 = x;
   b.y0 = y;
@@ -53,14 +54,8 @@ void Standard(RenameBox& b, int x, int y) {
   b.textPos = {x + 26, y + 50};
 }
 
-void RightBarBox(RenameBox& b, int rowTop) {
-  const int W = g_windowWidth;
-  b.x0 = W - 478;
-  b.y0 = rowTop;
-  b.x1 = W - 211;
-  b.y1 = rowTop + 131;
-  b.textPos = {W - 452, rowTop + 50};
-}
+// Beside the right bar, level with the row it renames.
+void RightBarBox(RenameBox& b, int rowTop) { Standard(b, g_windowWidth - 478, rowTop); }
 
 void SetLimitAndText(RenameBox& b, int limit, std::string_view text) {
   b.field = TextField(limit);
@@ -101,11 +96,7 @@ bool OpenForRegion(RenameBox& b, int region, int kind, int x, int y, int index) 
       }
       return true;
     }
-    b.x0 = view->x + 6;
-    b.y0 = view->y + 32;
-    b.x1 = view->x + 273;
-    b.y1 = view->y + 163;
-    b.textPos = {view->x + 32, view->y + 82};
+    Standard(b, view->x + 6, view->y + 32);
     SetLimitAndText(b, 30, FieldText(r->title, sizeof r->title));
     return true;
   }
