@@ -61,6 +61,16 @@ struct IndexTables {
 static_assert(sizeof(IndexTables) == kFrameRootSize + kTimelineRootSize + kProblemRootSize +
                                          kSentryRootSize);
 
+// One keyed list of the workspace as the join copies it.
+struct ListCopy {
+  uint16_t request;  // asks for one record by its index
+  const char* status;
+  const ObjectKey* keys;
+  uint32_t count;
+  uint32_t recordSize;
+  bool (*pathOf)(const ObjectKey& key, std::string* path);
+};
+
 // One join: the host connection and what was received so far.
 class Join {
  public:
@@ -87,6 +97,7 @@ class Join {
   }
   int32_t MakeFolder();
   int32_t CopyRecords();
+  int32_t CopyList(const ListCopy& list);
   int32_t CopyStream();
   bool Skip(uint32_t size);
   int32_t WriteRoots();
@@ -138,6 +149,21 @@ int32_t Join::MakeFolder() {
   return kJoinOk;
 }
 
+// The problems and the sentries are copied alike: each listed record is
+// asked for by its index and written to the file its key names.
+int32_t Join::CopyList(const ListCopy& list) {
+  std::vector<uint8_t> record(list.recordSize);
+  for (uint32_t i = 0; i < list.count; ++i) {
+    g_joinStatus.Report(list.status);
+    std::string path;
+    const ObjectKey key = list.keys[i];
+    if (!KeyDateInRange(key) || !list.pathOf(key, &path)) return kJoinRecordFailed;
+    if (!Indexed(list.request, i, record.data(), list.recordSize)) return kJoinRecordFailed;
+    if (!WriteWholeFile(path, record.data(), list.recordSize)) return kJoinNotWritten;
+  }
+  return kJoinOk;
+}
+
 int32_t Join::CopyRecords() {
   g_joinStatus.Report("正在同步配置文件");
   WorkspaceHeader header;
@@ -150,23 +176,17 @@ int32_t Join::CopyRecords() {
   if (problems > kProblemSlots || sentries > kSentrySlots || frames > kFrameNames)
     return kJoinHeaderFailed;
 
-  auto problem = std::make_unique<ProblemRecord>();
-  for (uint32_t i = 0; i < problems; ++i) {
-    g_joinStatus.Report("正在同步问题");
-    std::string path;
-    const ObjectKey key = tables_.problemRoot.keys[i];
-    if (!KeyDateInRange(key) || !ProblemFilePath(key, &path)) return kJoinRecordFailed;
-    if (!Indexed(MSG_PROBLEM, i, problem.get(), kProblemRecordSize)) return kJoinRecordFailed;
-    if (!WriteWholeFile(path, problem.get(), kProblemRecordSize)) return kJoinNotWritten;
-  }
-  SentryRecord sentry;
-  for (uint32_t i = 0; i < sentries; ++i) {
-    g_joinStatus.Report("正在同步岗哨");
-    const ObjectKey key = tables_.sentryRoot.keys[i];
-    if (!KeyDateInRange(key)) return kJoinRecordFailed;
-    if (!Indexed(MSG_SENTRY, i, &sentry, kSentryRecordSize)) return kJoinRecordFailed;
-    if (!WriteWholeFile(SentryFilePath(key), &sentry, kSentryRecordSize)) return kJoinNotWritten;
-  }
+  const ListCopy lists[] = {
+      {MSG_PROBLEM, "正在同步问题", tables_.problemRoot.keys, problems, kProblemRecordSize,
+       ProblemFilePath},
+      {MSG_SENTRY, "正在同步岗哨", tables_.sentryRoot.keys, sentries, kSentryRecordSize,
+       [](const ObjectKey& key, std::string* path) {
+         *path = SentryFilePath(key);
+         return true;
+       }},
+  };
+  for (const ListCopy& list : lists)
+    if (int32_t r = CopyList(list); r != kJoinOk) return r;
   frames_.resize(frames);
   for (uint32_t i = 0; i < frames; ++i) {
     tables_.frameRoot.names[i][31] = '\0';
