@@ -20,6 +20,21 @@ bool InThumb(const ListScroll& s, int32_t mx, int32_t my) {
   return s.Scrolls() && mx > s.x && mx < s.x + 10 && my > s.y + s.thumbPos && my < s.y + s.thumbPos + s.thumbLength;
 }
 
+// The problem and sentry lists stand alike: rows 64 px apart from the
+// list's top, counted from the first row scrolled into view, each taking the
+// first 33 px of its place. The row under my, or index -1 between rows.
+struct UpperRow {
+  int32_t index = -1, top = 0;
+};
+
+UpperRow UpperRowAt(int32_t listTop, const ListScroll& s, int32_t count, int32_t my) {
+  for (int32_t j = std::max(s.firstRow, 0); j < count; ++j) {
+    const int32_t rowTop = listTop + 64 * (j - s.firstRow);
+    if (my > rowTop && my < rowTop + 33) return {j, rowTop};
+  }
+  return {};
+}
+
 void CollectFrontCardReferences() {
   if (g_caseViewCount > 0) RecollectCardReferences(g_caseViewOrder[0]);
 }
@@ -106,23 +121,20 @@ void CRightBar::OnMouse(int32_t mx, int32_t my, bool press) {
       if (press) ToggleFloat();
       return;
     }
-    const ListScroll& s = problemScroll;
     if (mx > x && mx < x + 187 && my > listTop() && my < y + problemListHeight() + 56) {
-      for (int32_t j = std::max(s.firstRow, 0); j < problemCount; ++j) {
-        const int32_t rowTop = listTop() + 64 * (j - s.firstRow);
-        if (!(my > rowTop && my < rowTop + 33)) continue;
-        hoverProblem = j;
-        const bool band = my > rowTop + 6 && my < rowTop + 27;
-        if (band && mx > x + 98 && mx < x + 137) {
-          assessHover = 1;
-          if (press && g_rightBarHooks.assessProblem) g_rightBarHooks.assessProblem(j);
-        } else if (band && mx > x + 140 && mx < x + 180) {
-          assistantHover = 1;
-          if (press && g_rightBarHooks.assistantButton) g_rightBarHooks.assistantButton(mx, my);
-        } else if (press) {
-          SelectProblem(j);
-        }
-        return;
+      const UpperRow row = UpperRowAt(listTop(), problemScroll, problemCount, my);
+      if (row.index < 0) return;
+      const int32_t j = row.index;
+      hoverProblem = j;
+      const bool band = my > row.top + 6 && my < row.top + 27;
+      if (band && mx > x + 98 && mx < x + 137) {
+        assessHover = 1;
+        if (press && g_rightBarHooks.assessProblem) g_rightBarHooks.assessProblem(j);
+      } else if (band && mx > x + 140 && mx < x + 180) {
+        assistantHover = 1;
+        if (press && g_rightBarHooks.assistantButton) g_rightBarHooks.assistantButton(mx, my);
+      } else if (press) {
+        SelectProblem(j);
       }
       return;
     }
@@ -134,15 +146,11 @@ void CRightBar::OnMouse(int32_t mx, int32_t my, bool press) {
         }
     return;
   }
-  const ListScroll& s = sentryScroll;
   if (mx > x && mx < x + 187 && my > listTop() && my < listTop() + sentryListHeight()) {
-    for (int32_t j = std::max(s.firstRow, 0); j < sentryCount; ++j) {
-      const int32_t rowTop = listTop() + 64 * (j - s.firstRow);
-      if (!(my > rowTop && my < rowTop + 33)) continue;
-      hoverSentry = j;
-      if (press) ActivateSentry(j);
-      return;
-    }
+    const UpperRow row = UpperRowAt(listTop(), sentryScroll, sentryCount, my);
+    if (row.index < 0) return;
+    hoverSentry = row.index;
+    if (press) ActivateSentry(row.index);
     return;
   }
   const SentryRecord* active = GetSentryRecord(activeSentry);

@@ -184,6 +184,33 @@ TEST_F(PanelsMouse, RightBarPicksProblemsAndSentries) {
     EXPECT_NE(getpixel(bx, row1 + 6 + 10, &plain), getpixel(bx, row1 + 6 + 10, &hovered)) << bx;
 }
 
+// Both lists point alike once scrolled: rows stand 64 px apart from the
+// first row in view, each hit in its first 33 px; the gap between rows and
+// the place past the last row point at none.
+TEST_F(PanelsMouse, ScrolledProblemAndSentryRowsArePointedAtAlike) {
+  CRightBar bar;
+  g_rightBar = &bar;
+  struct Point {
+    int32_t offset;  // from the top of the second row in view
+    int32_t row;     // -1 none
+  } points[] = {{-63, 2}, {-32, 2}, {-31, -1}, {1, 3}, {32, 3}, {33, -1}, {63, -1}, {65, -1}};
+  for (int32_t tab : {TAB_PROBLEMS, TAB_SENTRIES}) {
+    bar.tab = tab;
+    ListScroll& scroll = tab == TAB_PROBLEMS ? bar.problemScroll : bar.sentryScroll;
+    int32_t& count = tab == TAB_PROBLEMS ? bar.problemCount : bar.sentryCount;
+    int32_t& hover = tab == TAB_PROBLEMS ? bar.hoverProblem : bar.hoverSentry;
+    ASSERT_GE(scroll.visibleRows, 3) << tab;
+    count = 4;  // rows 0..3: row 3 is the last, the place below it is empty
+    scroll.firstRow = 2;
+    const int32_t secondRowTop = bar.listTop() + 64;
+    for (const Point& p : points) {
+      SCOPED_TRACE(testing::Message() << "tab " << tab << " offset " << p.offset);
+      bar.OnMouse(bar.x + 40, secondRowTop + p.offset, false);
+      EXPECT_EQ(hover, p.row);
+    }
+  }
+}
+
 // A sentry whose window is 0 days still shows its window bar: grey, with
 // the marker in the middle.
 TEST_F(PanelsMouse, AZeroDaySentryShowsItsWindowBar) {
