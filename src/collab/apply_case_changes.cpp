@@ -159,8 +159,11 @@ int32_t ValueOfChange(const ChangeEvent& event, const CaseRecord& record) {
   return v >= 0 && v < CapAt<int32_t>(record.valueCount, kNamedValues) ? v : -1;
 }
 
-// An edit lands only when it orders after the value's last edit here: of
-// two made at once on two copies, both keep the same.
+// An edit sets a value's number and its name with its stacked entry; each
+// part lands only when it orders after that part's last change here, so
+// that of two edits made at once on two copies both keep the same, and a
+// value sync crossing an edit (which copies names and entries alone) ends
+// alike on every copy.
 ApplyResult EditValue(const ChangeEvent& event, const NodeRef& ref) {
   CaseRecord* record = GetCaseRecord(ref);
   const auto* payload = reinterpret_cast<const uint8_t*>(event.name);
@@ -174,13 +177,20 @@ ApplyResult EditValue(const ChangeEvent& event, const NodeRef& ref) {
     CriticalSectionGuard guard(g_caseStoreLock);
     const int32_t v = ValueOfChange(event, *record);
     if (v < 0) return kApplyDropped;
-    if (!FieldChangeOrdersAfter(stamp, CompareValueEdit(*record, v, name, value, entry),
-                                record->valueOrder[v].changed))
-      return kApplyDropped;
-    std::memcpy(record->valueNames[v], name, sizeof name);
-    record->values[v] = value;
-    record->overlayValues[v] = entry;
-    if (stamp != 0) record->valueOrder[v].changed = stamp;
+    const bool number = FieldChangeOrdersAfter(stamp, CompareValueNumber(*record, v, value),
+                                               record->valueOrder[v].changed);
+    const bool named =
+        FieldChangeOrdersAfter(stamp, CompareValueName(*record, v, name, entry), record->valueNameStamps[v]);
+    if (!number && !named) return kApplyDropped;
+    if (number) {
+      record->values[v] = value;
+      if (stamp != 0) record->valueOrder[v].changed = stamp;
+    }
+    if (named) {
+      std::memcpy(record->valueNames[v], name, sizeof name);
+      record->overlayValues[v] = entry;
+      if (stamp != 0) record->valueNameStamps[v] = stamp;
+    }
     SaveChangedRecordWithLockHeld(ref);
   }
   RenderShownPage(ref, record);
@@ -205,6 +215,7 @@ ApplyResult AddValue(const ChangeEvent& event, const NodeRef& ref) {
       record->values[n] = 0;
       record->overlayValues[n].amount = 0;
       record->valueOrder[n] = NamedValueOrder{};
+      record->valueNameStamps[n] = 0;
       record->valueCount = static_cast<uint16_t>(n + 1);
     }
   }

@@ -52,8 +52,8 @@ enum ChangeEventCode : uint32_t {
                                 // 404 = its edit stamp, 412 = its id
   ADD_VALUE = 0x2330,           // the same for the new value (its value 0)
   DELETE_VALUE = 0x2331,        // where, key, value = value index, 412 = its id
-  SYNC_LINKED_VALUES = 0x2332,  // where, key, value = region id of the card
-  SYNC_BOARD_VALUES = 0x2333,   // where, key, value = region id of the card
+  SYNC_LINKED_VALUES = 0x2332,  // where, key, value = region id of the card, 404 = the copy's stamp
+  SYNC_BOARD_VALUES = 0x2333,   // where, key, value = region id of the card, 404 = the copy's stamp
   AUTO_STATUS = 0x2334,         // where, key, x = target status, y = date
 };
 
@@ -118,7 +118,9 @@ inline constexpr size_t kChangeMoveTargetAt = 40;  // event offset 444
 // ZOOM_IMAGE) carry the field's stamp, by which every copy keeps the same
 // of two changes made at once, at the start of the move field (event
 // offset 404), which only MOVE_CASE uses; LINK_FLAGS carries the stamp of
-// the link's flag change there. 0: no stamp (an older peer's change).
+// the link's flag change there, and SYNC_LINKED_VALUES and
+// SYNC_BOARD_VALUES the stamp the sender's copy gave the names it copied.
+// 0: no stamp (an older peer's change).
 inline constexpr size_t kChangeFieldStampAt = 0;
 void SetChangeEventFieldStamp(ChangeEvent& event, uint64_t stamp);
 

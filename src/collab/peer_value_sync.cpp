@@ -9,8 +9,8 @@ NodeRef g_syncRoot{};
 
 namespace {
 
-void CopyFromRoot(int32_t first) {
-  if (const CaseRecord* root = GetCaseRecord(g_syncRoot)) CopyValuesToList(*root, g_syncVisited, first);
+void CopyFromRoot(int32_t first, uint64_t stamp) {
+  if (const CaseRecord* root = GetCaseRecord(g_syncRoot)) CopyValuesToList(*root, g_syncVisited, first, stamp);
 }
 
 }  // namespace
@@ -25,20 +25,21 @@ void CollectBoardCasesForSync(const NodeRef& source) {
   CollectBoardCases(g_syncVisited, source);
 }
 
-void CopyValuesToVisited() { CopyFromRoot(1); }
+void CopyValuesToVisited(uint64_t stamp) { CopyFromRoot(1, stamp); }
 
-void CopyValuesToBoard() { CopyFromRoot(0); }
+void CopyValuesToBoard(uint64_t stamp) { CopyFromRoot(0, stamp); }
 
 // The event names the case by its key; the copy runs on the stored records
 // for a shown board as well, which is what the shown card's command does
-// to them.
+// to them, in the order of the stamp the sender's copy took.
 ApplyResult ApplyValueSync(const ChangeEvent& event, const NodeRef& ref) {
+  const uint64_t stamp = ChangeEventFieldStamp(event);
   if (event.code == SYNC_LINKED_VALUES) {
     StartLinkedWalk(ref);
-    if (g_syncVisited.count > 1) CopyValuesToVisited();
+    if (g_syncVisited.count > 1) CopyValuesToVisited(stamp);
   } else {
     CollectBoardCasesForSync(ref);
-    if (g_syncVisited.count > 0) CopyValuesToBoard();
+    if (g_syncVisited.count > 0) CopyValuesToBoard(stamp);
   }
   return kApplyDone;
 }

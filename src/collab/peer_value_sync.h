@@ -23,8 +23,9 @@ void StartLinkedWalk(const NodeRef& root);
 void CollectBoardCasesForSync(const NodeRef& source);
 
 // Copies from g_syncRoot to entries 1.. of g_syncVisited (entry 0 is the
-// root); nothing with at most one entry or a root without values.
-void CopyValuesToVisited();
+// root); nothing with at most one entry or a root without values. `stamp`
+// is the one the sender's copy took (value_sync.h's CopyValuesToList).
+void CopyValuesToVisited(uint64_t stamp);
 // Copies from g_syncRoot to every entry; nothing with an empty list or a
 // root without values.
-void CopyValuesToBoard();
+void CopyValuesToBoard(uint64_t stamp);

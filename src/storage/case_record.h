@@ -55,7 +55,9 @@ struct NamedValueOrder {
   // content stamps' clock) above 16 random bits, later than any id of the
   // list then. 0: a value made before ids existed.
   uint64_t id;
-  // The stamp of its last edit, a field stamp's clock; 0 none.
+  // The stamp of the last change of its number, a field stamp's clock; 0
+  // none. Its name and stacked entry have a stamp of their own
+  // (CaseRecord::valueNameStamps), as a value sync copies those alone.
   uint64_t changed;
 };
 static_assert(sizeof(NamedValueOrder) == 16);
@@ -155,7 +157,12 @@ struct CaseRecord {
   // 632: entry i belongs to named value i and moves with it. Bytes that
   // were always zero, so every value of a record written before has id 0.
   NamedValueOrder valueOrder[kNamedValues];
-  uint8_t unused1112[890];
+  // 1112: entry i is the stamp of the last change of named value i's name
+  // and stacked entry, which a value sync writes apart from its number (a
+  // field stamp's clock; 0 none). Moves with its value; bytes that were
+  // always zero.
+  uint64_t valueNameStamps[kNamedValues];
+  uint8_t unused1352[650];
   int32_t autoStatusTarget;     // 2002: CaseStatus
   int32_t autoStatusDate;       // 2006: YYYYMMDD, 0 = none
   uint16_t valueCount;          // 2010: at most 30
@@ -232,7 +239,8 @@ static_assert(offsetof(CaseRecord, textSizeCode) == 140);
 static_assert(offsetof(CaseRecord, overlayValues) == 150);
 static_assert(offsetof(CaseRecord, valueOrder) == 632);
 static_assert(offsetof(CaseRecord, valueOrder) % alignof(uint64_t) == 0);
-static_assert(offsetof(CaseRecord, unused1112) == 1112);
+static_assert(offsetof(CaseRecord, valueNameStamps) == 1112);
+static_assert(offsetof(CaseRecord, unused1352) == 1352);
 static_assert(offsetof(CaseRecord, autoStatusTarget) == 2002);
 static_assert(offsetof(CaseRecord, autoStatusDate) == 2006);
 static_assert(offsetof(CaseRecord, valueCount) == 2010);

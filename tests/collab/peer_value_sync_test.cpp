@@ -149,8 +149,11 @@ TEST_F(PeerValueSyncTest, CardCommandAndPeersChangeWriteTheSameFiles) {
     }
     const auto byCard = files();
     EXPECT_NE(byCard, initial);
+    // The command's event carries the stamp its copy took.
+    IncomingChange sync = Sync(code, a);
+    SetChangeEventFieldStamp(sync.event, LastValueSyncStamp());
     reset();
-    ASSERT_EQ(ApplyChange(Sync(code, a)), kApplyDone);
+    ASSERT_EQ(ApplyChange(sync), kApplyDone);
     EXPECT_EQ(files(), byCard);
   }
 }

@@ -12,6 +12,7 @@
 #include "apply_fixture.h"
 #include "board/cases/stored_case_changes.h"
 #include "board/cases/value_order.h"
+#include "board/cases/value_sync.h"
 #include "collab/change_event_builders.h"
 #include "collab/peer_value_sync.h"
 #include "platform/clock.h"
@@ -71,8 +72,46 @@ class ValueListOrderTest : public ApplyTest {
       StampValueEdit(r, index);
     });
   }
+  IncomingChange RenameHere(Copy& copy, int32_t index, const char* name) {
+    return Made(copy, EDIT_VALUE, index, [&](CaseRecord& r) {
+      std::strcpy(r.valueNames[index], name);
+      StampValueEdit(r, index);
+    });
+  }
   IncomingChange DeleteHere(Copy& copy, int32_t index) {
     return Made(copy, DELETE_VALUE, index, [&](CaseRecord& r) { RemoveNamedValue(r, index); });
+  }
+  // Another case, linked to this one, with values of the given names: what
+  // a sync to the linked cases copies from.
+  NodeRef SourceOf(std::initializer_list<const char*> names) const {
+    const NodeRef source = Add("源", 0, 0);
+    CaseRecord* r = GetCaseRecord(source);
+    for (const char* name : names) {
+      const int32_t n = r->valueCount++;
+      std::strcpy(r->valueNames[n], name);
+      r->overlayValues[n].amount = 10 + n;
+      GiveNewValueId(*r, n);
+    }
+    const uint32_t link = r->linkCount++;
+    r->links.keys[link] = GetCaseRecord(a_)->ownKey;
+    r->links.targets[link] = a_;
+    return source;
+  }
+  // The copy runs the source card's sync to its linked cases, as the
+  // command does, and sends its event.
+  IncomingChange SyncHere(Copy& copy, const NodeRef& source) {
+    Become(copy);
+    CCaseView* card = g_caseViews[source.slot];
+    EXPECT_NE(card, nullptr);
+    IncomingChange sent = Event(SYNC_LINKED_VALUES, source);
+    if (card) {
+      WalkLinks(*card, source);
+      SyncValuesToLinked(*card);
+      sent.event.value = 100 + source.slot;
+      SetChangeEventFieldStamp(sent.event, LastValueSyncStamp());
+    }
+    copy = Snapshot(a_);
+    return sent;
   }
   void Receive(Copy& copy, const IncomingChange& change) const {
     Become(copy);
@@ -187,6 +226,38 @@ TEST_F(ValueListOrderTest, CrossingChangesOfOneCasesValuesEndAlikeOnEveryCopy) {
          EXPECT_EQ(NamesOf(r), (Names{"v0", "v2", "v3"}));
          EXPECT_EQ(ValueNamed(r, "v2"), 7);
        }},
+      {"a value edited while a sync crosses it", fourHere,
+       {[](ValueListOrderTest& t, Copy& c) { return t.SyncHere(c, t.SourceOf({"s0", "s1", "s2", "s3"})); },
+        [](ValueListOrderTest& t, Copy& c) { return t.EditHere(c, 1, 7); }},
+       0,
+       [](const CaseRecord& r) {
+         ASSERT_EQ(r.valueCount, 4);
+         EXPECT_EQ(r.values[1], 7);
+       }},
+      {"a sync a second after an edit it crosses", fourHere,
+       {[](ValueListOrderTest& t, Copy& c) { return t.EditHere(c, 1, 7); },
+        [](ValueListOrderTest& t, Copy& c) { return t.SyncHere(c, t.SourceOf({"s0", "s1", "s2", "s3"})); }},
+       1000,
+       [](const CaseRecord& r) {
+         EXPECT_EQ(NamesOf(r), (Names{"s0", "s1", "s2", "s3"}));
+         EXPECT_EQ(r.values[1], 7);
+       }},
+      {"a value renamed a second after a sync crosses it", fourHere,
+       {[](ValueListOrderTest& t, Copy& c) { return t.SyncHere(c, t.SourceOf({"s0", "s1", "s2", "s3"})); },
+        [](ValueListOrderTest& t, Copy& c) { return t.RenameHere(c, 1, "改"); }},
+       1000, [](const CaseRecord& r) { EXPECT_EQ(NamesOf(r), (Names{"s0", "改", "s2", "s3"})); }},
+      {"a sync shortening the list crosses an edit of a value it drops", fourHere,
+       {[](ValueListOrderTest& t, Copy& c) { return t.SyncHere(c, t.SourceOf({"s0", "s1"})); },
+        [](ValueListOrderTest& t, Copy& c) { return t.EditHere(c, 3, 7); }},
+       0, [](const CaseRecord& r) { EXPECT_EQ(NamesOf(r), (Names{"s0", "s1"})); }},
+      {"a sync shortening the list crosses a delete of a value it drops", fourHere,
+       {[](ValueListOrderTest& t, Copy& c) { return t.SyncHere(c, t.SourceOf({"s0", "s1"})); },
+        [](ValueListOrderTest& t, Copy& c) { return t.DeleteHere(c, 3); }},
+       0, [](const CaseRecord& r) { EXPECT_EQ(NamesOf(r), (Names{"s0", "s1"})); }},
+      {"two syncs from two cases, the second a second later", fourHere,
+       {[](ValueListOrderTest& t, Copy& c) { return t.SyncHere(c, t.SourceOf({"a0", "a1", "a2", "a3"})); },
+        [](ValueListOrderTest& t, Copy& c) { return t.SyncHere(c, t.SourceOf({"b0", "b1", "b2", "b3"})); }},
+       1000, [](const CaseRecord& r) { EXPECT_EQ(NamesOf(r), (Names{"b0", "b1", "b2", "b3"})); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

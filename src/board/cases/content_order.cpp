@@ -36,7 +36,7 @@ constexpr RecordSpan kChangedOnTheirOwn[] = {
     {offsetof(CaseRecord, form), offsetof(CaseRecord, x)},
     {offsetof(CaseRecord, pictureSlot), offsetof(CaseRecord, unused113)},
     {offsetof(CaseRecord, pictureZoom), offsetof(CaseRecord, unused123)},
-    {offsetof(CaseRecord, overlayValues), offsetof(CaseRecord, unused1112)},
+    {offsetof(CaseRecord, overlayValues), offsetof(CaseRecord, unused1352)},
     {offsetof(CaseRecord, autoStatusTarget), offsetof(CaseRecord, nodeHeaderA)},
     {offsetof(CaseRecord, markerCount), offsetof(CaseRecord, unused2642)},
     {offsetof(CaseRecord, title), offsetof(CaseRecord, contents)},

@@ -197,9 +197,12 @@ void RemoveNamedValue(CaseRecord& record, int32_t index) {
   std::memmove(&record.overlayValues[index], &record.overlayValues[index + 1],
                later * sizeof record.overlayValues[0]);
   std::memmove(&record.valueOrder[index], &record.valueOrder[index + 1], later * sizeof record.valueOrder[0]);
+  std::memmove(&record.valueNameStamps[index], &record.valueNameStamps[index + 1],
+               later * sizeof record.valueNameStamps[0]);
   std::memset(record.valueNames[count - 1], 0, sizeof record.valueNames[0]);
   record.values[count - 1] = 0;
   std::memset(&record.overlayValues[count - 1], 0, sizeof record.overlayValues[0]);
   record.valueOrder[count - 1] = NamedValueOrder{};
+  record.valueNameStamps[count - 1] = 0;
   record.valueCount = static_cast<uint16_t>(count - 1);
 }

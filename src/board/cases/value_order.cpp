@@ -28,6 +28,12 @@ int CompareValueBytes(const CaseRecord& record, int32_t index, const char (&name
   return Sign(std::memcmp(&entry, &record.overlayValues[index], sizeof entry));
 }
 
+bool HoldsId(const CaseRecord& record, int32_t before, uint64_t id) {
+  for (int32_t i = 0; i < before; ++i)
+    if (record.valueOrder[i].id == id) return true;
+  return false;
+}
+
 }  // namespace
 
 void GiveNewValueId(CaseRecord& record, int32_t index) {
@@ -37,11 +43,15 @@ void GiveNewValueId(CaseRecord& record, int32_t index) {
     if (i != index) last = std::max<uint64_t>(last, record.valueOrder[i].id);
   const uint64_t time = std::min(NextCaseStamp(last >> kIdSerialBits), kLastIdTime);
   record.valueOrder[index] = NamedValueOrder{(time << kIdSerialBits) | NextSerial(), 0};
+  record.valueNameStamps[index] = 0;
 }
 
 void StampValueEdit(CaseRecord& record, int32_t index) {
   if (index < 0 || index >= kNamedValues) return;
-  record.valueOrder[index].changed = NextCaseStamp(record.valueOrder[index].changed);
+  const uint64_t stamp =
+      NextCaseStamp(std::max(record.valueOrder[index].changed, record.valueNameStamps[index]));
+  record.valueOrder[index].changed = stamp;
+  record.valueNameStamps[index] = stamp;
 }
 
 int32_t FindValueById(const CaseRecord& record, uint64_t id) {
@@ -67,16 +77,54 @@ bool InsertNamedValue(CaseRecord& record, const char (&name)[16], uint64_t id) {
   std::memmove(&record.overlayValues[at + 1], &record.overlayValues[at],
                later * sizeof record.overlayValues[0]);
   std::memmove(&record.valueOrder[at + 1], &record.valueOrder[at], later * sizeof record.valueOrder[0]);
+  std::memmove(&record.valueNameStamps[at + 1], &record.valueNameStamps[at],
+               later * sizeof record.valueNameStamps[0]);
   std::memcpy(record.valueNames[at], name, sizeof name);
   record.values[at] = 0;
   record.overlayValues[at] = cleared;
   record.valueOrder[at] = NamedValueOrder{id, 0};
+  record.valueNameStamps[at] = 0;
   record.valueCount = static_cast<uint16_t>(count + 1);
   return true;
 }
 
-int CompareValueEdit(const CaseRecord& record, int32_t index, const char (&name)[16], int32_t value,
-                     const OverlayValue& entry) {
+int CompareValueNumber(const CaseRecord& record, int32_t index, int32_t value) {
   if (index < 0 || index >= kNamedValues) return 1;
-  return CompareValueBytes(record, index, name, value, entry);
+  return value < record.values[index] ? -1 : value > record.values[index] ? 1 : 0;
+}
+
+int CompareValueName(const CaseRecord& record, int32_t index, const char (&name)[16], const OverlayValue& entry) {
+  if (index < 0 || index >= kNamedValues) return 1;
+  if (int c = std::memcmp(name, record.valueNames[index], sizeof name)) return Sign(c);
+  return Sign(std::memcmp(&entry, &record.overlayValues[index], sizeof entry));
+}
+
+void TakeSyncedName(CaseRecord& record, int32_t index, const char (&name)[16], const OverlayValue& entry,
+                    uint64_t stamp) {
+  if (index < 0 || index >= kNamedValues) return;
+  if (!FieldChangeOrdersAfter(stamp, CompareValueName(record, index, name, entry), record.valueNameStamps[index]))
+    return;
+  std::memcpy(record.valueNames[index], name, sizeof name);
+  record.overlayValues[index] = entry;
+  if (stamp != 0) record.valueNameStamps[index] = stamp;
+}
+
+void AdoptSyncedValue(CaseRecord& record, int32_t index, uint64_t sourceId) {
+  if (index < 0 || index >= kNamedValues) return;
+  uint64_t id = sourceId;
+  // Id 0 (a value from before the ids) stays 0: changes of it go by index.
+  while (id != 0 && HoldsId(record, index, id)) ++id;
+  record.valueOrder[index] = NamedValueOrder{id, 0};
+  record.valueNameStamps[index] = 0;
+}
+
+void ClearValuesFrom(CaseRecord& record, int32_t index) {
+  const int32_t count = CountOf(record);
+  if (index < 0 || index >= count) return;
+  const size_t n = static_cast<size_t>(count - index);
+  std::memset(record.valueNames[index], 0, n * sizeof record.valueNames[0]);
+  std::memset(&record.values[index], 0, n * sizeof record.values[0]);
+  std::memset(&record.overlayValues[index], 0, n * sizeof record.overlayValues[0]);
+  std::memset(&record.valueOrder[index], 0, n * sizeof record.valueOrder[0]);
+  std::memset(&record.valueNameStamps[index], 0, n * sizeof record.valueNameStamps[0]);
 }

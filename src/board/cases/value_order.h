@@ -5,6 +5,9 @@
 // place on both copies, and a peer's edit or delete finds its value by id
 // though a delete here has moved it. Of two edits of one value made at
 // once, every copy keeps the same (content_order.h's FieldChangeOrdersAfter).
+// A value's number and its name with its stacked entry are ordered apart,
+// each by its own stamp: a value sync copies the names and entries alone,
+// and must order against an edit crossing it without touching the number.
 // Values of records written before the ids have id 0: they order first, in
 // their stored order, and changes about them go by index as before.
 #pragma once
@@ -17,8 +20,9 @@
 // than every id of the list, so that it stays last; no edit yet.
 void GiveNewValueId(CaseRecord& record, int32_t index);
 
-// Value `index` is edited here: its edit stamp moves on, as a field stamp
-// does. Called as the change is made and before the record is saved.
+// Value `index` is edited here: its number's stamp and its name's stamp
+// move on to one stamp after both, as a field stamp does. Called as the
+// change is made and before the record is saved.
 void StampValueEdit(CaseRecord& record, int32_t index);
 
 // The value below the count whose id is `id` (not 0), or -1.
@@ -30,7 +34,28 @@ int32_t FindValueById(const CaseRecord& record, uint64_t id);
 // the record holds 30 values. The caller holds g_caseStoreLock and saves.
 bool InsertNamedValue(CaseRecord& record, const char (&name)[16], uint64_t id);
 
-// The sign of an edit's bytes (name, value, stacked entry) against value
-// `index` here: for two edits with equal stamps, the greater is kept.
-int CompareValueEdit(const CaseRecord& record, int32_t index, const char (&name)[16], int32_t value,
-                     const OverlayValue& entry);
+// The sign of an edit's number against value `index` here, and of an
+// edit's or a sync's name, then stacked entry: of two changes with equal
+// stamps, the greater is kept.
+int CompareValueNumber(const CaseRecord& record, int32_t index, int32_t value);
+int CompareValueName(const CaseRecord& record, int32_t index, const char (&name)[16], const OverlayValue& entry);
+
+// A value sync gives value `index` the name and stacked entry it copies,
+// stamped `stamp`, when that orders after the name's last change here (a
+// sync without a stamp, from a peer that sends none, always lands). The
+// number and the id stay.
+void TakeSyncedName(CaseRecord& record, int32_t index, const char (&name)[16], const OverlayValue& entry,
+                    uint64_t stamp);
+
+// A value sync makes value `index` at the end of the list, where the case
+// had none: its id is `sourceId`, the id of the value it copies, so that
+// every copy repeating the sync gives the same id; when the list already
+// holds that id (copied by an earlier sync), the next id it does not hold.
+// The stamps start at none; the number stays.
+void AdoptSyncedValue(CaseRecord& record, int32_t index, uint64_t sourceId);
+
+// The values from `index` up to the count are cleared, as a value sync
+// shortens the list: an edit or a delete of such a value that crosses the
+// sync finds nothing on one copy and is cleared on the other, and a later
+// sync lengthening the list finds the same there on both.
+void ClearValuesFrom(CaseRecord& record, int32_t index);

@@ -1,11 +1,14 @@
 #include "board/cases/value_sync.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
 #include "board/cards/case_view.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cases/card_saves.h"
+#include "board/cases/content_order.h"
+#include "board/cases/value_order.h"
 #include "platform/gbk.h"
 #include "platform/threads.h"
 #include "storage/case_grid.h"
@@ -35,22 +38,52 @@ int32_t WalkTargets(VisitedList& visited, const NodeRef& root, const NodeRef& no
   return deepest;
 }
 
-void CopyValuesTo(const CaseRecord& source, const NodeRef& ref) {
+// The target keeps the values it has, with their ids and numbers, so that
+// an edit of one crossing the sync still finds it; their names and
+// stacked entries take the source's in the sync's order against edits.
+// Values it lacks are made with ids every copy gives alike; values past the
+// source's count go.
+void CopyValuesTo(const CaseRecord& source, const NodeRef& ref, uint64_t stamp) {
   CaseRecord* target = GetCaseRecord(ref);
   if (!target || target == &source) return;
   const uint16_t count = CapAt<uint16_t>(source.valueCount, kNamedValues);
+  const uint16_t own = CapAt<uint16_t>(target->valueCount, kNamedValues);
   for (uint16_t i = 0; i < count; ++i) {
     // Names end inside their field on every peer, whatever the source held.
-    const char* name = source.valueNames[i];
-    GbkCopyToField(target->valueNames[i], sizeof target->valueNames[i],
-                   std::string_view(name, strnlen(name, sizeof source.valueNames[i])));
-    target->overlayValues[i] = source.overlayValues[i];
-    // The source's ids too: the copied list keeps its order, and the same
-    // ids, on every copy that repeats the sync.
-    target->valueOrder[i] = source.valueOrder[i];
+    char name[16] = {};
+    GbkCopyToField(name, sizeof name,
+                   std::string_view(source.valueNames[i], strnlen(source.valueNames[i], sizeof name)));
+    if (i >= own) AdoptSyncedValue(*target, i, source.valueOrder[i].id);
+    TakeSyncedName(*target, i, name, source.overlayValues[i], stamp);
   }
+  ClearValuesFrom(*target, count);
   target->valueCount = count;
   SaveChangedRecordWithLockHeld(ref);
+}
+
+// The stamp of the copies made here last (0 before any).
+uint64_t g_lastSyncStamp = 0;
+
+// A stamp after every name stamp of the targets, so that the copy made
+// here lands on each of their values as it does on every peer.
+uint64_t NewSyncStamp(const VisitedList& visited, int32_t first) {
+  uint64_t last = 0;
+  const int32_t n = CapAt<int32_t>(visited.count, kVisitedCapacity);
+  for (int32_t i = std::max(first, 0); i < n; ++i)
+    if (const CaseRecord* target = GetCaseRecord(visited.entries[i]))
+      for (const uint64_t stamp : target->valueNameStamps) last = std::max(last, stamp);
+  return NextCaseStamp(last);
+}
+
+// The card's command: a new stamp, kept for the event that tells the peers.
+void SyncCardValues(CCaseView& view, int32_t first) {
+  g_lastSyncStamp = 0;
+  if (!view.record || view.record->valueCount == 0) return;
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    g_lastSyncStamp = NewSyncStamp(view.visited, first);
+  }
+  CopyValuesToList(*view.record, view.visited, first, g_lastSyncStamp);
 }
 
 }  // namespace
@@ -82,12 +115,12 @@ int32_t CollectBoardCases(VisitedList& visited, const NodeRef& ref) {
   return 0;
 }
 
-void CopyValuesToList(const CaseRecord& source, const VisitedList& visited, int32_t first) {
+void CopyValuesToList(const CaseRecord& source, const VisitedList& visited, int32_t first, uint64_t stamp) {
   const int32_t n = CapAt<int32_t>(visited.count, kVisitedCapacity);
   if (first < 0 || n <= first || source.valueCount == 0) return;
   {
     CriticalSectionGuard guard(g_caseStoreLock);
-    for (int32_t i = first; i < n; ++i) CopyValuesTo(source, visited.entries[i]);
+    for (int32_t i = first; i < n; ++i) CopyValuesTo(source, visited.entries[i], stamp);
   }
   RefreshValuePages();
 }
@@ -111,10 +144,8 @@ int32_t CollectBoardCases(CCaseView& view, const NodeRef& ref) { return CollectB
 
 int32_t IsVisited(const CCaseView& view, const NodeRef& ref) { return IsVisited(view.visited, ref); }
 
-void SyncValuesToLinked(CCaseView& view) {
-  if (view.record) CopyValuesToList(*view.record, view.visited, 1);
-}
+void SyncValuesToLinked(CCaseView& view) { SyncCardValues(view, 1); }
 
-void SyncValuesToBoard(CCaseView& view) {
-  if (view.record) CopyValuesToList(*view.record, view.visited, 0);
-}
+void SyncValuesToBoard(CCaseView& view) { SyncCardValues(view, 0); }
+
+uint64_t LastValueSyncStamp() { return g_lastSyncStamp; }

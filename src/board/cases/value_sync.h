@@ -32,7 +32,14 @@ int32_t CollectBoardCases(VisitedList& visited, const NodeRef& ref);
 // targets' own values stay. Nothing when no entry is left or the source
 // holds no values; after a copy every shown card measures its values page
 // again.
-void CopyValuesToList(const CaseRecord& source, const VisitedList& visited, int32_t first);
+//
+// Every copy of the workspace repeats the sync and must end alike though
+// edits of the targets' values cross it: a target keeps the ids and numbers
+// of the values it has (a crossing edit still finds its value), and takes
+// the names and entries in the order of `stamp` against their edits
+// (value_order.h; 0, a peer that sends no stamp: always). The values it
+// gains take the source's ids; those past the source's count are cleared.
+void CopyValuesToList(const CaseRecord& source, const VisitedList& visited, int32_t first, uint64_t stamp);
 
 // Every card of the shown board recomputes its values page's scroll
 // metrics, from the last card in drawing order to the top card.
@@ -44,6 +51,10 @@ int32_t WalkFrom(CCaseView& view, const NodeRef& root, const NodeRef& node);
 int32_t CollectBoardCases(CCaseView& view, const NodeRef& ref);
 int32_t IsVisited(const CCaseView& view, const NodeRef& ref);
 // Copy the card's values to every visited case after the root (the card's
-// own case) / to every visited case.
+// own case) / to every visited case, with a stamp after every name stamp
+// of the targets.
 void SyncValuesToLinked(CCaseView& view);
 void SyncValuesToBoard(CCaseView& view);
+// The stamp of the last copy the card's commands made (0 when it copied
+// nothing), which the event telling the peers carries.
+uint64_t LastValueSyncStamp();

@@ -17,6 +17,7 @@
 #include "board/cases/content_order.h"
 #include "board/cases/stored_case_changes.h"
 #include "board/cases/value_order.h"
+#include "board/cases/value_sync.h"
 #include "board/panels/panel_stack.h"
 #include "board/panels/right_bar_links.h"
 #include "board/state/board_events.h"
@@ -381,6 +382,8 @@ void SyncValues(CAutoMenu& menu, bool linked) {
     if (r) {
       if (auto event = NewCaseEvent(linked ? SYNC_LINKED_VALUES : SYNC_BOARD_VALUES, node, r->ownKey)) {
         event->value = menu.region;
+        // The peers' copies order against crossing edits as this one did.
+        SetChangeEventFieldStamp(*event, LastValueSyncStamp());
         QueueChangeEvent(std::move(event));
       }
     }

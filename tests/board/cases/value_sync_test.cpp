@@ -59,8 +59,10 @@ TEST_F(ValueSyncTest, WalkVisitsEachReachableCaseOnceAndSyncsAlongIt) {
   EXPECT_EQ(stored.valueCount, 2);
   EXPECT_STREQ(stored.valueNames[1], "费用");
   EXPECT_EQ(stored.values[0], 11);  // its own values stay
-  EXPECT_EQ(stored.values[2], 13);
-  EXPECT_STREQ(stored.valueNames[2], "旧三");  // past the count, left as it was
+  // Past the count nothing is left: an edit of the dropped value that
+  // crosses a peer's sync must end the same on every copy.
+  EXPECT_EQ(stored.values[2], 0);
+  EXPECT_STREQ(stored.valueNames[2], "");
   int32_t stacked = 0;
   std::memcpy(&stacked, &stored.overlayValues[1], sizeof stacked);
   EXPECT_EQ(stacked, 70);

@@ -22,6 +22,7 @@
 #include "platform/opener.h"
 #include "storage/problem_store.h"
 #include "storage/sentry_store.h"
+#include "queued_events.h"
 #include "user_paths_fixture.h"
 
 namespace {
@@ -264,12 +265,20 @@ TEST_F(CommandEffectsTest, RenameRowsChangeTheirOwnObject) {
 TEST_F(CommandEffectsTest, BoardWideRowsReachEveryCaseAndTheAssessment) {
   CCaseView& values = Card(1);
   Click(values.x + 100, values.y + 10);
+  g_peerCount = 1;
+  TakeQueuedEvents();
   ASSERT_TRUE(ChooseFromMenu(values.pageAreaLeft + 20, values.pageAreaTop + 16, CMD_SYNC_BOARD));
   const CaseRecord other = FileRecordOf(0);
   EXPECT_EQ(+other.valueCount, 1);
   EXPECT_STREQ(other.valueNames[0], "金");
   EXPECT_EQ(+other.overlayValues[0].amount, 3);
   EXPECT_EQ(+other.values[0], 0);  // its own values stay
+  // The peers repeat the copy in the order of the stamp it took here.
+  const std::vector<ChangeEvent> events = TakeQueuedEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].code, SYNC_BOARD_VALUES);
+  EXPECT_NE(ChangeEventFieldStamp(events[0]), 0u);
+  EXPECT_EQ(ChangeEventFieldStamp(events[0]), other.valueNameStamps[0]);
 
   CBoardManager& m = *g_boardManager;
   ASSERT_EQ(m.shown, 1);
