@@ -52,6 +52,7 @@
 #include "shell/entry/frame_loop.h"
 #include "shell/entry/program_entry.h"
 #include "shell/start/start_page_layout.h"
+#include "shell/view/main_view.h"
 #include "storage/frame_board.h"
 #include "storage/service_config.h"
 
@@ -140,7 +141,7 @@ void ActAsUser(bool host) {
   if (host) {
     std::atomic<bool> hosting{false};
     PostMainThreadTask([&hosting] {
-      ExecuteMenuCommand(CMD_START_COLLAB);
+      ExecuteMenuCommand(g_mainView->input, CMD_START_COLLAB);
       hosting = true;
     });
     while (!hosting) std::this_thread::sleep_for(std::chrono::milliseconds(5));

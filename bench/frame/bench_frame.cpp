@@ -128,7 +128,7 @@ struct Setup {
                 kBoards, kCases, fullKiB);
     // A picture of the measured frame, to see that it shows what it should.
     cleardevice(g_frameImage);
-    DrawMainFrame();
+    DrawMainFrame(g_mainView->input);
     savepng(g_frameImage, "bench_frame.png");
   }
   ~Setup() {
@@ -150,7 +150,7 @@ void BM_DrawMainFrame(benchmark::State& state) {
   g_mainView->PanBoard(0, 0);
   for (auto _ : state) {
     cleardevice(g_frameImage);
-    benchmark::DoNotOptimize(DrawMainFrame());
+    benchmark::DoNotOptimize(DrawMainFrame(g_mainView->input));
   }
   state.counters["cards"] = kCases;
 }
@@ -158,10 +158,10 @@ BENCHMARK(BM_DrawMainFrame)->Unit(benchmark::kMillisecond);
 
 // The input half of one pass of the frame loop, then its drawing.
 void InputAndDrawStep() {
-  UpdateHover(g_input);
-  DispatchMouse(g_input);
+  UpdateHover(g_mainView->input);
+  DispatchMouse(g_mainView->input);
   cleardevice(g_frameImage);
-  benchmark::DoNotOptimize(DrawMainFrame());
+  benchmark::DoNotOptimize(DrawMainFrame(g_mainView->input));
 }
 
 void BM_IdleFrame(benchmark::State& state) {

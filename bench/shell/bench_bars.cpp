@@ -63,7 +63,7 @@ struct Setup {
     for (int frame = 0; frame < 60 && g_caseViewCount > 0 && !g_caseViews[g_caseViewCount - 1];
          ++frame) {
       cleardevice(g_frameImage);
-      DrawMainFrame();
+      DrawMainFrame(g_mainView->input);
     }
     ShowCaseActionBar(kRegionCardBase + 0);
   }
@@ -93,7 +93,7 @@ BENCHMARK(BM_DrawToolBar)->Unit(benchmark::kMicrosecond);
 void BM_DrawTopBar(benchmark::State& state) {
   Bench();
   settarget(g_frameImage);
-  for (auto _ : state) g_topBar->Draw();
+  for (auto _ : state) g_topBar->Draw(g_mainView->input);
 }
 BENCHMARK(BM_DrawTopBar)->Unit(benchmark::kMicrosecond);
 

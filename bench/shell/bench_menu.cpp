@@ -35,7 +35,8 @@ void BM_OpenMenuDraw(benchmark::State& state) {
   settarget(frame);
   CAutoMenu menu;
   menu.Build(REGION_EMPTY_BOARD, 700, 300, -1);
-  menu.OnMouse(menu.rowX[CMD_NEW_NOTE] + 50, menu.rowY[CMD_NEW_NOTE] + 10);
+  InputState input;  // no button: the row is hovered, not clicked
+  menu.OnMouse(input, menu.rowX[CMD_NEW_NOTE] + 50, menu.rowY[CMD_NEW_NOTE] + 10);
   for (auto _ : state) menu.Draw();
   settarget(nullptr);
   delimage(frame);

@@ -33,8 +33,8 @@ class BarsTest : public MainViewTest, public FrameSteps {
     MainViewTest::SetUp();
     input::Reset();
     ResetInputRouting();
-    g_input.leftReleased = 0;
-    g_input.leftDown = 0;
+    Input().leftReleased = 0;
+    Input().leftDown = 0;
   }
   void TearDown() override {
     MainViewTest::TearDown();
@@ -47,9 +47,9 @@ class BarsTest : public MainViewTest, public FrameSteps {
   // A click as the hover handlers see it: the release flag for one call.
   template <class F>
   static void Click(F&& handler) {
-    g_input.leftReleased = 1;
+    Input().leftReleased = 1;
     handler();
-    g_input.leftReleased = 0;
+    Input().leftReleased = 0;
   }
 
 

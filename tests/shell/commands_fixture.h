@@ -112,7 +112,7 @@ class WiredCommandsTest : public CommandsTest {
   }
   static void Run(int command) {
     Menu().Build(REGION_EMPTY_BOARD, 800, 800, -1);
-    Menu().Execute(command);
+    Menu().Execute(Input(), command);
   }
   static NodeRef Ref(int slot) { return NodeRef{0, 0, 0, slot}; }
 };

@@ -151,10 +151,13 @@ class MainViewTest : public ::testing::Test {
 
   static color_t Pixel(int x, int y) { return getpixel(x, y, g_frameImage); }
 
+  // The view's input state, which the handlers under test take.
+  static InputState& Input() { return g_mainView->input; }
+
   // Clears and composes one frame as the frame loop does.
   static int Compose() {
     cleardevice(g_frameImage);
-    return DrawMainFrame();
+    return DrawMainFrame(Input());
   }
 
   void SaveFrame(const char* name) { EXPECT_EQ(savepng(g_frameImage, ShotPath(name).c_str()), 0); }

@@ -48,18 +48,18 @@ void DrawAbout() {
   line(tx + 240, ty + 70, tx + 240, ty + 160);
 }
 
-void AboutOnMouse(int x, int y) {
-  if (g_aboutPanel) g_aboutPanel->CloseButtonOnMouse(x, y);
+void AboutOnMouse(InputState& input, int x, int y) {
+  if (g_aboutPanel) g_aboutPanel->CloseButtonOnMouse(input, x, y);
 }
 
-int AboutOnDrag(int x, int y, int dx, int dy, int event) {
-  return NoticePanel::Drag(g_aboutPanel, x, y, dx, dy, event);
+int AboutOnDrag(InputState& input, int x, int y, int dx, int dy, int event) {
+  return NoticePanel::Drag(input, g_aboutPanel, x, y, dx, dy, event);
 }
 
-void AboutOnKey(int key) {
-  if (key == 27 && g_aboutPanel) g_aboutPanel->Close();
+void AboutOnKey(InputState& input, int key) {
+  if (key == 27 && g_aboutPanel) g_aboutPanel->Close(input);
 }
 
-void AboutOnRelease(int, int) { EndNoticeDrag(); }
+void AboutOnRelease(InputState& input, int, int) { EndNoticeDrag(input); }
 
-void ToggleAboutPanel() { NoticePanel::Toggle(g_aboutPanel); }
+void ToggleAboutPanel(InputState& input) { NoticePanel::Toggle(input, g_aboutPanel); }

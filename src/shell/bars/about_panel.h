@@ -25,9 +25,9 @@ extern CAboutPanel* g_aboutPanel;
 
 void RebuildAboutImages();
 void DrawAbout();
-void AboutOnMouse(int x, int y);
-int AboutOnDrag(int x, int y, int dx, int dy, int event);
-void AboutOnKey(int key);
-void AboutOnRelease(int x, int y);
+void AboutOnMouse(InputState& input, int x, int y);
+int AboutOnDrag(InputState& input, int x, int y, int dx, int dy, int event);
+void AboutOnKey(InputState& input, int key);
+void AboutOnRelease(InputState& input, int x, int y);
 // Command 102: shows the panel centred, or hides it.
-void ToggleAboutPanel();
+void ToggleAboutPanel(InputState& input);

@@ -27,19 +27,19 @@ void MovablePanel::Centre() {
   y = g_windowHeight / 2 - 190;
 }
 
-int MovablePanel::Drag(int32_t panelId, int titleHeight, int px, int py, int dx, int dy,
-                       int event) {
+int MovablePanel::Drag(InputState& input, int32_t panelId, int titleHeight, int px, int py, int dx,
+                       int dy, int event) {
   if (event == kDragEnd) {
-    g_input.dragRegion = kDragNone;
-    g_input.resizeRegion = REGION_NONE;
+    input.dragRegion = kDragNone;
+    input.resizeRegion = REGION_NONE;
     moveFlag = 0;
-    g_input.resizing = 0;
+    input.resizing = 0;
     return 1;
   }
   if (moveFlag == 0) {
     if (!(x < px && px < x + kNoticePanelWidth && y < py && py < y + titleHeight)) return 0;
     moveFlag = 1;
-    g_input.dragRegion = panelId;
+    input.dragRegion = panelId;
   }
   if (moveFlag != 1) return 0;
   x += dx;
@@ -110,27 +110,27 @@ void NoticePanel::DrawFrame() const {
   setcolor(kText[CurrentSkinColumn()]);
 }
 
-bool NoticePanel::CloseButtonOnMouse(int x, int y) {
+bool NoticePanel::CloseButtonOnMouse(InputState& input, int x, int y) {
   closeHover = 0;
   if (!(closeX < x && x < closeX + kCloseW && closeY < y && y < closeY + kCloseH)) return false;
-  if (g_input.leftReleased == 1) Close();
+  if (input.leftReleased == 1) Close(input);
   else closeHover = 1;
   return true;
 }
 
-void NoticePanel::Hide() {
+void NoticePanel::Hide(InputState& input) {
   *openFlag_ = 0;
   ClosePanel(panelId_);
-  RestoreFocus(g_input);
+  RestoreFocus(input);
 }
 
-void NoticePanel::Close() {
+void NoticePanel::Close(InputState& input) {
   closeHover = 0;
-  Hide();
+  Hide(input);
 }
 
-void EndNoticeDrag() {
-  g_input.resizing = 0;
-  g_input.scrollDrag = -1;
-  g_input.resizeRegion = REGION_NONE;
+void EndNoticeDrag(InputState& input) {
+  input.resizing = 0;
+  input.scrollDrag = -1;
+  input.resizeRegion = REGION_NONE;
 }

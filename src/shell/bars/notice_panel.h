@@ -32,7 +32,8 @@ struct MovablePanel {
   // The move drag: event kDragEnd ends it (1); otherwise a press in the
   // title strip (titleHeight pixels) starts it and every step moves the
   // panel (1); any other point 0. The caller lays the panel out again.
-  int Drag(int32_t panelId, int titleHeight, int px, int py, int dx, int dy, int event);
+  int Drag(InputState& input, int32_t panelId, int titleHeight, int px, int py, int dx, int dy,
+           int event);
 };
 
 // A new frame image: the background, a title strip of titleHeight pixels,
@@ -59,17 +60,17 @@ class NoticePanel {
   void DrawFrame() const;
   // Hover and click of the close button, strict on all sides; false when
   // the point is elsewhere. The hover flag is cleared first.
-  bool CloseButtonOnMouse(int x, int y);
+  bool CloseButtonOnMouse(InputState& input, int x, int y);
   // Esc, or a click on the close button: hidden, hover cleared, the focus
   // back to its previous owner.
-  void Close();
+  void Close(InputState& input);
   // The command: hidden when shown; otherwise shown, centred and in front.
   // Takes the owner so that its own layout runs.
   template <class Panel>
-  static void Toggle(Panel* panel);
+  static void Toggle(InputState& input, Panel* panel);
   // The move drag, the owner laid out again after every step.
   template <class Panel>
-  static int Drag(Panel* panel, int x, int y, int dx, int dy, int event);
+  static int Drag(InputState& input, Panel* panel, int x, int y, int dx, int dy, int event);
 
   uint8_t shown = 0;
   PIMAGE background = nullptr;
@@ -82,7 +83,7 @@ class NoticePanel {
   int32_t textX = 0, textY = 0;
 
  protected:
-  void Hide();
+  void Hide(InputState& input);
 
   const int32_t panelId_;
   uint8_t* const openFlag_;
@@ -91,25 +92,25 @@ class NoticePanel {
 };
 
 // The panels' button-up: no resize, scroll drag or resize region left.
-void EndNoticeDrag();
+void EndNoticeDrag(InputState& input);
 
 template <class Panel>
-void NoticePanel::Toggle(Panel* panel) {
+void NoticePanel::Toggle(InputState& input, Panel* panel) {
   if (!panel) return;
   if (*panel->openFlag_) {
-    panel->Hide();
+    panel->Hide(input);
     return;
   }
   *panel->openFlag_ = 1;
   panel->place.Centre();
   panel->Layout();
-  OpenPanelInFront(g_input, panel->panelId_);
+  OpenPanelInFront(input, panel->panelId_);
 }
 
 template <class Panel>
-int NoticePanel::Drag(Panel* panel, int x, int y, int dx, int dy, int event) {
+int NoticePanel::Drag(InputState& input, Panel* panel, int x, int y, int dx, int dy, int event) {
   if (!panel) return 0;
-  const int handled = panel->place.Drag(panel->panelId_, panel->titleHeight_, x, y, dx, dy, event);
+  const int handled = panel->place.Drag(input, panel->panelId_, panel->titleHeight_, x, y, dx, dy, event);
   if (handled && event != kDragEnd) panel->Layout();
   return handled;
 }

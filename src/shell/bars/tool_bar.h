@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "board/state/input_state.h"
 #include "platform/image.h"
 #include "shell/bars/left_bar.h"
 
@@ -67,8 +68,8 @@ class CToolBar {
   // The first part of LoadImages alone: a new background in the skin's colour.
   void BuildBackground();
   void Draw();
-  void OnMouseStart(int x, int y);
-  void OnMouseManage(int x, int y);
+  void OnMouseStart(InputState& input, int x, int y);
+  void OnMouseManage(const InputState& input, int x, int y);
 
   int32_t x0 = 0, y0 = kToolBarHeight, x1 = 0, y1 = 2 * kToolBarHeight;
   int32_t width = 0, height = kToolBarHeight;
@@ -119,7 +120,7 @@ void LayoutToolBarForCurrentTab();
 void RedrawToolbarBackground();
 void DrawToolBar();
 // The current tab's hover and click handling; (-1, -1) clears the hover look.
-void ToolBarOnMouse(int x, int y);
+void ToolBarOnMouse(InputState& input, int x, int y);
 // The point lies strictly inside the tool bar's rectangle.
 bool ToolBarContains(int x, int y);
 

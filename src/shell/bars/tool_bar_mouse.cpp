@@ -70,11 +70,11 @@ void SetHeaderByte(const ToggleTarget& t, uint8_t value) {
   SaveWorkspaceHeader();
 }
 
-void CloseAssistantPanel(int32_t panel) {
+void CloseAssistantPanel(InputState& input, int32_t panel) {
   if (FindOpenPanel(panel) < 0) return;
   SetPanelObjectOpen(panel, false);
   ClosePanel(panel);
-  RestoreFocus(g_input);
+  RestoreFocus(input);
 }
 
 void OpenToFront(int32_t panel) {
@@ -83,19 +83,19 @@ void OpenToFront(int32_t panel) {
   BringPanelToFront(panel);
 }
 
-void RunToggle(int toggle) {
+void RunToggle(InputState& input, int toggle) {
   const ToggleTarget t = TargetOf(toggle);
   if (*t.shown) {
     if (t.panel == ASSISTANT) {
-      CloseAssistantPanel(ASK);
-      CloseAssistantPanel(REPORT);
+      CloseAssistantPanel(input, ASK);
+      CloseAssistantPanel(input, REPORT);
     }
     *t.shown = 0;
     SetPanelObjectOpen(t.panel, false);
     SetHeaderByte(t, 0);
     ClosePanel(t.panel);
     SetLeftBarIcon(t.panel, 0);
-    RestoreFocus(g_input);
+    RestoreFocus(input);
     return;
   }
   if (t.panel == TIMELINE && (g_boardLoadProgress < 100.0f || g_caseViewCount == 0)) return;
@@ -103,15 +103,15 @@ void RunToggle(int toggle) {
   SetHeaderByte(t, 1);
   OpenToFront(t.panel);
   SetLeftBarIcon(t.panel, 2);
-  g_input.prevFocusRegion = g_input.focusRegion;
-  g_input.focusRegion = t.panel;
+  input.prevFocusRegion = input.focusRegion;
+  input.focusRegion = t.panel;
   if (t.panel == ASSISTANT && AssistantHasConversation()) {
     OpenToFront(REPORT);
     OpenToFront(ASK);
     // The two panels bind to the conversation they show.
     if (g_assistantWindow) g_assistantWindow->Select(g_assistantWindow->selected);
-    g_input.focusRegion = ASK;
-    g_input.prevFocusRegion = REPORT;
+    input.focusRegion = ASK;
+    input.prevFocusRegion = REPORT;
   }
 }
 
@@ -136,17 +136,17 @@ CCaseView* SelectedCard() {
 
 // The region's default command of a kind, remembered, and run when it is
 // the one this item stands for.
-void DefaultCommand(int kind, int runs, int x, int y) {
+void DefaultCommand(InputState& input, int kind, int runs, int x, int y) {
   g_lastDefaultCommand = BuildAutoMenu(g_caseActionBar->region, x, y, kind);
-  if (g_lastDefaultCommand == runs) ExecuteMenuCommand(runs);
+  if (g_lastDefaultCommand == runs) ExecuteMenuCommand(input, runs);
 }
 
-void SetMarkerMode(CCaseView& card, int operation) {
+void SetMarkerMode(InputState& input, CCaseView& card, int operation) {
   card.buttonToggles[operation == kMarkerAdd ? 10 : 11] = 1;
-  g_input.markerMode = {1, operation, card.Slot()};
+  input.markerMode = {1, operation, card.Slot()};
 }
 
-void RunItem(CToolBar& bar, int k, int x, int y) {
+void RunItem(InputState& input, CToolBar& bar, int k, int x, int y) {
   const int W = g_windowWidth, H = g_windowHeight;
   switch (k) {
     case kItemAddBoard:
@@ -199,26 +199,26 @@ void RunItem(CToolBar& bar, int k, int x, int y) {
     case kItemStatus: Chooser(bar, k, 12, x, y); return;
     case kItemMark:
       if (g_boardZoom == 1.0f && card->Form() == FORM_MAP && card->record->markerCount < 50)
-        SetMarkerMode(*card, kMarkerAdd);
+        SetMarkerMode(input, *card, kMarkerAdd);
       return;
     case kItemUnmark:
       if (g_boardZoom == 1.0f && card->Form() == FORM_MAP && card->record->markerCount >= 1)
-        SetMarkerMode(*card, kMarkerDelete);
+        SetMarkerMode(input, *card, kMarkerDelete);
       return;
-    case kItemPick: DefaultCommand(2, 52, x, y); return;
-    case kItemAssess: DefaultCommand(3, 76, x, y); return;
+    case kItemPick: DefaultCommand(input, 2, 52, x, y); return;
+    case kItemAssess: DefaultCommand(input, 3, 76, x, y); return;
     case kItemAttr: Chooser(bar, k, 17, x, y); return;
     case kItemEss: Chooser(bar, k, 18, x, y); return;
     case kItemTarget: Chooser(bar, k, 19, x, y); return;
     case kItemCog: Chooser(bar, k, 20, x, y); return;
-    case kItemLink: DefaultCommand(1, 50, x, y); return;
+    case kItemLink: DefaultCommand(input, 1, 50, x, y); return;
     default: return;
   }
 }
 
 }  // namespace
 
-void CToolBar::OnMouseStart(int x, int y) {
+void CToolBar::OnMouseStart(InputState& input, int x, int y) {
   zoomInHover = zoomOutHover = 0;
   for (int32_t& h : itemHover) h = 0;
   if (g_leftBar) {
@@ -226,19 +226,19 @@ void CToolBar::OnMouseStart(int x, int y) {
       g_leftBar->iconStates[t] = *TargetOf(t).shown == 1 ? 2 : 0;
   }
   if (!ToolBarContains(x, y)) return;
-  const bool click = g_input.leftReleased == 1;
+  const bool click = input.leftReleased == 1;
   // The caps lie over the content's ends: a cap that scrolls takes the
   // point first.
   if (OnScrollCap(x, y, click)) return;
   for (int t = 0; t < kPanelToggleCount; ++t) {
     if (!Strictly(x, y, toggles[t].x, toggles[t].y, kToggleSize, kToggleSize)) continue;
-    if (click) RunToggle(t);
+    if (click) RunToggle(input, t);
     else if (g_leftBar) g_leftBar->iconStates[t] = 1;
     return;
   }
   for (int k = 0; k < kToolBarItemCount; ++k) {
     if (!Strictly(x, y, itemX[k], itemY[k], itemW[k], itemH[k])) continue;
-    if (click) RunItem(*this, k, x, y);
+    if (click) RunItem(input, *this, k, x, y);
     else itemHover[k] = 1;
     return;
   }
@@ -251,10 +251,10 @@ void CToolBar::OnMouseStart(int x, int y) {
   }
 }
 
-void CToolBar::OnMouseManage(int x, int y) {
+void CToolBar::OnMouseManage(const InputState& input, int x, int y) {
   for (int32_t& h : itemHover) h = 0;
   if (!Strictly(x, y, itemX[0], itemY[0], itemW[0], itemH[0])) return;
-  if (g_input.leftReleased == 1) {
+  if (input.leftReleased == 1) {
     const int type = g_workspaceHeader.viewLockPassword[0] == '\0' ? 3 : 4;
     OpenBox(type, -1, -1);
   } else {
@@ -262,8 +262,8 @@ void CToolBar::OnMouseManage(int x, int y) {
   }
 }
 
-void ToolBarOnMouse(int x, int y) {
+void ToolBarOnMouse(InputState& input, int x, int y) {
   if (!g_toolBar) return;
-  if (g_topBar && g_topBar->currentTab == MANAGE_TAB) g_toolBar->OnMouseManage(x, y);
-  else g_toolBar->OnMouseStart(x, y);
+  if (g_topBar && g_topBar->currentTab == MANAGE_TAB) g_toolBar->OnMouseManage(input, x, y);
+  else g_toolBar->OnMouseStart(input, x, y);
 }

@@ -131,11 +131,11 @@ void CTopBar::LoadImages() {
   }
 }
 
-void CTopBar::Draw() {
+void CTopBar::Draw(const InputState& input) {
   const int s = CurrentSkinColumn();
-  if (g_input.dragRegion == kDragGrip) Layout(g_windowWidth);
+  if (input.dragRegion == kDragGrip) Layout(g_windowWidth);
   putimage(0, 0, background);
-  const bool locked = g_input.viewLocked == 1;
+  const bool locked = input.viewLocked == 1;
   if (!locked) {
     putimage(lockButton.x, lockButton.y, lockImages[lockState % 3]);
     for (int t = 0; t < 3; ++t) putimage(tabs[t].x, tabs[t].y, tabImages[t][tabHover[t] ? 1 : 0]);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "board/state/input_state.h"
 #include "platform/image.h"
 
 enum TopBarTab : int32_t { OPTIONS_TAB = 0, START_TAB = 1, MANAGE_TAB = 2 };
@@ -37,9 +38,9 @@ class CTopBar {
   // nine tab captions.
   void LoadImages();
   // Draws into the current target.
-  void Draw();
-  // Hover, press (held 1) and click (g_input.leftReleased 1) handling.
-  int OnMouse(int held, int x, int y);
+  void Draw(const InputState& input);
+  // Hover, press (held 1) and click (input.leftReleased 1) handling.
+  int OnMouse(InputState& input, int held, int x, int y);
   // The close button's hit area strictly contains the point.
   bool CloseButtonContains(int x, int y) const;
 
@@ -76,10 +77,10 @@ color_t TopBarColour(int skin);
 
 // The program's top bar, when there is one.
 void LoadTopBarImages();
-void DrawTopBar();
-int TopBarOnMouse(int held, int x, int y);
+void DrawTopBar(const InputState& input);
+int TopBarOnMouse(InputState& input, int held, int x, int y);
 // A double click on the top bar: a click at the maximise button.
-void TopBarDoubleClick();
+void TopBarDoubleClick(InputState& input);
 // The left button went up over the close button (the frame loop ends only
 // then, never for a release elsewhere after a press on it).
 bool CloseReleasedOverButton(int x, int y);

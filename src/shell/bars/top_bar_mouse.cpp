@@ -61,9 +61,9 @@ bool CTopBar::CloseButtonContains(int x, int y) const {
   return Over(closeButton, kButtonW, kButtonH, x, y);
 }
 
-int CTopBar::OnMouse(int held, int x, int y) {
-  const bool click = g_input.leftReleased == 1, pressed = held == 1;
-  const bool locked = g_input.viewLocked == 1;
+int CTopBar::OnMouse(InputState& input, int held, int x, int y) {
+  const bool click = input.leftReleased == 1, pressed = held == 1;
+  const bool locked = input.viewLocked == 1;
   lockState = minimiseState = sizeState = closeState = menuState = 0;
   maximiseState = maximised ? 3 : 0;
   for (int32_t& h : tabHover) h = 0;
@@ -72,7 +72,7 @@ int CTopBar::OnMouse(int held, int x, int y) {
     if (pressed) {
       lockState = 2;
     } else if (click) {
-      g_input.viewLocked = 1;
+      input.viewLocked = 1;
       OpenBox(5, -1, -1);
     } else {
       lockState = 1;
@@ -117,7 +117,7 @@ int CTopBar::OnMouse(int held, int x, int y) {
         SetAnimationMode(ANIM_MENU_OPEN);
         g_boardView.rightClickX = x;
         g_boardView.rightClickY = y;
-        BuildAutoMenu(static_cast<int>(g_input.hoverRegion), -319, -407, -1);
+        BuildAutoMenu(static_cast<int>(input.hoverRegion), -319, -407, -1);
         menuState = 2;
       } else {
         menuState = 1;
@@ -147,18 +147,20 @@ void LoadTopBarImages() {
   if (g_topBar) g_topBar->LoadImages();
 }
 
-void DrawTopBar() {
-  if (g_topBar) g_topBar->Draw();
+void DrawTopBar(const InputState& input) {
+  if (g_topBar) g_topBar->Draw(input);
 }
 
-int TopBarOnMouse(int held, int x, int y) { return g_topBar ? g_topBar->OnMouse(held, x, y) : 0; }
+int TopBarOnMouse(InputState& input, int held, int x, int y) {
+  return g_topBar ? g_topBar->OnMouse(input, held, x, y) : 0;
+}
 
-void TopBarDoubleClick() {
+void TopBarDoubleClick(InputState& input) {
   if (!g_topBar) return;
-  const uint8_t released = g_input.leftReleased;
-  g_input.leftReleased = 1;
-  g_topBar->OnMouse(0, g_topBar->maximiseButton.x + 1, g_topBar->maximiseButton.y + 1);
-  g_input.leftReleased = released;
+  const uint8_t released = input.leftReleased;
+  input.leftReleased = 1;
+  g_topBar->OnMouse(input, 0, g_topBar->maximiseButton.x + 1, g_topBar->maximiseButton.y + 1);
+  input.leftReleased = released;
 }
 
 bool CloseReleasedOverButton(int x, int y) {

@@ -112,12 +112,12 @@ void DrawUpdateNotice() {
   }
 }
 
-void UpdateNoticeOnMouse(int x, int y) {
+void UpdateNoticeOnMouse(InputState& input, int x, int y) {
   if (!g_updateNotice) return;
   CUpdateNotice& n = *g_updateNotice;
-  const bool click = g_input.leftReleased == 1;
+  const bool click = input.leftReleased == 1;
   n.updateHover = n.linkHover = 0;
-  if (n.CloseButtonOnMouse(x, y)) return;
+  if (n.CloseButtonOnMouse(input, x, y)) return;
   const bool available = g_updateAvailable.load() == 1;
   if (Strictly(x, y, n.updateX, n.updateY, 100, 32)) {
     if (!click) n.updateHover = 1;
@@ -130,14 +130,14 @@ void UpdateNoticeOnMouse(int x, int y) {
   }
 }
 
-int UpdateNoticeOnDrag(int x, int y, int dx, int dy, int event) {
-  return NoticePanel::Drag(g_updateNotice, x, y, dx, dy, event);
+int UpdateNoticeOnDrag(InputState& input, int x, int y, int dx, int dy, int event) {
+  return NoticePanel::Drag(input, g_updateNotice, x, y, dx, dy, event);
 }
 
-void UpdateNoticeOnKey(int key) {
-  if (key == 27 && g_updateNotice) g_updateNotice->Close();
+void UpdateNoticeOnKey(InputState& input, int key) {
+  if (key == 27 && g_updateNotice) g_updateNotice->Close(input);
 }
 
-void UpdateNoticeEndDrag() { EndNoticeDrag(); }
+void UpdateNoticeEndDrag(InputState& input) { EndNoticeDrag(input); }
 
-void ToggleUpdateNotice() { NoticePanel::Toggle(g_updateNotice); }
+void ToggleUpdateNotice(InputState& input) { NoticePanel::Toggle(input, g_updateNotice); }

@@ -33,9 +33,9 @@ void RebuildUpdateNoticeImages();
 // version source is set (so no check could run).
 const char* UpdateNoticeHeadline();
 void DrawUpdateNotice();
-void UpdateNoticeOnMouse(int x, int y);
-int UpdateNoticeOnDrag(int x, int y, int dx, int dy, int event);
-void UpdateNoticeOnKey(int key);
-void UpdateNoticeEndDrag();
+void UpdateNoticeOnMouse(InputState& input, int x, int y);
+int UpdateNoticeOnDrag(InputState& input, int x, int y, int dx, int dy, int event);
+void UpdateNoticeOnKey(InputState& input, int key);
+void UpdateNoticeEndDrag(InputState& input);
 // Command 103: shows the notice centred, or hides it.
-void ToggleUpdateNotice();
+void ToggleUpdateNotice(InputState& input);

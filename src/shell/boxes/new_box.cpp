@@ -329,7 +329,7 @@ void OpenNewBox(int32_t type, int32_t index, int32_t argument) {
   LoadNewBoxImages();
 }
 
-bool ConfirmNewBox() {
+bool ConfirmNewBox(InputState& input) {
   NEWBOX& b = *g_newBox;
   switch (b.type) {
     case BOX_NEW_BOARD: return ConfirmNewBoard(b);
@@ -340,7 +340,7 @@ bool ConfirmNewBox() {
     case BOX_WINDOW_SIZE: return ConfirmWindowSize(b);
     case BOX_SET_PASSWORD:
     case BOX_CHANGE_PASSWORD:
-    case BOX_UNLOCK: return ConfirmPasswordBox(b);
+    case BOX_UNLOCK: return ConfirmPasswordBox(input, b);
     case BOX_NEW_SENTRY:
     case BOX_REDEPLOY_SENTRY: return ConfirmSentryBox(b);
     default: return true;
@@ -353,18 +353,18 @@ bool IsPasswordBox(int type) {
   return type == BOX_SET_PASSWORD || type == BOX_CHANGE_PASSWORD || type == BOX_UNLOCK;
 }
 
-void Confirm() {
-  if (ConfirmNewBox()) CloseNewBox();
+void Confirm(InputState& input) {
+  if (ConfirmNewBox(input)) CloseNewBox();
 }
 
 }  // namespace
 
-void NewBoxOnKey(int32_t key) {
+void NewBoxOnKey(InputState& input, int32_t key) {
   if (!g_newBox || g_newBoxType == -1) return;
   NEWBOX& b = *g_newBox;
   if (key == kKeyEnter) {
     b.Field().SetSelection(FieldSelection::NONE);
-    Confirm();
+    Confirm(input);
     return;
   }
   if (key == kKeyEsc) {
@@ -388,11 +388,11 @@ void NewBoxOnKey(int32_t key) {
   else b.Field().Edit(key);
 }
 
-void NewBoxOnHover(int32_t x, int32_t y) {
+void NewBoxOnHover(InputState& input, int32_t x, int32_t y) {
   if (!g_newBox || g_newBoxType == -1) return;
   NEWBOX& b = *g_newBox;
   b.okHover = b.closeHover = 0;
-  const bool click = g_input.leftReleased == 1;
+  const bool click = input.leftReleased == 1;
   switch (b.type) {
     case BOX_NEW_BOARD:
     case BOX_NEW_NOTE:
@@ -425,15 +425,15 @@ void NewBoxOnHover(int32_t x, int32_t y) {
   if (!b.hasOk) return;
   if (OnButton(x, y, b.okX, b.okY, 100, 32)) {
     if (click) {
-      g_input.leftReleased = 0;
+      input.leftReleased = 0;
       b.Field().SetSelection(FieldSelection::NONE);
-      Confirm();
+      Confirm(input);
       return;
     }
     b.okHover = 1;
   } else if (b.hasClose && OnButton(x, y, b.closeX, b.closeY, 45, 20)) {
     if (click) {
-      g_input.leftReleased = 0;
+      input.leftReleased = 0;
       CloseNewBox();
       return;
     }
@@ -449,12 +449,12 @@ void NewBoxOnRelease(int32_t x, int32_t y) {
   AdvanceSelection(b.Field());
 }
 
-int32_t NewBoxOnDrag(int32_t x, int32_t y, int32_t event) {
+int32_t NewBoxOnDrag(InputState& input, int32_t x, int32_t y, int32_t event) {
   if (!g_newBox || g_newBoxType == -1) return 0;
   NEWBOX& b = *g_newBox;
   if (event == kDragEnd) {
     b.dragFlag = 0;
-    ResetDragCapture();
+    ResetDragCapture(input);
     return 1;
   }
   if (b.dragFlag) return 0;

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/state/input_state.h"
 #include "platform/image.h"
 #include "platform/rect.h"
 #include "shell/boxes/text_field.h"
@@ -113,10 +114,10 @@ void FreeNewBox();
 // The caller sets g_newBoxType first; OpenNewBox also sets it.
 void OpenNewBox(int32_t type, int32_t index, int32_t argument);
 void CloseNewBox();
-void NewBoxOnKey(int32_t key);
-void NewBoxOnHover(int32_t x, int32_t y);
+void NewBoxOnKey(InputState& input, int32_t key);
+void NewBoxOnHover(InputState& input, int32_t x, int32_t y);
 void NewBoxOnRelease(int32_t x, int32_t y);
-int32_t NewBoxOnDrag(int32_t x, int32_t y, int32_t event);
+int32_t NewBoxOnDrag(InputState& input, int32_t x, int32_t y, int32_t event);
 void DrawNewBox();
 void RelayoutNewBox(int32_t width, int32_t height);
 void LoadNewBoxImages();
@@ -129,13 +130,13 @@ struct ChangeEvent;
 // field (a sentry's date stamp). Nothing without an event (no peers).
 void QueueNameEvent(std::unique_ptr<ChangeEvent> event, std::string_view name, const ObjectKey* key = nullptr);
 // The confirm of the open type; true when the box may close.
-bool ConfirmNewBox();
+bool ConfirmNewBox(InputState& input);
 // Single-field boxes: 267 x 132 with its corner at (x0, y0).
 void LayoutSmallBox(NEWBOX& box, int32_t x0, int32_t y0);
 // The window-size box, centred in a width x height window.
 void LayoutWindowSizeBox(NEWBOX& box, int32_t width, int32_t height);
 void LayoutPasswordBox(NEWBOX& box, int32_t width, int32_t height, bool atOpening);
-bool ConfirmPasswordBox(NEWBOX& box);
+bool ConfirmPasswordBox(InputState& input, NEWBOX& box);
 void DrawPasswordBox(NEWBOX& box);
 void OpenSentryBox(NEWBOX& box, int32_t type, int32_t index);
 void LayoutSentryBox(NEWBOX& box, int32_t width, int32_t height);

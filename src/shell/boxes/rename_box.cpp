@@ -355,17 +355,17 @@ void RenameBoxOnKey(int32_t key) {
   b.field.Edit(key);
 }
 
-void RenameBoxOnHover(int32_t x, int32_t y) {
+void RenameBoxOnHover(InputState& input, int32_t x, int32_t y) {
   if (!g_renameBox || g_renameBoxOpen == 0) return;
   RenameBox& b = *g_renameBox;
   b.okHover = b.closeHover = 0;
-  const bool click = g_input.leftReleased == 1;
+  const bool click = input.leftReleased == 1;
   if (OnButton(x, y, b.okX, b.okY, 100, 32)) {
     if (!click) {
       b.okHover = 1;
       return;
     }
-    g_input.leftReleased = 0;
+    input.leftReleased = 0;
     RenameBoxOnKey(kKeyEnter);
     return;
   }
@@ -374,7 +374,7 @@ void RenameBoxOnHover(int32_t x, int32_t y) {
       b.closeHover = 1;
       return;
     }
-    g_input.leftReleased = 0;
+    input.leftReleased = 0;
     CloseRenameBox();
     return;
   }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "board/state/input_state.h"
 #include "platform/image.h"
 #include "platform/rect.h"
 #include "shell/boxes/text_field.h"
@@ -63,7 +64,7 @@ void LoadRenameBoxImages();
 void OpenRenameBox(int32_t region, int32_t kind, int32_t x, int32_t y, int32_t index);
 void CloseRenameBox();
 void RenameBoxOnKey(int32_t key);
-void RenameBoxOnHover(int32_t x, int32_t y);
+void RenameBoxOnHover(InputState& input, int32_t x, int32_t y);
 void RenameBoxOnDrag(int32_t x, int32_t y);
 void RenameBoxOnRelease();
 void DrawRenameBox();

@@ -131,12 +131,12 @@ int32_t CAutoMenu::HitTest(int32_t x, int32_t y) const {
   return x > left && x < right && y > top && y < bottom ? 0 : -1;
 }
 
-void CAutoMenu::Close() {
+void CAutoMenu::Close(InputState& input) {
   g_mouseState = MouseState::IDLE;
-  g_input.leftReleased = 0;
-  g_input.leftDown = 0;
-  if (region == REGION_TOP_BAR) TopBarOnMouse(0, -1, -1);
-  ToolBarOnMouse(-1, -1);
+  input.leftReleased = 0;
+  input.leftDown = 0;
+  if (region == REGION_TOP_BAR) TopBarOnMouse(input, 0, -1, -1);
+  ToolBarOnMouse(input, -1, -1);
   g_autoMenuVisible = -1;
 }
 
@@ -161,12 +161,12 @@ bool AutoMenuShown() { return g_autoMenu && g_autoMenuVisible.load() == 0; }
 
 bool AutoMenuOfTopBar() { return AutoMenuShown() && g_autoMenu->region == REGION_TOP_BAR; }
 
-void AutoMenuOnKey(int32_t key) {
-  if (AutoMenuShown()) g_autoMenu->OnKey(key);
+void AutoMenuOnKey(InputState& input, int32_t key) {
+  if (AutoMenuShown()) g_autoMenu->OnKey(input, key);
 }
 
-void AutoMenuOnMouse(int32_t x, int32_t y) {
-  if (AutoMenuShown()) g_autoMenu->OnMouse(x, y);
+void AutoMenuOnMouse(InputState& input, int32_t x, int32_t y) {
+  if (AutoMenuShown()) g_autoMenu->OnMouse(input, x, y);
 }
 
 bool AutoMenuContains(int32_t x, int32_t y) { return AutoMenuShown() && g_autoMenu->HitTest(x, y) == 0; }
@@ -175,6 +175,6 @@ void OpenAutoMenu(int32_t region, int32_t x, int32_t y) {
   if (g_autoMenu) g_autoMenu->Build(region, x, y, -1);
 }
 
-void CloseAutoMenu() {
-  if (AutoMenuShown()) g_autoMenu->Close();
+void CloseAutoMenu(InputState& input) {
+  if (AutoMenuShown()) g_autoMenu->Close(input);
 }

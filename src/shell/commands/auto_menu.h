@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "board/state/input_state.h"
 #include "platform/image.h"
 #include "storage/node_ref.h"
 #include "storage/object_key.h"
@@ -165,17 +166,17 @@ class CAutoMenu {
   static constexpr int kMenuWidth = 190;
 
   int32_t Build(int32_t region, int32_t x, int32_t y, int32_t kind);
-  void OnKey(int32_t key);
-  void OnMouse(int32_t x, int32_t y);
+  void OnKey(InputState& input, int32_t key);
+  void OnMouse(InputState& input, int32_t x, int32_t y);
   void Draw();
   void BuildRowImages();
   void BuildBackground();
   void ClampToScreen();
   // 0 when the point lies strictly inside the rectangle, else -1.
   int32_t HitTest(int32_t x, int32_t y) const;
-  void Close();
+  void Close(InputState& input);
   // commands*.cpp
-  void Execute(int32_t command);
+  void Execute(InputState& input, int32_t command);
 
   int32_t region = -9999;
   int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -273,10 +274,10 @@ bool AutoMenuShown();
 // Shown, and opened by the top bar.
 bool AutoMenuOfTopBar();
 // Esc and the accelerators; closes the menu itself.
-void AutoMenuOnKey(int32_t key);
-void AutoMenuOnMouse(int32_t x, int32_t y);
+void AutoMenuOnKey(InputState& input, int32_t key);
+void AutoMenuOnMouse(InputState& input, int32_t x, int32_t y);
 // Shown, and the point lies strictly inside it.
 bool AutoMenuContains(int32_t x, int32_t y);
 // Builds and shows the menu of a region at a point.
 void OpenAutoMenu(int32_t region, int32_t x, int32_t y);
-void CloseAutoMenu();
+void CloseAutoMenu(InputState& input);

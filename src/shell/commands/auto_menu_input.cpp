@@ -11,10 +11,10 @@ int StatusOfRow(int command) { return command == CMD_STATUS_NONE ? 0 : command -
 
 }  // namespace
 
-void CAutoMenu::OnMouse(int32_t x, int32_t y) {
+void CAutoMenu::OnMouse(InputState& input, int32_t x, int32_t y) {
   autoButtonHover = 0;
   for (int i = 0; i < rowCount; ++i) hover[rowCommand[i]] = 0;
-  const bool click = g_input.leftReleased == 1;
+  const bool click = input.leftReleased == 1;
   if (HitTest(x, y) == 0) {
     for (int i = 0; i < rowCount; ++i) {
       const int command = rowCommand[i];
@@ -24,16 +24,16 @@ void CAutoMenu::OnMouse(int32_t x, int32_t y) {
         if (x > rowX[command] + 117 && x < rowX[command] + 179 && y > rowY[command] + 1) {
           autoButtonHover = 1;
           if (click) {
-            g_input.leftReleased = 0;
+            input.leftReleased = 0;
             autoStatusRequest = StatusOfRow(command);
-            Execute(CMD_AUTO_STATUS);
+            Execute(input, CMD_AUTO_STATUS);
           }
           return;
         }
       }
       if (click) {
-        Execute(command);
-        Close();
+        Execute(input, command);
+        Close(input);
         // Zooming a picture step by step keeps the menu at hand.
         if (command == CMD_ZOOM_IN || command == CMD_ZOOM_OUT) g_autoMenuVisible = 0;
       } else {
@@ -43,18 +43,18 @@ void CAutoMenu::OnMouse(int32_t x, int32_t y) {
     }
     return;
   }
-  if (click || g_input.rightReleased == 1) {
+  if (click || input.rightReleased == 1) {
     const bool outside = x < left || x > right || y < top || y > bottom;
     const int32_t visible = g_autoMenuVisible.load();
-    Close();
+    Close(input);
     // A click on the border line itself only resets the mouse state.
     if (!outside) g_autoMenuVisible = visible;
   }
 }
 
-void CAutoMenu::OnKey(int32_t key) {
+void CAutoMenu::OnKey(InputState& input, int32_t key) {
   if (key == kKeyEsc) {
-    Close();
+    Close(input);
     return;
   }
   if (g_pendingCharBytes == 1) return;
@@ -70,7 +70,7 @@ void CAutoMenu::OnKey(int32_t key) {
   }
   for (int i = 0; i < count; ++i) {
     if (accels[i] != key) continue;
-    Execute(commands[i]);
-    Close();
+    Execute(input, commands[i]);
+    Close(input);
   }
 }

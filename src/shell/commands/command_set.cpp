@@ -30,6 +30,6 @@ void DrawModalOverlay() {
   else if (g_renameBoxOpen.load() != 0) DrawRenameBox();
 }
 
-void ExecuteMenuCommand(int command) {
-  if (g_autoMenu) g_autoMenu->Execute(command);
+void ExecuteMenuCommand(InputState& input, int command) {
+  if (g_autoMenu) g_autoMenu->Execute(input, command);
 }

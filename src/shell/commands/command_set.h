@@ -4,6 +4,8 @@
 // shortcuts and tool buttons run without showing the menu.
 #pragma once
 
+#include "board/state/input_state.h"
+
 void CreateCommandSet();
 // Rebuilds the menu's row images when the skin changed, and the boxes'
 // images.
@@ -17,4 +19,4 @@ void DrawModalOverlay();
 // The default command of a kind (1..4) for a region at a point is
 // BuildAutoMenu (auto_menu.h): -1 when there is none (or no menu).
 // Runs one command for the last built menu.
-void ExecuteMenuCommand(int command);
+void ExecuteMenuCommand(InputState& input, int command);

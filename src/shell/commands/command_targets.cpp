@@ -26,6 +26,7 @@
 #include "shell/commands/auto_menu.h"
 #include "shell/commands/commands.h"
 #include "shell/commands/menu_context.h"
+#include "shell/view/main_view.h"
 #include "shell/view/problem_labels.h"
 #include "storage/problem_store.h"
 
@@ -400,16 +401,23 @@ bool AssistantHasConversation() { return g_assistantWindow && g_assistantWindow-
 
 // ---- the panels' own buttons ----------------------------------------------------
 
-void PreviewBoardFromManager(int32_t) { RunPanelCommand(BOARD_MANAGER, CMD_BOARD_PREVIEW); }
+// The panels call these through their hooks, which carry no input state:
+// the buttons only exist on the main view, so its state is the one to use.
 
-void HandBoardToAssistant(int32_t, int32_t) { RunPanelCommand(BOARD_MANAGER, CMD_HAND_BOARD); }
+void PreviewBoardFromManager(int32_t) {
+  RunPanelCommand(g_mainView->input, BOARD_MANAGER, CMD_BOARD_PREVIEW);
+}
+
+void HandBoardToAssistant(int32_t, int32_t) {
+  RunPanelCommand(g_mainView->input, BOARD_MANAGER, CMD_HAND_BOARD);
+}
 
 void AssessProblemFromRightBar(int problem) {
   g_menuContext.problem = problem;
-  RunPanelCommand(RIGHT_BAR, CMD_ASSESS_PROBLEM);
+  RunPanelCommand(g_mainView->input, RIGHT_BAR, CMD_ASSESS_PROBLEM);
 }
 
 void HandProblemToAssistant(int32_t, int32_t) {
   g_menuContext.problem = g_rightBar ? g_rightBar->hoverProblem : -1;
-  RunPanelCommand(RIGHT_BAR, CMD_HAND_PROBLEM);
+  RunPanelCommand(g_mainView->input, RIGHT_BAR, CMD_HAND_PROBLEM);
 }

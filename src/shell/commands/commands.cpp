@@ -66,11 +66,11 @@ bool LiveBoard(int frame, int board) {
          header.boardKeys[board].kind != kKindDeletedBoard && GetBoardRecord(frame, board) != nullptr;
 }
 
-void CloseProblemAssessmentOnBoard(int32_t board) {
+void CloseProblemAssessmentOnBoard(InputState& input, int32_t board) {
   CAssessmentWindow* w = g_problemAssessment;
   if (!w || !w->open || w->kind != 2 || w->index != board) return;
   ClosePanel(PROBLEM_ASSESSMENT);
-  RestoreFocus(g_input);
+  RestoreFocus(input);
   w->open = 0;
 }
 
@@ -89,12 +89,12 @@ bool DeleteManagerBoard(int32_t board) {
   return !LiveBoard(0, board);
 }
 
-void DeleteBoardWithoutCases(const CAutoMenu& menu) {
+void DeleteBoardWithoutCases(InputState& input, const CAutoMenu& menu) {
   // The board manager's rows belong to frame 0 only while it is current.
   if (menu.region != BOARD_MANAGER || g_currentFrame != 0) return;
   const int32_t s = menu.listSlot;
   if (!LiveBoard(0, s)) return;
-  CloseProblemAssessmentOnBoard(s);
+  CloseProblemAssessmentOnBoard(input, s);
   if (DeleteManagerBoard(s)) QueueBoardDeleted(s);
   RedrawBoardList();
 }
@@ -156,7 +156,7 @@ void ChooseAndExportExplorerImage() {
 
 }  // namespace
 
-bool ExecuteBoardCommand(CAutoMenu& menu, int32_t command) {
+bool ExecuteBoardCommand(InputState& input, CAutoMenu& menu, int32_t command) {
   switch (command) {
     case CMD_NEW_BOARD:
       OpenBox(BOX_NEW_BOARD, -1, -1);
@@ -165,7 +165,7 @@ bool ExecuteBoardCommand(CAutoMenu& menu, int32_t command) {
       OpenBox(BOX_NEW_BOARD, menu.listSlot, -1);
       return true;
     case CMD_DELETE_BOARD:
-      DeleteBoardWithoutCases(menu);
+      DeleteBoardWithoutCases(input, menu);
       return true;
     case CMD_DELETE_BOARD_WITH_CASES:
       DeleteBoardWithCases(menu);
@@ -185,8 +185,8 @@ bool ExecuteBoardCommand(CAutoMenu& menu, int32_t command) {
       return true;
     // ---- window, view and program ----
     case CMD_LOCK:
-      if (g_input.viewLocked == 0) {
-        g_input.viewLocked = 1;
+      if (input.viewLocked == 0) {
+        input.viewLocked = 1;
         OpenBox(BOX_UNLOCK, -1, -1);
       }
       return true;
@@ -217,30 +217,30 @@ bool ExecuteBoardCommand(CAutoMenu& menu, int32_t command) {
       ArrangeCardsByKey(command - CMD_COMPACT);
       return true;
     case CMD_ABOUT:
-      ToggleAboutPanel();
+      ToggleAboutPanel(input);
       return true;
     case CMD_CHECK_UPDATE:
-      ToggleUpdateNotice();
+      ToggleUpdateNotice(input);
       return true;
     default:
       return false;
   }
 }
 
-void CAutoMenu::Execute(int32_t command) {
+void CAutoMenu::Execute(InputState& input, int32_t command) {
   if (command < 0 || command >= kCommandCount) return;
   // A peer's change applied since the menu was built may have put another
   // object where the menu's was: then nothing is written.
   if (!target.StillThere() || !source.StillThere()) {
-    Close();
+    Close(input);
     return;
   }
-  if (ExecuteBoardCommand(*this, command)) return;
-  if (ExecuteCaseCommand(*this, command)) return;
-  ExecuteListCommand(*this, command);
+  if (ExecuteBoardCommand(input, *this, command)) return;
+  if (ExecuteCaseCommand(input, *this, command)) return;
+  ExecuteListCommand(input, *this, command);
 }
 
-void RunPanelCommand(int32_t region, int32_t command) {
+void RunPanelCommand(InputState& input, int32_t region, int32_t command) {
   if (!g_autoMenu) return;
   CAutoMenu& menu = *g_autoMenu;
   // The panel's own button, not a menu: what the last menu was built on
@@ -254,5 +254,5 @@ void RunPanelCommand(int32_t region, int32_t command) {
     menu.listSlot = hit.row;
     menu.targetNode = NodeRef{0, g_currentFrame, hit.row, 0};
   }
-  menu.Execute(command);
+  menu.Execute(input, command);
 }

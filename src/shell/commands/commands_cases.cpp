@@ -73,7 +73,7 @@ void PasteIntoCard(CCaseView& view) {
 
 // ---- deleting a case ----
 
-void DeleteCaseCommand(CAutoMenu& menu) {
+void DeleteCaseCommand(InputState& input, CAutoMenu& menu) {
   int32_t slot = -1;
   if (menu.region == BOARD_MANAGER) {
     if (menu.managerTab != 1) return;
@@ -95,7 +95,7 @@ void DeleteCaseCommand(CAutoMenu& menu) {
       CAssessmentWindow* w = g_caseAssessment;
       if (w && w->open && w->root.frame == n.frame && w->root.board == n.board && w->root.slot == n.slot) {
         ClosePanel(CASE_ASSESSMENT);
-        RestoreFocus(g_input);
+        RestoreFocus(input);
         w->open = 0;
       }
       RefreshAssessmentsForChangedNode(n);
@@ -138,18 +138,18 @@ void ToMap(CAutoMenu& menu, CCaseView& view) {
 
 // A press and a release on the card at its corner, so it takes its place
 // in the drawing order as a click would put it.
-void ClickCard(CCaseView& view) {
+void ClickCard(InputState& input, CCaseView& view) {
   if (!g_mainView) return;
   const mouse_msg saved = g_mainView->lastMouse;
   const int px = view.x + 1, py = view.y + 1;
   g_mainView->lastMouse.x = px;
   g_mainView->lastMouse.y = py;
-  view.OnDrag(g_input, px, py, 0, 0, kDragStep);
-  view.OnDrag(g_input, px, py, 0, 0, kDragEnd);
+  view.OnDrag(input, px, py, 0, 0, kDragStep);
+  view.OnDrag(input, px, py, 0, 0, kDragEnd);
   g_mainView->lastMouse = saved;
 }
 
-bool CardCommand(CAutoMenu& menu, int32_t command) {
+bool CardCommand(InputState& input, CAutoMenu& menu, int32_t command) {
   CCaseView* view = MenuCard(menu);
   switch (command) {
     case CMD_COPY:
@@ -203,7 +203,7 @@ bool CardCommand(CAutoMenu& menu, int32_t command) {
       if (view) {
         const int32_t top = g_caseViewOrder[0];
         UnlockCaseViewFromBottom(view->Slot());
-        ClickCard(*view);
+        ClickCard(input, *view);
         FocusCaseView(top);
       }
       return true;
@@ -216,9 +216,9 @@ bool CardCommand(CAutoMenu& menu, int32_t command) {
     case CMD_PREVIEW:
       if (!view) return true;
       if (view->Form() == FORM_PHOTO || view->Form() == FORM_MAP) {
-        g_input.ctrlHeld = 1;
-        view->OnRelease(g_input, 1, PointX(), PointY());
-        g_input.ctrlHeld = 0;
+        input.ctrlHeld = 1;
+        view->OnRelease(input, 1, PointX(), PointY());
+        input.ctrlHeld = 0;
       } else {
         OpenLinkAt(*view, PointX(), PointY());
       }
@@ -419,8 +419,8 @@ void StatusRowsRefresh(const NodeRef& node) {
   if (RelationExplorerOpen()) RebuildExplorerSituation();
 }
 
-bool ExecuteCaseCommand(CAutoMenu& menu, int32_t command) {
-  if (CardCommand(menu, command)) return true;
+bool ExecuteCaseCommand(InputState& input, CAutoMenu& menu, int32_t command) {
+  if (CardCommand(input, menu, command)) return true;
   switch (command) {
     case CMD_NEW_NOTE:
       if (IsOptionOn(OptionSwitch::QUICK_NOTE)) {
@@ -439,14 +439,14 @@ bool ExecuteCaseCommand(CAutoMenu& menu, int32_t command) {
       return true;
     }
     case CMD_DELETE_CASE:
-      DeleteCaseCommand(menu);
+      DeleteCaseCommand(input, menu);
       return true;
     case CMD_CUT_NOTE:
       if (const CCaseView* view = MenuCard(menu)) RememberCutCase(view->ref);
       return true;
     case CMD_PASTE_NOTE: {
       const NodeRef source = g_cutCase.source;
-      if (PasteCutCase(g_input) == kMoveOk) {
+      if (PasteCutCase(input) == kMoveOk) {
         BoardManagerDrawStatusBar(ShownBoard());
         BoardManagerDrawStatusBar(source.board);
       }

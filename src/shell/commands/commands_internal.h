@@ -22,6 +22,6 @@ CCaseView* MenuCard(const CAutoMenu& menu);
 void StatusRowsRefresh(const NodeRef& node);
 
 // True when handled (the command belongs to the file).
-bool ExecuteBoardCommand(CAutoMenu& menu, int32_t command);
-bool ExecuteCaseCommand(CAutoMenu& menu, int32_t command);
-bool ExecuteListCommand(CAutoMenu& menu, int32_t command);
+bool ExecuteBoardCommand(InputState& input, CAutoMenu& menu, int32_t command);
+bool ExecuteCaseCommand(InputState& input, CAutoMenu& menu, int32_t command);
+bool ExecuteListCommand(InputState& input, CAutoMenu& menu, int32_t command);

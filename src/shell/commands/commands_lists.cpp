@@ -35,14 +35,14 @@ void QueueProblemEvent(ChangeEventCode code, int32_t index) {
   if (auto event = NewProblemEvent(code, index)) QueueChangeEvent(std::move(event));
 }
 
-void DeleteProblemCommand() {
+void DeleteProblemCommand(InputState& input) {
   const int32_t p = g_menuContext.problem;
   // Nothing selected, or the problem is gone: nothing to take away.
   if (!GetProblemRecord(p)) return;
   CAssessmentWindow* w = g_problemAssessment;
   if (w && w->open && w->kind == 1 && w->index == p) {
     ClosePanel(PROBLEM_ASSESSMENT);
-    RestoreFocus(g_input);
+    RestoreFocus(input);
     w->open = 0;
   }
   DeletePosCloud(NodeRef{kNodeProblem, p, -1, -1});
@@ -135,13 +135,13 @@ void HandToAssistant(CAutoMenu& menu, int32_t command) {
 
 }  // namespace
 
-bool ExecuteListCommand(CAutoMenu& menu, int32_t command) {
+bool ExecuteListCommand(InputState& input, CAutoMenu& menu, int32_t command) {
   switch (command) {
     case CMD_NEW_PROBLEM:
       OpenBox(BOX_NEW_PROBLEM, -1, -1);
       return true;
     case CMD_DELETE_PROBLEM:
-      DeleteProblemCommand();
+      DeleteProblemCommand(input);
       return true;
     case CMD_DESCRIBE_PROBLEM:
       if (menu.region == RIGHT_BAR || menu.region >= kRegionLabelBase)
@@ -174,13 +174,13 @@ bool ExecuteListCommand(CAutoMenu& menu, int32_t command) {
       if (GetSentryRecord(g_menuContext.sentry)) OpenBox(BOX_REDEPLOY_SENTRY, g_menuContext.sentry, -1);
       return true;
     case CMD_LINK:
-      g_menuContext.RunItem(MENU_ITEM_LINK);
+      g_menuContext.RunItem(input, MENU_ITEM_LINK);
       return true;
     case CMD_LINK_FROM_LIST:
-      g_menuContext.RunItem(MENU_ITEM_LINK_FROM_LIST);
+      g_menuContext.RunItem(input, MENU_ITEM_LINK_FROM_LIST);
       return true;
     case CMD_SORT:
-      g_menuContext.RunItem(MENU_ITEM_EXPLORE);
+      g_menuContext.RunItem(input, MENU_ITEM_EXPLORE);
       return true;
     case CMD_ASSESS_CASE:
       if (GetCaseRecord(menu.targetNode)) OpenCaseAssessmentFromCommand(menu.targetNode);

@@ -146,12 +146,12 @@ void RunLinkFromList(const CMenuContext& c) {
   StartLinkDrag(start);
 }
 
-void RunExplore(const CMenuContext& c) {
+void RunExplore(InputState& input, const CMenuContext& c) {
   RefreshBoardBackdrop();
   bool slideRunning = false;
   if (RelationExplorerOpen()) {
     slideRunning = ExplorerSlideRunning();
-    g_input.leftDown = 0;
+    input.leftDown = 0;
     CloseExplorerIfOpen();
   }
   bool opened = true;
@@ -177,7 +177,7 @@ bool ScriptSaysYes(const NodeRef& node) {
 
 }  // namespace
 
-void CMenuContext::RunItem(int32_t kind) {
+void CMenuContext::RunItem(InputState& input, int32_t kind) {
   switch (kind) {
     case MENU_ITEM_LINK:
       RunLink(*this);
@@ -186,7 +186,7 @@ void CMenuContext::RunItem(int32_t kind) {
       RunLinkFromList(*this);
       break;
     case MENU_ITEM_EXPLORE:
-      RunExplore(*this);
+      RunExplore(input, *this);
       break;
     case MENU_ITEM_ASSESS_CASE_SCRIPT:
       if (ScriptSaysYes(node)) OpenCaseAssessmentFromCommand(node);

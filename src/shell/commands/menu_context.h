@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "board/state/input_state.h"
 #include "storage/node_ref.h"
 
 enum MenuItemKind : int32_t {
@@ -21,7 +22,7 @@ class CMenuContext {
  public:
   // Live kinds 1, 20, 21; the script kinds 24 and 25. Every other kind does
   // nothing (no item list is ever shown).
-  void RunItem(int32_t kind);
+  void RunItem(InputState& input, int32_t kind);
 
   int32_t region = -9999;  // written by CAutoMenu::Build
   int32_t problem = -1;    // copies of the right bar's selection

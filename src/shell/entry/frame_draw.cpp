@@ -85,9 +85,9 @@ void DrawFrameBorder(color_t colour) {
 }
 
 // While the grip is dragged: the grid, the top bar, the size and the grip.
-void DrawGripDragFrame() {
+void DrawGripDragFrame(const InputState& input) {
   DrawBoardGrid();
-  DrawTopBar();
+  DrawTopBar(input);
   char size[32];
   std::snprintf(size, sizeof size, "%d x %d", g_windowWidth, g_windowHeight);
   setfont(45, 0, "Tahoma");
@@ -99,13 +99,13 @@ void DrawGripDragFrame() {
   DrawGrip();
 }
 
-void DrawBoardLayer(int ctrl) {
+void DrawBoardLayer(const InputState& input, int ctrl) {
   DrawBoardGrid();
   BlurBackdropStep(/*explorer=*/false);
   PIMAGE backdrop = g_mainView ? g_mainView->backdrop : nullptr;
   if (IsOptionOn(OptionSwitch::DEPTH_EFFECT) && backdrop)
     putimage_alphablend(nullptr, backdrop, g_backdropOffsetX, g_backdropOffsetY, kDepthAlpha);
-  DrawBoard(ctrl);
+  DrawBoard(input, ctrl);
 }
 
 // [x0, x1) x [y0, y1) of the frame in its background colour, within its
@@ -163,7 +163,7 @@ void DrawSelectionBars() {
 
 }  // namespace
 
-void DrawOpenPanels() {
+void DrawOpenPanels(const InputState& input) {
   if (FindOpenPanel(TIMELINE) >= 0) DrawTimelinePanel();
   for (int i = g_openPanels.count - 1; i >= 0; --i) {
     const int32_t id = g_openPanels.ids[i];
@@ -171,63 +171,64 @@ void DrawOpenPanels() {
     if (id == BOARD_MANAGER && g_currentFrame != 0) continue;
     if (id == CASE_ASSESSMENT) DrawCaseAssessment();
     else if (id == PROBLEM_ASSESSMENT) DrawProblemAssessment();
-    else if (!DrawBoardPanel(id) && !DrawBarPanel(id) && !DrawAssistantPanel(id)) DrawPeerListPanel(id);
+    else if (!DrawBoardPanel(input, id) && !DrawBarPanel(id) && !DrawAssistantPanel(id))
+      DrawPeerListPanel(id);
   }
 }
 
-int DrawMainFrame() {
+int DrawMainFrame(InputState& input) {
   settarget(g_frameImage);
   ApplyPendingExplorerSentryMarks();
-  const int ctrl = g_input.ctrlHeld ? 1 : 0;
-  if (g_input.dragRegion == kDragGrip) {
+  const int ctrl = input.ctrlHeld ? 1 : 0;
+  if (input.dragRegion == kDragGrip) {
     cleardevice(g_frameImage);
-    DrawGripDragFrame();
+    DrawGripDragFrame(input);
     return 0;
   }
-  if (g_input.viewLocked == 1) {
+  if (input.viewLocked == 1) {
     cleardevice(g_frameImage);
-    return DrawLockedView();
+    return DrawLockedView(input);
   }
 
   if (!RelationExplorerOpen()) {
     cleardevice(g_frameImage);
-    DrawBoardLayer(ctrl);
+    DrawBoardLayer(input, ctrl);
   } else {
     DrawExplorerLayer();
   }
   if (g_mainView) g_mainView->DrawRulers();
-  DrawOpenPanels();
+  DrawOpenPanels(input);
   DrawProblemLabels();
-  DrawTopBar();
+  DrawTopBar(input);
   DrawToolBar();
   DrawSelectionBars();
   DrawModalOverlay();
   if (CloseReleased()) return -1;
-  CreatePendingCardViews();
-  if (ctrl) DrawCasePreview(g_input);
+  CreatePendingCardViews(input);
+  if (ctrl) DrawCasePreview(input);
   DrawGrip();
   if (g_keepWindowPosition != 0) DrawFrameBorder(kFrameBorder[CurrentSkinColumn()]);
   DrawProblemPicker(nullptr);
-  DrawLinkDragOverlay(g_input, nullptr);
+  DrawLinkDragOverlay(input, nullptr);
   // The window shows g_frameImage itself: nothing is left to copy.
   return 0;
 }
 
-int DrawFrameBehindBox() {
+int DrawFrameBehindBox(InputState& input) {
   settarget(g_frameImage);
   cleardevice(g_frameImage);
   DrawBoardGrid();
-  DrawBoard(g_input.ctrlHeld ? 1 : 0);
-  DrawOpenPanels();
+  DrawBoard(input, input.ctrlHeld ? 1 : 0);
+  DrawOpenPanels(input);
   DrawProblemLabels();
-  DrawTopBar();
+  DrawTopBar(input);
   if (CloseReleased()) return -1;
-  CreatePendingCardViews();
+  CreatePendingCardViews(input);
   DrawFrameBorder(kReducedFrameBorder);
   return 0;
 }
 
-int DrawLockedView() {
+int DrawLockedView(const InputState& input) {
   ObjectKey now{};
   MakeObjectKey(kKindDateStamp, &now);
   settarget(g_frameImage);
@@ -243,6 +244,6 @@ int DrawLockedView() {
   setfont(-48, 0, "Consolas");
   outtextxy(50, 210, text);
   DrawNewBox();
-  DrawTopBar();
+  DrawTopBar(input);
   return CloseReleased() ? -1 : 0;
 }

@@ -63,7 +63,7 @@ bool KeyInputModeOver() {
 
 bool BoardLoaded() { return g_boardLoadProgress >= 100.0f; }
 
-bool WindowDragging() { return g_input.dragRegion == kDragWindow; }
+bool WindowDragging(const InputState& input) { return input.dragRegion == kDragWindow; }
 
 // A window drag runs the loop at its own quick rate for the moves, which
 // change nothing the window shows; its frames are composed at the base
@@ -117,32 +117,32 @@ void ChooseFrameRate() {
   g_idleTicks = 0;
 }
 
-void PollKeyboard() {
+void PollKeyboard(InputState& input) {
   if (InForeground()) {
-    g_input.ctrlHeld = (GetAsyncKeyState(VK_CONTROL) & 0x8000) ? 1 : 0;
-    if ((GetAsyncKeyState(VK_MENU) & 0x8000) && g_input.ctrlHeld) {
-      g_input.ctrlAltHeld = 1;
-      int x = g_mainView ? g_input.mouseX : 0;
-      int y = g_mainView ? g_input.mouseY : 0;
-      g_lastDefaultCommand = BuildAutoMenu(g_input.hoverRegion, x, y, 1);
+    input.ctrlHeld = (GetAsyncKeyState(VK_CONTROL) & 0x8000) ? 1 : 0;
+    if ((GetAsyncKeyState(VK_MENU) & 0x8000) && input.ctrlHeld) {
+      input.ctrlAltHeld = 1;
+      int x = g_mainView ? input.mouseX : 0;
+      int y = g_mainView ? input.mouseY : 0;
+      g_lastDefaultCommand = BuildAutoMenu(input.hoverRegion, x, y, 1);
       if (g_lastDefaultCommand == kLinkCommand || g_lastDefaultCommand == kLinkFromListCommand)
-        ExecuteMenuCommand(g_lastDefaultCommand);
+        ExecuteMenuCommand(input, g_lastDefaultCommand);
     } else {
-      g_input.ctrlAltHeld = 0;
+      input.ctrlAltHeld = 0;
     }
     bool anyArrangeKey = false;
     for (int i = 0; i < 3; ++i) {
-      bool down = g_input.ctrlHeld && keystate('1' + i) != 0;
+      bool down = input.ctrlHeld && keystate('1' + i) != 0;
       if (down && !anyArrangeKey) {
         anyArrangeKey = true;
-        if (!g_arrangeKeyDown[i]) RouteKey(g_input, kKeyArrangeFirst + i);
+        if (!g_arrangeKeyDown[i]) RouteKey(input, kKeyArrangeFirst + i);
       }
       g_arrangeKeyDown[i] = down;
     }
     if (anyArrangeKey) return;
   } else {
-    g_input.ctrlHeld = 0;
-    g_input.ctrlAltHeld = 0;
+    input.ctrlHeld = 0;
+    input.ctrlAltHeld = 0;
     for (bool& down : g_arrangeKeyDown) down = false;
   }
   if (!kbmsg()) {
@@ -156,11 +156,12 @@ void PollKeyboard() {
   // generation or the end, leaves the rest queued for when that is done.
   do {
     key_msg message = getkey();
-    if (std::optional<int> code = TranslateKeyMessage(message)) RouteKey(g_input, *code);
+    if (std::optional<int> code = TranslateKeyMessage(message)) RouteKey(input, *code);
   } while (kbmsg() && BoardLoaded() && g_appState == RUNNING);
 }
 
 int RunFrameLoop() {
+  InputState& input = g_mainView->input;
   g_appState = RUNNING;
   g_mainWindow = getHWnd();
   SwitchToThisWindow(g_mainWindow);
@@ -185,7 +186,7 @@ int RunFrameLoop() {
       if (g_testStepCountdown > 0) {
         --g_testStepCountdown;
       } else {
-        TestModeStep();
+        TestModeStep(input);
         if (g_testMode == 1) --g_testStepCountdown;
       }
     }
@@ -193,16 +194,16 @@ int RunFrameLoop() {
     ChooseFrameRate();
 
     const bool changeWaiting = IncomingChangeCount() > 0;
-    if (!WindowDragging()) {
+    if (!WindowDragging(input)) {
       ApplyNextIncomingChange();
       // The last frame showed nothing new and nothing has happened since:
       // the steps below would find nothing either.
-      if (!changeWaiting && !WindowDragging() && MainWindowAtRest()) {
+      if (!changeWaiting && !WindowDragging(input) && MainWindowAtRest(input)) {
         ExplorerFrameNotComposed();
         delay_fps(g_frameRate, false);
         continue;
       }
-      if (!WindowDragging() && UpdateHover(g_input) != 0) {
+      if (!WindowDragging(input) && UpdateHover(input) != 0) {
         g_appState = QUIT;
         return 0;
       }
@@ -213,22 +214,22 @@ int RunFrameLoop() {
     if (NoticeShown()) {
       NoticeInput();  // modal: nothing behind it takes input
     } else if (BoardLoaded()) {
-      if (!WindowDragging()) PollKeyboard();
-      if (BoardLoaded()) DispatchMouse(g_input);
+      if (!WindowDragging(input)) PollKeyboard(input);
+      if (BoardLoaded()) DispatchMouse(input);
     }
 
     // A frame that would show the same as the last one is not composed;
     // the window keeps showing the last. A moving window goes on showing
     // what changes meanwhile (a streamed answer), at the base rate.
     bool composed = false;
-    const bool input = changeWaiting || g_noMouseMessage == 0 || g_noKeyMessage == 0;
+    const bool anyInput = changeWaiting || g_noMouseMessage == 0 || g_noKeyMessage == 0;
     ScreenRect part{};
-    if ((!WindowDragging() || DragFrameDue()) && MainFrameNeedsDrawing(input, &part)) {
+    if ((!WindowDragging(input) || DragFrameDue()) && MainFrameNeedsDrawing(input, anyInput, &part)) {
       // Only a part changed: the same layers are drawn, limited to it; the
       // rest of the frame image already shows what they would draw there.
       const bool partial = part.left < part.right;
       if (partial) LimitDrawing(g_frameImage, part.left, part.top, part.right, part.bottom);
-      if (DrawMainFrame() == -1) {
+      if (DrawMainFrame(input) == -1) {
         UnlimitDrawing(g_frameImage);
         g_appState = QUIT;
         return 0;
@@ -242,7 +243,7 @@ int RunFrameLoop() {
       }
     }
 
-    if (!composed && !WindowDragging()) ExplorerFrameNotComposed();
+    if (!composed && !WindowDragging(input)) ExplorerFrameNotComposed();
 
     if (g_resizePending == 1) {
       ApplyPendingResize();

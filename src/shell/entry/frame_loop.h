@@ -38,4 +38,4 @@ void ChooseFrameRate();
 
 // One keyboard step: modifier state, the arrangement keys, then at most one
 // key message routed as a KeyCode.
-void PollKeyboard();
+void PollKeyboard(InputState& input);

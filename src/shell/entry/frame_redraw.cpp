@@ -100,8 +100,8 @@ void EndComposing(Shown& s) {
   s.composed = true;
 }
 
-int LockedViewMinute() {
-  if (g_input.viewLocked != 1) return -1;
+int LockedViewMinute(const InputState& state) {
+  if (state.viewLocked != 1) return -1;
   const struct tm now = LocalTimeNow();
   return now.tm_hour * 60 + now.tm_min;
 }
@@ -112,9 +112,9 @@ bool MainMoving() {
   return g_animationMode != ANIM_NONE || g_boardLoadProgress.load() < 100.0f || g_testMode == 1;
 }
 
-MainLooks CurrentMainLooks() {
+MainLooks CurrentMainLooks(const InputState& state) {
   return {g_peerCount.load(), g_peerTableChanged.load(), g_updateAvailable.load(), g_dwellState.load(),
-          LockedViewMinute(), g_llmStatus.load() < 0 ? -1 : g_llmStatus.load()};
+          LockedViewMinute(state), g_llmStatus.load() < 0 ? -1 : g_llmStatus.load()};
 }
 
 bool StartMoving() { return g_startLoad.loadState.load() == StartLoadPhase::kLoading; }
@@ -123,8 +123,8 @@ StartLooks CurrentStartLooks() { return {DiscoveredWorkspaceCount(), g_startLoad
 
 }  // namespace
 
-bool MainFrameNeedsDrawing(bool input, ScreenRect* part) {
-  MainLooks looks = CurrentMainLooks();
+bool MainFrameNeedsDrawing(const InputState& state, bool input, ScreenRect* part) {
+  MainLooks looks = CurrentMainLooks(state);
   const bool whole = CommonNeedsDrawing(g_main, input, MainMoving()) || !(looks == g_mainLooks);
   ScreenRect asked{};
   const bool partAsked = TakeRedrawPart(&asked);
@@ -140,8 +140,9 @@ bool MainFrameNeedsDrawing(bool input, ScreenRect* part) {
 
 void NoteMainFrameComposed() { EndComposing(g_main); }
 
-bool MainWindowAtRest() {
-  return CommonAtRest(g_main, MainMoving()) && IncomingChangeCount() == 0 && CurrentMainLooks() == g_mainLooks;
+bool MainWindowAtRest(const InputState& state) {
+  return CommonAtRest(g_main, MainMoving()) && IncomingChangeCount() == 0 &&
+         CurrentMainLooks(state) == g_mainLooks;
 }
 
 void ForgetMainFrame() {

@@ -39,14 +39,14 @@ void RecollectFrontCard() {
   if (g_caseViewCount > 0 && FrontCardSlot() >= 0) RecollectCardReferences(FrontCardSlot());
 }
 
-void CloseExplorerForTest() {
-  g_input.leftDown = 0;
+void CloseExplorerForTest(InputState& input) {
+  input.leftDown = 0;
   CloseExplorerIfOpen();
 }
 
 // Another problem, explored. The candidates are every problem but the
 // selected one, so a lone selected problem leaves nothing to draw.
-Outcome ExploreAnotherProblem() {
+Outcome ExploreAnotherProblem(InputState& input) {
   const int count = static_cast<int>(g_problemTable.root.count);
   const int selected = RightBarSelectedProblem();
   std::vector<int> candidates;
@@ -62,7 +62,7 @@ Outcome ExploreAnotherProblem() {
   bool slideIn = false;
   if (RelationExplorerOpen()) {
     slideIn = ExplorerSlideInRunning();
-    CloseExplorerForTest();
+    CloseExplorerForTest(input);
   }
   OpenExplorerForProblem(p);
   if (slideIn) SetExplorerSlideIn(691, 181);
@@ -89,20 +89,20 @@ Outcome ToggleSelectedLabel() {
   return Outcome::kDone;
 }
 
-Outcome RaiseRandomCard() {
+Outcome RaiseRandomCard(InputState& input) {
   if (Loading()) return Outcome::kRetry;
   if (g_caseViewCount <= 0) return Outcome::kDone;
   const int slot = Draw(g_caseViewCount);
   const CCaseView* card = slot < kCaseSlots ? g_caseViews[slot] : nullptr;
   if (!card) return Outcome::kDone;
-  g_input.pressRegion = kRegionCardBase + slot;
-  RaiseAndFocusAt(g_input, card->x + 1, card->y + 1);
+  input.pressRegion = kRegionCardBase + slot;
+  RaiseAndFocusAt(input, card->x + 1, card->y + 1);
   return Outcome::kDone;
 }
 
 // Another undeleted board of frame 0 that holds cases; none left to draw
 // from is no action.
-Outcome LoadAnotherBoard() {
+Outcome LoadAnotherBoard(InputState& input) {
   if (Loading()) return Outcome::kRetry;
   const FrameHeader& header = g_frameTable[0].header;
   const int slots = static_cast<int>(std::min<uint32_t>(header.boardCount, kBoardSlots));
@@ -118,7 +118,7 @@ Outcome LoadAnotherBoard() {
   const int b = candidates[Draw(static_cast<int>(candidates.size()))];
   if (RelationExplorerOpen()) {
     RefreshExplorerBackdrop();
-    CloseExplorerForTest();
+    CloseExplorerForTest(input);
   }
   SetBoardLoadProgress(0);
   StartBoardLoadThread(b);
@@ -127,17 +127,17 @@ Outcome LoadAnotherBoard() {
 
 }  // namespace
 
-int TestModeStep() {
+int TestModeStep(InputState& input) {
   const int32_t c = g_testActionCountdown;
   g_testActionCountdown = c - 1;
   if (c > 0) return 0;
   int r = NextRandom() % 10;
   if (RelationExplorerOpen()) r = 6;
   Outcome outcome;
-  if (r == 0) outcome = ExploreAnotherProblem();
+  if (r == 0) outcome = ExploreAnotherProblem(input);
   else if (r == 1) outcome = ToggleSelectedLabel();
-  else if (r <= 5) outcome = RaiseRandomCard();
-  else outcome = LoadAnotherBoard();
+  else if (r <= 5) outcome = RaiseRandomCard(input);
+  else outcome = LoadAnotherBoard(input);
   if (outcome == Outcome::kRetry) return 0;
   const int32_t s1 = NextRandom(), s2 = NextRandom();
   g_testActionCountdown = s1 % 15 + s2 % 15;

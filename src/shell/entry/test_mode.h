@@ -8,8 +8,10 @@
 
 #include <cstdint>
 
+#include "board/state/input_state.h"
+
 // Calls left until the next action; 30 at program start.
 extern int32_t g_testActionCountdown;
 
 // One call of the test mode; always 0.
-int TestModeStep();
+int TestModeStep(InputState& input);

@@ -75,7 +75,9 @@ void SetBoardHooks() {
 // hides behind a box.
 void SetCardHooks() {
   g_caseViewHooks.defaultCommand = BuildAutoMenu;
-  g_caseViewHooks.executeCommand = ExecuteMenuCommand;
+  // A card's tool button is pressed on the main view: its input state is the
+  // one the command works on.
+  g_caseViewHooks.executeCommand = [](int32_t command) { ExecuteMenuCommand(g_mainView->input, command); };
   g_caseViewHooks.valueChanged = [](CCaseView& view, int32_t) { RefreshAssessmentsForChangedNode(view.ref); };
   g_caseViewHooks.caseChanged = RefreshAssessmentsForChangedNode;
   g_linkDropTargets.assessmentCase = AssessmentHoveredCase;

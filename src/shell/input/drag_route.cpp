@@ -35,7 +35,7 @@ void RouteDrag(InputState& input, int dx, int dy) {
   const int32_t capture = input.dragRegion;
   if (capture == kDragNone) {
     if (input.pressRegion >= kRegionLabelBase) {
-      DragPressedProblemLabel(Message().x, Message().y, dx, dy);
+      DragPressedProblemLabel(input, Message().x, Message().y, dx, dy);
       return;
     }
     for (int i = 0; i < g_openPanels.count; ++i) {
@@ -48,7 +48,7 @@ void RouteDrag(InputState& input, int dx, int dy) {
     return;
   }
   if (capture >= kRegionLabelBase) {
-    DragPressedProblemLabel(Message().x, Message().y, dx, dy);
+    DragPressedProblemLabel(input, Message().x, Message().y, dx, dy);
     return;
   }
   if (capture >= kRegionCardBase || capture == REGION_EXPLORER) {
@@ -65,7 +65,7 @@ void RouteDrag(InputState& input, int dx, int dy) {
 void ReleasePressedPanel(InputState& input, int x, int y) {
   if (input.pressRegion >= kRegionLabelBase) {
     ResetDragCapture();
-    ReleasePressedProblemLabel();
+    ReleasePressedProblemLabel(input);
     return;
   }
   for (int i = 0; i < g_openPanels.count; ++i) {

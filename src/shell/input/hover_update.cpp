@@ -79,7 +79,7 @@ void HoverPanels(InputState& input, int x, int y) {
       HoverCards(input, x, y);
       return;
     }
-    if (HoverProblemLabels(x, y)) return;
+    if (HoverProblemLabels(input, x, y)) return;
   }
   bool found = false;
   for (int i = 0; i < g_openPanels.count; ++i) {
@@ -106,8 +106,8 @@ int UpdateHover(InputState& input) {
   if (!g_mainView) return 0;
   const int x = g_mainView->lastMouse.x, y = g_mainView->lastMouse.y;
   if (input.viewLocked == 1) {
-    if (g_newBoxType.load() != -1) NewBoxOnHover(x, y);
-    TopBarOnMouse(input.leftDown, x, y);
+    if (g_newBoxType.load() != -1) NewBoxOnHover(input, x, y);
+    TopBarOnMouse(input, input.leftDown, x, y);
     return 0;
   }
   if (g_boardLoadProgress >= 100.0f && g_caseJump.pending == 1 && g_caseJump.state == 1) StepCaseJump(input);
@@ -115,20 +115,20 @@ int UpdateHover(InputState& input) {
   // The long-press item list is never opened: a long press is detected and
   // not acted on, so the list takes no place in this order.
   if (AutoMenuShown()) {
-    AutoMenuOnMouse(x, y);
+    AutoMenuOnMouse(input, x, y);
   } else if (g_newBoxType.load() != -1) {
-    TopBarOnMouse(input.leftDown, x, y);
-    NewBoxOnHover(x, y);
+    TopBarOnMouse(input, input.leftDown, x, y);
+    NewBoxOnHover(input, x, y);
   } else if (g_renameBoxOpen.load() != 0) {
-    TopBarOnMouse(input.leftDown, x, y);
-    RenameBoxOnHover(x, y);
+    TopBarOnMouse(input, input.leftDown, x, y);
+    RenameBoxOnHover(input, x, y);
   } else if (ProblemPickerOpen()) {
     HitTestProblemPicker(input, x, y);
   } else if (input.dragRegion == kDragNone && g_mouseState != MouseState::BOX_DRAG &&
              g_mouseState != MouseState::PANNING) {
-    if (input.hoverRegion == REGION_TOOL_BAR) ToolBarOnMouse(x, y);
+    if (input.hoverRegion == REGION_TOOL_BAR) ToolBarOnMouse(input, x, y);
     else if (input.hoverRegion == REGION_TOP_BAR)
-      TopBarOnMouse(input.leftDown, x, y);
+      TopBarOnMouse(input, input.leftDown, x, y);
     if (g_boardLoadProgress >= 100.0f) HoverPanels(input, x, y);
     if (input.ctrlHeld == 1 && input.ctrlAltHeld == 0) {
       UpdateCasePreview(input, x, y);

@@ -119,7 +119,7 @@ bool GlobalShortcut(InputState& input, int key) {
     case kKeyCtrlD: {
       const int command = BuildAutoMenu(input.hoverRegion, input.mouseX, input.mouseY, 2);
       g_lastDefaultCommand = command;
-      if (command == kSortCommand) ExecuteMenuCommand(command);
+      if (command == kSortCommand) ExecuteMenuCommand(input, command);
       return false;
     }
     case kKeyCtrlR:
@@ -169,7 +169,7 @@ void RouteKey(InputState& input, int key) {
   // While the view is locked the unlock box owns the keyboard: no shortcut
   // may act behind it.
   if (input.viewLocked == 1) {
-    if (NewBoxOpen()) NewBoxOnKey(key);
+    if (NewBoxOpen()) NewBoxOnKey(input, key);
     return;
   }
   if (!GlobalShortcut(input, key)) return;
@@ -177,11 +177,11 @@ void RouteKey(InputState& input, int key) {
   if (input.dragRegion == kDragWindow) return;
   // An open menu, box or picker takes every key before anything behind it.
   if (MenuShown()) {
-    AutoMenuOnKey(key);
+    AutoMenuOnKey(input, key);
     return;
   }
   if (NewBoxOpen()) {
-    NewBoxOnKey(key);
+    NewBoxOnKey(input, key);
     return;
   }
   if (RenameBoxOpen()) {

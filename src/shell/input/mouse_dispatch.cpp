@@ -85,9 +85,9 @@ void SwitchMarkerModeOff(InputState& input) {
   }
 }
 
-void DropPressedBarButtons() {
-  if (AutoMenuOfTopBar()) TopBarOnMouse(0, -1, -1);
-  ToolBarOnMouse(-1, -1);
+void DropPressedBarButtons(InputState& input) {
+  if (AutoMenuOfTopBar()) TopBarOnMouse(input, 0, -1, -1);
+  ToolBarOnMouse(input, -1, -1);
 }
 
 // ---- D. Ctrl+click selection ----
@@ -116,7 +116,7 @@ void ToggleMultiSelect(int slot) {
 void DoubleClick(InputState& input, const mouse_msg& m) {
   const int32_t press = input.pressRegion;
   if (press == REGION_TOP_BAR && input.hoverRegion == REGION_TOP_BAR) {
-    TopBarDoubleClick();
+    TopBarDoubleClick(input);
   } else if (press == RIGHT_BAR && input.hoverRegion == press) {
     if (g_rightBar) g_rightBar->OnMouse(m.x, m.y, input.leftReleased != 0);
     input.leftReleased = 0;
@@ -278,7 +278,7 @@ bool LeftRelease(InputState& input, const mouse_msg& m) {
 void PanStep(const mouse_msg& m) {
   if (g_mouseState == MouseState::TOOL_BAR_DRAG) return;
   g_mouseState = MouseState::PANNING;
-  CloseAutoMenu();
+  CloseAutoMenu(View().input);
   if (RenameBoxOpen()) return;
   SetAnimationMode(ANIM_PANNING);
   View().PanBoard(m.x - View().leftPressX, m.y - View().leftPressY);
@@ -318,7 +318,7 @@ bool Move(InputState& input, const mouse_msg& m) {
       // The unlock box may still be moved; nothing of the board moves.
       if (NewBoxOpen()) {
         g_mouseState = MouseState::BOX_DRAG;
-        NewBoxOnDrag(m.x, m.y, kDragStep);
+        NewBoxOnDrag(input, m.x, m.y, kDragStep);
       }
       return true;
     }
@@ -357,7 +357,7 @@ bool Move(InputState& input, const mouse_msg& m) {
     if (MenuShown()) return true;
     if (NewBoxOpen()) {
       g_mouseState = MouseState::BOX_DRAG;
-      NewBoxOnDrag(m.x, m.y, kDragStep);
+      NewBoxOnDrag(input, m.x, m.y, kDragStep);
       return true;
     }
     if (RenameBoxOpen()) {
@@ -462,12 +462,12 @@ bool RightButton(InputState& input, const mouse_msg& m) {
   }
   g_mouseState = MouseState::IDLE;
   input.leftReleased = 0;
-  DropPressedBarButtons();
+  DropPressedBarButtons(input);
   if (AutoMenuContains(m.x, m.y)) {
     g_mouseState = MouseState::RIGHT_RELEASED;
     return true;
   }
-  CloseAutoMenu();
+  CloseAutoMenu(input);
   UpdateHover(input);
   OpenMenuHere(input, m);
   return true;

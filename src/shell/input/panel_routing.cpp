@@ -91,13 +91,13 @@ void PanelMouse(InputState& input, int32_t id, int x, int y) {
       if (g_timelinePanel) g_timelinePanel->OnHover(x, y);
       return;
     case ABOUT:
-      AboutOnMouse(x, y);
+      AboutOnMouse(input, x, y);
       return;
     case UPDATE_NOTICE:
-      UpdateNoticeOnMouse(x, y);
+      UpdateNoticeOnMouse(input, x, y);
       return;
     case PEER_LIST:
-      PeerListOnMouse(x, y);
+      PeerListOnMouse(input, x, y);
       return;
     case ASSISTANT:
       if (!g_assistantWindow) return;
@@ -132,11 +132,11 @@ int PanelDrag(InputState& input, int32_t id, const mouse_msg& m, int dx, int dy,
     case TIMELINE:
       return g_timelinePanel && g_timelinePanel->OnDrag(input, m.x, m.y, dx, event) ? 1 : 0;
     case ABOUT:
-      return AboutOnDrag(m.x, m.y, dx, dy, event);
+      return AboutOnDrag(input, m.x, m.y, dx, dy, event);
     case UPDATE_NOTICE:
-      return UpdateNoticeOnDrag(m.x, m.y, dx, dy, event);
+      return UpdateNoticeOnDrag(input, m.x, m.y, dx, dy, event);
     case PEER_LIST:
-      return PeerListOnDrag(m, dx, dy, event);
+      return PeerListOnDrag(input, m, dx, dy, event);
     case ASSISTANT:
       return g_assistantWindow ? g_assistantWindow->OnDrag(m.x, m.y, dx, dy, event) : 0;
     case ASK:
@@ -168,10 +168,10 @@ void PanelRelease(InputState& input, int32_t id, int x, int y) {
       if (g_timelinePanel) g_timelinePanel->OnDrag(input, x, y, 0, kDragEnd);
       return;
     case ABOUT:
-      AboutOnRelease(x, y);
+      AboutOnRelease(input, x, y);
       return;
     case UPDATE_NOTICE:
-      UpdateNoticeEndDrag();
+      UpdateNoticeEndDrag(input);
       return;
     case PEER_LIST:
       PeerListOnRelease(x, y);

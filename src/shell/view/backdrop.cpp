@@ -73,7 +73,7 @@ void RefreshBoardBackdrop() {
   }
   PIMAGE backdrop = NewBackdrop(*g_mainView);
   DrawBoardGrid();
-  DrawBoard(0);
+  DrawBoard(g_mainView->input, 0);
   g_mainView->DrawRulers();
   if (g_timelineOpen) DrawTimelinePanel();
   if (g_navigator && g_currentFrame == 0) g_navigator->Draw(backdrop);

@@ -33,16 +33,16 @@ int CardCount() { return g_caseViewCount < kCaseViewOrderSize ? g_caseViewCount 
 
 // Ctrl held (without Alt) over a card while the front card was created
 // normally: that card's connectors and its second drawing on top.
-CCaseView* HoveredCardForCtrl(int ctrl, const CCaseView& front) {
-  if (ctrl != 1 || g_input.ctrlAltHeld || !IsCardRegion(g_input.hoverRegion) || front.record->formatByte != 1)
+CCaseView* HoveredCardForCtrl(const InputState& input, int ctrl, const CCaseView& front) {
+  if (ctrl != 1 || input.ctrlAltHeld || !IsCardRegion(input.hoverRegion) || front.record->formatByte != 1)
     return nullptr;
-  const int slot = g_input.hoverRegion - kRegionCardBase;
+  const int slot = input.hoverRegion - kRegionCardBase;
   return slot < kCaseSlots ? g_caseViews[slot] : nullptr;
 }
 
 }  // namespace
 
-void DrawBoard(int ctrl) {
+void DrawBoard(const InputState& input, int ctrl) {
   if (g_boardLoadProgress < 100.0f || g_caseViewCount <= 0) return;
   const int count = CardCount();
   for (int i = 0; i < count; ++i)
@@ -52,7 +52,7 @@ void DrawBoard(int ctrl) {
   CCaseView* hovered = nullptr;
   if (Shown(front)) {
     DrawFrontCardLines(*front);
-    hovered = HoveredCardForCtrl(ctrl, *front);
+    hovered = HoveredCardForCtrl(input, ctrl, *front);
     if (hovered && hovered->record) DrawAllLinkLines(*hovered);
   }
 
@@ -61,17 +61,17 @@ void DrawBoard(int ctrl) {
   for (int i = count - 1; i >= 0; --i) {
     CCaseView* view = CardAt(i);
     if (!Shown(view) || view->Form() != FORM_MAP) continue;
-    view->Draw(g_input, 0);
+    view->Draw(input, 0);
     DrawLinkLines(*view, 1);
   }
   for (int i = count - 1; i >= 0; --i) {
     CCaseView* view = CardAt(i);
-    if (Shown(view) && view->Form() != FORM_MAP) view->Draw(g_input, 0);
+    if (Shown(view) && view->Form() != FORM_MAP) view->Draw(input, 0);
   }
-  if (hovered && hovered->record) hovered->Draw(g_input, 1);
+  if (hovered && hovered->record) hovered->Draw(input, 1);
 }
 
-void CreatePendingCardViews() {
+void CreatePendingCardViews(InputState& input) {
   const float progress = g_boardLoadProgress;
   if (progress < 50.0f || progress >= 100.0f) return;
   for (int step = 0; step < kCardStepsPerFrame && g_boardLoadProgress < 100.0f; ++step) {
@@ -84,8 +84,8 @@ void CreatePendingCardViews() {
       continue;
     }
     SetBoardLoadProgress(100.0f);
-    g_input.prevFocusRegion = REGION_NONE;
-    RestoreFocus(g_input);
+    input.prevFocusRegion = REGION_NONE;
+    RestoreFocus(input);
     ShowCaseActionBar(kRegionCardBase + g_caseViewOrder[0]);
     for (int i = 0; i < g_caseViewCount && i < kCaseSlots; ++i) {
       if (CCaseView* view = g_caseViews[i]) {

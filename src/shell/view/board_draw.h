@@ -4,12 +4,14 @@
 
 #include <cstdint>
 
+#include "board/state/input_state.h"
+
 // The cards with their pulses, lines and (with Ctrl over a card) its
 // connectors; only while the board is complete and has cards. Map cards
 // lie beneath the others.
-void DrawBoard(int ctrl);
+void DrawBoard(const InputState& input, int ctrl);
 
 // While 50 <= progress < 100: up to five steps a frame, each creating one
 // card view, the last making the board complete (progress 100, focus,
 // links, pages, timeline).
-void CreatePendingCardViews();
+void CreatePendingCardViews(InputState& input);

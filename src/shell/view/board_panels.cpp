@@ -17,7 +17,7 @@
 #include "shell/view/problem_labels.h"
 #include "storage/sentry_store.h"
 
-void CreateBoardPanels() {
+void CreateBoardPanels(InputState& input) {
   // Each panel's record is marked open from its shown flag; the left bar's
   // set-up puts the marked ones on the stack in its own order.
   g_searchPanel = new CSearchPanel();
@@ -28,7 +28,7 @@ void CreateBoardPanels() {
   OpenAllProblemLabels();
   g_panelTable[RIGHT_BAR].open = g_rightBarOpen;
   g_navigator = new CNavigator();
-  HideCasePreview(g_input);
+  HideCasePreview(input);
 }
 
 void LayoutBoardPanels(bool skinChanged) {
@@ -59,8 +59,8 @@ void LayoutBoardPanels(bool skinChanged) {
   }
 }
 
-void FreeBoardPanels() {
-  HideCasePreview(g_input);
+void FreeBoardPanels(InputState& input) {
+  HideCasePreview(input);
   delete g_navigator;
   g_navigator = nullptr;
   delete g_rightBar;
@@ -73,7 +73,7 @@ void FreeBoardPanels() {
   g_timelinePanel = nullptr;
 }
 
-bool DrawBoardPanel(int32_t id) {
+bool DrawBoardPanel(const InputState& input, int32_t id) {
   switch (id) {
     case BOARD_MANAGER:
       if (g_boardManager && g_currentFrame == 0) g_boardManager->Draw(g_frameImage);
@@ -82,7 +82,7 @@ bool DrawBoardPanel(int32_t id) {
       if (g_rightBar) g_rightBar->Draw(g_frameImage);
       return true;
     case SEARCH:
-      if (g_searchPanel) g_searchPanel->Draw(g_input, g_frameImage);
+      if (g_searchPanel) g_searchPanel->Draw(input, g_frameImage);
       return true;
     default:
       return false;

@@ -6,17 +6,19 @@
 
 #include <cstdint>
 
+#include "board/state/input_state.h"
+
 // Made with the floating problem labels the right bar lists; the records of
 // those the workspace left shown are marked open (the left bar stacks them).
-void CreateBoardPanels();
+void CreateBoardPanels(InputState& input);
 // A new window size or skin (`skinChanged`: the status bars are drawn
 // again in the new colours).
 void LayoutBoardPanels(bool skinChanged);
-void FreeBoardPanels();
+void FreeBoardPanels(InputState& input);
 // Draws the open panel `id` into the frame when it is one of the board
 // panels drawn among the others (the timeline is drawn beneath them);
 // false otherwise.
-bool DrawBoardPanel(int32_t id);
+bool DrawBoardPanel(const InputState& input, int32_t id);
 
 // The timeline, which the main view makes after its other panels and
 // opens at every start.

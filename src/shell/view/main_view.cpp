@@ -71,8 +71,8 @@ void CMainView::DrawStatusDots() {
 CMainView::CMainView(int width, int height) {
   g_windowWidth = width;
   g_windowHeight = height;
-  ResetPanelStack(g_input);
-  ResetInputState();
+  ResetPanelStack(input);
+  ResetInputState(input);
   delete g_toolBar;
   g_toolBar = new CToolBar();
   g_topBar = new CTopBar();
@@ -89,7 +89,7 @@ CMainView::CMainView(int width, int height) {
   LoadSkinImages();
   LoadCardIcons();
   CreatePeerListPanel();
-  CreateBoardPanels();
+  CreateBoardPanels(input);
   CreateAssistantPanels();
   CreateCommandSet();
   CreateAssessmentWindows();
@@ -99,10 +99,10 @@ CMainView::CMainView(int width, int height) {
   LoadShownBoard(*this);
 
   if (g_workspaceHeader.viewLockPassword[0] != '\0') {
-    g_input.viewLocked = 1;
+    input.viewLocked = 1;
     OpenBox(BOX_UNLOCK, -1, -1);
   } else {
-    g_input.viewLocked = 0;
+    input.viewLocked = 0;
   }
 
   Resize(width, height);
@@ -130,7 +130,7 @@ CMainView::~CMainView() {
   SaveBoardStateToHeader();
   FreeAssistantPanels();
   FreeBarPanels();
-  FreeBoardPanels();
+  FreeBoardPanels(input);
   FreePeerListPanel();
   FreeCommandSet();
   FreeAssessmentWindows();

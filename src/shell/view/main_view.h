@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "board/state/input_state.h"
 #include "board/state/view_state.h"
 #include "platform/image.h"
 #include "platform/input.h"
@@ -65,10 +66,14 @@ class CMainView {
   PIMAGE labelImage = nullptr;
   // The grip's offsets to the window corner during a grip drag.
   int32_t gripDragDx = 0, gripDragDy = 0;
-  // The last mouse message (its position is g_input.mouseX, g_input.mouseY) and the last
+  // The last mouse message (its position is input.mouseX, input.mouseY) and the last
   // left and right press positions (written by the mouse dispatcher).
   mouse_msg lastMouse{};
   int32_t leftPressX = 0, leftPressY = 0, rightPressX = 0, rightPressY = 0;
+
+  // The main view's input state: pointer, keyboard, focus and drag capture.
+  // The frame loop and frame draw hand it to the route and the handlers.
+  InputState& input = g_input;
 
  private:
   void DrawStatusDots();

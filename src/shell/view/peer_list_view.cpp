@@ -20,11 +20,11 @@ PeerListLook CurrentLook() {
   return look;
 }
 
-void ClosePeerList() {
+void ClosePeerList(InputState& input) {
   g_peerListOpen = 0;
   SetLeftBarIcon(PEER_LIST, 0);
   ClosePanel(PEER_LIST);
-  RestoreFocus(g_input);
+  RestoreFocus(input);
 }
 
 void PublishPeerListRect() {
@@ -61,10 +61,10 @@ bool DrawPeerListPanel(int32_t id) {
   return true;
 }
 
-void PeerListOnMouse(int x, int y) {
+void PeerListOnMouse(InputState& input, int x, int y) {
   if (!g_peerListPanel) return;
-  if (g_peerListPanel->OnHover(x, y, x != -1 && g_input.leftReleased == 1)) {
-    ClosePeerList();
+  if (g_peerListPanel->OnHover(x, y, x != -1 && input.leftReleased == 1)) {
+    ClosePeerList(input);
     EditWorkspaceHeader([](WorkspaceHeader& h) { h.peerListShown = 0; });
     SaveWorkspaceHeader();
   }
@@ -78,10 +78,10 @@ void PeerListOnEscClose() {
   SaveWorkspaceHeader();
 }
 
-int PeerListOnDrag(const mouse_msg& m, int dx, int dy, int event) {
+int PeerListOnDrag(InputState& input, const mouse_msg& m, int dx, int dy, int event) {
   if (!g_peerListPanel || event != kDragStep) return 0;
   const int taken = g_peerListPanel->OnDrag(m.x, m.y, dx, dy);
-  if (taken) g_input.dragRegion = PEER_LIST;
+  if (taken) input.dragRegion = PEER_LIST;
   PublishPeerListRect();
   return taken;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "board/state/input_state.h"
 #include "platform/input.h"
 
 // Made for the window's size, open when the workspace left it shown.
@@ -18,8 +19,8 @@ bool DrawPeerListPanel(int32_t id);
 // The input routing's calls (see shell/input/panel_routing.h): the pointer
 // over the panel or away (-1, -1), a click on its close button closing it;
 // Esc; a drag step that moves or resizes it; the release; the wheel.
-void PeerListOnMouse(int x, int y);
+void PeerListOnMouse(InputState& input, int x, int y);
 void PeerListOnEscClose();
-int PeerListOnDrag(const mouse_msg& m, int dx, int dy, int event);
+int PeerListOnDrag(InputState& input, const mouse_msg& m, int dx, int dy, int event);
 void PeerListOnRelease(int x, int y);
 void PeerListOnWheel(int delta);

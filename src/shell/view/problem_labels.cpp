@@ -224,11 +224,11 @@ void RenderProblemLabel(ProblemLabel& label) {
   line(0, h - label.barHeight, w, h - label.barHeight, image);
 }
 
-int DragProblemLabel(ProblemLabel& label, int x, int y, int dx, int dy, int event) {
+int DragProblemLabel(InputState& input, ProblemLabel& label, int x, int y, int dx, int dy, int event) {
   if (event == kDragEnd) {
-    g_input.scrollDrag = -1;
-    g_input.resizeRegion = REGION_NONE;
-    g_input.resizing = 0;
+    input.scrollDrag = -1;
+    input.resizeRegion = REGION_NONE;
+    input.resizing = 0;
     label.dragState = 0;
     if (label.x != label.dragStartX || label.y != label.dragStartY)
       ClampProblemLabel(label, label.x, label.y);
@@ -237,7 +237,7 @@ int DragProblemLabel(ProblemLabel& label, int x, int y, int dx, int dy, int even
   if (label.dragState == 0) {
     if (!Contains(label, x, y)) return 0;
     label.dragState = 1;
-    g_input.scrollDrag = kRegionLabelBase + label.problem;
+    input.scrollDrag = kRegionLabelBase + label.problem;
     label.dragStartX = label.x;
     label.dragStartY = label.y;
   }
@@ -273,29 +273,30 @@ int ProblemLabelAt(int x, int y) {
 namespace {
 
 // The label of the drag capture, else of the press; null when neither is a label.
-ProblemLabel* PressedLabel() {
-  const int32_t region = g_input.dragRegion >= kRegionLabelBase ? g_input.dragRegion : g_input.pressRegion;
+ProblemLabel* PressedLabel(const InputState& input) {
+  const int32_t region = input.dragRegion >= kRegionLabelBase ? input.dragRegion : input.pressRegion;
   return LabelOf(region - kRegionLabelBase);
 }
 
 }  // namespace
 
-bool DragPressedProblemLabel(int x, int y, int dx, int dy) {
-  if (ProblemLabel* label = PressedLabel()) return DragProblemLabel(*label, x, y, dx, dy, kDragStep) == 1;
+bool DragPressedProblemLabel(InputState& input, int x, int y, int dx, int dy) {
+  if (ProblemLabel* label = PressedLabel(input))
+    return DragProblemLabel(input, *label, x, y, dx, dy, kDragStep) == 1;
   return false;
 }
 
-void ReleasePressedProblemLabel() {
-  if (ProblemLabel* label = PressedLabel()) DragProblemLabel(*label, -1, -1, 0, 0, kDragEnd);
+void ReleasePressedProblemLabel(InputState& input) {
+  if (ProblemLabel* label = PressedLabel(input)) DragProblemLabel(input, *label, -1, -1, 0, 0, kDragEnd);
 }
 
-bool HoverProblemLabels(int x, int y) {
+bool HoverProblemLabels(const InputState& input, int x, int y) {
   for (int i = 0; i < g_problemLabelOrder.count; ++i) {
     const int p = g_problemLabelOrder.problems[i];
     if (p < 0 || p >= kProblemLabelCapacity) continue;
     ProblemLabel& label = g_problemLabels[p];
     if (!label.visible) continue;
-    if (g_input.hoverRegion == kRegionLabelBase + p)
+    if (input.hoverRegion == kRegionLabelBase + p)
       label.hoverAlpha = label.hoverAlpha >= 239 ? 255 : label.hoverAlpha + 16;
     else
       label.hoverAlpha = 192;

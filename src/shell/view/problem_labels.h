@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "board/cards/card_reference_lines.h"
+#include "board/state/input_state.h"
 #include "platform/image.h"
 
 inline constexpr int kProblemLabelCapacity = 100;
@@ -52,19 +53,19 @@ void RemeasureProblemLabel(ProblemLabel& label);
 void ClampProblemLabel(ProblemLabel& label, int x, int y);
 void RenderProblemLabel(ProblemLabel& label);
 int DominantProblemStatus(const ProblemLabel& label);
-int DragProblemLabel(ProblemLabel& label, int x, int y, int dx, int dy, int event);
+int DragProblemLabel(InputState& input, ProblemLabel& label, int x, int y, int dx, int dy, int event);
 // A drag step of the pressed label (the drag capture's, else the press
 // region's); true when the label moved. Nothing when no label is pressed.
-bool DragPressedProblemLabel(int x, int y, int dx, int dy);
+bool DragPressedProblemLabel(InputState& input, int x, int y, int dx, int dy);
 // The drag's end for the pressed label.
-void ReleasePressedProblemLabel();
+void ReleasePressedProblemLabel(InputState& input);
 void DrawProblemLabel(const ProblemLabel& label);
 
 // The visible listed labels, the first listed on top.
 void DrawProblemLabels();
-// The hover fade for the label under the pointer (g_input.hoverRegion); true when
+// The hover fade for the label under the pointer (input.hoverRegion); true when
 // a label holds the point.
-bool HoverProblemLabels(int x, int y);
+bool HoverProblemLabels(const InputState& input, int x, int y);
 // The problem index of the first listed visible label strictly containing
 // the point, or -1.
 int ProblemLabelAt(int x, int y);

@@ -73,12 +73,12 @@ void LayoutPasswordBox(NEWBOX& b, int32_t W, int32_t H, bool atOpening) {
   }
 }
 
-bool ConfirmPasswordBox(NEWBOX& b) {
+bool ConfirmPasswordBox(InputState& input, NEWBOX& b) {
   const std::string_view stored = StoredPassword();
   switch (b.type) {
     case BOX_UNLOCK:
       if (b.fields[0].Text() == stored) {
-        g_input.viewLocked = 0;
+        input.viewLocked = 0;
         return true;
       }
       b.message = kMessageWrong;

@@ -63,10 +63,10 @@ class VersionServer {
 };
 
 TEST_F(NoticePanelsTest, AboutOpensCentredMovesByItsTitleAndCloses) {
-  g_input.focusRegion = 100;
-  ToggleAboutPanel();
+  Input().focusRegion = 100;
+  ToggleAboutPanel(Input());
   ASSERT_EQ(g_aboutOpen, 1);
-  EXPECT_EQ(g_input.focusRegion, ABOUT);
+  EXPECT_EQ(Input().focusRegion, ABOUT);
   CAboutPanel& p = *g_aboutPanel;
   EXPECT_EQ(p.place.x, 1600 / 2 - 300);
   EXPECT_EQ(p.place.y, 900 / 2 - 190);
@@ -74,17 +74,17 @@ TEST_F(NoticePanelsTest, AboutOpensCentredMovesByItsTitleAndCloses) {
   EXPECT_EQ(g_panelTable[ABOUT].x0, p.place.x);
   // A press below the title strip does not move it; one inside does.
   const int x = p.place.x, y = p.place.y;
-  EXPECT_EQ(AboutOnDrag(x + 100, y + 200, 10, 10, kDragStep), 0);
+  EXPECT_EQ(AboutOnDrag(Input(), x + 100, y + 200, 10, 10, kDragStep), 0);
   EXPECT_EQ(p.place.x, x);
-  EXPECT_EQ(AboutOnDrag(x + 100, y + 100, 10, 20, kDragStep), 1);
-  EXPECT_EQ(g_input.dragRegion, ABOUT);
-  AboutOnDrag(x + 110, y + 120, 5, 5, kDragStep);
+  EXPECT_EQ(AboutOnDrag(Input(), x + 100, y + 100, 10, 20, kDragStep), 1);
+  EXPECT_EQ(Input().dragRegion, ABOUT);
+  AboutOnDrag(Input(), x + 110, y + 120, 5, 5, kDragStep);
   EXPECT_EQ(p.place.x, x + 15);
   EXPECT_EQ(p.place.y, y + 25);
   EXPECT_EQ(p.closeX, x + 15 + 553);
-  EXPECT_EQ(AboutOnDrag(0, 0, 0, 0, kDragEnd), 1);
+  EXPECT_EQ(AboutOnDrag(Input(), 0, 0, 0, 0, kDragEnd), 1);
   EXPECT_EQ(p.place.moveFlag, 0);
-  EXPECT_EQ(g_input.dragRegion, kDragNone);
+  EXPECT_EQ(Input().dragRegion, kDragNone);
   // The close button's border pixels do not count.
   struct Edge {
     int dx, dy;
@@ -92,17 +92,17 @@ TEST_F(NoticePanelsTest, AboutOpensCentredMovesByItsTitleAndCloses) {
   };
   for (const Edge e : {Edge{553, 10, false}, Edge{554, 10, true}, Edge{597, 21, true},
                        Edge{598, 10, false}, Edge{560, 2, false}, Edge{560, 22, false}}) {
-    AboutOnMouse(p.place.x + e.dx, p.place.y + e.dy);
+    AboutOnMouse(Input(), p.place.x + e.dx, p.place.y + e.dy);
     EXPECT_EQ(p.closeHover, e.inside ? 1 : 0) << e.dx << "," << e.dy;
   }
-  Click([&] { AboutOnMouse(p.place.x + 560, p.place.y + 10); });
+  Click([&] { AboutOnMouse(Input(), p.place.x + 560, p.place.y + 10); });
   EXPECT_EQ(g_aboutOpen, 0);
   EXPECT_LT(FindOpenPanel(ABOUT), 0);
-  EXPECT_EQ(g_input.focusRegion, 100);
+  EXPECT_EQ(Input().focusRegion, 100);
   // Opened again, it is centred again; Esc closes it.
-  ToggleAboutPanel();
+  ToggleAboutPanel(Input());
   EXPECT_EQ(p.place.x, 500);
-  AboutOnKey(27);
+  AboutOnKey(Input(), 27);
   EXPECT_EQ(g_aboutOpen, 0);
 }
 
@@ -148,12 +148,12 @@ TEST_F(NoticePanelsTest, HeadlineSaysWhenNoUpdateSourceIsSet) {
   }
   ::unsetenv("TESSALY_VERSION_HOST");
   g_updateAvailable = 0;
-  ToggleUpdateNotice();
+  ToggleUpdateNotice(Input());
   for (int skin : {SKIN_STARS, SKIN_WHITE}) {
     SetSkin(skin);
     Shot(("update_notice_no_source_skin" + std::to_string(skin) + ".png").c_str());
   }
-  ToggleUpdateNotice();
+  ToggleUpdateNotice(Input());
 }
 
 // The update button acts only while an update is known; the link's place
@@ -161,28 +161,28 @@ TEST_F(NoticePanelsTest, HeadlineSaysWhenNoUpdateSourceIsSet) {
 TEST_F(NoticePanelsTest, UpdateButtonActsOnlyWhenAnUpdateIsKnownTheLinkAlways) {
   ::setenv("TESSALY_UPDATE_PAGE_URL", "https://updates.example/tessaly", 1);
   opener_memory::TakeOpened();
-  ToggleUpdateNotice();
+  ToggleUpdateNotice(Input());
   ASSERT_EQ(g_updateNoticeOpen, 1);
   const CUpdateNotice& n = *g_updateNotice;
   g_updateAvailable = 0;
-  Click([&] { UpdateNoticeOnMouse(n.updateX + 50, n.updateY + 16); });
+  Click([&] { UpdateNoticeOnMouse(Input(), n.updateX + 50, n.updateY + 16); });
   EXPECT_NE(g_appState.load(), UPDATE);
   EXPECT_TRUE(opener_memory::TakeOpened().empty());
-  Click([&] { UpdateNoticeOnMouse(n.linkX + 40, n.linkY + 9); });
+  Click([&] { UpdateNoticeOnMouse(Input(), n.linkX + 40, n.linkY + 9); });
   EXPECT_EQ(opener_memory::TakeOpened(),
             (std::vector<std::string>{"https://updates.example/tessaly"}));
   Shot("update_notice_latest.png");
   g_updateAvailable = 1;
   g_latestVersion = {4, 2, 3};
-  Click([&] { UpdateNoticeOnMouse(n.linkX + 40, n.linkY + 9); });
+  Click([&] { UpdateNoticeOnMouse(Input(), n.linkX + 40, n.linkY + 9); });
   EXPECT_EQ(opener_memory::TakeOpened(),
             (std::vector<std::string>{"https://updates.example/tessaly"}));
-  UpdateNoticeOnMouse(n.linkX + 40, n.linkY + 9);
+  UpdateNoticeOnMouse(Input(), n.linkX + 40, n.linkY + 9);
   Shot("update_notice_available.png");
-  Click([&] { UpdateNoticeOnMouse(n.updateX + 50, n.updateY + 16); });
+  Click([&] { UpdateNoticeOnMouse(Input(), n.updateX + 50, n.updateY + 16); });
   EXPECT_EQ(g_appState.load(), UPDATE);
   g_appState = RUNNING;
-  UpdateNoticeOnKey(27);
+  UpdateNoticeOnKey(Input(), 27);
   EXPECT_EQ(g_updateNoticeOpen, 0);
   EXPECT_LT(FindOpenPanel(UPDATE_NOTICE), 0);
 }
@@ -194,7 +194,7 @@ TEST_F(NoticePanelsTest, EachNoticeDrawsInsideItsRectangle) {
   g_latestVersion = {4, 2, 3};
   struct Notice {
     const char* shot;
-    void (*toggle)();
+    void (*toggle)(InputState&);
     int32_t id;
   } notices[] = {{"about_skin", ToggleAboutPanel, ABOUT}, {"update_notice_skin", ToggleUpdateNotice, UPDATE_NOTICE}};
   for (int skin : {SKIN_STARS, SKIN_WHITE}) {
@@ -203,13 +203,13 @@ TEST_F(NoticePanelsTest, EachNoticeDrawsInsideItsRectangle) {
       const std::string shot = n.shot + std::to_string(skin);
       Compose();
       const std::vector<color_t> closed = FramePixels();
-      n.toggle();
+      n.toggle(Input());
       Shot((shot + ".png").c_str());
       const PanelRecord& r = g_panelTable[n.id];
       const Changed changed = ChangedSince(closed, r.x0, r.y0, r.x1 + 1, r.y1 + 1);
       EXPECT_GT(changed.inside, (r.x1 - r.x0) * (r.y1 - r.y0) / 2) << shot;
       EXPECT_EQ(changed.outside, 0) << shot;
-      n.toggle();
+      n.toggle(Input());
     }
   }
 }

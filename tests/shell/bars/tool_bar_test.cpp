@@ -32,11 +32,11 @@ class ToolBarTest : public BarsTest {
   }
   static void ClickToggle(int t) {
     const CToolBar& bar = *g_toolBar;
-    Click([&] { ToolBarOnMouse(bar.toggles[t].x + 25, bar.toggles[t].y + 25); });
+    Click([&] { ToolBarOnMouse(Input(), bar.toggles[t].x + 25, bar.toggles[t].y + 25); });
   }
   static void ClickItem(int k) {
     const CToolBar& bar = *g_toolBar;
-    Click([&] { ToolBarOnMouse(bar.itemX[k] + bar.itemW[k] / 2, bar.itemY[k] + bar.itemH[k] / 2); });
+    Click([&] { ToolBarOnMouse(Input(), bar.itemX[k] + bar.itemW[k] / 2, bar.itemY[k] + bar.itemH[k] / 2); });
   }
 };
 
@@ -70,20 +70,20 @@ TEST_F(ToolBarPanelsTest, TogglesOpenInFrontAndCloseWithTheirHeaderByte) {
     SCOPED_TRACE(c.toggle);
     if (*c.shown) ClickToggle(c.toggle);  // a new workspace shows some panels
     if (c.panelByte) EXPECT_EQ(*c.panelByte, 0);
-    g_input.focusRegion = 100;
+    Input().focusRegion = 100;
     ClickToggle(c.toggle);
     EXPECT_EQ(*c.shown, 1);
     EXPECT_EQ(*c.headerByte, 1);
     EXPECT_EQ(g_openPanels.ids[0], c.panel);
-    EXPECT_EQ(g_input.focusRegion, c.panel);
-    EXPECT_EQ(g_input.prevFocusRegion, 100);
+    EXPECT_EQ(Input().focusRegion, c.panel);
+    EXPECT_EQ(Input().prevFocusRegion, 100);
     EXPECT_EQ(g_leftBar->iconStates[c.toggle], 2);
     if (c.panelByte) EXPECT_EQ(*c.panelByte, 1);
     ClickToggle(c.toggle);
     EXPECT_EQ(*c.shown, 0);
     EXPECT_EQ(*c.headerByte, 0);
     EXPECT_LT(FindOpenPanel(c.panel), 0);
-    EXPECT_EQ(g_input.focusRegion, 100);
+    EXPECT_EQ(Input().focusRegion, 100);
     if (c.panelByte) EXPECT_EQ(*c.panelByte, 0);
   }
   // The header on disk holds what the toggles wrote.
@@ -190,8 +190,8 @@ TEST_F(ToolBarPanelsTest, AssistantWithAConversationFocusesAskInFrontOfReport) {
   EXPECT_EQ(g_openPanels.ids[0], ASK);
   EXPECT_EQ(g_openPanels.ids[1], REPORT);
   EXPECT_EQ(g_openPanels.ids[2], ASSISTANT);
-  EXPECT_EQ(g_input.focusRegion, ASK);
-  EXPECT_EQ(g_input.prevFocusRegion, REPORT);
+  EXPECT_EQ(Input().focusRegion, ASK);
+  EXPECT_EQ(Input().prevFocusRegion, REPORT);
   ClickToggle(kIconAssistant);
   EXPECT_LT(FindOpenPanel(ASK), 0);
   EXPECT_LT(FindOpenPanel(REPORT), 0);
@@ -213,7 +213,7 @@ TEST_F(ToolBarPanelsTest, NodeItemsIgnoreClicksWithoutASelectedCard) {
   EXPECT_EQ(g_autoMenuVisible, -1);
   EXPECT_EQ(card->record->pinned, pinned);
   EXPECT_EQ(card->Form(), form);
-  EXPECT_EQ(g_input.markerMode.on, -1);
+  EXPECT_EQ(Input().markerMode.on, -1);
   // With the card selected the same clicks reach the choosers and act.
   ShowCaseActionBar(kRegionCardBase + 0);
   ClickItem(kItemStatus);
@@ -222,7 +222,7 @@ TEST_F(ToolBarPanelsTest, NodeItemsIgnoreClicksWithoutASelectedCard) {
   EXPECT_EQ(g_autoMenuVisible, 0);
   EXPECT_EQ(g_autoMenu->region, kRegionCardBase + 0);  // the selected card's status rows
   EXPECT_EQ(g_autoMenu->left, g_toolBar->itemX[kItemStatus]);   // at the item
-  g_autoMenu->Close();
+  g_autoMenu->Close(Input());
   EXPECT_EQ(g_lastDefaultCommand, -7);
   EXPECT_NE(card->record->pinned, pinned);
   // Inactive faces: the frame under item 10 is the item's `_2` image.
@@ -246,7 +246,7 @@ TEST_F(ToolBarTest, ShowAndMarkerItemsByZoomFormAndCount) {
   ClickItem(kItemShow);
   EXPECT_EQ(card->Form(), FORM_TITLE);
   ClickItem(kItemMark);
-  EXPECT_EQ(g_input.markerMode.on, -1);  // not a map
+  EXPECT_EQ(Input().markerMode.on, -1);  // not a map
   card->record->form = FORM_MAP;
   struct Case {
     int item;
@@ -255,15 +255,15 @@ TEST_F(ToolBarTest, ShowAndMarkerItemsByZoomFormAndCount) {
   };
   for (const Case c : {Case{kItemMark, 50, -1}, Case{kItemMark, 49, kMarkerAdd},
                        Case{kItemUnmark, 0, -1}, Case{kItemUnmark, 1, kMarkerDelete}}) {
-    g_input.markerMode = MarkerMode{};
+    Input().markerMode = MarkerMode{};
     card->record->markerCount = c.markers;
     ClickItem(c.item);
-    EXPECT_EQ(g_input.markerMode.operation, c.operation) << c.item << "/" << c.markers;
+    EXPECT_EQ(Input().markerMode.operation, c.operation) << c.item << "/" << c.markers;
     if (c.operation != -1) {
-      EXPECT_EQ(g_input.markerMode.slot, 0);
+      EXPECT_EQ(Input().markerMode.slot, 0);
     }
   }
-  g_input.markerMode = MarkerMode{};
+  Input().markerMode = MarkerMode{};
   card->record->markerCount = 0;
   card->record->form = FORM_TITLE;
 }
@@ -286,9 +286,9 @@ TEST_F(ToolBarTest, ZoomTextAndThumb) {
   g_peerCount = 2;
   TakeQueuedEvents();
   const CToolBar& bar = *g_toolBar;
-  Click([&] { ToolBarOnMouse(bar.zoomIn.x + 9, bar.zoomIn.y + 10); });
-  Click([&] { ToolBarOnMouse(bar.zoomOut.x + 9, bar.zoomOut.y + 10); });
-  Click([&] { ToolBarOnMouse(bar.thumb.x - 20, 112); });  // on the bar left of the thumb
+  Click([&] { ToolBarOnMouse(Input(), bar.zoomIn.x + 9, bar.zoomIn.y + 10); });
+  Click([&] { ToolBarOnMouse(Input(), bar.zoomOut.x + 9, bar.zoomOut.y + 10); });
+  Click([&] { ToolBarOnMouse(Input(), bar.thumb.x - 20, 112); });  // on the bar left of the thumb
   std::vector<int> steps;
   for (const ChangeEvent& event : TakeQueuedEvents())
     if (event.code == ZOOM_BOARD) steps.push_back(event.where.kind);
@@ -362,24 +362,24 @@ TEST_F(NarrowWindowTest, EveryControlIsReachableAtEverySize) {
     auto reach = [&](int x, int w, int y) {
       if (shown(x, w)) return;
       const int cap = x < inner0 ? 5 : size.width - 5;
-      Click([&] { ToolBarOnMouse(cap, y); });
+      Click([&] { ToolBarOnMouse(Input(), cap, y); });
     };
     for (int k = 0; k < kToolBarItemCount; ++k) {
       SCOPED_TRACE(k);
       reach(bar.itemX[k], bar.itemW[k], bar.itemY[k] + 5);
       ASSERT_TRUE(shown(bar.itemX[k], bar.itemW[k]));
-      ToolBarOnMouse(bar.itemX[k] + bar.itemW[k] / 2, bar.itemY[k] + bar.itemH[k] / 2);
+      ToolBarOnMouse(Input(), bar.itemX[k] + bar.itemW[k] / 2, bar.itemY[k] + bar.itemH[k] / 2);
       EXPECT_EQ(bar.itemHover[k], 1);
     }
     for (int t = 0; t < kPanelToggleCount; ++t) {
       SCOPED_TRACE(t);
       reach(bar.toggles[t].x, 50, bar.toggles[t].y + 25);
       ASSERT_TRUE(shown(bar.toggles[t].x, 50));
-      ToolBarOnMouse(bar.toggles[t].x + 25, bar.toggles[t].y + 25);
+      ToolBarOnMouse(Input(), bar.toggles[t].x + 25, bar.toggles[t].y + 25);
       EXPECT_EQ(g_leftBar->iconStates[t], 1);
     }
     reach(bar.zoomIn.x, 18, bar.zoomIn.y + 10);
-    ToolBarOnMouse(bar.zoomIn.x + 9, bar.zoomIn.y + 10);
+    ToolBarOnMouse(Input(), bar.zoomIn.x + 9, bar.zoomIn.y + 10);
     EXPECT_EQ(bar.zoomInHover, 1);
     EXPECT_EQ(bar.MaxScroll() > 0, size.width < kToolBarContentRight + kToolBarCapWidth);
 
@@ -394,9 +394,9 @@ TEST_F(NarrowWindowTest, EveryControlIsReachableAtEverySize) {
     if (size.width == 900) {
       for (int skin : {SKIN_STARS, SKIN_WHITE}) {
         SetSkin(skin);
-        Click([&] { ToolBarOnMouse(5, 100); });  // back to the start
+        Click([&] { ToolBarOnMouse(Input(), 5, 100); });  // back to the start
         Shot(("narrow_window_skin" + std::to_string(skin) + ".png").c_str());
-        Click([&] { ToolBarOnMouse(size.width - 5, 100); });
+        Click([&] { ToolBarOnMouse(Input(), size.width - 5, 100); });
         Shot(("narrow_window_scrolled_skin" + std::to_string(skin) + ".png").c_str());
       }
     }

@@ -20,7 +20,7 @@ class TopBarTest : public BarsTest {
     CreateNewBox();
   }
   void TearDown() override {
-    g_input.viewLocked = 0;
+    Input().viewLocked = 0;
     FreeNewBox();
     BarsTest::TearDown();
   }
@@ -38,7 +38,7 @@ class TopBarTest : public BarsTest {
     return FramesLeftToRun() > 0;
   }
   static void ClickAt(int x, int y) {
-    Click([&] { TopBarOnMouse(0, x, y); });
+    Click([&] { TopBarOnMouse(Input(), 0, x, y); });
   }
   static void ClickAt(const CTopBar::Point& at) { ClickAt(at.x + 1, at.y + 1); }
 };
@@ -61,7 +61,7 @@ TEST_F(TopBarTest, MaximiseFillsTheWorkAreaAndRestoreKeepsTheHeaderSize) {
   g_windowX = 0;
   g_windowY = 0;
   // A double click anywhere on the bar acts as the maximise button.
-  TopBarDoubleClick();
+  TopBarDoubleClick(Input());
   EXPECT_EQ(bar.maximised, 0);
   EXPECT_EQ(g_windowX, 120);
   EXPECT_EQ(g_windowY, 70);
@@ -76,7 +76,7 @@ TEST_F(TopBarTest, MaximiseFillsTheWorkAreaAndRestoreKeepsTheHeaderSize) {
 // button do nothing; minimise and close keep working.
 TEST_F(TopBarTest, LockedViewKeepsOnlyTheWindowButtons) {
   CTopBar& bar = *g_topBar;
-  g_input.viewLocked = 1;
+  Input().viewLocked = 1;
   ClickAt(bar.lockButton);
   ClickAt(bar.sizeButton);
   ClickAt(bar.menuButton);
@@ -86,12 +86,12 @@ TEST_F(TopBarTest, LockedViewKeepsOnlyTheWindowButtons) {
   EXPECT_EQ(g_autoMenuVisible, -1);
   EXPECT_EQ(g_newBoxType, -1);
   EXPECT_EQ(bar.currentTab, START_TAB);
-  TopBarOnMouse(0, bar.menuButton.x + 1, bar.menuButton.y + 1);
+  TopBarOnMouse(Input(), 0, bar.menuButton.x + 1, bar.menuButton.y + 1);
   EXPECT_EQ(bar.menuState, 0);
   g_mainWindow = getHWnd();
   ClickAt(bar.minimiseButton);
   EXPECT_TRUE(headless_window::Get().minimized);
-  TopBarOnMouse(1, bar.closeButton.x + 1, bar.closeButton.y + 1);
+  TopBarOnMouse(Input(), 1, bar.closeButton.x + 1, bar.closeButton.y + 1);
   EXPECT_EQ(g_closeRequested, -1);
   EXPECT_EQ(bar.closeState, 2);
   Shot("top_bar_locked.png");
@@ -100,13 +100,13 @@ TEST_F(TopBarTest, LockedViewKeepsOnlyTheWindowButtons) {
 
 TEST_F(TopBarTest, MenuButtonAndTabs) {
   CTopBar& bar = *g_topBar;
-  g_input.hoverRegion = REGION_TOP_BAR;  // the hover pass's answer under the button
+  Input().hoverRegion = REGION_TOP_BAR;  // the hover pass's answer under the button
   ClickAt(bar.menuButton);
   EXPECT_EQ(g_autoMenuVisible, 0);
   EXPECT_EQ(g_autoMenu->region, REGION_TOP_BAR);
   EXPECT_EQ(g_autoMenu->left, bar.menuButton.x);  // below the button
   EXPECT_EQ(g_autoMenu->top, bar.menuButton.y + 29);
-  g_autoMenu->Close();
+  g_autoMenu->Close(Input());
   ClickAt(bar.tabs[START_TAB].x + 5, bar.tabs[START_TAB].y + 5);
   EXPECT_EQ(bar.currentTab, START_TAB);
   ClickAt(bar.tabs[OPTIONS_TAB].x + 5, bar.tabs[OPTIONS_TAB].y + 5);
@@ -118,11 +118,11 @@ TEST_F(TopBarTest, MenuButtonAndTabs) {
   EXPECT_EQ(bar.currentTab, MANAGE_TAB);
   EXPECT_EQ(g_toolBar->itemX[0], 20);
   // The manage tab's password button: set (3) while none is set.
-  Click([] { ToolBarOnMouse(40, 90); });
+  Click([] { ToolBarOnMouse(Input(), 40, 90); });
   EXPECT_EQ(g_newBoxType, BOX_SET_PASSWORD);
   CloseNewBox();
   ClickAt(bar.lockButton);
-  EXPECT_EQ(g_input.viewLocked, 1);
+  EXPECT_EQ(Input().viewLocked, 1);
   EXPECT_EQ(g_newBoxType, BOX_UNLOCK);
 }
 
@@ -156,12 +156,12 @@ TEST_F(TopBarTest, OnlyAPressOnTheFreeStripDragsTheWindow) {
     Press(c.pressX, 10);
     Frames();
     for (int step = 1; step <= 8; ++step) MoveTo(g_windowWidth - 420 - 10 * step, 12);
-    EXPECT_EQ(g_input.dragRegion == kDragWindow, c.moves) << c.pressX;
+    EXPECT_EQ(Input().dragRegion == kDragWindow, c.moves) << c.pressX;
     EXPECT_EQ(g_windowX != 100, c.moves) << c.pressX;
     input::MouseButton(g_windowWidth - 500, 12, mouse_flag_left, false);
     Frames(3);
     EXPECT_EQ(FramesLeftToRun(), 0) << c.pressX;  // the loop ran all three
-    EXPECT_EQ(g_input.dragRegion, kDragNone);
+    EXPECT_EQ(Input().dragRegion, kDragNone);
     clock.Advance(1000);  // the next press is no double click
   }
   g_windowX = 0;

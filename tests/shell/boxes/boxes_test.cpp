@@ -23,11 +23,11 @@ namespace {
 class BoxesTest : public CommandsTest {
  protected:
   static void Keys(const std::string& bytes) {
-    for (unsigned char c : bytes) NewBoxOnKey(c);
+    for (unsigned char c : bytes) NewBoxOnKey(Input(), c);
   }
   static void Open(int type, int index = -1, int argument = -1) { OpenBox(type, index, argument); }
-  static void Enter() { NewBoxOnKey(kKeyEnter); }
-  static void Tab() { NewBoxOnKey('\t'); }
+  static void Enter() { NewBoxOnKey(Input(), kKeyEnter); }
+  static void Tab() { NewBoxOnKey(Input(), '\t'); }
 };
 
 // ---- text field ----
@@ -188,18 +188,18 @@ TEST_F(BoxesTest, PasswordsAndTheUnlockBox) {
   // Ctrl+L locks; Esc cannot close the unlock box; Enter on the empty box
   // unlocks a workspace without a password.
   OpenBox(BOX_UNLOCK, -1, -1);
-  g_input.viewLocked = 1;
-  NewBoxOnKey(kKeyEsc);
+  Input().viewLocked = 1;
+  NewBoxOnKey(Input(), kKeyEsc);
   EXPECT_EQ(g_newBoxType, BOX_UNLOCK);
   Enter();
   EXPECT_EQ(g_newBoxType, -1);
-  EXPECT_EQ(g_input.viewLocked, 0);
+  EXPECT_EQ(Input().viewLocked, 0);
 }
 
 TEST_F(BoxesTest, OptionsPanelWritesTheConfigurationFile) {
   ASSERT_EQ(SaveProductConfig(), kProductConfigOk);
   Open(BOX_OPTIONS, 0, -1);
-  NewBoxOnHover(200, 200);  // renders the panel
+  NewBoxOnHover(Input(), 200, 200);  // renders the panel
   // On the 快速建立便签 switch (row 274).
   NewBoxOnRelease(320, 284);
   EXPECT_TRUE(IsOptionOn(OptionSwitch::QUICK_NOTE));
@@ -242,7 +242,7 @@ TEST_F(BoxesTest, SentryDatesAreNormalised) {
       Keys(text);
     }
     Tab();
-    NewBoxOnKey(kKeyBackspace);  // the "0" it starts with
+    NewBoxOnKey(Input(), kKeyBackspace);  // the "0" it starts with
     Keys(c.before);
     Enter();
     ASSERT_EQ(g_newBoxType, -1);
@@ -508,11 +508,11 @@ TEST_F(BoxesTest, EveryBoxDrawnInBothSkins) {
     RelayoutMainView(kWidth, kHeight);
     for (const auto& box : boxes) {
       SCOPED_TRACE(box.name);
-      g_input.viewLocked = box.type == BOX_UNLOCK ? 1 : 0;
+      Input().viewLocked = box.type == BOX_UNLOCK ? 1 : 0;
       Open(box.type, box.type == BOX_ADD_RESOURCE ? CardRegion(0) : 0, 103);
       ASSERT_EQ(g_newBoxType, box.type);
       Keys(box.type == BOX_UNLOCK ? "pw" : "Ab1");
-      NewBoxOnHover(0, 0);
+      NewBoxOnHover(Input(), 0, 0);
       Compose();
       // Something of the box is on the frame at its corner or its field.
       const NEWBOX& b = *g_newBox;
@@ -522,7 +522,7 @@ TEST_F(BoxesTest, EveryBoxDrawnInBothSkins) {
       SaveFrame((std::string("box_") + box.name + (skin == 2 ? "_stars" : "_white") + ".png").c_str());
       CloseNewBox();
     }
-    g_input.viewLocked = 0;
+    Input().viewLocked = 0;
     OpenRenameBox(kRegionCardBase, RENAME, 0, 0, -1);
     Compose();
     SaveFrame(skin == 2 ? "box_rename_stars.png" : "box_rename_white.png");

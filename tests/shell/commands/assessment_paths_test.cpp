@@ -20,7 +20,7 @@ class AssessmentPathsTest : public UserPathsTest {
  protected:
   AssessmentPathsTest() { cases_ = 3; }
   void TearDown() override {
-    g_input.markerMode = MarkerMode{};
+    Input().markerMode = MarkerMode{};
     while (IncomingChangeCount() > 0) PopIncomingChange();
     UserPathsTest::TearDown();
   }
@@ -192,7 +192,7 @@ TEST_F(AssessmentPathsTest, ADeletedMapMarkerRecollectsTheOpenAssessment) {
     CaseWindow().ClampPosition(100, kHeight - 60);
     ASSERT_EQ(CaseWindow().report.nodeCount, row.nodesBefore);
 
-    g_input.markerMode = MarkerMode{1, kMarkerDelete, 0};  // as the tool bar's delete-marker item leaves it
+    Input().markerMode = MarkerMode{1, kMarkerDelete, 0};  // as the tool bar's delete-marker item leaves it
     Click(map.x + mx + 1, map.y + my + 1);
     ASSERT_EQ(map.record->markerCount, 0);
     ASSERT_EQ(map.record->linkCount, 0u);

@@ -224,13 +224,13 @@ TEST_F(PanelMenuTest, AcceleratorNOverAnEmptyBoardSlotRunsBothRows) {
   m.shown = 1;
   m.tab = TAB_BOARDS;
   m.Layout();
-  m.OnMouse(g_input, 0, m.x + 20, m.listTop() + 64 * (1 - m.scroll[TAB_BOARDS].firstRow) + 40, false);
+  m.OnMouse(Input(), 0, m.x + 20, m.listTop() + 64 * (1 - m.scroll[TAB_BOARDS].firstRow) + 40, false);
   ASSERT_EQ(m.hoverRow, 1);
   g_currentFrame = 1;
   ASSERT_EQ(GetBoardRecord(1, 1), nullptr);
   Menu().Build(BOARD_MANAGER, 100, 200, -1);
   ASSERT_EQ(Rows(), "0n,35n");
-  Menu().OnKey('N');
+  Menu().OnKey(Input(), 'N');
   g_currentFrame = 0;
   EXPECT_EQ(g_autoMenuVisible, -1);
   // 0 opened the box for the next free slot, then 35 for slot 1.
@@ -435,26 +435,26 @@ TEST_F(AutoMenuTest, MouseRowsBorderAndStayingOpen) {
   Menu().Build(CardRegion(0), 200, 200, -1);
   CAutoMenu& m = Menu();
   // Hover highlights; a click on the border only resets the mouse state.
-  m.OnMouse(m.rowX[CMD_PIN] + 50, m.rowY[CMD_PIN] + 10);
+  m.OnMouse(Input(), m.rowX[CMD_PIN] + 50, m.rowY[CMD_PIN] + 10);
   EXPECT_EQ(m.hover[CMD_PIN], 1);
   g_mouseState = MouseState::LEFT_RELEASED;
-  g_input.leftReleased = 1;
-  m.OnMouse(m.left, m.top + 40);
+  Input().leftReleased = 1;
+  m.OnMouse(Input(), m.left, m.top + 40);
   EXPECT_EQ(g_autoMenuVisible, 0);
   EXPECT_EQ(g_mouseState.load(), MouseState::IDLE);
   // 放大 runs and leaves the menu shown.
-  g_input.leftReleased = 1;
-  m.OnMouse(m.rowX[CMD_ZOOM_IN] + 50, m.rowY[CMD_ZOOM_IN] + 10);
+  Input().leftReleased = 1;
+  m.OnMouse(Input(), m.rowX[CMD_ZOOM_IN] + 50, m.rowY[CMD_ZOOM_IN] + 10);
   EXPECT_EQ(g_autoMenuVisible, 0);
   // A row runs and closes: 固定 pins the card.
-  g_input.leftReleased = 1;
-  m.OnMouse(m.rowX[CMD_PIN] + 50, m.rowY[CMD_PIN] + 10);
+  Input().leftReleased = 1;
+  m.OnMouse(Input(), m.rowX[CMD_PIN] + 50, m.rowY[CMD_PIN] + 10);
   EXPECT_EQ(g_autoMenuVisible, -1);
   EXPECT_EQ(+RecordOf(0).pinned, 1);
   // A click outside closes without running anything.
   Menu().Build(CardRegion(0), 200, 200, -1);
-  g_input.leftReleased = 1;
-  m.OnMouse(10, 10);
+  Input().leftReleased = 1;
+  m.OnMouse(Input(), 10, 10);
   EXPECT_EQ(g_autoMenuVisible, -1);
 }
 
@@ -462,10 +462,10 @@ TEST_F(AutoMenuTest, AutoStatusButtonSetsAndCancelsThePendingChange) {
   Menu().Build(CardRegion(0), 200, 200, -1);
   CAutoMenu& m = Menu();
   const int x = m.rowX[CMD_STATUS_SERIOUS] + 130, y = m.rowY[CMD_STATUS_SERIOUS] + 10;
-  m.OnMouse(x, y);
+  m.OnMouse(Input(), x, y);
   EXPECT_EQ(m.autoButtonHover, 1);
-  g_input.leftReleased = 1;
-  m.OnMouse(x, y);
+  Input().leftReleased = 1;
+  m.OnMouse(Input(), x, y);
   EXPECT_EQ(g_autoMenuVisible, 0);
   ObjectKey now{};
   MakeObjectKey(kKindDateStamp, &now);
@@ -475,11 +475,11 @@ TEST_F(AutoMenuTest, AutoStatusButtonSetsAndCancelsThePendingChange) {
   EXPECT_EQ(+RecordOf(0).statusChangeDate, today);
   EXPECT_EQ(+FileRecordOf(0).autoStatusDate, today);
   // Another status row retargets; the same one again cancels.
-  g_input.leftReleased = 1;
-  m.OnMouse(m.rowX[CMD_STATUS_WARNING] + 130, m.rowY[CMD_STATUS_WARNING] + 10);
+  Input().leftReleased = 1;
+  m.OnMouse(Input(), m.rowX[CMD_STATUS_WARNING] + 130, m.rowY[CMD_STATUS_WARNING] + 10);
   EXPECT_EQ(+RecordOf(0).autoStatusTarget, 3);
-  g_input.leftReleased = 1;
-  m.OnMouse(m.rowX[CMD_STATUS_WARNING] + 130, m.rowY[CMD_STATUS_WARNING] + 10);
+  Input().leftReleased = 1;
+  m.OnMouse(Input(), m.rowX[CMD_STATUS_WARNING] + 130, m.rowY[CMD_STATUS_WARNING] + 10);
   EXPECT_EQ(+RecordOf(0).autoStatusDate, 0);
   EXPECT_EQ(+RecordOf(0).autoStatusTarget, -1);
 }
@@ -487,10 +487,10 @@ TEST_F(AutoMenuTest, AutoStatusButtonSetsAndCancelsThePendingChange) {
 TEST_F(AutoMenuTest, EscClosesAndAHalfCharacterHoldsTheAccelerators) {
   Menu().Build(CardRegion(0), 200, 200, -1);
   g_pendingCharBytes = 1;
-  Menu().OnKey('x');
+  Menu().OnKey(Input(), 'x');
   EXPECT_EQ(g_autoMenuVisible, 0);
   g_pendingCharBytes = 0;
-  Menu().OnKey(kKeyEsc);
+  Menu().OnKey(Input(), kKeyEsc);
   EXPECT_EQ(g_autoMenuVisible, -1);
   EXPECT_NE(GetCaseRecord(NodeRef{0, 0, 0, 0}), nullptr);
 }
@@ -502,16 +502,16 @@ TEST_F(AutoMenuTest, RightClickOnACardOpensItsMenuAndDrawsIt) {
     Menu().BuildRowImages();
     ClipboardSetText("x");
     RecordOf(1).page = kPageBody;
-    g_input.hoverRegion = CardRegion(1);
+    Input().hoverRegion = CardRegion(1);
     OpenAutoMenu(CardRegion(1), Card(1).x + 30, Card(1).y + 40);
     ASSERT_TRUE(AutoMenuShown());
-    Menu().OnMouse(Menu().rowX[CMD_SORT] + 40, Menu().rowY[CMD_SORT] + 10);
+    Menu().OnMouse(Input(), Menu().rowX[CMD_SORT] + 40, Menu().rowY[CMD_SORT] + 10);
     Compose();
     // A highlighted row and the border are drawn where the menu says.
     const color_t highlighted = skin == 2 ? 0xff243e51 : 0xffeaeced;
     EXPECT_EQ(Pixel(Menu().rowX[CMD_SORT] + 100, Menu().rowY[CMD_SORT] + 20), highlighted);
     SaveFrame(skin == 2 ? "card_menu_stars.png" : "card_menu_white.png");
-    Menu().Close();
+    Menu().Close(Input());
   }
 }
 

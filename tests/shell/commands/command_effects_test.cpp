@@ -209,7 +209,7 @@ TEST_F(CommandEffectsTest, TheBodysClipboardRowsCopyCutAndPaste) {
   ClipboardSetText("新的");
   const uint32_t count = GetBoardRecord(0, 0)->caseCount;
   Menu().Build(REGION_EMPTY_BOARD, 800, 700, -1);
-  Menu().Execute(CMD_NEW_NOTE_AND_PASTE);
+  Menu().Execute(Input(), CMD_NEW_NOTE_AND_PASTE);
   ASSERT_EQ(GetBoardRecord(0, 0)->caseCount, count + 1);
   EXPECT_EQ(g_caseViewCount, static_cast<int32_t>(count + 1));
   EXPECT_EQ(ClipboardText(), "新的");

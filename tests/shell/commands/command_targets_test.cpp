@@ -38,7 +38,7 @@ TEST_F(WiredCommandsTest, MenuCommandsReachTheirPanels) {
   Run(CMD_NEW_ASSISTANT);
   EXPECT_EQ(g_assistantSlotCount, conversations + 1);
   Menu().conversationIndex = conversations;
-  Menu().Execute(CMD_DELETE_CONVERSATION);
+  Menu().Execute(Input(), CMD_DELETE_CONVERSATION);
   EXPECT_EQ(g_assistantSlotCount, conversations);
 }
 
@@ -55,7 +55,7 @@ TEST_F(WiredCommandsTest, DeletedCasesLeaveTheRightBarsListsOnTheRestOfTheirCase
   ASSERT_EQ(AppendSentryWatch(s, key2, Ref(2)), kRightBarAdded);
 
   Menu().Build(CardRegion(0), Card(0).x + 5, Card(0).y + 5, -1);
-  Menu().Execute(CMD_DELETE_CASE);
+  Menu().Execute(Input(), CMD_DELETE_CASE);
   EXPECT_EQ(+GetSentryRecord(s)->watchRefs[0].slot, 1);
   // The element's links are counted (and found) on the cases' new slots.
   CountProblemStatuses(p);
@@ -72,7 +72,7 @@ TEST_F(WiredCommandsTest, DeletedCasesLeaveTheRightBarsListsOnTheRestOfTheirCase
   }();
   ASSERT_GE(card, 0);
   Menu().Build(CardRegion(card), Card(card).x + 5, Card(card).y + 5, -1);
-  Menu().Execute(CMD_DELETE_CASE);
+  Menu().Execute(Input(), CMD_DELETE_CASE);
   element = ProblemElementAt(p, 0);
   ASSERT_EQ(element->nodeCount, 1);
   EXPECT_EQ(std::memcmp(&element->nodeKeys[0], &key2, sizeof key2), 0);
@@ -98,7 +98,7 @@ TEST_F(WiredCommandsTest, PanelButtonsRunTheirCommands) {
   m.tab = TAB_BOARDS;
   m.Layout();
   const int32_t row1 = m.listTop() + 64 * (1 - m.scroll[TAB_BOARDS].firstRow);
-  m.OnMouse(g_input, 0, m.x + 110, row1 + 15, true);
+  m.OnMouse(Input(), 0, m.x + 110, row1 + 15, true);
   EXPECT_EQ(m.tab, TAB_PREVIEW);
   EXPECT_EQ(m.previewBoard, 1);
 
@@ -120,7 +120,7 @@ TEST_F(WiredCommandsTest, PanelButtonsRunTheirCommands) {
 TEST_F(WiredCommandsTest, LinkItemsStartTheDragFromWhatTheMenuWasBuiltOn) {
   // From a card: the card's case, from its own anchor.
   Menu().Build(CardRegion(1), Card(1).x + 5, Card(1).y + 5, -1);
-  Menu().Execute(CMD_LINK);
+  Menu().Execute(Input(), CMD_LINK);
   EXPECT_EQ(g_linkDragKind, kDragFromCard);
   EXPECT_EQ(g_linkDrag.caseRef.slot, Card(1).ref.slot);
   EXPECT_EQ(std::memcmp(&g_linkDrag.caseKey, &Card(1).record->ownKey, sizeof(ObjectKey)), 0);
@@ -142,7 +142,7 @@ TEST_F(WiredCommandsTest, LinkItemsStartTheDragFromWhatTheMenuWasBuiltOn) {
   bar.OnMouse(bar.x + 50, y, false);
   ASSERT_EQ(bar.hoverElement, 3);
   Menu().Build(RIGHT_BAR, bar.x + 50, y, -1);
-  Menu().Execute(CMD_LINK_FROM_LIST);
+  Menu().Execute(Input(), CMD_LINK_FROM_LIST);
   EXPECT_EQ(g_linkDragKind, kDragFromElement);
   EXPECT_EQ(g_linkDrag.target.frame, p);
   EXPECT_EQ(g_linkDrag.target.board, 3);

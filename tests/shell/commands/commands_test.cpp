@@ -26,7 +26,7 @@ class CommandsExecuteTest : public CommandsTest {
     return now.year * 10000 + now.month * 100 + now.day;
   }
   static void TypeText(const char* text) {
-    for (const char* p = text; *p; ++p) NewBoxOnKey(static_cast<uint8_t>(*p));
+    for (const char* p = text; *p; ++p) NewBoxOnKey(Input(), static_cast<uint8_t>(*p));
   }
 };
 
@@ -53,7 +53,7 @@ TEST_F(CommandsExecuteTest, StatusAndAttributesSaveAndTellPeersOnly) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.command);
       BuildOnCard(1);
-      Menu().Execute(c.command);
+      Menu().Execute(Input(), c.command);
       const CaseRecord saved = FileRecordOf(1);
       EXPECT_EQ(+saved.status, c.status);
       EXPECT_EQ(+saved.nodeType, c.nodeType);
@@ -102,15 +102,15 @@ TEST_F(CommandsExecuteTest, ValueLinesAreCheckedBeforeTheyAreUsed) {
   BuildOnCard(0);
   // A line the menu saw that the record no longer holds changes nothing.
   Menu().valueLine = 2;
-  Menu().Execute(CMD_CLEAR_VALUE);
-  Menu().Execute(CMD_DELETE_VALUE);
+  Menu().Execute(Input(), CMD_CLEAR_VALUE);
+  Menu().Execute(Input(), CMD_DELETE_VALUE);
   EXPECT_EQ(r.valueCount, 2);
   EXPECT_TRUE(TakeEvents().empty());
   Menu().valueLine = 1;
-  Menu().Execute(CMD_CLEAR_VALUE);
+  Menu().Execute(Input(), CMD_CLEAR_VALUE);
   EXPECT_EQ(+FileRecordOf(0).values[1], 0);
   Menu().valueLine = 0;
-  Menu().Execute(CMD_DELETE_VALUE);
+  Menu().Execute(Input(), CMD_DELETE_VALUE);
   const CaseRecord saved = FileRecordOf(0);
   EXPECT_EQ(+saved.valueCount, 1);
   EXPECT_STREQ(saved.valueNames[0], "木");
@@ -138,12 +138,12 @@ TEST_F(CommandsExecuteTest, LinkClosenessOnlyOnAStoredLink) {
   Menu().sourceNode = NodeRef{0, 0, 0, 0};
   Menu().source = MenuTarget::OfCase(Menu().sourceNode);
   Menu().linkLine = 4;
-  Menu().Execute(CMD_CLOSE_LINK);
+  Menu().Execute(Input(), CMD_CLOSE_LINK);
   EXPECT_EQ(+RecordOf(0).links.attributes[4].closeness, 0);
   Menu().linkLine = 0;
-  Menu().Execute(CMD_CLOSE_LINK);
+  Menu().Execute(Input(), CMD_CLOSE_LINK);
   EXPECT_EQ(+FileRecordOf(0).links.attributes[0].closeness, 1);
-  Menu().Execute(CMD_LOOSE);
+  Menu().Execute(Input(), CMD_LOOSE);
   EXPECT_EQ(+FileRecordOf(0).links.attributes[0].closeness, 0);
 }
 
@@ -164,7 +164,7 @@ TEST_F(CommandsExecuteTest, LinkFlagsTellPeersWhichLinkAndWhen) {
   Menu().linkLine = 1;
   uint64_t last = 0;
   for (int command : {CMD_CLOSE_LINK, CMD_LOOSE}) {
-    Menu().Execute(command);
+    Menu().Execute(Input(), command);
     const std::vector<ChangeEvent> events = TakeEvents();
     ASSERT_EQ(events.size(), 1u);
     const ChangeEvent& e = events[0];
@@ -187,7 +187,7 @@ TEST_F(CommandsExecuteTest, DeletingACaseTellsPeersItsKey) {
   g_peerCount = 1;
   const ObjectKey key = RecordOf(0).ownKey;
   BuildOnCard(0);
-  Menu().Execute(CMD_DELETE_CASE);
+  Menu().Execute(Input(), CMD_DELETE_CASE);
   EXPECT_EQ(GetBoardRecord(0, 0)->caseCount, 1u);
   EXPECT_STREQ(RecordOf(0).title, "卡1");
   const std::vector<ChangeEvent> events = TakeEvents();
@@ -199,7 +199,7 @@ TEST_F(CommandsExecuteTest, DeletingACaseTellsPeersItsKey) {
   // A map card is only sent to the bottom.
   RecordOf(0).form = FORM_MAP;
   BuildOnCard(0);
-  Menu().Execute(CMD_DELETE_CASE);
+  Menu().Execute(Input(), CMD_DELETE_CASE);
   EXPECT_EQ(GetBoardRecord(0, 0)->caseCount, 1u);
 }
 
@@ -210,7 +210,7 @@ TEST_F(CommandsExecuteTest, EveryCommandRunsWithoutThePanelsItReaches) {
   for (int command : kNoAction) {
     BuildOnCard(0);
     const CaseRecord before = RecordOf(0);
-    Menu().Execute(command);
+    Menu().Execute(Input(), command);
     EXPECT_EQ(std::memcmp(&before, &RecordOf(0), sizeof before), 0) << command;
     EXPECT_EQ(g_newBoxType, -1) << command;
     EXPECT_EQ(g_renameBoxOpen, 0) << command;
@@ -222,10 +222,10 @@ TEST_F(CommandsExecuteTest, EveryCommandRunsWithoutThePanelsItReaches) {
       if (command == CMD_DELETE_CASE) continue;  // keeps the card for the next ones
       if (IsCardRegion(region) && !g_caseViews[1]) break;
       Menu().Build(region, 300, 300, -1);
-      Menu().Execute(command);
+      Menu().Execute(Input(), command);
       CloseNewBox();
       CloseRenameBox();
-      g_input.viewLocked = 0;
+      Input().viewLocked = 0;
       g_appState = RUNNING;
     }
   }
@@ -248,7 +248,7 @@ class BoardDeletionTest : public CommandsExecuteTest {
     m.shown = 1;
     m.tab = TAB_BOARDS;
     m.Layout();
-    m.OnMouse(g_input, 0, m.x + 20, m.listTop() + 64 * (slot - m.scroll[TAB_BOARDS].firstRow) + 40, false);
+    m.OnMouse(Input(), 0, m.x + 20, m.listTop() + 64 * (slot - m.scroll[TAB_BOARDS].firstRow) + 40, false);
     ASSERT_EQ(m.hoverRow, slot);
     Menu().Build(BOARD_MANAGER, 100, 100, -1);
   }
@@ -257,9 +257,9 @@ class BoardDeletionTest : public CommandsExecuteTest {
 TEST_F(BoardDeletionTest, APanelsButtonActsOnItsOwnRowWhateverTheLastMenuWas) {
   BuildOnBoard(2);
   BuildOnCard(0);
-  Menu().Execute(CMD_DELETE_CASE);  // the last menu's case is gone now
+  Menu().Execute(Input(), CMD_DELETE_CASE);  // the last menu's case is gone now
   ASSERT_EQ(g_boardManager->hoverRow, 2);
-  RunPanelCommand(BOARD_MANAGER, CMD_BOARD_PREVIEW);
+  RunPanelCommand(Input(), BOARD_MANAGER, CMD_BOARD_PREVIEW);
   EXPECT_EQ(g_boardManager->tab, TAB_PREVIEW);
   EXPECT_EQ(g_boardManager->previewBoard, 2);
 }
@@ -276,12 +276,12 @@ TEST_F(BoardDeletionTest, BoardsGoOnlyFromFrameZeroAndPeersHear) {
   // In another frame the manager's rows are not frame 0's.
   BuildOnBoard(1);
   g_currentFrame = 1;
-  Menu().Execute(CMD_DELETE_BOARD);
+  Menu().Execute(Input(), CMD_DELETE_BOARD);
   g_currentFrame = 0;
   EXPECT_NE(GetBoardRecord(0, 1), nullptr);
   EXPECT_TRUE(TakeEvents().empty());
 
-  Menu().Execute(CMD_DELETE_BOARD);
+  Menu().Execute(Input(), CMD_DELETE_BOARD);
   std::vector<ChangeEvent> events = TakeEvents();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].code, DELETE_BOARD);
@@ -289,7 +289,7 @@ TEST_F(BoardDeletionTest, BoardsGoOnlyFromFrameZeroAndPeersHear) {
   EXPECT_STREQ(events[0].text, "删除白板");
 
   BuildOnBoard(2);
-  Menu().Execute(CMD_DELETE_BOARD_WITH_CASES);
+  Menu().Execute(Input(), CMD_DELETE_BOARD_WITH_CASES);
   events = TakeEvents();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].code, DELETE_BOARD);
@@ -310,7 +310,7 @@ TEST_F(CommandsExecuteTest, APeersDeletionWhileAMenuOrBoxIsOpenWritesNothing) {
   // so slot 1 now holds "卡2".
   ASSERT_NE(DeleteShownCase(0, 0, 0), kLifecycleRefused);
   ASSERT_STREQ(RecordOf(1).title, "卡2");
-  Menu().Execute(CMD_STATUS_SERIOUS);
+  Menu().Execute(Input(), CMD_STATUS_SERIOUS);
   EXPECT_EQ(g_autoMenuVisible, -1);
   EXPECT_EQ(+RecordOf(0).status, 0);
   EXPECT_EQ(+RecordOf(1).status, 0);
@@ -332,10 +332,10 @@ TEST_F(CommandsExecuteTest, APeersDeletionWhileAMenuOrBoxIsOpenWritesNothing) {
 TEST_F(CommandsExecuteTest, NewProblemAndSentryTellPeersWhatTheyMade) {
   g_peerCount = 1;
   Menu().Build(REGION_EMPTY_BOARD, 100, 100, -1);
-  Menu().Execute(CMD_NEW_PROBLEM);
+  Menu().Execute(Input(), CMD_NEW_PROBLEM);
   ASSERT_EQ(g_newBoxType, BOX_NEW_PROBLEM);
   TypeText("P1");
-  NewBoxOnKey(kKeyEnter);
+  NewBoxOnKey(Input(), kKeyEnter);
   EXPECT_EQ(g_newBoxType, -1);
   const int problem = FindProblemByName("P1");
   ASSERT_GE(problem, 0);
@@ -346,10 +346,10 @@ TEST_F(CommandsExecuteTest, NewProblemAndSentryTellPeersWhatTheyMade) {
   EXPECT_EQ(events[0].text[0], '\0');
   EXPECT_EQ(+events[0].where.board, 0);
 
-  Menu().Execute(CMD_NEW_SENTRY);
+  Menu().Execute(Input(), CMD_NEW_SENTRY);
   ASSERT_EQ(g_newBoxType, BOX_NEW_SENTRY);
   TypeText("S1");
-  NewBoxOnKey(kKeyEnter);
+  NewBoxOnKey(Input(), kKeyEnter);
   const int sentry = FindSentryByName("S1");
   ASSERT_GE(sentry, 0);
   events = TakeEvents();
@@ -361,20 +361,20 @@ TEST_F(CommandsExecuteTest, NewProblemAndSentryTellPeersWhatTheyMade) {
 
   // Deleting a problem with none selected takes nothing away.
   g_menuContext.problem = -1;
-  Menu().Execute(CMD_DELETE_PROBLEM);
+  Menu().Execute(Input(), CMD_DELETE_PROBLEM);
   EXPECT_GE(FindProblemByName("P1"), 0);
   EXPECT_TRUE(TakeEvents().empty());
 }
 
 TEST_F(CommandsExecuteTest, NewNoteIsQuickOrABoxByTheOption) {
   Menu().Build(REGION_EMPTY_BOARD, 100, 100, -1);
-  Menu().Execute(CMD_NEW_NOTE);
+  Menu().Execute(Input(), CMD_NEW_NOTE);
   EXPECT_EQ(g_newBoxType, BOX_NEW_NOTE);
   EXPECT_EQ(g_newBox->x0, kWidth / 2 - 133);
   EXPECT_EQ(g_newBox->y0, kHeight / 2 - 66);
   CloseNewBox();
   SetOption(OptionSwitch::QUICK_NOTE, true);
-  Menu().Execute(CMD_NEW_NOTE);
+  Menu().Execute(Input(), CMD_NEW_NOTE);
   EXPECT_EQ(g_newBoxType, -1);
   EXPECT_EQ(GetBoardRecord(0, 0)->caseCount, 3u);
   EXPECT_STREQ(RecordOf(2).title, "");

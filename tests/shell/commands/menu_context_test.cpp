@@ -29,10 +29,10 @@ TEST_F(MenuContextTest, LinkFromASearchHitStartsAtTheHitsRow) {
   ASSERT_EQ(search.RunSearch(), 0);
   ASSERT_EQ(search.hits.size(), 1u);
   const Rect& rows = search.layout.results;
-  search.OnMouse(g_input, rows.x + 20, rows.y + 15);
+  search.OnMouse(Input(), rows.x + 20, rows.y + 15);
   ASSERT_EQ(search.hoverRow, 0);
   EXPECT_EQ(Menu().Build(SEARCH, rows.x + 20, rows.y + 15, 1), CMD_LINK);
-  Menu().Execute(CMD_LINK);
+  Menu().Execute(Input(), CMD_LINK);
   EXPECT_EQ(g_linkDragKind, kDragFromSearch);
   EXPECT_EQ(g_linkDrag.sourceRow, 0);
   EXPECT_EQ(g_linkDrag.startX, rows.right());
@@ -42,7 +42,7 @@ TEST_F(MenuContextTest, LinkFromASearchHitStartsAtTheHitsRow) {
   CancelLinkDrag();
   // From a card the drag keeps the card's own anchor.
   Menu().Build(CardRegion(0), Card(0).x + 5, Card(0).y + 5, -1);
-  Menu().Execute(CMD_LINK);
+  Menu().Execute(Input(), CMD_LINK);
   EXPECT_EQ(g_linkDragKind, kDragFromCard);
   EXPECT_EQ(+g_linkDrag.caseRef.slot, 0);
   EXPECT_EQ(g_linkDrag.startX, Card(0).body.linkAnchorX);
@@ -53,13 +53,13 @@ TEST_F(MenuContextTest, SortOpensTheExplorerOnTheMenusObject) {
   ASSERT_GE(g_problemTable.root.count, 3u);
   // A problem label: its problem.
   Menu().Build(kRegionLabelBase + 2, 300, 300, -1);
-  Menu().Execute(CMD_SORT);
+  Menu().Execute(Input(), CMD_SORT);
   ASSERT_TRUE(ExplorerIsOpen());
   EXPECT_EQ(g_relationExplorer->root.key.kind, kNodeProblem);
   EXPECT_EQ(+g_relationExplorer->root.key.frame, 2);
   // A card: the case, the open explorer closed first.
   Menu().Build(CardRegion(1), Card(1).x + 5, Card(1).y + 5, -1);
-  Menu().Execute(CMD_SORT);
+  Menu().Execute(Input(), CMD_SORT);
   ASSERT_TRUE(ExplorerIsOpen());
   EXPECT_TRUE(SameCase(g_relationExplorer->root.key, Card(1).ref));
   // The right bar with nothing selected opens nothing.
@@ -68,10 +68,10 @@ TEST_F(MenuContextTest, SortOpensTheExplorerOnTheMenusObject) {
   g_menuContext.region = RIGHT_BAR;
   g_menuContext.rightBarTab = 0;
   g_menuContext.problem = g_menuContext.element = -1;
-  g_menuContext.RunItem(MENU_ITEM_EXPLORE);
+  g_menuContext.RunItem(Input(), MENU_ITEM_EXPLORE);
   EXPECT_FALSE(ExplorerIsOpen());
   // Kinds nothing offers do nothing.
-  g_menuContext.RunItem(3);
+  g_menuContext.RunItem(Input(), 3);
   EXPECT_EQ(g_linkDragKind, kDragFromNothing);
   EXPECT_FALSE(ExplorerIsOpen());
 }

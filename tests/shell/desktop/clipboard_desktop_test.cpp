@@ -77,7 +77,7 @@ class DesktopClipboardTest : public CommandsTest, public FrameSteps {
     MoveTo(x, y);
     Press(x, y);
     Release(x, y);
-    ASSERT_EQ(g_input.focusRegion, CardRegion(0));
+    ASSERT_EQ(Input().focusRegion, CardRegion(0));
   }
   static void Type(const std::string& bytes) {
     for (unsigned char c : bytes) {
@@ -110,16 +110,16 @@ TEST_F(DesktopClipboardTest, CopyAndPasteInABodyAndABoxWhileWeOwnTheClipboard) {
   EXPECT_NE(body.find("ab", 2), std::string::npos) << body;
 
   // The right-click menu offers the paste without asking anyone.
-  g_input.hoverRegion = CardRegion(0);
+  Input().hoverRegion = CardRegion(0);
   OpenAutoMenu(CardRegion(0), Card(0).bodyOriginX + 20, Card(0).bodyOriginY + 3);
   ASSERT_TRUE(AutoMenuShown());
   EXPECT_NE(Rows().find("15p"), std::string::npos) << Rows();
-  Menu().Close();
+  Menu().Close(Input());
 
   // Ctrl+A, Ctrl+C in a box's field, then pasted into the body.
   OpenBox(BOX_NEW_BOARD, -1, -1);
-  for (int c : {int{'x'}, int{'y'}, 1, 3}) NewBoxOnKey(c);
-  NewBoxOnKey(kKeyEsc);
+  for (int c : {int{'x'}, int{'y'}, 1, 3}) NewBoxOnKey(Input(), c);
+  NewBoxOnKey(Input(), kKeyEsc);
   Frames();
   ASSERT_TRUE(ClipboardGetText(&held));
   EXPECT_EQ(held, "xy");

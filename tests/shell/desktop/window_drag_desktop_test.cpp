@@ -104,14 +104,14 @@ TEST_F(WindowDragTest, TheAnswerGoesOnShowingWhileTheWindowMovesAndTheWindowFoll
     RunFrames(1);
   };
   for (int i = 0; i < 10; ++i) step();
-  ASSERT_EQ(g_input.dragRegion, kDragWindow);
+  ASSERT_EQ(Input().dragRegion, kDragWindow);
   server.Open();
   ASSERT_TRUE(FramesUntil([&] {
     step();
     return g_reportPanel->carried == Answer().size() && g_llmStatus.load() == kLlmIdle;
   }));
   for (int i = 0; i < 10; ++i) step();
-  ASSERT_EQ(g_input.dragRegion, kDragWindow);
+  ASSERT_EQ(Input().dragRegion, kDragWindow);
   // The manager has moved nothing yet: the window stands where it stood.
   const std::vector<uint32_t> during = lookAtReport();
   EXPECT_NE(during, before) << "the answer that came during the drag is not on the screen";
@@ -119,7 +119,7 @@ TEST_F(WindowDragTest, TheAnswerGoesOnShowingWhileTheWindowMovesAndTheWindowFoll
 
   hand.LeftButton(false);
   Frames(2);
-  EXPECT_EQ(g_input.dragRegion, kDragNone);
+  EXPECT_EQ(Input().dragRegion, kDragNone);
   // Granted at last, the moves leave the window under the hand: the drag
   // moves it on every fourth message, so it may lag by up to three steps.
   manager.Hold(false);

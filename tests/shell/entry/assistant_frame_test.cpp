@@ -80,7 +80,7 @@ TEST_F(AssistantFrameTest, TheStreamReachesTheReportWhileThePointerRestsOnACard)
   setenv("TESSALY_CHAT_KEY", "k", 1);
   g_assistantWindow->Select(0);
   RestOnCard(0);
-  ASSERT_EQ(g_input.hoverRegion, CardRegion(0));
+  ASSERT_EQ(Input().hoverRegion, CardRegion(0));
   ASSERT_TRUE(g_assistantWindow->StartRequest(0, true, true));
 
   std::string shown;

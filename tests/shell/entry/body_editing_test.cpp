@@ -107,7 +107,7 @@ TEST_F(BodyEditingTest, TypedTextUndoAndPasteSurviveABoardSwitch) {
   ASSERT_NE(card, nullptr);
   // A click in the body focuses the card and puts the caret there.
   Click(card->bodyOriginX + 3, card->bodyOriginY + 3);
-  ASSERT_EQ(g_input.focusRegion, kRegionCardBase + slot_);
+  ASSERT_EQ(Input().focusRegion, kRegionCardBase + slot_);
   Type("ab\xB0\xA1");
   EXPECT_EQ(BodyText().substr(0, 4), "ab\xB0\xA1");
   Type("x");

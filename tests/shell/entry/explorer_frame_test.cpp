@@ -101,7 +101,7 @@ TEST_F(ExplorerLoop, OpensTurnsPansFiltersAndCloses) {
   EXPECT_EQ(e.spacePan2X, 40);
   EXPECT_EQ(e.spacePan2Y, 20);
   EXPECT_EQ(e.autoRotate, 0);
-  EXPECT_EQ(g_input.dragRegion, kDragNone);
+  EXPECT_EQ(Input().dragRegion, kDragNone);
   const Mat4 still = e.camera.view;
   Frames(3);
   EXPECT_EQ(std::memcmp(&still, &e.camera.view, sizeof still), 0);
@@ -116,7 +116,7 @@ TEST_F(ExplorerLoop, OpensTurnsPansFiltersAndCloses) {
   EXPECT_EQ(e.statusToggles[1], 0);
   EXPECT_EQ(Compose(), 0);
 
-  g_input.focusRegion = kRegionCardBase;
+  Input().focusRegion = kRegionCardBase;
   input::Char(27);
   Frames();
   EXPECT_FALSE(RelationExplorerOpen());

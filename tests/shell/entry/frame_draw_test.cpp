@@ -27,15 +27,15 @@ class FrameDrawTest : public MainViewTest {
     MainViewTest::SetUp();
     g_boardView = {};
     g_boardZoom = 1;
-    g_input.dragRegion = kDragNone;
+    Input().dragRegion = kDragNone;
     g_closeRequested = 0;
   }
   void TearDown() override {
     g_boardView = {};
     g_boardZoom = 1;
-    g_input.dragRegion = kDragNone;
+    Input().dragRegion = kDragNone;
     g_closeRequested = 0;
-    g_input.ctrlHeld = 0;
+    Input().ctrlHeld = 0;
     MainViewTest::TearDown();
   }
 };
@@ -130,7 +130,7 @@ TEST_F(FrameDrawTest, PanelsBackToFront) {
   EXPECT_EQ(overlap({BOARD_MANAGER, SEARCH}), managerAlone);
 
   g_currentFrame = 1;
-  g_input.ctrlHeld = 1;
+  Input().ctrlHeld = 1;
   explorer = true;
   const std::vector<color_t> otherFrame = overlap({});
   EXPECT_EQ(overlap({BOARD_MANAGER}), otherFrame);
@@ -175,13 +175,13 @@ TEST_F(FrameDrawCardTest, MenuOverTheToolBarAndTheLinkDragOverTheMenu) {
   EXPECT_EQ(edgeShown, 0);
   ASSERT_EQ(countInMenu(dragLine), 0);
 
-  g_input.hoverRegion = REGION_TOP_BAR;
-  g_input.mouseX = (menu.left + menu.right) / 2;
-  g_input.mouseY = (menu.top + menu.bottom) / 2;
+  Input().hoverRegion = REGION_TOP_BAR;
+  Input().mouseX = (menu.left + menu.right) / 2;
+  Input().mouseY = (menu.top + menu.bottom) / 2;
   BeginLinkDrag(kDragFromCard, g_caseViews[slot_]->ref, 300, 600);
   ASSERT_EQ(Compose(), 0);
   EXPECT_GT(countInMenu(dragLine), 0);
-  g_autoMenu->Close();
+  g_autoMenu->Close(Input());
 }
 
 // Released over the close button, the frame ends before its last layers:
@@ -207,7 +207,7 @@ TEST_F(FrameDrawTest, GripDragShowsTheSizeOnly) {
   const color_t toolBarEdge = 0xFFE1E5E5u;
   ASSERT_EQ(Compose(), 0);
   ASSERT_EQ(Pixel(800, 65), toolBarEdge);
-  g_input.dragRegion = kDragGrip;
+  Input().dragRegion = kDragGrip;
   ASSERT_EQ(Compose(), 0);
   EXPECT_NE(Pixel(800, 65), toolBarEdge);  // no tool bar
   EXPECT_EQ(Pixel(0, 500), 0xFFCAC9CDu);      // the window's outline

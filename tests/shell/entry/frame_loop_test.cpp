@@ -27,7 +27,7 @@ class FrameLoopTest : public MainViewTest {
     g_noThrottleSeconds = -1;
     g_idleTicks = 0;
     g_testMode = 0;
-    g_input.dragRegion = kDragNone;
+    Input().dragRegion = kDragNone;
   }
   void TearDown() override {
     SetBetweenFrames(nullptr);
@@ -230,23 +230,23 @@ TEST_F(FrameLoopCardTest, CtrlAltRunsOnlyTheLinkCommands) {
   g_mainWindow = getHWnd();
   input::KeyDown(VK_CONTROL);
   input::KeyDown(VK_MENU);
-  g_input.hoverRegion = kRegionCardBase + slot_;
-  PollKeyboard();
+  Input().hoverRegion = kRegionCardBase + slot_;
+  PollKeyboard(Input());
   EXPECT_EQ(g_lastDefaultCommand, CMD_LINK);
   EXPECT_TRUE(LinkDragRunning());
-  EXPECT_EQ(g_input.ctrlAltHeld, 1);
+  EXPECT_EQ(Input().ctrlAltHeld, 1);
   CancelLinkDrag();
-  PollKeyboard();
+  PollKeyboard(Input());
   EXPECT_TRUE(LinkDragRunning());  // again while held
   CancelLinkDrag();
-  g_input.hoverRegion = REGION_TOP_BAR;
-  PollKeyboard();
+  Input().hoverRegion = REGION_TOP_BAR;
+  PollKeyboard(Input());
   EXPECT_NE(g_lastDefaultCommand, CMD_LINK);
   EXPECT_NE(g_lastDefaultCommand, CMD_LINK_FROM_LIST);
   EXPECT_FALSE(LinkDragRunning());
   input::KeyUp(VK_MENU);
-  PollKeyboard();
-  EXPECT_EQ(g_input.ctrlAltHeld, 0);
+  PollKeyboard(Input());
+  EXPECT_EQ(Input().ctrlAltHeld, 0);
 }
 
 // Ctrl+1..3 arrange the cards once per press, the lowest key first.
@@ -262,7 +262,7 @@ class ArrangementKeyTest : public BarsTest {
   bool PollArranges() {
     Card().MoveBy(37, 0);
     const int32_t movedX = Card().x;
-    PollKeyboard();
+    PollKeyboard(Input());
     return Card().x != movedX;
   }
   int slot_ = 0;
@@ -274,9 +274,9 @@ TEST_F(ArrangementKeyTest, ArrangementKeysRouteOncePerPress) {
   input::KeyDown('2');
   EXPECT_TRUE(PollArranges());
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(PollArranges()) << i;  // held: once per press
-  EXPECT_EQ(g_input.ctrlHeld, 1);
+  EXPECT_EQ(Input().ctrlHeld, 1);
   input::KeyUp('2');
-  PollKeyboard();
+  PollKeyboard(Input());
   input::KeyDown('1');
   input::KeyDown('3');
   EXPECT_TRUE(PollArranges());  // 1 is tested first
@@ -284,8 +284,8 @@ TEST_F(ArrangementKeyTest, ArrangementKeysRouteOncePerPress) {
   input::KeyUp('1');
   EXPECT_FALSE(PollArranges());  // 3 was held all along but is now the first key down
   input::KeyUp(VK_CONTROL);
-  PollKeyboard();
-  EXPECT_EQ(g_input.ctrlHeld, 0);
+  PollKeyboard(Input());
+  EXPECT_EQ(Input().ctrlHeld, 0);
 }
 
 }  // namespace

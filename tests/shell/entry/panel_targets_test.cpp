@@ -56,8 +56,8 @@ class PanelTargets : public MainViewTest {
     g_rightBar->selectedProblem = problem;
     g_rightBar->hoverElement = element;
     BeginLinkDrag(kDragFromCard, dragged, 10, 10);
-    g_input.hoverRegion = RIGHT_BAR;
-    DropLinkDrag(g_input, g_linkLabel);
+    Input().hoverRegion = RIGHT_BAR;
+    DropLinkDrag(Input(), g_linkLabel);
     EXPECT_FALSE(LinkDragRunning());
   }
 
@@ -79,8 +79,8 @@ TEST_F(PanelTargets, ACaseDroppedOnAnElementIsToggledOnceAndSaved) {
   g_rightBar->selectedProblem = problem_;
   g_rightBar->hoverElement = 2;
   BeginLinkDrag(kDragFromCard, Case(b_), 10, 10);
-  g_input.hoverRegion = RIGHT_BAR;
-  EXPECT_EQ(ClassifyLinkDrop(g_input), kDropLinkable);
+  Input().hoverRegion = RIGHT_BAR;
+  EXPECT_EQ(ClassifyLinkDrop(Input()), kDropLinkable);
   CancelLinkDrag();
 
   DropOnElement(Case(b_), problem_, 2);
@@ -92,9 +92,9 @@ TEST_F(PanelTargets, ACaseDroppedOnAnElementIsToggledOnceAndSaved) {
 
   // The same drop again takes it out.
   BeginLinkDrag(kDragFromCard, Case(b_), 10, 10);
-  g_input.hoverRegion = RIGHT_BAR;
-  EXPECT_EQ(ClassifyLinkDrop(g_input), kDropLinked);
-  DropLinkDrag(g_input, g_linkLabel);
+  Input().hoverRegion = RIGHT_BAR;
+  EXPECT_EQ(ClassifyLinkDrop(Input()), kDropLinked);
+  DropLinkDrag(Input(), g_linkLabel);
   EXPECT_EQ(Stored(problem_, 2).nodeCount, 0);
 }
 

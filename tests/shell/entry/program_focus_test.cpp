@@ -57,7 +57,7 @@ class ProgramFocusTest : public ProgramTest {
   static void AddEscClosesFrontPanel(int32_t panel, const uint8_t& shownFlag) {
     AddStep([panel] {
       EXPECT_EQ(FindOpenPanel(panel), 0) << panel;
-      EXPECT_EQ(g_input.focusRegion, panel);
+      EXPECT_EQ(g_mainView->input.focusRegion, panel);
       return true;
     });
     AddKey(27);
@@ -66,7 +66,7 @@ class ProgramFocusTest : public ProgramTest {
       EXPECT_EQ(shownFlag, 0);
       EXPECT_GE(FindOpenPanel(RIGHT_BAR), 0);
       EXPECT_EQ(g_rightBarOpen, 1);
-      EXPECT_EQ(g_input.focusRegion, RIGHT_BAR);
+      EXPECT_EQ(g_mainView->input.focusRegion, RIGHT_BAR);
       return true;
     });
   }
@@ -81,7 +81,7 @@ TEST_F(ProgramFocusTest, WhatWasOpenedLastTakesEsc) {
     AddStep([] {
       EXPECT_GE(FindOpenPanel(RIGHT_BAR), 0);
       BringPanelToFront(RIGHT_BAR);
-      SetFocusRegion(g_input, RIGHT_BAR);
+      SetFocusRegion(g_mainView->input, RIGHT_BAR);
       return true;
     });
     // About (102) by its accelerator, the update notice (103) by its row.
@@ -104,7 +104,7 @@ TEST_F(ProgramFocusTest, WhatWasOpenedLastTakesEsc) {
     AddStep([] {
       OpenExplorerForCase(g_caseViews[0]->ref);
       EXPECT_TRUE(RelationExplorerOpen());
-      EXPECT_EQ(g_input.focusRegion, RIGHT_BAR);
+      EXPECT_EQ(g_mainView->input.focusRegion, RIGHT_BAR);
       return true;
     });
     AddKey(27);

@@ -77,15 +77,15 @@ TEST_F(TestModeCardsTest, FirstActionOnThe31stCall) {
   g_testActionCountdown = 30;
   g_rngSeed = 12345;
   for (int call = 1; call <= 30; ++call) {
-    EXPECT_EQ(TestModeStep(), 0);
+    EXPECT_EQ(TestModeStep(Input()), 0);
     ASSERT_EQ(g_rngSeed.load(), 12345) << call;
   }
   EXPECT_EQ(g_testActionCountdown, 0);
   SeedFor([](int r) { return r >= 2 && r <= 5; });  // raise a card
   const int32_t seed = g_rngSeed;
-  TestModeStep();
-  EXPECT_EQ(g_input.focusRegion, kRegionCardBase + 0);
-  EXPECT_EQ(g_input.pressRegion, kRegionCardBase + 0);
+  TestModeStep(Input());
+  EXPECT_EQ(Input().focusRegion, kRegionCardBase + 0);
+  EXPECT_EQ(Input().pressRegion, kRegionCardBase + 0);
   EXPECT_EQ(g_testActionCountdown, CountdownAfter(seed, 2));
   EXPECT_GE(g_testActionCountdown, 0);
   EXPECT_LE(g_testActionCountdown, 28);
@@ -99,7 +99,7 @@ TEST_F(TestModeCardsTest, LoadingRetriesAtTheNextCall) {
                     std::function<bool(int)>([](int r) { return r >= 6; })}) {
     g_testActionCountdown = 0;
     SeedFor(want);
-    TestModeStep();
+    TestModeStep(Input());
     EXPECT_EQ(g_testActionCountdown, -1);
     EXPECT_EQ(g_boardLoadProgress.load(), 40.0f);
   }
@@ -117,7 +117,7 @@ TEST_F(TestModeTest, NoCandidateOnlyDrawsANewCountdown) {
     g_testActionCountdown = 0;
     SeedFor(want);
     const int32_t seed = g_rngSeed;
-    TestModeStep();
+    TestModeStep(Input());
     EXPECT_EQ(g_testActionCountdown, CountdownAfter(seed, 1));
   }
   EXPECT_TRUE(Log().empty());
@@ -137,7 +137,7 @@ TEST_F(TestModeProblemsTest, AnotherProblemIsExploredAndPausesTheSteps) {
   g_regionSources.explorerOpen = [] { return false; };
   g_testActionCountdown = 0;
   SeedFor([](int r) { return r == 0; });
-  TestModeStep();
+  TestModeStep(Input());
   EXPECT_EQ(g_testStepCountdown, 50);
   EXPECT_EQ(RightBarSelectedProblem(), 1);
   ASSERT_TRUE(ExplorerIsOpen());
@@ -153,7 +153,7 @@ TEST_F(TestModeProblemsTest, SelectedProblemsLabelToggles) {
   for (uint8_t expected : {1, 0}) {
     g_testActionCountdown = 0;
     SeedFor([](int r) { return r == 1; });
-    TestModeStep();
+    TestModeStep(Input());
     EXPECT_EQ(record->floating, expected);
     EXPECT_EQ(g_problemLabels[0].visible, expected);
   }
@@ -178,7 +178,7 @@ TEST_F(TestModeBoardsTest, ExplorerOpenMeansABoardChange) {
   g_boardHooks.closeExplorer = [] { Log().push_back(g_backdropBlurCount == 0 ? "close, backdrop drawn" : "close"); };
   g_testActionCountdown = 0;
   SeedFor([](int r) { return r == 0; });  // a problem draw, overridden
-  TestModeStep();
+  TestModeStep(Input());
   EXPECT_EQ(Log(), (std::vector<std::string>{"close, backdrop drawn"}));
   ASSERT_TRUE(WaitForBoardLoad());
   EXPECT_EQ(g_boardOfFrame[0], 1);

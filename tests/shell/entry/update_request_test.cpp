@@ -41,7 +41,7 @@ TEST_F(UpdateRequestTest, UpdateButtonEndsTheProgramAndStartsTheUpdater) {
     AddStep([] {
       g_updateAvailable = 1;
       g_latestVersion = {4, 2, 3};
-      ToggleUpdateNotice();
+      ToggleUpdateNotice(g_mainView->input);
       x = g_updateNotice->updateX + 50;
       y = g_updateNotice->updateY + 16;
       return true;

@@ -47,7 +47,7 @@ TEST_F(ProgramTest, TheWindowGripResizesTheSameWindowUntilTheRelease) {
       });
       // The frame after the step's new window generation.
       AddStep([] {
-        if (g_input.dragRegion != kDragGrip) return false;
+        if (g_mainView->input.dragRegion != kDragGrip) return false;
         seen.windows.push_back(getHWnd());
         seen.held.push_back(input::AnyButtonHeld());
         const headless_window::State w = headless_window::Get();
@@ -60,7 +60,9 @@ TEST_F(ProgramTest, TheWindowGripResizesTheSameWindowUntilTheRelease) {
       input::MouseButton(seen.gripX + 160, seen.gripY + 120, mouse_flag_left, false);
       return true;
     });
-    AddStep([] { return g_input.dragRegion == kDragNone && g_mouseState == MouseState::LEFT_RELEASED; });
+    AddStep([] {
+      return g_mainView->input.dragRegion == kDragNone && g_mouseState == MouseState::LEFT_RELEASED;
+    });
     // With no button held the pointer's moves resize nothing.
     AddStep([] {
       input::MouseMove(seen.gripX + 300, seen.gripY + 100);
@@ -73,7 +75,7 @@ TEST_F(ProgramTest, TheWindowGripResizesTheSameWindowUntilTheRelease) {
       EXPECT_EQ(g_windowHeight, 900 + 120);
       EXPECT_EQ(headless_window::Get().width, 1600 + 160);
       EXPECT_EQ(headless_window::Get().height, 900 + 120);
-      EXPECT_EQ(g_input.leftDown, 0);
+      EXPECT_EQ(g_mainView->input.leftDown, 0);
       EXPECT_FALSE(input::AnyButtonHeld());
       SaveFrame("window_grip_resized.png");
       return true;

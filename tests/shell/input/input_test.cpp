@@ -130,7 +130,7 @@ TEST_F(InputTest, KeysReachTheOneOwnerOfTheirPriority) {
     explorer = c.explorer;
     while (g_openPanels.count) ClosePanel(g_openPanels.ids[0]);
     for (int32_t id : c.panels) OpenPanel(id);
-    g_input.focusRegion = c.focus;
+    Input().focusRegion = c.focus;
     Log().clear();
     const std::string newBoxText(g_newBox->Field().Text()), renameText(g_renameBox->field.Text());
     const std::string searchText(g_searchPanel->query.Text());
@@ -145,24 +145,24 @@ TEST_F(InputTest, KeysReachTheOneOwnerOfTheirPriority) {
     EXPECT_EQ(owners, c.owner.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.owner})
         << c.owner;
   }
-  CloseAutoMenu();
+  CloseAutoMenu(Input());
   CloseNewBox();
   CloseRenameBox();
   // Esc closes the About panel in front and gives the focus back.
   explorer = false;
   while (g_openPanels.count) ClosePanel(g_openPanels.ids[0]);
   OpenPanel(ABOUT);
-  g_input.prevFocusRegion = 101;
-  g_input.focusRegion = ABOUT;
+  Input().prevFocusRegion = 101;
+  Input().focusRegion = ABOUT;
   Type(27);
   EXPECT_EQ(FindOpenPanel(ABOUT), -9999);
-  EXPECT_EQ(g_input.focusRegion, 101);
+  EXPECT_EQ(Input().focusRegion, 101);
 }
 
 TEST_F(InputTest, ALockedViewSendsEveryKeyToTheUnlockBoxAndMovesNothing) {
   CreateNewBox();
   Type(12);  // Ctrl+L
-  ASSERT_EQ(g_input.viewLocked, 1);
+  ASSERT_EQ(Input().viewLocked, 1);
   EXPECT_EQ(g_newBoxType, BOX_UNLOCK);
   g_mainView->PanBoard(40, 40);
   const int ox = g_boardView.originX;
@@ -174,13 +174,13 @@ TEST_F(InputTest, ALockedViewSendsEveryKeyToTheUnlockBoxAndMovesNothing) {
   Drag(x + 40, y + 10, 100, 60);
   EXPECT_EQ(Card(0)->x, x);
   EXPECT_EQ(g_boardView.originX, ox);
-  g_input.viewLocked = 0;
+  Input().viewLocked = 0;
 }
 
 TEST_F(InputTest, WithoutAnUnlockBoxCtrlLDoesNotLockTheView) {
   FreeNewBox();  // the main view made the input box that unlocks
   Type(12);
-  EXPECT_EQ(g_input.viewLocked, 0);
+  EXPECT_EQ(Input().viewLocked, 0);
 }
 
 TEST_F(InputTest, DraggingACardByItsTitleMovesAndStoresIt) {
@@ -190,11 +190,11 @@ TEST_F(InputTest, DraggingACardByItsTitleMovesAndStoresIt) {
   EXPECT_EQ(card->x, x + 100);
   EXPECT_EQ(card->y, y + 60);
   EXPECT_EQ(g_caseViewOrder[0], 1);
-  EXPECT_EQ(g_input.focusRegion, kRegionCardBase + 1);
+  EXPECT_EQ(Input().focusRegion, kRegionCardBase + 1);
   EXPECT_EQ(+card->record->x, 900);
   EXPECT_EQ(+card->record->y, 360);
   EXPECT_EQ(g_mouseState.load(), MouseState::LEFT_RELEASED);
-  EXPECT_EQ(g_input.dragRegion, kDragNone);
+  EXPECT_EQ(Input().dragRegion, kDragNone);
   EXPECT_EQ(g_animationMode, ANIM_NONE);
 }
 
@@ -204,7 +204,7 @@ TEST_F(InputTest, APressOnACardsLeftEdgeStartsNoMove) {
   const int ox = g_boardView.originX;
   Drag(x, y + 10, 50, 0);
   EXPECT_EQ(card->x - (g_boardView.originX - ox), x);  // it only followed the pan
-  EXPECT_NE(g_input.dragRegion, kRegionCardBase + 1);
+  EXPECT_NE(Input().dragRegion, kRegionCardBase + 1);
 }
 
 TEST_F(InputTest, AResizeBelowTheMinimumStoresTheMinimum) {
@@ -234,7 +234,7 @@ TEST_F(InputTest, ACardsCornerPulledOutwardResizesTheCardNotTheBoard) {
   EXPECT_EQ(card->width, w + 197);  // from the corner to the release point
   EXPECT_EQ(card->height, h + 157);
   EXPECT_EQ(+card->record->pictureWidth, w + 197);
-  EXPECT_EQ(g_input.cardResizing, 0);
+  EXPECT_EQ(Input().cardResizing, 0);
   Frames();
   SaveFrame("card_corner_pulled_out.png");
 }
@@ -261,7 +261,7 @@ TEST_F(InputTest, ARightClickTakesTheRegionUnderItsOwnPoint) {
     ASSERT_TRUE(AutoMenuShown()) << c.clickX;
     EXPECT_EQ(g_autoMenu->region, c.region) << c.clickX;
     EXPECT_EQ(g_boardView.rightClickX, c.clickX);
-    CloseAutoMenu();
+    CloseAutoMenu(Input());
   }
 }
 
@@ -343,7 +343,7 @@ TEST_F(InputTest, TheGripResizeIsClampedBothWays) {
     Release(c.toX, c.toY);
     EXPECT_EQ(g_windowWidth, c.width);
     EXPECT_EQ(g_windowHeight, c.height);
-    EXPECT_EQ(g_input.dragRegion, kDragNone);
+    EXPECT_EQ(Input().dragRegion, kDragNone);
   }
 }
 
@@ -406,7 +406,7 @@ TEST_F(InputTest, TheWheelTurnsACardsPageAPanelOrTheBoardZoom) {
   MoveTo(1100, 200);
   input::MouseWheel(1100, 200, -120);
   Frames();
-  EXPECT_EQ(g_input.hoverRegion, SEARCH);
+  EXPECT_EQ(Input().hoverRegion, SEARCH);
   takeZoomSteps();
   EXPECT_EQ(zoomed, 120);  // the panel took the turn, the board did not zoom
   // A card on its values page with more rows than it shows scrolls by one
@@ -449,8 +449,8 @@ TEST_F(InputTest, AnAssessmentWindowAnswersClicksDragsAndTheWheel) {
   EXPECT_EQ(w.x, 200 + 120);
   EXPECT_EQ(w.y, 200 + 10);
   EXPECT_EQ(g_panelTable[CASE_ASSESSMENT].x0, 200 + 120);
-  EXPECT_EQ(g_input.dragRegion, kDragNone);
-  EXPECT_EQ(g_input.scrollDrag, -1);
+  EXPECT_EQ(Input().dragRegion, kDragNone);
+  EXPECT_EQ(Input().scrollDrag, -1);
 
   // Dropped at y 130 it stays; higher, it comes back to 112.
   for (int i = 0; i < 4; ++i) {
@@ -469,13 +469,13 @@ TEST_F(InputTest, AnAssessmentWindowAnswersClicksDragsAndTheWheel) {
   Press(gx, gy);
   input::MouseMove(gx + 2, gy + 2);
   Frames();
-  EXPECT_EQ(g_input.resizing, 1);
+  EXPECT_EQ(Input().resizing, 1);
   input::MouseMove(w.x + 20, w.y + 60);
   Frames();
   Release(w.x + 20, w.y + 60);  // not on a tab: the release is also a click
   EXPECT_EQ(w.width, w.titleWidth);
   EXPECT_EQ(w.height, 100);
-  EXPECT_EQ(g_input.resizing, 0);
+  EXPECT_EQ(Input().resizing, 0);
 
   const int scrolled = w.scrollY;
   MoveTo(w.x + 60, w.y + 60);
@@ -529,7 +529,7 @@ TEST_F(InputTest, StepsOfACapturedPanelThatClosedAreDropped) {
   input::MouseMove(x + 20, y);
   Frames();
   EXPECT_EQ(search.x, 920);
-  EXPECT_EQ(g_input.dragRegion, SEARCH);
+  EXPECT_EQ(Input().dragRegion, SEARCH);
   ClosePanel(SEARCH);
   input::MouseMove(x + 40, y);
   Frames();

@@ -41,7 +41,7 @@ TEST_F(PointerGesturesTest, AClickShorterThanAFrameWorksAToolBarToggle) {
     input::MouseButton(x, y, mouse_flag_left, false);
     Frames(3);
     EXPECT_EQ(g_searchOpen, c.open);
-    EXPECT_EQ(g_input.leftDown, 0);
+    EXPECT_EQ(Input().leftDown, 0);
   }
 }
 
@@ -66,7 +66,7 @@ TEST_F(PointerGesturesTest, ADragStartedOnTheBoardManagerDoesNotPanTheBoard) {
     Release(kBoardX + 80, kBoardY + 40);
     EXPECT_EQ(g_boardView.originX, ox);
     EXPECT_EQ(g_boardView.originY, oy);
-    EXPECT_EQ(g_input.dragRegion, kDragNone);
+    EXPECT_EQ(Input().dragRegion, kDragNone);
   }
   // A drag that starts on the empty board still pans.
   clock.Advance(1000);

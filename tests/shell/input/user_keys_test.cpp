@@ -33,13 +33,13 @@ class UserKeysTest : public UserPathsTest {
 // menu has no sort row, it only remembers that there is none.
 TEST_F(UserKeysTest, CtrlDSortsWhatThePointerIsOn) {
   PointAt(kEmptyX, kEmptyY);
-  ASSERT_EQ(g_input.hoverRegion, REGION_EMPTY_BOARD);
+  ASSERT_EQ(Input().hoverRegion, REGION_EMPTY_BOARD);
   Type(4);
   EXPECT_EQ(g_lastDefaultCommand, -1);
   EXPECT_EQ(g_explorerState, -1);
 
   PointAt(Card(1).x + 60, Card(1).y + 60);
-  ASSERT_EQ(g_input.hoverRegion, CardRegion(1));
+  ASSERT_EQ(Input().hoverRegion, CardRegion(1));
   Type(4);
   EXPECT_EQ(g_lastDefaultCommand, CMD_SORT);
   ASSERT_GE(g_explorerState, 0);

@@ -88,7 +88,7 @@ TEST_F(LeftBarTest, ReopensPanelsInItsOrder) {
 TEST_F(LeftBarTest, FullStackTakesNoMore) {
   delete g_leftBar;
   g_leftBar = nullptr;
-  ResetPanelStack(g_input);
+  ResetPanelStack(Input());
   for (int i = 0; i < OpenPanelStack::kCapacity; ++i) g_openPanels.ids[g_openPanels.count++] = 200 + i;
   g_panelTable[SEARCH].open = 1;
   g_leftBar = new CLeftBar();

@@ -48,7 +48,7 @@ TEST_F(BoardOnFrameTest, CardsOfALoadingBoardAppearFiveAFrame) {
     EXPECT_EQ(g_loadingBoardRef.slot, made[frame]);
   }
   for (int slot = 0; slot < 12; ++slot) EXPECT_NE(View(slot), nullptr) << slot;
-  EXPECT_EQ(g_input.focusRegion, kRegionCardBase + g_caseViewOrder[0]);
+  EXPECT_EQ(Input().focusRegion, kRegionCardBase + g_caseViewOrder[0]);
   EXPECT_EQ(g_caseViewOrder[0], 0);  // order numbers 1..12 in slot order
 }
 

@@ -89,7 +89,7 @@ TEST_F(BoardPanelsTest, CtrlFShowsAndHidesTheSearchPanel) {
   input::Char(6);
   Frames();
   EXPECT_EQ(g_openPanels.ids[0], SEARCH);
-  EXPECT_EQ(g_input.focusRegion, SEARCH);
+  EXPECT_EQ(Input().focusRegion, SEARCH);
   EXPECT_EQ(g_searchPanel->visible, 1);
   EXPECT_EQ(g_workspaceHeader.searchShown, 1);
   input::Char(6);
@@ -127,7 +127,7 @@ TEST_F(BoardPanelsTest, SearchFieldClicksAndScopeChoices) {
   CSearchPanel& panel = *g_searchPanel;
   input::Char(6);
   Frames();
-  ASSERT_EQ(g_input.focusRegion, SEARCH);
+  ASSERT_EQ(Input().focusRegion, SEARCH);
   panel.SetQuery("ab甲");
   const int textX = panel.x + 16, textY = panel.y + 48;
   Click(textX + 7 * 1 + 3, textY);
@@ -200,7 +200,7 @@ TEST_F(BoardPanelsTest, SearchPanelOpensAndStaysInsideTheSmallestWindow) {
   MoveTo(kMinWindowWidth - 5, kMinWindowHeight - 5);
   MoveTo(kMinWindowWidth + 300, kMinWindowHeight + 200);
   Release(kMinWindowWidth + 300, kMinWindowHeight + 200);
-  EXPECT_EQ(g_input.dragRegion, kDragNone);
+  EXPECT_EQ(Input().dragRegion, kDragNone);
   expectWhollyInside("search_900x600_dragged.png");
   // And the close button takes a click there.
   Click(panel.layout.close.x + 11, panel.layout.close.y + 10);

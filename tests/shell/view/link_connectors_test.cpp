@@ -18,8 +18,8 @@ class LinkConnectorsTest : public MainViewTest {
     below_ = AddCase("丙", 1100, 700);  // lower: the run crosses open board at y 600
   }
   void TearDown() override {
-    g_input.ctrlHeld = 0;
-    g_input.hoverRegion = -1;
+    Input().ctrlHeld = 0;
+    Input().hoverRegion = -1;
     MainViewTest::TearDown();
   }
   static NodeRef Ref(int slot) { return NodeRef{0, 0, 0, slot}; }
@@ -47,8 +47,8 @@ TEST_F(LinkConnectorsTest, CtrlOverACardDrawsItsLinks) {
   EXPECT_EQ(rising(), 0);  // no Ctrl: nothing
   EXPECT_EQ(run(), 0);
 
-  g_input.ctrlHeld = 1;
-  g_input.hoverRegion = kRegionCardBase + a_;
+  Input().ctrlHeld = 1;
+  Input().hoverRegion = kRegionCardBase + a_;
   ASSERT_EQ(Compose(), 0);
   SaveFrame("link_connectors.png");
   EXPECT_GT(rising(), 0);
@@ -61,7 +61,7 @@ TEST_F(LinkConnectorsTest, CtrlOverACardDrawsItsLinks) {
   EXPECT_EQ(run(), 0);
 
   // Ctrl over a card without links: nothing.
-  g_input.hoverRegion = kRegionCardBase + below_;
+  Input().hoverRegion = kRegionCardBase + below_;
   ASSERT_EQ(Compose(), 0);
   EXPECT_EQ(rising(), 0);
 }

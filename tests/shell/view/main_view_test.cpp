@@ -26,7 +26,7 @@ class LockedWorkspaceTest : public MainViewTest {
 };
 
 TEST_F(LockedWorkspaceTest, OpensLockedWithThePromptAndOnlyBitZeroOfThePanelBytes) {
-  EXPECT_EQ(g_input.viewLocked, 1);
+  EXPECT_EQ(Input().viewLocked, 1);
   ASSERT_NE(g_newBox, nullptr);
   EXPECT_EQ(g_newBoxType.load(), BOX_UNLOCK);
   EXPECT_EQ(g_boardManagerOpen, 0);

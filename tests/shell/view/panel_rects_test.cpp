@@ -40,8 +40,8 @@ TEST_F(MainViewTest, EveryPanelPublishesItsRectangleFromItsPlaceAndSize) {
       g_windowWidth = w;
       g_windowHeight = h;
       ResizeMainView(w, h);
-      ToggleAboutPanel();  // the notices centre themselves when they open
-      ToggleUpdateNotice();
+      ToggleAboutPanel(Input());  // the notices centre themselves when they open
+      ToggleUpdateNotice(Input());
     }
     const CAssistantWindow& a = *g_assistantWindow;
     const int reportHeight = static_cast<int>(a.height * 0.66);
@@ -66,8 +66,8 @@ TEST_F(MainViewTest, EveryPanelPublishesItsRectangleFromItsPlaceAndSize) {
         },
         std::to_string(w) + " x " + std::to_string(h));
   }
-  ToggleAboutPanel();
-  ToggleUpdateNotice();
+  ToggleAboutPanel(Input());
+  ToggleUpdateNotice(Input());
 }
 
 }  // namespace

@@ -73,17 +73,17 @@ TEST_F(ProblemLabelsTest, ClampsOnTheWindowEdges) {
   label.y = 400;
   label.right = label.x + label.width;
   label.bottom = label.y + label.height;
-  ASSERT_EQ(DragProblemLabel(label, 610, 410, 0, 0, kDragStep), 1);
-  EXPECT_EQ(g_input.scrollDrag, kRegionLabelBase + 0);
-  DragProblemLabel(label, 610, 60, 0, -350, kDragStep);
+  ASSERT_EQ(DragProblemLabel(Input(), label, 610, 410, 0, 0, kDragStep), 1);
+  EXPECT_EQ(Input().scrollDrag, kRegionLabelBase + 0);
+  DragProblemLabel(Input(), label, 610, 60, 0, -350, kDragStep);
   EXPECT_EQ(label.y, 50);
-  DragProblemLabel(label, 610, 60, 0, 0, kDragEnd);
+  DragProblemLabel(Input(), label, 610, 60, 0, 0, kDragEnd);
   EXPECT_EQ(label.y, 112);
   EXPECT_EQ(label.dragState, 0);
-  EXPECT_EQ(g_input.scrollDrag, -1);
+  EXPECT_EQ(Input().scrollDrag, -1);
   EXPECT_EQ(int{GetProblemRecord(0)->labelY}, 112);
   // A press outside the label does not start a drag.
-  EXPECT_EQ(DragProblemLabel(label, 10, 800, 5, 5, kDragStep), 0);
+  EXPECT_EQ(DragProblemLabel(Input(), label, 10, 800, 5, 5, kDragStep), 0);
 }
 
 TEST_F(ProblemLabelsTest, DominantStatusAndColours) {
@@ -145,7 +145,7 @@ TEST_F(ProblemLabelsTest, PressRaisesALabel) {
   OpenProblemLabel(1, 610, 405, 1);
   EXPECT_EQ(ProblemLabelAt(615, 410), 0);
   EXPECT_FALSE(RaiseProblemLabelAt(10, 800));
-  RaiseAndFocusAt(g_input, Label(1).right - 2, Label(1).bottom - 2);  // only label 1 there
+  RaiseAndFocusAt(Input(), Label(1).right - 2, Label(1).bottom - 2);  // only label 1 there
   EXPECT_EQ(g_problemLabelOrder.problems[0], 1);
   EXPECT_EQ(ProblemLabelAt(615, 410), 1);
   EXPECT_EQ(RemoveProblemLabel(0), kLabelOk);  // by problem, whatever the order

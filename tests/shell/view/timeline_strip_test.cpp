@@ -82,9 +82,9 @@ TEST_F(TimelineStripTest, AMovedCardIsMarkedAfterEveryBoardSwitch) {
   Frames(2);
   ASSERT_TRUE(RememberCutCase(NodeRef{0, 0, 0, g_caseViewOrder[0]}));
   ASSERT_NO_FATAL_FAILURE(ShowBoard(1));
-  g_input.mouseX = 700;
-  g_input.mouseY = 400;
-  ASSERT_EQ(PasteCutCase(g_input), kMoveOk);
+  Input().mouseX = 700;
+  Input().mouseY = 400;
+  ASSERT_EQ(PasteCutCase(Input()), kMoveOk);
   for (int board : {-1, 0, 1}) {
     if (board >= 0) {
       ASSERT_NO_FATAL_FAILURE(ShowBoard(board));
@@ -216,7 +216,7 @@ TEST_F(LargeCardUnderStripTest, TheBandStaysOverTheCardThroughTheUsualSteps) {
          LayoutBody(card, -1);
          Frames();
          Click(card.bodyOriginX + 3, card.bodyOriginY + 3);
-         ASSERT_EQ(g_input.focusRegion, kRegionCardBase + slot_);
+         ASSERT_EQ(Input().focusRegion, kRegionCardBase + slot_);
          for (int i = 0; i < 30; ++i) {
            input::Char(static_cast<uint8_t>('a' + i % 26));
            input::Char('\r');

@@ -52,7 +52,7 @@ TEST_F(UserPathsViewTest, CtrlTHidesTheTimelineAndShowsItOnTheFrontCard) {
   EXPECT_EQ(g_timelineOpen, 1);
   ASSERT_GT(g_openPanels.count, 0);
   EXPECT_EQ(g_openPanels.ids[0], TIMELINE);
-  EXPECT_EQ(g_input.focusRegion, TIMELINE);
+  EXPECT_EQ(Input().focusRegion, TIMELINE);
   EXPECT_EQ(g_timelinePanel->selected[3], Card(1).ref.slot);
   EXPECT_EQ(g_timelinePanel->selected[2], 0);
   EXPECT_EQ(std::memcmp(&header, &g_workspaceHeader, sizeof header), 0);
@@ -106,7 +106,7 @@ TEST_F(LabelFadeTest, ALabelBrightensUnderThePointerAndDimsAwayFromIt) {
     seen.push_back(label.hoverAlpha);
     Frames();
   }
-  ASSERT_EQ(g_input.hoverRegion, kRegionLabelBase + problem_);
+  ASSERT_EQ(Input().hoverRegion, kRegionLabelBase + problem_);
   size_t first = 0;
   while (first < seen.size() && seen[first] == 192) ++first;
   ASSERT_LE(first + 5, seen.size()) << ::testing::PrintToString(seen);
@@ -117,7 +117,7 @@ TEST_F(LabelFadeTest, ALabelBrightensUnderThePointerAndDimsAwayFromIt) {
   // Over the right bar: the label keeps its value.
   MoveTo(g_rightBar->x + 100, g_rightBar->listTop() + 200);
   Frames(3);
-  ASSERT_EQ(g_input.hoverRegion, RIGHT_BAR);
+  ASSERT_EQ(Input().hoverRegion, RIGHT_BAR);
   EXPECT_EQ(label.hoverAlpha, 255);
 
   MoveTo(kEmptyX, kEmptyY);
@@ -248,7 +248,7 @@ TEST_F(UserPathsViewTest, ASearchHitOnAnotherBoardIsJumpedTo) {
   for (const Jump& j : jumps) {
     SCOPED_TRACE(j.query);
     Click(s.layout.query.x + 20, s.layout.query.y + 10);  // the keys go to the field again
-    ASSERT_EQ(g_input.focusRegion, SEARCH);
+    ASSERT_EQ(Input().focusRegion, SEARCH);
     for (int i = 0; i < 8; ++i) Type(8);  // the earlier query goes
     Type(j.query);
     Type(13);
@@ -265,7 +265,7 @@ TEST_F(UserPathsViewTest, ASearchHitOnAnotherBoardIsJumpedTo) {
     Frames(3);
     EXPECT_EQ(ShownBoard(), j.board);
     EXPECT_EQ(FrontTitle(), j.query);
-    EXPECT_EQ(g_input.focusRegion, kRegionCardBase + g_caseViewOrder[0]);
+    EXPECT_EQ(Input().focusRegion, kRegionCardBase + g_caseViewOrder[0]);
     EXPECT_EQ(g_caseJump.pending, 0);
   }
 }
