@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "board/state/input_state.h"
 #include "board/state/view_state.h"
 #include "platform/image.h"
 #include "platform/input.h"
@@ -69,6 +70,10 @@ class CMainView {
   // left and right press positions (written by the mouse dispatcher).
   mouse_msg lastMouse{};
   int32_t leftPressX = 0, leftPressY = 0, rightPressX = 0, rightPressY = 0;
+
+  // The main view's input state: pointer, keyboard, focus and drag capture.
+  // The frame loop and frame draw hand it to the route and the handlers.
+  InputState& input = g_input;
 
  private:
   void DrawStatusDots();
