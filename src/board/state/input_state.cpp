@@ -2,18 +2,22 @@
 
 InputState g_input;
 
-void ResetDragCapture() {
-  g_input.dragRegion = kDragNone;
-  g_input.resizeRegion = REGION_NONE;
-  g_input.resizing = 0;
-  g_input.scrollDrag = -1;
+void ResetDragCapture(InputState& input) {
+  input.dragRegion = kDragNone;
+  input.resizeRegion = REGION_NONE;
+  input.resizing = 0;
+  input.scrollDrag = -1;
 }
 
-void ResetInputState() {
-  g_input.leftDown = g_input.rightDown = g_input.leftReleased = g_input.rightReleased = 0;
-  g_input.pressRegion = -1;
-  ResetDragCapture();
-  g_input.thumbDrag = g_input.textSelectDrag = g_input.cardResizing = 0;
-  g_input.thumbRegion = REGION_NONE;
-  g_input.markerMode = MarkerMode{};
+void ResetInputState(InputState& input) {
+  input.leftDown = input.rightDown = input.leftReleased = input.rightReleased = 0;
+  input.pressRegion = -1;
+  ResetDragCapture(input);
+  input.thumbDrag = input.textSelectDrag = input.cardResizing = 0;
+  input.thumbRegion = REGION_NONE;
+  input.markerMode = MarkerMode{};
 }
+
+void ResetDragCapture() { ResetDragCapture(g_input); }
+
+void ResetInputState() { ResetInputState(g_input); }

@@ -84,8 +84,12 @@ struct InputState {
 extern InputState g_input;
 
 // dragRegion := none, no panel resize, no scroll drag.
-void ResetDragCapture();
+void ResetDragCapture(InputState& input);
 
 // Buttons, press region, drag capture and marker mode back to their start
 // (a new main view); the pointer, focus, Ctrl and lock stay.
+void ResetInputState(InputState& input);
+
+// The same on g_input, for callers not yet handed the state.
+void ResetDragCapture();
 void ResetInputState();
