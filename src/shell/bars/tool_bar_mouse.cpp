@@ -109,7 +109,7 @@ void RunToggle(int toggle) {
     OpenToFront(REPORT);
     OpenToFront(ASK);
     // The two panels bind to the conversation they show.
-    if (g_assistantWindow) g_assistantWindow->Select(g_assistantWindow->selected);
+    if (g_assistantWindow) g_assistantWindow->Select(g_mainView->input, g_assistantWindow->selected);
     g_input.focusRegion = ASK;
     g_input.prevFocusRegion = REPORT;
   }

@@ -16,6 +16,7 @@
 #include "shell/commands/command_targets.h"
 #include "shell/commands/commands_internal.h"
 #include "shell/commands/menu_context.h"
+#include "shell/view/main_view.h"
 #include "shell/view/problem_labels.h"
 #include "storage/case_grid.h"
 #include "storage/frame_board.h"
@@ -158,7 +159,7 @@ bool ExecuteListCommand(CAutoMenu& menu, int32_t command) {
       return true;
     case CMD_ASSESS_PROBLEM: {
       const int32_t p = ProblemOfMenu(menu);
-      if (GetProblemRecord(p)) OpenProblemAssessmentFromCommand(1, p);
+      if (GetProblemRecord(p)) OpenProblemAssessmentFromCommand(g_mainView->input, 1, p);
       return true;
     }
     case CMD_NEW_SENTRY:
@@ -183,7 +184,7 @@ bool ExecuteListCommand(CAutoMenu& menu, int32_t command) {
       g_menuContext.RunItem(MENU_ITEM_EXPLORE);
       return true;
     case CMD_ASSESS_CASE:
-      if (GetCaseRecord(menu.targetNode)) OpenCaseAssessmentFromCommand(menu.targetNode);
+      if (GetCaseRecord(menu.targetNode)) OpenCaseAssessmentFromCommand(g_mainView->input, menu.targetNode);
       return true;
     case CMD_NEW_ASSISTANT:
     case CMD_HAND_CASE:
@@ -192,7 +193,7 @@ bool ExecuteListCommand(CAutoMenu& menu, int32_t command) {
       HandToAssistant(menu, command);
       return true;
     case CMD_DELETE_CONVERSATION:
-      if (menu.conversationIndex >= 0) DeleteAssistantConversation(menu.conversationIndex);
+      if (menu.conversationIndex >= 0) DeleteAssistantConversation(g_mainView->input, menu.conversationIndex);
       return true;
     case CMD_COPY_ANSWER:
       CopyReportAnswer();

@@ -21,6 +21,7 @@
 #include "shell/commands/command_targets.h"
 #include "shell/input/input_routing.h"
 #include "shell/view/backdrop.h"
+#include "shell/view/main_view.h"
 #include "storage/case_grid.h"
 #include "vm/assessment_run.h"
 #include "vm/vm_state.h"
@@ -152,7 +153,7 @@ void RunExplore(const CMenuContext& c) {
   if (RelationExplorerOpen()) {
     slideRunning = ExplorerSlideRunning();
     g_input.leftDown = 0;
-    CloseExplorerIfOpen();
+    CloseExplorerIfOpen(g_mainView->input);
   }
   bool opened = true;
   if (c.region >= kRegionLabelBase) {
@@ -189,13 +190,13 @@ void CMenuContext::RunItem(int32_t kind) {
       RunExplore(*this);
       break;
     case MENU_ITEM_ASSESS_CASE_SCRIPT:
-      if (ScriptSaysYes(node)) OpenCaseAssessmentFromCommand(node);
+      if (ScriptSaysYes(node)) OpenCaseAssessmentFromCommand(g_mainView->input, node);
       break;
     case MENU_ITEM_ASSESS_PROBLEM_SCRIPT: {
       const int32_t p = region == RIGHT_BAR ? problem
                         : region >= kRegionLabelBase ? region - kRegionLabelBase
                                                      : -1;
-      if (p >= 0 && ScriptSaysYes(node)) OpenProblemAssessmentFromCommand(1, p);
+      if (p >= 0 && ScriptSaysYes(node)) OpenProblemAssessmentFromCommand(g_mainView->input, 1, p);
       break;
     }
     default:

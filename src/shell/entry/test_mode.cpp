@@ -17,6 +17,7 @@
 #include "shell/commands/command_targets.h"
 #include "shell/entry/frame_loop.h"
 #include "shell/view/backdrop.h"
+#include "shell/view/main_view.h"
 #include "shell/view/problem_labels.h"
 #include "storage/frame_board.h"
 #include "storage/object_key.h"
@@ -41,7 +42,7 @@ void RecollectFrontCard() {
 
 void CloseExplorerForTest() {
   g_input.leftDown = 0;
-  CloseExplorerIfOpen();
+  CloseExplorerIfOpen(g_mainView->input);
 }
 
 // Another problem, explored. The candidates are every problem but the
