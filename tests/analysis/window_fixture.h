@@ -1,5 +1,6 @@
 // Assessment windows over a small grid: skin images registered, both
-// windows made as the main view makes them, freed afterwards.
+// windows made as the main view makes them, freed afterwards; the input
+// state the handlers are given is the test's own.
 #pragma once
 
 #include "analysis/assessment_window.h"
@@ -23,7 +24,7 @@ class WindowTest : public GridCases {
     g_windowWidth = 1280;
     g_windowHeight = 800;
     UseSkin(3);
-    ResetPanelStack(g_input);
+    ResetPanelStack(input_);
     g_assessmentHooks = AssessmentHooks{};
     CreateAssessmentWindows();
   }
@@ -39,6 +40,7 @@ class WindowTest : public GridCases {
   }
   CAssessmentWindow& CaseWindow() { return *g_caseAssessment; }
   CAssessmentWindow& ProblemWindow() { return *g_problemAssessment; }
+  InputState input_;
 };
 
 }  // namespace analysistest
