@@ -18,12 +18,12 @@
 #include "analysis/assessment_charts.h"
 #include "analysis/assessment_report.h"
 #include "board/cards/case_view.h"
-
-struct InputState;
 #include "platform/image.h"
 #include "platform/rect.h"
 #include "storage/object_key.h"
 #include "storage/related_nodes.h"
+
+struct InputState;
 
 enum AssessmentTab : int32_t {
   kTabProgress = 0,

@@ -130,11 +130,17 @@ TEST_F(AssessmentWindow, DeletionsShiftSlotsTheKeptObjectIsFoundAgain) {
   EXPECT_EQ(CaseWindow().open, 1);
   EXPECT_EQ(CaseWindow().root.slot, 0);
   EXPECT_EQ(CaseWindow().report.nodes[0].Importance(), 4);
-  // The root itself deleted: the window closes.
+  // The root itself deleted: the window closes. No input is at hand there,
+  // so the focus it held goes back through the main view's hook.
+  static InputState* mainView;
+  mainView = &input_;
+  g_boardHooks.restoreFocus = [] { RestoreFocus(*mainView); };
+  ASSERT_EQ(input_.focusRegion, CASE_ASSESSMENT);
   g_caseGrid.Take(0, 0, 0);
   RefreshCaseAssessment();
   EXPECT_EQ(CaseWindow().open, 0);
   EXPECT_LT(FindOpenPanel(CASE_ASSESSMENT), 0);
+  EXPECT_EQ(input_.focusRegion, REGION_NONE);
 }
 
 TEST_F(AssessmentWindow, DeletedProblemClosesUnloadedBoardGivesEmptyReport) {

@@ -5,6 +5,7 @@
 
 #include "analysis/assessment_window.h"
 #include "board/panels/panel_stack.h"
+#include "board/state/board_hooks.h"
 #include "board/state/input_state.h"
 #include "board/state/skin_table.h"
 #include "board/state/view_state.h"
@@ -26,11 +27,13 @@ class WindowTest : public GridCases {
     UseSkin(3);
     ResetPanelStack(input_);
     g_assessmentHooks = AssessmentHooks{};
+    g_boardHooks = BoardHooks{};
     CreateAssessmentWindows();
   }
   void TearDown() override {
     FreeAssessmentWindows();
     g_assessmentHooks = AssessmentHooks{};
+    g_boardHooks = BoardHooks{};
     GridCases::TearDown();
   }
   static void UseSkin(int skin) {
