@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "analysis/assessment_window.h"
+#include "board/state/input_state.h"
 #include "board/state/skin_table.h"
 #include "board/state/view_state.h"
 #include "platform/blit.h"
@@ -76,7 +77,8 @@ BENCHMARK(BM_PlainPageClear)->Unit(benchmark::kMicrosecond);
 // Collection to painted section on a set of 100 nodes.
 void BM_CaseWindowRefresh(benchmark::State& state) {
   BuildWorkspace();
-  OpenCaseAssessmentFromCommand(At(0, 0));
+  InputState input;
+  OpenCaseAssessmentFromCommand(input, At(0, 0));
   g_caseAssessment->currentTab = static_cast<int32_t>(state.range(0));
   Timed(state, [] { RefreshCaseAssessment(); });
   state.counters["nodes"] = g_caseAssessment->report.nodeCount;
@@ -111,8 +113,9 @@ BENCHMARK(BM_WalkAndRule1000)->Unit(benchmark::kMicrosecond);
 // One frame drawing both open windows.
 void BM_FrameBothWindows(benchmark::State& state) {
   BuildWorkspace();
-  OpenCaseAssessmentFromCommand(At(0, 0));
-  OpenProblemAssessmentFromCommand(2, 0);
+  InputState input;
+  OpenCaseAssessmentFromCommand(input, At(0, 0));
+  OpenProblemAssessmentFromCommand(input, 2, 0);
   g_caseAssessment->ClampPosition(100, 150);
   g_problemAssessment->ClampPosition(400, 250);
   IMAGE frame(1600, 900);

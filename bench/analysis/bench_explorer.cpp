@@ -15,6 +15,7 @@
 
 #include "analysis/assessment_window.h"
 #include "analysis/explorer.h"
+#include "board/state/input_state.h"
 #include "board/state/skin_table.h"
 #include "board/state/view_state.h"
 #include "platform/blit.h"
@@ -126,15 +127,16 @@ void BM_MemoryPanStep(benchmark::State& state) {
   IMAGE frame(kW, kH);
   settarget(&frame);
   e.Draw();
+  InputState input;
   int step = 1;
   Timed(state, [&] {
     step = -step;
-    e.OnDrag(400, 400, step, step, 1);
+    e.OnDrag(input, 400, 400, step, step, 1);
     setbkcolor(0xff0d1b22, &frame);
     cleardevice(&frame);
     e.Draw();
   });
-  e.OnDrag(400, 400, 0, 0, 3);
+  e.OnDrag(input, 400, 400, 0, 0, 3);
   settarget(nullptr);
 }
 BENCHMARK(BM_MemoryPanStep)->Unit(benchmark::kMicrosecond);

@@ -58,6 +58,7 @@
 #include "shell/entry/load_workspace_thread.h"
 #include "shell/entry/program_entry.h"
 #include "shell/entry/upward_hooks.h"
+#include "shell/view/main_view.h"
 #include "storage/service_config.h"
 #include "storage/workspace_header.h"
 #include "storage/workspace_load.h"
@@ -201,7 +202,7 @@ void ShowExplorerView(int view) {
 void AskTheAssistant() {
   OpenPanel(ASSISTANT);
   g_assistantWindow->open = 1;
-  g_assistantWindow->Select(0);
+  g_assistantWindow->Select(g_mainView->input, 0);
   {
     std::lock_guard lock(g_answerLock);
     GbkCopyToField(g_assistantSlots[0].question, sizeof g_assistantSlots[0].question, "供应链的风险在哪里？");

@@ -7,7 +7,7 @@ namespace {
 
 constexpr int32_t kIdleMarker = -9999;
 
-void SetDragRegion(int32_t region) { g_input.dragRegion = region; }
+void SetDragRegion(InputState& input, int32_t region) { input.dragRegion = region; }
 
 // What the window's drag holds in the main view's capture.
 enum class DragFlags { kNone, kScroll, kResize };
@@ -15,15 +15,15 @@ enum class DragFlags { kNone, kScroll, kResize };
 // The main view's scroll drag is 1 or -1 (a 0 left behind would keep the
 // empty board from panning), and a resize remembers which panel's edge is
 // dragged so the cards take no hover.
-void SetDragFlags(DragFlags flags) {
-  g_input.scrollDrag = flags == DragFlags::kScroll ? 1 : -1;
-  g_input.resizing = flags == DragFlags::kResize ? 1 : 0;
-  g_input.resizeRegion = flags == DragFlags::kResize ? g_input.pressRegion : REGION_NONE;
+void SetDragFlags(InputState& input, DragFlags flags) {
+  input.scrollDrag = flags == DragFlags::kScroll ? 1 : -1;
+  input.resizing = flags == DragFlags::kResize ? 1 : 0;
+  input.resizeRegion = flags == DragFlags::kResize ? input.pressRegion : REGION_NONE;
 }
 
 }  // namespace
 
-void CAssessmentWindow::OnMouse(int32_t px, int32_t py, bool pressed) {
+void CAssessmentWindow::OnMouse(InputState& input, int32_t px, int32_t py, bool pressed) {
   hoveredEntry = -1;
   for (uint8_t& h : chartHover) h = 0;
   hoverKind = -1;
@@ -47,7 +47,7 @@ void CAssessmentWindow::OnMouse(int32_t px, int32_t py, bool pressed) {
     return;
   }
   if (closeButton.Contains(px, py)) {
-    if (pressed) Close();
+    if (pressed) Close(input);
     else buttonHover[2] = 1;
     return;
   }
@@ -83,36 +83,36 @@ void CAssessmentWindow::OnMouse(int32_t px, int32_t py, bool pressed) {
   }
 }
 
-int CAssessmentWindow::OnDrag(int32_t px, int32_t py, int32_t dx, int32_t dy, int32_t event) {
+int CAssessmentWindow::OnDrag(InputState& input, int32_t px, int32_t py, int32_t dx, int32_t dy, int32_t event) {
   if (event == kDragEnd) {
-    SetDragRegion(-1);
+    SetDragRegion(input, -1);
     (void)kIdleMarker;
     dragMode = AssessmentDrag::kNone;
     scrollDragging = 0;
-    SetDragFlags(DragFlags::kNone);
+    SetDragFlags(input, DragFlags::kNone);
     if (x != moveStartX || y != moveStartY) ClampPosition(x, y);
     return 1;
   }
   if (dragMode == AssessmentDrag::kNone && !resizing) {
     if (px >= x + width - 11 && px <= x + width && py >= y + height - 11 && py <= y + height) {
       resizing = 1;
-      SetDragFlags(DragFlags::kResize);
+      SetDragFlags(input, DragFlags::kResize);
       oldRight = x + width;
       oldBottom = y + height;
     } else if (px > x && px < x + width && py > y && py < y + 32) {
       moveStartX = x;
       moveStartY = y;
       dragMode = AssessmentDrag::kMove;
-      SetDragRegion(traits.panelId);
+      SetDragRegion(input, traits.panelId);
     } else if (px >= x + 1 && px < x + 1 + contentWidth && py >= y + 32 + 69 && py < y + 32 + contentHeight) {
       dragMode = AssessmentDrag::kScroll;
       scrollDragging = 1;
-      SetDragFlags(DragFlags::kScroll);
-      SetDragRegion(traits.panelId);
+      SetDragFlags(input, DragFlags::kScroll);
+      SetDragRegion(input, traits.panelId);
     }
   }
   if (resizing) {
-    SetDragRegion(traits.panelId);
+    SetDragRegion(input, traits.panelId);
     resizeX = px;
     resizeY = py;
     return 1;
@@ -133,8 +133,8 @@ int CAssessmentWindow::OnDrag(int32_t px, int32_t py, int32_t dx, int32_t dy, in
   }
 }
 
-void CAssessmentWindow::EndResize(int32_t px, int32_t py) {
-  SetDragFlags(DragFlags::kNone);
+void CAssessmentWindow::EndResize(InputState& input, int32_t px, int32_t py) {
+  SetDragFlags(input, DragFlags::kNone);
   if (resizing) {
     width += px - oldRight;
     height += py - oldBottom;

@@ -8,6 +8,7 @@
 #include "board/panels/panel_stack.h"
 #include "board/panels/right_bar.h"
 #include "board/panels/timeline_panel.h"
+#include "board/state/board_hooks.h"
 #include "board/state/input_state.h"
 #include "board/state/view_state.h"
 #include "platform/gbk.h"
@@ -220,7 +221,7 @@ bool CAssessmentWindow::FindAssessed() {
 
 void CAssessmentWindow::Refresh() {
   if (!FindAssessed()) {
-    Close();
+    CloseOutsideInput();
     return;
   }
   Recompute();
@@ -252,9 +253,16 @@ void PushOtherHighlights(const CAssessmentWindow& w) {
   if (const CAssessmentWindow* o = Other(&w); o && o->open) o->PushKeyNodes();
 }
 
-void CAssessmentWindow::Close() {
+void CAssessmentWindow::Close(InputState& input) {
   ClosePanel(traits.panelId);
-  RestoreFocus(g_input);
+  RestoreFocus(input);
+  open = 0;
+  PushOtherHighlights(*this);
+}
+
+void CAssessmentWindow::CloseOutsideInput() {
+  ClosePanel(traits.panelId);
+  RestoreFocusOutsideInput();
   open = 0;
   PushOtherHighlights(*this);
 }
@@ -323,10 +331,10 @@ namespace {
 // A window already open is only re-targeted; a closed one is shown in front
 // first.
 template <class... Target>
-void OpenFromCommand(CAssessmentWindow* w, const Target&... target) {
+void OpenFromCommand(InputState& input, CAssessmentWindow* w, const Target&... target) {
   if (!w) return;
   if (!w->open) {
-    OpenPanelInFront(g_input, w->traits.panelId);
+    OpenPanelInFront(input, w->traits.panelId);
     w->open = 1;
   }
   w->Open(target...);
@@ -334,10 +342,12 @@ void OpenFromCommand(CAssessmentWindow* w, const Target&... target) {
 
 }  // namespace
 
-void OpenCaseAssessmentFromCommand(const NodeRef& root) { OpenFromCommand(g_caseAssessment, root); }
+void OpenCaseAssessmentFromCommand(InputState& input, const NodeRef& root) {
+  OpenFromCommand(input, g_caseAssessment, root);
+}
 
-void OpenProblemAssessmentFromCommand(int32_t kind, int32_t index) {
-  OpenFromCommand(g_problemAssessment, kind, index);
+void OpenProblemAssessmentFromCommand(InputState& input, int32_t kind, int32_t index) {
+  OpenFromCommand(input, g_problemAssessment, kind, index);
 }
 
 void RemarkAssessments() {

@@ -23,6 +23,8 @@
 #include "storage/object_key.h"
 #include "storage/related_nodes.h"
 
+struct InputState;
+
 enum AssessmentTab : int32_t {
   kTabProgress = 0,
   kTabActual = 1,
@@ -67,7 +69,11 @@ class CAssessmentWindow {
   void Refresh();
   // 0 when node is among the collected nodes, -1 otherwise.
   int HasNode(const NodeRef& node) const;
-  void Close();
+  // The user closes the window: the focus goes back through `input`.
+  void Close(InputState& input);
+  // Closed with no input at hand (what it assesses is gone, a peer deleted
+  // it): the main view restores its own focus.
+  void CloseOutsideInput();
   void PushKeyNodes() const;
   // The date chart again, for a changed sentry selection or sentry edit.
   void RebuildTimeline();
@@ -81,10 +87,10 @@ class CAssessmentWindow {
 
   // ---- assessment_input.cpp ----
   // pressed: the left button went down in this event.
-  void OnMouse(int32_t px, int32_t py, bool pressed);
+  void OnMouse(InputState& input, int32_t px, int32_t py, bool pressed);
   // 1 when taken; event 3 is the release.
-  int OnDrag(int32_t px, int32_t py, int32_t dx, int32_t dy, int32_t event);
-  void EndResize(int32_t px, int32_t py);
+  int OnDrag(InputState& input, int32_t px, int32_t py, int32_t dx, int32_t dy, int32_t event);
+  void EndResize(InputState& input, int32_t px, int32_t py);
   void OnWheel(int32_t delta);
 
   // ---- report_paint.cpp ----
@@ -192,8 +198,8 @@ bool AssessmentHoveredCase(int32_t region, NodeRef* out);
 // The command set's opening sequence: a window already open is re-targeted
 // (OpenCaseAssessment, OpenProblemAssessment); otherwise its panel is opened
 // and brought to the front, focus saved and given, open := 1, then Open.
-void OpenCaseAssessmentFromCommand(const NodeRef& root);
-void OpenProblemAssessmentFromCommand(int32_t kind, int32_t index);
+void OpenCaseAssessmentFromCommand(InputState& input, const NodeRef& root);
+void OpenProblemAssessmentFromCommand(InputState& input, int32_t kind, int32_t index);
 // The relation explorer asks both windows to mark their key nodes again.
 void RemarkAssessments();
 

@@ -34,6 +34,8 @@
 #include "storage/node_ref.h"
 #include "storage/pos_cloud.h"
 
+struct InputState;
+
 enum ExplorerView : int32_t { MEMORY = 0, SPACE = 1, SITUATION = 2 };
 
 enum ExplorerNodeKind : int32_t { kExplorerCase = 0, kExplorerProblem = 1, kExplorerElement = 2 };
@@ -157,10 +159,10 @@ class CRelationExplorer {
   ScreenRect SpaceExtent() const;
 
   // ---- explorer_input.cpp ----
-  void OnKey(int key);
-  void OnMouse(int32_t x, int32_t y);
-  int OnDrag(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t event);
-  void CloseOverlay();
+  void OnKey(InputState& input, int key);
+  void OnMouse(InputState& input, int32_t x, int32_t y);
+  int OnDrag(InputState& input, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t event);
+  void CloseOverlay(InputState& input);
 
   // ---- explorer_export.cpp ----
   int RenderWholeTree();
@@ -259,7 +261,7 @@ void RenderExplorerBackdrop(PIMAGE target);
 // The start-up backdrop: opens the explorer on the right bar's selected
 // problem, draws it into target as a backdrop and closes it again; false
 // (nothing drawn) without a selected problem.
-bool PaintProblemExplorer(PIMAGE target);
+bool PaintProblemExplorer(InputState& input, PIMAGE target);
 // The frame's step: once an open asked for it, the right bar's sentry is
 // applied to the open explorer; true when it was pending.
 bool ApplyPendingExplorerSentryMarks();
@@ -278,9 +280,9 @@ void ClearExplorerPulseRings();
 // where drawing every frame would have left it.
 void ExplorerFrameNotComposed();
 // The input routing's calls; each does nothing while no explorer is made.
-void OnExplorerKey(int32_t key);
-void OnExplorerMouse(int32_t x, int32_t y);
-int OnExplorerDrag(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t event);
+void OnExplorerKey(InputState& input, int32_t key);
+void OnExplorerMouse(InputState& input, int32_t x, int32_t y);
+int OnExplorerDrag(InputState& input, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t event);
 
 // Calls the explorer makes into the shell. Each is set by the shell at
 // start-up; an unset one does nothing.

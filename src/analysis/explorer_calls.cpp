@@ -46,7 +46,7 @@ void RenderExplorerBackdrop(PIMAGE target) {
   settarget(before);
 }
 
-bool PaintProblemExplorer(PIMAGE target) {
+bool PaintProblemExplorer(InputState& input, PIMAGE target) {
   CRelationExplorer* e = g_relationExplorer;
   if (!e) return false;
   const int32_t problem = RightBarSelectedProblem();
@@ -55,7 +55,7 @@ bool PaintProblemExplorer(PIMAGE target) {
   if (!e->Open(NodeRef{kNodeProblem, problem, -1, -1})) return false;
   RenderExplorerBackdrop(target);
   g_explorerState = -1;
-  g_input.leftDown = 0;
+  input.leftDown = 0;
   if (g_explorerHooks.redrawToolbarBackground) g_explorerHooks.redrawToolbarBackground();
   e->Clear();
   return true;

@@ -19,15 +19,15 @@ constexpr float kBallRadius = 25.0f;
 
 }  // namespace
 
-void CRelationExplorer::CloseOverlay() {
+void CRelationExplorer::CloseOverlay(InputState& input) {
   g_explorerState = -1;
-  g_input.leftDown = 0;
+  input.leftDown = 0;
   if (g_explorerHooks.redrawToolbarBackground) g_explorerHooks.redrawToolbarBackground();
   Clear();
 }
 
-void CRelationExplorer::OnKey(int key) {
-  if (key == 27) CloseOverlay();
+void CRelationExplorer::OnKey(InputState& input, int key) {
+  if (key == 27) CloseOverlay(input);
 }
 
 void CRelationExplorer::HoverMemory(ExplorerNode* n, int32_t x, int32_t y) {
@@ -62,18 +62,18 @@ void CRelationExplorer::HoverSpace(ExplorerNode* n, int32_t x, int32_t y) {
   }
 }
 
-void CRelationExplorer::OnMouse(int32_t x, int32_t y) {
+void CRelationExplorer::OnMouse(InputState& input, int32_t x, int32_t y) {
   ExplorerControls& k = controls;
   const int32_t W = canvasWidth;
   const int32_t e = (W - 65) / 2;
   const int32_t padX = k.padX, padY = k.padY;
-  const bool click = g_input.leftReleased == 1;
+  const bool click = input.leftReleased == 1;
   // A press stops the spin; "all" is on exactly when all four statuses are.
   hoverFound = -1;
   filterHover = -1;
   k.close.hover = 0;
   k.minimise.hover = 0;
-  if (g_input.leftDown == 1) autoRotate = 0;
+  if (input.leftDown == 1) autoRotate = 0;
   statusToggles[0] = statusToggles[1] == 1 && statusToggles[2] == 1 && statusToggles[3] == 1 && statusToggles[4] == 1;
   // Close, minimise and the filter area each end the pass: nothing under them
   // is hovered.
@@ -81,7 +81,7 @@ void CRelationExplorer::OnMouse(int32_t x, int32_t y) {
     k.close.hover = 1;
     if (click) {
       if (g_explorerHooks.refreshExplorerBackdrop) g_explorerHooks.refreshExplorerBackdrop();
-      CloseOverlay();
+      CloseOverlay(input);
     }
     return;
   }
@@ -89,7 +89,7 @@ void CRelationExplorer::OnMouse(int32_t x, int32_t y) {
     k.minimise.hover = 1;
     if (click) {
       ShowWindow(getHWnd(), SW_SHOWMINIMIZED);
-      g_input.leftReleased = 0;
+      input.leftReleased = 0;
     }
     return;
   }
@@ -190,12 +190,12 @@ void CRelationExplorer::MoveBall(int32_t dx, int32_t dy) {
   step(dy, false);
 }
 
-int CRelationExplorer::OnDrag(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t event) {
+int CRelationExplorer::OnDrag(InputState& input, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t event) {
   ExplorerControls& k = controls;
   if (event == kDragEnd) {
     k.ballX = static_cast<float>(k.padX);
     k.ballY = static_cast<float>(k.padY);
-    ResetDragCapture();
+    ResetDragCapture(input);
     dragMode = 0;
     ballGrabbed = 0;
     return 1;
@@ -203,7 +203,7 @@ int CRelationExplorer::OnDrag(int32_t x, int32_t y, int32_t dx, int32_t dy, int3
   auto startPan = [&] {
     if (dragMode == 0 && Between(x, 25, 25 + canvasWidth) && Between(y, 40, 40 + canvasHeight) && !ballGrabbed) {
       dragMode = 1;
-      g_input.dragRegion = REGION_EXPLORER;
+      input.dragRegion = REGION_EXPLORER;
     }
     return dragMode == 1;
   };
@@ -220,7 +220,7 @@ int CRelationExplorer::OnDrag(int32_t x, int32_t y, int32_t dx, int32_t dy, int3
     return 1;
   }
   // SPACE.
-  if (g_input.ctrlHeld == 1) ballGrabbed = 1;
+  if (input.ctrlHeld == 1) ballGrabbed = 1;
   if (dragMode == 0 && Between(x, k.padX - 23, k.padX + 25) && Between(y, k.padY - 23, k.padY + 25)) ballGrabbed = 1;
   else startPan();
   if (ballGrabbed) {
@@ -238,14 +238,14 @@ int CRelationExplorer::OnDrag(int32_t x, int32_t y, int32_t dx, int32_t dy, int3
   return 0;
 }
 
-void OnExplorerKey(int32_t key) {
-  if (g_relationExplorer) g_relationExplorer->OnKey(key);
+void OnExplorerKey(InputState& input, int32_t key) {
+  if (g_relationExplorer) g_relationExplorer->OnKey(input, key);
 }
 
-void OnExplorerMouse(int32_t x, int32_t y) {
-  if (g_relationExplorer) g_relationExplorer->OnMouse(x, y);
+void OnExplorerMouse(InputState& input, int32_t x, int32_t y) {
+  if (g_relationExplorer) g_relationExplorer->OnMouse(input, x, y);
 }
 
-int OnExplorerDrag(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t event) {
-  return g_relationExplorer ? g_relationExplorer->OnDrag(x, y, dx, dy, event) : 0;
+int OnExplorerDrag(InputState& input, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t event) {
+  return g_relationExplorer ? g_relationExplorer->OnDrag(input, x, y, dx, dy, event) : 0;
 }

@@ -31,19 +31,19 @@ void CAskPanel::Layout() {
   if (background_) RebuildImages();
 }
 
-void CAskPanel::OnKey(int key) {
+void CAskPanel::OnKey(InputState& input, int key) {
   if (key == 27) {
     if (g_assistantWindow) g_assistantWindow->selected = -1;
     ClosePanel(ASK);
-    RestoreFocus(g_input);
+    RestoreFocus(input);
     open = 0;
     if (g_reportPanel && g_reportPanel->open) {
       ClosePanel(REPORT);
-      RestoreFocus(g_input);
+      RestoreFocus(input);
       g_reportPanel->open = 0;
     }
   }
-  if (editor) editor->OnKey(key);
+  if (editor) editor->OnKey(input, key);
 }
 
 bool CAskPanel::OnSendButton(int x, int y) const {
@@ -69,17 +69,17 @@ void CAskPanel::OnClick(int x, int y) {
   if (editor) editor->OnRelease(0, x, y);
 }
 
-int CAskPanel::OnDrag(int x, int y, int dx, int dy, int event) {
+int CAskPanel::OnDrag(const InputState& input, int x, int y, int dx, int dy, int event) {
   if (event == kDragEnd) {
     EndEditorDrag();
     return 1;
   }
-  if (editor) editor->OnDrag(x, y, dx, dy, event);
+  if (editor) editor->OnDrag(input, x, y, dx, dy, event);
   return 1;
 }
 
-void CAskPanel::OnWheel(int delta) {
-  if (editor) editor->OnWheel(delta);
+void CAskPanel::OnWheel(const InputState& input, int delta) {
+  if (editor) editor->OnWheel(input, delta);
 }
 
 void CAskPanel::RebuildImages() {

@@ -16,11 +16,11 @@ class CAskPanel : public AssistantTextPanel {
   ~CAskPanel();
 
   void Layout();
-  void OnKey(int key);
+  void OnKey(InputState& input, int key);
   void OnMouse(bool buttonDown, int x, int y);
   void OnClick(int x, int y);
-  int OnDrag(int x, int y, int dx, int dy, int event);
-  void OnWheel(int delta);
+  int OnDrag(const InputState& input, int x, int y, int dx, int dy, int event);
+  void OnWheel(const InputState& input, int delta);
   void RebuildImages();
   void Draw();
 

@@ -5,10 +5,10 @@
 #include "assistant/report_panel.h"
 #include "board/panels/panel_stack.h"
 
-void DeleteAssistantConversation(int c) {
+void DeleteAssistantConversation(InputState& input, int c) {
   CAssistantWindow* w = g_assistantWindow;
   if (!w || c < 0 || c >= g_assistantSlotCount) return;
-  if (c == w->selected && g_askPanel && g_askPanel->editor) g_askPanel->OnKey(27);
+  if (c == w->selected && g_askPanel && g_askPanel->editor) g_askPanel->OnKey(input, 27);
   w->DeleteSession(c);
   if (g_assistantSlotCount == 0) {
     w->selected = -1;

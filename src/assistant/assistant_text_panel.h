@@ -10,6 +10,8 @@
 #include "assistant/text_editor.h"
 #include "platform/image.h"
 
+struct InputState;
+
 class AssistantTextPanel {
  public:
   // `role` and `writeTarget` pick the question (kRoleQuestion,

@@ -11,6 +11,8 @@
 #include "assistant/assistant_slots.h"
 #include "platform/image.h"
 
+struct InputState;
+
 enum AssistantResult : int32_t {
   kAssistantOk = 0,
   kAssistantFull = -1,       // 30 conversations exist
@@ -58,15 +60,15 @@ class CAssistantWindow {
   void Place();
   // Hover and clicks of the list (x, y: the pointer), while the pointer's
   // owner is the window.
-  void OnMouse(bool buttonDown, int x, int y);
+  void OnMouse(InputState& input, bool buttonDown, int x, int y);
   // Once a frame whatever the pointer does (StepAssistantFrame): a pending
   // send (true when one was taken) and the streamed answer carried into
   // the Report panel.
   bool FrameStep();
-  int OnDrag(int x, int y, int dx, int dy, int event);
+  int OnDrag(InputState& input, int x, int y, int dx, int dy, int event);
   void Scroll(int delta);
   void Scroll(int marker, int dy);  // marker -9999: a thumb drag step
-  void OnKey(int key);
+  void OnKey(InputState& input, int key);
   void RebuildImages();
   void Draw();
   void DrawSessionList();
@@ -74,7 +76,7 @@ class CAssistantWindow {
   // when asked); false while one runs.
   bool StartRequest(int index, bool rebuild, bool takeQuestion);
   // Selects row r: the Report and Ask panels open, rise and bind to it.
-  void Select(int r);
+  void Select(InputState& input, int r);
   ~CAssistantWindow();
   // One frame of the wait animation of the waiting conversations.
   void StepWaitAnimation();

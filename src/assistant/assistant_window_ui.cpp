@@ -95,15 +95,15 @@ bool CAssistantWindow::StartRequest(int index, bool rebuild, bool takeQuestion) 
   return true;
 }
 
-void CAssistantWindow::Select(int r) {
+void CAssistantWindow::Select(InputState& input, int r) {
   selected = r;
   if (g_reportPanel) {
-    OpenPanelInFront(g_input, REPORT);
+    OpenPanelInFront(input, REPORT);
     g_reportPanel->open = 1;
     g_reportPanel->BindSession(r, false);
   }
   if (g_askPanel) {
-    OpenPanelInFront(g_input, ASK);
+    OpenPanelInFront(input, ASK);
     g_askPanel->open = 1;
     g_askPanel->BindSession(r, false);
   }
@@ -160,7 +160,7 @@ void StepAssistantFrame() {
   if (g_assistantWindow) g_assistantWindow->FrameStep();
 }
 
-void CAssistantWindow::OnMouse(bool buttonDown, int x, int y) {
+void CAssistantWindow::OnMouse(InputState& input, bool buttonDown, int x, int y) {
   tabHovered = thumbHovered = sendIconHovered = false;
   hoveredRow = -1;
   if (!open) return;
@@ -185,12 +185,12 @@ void CAssistantWindow::OnMouse(bool buttonDown, int x, int y) {
         return;
       }
     }
-    if (buttonDown && r != selected) Select(r);
+    if (buttonDown && r != selected) Select(input, r);
     return;
   }
 }
 
-int CAssistantWindow::OnDrag(int x, int y, int dx, int dy, int event) {
+int CAssistantWindow::OnDrag(InputState& input, int x, int y, int dx, int dy, int event) {
   if (event == kDragEnd) {
     const bool moved = moving && (left != moveStartLeft || top != moveStartTop);
     if (moved) UpdateRect();
@@ -214,7 +214,7 @@ int CAssistantWindow::OnDrag(int x, int y, int dx, int dy, int event) {
     moving = true;
     moveStartLeft = left;
     moveStartTop = top;
-    g_input.dragRegion = ASSISTANT;
+    input.dragRegion = ASSISTANT;
   }
   left += dx;
   top += dy;
@@ -236,9 +236,9 @@ void CAssistantWindow::Scroll(int marker, int dy) {
   thumbOffset = static_cast<int32_t>(firstRow * pixelsPerRow);
 }
 
-void CAssistantWindow::OnKey(int key) {
+void CAssistantWindow::OnKey(InputState& input, int key) {
   if (key != 27) return;
   ClosePanel(ASSISTANT);
-  RestoreFocus(g_input);
+  RestoreFocus(input);
   open = 0;
 }

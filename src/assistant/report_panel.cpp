@@ -65,7 +65,7 @@ void CReportPanel::OnClick(int x, int y) {
   if (view == View::kAnswer && editor) editor->OnRelease(0, x, y);
 }
 
-int CReportPanel::OnDrag(int x, int y, int dx, int dy, int event) {
+int CReportPanel::OnDrag(const InputState& input, int x, int y, int dx, int dy, int event) {
   if (event == kDragEnd) {
     tableDragging = false;
     EndEditorDrag();
@@ -75,14 +75,14 @@ int CReportPanel::OnDrag(int x, int y, int dx, int dy, int event) {
     tableDragging = true;
     tableOriginY += dy;
   } else if (editor) {
-    editor->OnDrag(x, y, dx, dy, event);
+    editor->OnDrag(input, x, y, dx, dy, event);
   }
   return 1;
 }
 
-void CReportPanel::OnWheel(int delta) {
+void CReportPanel::OnWheel(const InputState& input, int delta) {
   if (view == View::kTable) tableOriginY += delta > 0 ? 100 : -100;
-  else if (editor) editor->OnWheel(delta);
+  else if (editor) editor->OnWheel(input, delta);
 }
 
 void CReportPanel::OnKey(int key) {

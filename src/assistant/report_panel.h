@@ -20,8 +20,8 @@ class CReportPanel : public AssistantTextPanel {
   void BindSession(int conversation, bool keepText);
   void OnHover(bool buttonDown, int x, int y);
   void OnClick(int x, int y);
-  int OnDrag(int x, int y, int dx, int dy, int event);
-  void OnWheel(int delta);
+  int OnDrag(const InputState& input, int x, int y, int dx, int dy, int event);
+  void OnWheel(const InputState& input, int delta);
   // Page Up/Down, Home and End move the shown answer by a page or to
   // either end; other keys do nothing.
   void OnKey(int key);

@@ -16,6 +16,8 @@
 
 #include "platform/image.h"
 
+struct InputState;
+
 enum EditorRole : int32_t {
   kRoleAnswer = 1,
   kRoleQuestion = 2,
@@ -72,7 +74,8 @@ class CTextEditor {
   int FindCharStart(int line, int column) const;
 
   // ---- keys ----
-  int OnKey(int32_t code);
+  // Ctrl (held in `input`) turns Home and End into the text's ends.
+  int OnKey(const InputState& input, int32_t code);
   void ClearSelection();
   void SelectAll();
   void LineUp();
@@ -80,10 +83,11 @@ class CTextEditor {
 
   // ---- mouse ----
   void OnMouse(bool buttonDown, int x, int y);
-  void OnDrag(int x, int y, int dx, int dy, int event);
+  // With Ctrl held a selecting drag scrolls, and the wheel sizes the text.
+  void OnDrag(const InputState& input, int x, int y, int dx, int dy, int event);
   void OnRelease(int buttonFlag, int x, int y);
-  int OnWheel(int delta);
-  int OnWheel(int marker, int dy);  // marker -9999: one thumb drag step
+  int OnWheel(const InputState& input, int delta);
+  int OnWheel(const InputState& input, int marker, int dy);  // marker -9999: one thumb drag step
   // Shows `line` first (clamped so that the last page stays full); the
   // thumb follows.
   void ScrollTo(int line);
@@ -127,7 +131,6 @@ class CTextEditor {
   void MoveToLine(int line, int column);
   // The caret to the text under a window point inside the text area.
   void CaretToPoint(int x, int y);
-  bool CtrlHeld() const;
   bool InTextArea(int x, int y) const;
   bool OnThumb(int x, int y) const;
 

@@ -21,8 +21,6 @@ constexpr int32_t kKeyUndo = 26;
 
 }  // namespace
 
-bool CTextEditor::CtrlHeld() const { return g_input.ctrlHeld == 1; }
-
 // ---- helpers ---------------------------------------------------------------------
 
 int32_t CTextEditor::PreviousCharStart(int32_t offset) const {
@@ -177,7 +175,7 @@ void CTextEditor::LineUp() {
 
 // ---- the key table ------------------------------------------------------------------
 
-int CTextEditor::OnKey(int32_t code) {
+int CTextEditor::OnKey(const InputState& input, int32_t code) {
   caret_ = std::clamp<int32_t>(caret_, 0, static_cast<int32_t>(text_.size()));
   // The second byte of a double-byte character may be any code.
   if (g_pendingCharBytes == 1 || (code >= 129 && code <= 254)) {
@@ -232,14 +230,14 @@ int CTextEditor::OnKey(int32_t code) {
       break;
     }
     case kKeyHome:
-      if (CtrlHeld())
+      if (input.ctrlHeld == 1)
         while (caretLine_ > 0) LineUp();
       caret_ = lines_[caretLine_].start;
       PlaceCaret();
       rememberedColumn_ = 0;
       break;
     case kKeyEnd: {
-      if (CtrlHeld())
+      if (input.ctrlHeld == 1)
         for (int i = 0, before = -1; i < 999 && caretLine_ != before; ++i) {
           before = caretLine_;
           LineDown();

@@ -6,6 +6,7 @@
 #include "assistant/text_editor.h"
 #include "assistant/text_editor_font.h"
 #include "board/panels/panel_stack.h"
+#include "board/state/input_state.h"
 
 bool CTextEditor::InTextArea(int x, int y) const {
   return x >= TextLeft() && x < TextLeft() + areaWidth_ && y >= TextTop() && y < TextTop() + areaHeight_;
@@ -31,21 +32,21 @@ void CTextEditor::OnMouse(bool buttonDown, int x, int y) {
   if (OnThumb(x, y)) thumbHover_ = true;
 }
 
-void CTextEditor::OnDrag(int x, int y, int dx, int dy, int event) {
+void CTextEditor::OnDrag(const InputState& input, int x, int y, int dx, int dy, int event) {
   if (event == kDragEnd) {
     g_thumbDragging = false;
     g_selectDragging = false;
     return;
   }
   if (g_thumbDragging) {
-    OnWheel(-9999, dy);
+    OnWheel(input, -9999, dy);
     return;
   }
   if (!g_selectDragging && OnThumb(x, y)) {
     g_thumbDragging = true;
     dragAccumulator_ = 0;
     thumbBaseLine_ = firstLine_;
-    OnWheel(-9999, dy);
+    OnWheel(input, -9999, dy);
     return;
   }
   if (!InTextArea(x, y) && !g_selectDragging) return;
@@ -56,7 +57,7 @@ void CTextEditor::OnDrag(int x, int y, int dx, int dy, int event) {
     dragAccumulator_ = 0;
     thumbBaseLine_ = firstLine_;
   }
-  if (CtrlHeld()) {
+  if (input.ctrlHeld == 1) {
     // With Ctrl the drag first scrolls the view, a line for every line
     // height dragged (down shows later lines), so a selection can reach
     // past the page; the end is then the text now under the pointer.
@@ -76,8 +77,8 @@ void CTextEditor::OnRelease(int buttonFlag, int x, int y) {
   else if (selection_ == Selection::kSelected) ClearSelection();
 }
 
-int CTextEditor::OnWheel(int delta) {
-  if (CtrlHeld()) {
+int CTextEditor::OnWheel(const InputState& input, int delta) {
+  if (input.ctrlHeld == 1) {
     sizeCode_ = StepEditorSize(sizeCode_, delta > 0);
     ClearSelection();
     g_thumbDragging = g_selectDragging = false;
@@ -93,8 +94,8 @@ int CTextEditor::OnWheel(int delta) {
   return scrollOffset_;
 }
 
-int CTextEditor::OnWheel(int marker, int dy) {
-  if (marker != -9999) return OnWheel(marker);
+int CTextEditor::OnWheel(const InputState& input, int marker, int dy) {
+  if (marker != -9999) return OnWheel(input, marker);
   // The thumb moves over the track by the pixels dragged; each
   // pixelsPerRow_ of them is one first line (several when the rows outnumber
   // the track's pixels).

@@ -68,7 +68,7 @@ ApplyResult BoardDeleted(const ChangeEvent& event) {
   // The board assessment looks at boards of the first frame.
   if (g_problemAssessment && g_problemAssessment->open && g_problemAssessment->kind == 2 &&
       frame == 0 && g_problemAssessment->index == board)
-    g_problemAssessment->Close();
+    g_problemAssessment->CloseOutsideInput();
   if (frame == g_currentFrame) {
     DeleteFrameBoard(board);
     return kApplyDone;
@@ -136,7 +136,7 @@ ApplyResult ApplyDeleteCase(const NodeRef& ref) {
   // A case assessment rooted at the case closes with it.
   if (g_caseAssessment && g_caseAssessment->open && g_caseAssessment->root.frame == ref.frame &&
       g_caseAssessment->root.board == ref.board && g_caseAssessment->root.slot == ref.slot)
-    g_caseAssessment->Close();
+    g_caseAssessment->CloseOutsideInput();
   if (IsShownBoard(ref.frame, ref.board)) {
     DeleteShownCase(ref.slot, ref.frame, ref.board);
     LayoutBoardManagerCasesTab();

@@ -48,11 +48,11 @@ class AssessmentWindow : public WindowTest {
 
 TEST_F(AssessmentWindow, OpenComputesTheReport) {
   Chain();
-  OpenCaseAssessmentFromCommand(Case(0));
+  OpenCaseAssessmentFromCommand(input_, Case(0));
   const CAssessmentWindow& w = CaseWindow();
   EXPECT_EQ(w.open, 1);
   EXPECT_GE(FindOpenPanel(CASE_ASSESSMENT), 0);
-  EXPECT_EQ(g_input.focusRegion, CASE_ASSESSMENT);
+  EXPECT_EQ(input_.focusRegion, CASE_ASSESSMENT);
   EXPECT_EQ(w.title, "评估 - A");
   const AssessmentReport& r = w.report;
   ASSERT_EQ(r.nodeCount, 3);
@@ -70,14 +70,14 @@ TEST_F(AssessmentWindow, OpenComputesTheReport) {
 
 TEST_F(AssessmentWindow, ReopenResetsTabAndScrollRefreshKeepsThem) {
   Chain();
-  OpenCaseAssessmentFromCommand(Case(0));
+  OpenCaseAssessmentFromCommand(input_, Case(0));
   CAssessmentWindow& w = CaseWindow();
   w.currentTab = kTabResources;
   w.scrollY = -700;
   RefreshCaseAssessment();
   EXPECT_EQ(w.currentTab, kTabResources);
   EXPECT_EQ(w.scrollY, -700);
-  OpenCaseAssessmentFromCommand(Case(1));
+  OpenCaseAssessmentFromCommand(input_, Case(1));
   EXPECT_EQ(w.open, 1);
   EXPECT_EQ(w.currentTab, 0);
   EXPECT_EQ(w.scrollY, 0);
@@ -88,8 +88,8 @@ TEST_F(AssessmentWindow, EditorRuleRefreshesOnlyWindowsHoldingTheCase) {
   Chain();
   Add(Case(5), 1, NODE_EVENT, STATUS_NONE, "E");
   AddProblem(0, "P", {Case(1), Case(5)});
-  OpenCaseAssessmentFromCommand(Case(0));
-  OpenProblemAssessmentFromCommand(1, 0);
+  OpenCaseAssessmentFromCommand(input_, Case(0));
+  OpenProblemAssessmentFromCommand(input_, 1, 0);
   struct Row {
     NodeRef changed;
     bool caseRefreshed, problemRefreshed;
@@ -111,7 +111,7 @@ TEST_F(AssessmentWindow, EditorRuleRefreshesOnlyWindowsHoldingTheCase) {
     EXPECT_EQ(problemNow, row.problemRefreshed) << row.changed.slot;
   }
   // A closed window is not refreshed.
-  CaseWindow().Close();
+  CaseWindow().Close(input_);
   b_->importance = 1;
   RefreshAssessmentsForChangedNode(Case(1));
   EXPECT_NE(CaseWindow().report.nodes[1].Importance(), 1);
@@ -119,7 +119,7 @@ TEST_F(AssessmentWindow, EditorRuleRefreshesOnlyWindowsHoldingTheCase) {
 
 TEST_F(AssessmentWindow, DeletionsShiftSlotsTheKeptObjectIsFoundAgain) {
   Chain();
-  OpenCaseAssessmentFromCommand(Case(1));  // root B
+  OpenCaseAssessmentFromCommand(input_, Case(1));  // root B
   // Deleting slot 0 shifts B to slot 0 and C to slot 1.
   g_caseGrid.Take(0, 0, 0);
   for (int s = 1; s <= 2; ++s) {
@@ -130,18 +130,24 @@ TEST_F(AssessmentWindow, DeletionsShiftSlotsTheKeptObjectIsFoundAgain) {
   EXPECT_EQ(CaseWindow().open, 1);
   EXPECT_EQ(CaseWindow().root.slot, 0);
   EXPECT_EQ(CaseWindow().report.nodes[0].Importance(), 4);
-  // The root itself deleted: the window closes.
+  // The root itself deleted: the window closes. No input is at hand there,
+  // so the focus it held goes back through the main view's hook.
+  static InputState* mainView;
+  mainView = &input_;
+  g_boardHooks.restoreFocus = [] { RestoreFocus(*mainView); };
+  ASSERT_EQ(input_.focusRegion, CASE_ASSESSMENT);
   g_caseGrid.Take(0, 0, 0);
   RefreshCaseAssessment();
   EXPECT_EQ(CaseWindow().open, 0);
   EXPECT_LT(FindOpenPanel(CASE_ASSESSMENT), 0);
+  EXPECT_EQ(input_.focusRegion, REGION_NONE);
 }
 
 TEST_F(AssessmentWindow, DeletedProblemClosesUnloadedBoardGivesEmptyReport) {
   Chain();
   AddProblem(0, "P0", {Case(0)});
   AddProblem(1, "P1", {Case(1), Case(1), Case(2)});
-  OpenProblemAssessmentFromCommand(1, 1);
+  OpenProblemAssessmentFromCommand(input_, 1, 1);
   ASSERT_EQ(ProblemWindow().report.nodeCount, 2);  // named twice, collected once
   // Problem 0 deleted: problem 1 moves to index 0 and is found there.
   g_problemTable.records[0] = std::move(g_problemTable.records[1]);
@@ -153,7 +159,7 @@ TEST_F(AssessmentWindow, DeletedProblemClosesUnloadedBoardGivesEmptyReport) {
   EXPECT_EQ(ProblemWindow().open, 0);
 
   // A whiteboard assessment whose board is gone shows the empty report.
-  OpenProblemAssessmentFromCommand(2, 0);
+  OpenProblemAssessmentFromCommand(input_, 2, 0);
   EXPECT_EQ(ProblemWindow().report.nodeCount, 0);  // no board record loaded at all
   RefreshProblemAssessment();
   EXPECT_EQ(ProblemWindow().open, 1);
@@ -180,15 +186,15 @@ TEST_F(AssessmentWindow, HighlightsMarkBothOpenWindowsTogether) {
   Chain();
   Add(Case(6), 3, NODE_EVENT, STATUS_NONE, "K");
   AddProblem(0, "P", {Case(6)});
-  OpenCaseAssessmentFromCommand(Case(0));
+  OpenCaseAssessmentFromCommand(input_, Case(0));
   const std::vector<int> caseMarks = marked();
   EXPECT_EQ(caseMarks.size(), 2u);  // A, B
-  OpenProblemAssessmentFromCommand(1, 0);
+  OpenProblemAssessmentFromCommand(input_, 1, 0);
   std::vector<int> both = caseMarks;
   both.push_back(6);
   std::sort(both.begin(), both.end());
   EXPECT_EQ(marked(), both);  // K, then A and B again
-  CaseWindow().Close();
+  CaseWindow().Close(input_);
   EXPECT_EQ(marked(), std::vector<int>{6});  // only the problem window's key node
   g_timelinePanel = nullptr;
 }
@@ -212,9 +218,9 @@ TEST_F(AssessmentWindow, HeadingNamesTheAssessedObjectAsItIsNow) {
     char* field;
     size_t size;
   } rows[] = {
-      {"case", true, [] { OpenCaseAssessmentFromCommand(Case(0)); }, a_->title,
+      {"case", true, [this] { OpenCaseAssessmentFromCommand(input_, Case(0)); }, a_->title,
        sizeof a_->title},
-      {"problem", false, [] { OpenProblemAssessmentFromCommand(1, 0); }, problem.name,
+      {"problem", false, [this] { OpenProblemAssessmentFromCommand(input_, 1, 0); }, problem.name,
        sizeof problem.name},
   };
   for (const Row& row : rows) {
@@ -254,7 +260,7 @@ TEST_F(AssessmentWindow, TitleStandsOutFromTheHeaderInBothSkins) {
   for (int skin : {2, 3}) {
     SCOPED_TRACE(skin);
     UseSkin(skin);
-    OpenCaseAssessmentFromCommand(Case(0));
+    OpenCaseAssessmentFromCommand(input_, Case(0));
     CAssessmentWindow& w = CaseWindow();
     w.LoadImages();
     w.BuildTitleBar();
@@ -269,7 +275,7 @@ TEST_F(AssessmentWindow, TitleStandsOutFromTheHeaderInBothSkins) {
       for (int x = tx; x < tx + 60; ++x) best = std::max(best, Contrast(getpixel(x, y, frame.get()), header));
     EXPECT_GE(best, 4.5);
     savepng(frame.get(), ShotPath(skin == 3 ? "assessment_title_white.png" : "assessment_title_stars.png").c_str());
-    w.Close();
+    w.Close(input_);
   }
 }
 

@@ -1,6 +1,6 @@
 // The relation explorer over a small grid in a temporary workspace: skin
 // images registered, the explorer made as the main view makes it, a
-// window-sized frame image as the drawing target, input state reset.
+// window-sized frame image as the drawing target.
 #pragma once
 
 #include <cmath>
@@ -25,8 +25,6 @@ class ExplorerTest : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     g_workspaceRoot = folder_.path() + "/ws\\";
-    ResetInputState();
-    g_input.dragRegion = kDragNone;
     g_explorerState = -1;
     g_explorerSentryMarksStale = 0;
     g_explorerHooks = ExplorerHooks{};
@@ -40,7 +38,6 @@ class ExplorerTest : public WindowTest {
     settarget(nullptr);
     frame_.reset();
     g_explorerHooks = ExplorerHooks{};
-    ResetInputState();
     WindowTest::TearDown();
   }
   static void SetHighPerformance(bool on) {
@@ -67,9 +64,9 @@ class ExplorerTest : public WindowTest {
   }
   // One mouse frame: position, optionally a click (a release this frame).
   void Hover(int x, int y, bool click = false) {
-    g_input.leftReleased = click ? 1 : 0;
-    E().OnMouse(x, y);
-    g_input.leftReleased = 0;
+    input_.leftReleased = click ? 1 : 0;
+    E().OnMouse(input_, x, y);
+    input_.leftReleased = 0;
   }
   void Shot(const std::string& name, PCIMAGE image = nullptr) {
     savepng(image ? image : frame_.get(), ShotPath(name + ".png").c_str());

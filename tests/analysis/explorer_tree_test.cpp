@@ -241,10 +241,10 @@ TEST_F(Tree, EscFreesTheTreeAndTheNextOpenBuildsItAgain) {
   Add(Case(1), 0, NODE_EVENT, STATUS_GOOD, "B");
   Link(a, Case(1));
   OpenExplorerForCase(Case(0));
-  g_input.leftDown = 1;
-  E().OnKey(27);
+  input_.leftDown = 1;
+  E().OnKey(input_, 27);
   EXPECT_EQ(g_explorerState, -1);
-  EXPECT_EQ(g_input.leftDown, 0);
+  EXPECT_EQ(input_.leftDown, 0);
   EXPECT_EQ(E().root.childCount(), 0);
   EXPECT_EQ(E().root.key.kind, -1);
   EXPECT_EQ(E().situation[STATUS_GOOD].count, 0);

@@ -93,30 +93,30 @@ TEST_F(View, DragsRotatePanAndMoveTheBall) {
   for (const Case& c : cases) {
     E().camera.view = start;
     E().spacePan2X = 0;
-    g_input.ctrlHeld = c.ctrl;
-    EXPECT_EQ(E().OnDrag(c.x, c.y, 100, 0, 1), 1) << c.what;
+    input_.ctrlHeld = c.ctrl;
+    EXPECT_EQ(E().OnDrag(input_, c.x, c.y, 100, 0, 1), 1) << c.what;
     EXPECT_EQ(MaxDiff(E().camera.view, start) > 0.1f, c.rotates) << c.what;
     EXPECT_EQ(E().spacePan2X, c.rotates ? 0 : 100) << c.what;
-    EXPECT_EQ(g_input.dragRegion, c.rotates ? kDragNone : REGION_EXPLORER) << c.what;
-    EXPECT_EQ(E().OnDrag(c.x, c.y, 0, 0, 3), 1);
-    EXPECT_EQ(g_input.dragRegion, kDragNone);
+    EXPECT_EQ(input_.dragRegion, c.rotates ? kDragNone : REGION_EXPLORER) << c.what;
+    EXPECT_EQ(E().OnDrag(input_, c.x, c.y, 0, 0, 3), 1);
+    EXPECT_EQ(input_.dragRegion, kDragNone);
     EXPECT_EQ(E().dragMode, 0);
   }
-  g_input.ctrlHeld = 0;
+  input_.ctrlHeld = 0;
   // From the ball far to the right: the ball stops at its disc's edge, the
   // rotation follows the whole step.
   E().camera.view = start;
-  E().OnDrag(kPadX, kPadY, 100, 0, 1);
+  E().OnDrag(input_, kPadX, kPadY, 100, 0, 1);
   EXPECT_FLOAT_EQ(E().controls.ballX, kPadX + 25);
   EXPECT_FLOAT_EQ(E().controls.ballY, kPadY);
   Mat4 expected = start;
   expected.RotateX(1.0f);
   EXPECT_LT(MaxDiff(E().camera.view, expected), 1e-5f);
-  E().OnDrag(kPadX, kPadY, 0, 0, 3);
+  E().OnDrag(input_, kPadX, kPadY, 0, 0, 3);
   EXPECT_FLOAT_EQ(E().controls.ballX, kPadX);
   // A full manual turn (dx summing to about 200 pi) comes back to the start.
   E().camera.view = start;
-  for (int i = 0; i < 628; ++i) E().OnDrag(kPadX, kPadY, 1, 0, 1);
+  for (int i = 0; i < 628; ++i) E().OnDrag(input_, kPadX, kPadY, 1, 0, 1);
   EXPECT_LT(MaxDiff(E().camera.view, start), 0.01f);
 }
 
@@ -125,18 +125,18 @@ TEST_F(View, MemoryPanMovesCurvesAndSurvivesViewSwitches) {
   Hover(kMemoryTab[0], kMemoryTab[1], true);
   const CurveSamples before = E().root.curves[0];
   const int32_t x = E().root.x;
-  EXPECT_EQ(E().OnDrag(300, 300, 12, -5, 1), 1);
+  EXPECT_EQ(E().OnDrag(input_, 300, 300, 12, -5, 1), 1);
   EXPECT_EQ(E().memoryPanX, 12);
   EXPECT_FLOAT_EQ(E().root.curves[0][10].x, before[10].x + 12);
   EXPECT_FLOAT_EQ(E().root.curves[0][10].y, before[10].y - 5);
   EXPECT_EQ(E().root.x, x);
-  E().OnDrag(300, 300, 0, 0, 3);
+  E().OnDrag(input_, 300, 300, 0, 0, 3);
   Hover(kSituationTab[0], kSituationTab[1], true);
   Hover(kMemoryTab[0], kMemoryTab[1], true);
   EXPECT_EQ(E().memoryPanX, 12);
   EXPECT_FLOAT_EQ(E().root.curves[0][10].x, before[10].x + 12);
   // Outside the drag area nothing starts.
-  EXPECT_EQ(E().OnDrag(10, 10, 5, 5, 1), 0);
+  EXPECT_EQ(E().OnDrag(input_, 10, 10, 5, 5, 1), 0);
 }
 
 TEST_F(View, HoverFindsNodesInEveryView) {
@@ -334,9 +334,9 @@ TEST_F(View, AutoRotationRunsUntilTheFirstPress) {
   E().Draw();  // the control panel's first frame
   E().Draw();
   EXPECT_GT(MaxDiff(View0(), start), 0);
-  g_input.leftDown = 1;
+  input_.leftDown = 1;
   Hover(300, 300);
-  g_input.leftDown = 0;
+  input_.leftDown = 0;
   EXPECT_EQ(E().autoRotate, 0);
   const Mat4 stopped = View0();
   E().Draw();

@@ -42,7 +42,7 @@ TEST_F(Report, ChartScalesFollowTheWindowsRules) {
   EXPECT_EQ(ChartScale(ScaleRule::kB, 3), 75);
   // Case window, M = 7: levels 37.5 apart; actual 7.0 by the formula above level 4.
   Star({7});
-  OpenCaseAssessmentFromCommand(Case(0));
+  OpenCaseAssessmentFromCommand(input_, Case(0));
   const AssessmentReport& r = CaseWindow().report;
   EXPECT_FLOAT_EQ(r.levels[1], 262.5f);
   const int radius = static_cast<int>(BubbleSize(7) * 0.5f);
@@ -74,7 +74,7 @@ TEST_F(Report, DateChartUsesItsOwnScaleForTenths) {
 
 TEST_F(Report, NoNodeInAnyChartLeavesThemEmpty) {
   Star({1, 2, 3}, 77);  // a NodeType of none of the five columns
-  OpenCaseAssessmentFromCommand(Case(0));
+  OpenCaseAssessmentFromCommand(input_, Case(0));
   const AssessmentReport& r = CaseWindow().report;
   EXPECT_EQ(r.nodeCount, 3);
   for (const ChartColumn& c : r.category.columns) EXPECT_EQ(c.count, 0);
@@ -190,7 +190,7 @@ TEST_F(Report, KeyRowsAre50Or56PixelsHigh) {
   Star({3, 3});
   Add(Case(2), 0, NODE_PERSON);
   Link(*GetCaseRecord(Case(1)), Case(2));  // key node 1 links to a person
-  OpenCaseAssessmentFromCommand(Case(0));
+  OpenCaseAssessmentFromCommand(input_, Case(0));
   CAssessmentWindow& w = CaseWindow();
   EXPECT_EQ(w.report.keyCount, 2);
   EXPECT_EQ(w.report.keyRowsEnd, 495 + 56 + 50);
@@ -201,7 +201,7 @@ TEST_F(Report, KeyRowsAre50Or56PixelsHigh) {
 
 TEST_F(Report, HugeImportanceDrawsClippedDiscs) {
   Star({-1, 4});  // 65535 read unsigned
-  OpenCaseAssessmentFromCommand(Case(0));
+  OpenCaseAssessmentFromCommand(input_, Case(0));
   CAssessmentWindow& w = CaseWindow();
   EXPECT_FLOAT_EQ(w.report.nodes[0].actual, 65535);
   for (int tab = kTabCategory; tab <= kTabCognition; ++tab) {
@@ -212,7 +212,7 @@ TEST_F(Report, HugeImportanceDrawsClippedDiscs) {
 
 TEST_F(Report, FramePositionAndInput) {
   Star({3, 1});
-  OpenCaseAssessmentFromCommand(Case(0));
+  OpenCaseAssessmentFromCommand(input_, Case(0));
   CAssessmentWindow& w = CaseWindow();
   struct Clamp {
     int px, py, x, y;
@@ -230,24 +230,24 @@ TEST_F(Report, FramePositionAndInput) {
   }
   w.ClampPosition(100, 150);
   // Minimise through the button: the hit rectangle shrinks to the title bar.
-  w.OnMouse(w.minimiseButton.x + 5, w.minimiseButton.y + 5, true);
+  w.OnMouse(input_, w.minimiseButton.x + 5, w.minimiseButton.y + 5, true);
   EXPECT_EQ(w.minimised, 1);
   EXPECT_EQ(g_panelTable[CASE_ASSESSMENT].x1 - g_panelTable[CASE_ASSESSMENT].x0, w.titleWidth);
   EXPECT_EQ(g_panelTable[CASE_ASSESSMENT].y1 - g_panelTable[CASE_ASSESSMENT].y0, 32);
   EXPECT_EQ(w.closeButton.x, w.x + w.titleWidth - 46);
-  w.OnMouse(w.minimiseButton.x + 5, w.minimiseButton.y + 5, true);
+  w.OnMouse(input_, w.minimiseButton.x + 5, w.minimiseButton.y + 5, true);
   EXPECT_EQ(w.minimised, 0);
   EXPECT_EQ(w.closeButton.x, w.x + 1050 - 46);
   // Wheel up moves the content down; a tab click scrolls its section to the top.
   w.OnWheel(120);
   EXPECT_EQ(w.scrollY, 100);
-  w.OnMouse(w.x + w.tabX[kTabResources] + 5, w.y + 25, true);
+  w.OnMouse(input_, w.x + w.tabX[kTabResources] + 5, w.y + 25, true);
   EXPECT_EQ(w.currentTab, kTabResources);
   EXPECT_EQ(w.scrollY, -w.sectionY[kTabResources]);
   // Resize to 300 x 50: at least titleWidth x 100.
-  EXPECT_EQ(w.OnDrag(w.x + 1048, w.y + 578, 0, 0, 0), 1);
-  w.OnDrag(w.x + 300, w.y + 50, 0, 0, 0);
-  w.EndResize(w.x + 300, w.y + 50);
+  EXPECT_EQ(w.OnDrag(input_, w.x + 1048, w.y + 578, 0, 0, 0), 1);
+  w.OnDrag(input_, w.x + 300, w.y + 50, 0, 0, 0);
+  w.EndResize(input_, w.x + 300, w.y + 50);
   EXPECT_EQ(w.width, std::max(300, w.titleWidth));
   EXPECT_EQ(w.height, 100);
   EXPECT_EQ(w.contentWidth, 990);
@@ -255,18 +255,18 @@ TEST_F(Report, FramePositionAndInput) {
   w.width = 1050, w.height = 580;
   w.LoadImages();
   w.ClampPosition(100, 200);
-  EXPECT_EQ(w.OnDrag(w.x + 20, w.y + 10, 0, 0, 0), 1);
-  EXPECT_EQ(w.OnDrag(w.x + 20, w.y + 10, 0, -80, 0), 1);
-  EXPECT_EQ(w.OnDrag(w.x + 20, w.y + 10, 0, 0, 3), 1);
+  EXPECT_EQ(w.OnDrag(input_, w.x + 20, w.y + 10, 0, 0, 0), 1);
+  EXPECT_EQ(w.OnDrag(input_, w.x + 20, w.y + 10, 0, -80, 0), 1);
+  EXPECT_EQ(w.OnDrag(input_, w.x + 20, w.y + 10, 0, 0, 3), 1);
   EXPECT_EQ(w.y, 112);
   // The close button closes the window.
-  w.OnMouse(w.closeButton.x + 5, w.closeButton.y + 5, true);
+  w.OnMouse(input_, w.closeButton.x + 5, w.closeButton.y + 5, true);
   EXPECT_EQ(w.open, 0);
 }
 
 TEST_F(Report, HoverOverABubbleAndAName) {
   Star({3, 1}, NODE_PERSON);
-  OpenCaseAssessmentFromCommand(Case(0));
+  OpenCaseAssessmentFromCommand(input_, Case(0));
   CAssessmentWindow& w = CaseWindow();
   w.ClampPosition(100, 150);
   w.currentTab = kTabCategory;
@@ -275,7 +275,7 @@ TEST_F(Report, HoverOverABubbleAndAName) {
   const int half = static_cast<int>(BubbleSize(w.report.nodes[col.nodes[0]].actual) / 2);
   const int px = w.x + w.scrollX + 55 + col.x[0] + half;
   const int py = w.y + 69 + w.scrollY + w.report.chartY[0] + col.y[0] + half;
-  w.OnMouse(px, py, false);
+  w.OnMouse(input_, px, py, false);
   EXPECT_EQ(w.chartHover[0], 1);
   EXPECT_EQ(w.hoverKind, kChartCategory);
   EXPECT_EQ(w.report.hoveredNode, col.nodes[0]);
@@ -285,7 +285,7 @@ TEST_F(Report, HoverOverABubbleAndAName) {
   ASSERT_GE(w.report.hitEntries.size(), 2u);
   const ReportHitEntry e = w.report.hitEntries[1];  // the first person
   EXPECT_EQ(e.y, 250);
-  w.OnMouse(w.x + e.x + 2, w.y + 69 + e.y + 2, false);
+  w.OnMouse(input_, w.x + e.x + 2, w.y + 69 + e.y + 2, false);
   EXPECT_EQ(w.hoveredEntry, 1);
 }
 
@@ -343,8 +343,8 @@ TEST_F(Report, EveryTabAndTheMinimisedWindowLookTheirOwn) {
   for (int skin : {2, 3}) {
     UseSkin(skin);
     const std::string skinName = skin == 2 ? "stars" : "white";
-    OpenCaseAssessmentFromCommand(Case(0));
-    OpenProblemAssessmentFromCommand(1, 0);
+    OpenCaseAssessmentFromCommand(input_, Case(0));
+    OpenProblemAssessmentFromCommand(input_, 1, 0);
     for (CAssessmentWindow* w : {g_caseAssessment, g_problemAssessment}) {
       w->ClampPosition(100, 150);
       w->LoadImages();
@@ -352,13 +352,13 @@ TEST_F(Report, EveryTabAndTheMinimisedWindowLookTheirOwn) {
       // Each tab shows a page of its own, and the minimised window none of them.
       std::vector<std::vector<color_t>> pictures;
       for (int tab = 0; tab < kAssessmentTabs; ++tab) {
-        w->OnMouse(w->x + w->tabX[tab] + 5, w->y + 25, true);
-        w->OnMouse(w->x + w->tabX[tab] + 5, w->y + 25, false);
+        w->OnMouse(input_, w->x + w->tabX[tab] + 5, w->y + 25, true);
+        w->OnMouse(input_, w->x + w->tabX[tab] + 5, w->y + 25, false);
         pictures.push_back(Shot("assess_" + kind + "_" + skinName + "_" + std::to_string(tab + 1), *w));
       }
-      w->OnMouse(w->minimiseButton.x + 5, w->minimiseButton.y + 5, true);
+      w->OnMouse(input_, w->minimiseButton.x + 5, w->minimiseButton.y + 5, true);
       pictures.push_back(Shot("assess_" + kind + "_" + skinName + "_minimised", *w));
-      w->OnMouse(w->minimiseButton.x + 5, w->minimiseButton.y + 5, true);
+      w->OnMouse(input_, w->minimiseButton.x + 5, w->minimiseButton.y + 5, true);
       for (size_t a = 0; a < pictures.size(); ++a)
         for (size_t b = a + 1; b < pictures.size(); ++b)
           EXPECT_NE(pictures[a], pictures[b]) << kind << " " << skinName << ": pictures " << a + 1 << " and " << b + 1;

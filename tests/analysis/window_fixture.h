@@ -1,9 +1,11 @@
 // Assessment windows over a small grid: skin images registered, both
-// windows made as the main view makes them, freed afterwards.
+// windows made as the main view makes them, freed afterwards; the input
+// state the handlers are given is the test's own.
 #pragma once
 
 #include "analysis/assessment_window.h"
 #include "board/panels/panel_stack.h"
+#include "board/state/board_hooks.h"
 #include "board/state/input_state.h"
 #include "board/state/skin_table.h"
 #include "board/state/view_state.h"
@@ -23,13 +25,15 @@ class WindowTest : public GridCases {
     g_windowWidth = 1280;
     g_windowHeight = 800;
     UseSkin(3);
-    ResetPanelStack(g_input);
+    ResetPanelStack(input_);
     g_assessmentHooks = AssessmentHooks{};
+    g_boardHooks = BoardHooks{};
     CreateAssessmentWindows();
   }
   void TearDown() override {
     FreeAssessmentWindows();
     g_assessmentHooks = AssessmentHooks{};
+    g_boardHooks = BoardHooks{};
     GridCases::TearDown();
   }
   static void UseSkin(int skin) {
@@ -39,6 +43,7 @@ class WindowTest : public GridCases {
   }
   CAssessmentWindow& CaseWindow() { return *g_caseAssessment; }
   CAssessmentWindow& ProblemWindow() { return *g_problemAssessment; }
+  InputState input_;
 };
 
 }  // namespace analysistest

@@ -40,7 +40,7 @@ class AssistantWindow : public analysistest::GridCases {
     g_windowWidth = 1280;
     g_windowHeight = 800;
     g_workspaceHeader.skin = 2;
-    ResetPanelStack(g_input);
+    ResetPanelStack(input_);
     ClearAssistantSlots();
     g_llmStatus = kLlmIdle;
     g_pendingCharBytes = 0;
@@ -68,8 +68,8 @@ class AssistantWindow : public analysistest::GridCases {
   // Presses row r of the list.
   void PressRow(int r) {
     const int y = window->listTop + 40 * (r - window->firstRow) + 15;
-    window->OnMouse(true, window->left + 40, y);
-    window->OnMouse(false, window->left + 40, y);
+    window->OnMouse(input_, true, window->left + 40, y);
+    window->OnMouse(input_, false, window->left + 40, y);
   }
   // Frames until the request has ended and been taken.
   void RunFrames() {
@@ -97,6 +97,7 @@ class AssistantWindow : public analysistest::GridCases {
   std::unique_ptr<CAssistantWindow> window;
   std::unique_ptr<CReportPanel> report;
   std::unique_ptr<CAskPanel> ask;
+  InputState input_;
 };
 
 TEST_F(AssistantWindow, AQuestionFromTheAskPanelStreamsIntoTheReport) {
@@ -107,7 +108,7 @@ TEST_F(AssistantWindow, AQuestionFromTheAskPanelStreamsIntoTheReport) {
   PressRow(0);
   EXPECT_EQ(window->selected, 0);
   EXPECT_EQ(g_openPanels.ids[0], ASK);
-  for (int c : {int{'h'}, int{'i'}, 0xC4, 0xE3}) ask->OnKey(c);  // "hi你"
+  for (int c : {int{'h'}, int{'i'}, 0xC4, 0xE3}) ask->OnKey(input_, c);  // "hi你"
   ask->OnMouse(true, ask->left + 520, ask->top + ask->height - 40);  // the send button
   window->FrameStep();
   EXPECT_EQ(g_assistantSlots[0].state, AssistantState::WAITING);
@@ -156,14 +157,14 @@ TEST_F(AssistantWindow, DeletingTheSelectedConversationRebindsToTheFirst) {
   window->NewSession(kNewFreeChat, "Chat", "", NodeRef{-1, -1, 0, 0});
   std::strcpy(g_assistantSlots[0].question, "first");
   PressRow(2);
-  ask->OnKey('x');
-  DeleteAssistantConversation(2);
+  ask->OnKey(input_, 'x');
+  DeleteAssistantConversation(input_, 2);
   EXPECT_EQ(g_assistantSlotCount, 2);
   EXPECT_EQ(window->selected, 0);
   EXPECT_EQ(FindOpenPanel(ASK), -9999);  // closed first, as Esc does
   // Deleting another conversation while the panels are open binds them to 0.
   PressRow(1);
-  DeleteAssistantConversation(0);
+  DeleteAssistantConversation(input_, 0);
   EXPECT_EQ(window->selected, 0);
   EXPECT_GE(FindOpenPanel(ASK), 0);
   EXPECT_EQ(ask->editor->ConversationId(), g_assistantSlots[0].id);

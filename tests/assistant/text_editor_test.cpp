@@ -25,7 +25,6 @@ class Editor : public Conversations {
     window->NewSession(kNewFreeChat, "Chat", "", kNoCentre);
   }
   void TearDown() override {
-    g_input.ctrlHeld = 0;
     g_assistantWindow = nullptr;
     Conversations::TearDown();
   }
@@ -34,15 +33,16 @@ class Editor : public Conversations {
     GbkCopyToField(g_assistantSlots[0].question, sizeof g_assistantSlots[0].question, text);
     return std::make_unique<CTextEditor>(11, kRoleQuestion, 0, 0, 0, width, height);
   }
-  static void Keys(CTextEditor& e, std::initializer_list<int> codes) {
-    for (int c : codes) e.OnKey(c);
+  void Keys(CTextEditor& e, std::initializer_list<int> codes) {
+    for (int c : codes) e.OnKey(input_, c);
   }
-  static void CaretTo(CTextEditor& e, int offset) {
+  void CaretTo(CTextEditor& e, int offset) {
     Keys(e, {kKeyHome});
-    while (e.CaretLine() > 0) e.OnKey(kKeyUp);
-    for (int i = 0; i < 100000 && e.Caret() < offset; ++i) e.OnKey(kKeyRight);
+    while (e.CaretLine() > 0) e.OnKey(input_, kKeyUp);
+    for (int i = 0; i < 100000 && e.Caret() < offset; ++i) e.OnKey(input_, kKeyRight);
     ASSERT_EQ(e.Caret(), offset);
   }
+  InputState input_;  // the editor reads Ctrl from it
 };
 
 TEST_F(Editor, LayoutEndsTextsInLineFeedsAndKeepsPairsWhole) {
@@ -65,8 +65,8 @@ TEST_F(Editor, LayoutEndsTextsInLineFeedsAndKeepsPairsWhole) {
   auto tiny = Make("中文abc", 3, 3);
   EXPECT_GE(tiny->LinesPerPage(), 1);
   EXPECT_GT(tiny->Lines().size(), 3u);
-  tiny->OnKey(kKeyPageDown);
-  tiny->OnWheel(-120);
+  tiny->OnKey(input_, kKeyPageDown);
+  tiny->OnWheel(input_, -120);
 }
 
 TEST_F(Editor, KeysKeepDoubleByteCharactersTogether) {
@@ -110,7 +110,7 @@ TEST_F(Editor, BackspaceJoinsAWrappedPair) {
   const int second = e->Lines()[1].start;
   CaretTo(*e, second);
   EXPECT_EQ(e->CaretLine(), 1);
-  e->OnKey(kKeyBackspace);
+  e->OnKey(input_, kKeyBackspace);
   EXPECT_EQ(e->Caret(), second - 2);
   EXPECT_EQ(e->Text().size(), text.size() - 2 + 3);
 }
@@ -119,17 +119,17 @@ TEST_F(Editor, LargeSelectionsCopyAndDelete) {
   std::string text;
   while (text.size() < 20000) text += "第一行文字abc\n";
   auto e = Make(text + "\n\n");
-  e->OnKey(kKeyCtrlA);
+  e->OnKey(input_, kKeyCtrlA);
   EXPECT_EQ(e->SelectedText(), e->Text());
-  e->OnKey(kKeyCtrlC);
+  e->OnKey(input_, kKeyCtrlC);
   std::string copied;
   ASSERT_TRUE(ClipboardGetText(&copied));
   EXPECT_EQ(copied, e->Text());
-  e->OnKey(kKeyBackspace);
+  e->OnKey(input_, kKeyBackspace);
   EXPECT_EQ(e->Text(), "\n\n\n");
   EXPECT_EQ(e->SelectionState(), CTextEditor::Selection::kNone);
   // Paste it back: it is not cut by any scratch.
-  e->OnKey(kKeyCtrlV);
+  e->OnKey(input_, kKeyCtrlV);
   EXPECT_EQ(e->Text().size(), copied.size() + 3);
   EXPECT_TRUE(e->Dirty());
 }
@@ -137,21 +137,21 @@ TEST_F(Editor, LargeSelectionsCopyAndDelete) {
 TEST_F(Editor, LimitsOfTypingAndPasting) {
   const auto sized = [](size_t n) { return std::string(n - 3, 'a') + "\n\n\n"; };
   auto at65499 = Make(sized(65499));
-  at65499->OnKey(kKeyEnter);
+  at65499->OnKey(input_, kKeyEnter);
   EXPECT_EQ(at65499->Text().size(), 65500u);
-  at65499->OnKey(kKeyEnter);
-  at65499->OnKey('x');
+  at65499->OnKey(input_, kKeyEnter);
+  at65499->OnKey(input_, 'x');
   EXPECT_EQ(at65499->Text().size(), 65500u);
 
   ClipboardSetText(std::string(100, 'p'));
   auto paste = Make(sized(65450));
-  paste->OnKey(kKeyCtrlV);
+  paste->OnKey(input_, kKeyCtrlV);
   EXPECT_EQ(paste->Text().size(), 65497u);
   EXPECT_EQ(paste->Caret(), 47);
 
   // Key 10 asks the window to send.
   window->sendRequest = 0;
-  paste->OnKey(10);
+  paste->OnKey(input_, 10);
   EXPECT_EQ(window->sendRequest, 1);
 }
 
@@ -164,25 +164,25 @@ TEST_F(Editor, MouseAndWheel) {
   e->OnMouse(true, x0 + 400, y0 + 1);
   EXPECT_EQ(e->Caret(), 5);
   // Wheel up at the top stays at 0; down moves a row.
-  EXPECT_EQ(e->OnWheel(120), 0);
-  e->OnWheel(-120);
+  EXPECT_EQ(e->OnWheel(input_, 120), 0);
+  e->OnWheel(input_, -120);
   EXPECT_EQ(e->FirstVisibleLine(), 1);
-  e->OnWheel(120);
+  e->OnWheel(input_, 120);
   // A drag selects; releasing keeps it; a plain click clears it.
   e->OnMouse(true, x0 + 1, y0 + 1);
-  e->OnDrag(x0 + 1, y0 + 1, 0, 0, 1);
+  e->OnDrag(input_, x0 + 1, y0 + 1, 0, 0, 1);
   e->OnMouse(true, x0 + 1, y0 + 2 * e->LineHeight() + 1);
-  e->OnDrag(x0 + 1, y0 + 2 * e->LineHeight() + 1, 0, 0, 2);
+  e->OnDrag(input_, x0 + 1, y0 + 2 * e->LineHeight() + 1, 0, 0, 2);
   e->OnRelease(0, x0 + 1, y0 + 1);
   EXPECT_EQ(e->SelectionState(), CTextEditor::Selection::kSelected);
   EXPECT_EQ(e->SelectedText(), "row 0\nrow 1\n");
   e->OnRelease(0, x0 + 1, y0 + 1);
   EXPECT_EQ(e->SelectionState(), CTextEditor::Selection::kNone);
   // Ctrl+wheel steps the size and stops at the ends.
-  g_input.ctrlHeld = 1;
-  for (int i = 0; i < 12; ++i) e->OnWheel(120);
+  input_.ctrlHeld = 1;
+  for (int i = 0; i < 12; ++i) e->OnWheel(input_, 120);
   EXPECT_EQ(e->SizeCode(), 9);
-  for (int i = 0; i < 12; ++i) e->OnWheel(-120);
+  for (int i = 0; i < 12; ++i) e->OnWheel(input_, -120);
   EXPECT_EQ(e->SizeCode(), 1);
   e->WriteBack(kWriteQuestion);
   EXPECT_EQ(g_assistantSlots[0].askFontCode, 1);
@@ -203,13 +203,13 @@ TEST_F(Editor, CtrlDragScrollsTheViewWhileSelecting) {
     auto e = Make(text);
     const int x = e->TextLeft() + 1, y0 = e->TextTop() + 1, lh = e->LineHeight();
     e->OnMouse(true, x, y0);
-    e->OnDrag(x, y0, 0, 0, 1);
-    g_input.ctrlHeld = c.ctrl ? 1 : 0;
+    e->OnDrag(input_, x, y0, 0, 0, 1);
+    input_.ctrlHeld = c.ctrl ? 1 : 0;
     for (int step = 1; step <= 10; ++step) {
       e->OnMouse(true, x, y0 + step * lh);
-      e->OnDrag(x, y0 + step * lh, 0, lh, 2);
+      e->OnDrag(input_, x, y0 + step * lh, 0, lh, 2);
     }
-    g_input.ctrlHeld = 0;
+    input_.ctrlHeld = 0;
     e->OnRelease(0, x, y0 + 10 * lh);
     EXPECT_EQ(e->FirstVisibleLine(), c.firstLine);
     std::string expected;

@@ -44,6 +44,7 @@ class BoardTest : public ::testing::Test {
     g_workspaceRoot = dir_ + "/ws\\";
     ASSERT_TRUE(MakeDirs(g_workspaceRoot));
     ResetAll();
+    input_.hoverRegion = -1;
     static bool registered = false;
     if (!registered) RegisterSkinImages();
     registered = true;
@@ -74,7 +75,6 @@ class BoardTest : public ::testing::Test {
     for (int32_t& b : g_boardOfFrame) b = 0;
     SetBoardLoadProgress(100);
     g_pulseOwner = -1;
-    g_input.hoverRegion = -1;
     g_caseJump = CaseJump{};
     for (CaseViewRect& r : g_caseViewRects) r = CaseViewRect{};
     // Panels place and size themselves from the header, where an earlier
@@ -164,4 +164,7 @@ class BoardTest : public ::testing::Test {
 
   IMAGE canvas_;
   std::string dir_;
+  // The input state the handlers under test are given: the test's own,
+  // as there is no main view.
+  InputState input_;
 };

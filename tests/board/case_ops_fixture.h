@@ -36,9 +36,6 @@ class CaseOpsTest : public BoardTest {
     g_linkLabel = LinkLabel{};
     g_zoomAnimation = ZoomAnimation{};
     g_zoomHooks = ZoomHooks{};
-    g_input.markerMode = MarkerMode{};
-    g_input.leftReleased = 0;
-    g_input.mouseX = g_input.mouseY = 0;
   }
 
   static NodeRef Ref(int slot, int board = 0, int frame = 0) { return NodeRef{0, frame, board, slot}; }

@@ -10,6 +10,7 @@
 #include "board/cases/case_lifecycle.h"
 #include "board/cases/case_move.h"
 #include "board/state/board_load_progress.h"
+#include "board/state/input_state.h"
 #include "platform/files.h"
 #include "storage/timeline.h"
 
@@ -152,7 +153,8 @@ TEST_F(ApplyTest, DeleteCaseTakesTheKeyedCaseWithItsAssessment) {
   const NodeRef hidden = Add("看不见", 1, 0);  // same board index and slot, frame 1
   ShownPanels panels;
   ASSERT_EQ(g_boardManager->boardStatusCounts[0].total, 2);
-  OpenCaseAssessmentFromCommand(shown);
+  InputState input;
+  OpenCaseAssessmentFromCommand(input, shown);
   ASSERT_EQ(g_caseAssessment->open, 1);
 
   ASSERT_EQ(ApplyChange(Event(DELETE_CASE, hidden)), kApplyDone);

@@ -89,7 +89,7 @@ void CBoardManager::OnClick(InputState& input, int32_t my) {
   if (!shown) return;
   if (tab == TAB_CASES) {
     if (hoverRow >= 0 && g_boardLoadProgress.load() >= 100)
-      SwitchBoard(NodeRef{kNodeCase, g_currentFrame, g_boardOfFrame[0], hoverRow});
+      SwitchBoard(input, NodeRef{kNodeCase, g_currentFrame, g_boardOfFrame[0], hoverRow});
     return;
   }
   if (tab != TAB_BOARDS || !(my > listTop() && my < listTop() + listHeight())) return;
@@ -104,7 +104,7 @@ void CBoardManager::OnClick(InputState& input, int32_t my) {
       tab = TAB_CASES;
       LayoutListTab();
     } else {
-      CloseExplorerIfOpen();
+      CloseExplorerIfOpen(input);
     }
     return;
   }
@@ -115,7 +115,7 @@ void CBoardManager::OnClick(InputState& input, int32_t my) {
     LayoutListTab();
     return;
   }
-  CloseExplorerIfOpen();
+  CloseExplorerIfOpen(input);
   SetBoardLoadProgress(0);
   StartBoardLoadThread(hoverRow);
 }

@@ -56,7 +56,7 @@ class CRightBar {
   void OnRelease(InputState& input);
   void OnWheel(int32_t delta, int32_t pixels);
   // Esc: hides the bar.
-  void OnKey(int key);
+  void OnKey(InputState& input, int key);
   // Picks a problem row: selection, counts, the header (saved on a change).
   void SelectProblem(int problem);
   // Makes a sentry the active one: its window, the highlights, the

@@ -200,12 +200,12 @@ void CRightBar::OnWheel(int32_t delta, int32_t pixels) {
   ShownScroll().Scroll(delta, pixels, tab == TAB_PROBLEMS ? problemCount : sentryCount);
 }
 
-void CRightBar::OnKey(int key) {
+void CRightBar::OnKey(InputState& input, int key) {
   if (key != kKeyEsc) return;
   shown = 0;
   EditWorkspaceHeader([](WorkspaceHeader& h) { h.rightBarShown = 0; });
   SaveWorkspaceHeader();
   if (g_rightBarHooks.hidden) g_rightBarHooks.hidden();
   ClosePanel(RIGHT_BAR);
-  RestoreFocus(g_input);
+  RestoreFocus(input);
 }

@@ -156,11 +156,11 @@ void CSearchPanel::SetResults(int32_t n) {
   Layout();
 }
 
-void CSearchPanel::ChooseResult(int32_t row) {
+void CSearchPanel::ChooseResult(InputState& input, int32_t row) {
   if (row < 0 || row >= static_cast<int32_t>(hits.size())) return;
   // A jump while a board loads would race the loader for the cards.
   if (g_boardLoadProgress.load() < 100) return;
-  SwitchBoard(hits[row].ref);
+  SwitchBoard(input, hits[row].ref);
 }
 
 const NodeRef* SelectedSearchResult() {
@@ -262,7 +262,7 @@ void CSearchPanel::SaveSize(int32_t, int32_t newHeight) {
   SaveWorkspaceHeader();
 }
 
-void CSearchPanel::Close() {
+void CSearchPanel::Close(InputState& input) {
   // The shell's flag too: Ctrl+F and the tool bar read it to tell whether
   // the next press shows the panel or hides it.
   g_searchOpen = 0;
@@ -271,12 +271,12 @@ void CSearchPanel::Close() {
   SaveWorkspaceHeader();
   historyOpen = scopeOpen = 0;
   ClosePanel(SEARCH);
-  RestoreFocus(g_input);
+  RestoreFocus(input);
 }
 
 // ---- keys -------------------------------------------------------------------
 
-void CSearchPanel::OnKey(int code) {
+void CSearchPanel::OnKey(InputState& input, int code) {
   switch (code) {
     case kKeyEnter:
       query.SetSelection(FieldSelection::NONE);
@@ -287,7 +287,7 @@ void CSearchPanel::OnKey(int code) {
         query.SetSelection(FieldSelection::NONE);
         historyOpen = scopeOpen = 0;
       } else {
-        Close();
+        Close(input);
       }
       return;
     default:
@@ -306,7 +306,7 @@ void CSearchPanel::OnMouse(InputState& input, int32_t px, int32_t py) {
   const SearchLayout& l = layout;
   if (l.close.Contains(px, py)) {
     hoverClose = 1;
-    if (click) Close();
+    if (click) Close(input);
     return;
   }
   if (historyOpen && l.historyList.Contains(px, py)) hoverOption = (py - l.historyList.y) / 26;
@@ -347,7 +347,7 @@ void CSearchPanel::OnMouse(InputState& input, int32_t px, int32_t py) {
   if (click && hoverOption < 0) historyOpen = scopeOpen = 0;
 }
 
-void CSearchPanel::OnRelease() {
+void CSearchPanel::OnRelease(InputState& input) {
   const bool wasMoving = moving;
   moving = thumbDragging = 0;
   if (!wasMoving) {
@@ -377,7 +377,7 @@ void CSearchPanel::OnRelease() {
     if (changed) RunSearch();
     return;
   }
-  if (hoverRow >= 0) ChooseResult(hoverRow);
+  if (hoverRow >= 0) ChooseResult(input, hoverRow);
 }
 
 bool CSearchPanel::OnDrag(InputState& input, int32_t px, int32_t py, int32_t dx, int32_t dy, int32_t event) {

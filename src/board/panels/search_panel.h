@@ -65,9 +65,9 @@ class CSearchPanel {
 
   // The query editor's keys; Enter searches, Esc clears a selection or
   // closes the panel.
-  void OnKey(int code);
+  void OnKey(InputState& input, int code);
   void OnMouse(InputState& input, int32_t x, int32_t y);
-  void OnRelease();
+  void OnRelease(InputState& input);
   // Event 1 a step by (dx, dy), 3 the release. True when taken.
   bool OnDrag(InputState& input, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t event);
   void OnWheel(int32_t delta, int32_t pixels);
@@ -84,12 +84,12 @@ class CSearchPanel {
   void SetResults(int32_t n);
   // Shows the case of result `row`: pans to it on the shown board, or loads
   // its board first. Nothing while a board loads.
-  void ChooseResult(int32_t row);
+  void ChooseResult(InputState& input, int32_t row);
   // The caret to the query byte under pointer x (a character start; the
   // start before the text, the end after it).
   void CaretFromX(int32_t px);
   void SetQuery(std::string_view text);
-  void Close();
+  void Close(InputState& input);
 
   uint8_t visible = 0;
   int32_t x = 0, y = 0, width = kSearchWidth, height = kSearchMinHeight;

@@ -14,8 +14,11 @@ void FocusRegionOutsideInput(int32_t region) {
 void RestoreFocusAfterLoad() {
   if (g_boardHooks.restoreFocusAfterLoad) g_boardHooks.restoreFocusAfterLoad();
 }
-void CloseExplorerIfOpen() {
-  if (g_boardHooks.closeExplorer) g_boardHooks.closeExplorer();
+void RestoreFocusOutsideInput() {
+  if (g_boardHooks.restoreFocus) g_boardHooks.restoreFocus();
+}
+void CloseExplorerIfOpen(InputState& input) {
+  if (g_boardHooks.closeExplorer) g_boardHooks.closeExplorer(input);
 }
 void ShowUserNotice(const char* text) {
   if (g_boardHooks.showNotice) g_boardHooks.showNotice(text);

@@ -69,7 +69,7 @@ int32_t SwitchFrameSync(int32_t frame) {
   return 0;
 }
 
-void SwitchBoard(const NodeRef& ref) {
+void SwitchBoard(InputState& input, const NodeRef& ref) {
   if (ref.frame < 0 || ref.frame >= kShownFrames || ref.board < 0 || ref.board >= kBoardSlots) return;
   // One switch at a time: a switch asked for while a board loads is
   // dropped whole. Its jump would otherwise stay armed and, when the load
@@ -80,7 +80,7 @@ void SwitchBoard(const NodeRef& ref) {
   g_caseJump.state = 1;
   g_caseJump.boardStepCount = 1;
   g_caseJump.target = ref;
-  CloseExplorerIfOpen();
+  CloseExplorerIfOpen(input);
   // Within the frame the board loads on its own thread; the board already
   // shown needs only the jump.
   if (ref.frame == g_currentFrame) {

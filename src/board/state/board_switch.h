@@ -6,9 +6,12 @@
 
 #include "storage/node_ref.h"
 
+struct InputState;
+
 // Arms the case jump to the location and makes its (frame, board) shown;
-// nothing at all while a board loads.
-void SwitchBoard(const NodeRef& ref);
+// nothing at all while a board loads. The explorer, when open, closes
+// over the main view's input.
+void SwitchBoard(InputState& input, const NodeRef& ref);
 
 // The board-load thread's body: unloads the shown board of the current
 // frame and reads the records of board `board`; returns 0. The caller has

@@ -109,7 +109,7 @@ void RunToggle(InputState& input, int toggle) {
     OpenToFront(REPORT);
     OpenToFront(ASK);
     // The two panels bind to the conversation they show.
-    if (g_assistantWindow) g_assistantWindow->Select(g_assistantWindow->selected);
+    if (g_assistantWindow) g_assistantWindow->Select(input, g_assistantWindow->selected);
     input.focusRegion = ASK;
     input.prevFocusRegion = REPORT;
   }

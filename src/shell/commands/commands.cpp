@@ -178,10 +178,11 @@ bool ExecuteBoardCommand(InputState& input, CAutoMenu& menu, int32_t command) {
       if (g_currentFrame == 0 && menu.listSlot >= 0) PreviewBoard(menu.listSlot);
       return true;
     case CMD_JUMP:
-      SwitchBoard(menu.targetNode);
+      SwitchBoard(input, menu.targetNode);
       return true;
     case CMD_ASSESS_BOARD:
-      if (menu.region == BOARD_MANAGER && menu.listSlot >= 0) OpenProblemAssessmentFromCommand(2, menu.listSlot);
+      if (menu.region == BOARD_MANAGER && menu.listSlot >= 0)
+        OpenProblemAssessmentFromCommand(input, 2, menu.listSlot);
       return true;
     // ---- window, view and program ----
     case CMD_LOCK:

@@ -158,7 +158,7 @@ bool ExecuteListCommand(InputState& input, CAutoMenu& menu, int32_t command) {
       return true;
     case CMD_ASSESS_PROBLEM: {
       const int32_t p = ProblemOfMenu(menu);
-      if (GetProblemRecord(p)) OpenProblemAssessmentFromCommand(1, p);
+      if (GetProblemRecord(p)) OpenProblemAssessmentFromCommand(input, 1, p);
       return true;
     }
     case CMD_NEW_SENTRY:
@@ -183,7 +183,7 @@ bool ExecuteListCommand(InputState& input, CAutoMenu& menu, int32_t command) {
       g_menuContext.RunItem(input, MENU_ITEM_EXPLORE);
       return true;
     case CMD_ASSESS_CASE:
-      if (GetCaseRecord(menu.targetNode)) OpenCaseAssessmentFromCommand(menu.targetNode);
+      if (GetCaseRecord(menu.targetNode)) OpenCaseAssessmentFromCommand(input, menu.targetNode);
       return true;
     case CMD_NEW_ASSISTANT:
     case CMD_HAND_CASE:
@@ -192,7 +192,7 @@ bool ExecuteListCommand(InputState& input, CAutoMenu& menu, int32_t command) {
       HandToAssistant(menu, command);
       return true;
     case CMD_DELETE_CONVERSATION:
-      if (menu.conversationIndex >= 0) DeleteAssistantConversation(menu.conversationIndex);
+      if (menu.conversationIndex >= 0) DeleteAssistantConversation(input, menu.conversationIndex);
       return true;
     case CMD_COPY_ANSWER:
       CopyReportAnswer();

@@ -152,7 +152,7 @@ void RunExplore(InputState& input, const CMenuContext& c) {
   if (RelationExplorerOpen()) {
     slideRunning = ExplorerSlideRunning();
     input.leftDown = 0;
-    CloseExplorerIfOpen();
+    CloseExplorerIfOpen(input);
   }
   bool opened = true;
   if (c.region >= kRegionLabelBase) {
@@ -189,13 +189,13 @@ void CMenuContext::RunItem(InputState& input, int32_t kind) {
       RunExplore(input, *this);
       break;
     case MENU_ITEM_ASSESS_CASE_SCRIPT:
-      if (ScriptSaysYes(node)) OpenCaseAssessmentFromCommand(node);
+      if (ScriptSaysYes(node)) OpenCaseAssessmentFromCommand(input, node);
       break;
     case MENU_ITEM_ASSESS_PROBLEM_SCRIPT: {
       const int32_t p = region == RIGHT_BAR ? problem
                         : region >= kRegionLabelBase ? region - kRegionLabelBase
                                                      : -1;
-      if (p >= 0 && ScriptSaysYes(node)) OpenProblemAssessmentFromCommand(1, p);
+      if (p >= 0 && ScriptSaysYes(node)) OpenProblemAssessmentFromCommand(input, 1, p);
       break;
     }
     default:

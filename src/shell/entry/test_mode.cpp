@@ -41,7 +41,7 @@ void RecollectFrontCard() {
 
 void CloseExplorerForTest(InputState& input) {
   input.leftDown = 0;
-  CloseExplorerIfOpen();
+  CloseExplorerIfOpen(input);
 }
 
 // Another problem, explored. The candidates are every problem but the

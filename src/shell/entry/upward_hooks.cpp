@@ -49,10 +49,10 @@ void PanBoard(int32_t dx, int32_t dy) {
 // notices.
 void SetBoardHooks() {
   g_boardHooks.showCaseActionBar = FillCaseActionBar;
-  g_boardHooks.closeExplorer = [] {
+  g_boardHooks.closeExplorer = [](InputState& input) {
     if (!ExplorerIsOpen() || !g_relationExplorer) return;
     RefreshExplorerBackdrop();
-    g_relationExplorer->CloseOverlay();
+    g_relationExplorer->CloseOverlay(input);
   };
   g_boardHooks.showNotice = [](const char* text) { ShowNotice(text ? text : ""); };
   g_boardHooks.focusRegion = [](int32_t region) { SetFocusRegion(g_input, region); };
@@ -60,6 +60,7 @@ void SetBoardHooks() {
     g_input.prevFocusRegion = REGION_NONE;
     RestoreFocus(g_input);
   };
+  g_boardHooks.restoreFocus = [] { RestoreFocus(g_input); };
 
   // The regions under the pointer that the shell draws above the board.
   g_regionSources.problemLabelAt = ProblemLabelAt;

@@ -21,7 +21,7 @@ int PanelDragStep(InputState& input, int32_t id, int dx, int dy) { return PanelD
 // The explorer, else the front card.
 void ExplorerOrFrontCard(InputState& input, int dx, int dy) {
   if (RelationExplorerOpen()) {
-    OnExplorerDrag(Message().x, Message().y, dx, dy, kDragStep);
+    OnExplorerDrag(input, Message().x, Message().y, dx, dy, kDragStep);
     return;
   }
   if (ShownCardCount() <= 0) return;

@@ -72,7 +72,7 @@ void HoverPanels(InputState& input, int x, int y) {
   const bool overPanel = IsPanelRegion(input.dragRegion) || IsPanelRegion(input.hoverRegion);
   if (!overPanel) {
     if (RelationExplorerOpen()) {
-      OnExplorerMouse(x, y);
+      OnExplorerMouse(input, x, y);
       return;
     }
     if (IsCardRegion(input.dragRegion) || IsCardRegion(input.hoverRegion)) {

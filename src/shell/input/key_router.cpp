@@ -146,7 +146,7 @@ void RouteKeyToFrontPanel(InputState& input, int key) {
     case SEARCH:
     case ASK:
     case REPORT:
-      PanelKey(front, key);
+      PanelKey(input, front, key);
       return;
     case ABOUT:
     case UPDATE_NOTICE:
@@ -219,7 +219,7 @@ void RouteKey(InputState& input, int key) {
   // closes it, whichever panel has the focus.
   if (input.focusRegion >= kRegionCardBase || (key == kKeyEsc && RelationExplorerOpen())) {
     if (RelationExplorerOpen()) {
-      OnExplorerKey(key);
+      OnExplorerKey(input, key);
     } else if (input.focusRegion < kRegionLabelBase) {
       const int front = FrontCardSlot();
       if (front >= 0 && g_caseViews[front]) EditCommandIfBodyPage(*g_caseViews[front], key);

@@ -260,7 +260,7 @@ bool LeftRelease(InputState& input, const mouse_msg& m) {
   input.dragRegion = kDragNone;
   if (RelationExplorerOpen()) {
     ResetDragCapture();
-    OnExplorerDrag(View().lastMouse.x, View().lastMouse.y, 0, 0, kDragEnd);
+    OnExplorerDrag(input, View().lastMouse.x, View().lastMouse.y, 0, 0, kDragEnd);
     return true;
   }
   if (input.pressRegion != -1 && ShownCardCount() > 0) {
@@ -492,7 +492,7 @@ void Wheel(InputState& input, const mouse_msg& m) {
     if (!view->IsTopCard()) view->RenderPage(1);
   } else if (region > 0 && region < kPanelRecordCount && FindOpenPanel(region) >= 0) {
     if (region == BOARD_MANAGER && g_currentFrame != 0) return;
-    PanelWheel(region, m.wheel);
+    PanelWheel(input, region, m.wheel);
   }
 }
 

@@ -30,13 +30,13 @@ CAssessmentWindow* Assessment(int32_t id) {
 
 }  // namespace
 
-void PanelKey(int32_t id, int key) {
+void PanelKey(InputState& input, int32_t id, int key) {
   switch (id) {
     case SEARCH:
-      if (g_searchPanel) g_searchPanel->OnKey(key);
+      if (g_searchPanel) g_searchPanel->OnKey(input, key);
       return;
     case ASK:
-      if (g_askPanel) g_askPanel->OnKey(key);
+      if (g_askPanel) g_askPanel->OnKey(input, key);
       return;
     case REPORT:
       if (g_reportPanel) g_reportPanel->OnKey(key);
@@ -102,7 +102,7 @@ void PanelMouse(InputState& input, int32_t id, int x, int y) {
     case ASSISTANT:
       if (!g_assistantWindow) return;
       g_assistantWindow->open = FindOpenPanel(ASSISTANT) >= 0 ? 1 : 0;
-      g_assistantWindow->OnMouse(Down(input, x), x, y);
+      g_assistantWindow->OnMouse(input, Down(input, x), x, y);
       return;
     case ASK:
       if (g_askPanel) g_askPanel->OnMouse(Down(input, x), x, y);
@@ -114,7 +114,7 @@ void PanelMouse(InputState& input, int32_t id, int x, int y) {
     case PROBLEM_ASSESSMENT:
       // A click is the release of the last frame, as for every other panel;
       // the pointer elsewhere (-1, -1) only clears the hover state.
-      if (CAssessmentWindow* w = Assessment(id)) w->OnMouse(x, y, x != -1 && input.leftReleased == 1);
+      if (CAssessmentWindow* w = Assessment(id)) w->OnMouse(input, x, y, x != -1 && input.leftReleased == 1);
       return;
     default:
       return;
@@ -138,15 +138,15 @@ int PanelDrag(InputState& input, int32_t id, const mouse_msg& m, int dx, int dy,
     case PEER_LIST:
       return PeerListOnDrag(input, m, dx, dy, event);
     case ASSISTANT:
-      return g_assistantWindow ? g_assistantWindow->OnDrag(m.x, m.y, dx, dy, event) : 0;
+      return g_assistantWindow ? g_assistantWindow->OnDrag(input, m.x, m.y, dx, dy, event) : 0;
     case ASK:
-      return g_askPanel ? g_askPanel->OnDrag(m.x, m.y, dx, dy, event) : 0;
+      return g_askPanel ? g_askPanel->OnDrag(input, m.x, m.y, dx, dy, event) : 0;
     case REPORT:
-      return g_reportPanel ? g_reportPanel->OnDrag(m.x, m.y, dx, dy, event) : 0;
+      return g_reportPanel ? g_reportPanel->OnDrag(input, m.x, m.y, dx, dy, event) : 0;
     case CASE_ASSESSMENT:
     case PROBLEM_ASSESSMENT: {
       CAssessmentWindow* w = Assessment(id);
-      return w ? w->OnDrag(m.x, m.y, dx, dy, event) : 0;
+      return w ? w->OnDrag(input, m.x, m.y, dx, dy, event) : 0;
     }
     default:
       return 0;
@@ -162,7 +162,7 @@ void PanelRelease(InputState& input, int32_t id, int x, int y) {
       if (g_rightBar) g_rightBar->OnRelease(input);
       return;
     case SEARCH:
-      if (g_searchPanel) g_searchPanel->OnRelease();
+      if (g_searchPanel) g_searchPanel->OnRelease(input);
       return;
     case TIMELINE:
       if (g_timelinePanel) g_timelinePanel->OnDrag(input, x, y, 0, kDragEnd);
@@ -177,7 +177,7 @@ void PanelRelease(InputState& input, int32_t id, int x, int y) {
       PeerListOnRelease(x, y);
       return;
     case ASSISTANT:
-      if (g_assistantWindow) g_assistantWindow->OnDrag(x, y, 0, 0, kDragEnd);
+      if (g_assistantWindow) g_assistantWindow->OnDrag(input, x, y, 0, 0, kDragEnd);
       return;
     case ASK:
       if (g_askPanel) g_askPanel->OnClick(x, y);
@@ -188,8 +188,8 @@ void PanelRelease(InputState& input, int32_t id, int x, int y) {
     case CASE_ASSESSMENT:
     case PROBLEM_ASSESSMENT:
       if (CAssessmentWindow* w = Assessment(id)) {
-        w->OnDrag(x, y, 0, 0, kDragEnd);
-        w->EndResize(x, y);
+        w->OnDrag(input, x, y, 0, 0, kDragEnd);
+        w->EndResize(input, x, y);
       }
       return;
     default:
@@ -197,7 +197,7 @@ void PanelRelease(InputState& input, int32_t id, int x, int y) {
   }
 }
 
-void PanelWheel(int32_t id, int delta) {
+void PanelWheel(InputState& input, int32_t id, int delta) {
   switch (id) {
     case BOARD_MANAGER:
       if (g_boardManager) g_boardManager->OnWheel(delta, 0);
@@ -218,10 +218,10 @@ void PanelWheel(int32_t id, int delta) {
       if (g_assistantWindow) g_assistantWindow->Scroll(delta);
       return;
     case ASK:
-      if (g_askPanel) g_askPanel->OnWheel(delta);
+      if (g_askPanel) g_askPanel->OnWheel(input, delta);
       return;
     case REPORT:
-      if (g_reportPanel) g_reportPanel->OnWheel(delta);
+      if (g_reportPanel) g_reportPanel->OnWheel(input, delta);
       return;
     case CASE_ASSESSMENT:
     case PROBLEM_ASSESSMENT:

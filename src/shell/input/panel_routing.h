@@ -13,7 +13,7 @@
 
 // A key while the panel is the front panel: the search panel and the Ask
 // and Report panels take every key.
-void PanelKey(int32_t id, int key);
+void PanelKey(InputState& input, int32_t id, int key);
 // Esc closed the front panel: its own visible flag, hover and button
 // states are cleared (About, the update notice, the right bar, the peer
 // list, the assistant). The router then closes it in the stack.
@@ -29,4 +29,4 @@ int PanelDrag(InputState& input, int32_t id, const mouse_msg& message, int dx, i
 // committed and pressed states are dropped.
 void PanelRelease(InputState& input, int32_t id, int x, int y);
 // A wheel turn over the panel (+-120 per notch, positive away from the user).
-void PanelWheel(int32_t id, int delta);
+void PanelWheel(InputState& input, int32_t id, int delta);

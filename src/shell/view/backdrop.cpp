@@ -117,7 +117,7 @@ void CMainView::PaintProblemBackdrop() {
   cleardevice(image);
   setbkmode(TRANSPARENT, image);
   settarget(image);
-  const bool painted = PaintProblemExplorer(image);
+  const bool painted = PaintProblemExplorer(input, image);
   settarget(g_frameImage);
   if (!painted) {
     delimage(image);

@@ -119,7 +119,7 @@ TEST_F(LinkLinesTest, ScreenshotOfABoardWithLinksAndMarkerLinks) {
   ASSERT_EQ(LinkCases(1, 3, kAnchorMarker, Ref(map), Ref(c), {200, 150}), kLinkOk);
   g_caseViewCount = 4;
   canvas_.Reset(1600, 900, 0xFFF3F4F5);
-  for (int s : {map, b, c, a}) g_caseViews[s]->Draw(g_input, 0);
+  for (int s : {map, b, c, a}) g_caseViews[s]->Draw(input_, 0);
   DrawLinkLines(*ca, 0);
   DrawLinkLines(*cm, 1);
   const std::string path = ShotPath("board_link_lines.png");

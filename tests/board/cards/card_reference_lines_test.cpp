@@ -198,12 +198,12 @@ TEST_F(ReferenceLinesTest, DragOverlayHintsOverCardsAndTheScreenshot) {
   };
   for (const Over& o : {Over{a, true}, Over{c, false}, Over{b, true}}) {
     canvas_.Reset(1600, 900, 0xFFF3F4F5);
-    for (int s : {c, b, a}) g_caseViews[s]->Draw(g_input, 0);
-    g_input.hoverRegion = 100 + o.slot;
-    g_input.mouseX = g_caseViews[o.slot]->x + 60;
-    g_input.mouseY = g_caseViews[o.slot]->y + 60;
-    DrawLinkDragOverlay(g_input, &canvas_);
-    EXPECT_EQ(canvas_.row(g_input.mouseY - 15)[g_input.mouseX + 90] == box, o.hint) << o.slot;
+    for (int s : {c, b, a}) g_caseViews[s]->Draw(input_, 0);
+    input_.hoverRegion = 100 + o.slot;
+    input_.mouseX = g_caseViews[o.slot]->x + 60;
+    input_.mouseY = g_caseViews[o.slot]->y + 60;
+    DrawLinkDragOverlay(input_, &canvas_);
+    EXPECT_EQ(canvas_.row(input_.mouseY - 15)[input_.mouseX + 90] == box, o.hint) << o.slot;
   }
   EXPECT_GT(Count(0xFF5300A6), 100);  // the drag line
   Shot("link_drag_over_linked.png");
@@ -230,7 +230,7 @@ TEST_F(ReferenceLinesTest, ScreenshotOfAZoomedOutBoard) {
   for (int i = 0; i <= kZoomFrames; ++i) StepZoomAnimation();
   ASSERT_EQ(g_boardZoom, 2.0f);
   canvas_.Reset(1600, 900, 0xFFF3F4F5);
-  for (int i = 3; i >= 0; --i) g_caseViews[g_caseViewOrder[i]]->Draw(g_input, 0);
+  for (int i = 3; i >= 0; --i) g_caseViews[g_caseViewOrder[i]]->Draw(input_, 0);
   DrawLinkLines(*g_caseViews[a], 0);
   Shot("board_zoomed_out.png");
   EXPECT_EQ(g_caseViews[map]->Form(), FORM_TITLE);

@@ -13,9 +13,9 @@ namespace {
 class ColourSchemeTest : public BoardTest {
  protected:
   // Every card bottom first, then the top card, as the frame loop draws them.
-  static void DrawCards() {
+  void DrawCards() {
     for (int i = g_caseViewCount - 1; i >= 0; --i)
-      if (CCaseView* v = g_caseViews[g_caseViewOrder[i]]) v->Draw(g_input, 0);
+      if (CCaseView* v = g_caseViews[g_caseViewOrder[i]]) v->Draw(input_, 0);
   }
   // Pixels of `colour` inside the rectangle (x0, y0)..(x1, y1) of the canvas.
   int Count(int x0, int y0, int x1, int y1, color_t colour) const {

@@ -15,7 +15,7 @@ class DrawTest : public BoardTest {
   // the top card last), as the frame loop does.
   void DrawBoard() {
     for (int i = g_caseViewCount - 1; i >= 0; --i)
-      if (CCaseView* v = g_caseViews[g_caseViewOrder[i]]) v->Draw(g_input, 0);
+      if (CCaseView* v = g_caseViews[g_caseViewOrder[i]]) v->Draw(input_, 0);
     for (int i = g_caseViewCount - 1; i >= 0; --i)
       if (CCaseView* v = g_caseViews[g_caseViewOrder[i]]) v->DrawWatchPulse(i);
   }
@@ -42,7 +42,7 @@ TEST_F(DrawTest, FramePixelsFollowTheSkin) {
     EXPECT_EQ(view->highlightBar[0]->width(), 208);
     canvas_.Reset(1600, 900, 0xFF000000);
     view->MoveByForm(400 - view->x, 300 - view->y);
-    view->Draw(g_input, 0);
+    view->Draw(input_, 0);
     EXPECT_EQ(canvas_.row(300 + 20)[400 + 100], s.fill) << s.skin;
   }
 }
@@ -54,7 +54,7 @@ TEST_F(DrawTest, StatusCircleAroundTheTopCardButNotAMap) {
   CCaseView* view = Card(slot);
   g_caseViewOrder[0] = slot;
   view->MoveByForm(600 - view->x, 400 - view->y);
-  view->Draw(g_input, 0);
+  view->Draw(input_, 0);
   const int radius = static_cast<int>(0.9 * 232);
   const int cx = 600 + 116, cy = 400 + 112;
   EXPECT_EQ(canvas_.row(cy)[cx + radius], 0xFFB9001Cu);
@@ -64,7 +64,7 @@ TEST_F(DrawTest, StatusCircleAroundTheTopCardButNotAMap) {
   SetImageSlot(Record(slot), 0, MakeImage("m.png", 200, 100, 0xFF406040));
   CCaseView* map = Card(slot);
   map->MoveByForm(600 - map->x, 400 - map->y);
-  map->Draw(g_input, 0);
+  map->Draw(input_, 0);
   EXPECT_EQ(canvas_.row(450)[700 + static_cast<int>(0.9 * 200)], 0xFF000000u);
 }
 
@@ -78,11 +78,11 @@ TEST_F(DrawTest, AMapCaptionShowsTheZoomOnlyWithTheBoardsFocus) {
   CCaseView* map = Card(slot);
   g_caseViewOrder[0] = slot;
   map->MoveByForm(600 - map->x, 400 - map->y);
-  const int32_t saved = g_input.focusRegion;
+  const int32_t saved = input_.focusRegion;
   auto captionPixels = [&](int32_t focus) {
-    g_input.focusRegion = focus;
+    input_.focusRegion = focus;
     canvas_.Reset(1600, 900, 0xFF000000);
-    map->Draw(g_input, 0);
+    map->Draw(input_, 0);
     int n = 0;
     for (int y = 400; y < 400 + 32; ++y)
       for (int x = 600; x < 600 + 300; ++x) n += canvas_.row(y)[x] == 0xFFFCFC54u;
@@ -90,7 +90,7 @@ TEST_F(DrawTest, AMapCaptionShowsTheZoomOnlyWithTheBoardsFocus) {
   };
   const int withFocus = captionPixels(kRegionCardBase + slot);
   const int onPanel = captionPixels(SEARCH);
-  g_input.focusRegion = saved;
+  input_.focusRegion = saved;
   EXPECT_GT(onPanel, 0);
   EXPECT_GT(withFocus, onPanel);
 }
@@ -103,14 +103,14 @@ TEST_F(DrawTest, LinkDragOutlinesOnlyTheCardUnderTheMouse) {
   first->MoveByForm(100 - first->x, 100 - first->y);
   second->MoveByForm(500 - second->x, 100 - second->y);
   const color_t outline = PaletteOfSkin(kSkinWhite).hoverOutline;
-  g_input.hoverRegion = 100 + b;
-  first->Draw(g_input, 0);
-  second->Draw(g_input, 0);
+  input_.hoverRegion = 100 + b;
+  first->Draw(input_, 0);
+  second->Draw(input_, 0);
   EXPECT_NE(canvas_.row(99)[520], outline);  // no drag under way
 
   BeginLinkDrag(kDragFromCard, first->ref, 0, 0);
-  first->Draw(g_input, 0);
-  second->Draw(g_input, 0);
+  first->Draw(input_, 0);
+  second->Draw(input_, 0);
   EXPECT_EQ(canvas_.row(99)[520], outline);
   EXPECT_NE(canvas_.row(99)[120], outline);
   CancelLinkDrag();

@@ -19,10 +19,10 @@ class MarkerBoxesTest : public CaseOpsTest {
     Record(slot)->form = FORM_MAP;
     return Placed(slot, 100, 100);
   }
-  static void Click(int slot, int32_t operation, int x, int y) {
-    g_input.markerMode = MarkerMode{1, operation, slot};
-    g_input.hoverRegion = 100 + slot;
-    MarkerClick(g_input, x, y);
+  void Click(int slot, int32_t operation, int x, int y) {
+    input_.markerMode = MarkerMode{1, operation, slot};
+    input_.hoverRegion = 100 + slot;
+    MarkerClick(input_, x, y);
   }
 };
 
@@ -53,9 +53,9 @@ TEST_F(MarkerBoxesTest, ClicksAddAndDeleteMarkersWithTheirLinks) {
   g_peerCount = 2;
 
   // A click elsewhere than on the marked card does nothing.
-  g_input.markerMode = MarkerMode{1, kMarkerAdd, m};
-  g_input.hoverRegion = 100 + a;
-  MarkerClick(g_input, 150, 150);
+  input_.markerMode = MarkerMode{1, kMarkerAdd, m};
+  input_.hoverRegion = 100 + a;
+  MarkerClick(input_, 150, 150);
   EXPECT_EQ(Record(m)->markerCount, 0);
 
   Click(m, kMarkerAdd, 150, 140);  // marker 0 at (50, 40)

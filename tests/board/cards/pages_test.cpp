@@ -137,7 +137,7 @@ TEST_F(PagesTest, AHoveredTitleCardRendersItsPageOnlyOnTop) {
   for (CCaseView* card : cards) {
     setfillcolor(kStale, card->pageImage.get());
     bar(0, 0, card->pageWidth, card->pageHeight, card->pageImage.get());
-    card->OnHover(g_input, 0, card->x + 5, card->y + 5);
+    card->OnHover(input_, 0, card->x + 5, card->y + 5);
   }
   EXPECT_EQ(cards[0]->pageImage->row(cards[0]->pageHeight - 2)[150], fill);
   EXPECT_EQ(cards[1]->pageImage->row(cards[1]->pageHeight - 2)[150], kStale);

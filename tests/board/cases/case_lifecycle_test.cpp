@@ -48,8 +48,11 @@ class CaseLifecycleTest : public BoardTest {
 };
 
 TEST_F(CaseLifecycleTest, NewCaseIsStoredPlacedAndQueuedOnlyWithPeers) {
-  // The main view gives the new card the focus through its hook.
-  g_boardHooks.focusRegion = [](int32_t region) { SetFocusRegion(g_input, region); };
+  // The main view gives the new card the focus through its hook; the hook
+  // reaches the main view's state, here one of the test's own.
+  static InputState mainView;
+  mainView = InputState{};
+  g_boardHooks.focusRegion = [](int32_t region) { SetFocusRegion(mainView, region); };
   MakeWorkspace();
   g_windowWidth = 1600;
   g_windowHeight = 900;
@@ -69,7 +72,7 @@ TEST_F(CaseLifecycleTest, NewCaseIsStoredPlacedAndQueuedOnlyWithPeers) {
   EXPECT_EQ(std::string(body.text, 4), std::string("\n\n\n\0", 4));
   EXPECT_EQ(OutgoingChangeCount(), 0);
   ASSERT_NE(g_caseViews[0], nullptr);
-  EXPECT_EQ(g_input.focusRegion, 100);
+  EXPECT_EQ(mainView.focusRegion, 100);
 
   // The second goes to the last right-click point, and peers hear of it.
   g_peerCount = 2;

@@ -46,7 +46,7 @@ TEST_F(CaseMoveTest, PasteMovesTheCutCaseOntoTheShownBoardOfItsFrame) {
   MakeWorkspace(2, 2);
   g_currentFrame = 1;
   g_boardOfFrame[1] = 1;
-  EXPECT_EQ(PasteCutCase(g_input), kMoveNothing);
+  EXPECT_EQ(PasteCutCase(input_), kMoveNothing);
   const int a = AddCase("甲", 0, kKindCaseObject, 1);
   const int b = AddCase("乙", 0, kKindCaseObject, 1);
   const int c = AddCase("丙", 0, kKindCaseObject, 1);
@@ -56,10 +56,10 @@ TEST_F(CaseMoveTest, PasteMovesTheCutCaseOntoTheShownBoardOfItsFrame) {
   ASSERT_EQ(LinkCases(1, 3, 0, Ref(c, 0), Ref(a, 0)), kLinkOk);
   ASSERT_EQ(LinkCases(1, 3, 0, Ref(a, 0), Ref(c, 0)), kLinkOk);
   g_cutCase = Remember(Ref(a, 0));
-  g_input.mouseX = 500;
-  g_input.mouseY = 300;
+  input_.mouseX = 500;
+  input_.mouseY = 300;
 
-  ASSERT_EQ(PasteCutCase(g_input), kMoveOk);
+  ASSERT_EQ(PasteCutCase(input_), kMoveOk);
   const BoardRecord source = StoredBoard(0);
   ASSERT_EQ(source.caseCount, 2u);
   EXPECT_EQ(source.caseKeys[0].order, 1);
@@ -75,7 +75,7 @@ TEST_F(CaseMoveTest, PasteMovesTheCutCaseOntoTheShownBoardOfItsFrame) {
   EXPECT_STREQ(Record(0, 0, 1)->title, "乙");
   EXPECT_EQ(g_caseViewCount, 2);
   EXPECT_EQ(g_caseViewOrder[0], 1);  // on top
-  EXPECT_EQ(g_input.focusRegion, 101);
+  EXPECT_EQ(input_.focusRegion, 101);
   // Links: 丙 (now slot 1 of board 0) and 甲 (slot 1 of board 1) point at each other.
   const CaseRecord* pc = Record(1, 0, 1);
   EXPECT_EQ(pc->links.targets[0].board, 1);
@@ -86,10 +86,10 @@ TEST_F(CaseMoveTest, PasteMovesTheCutCaseOntoTheShownBoardOfItsFrame) {
   EXPECT_EQ(g_cutCase.timeKey, Remember(Ref(1, 1)).timeKey);  // kept after a paste
 
   // Pasting again: the case now lies on the shown board, and is forgotten.
-  EXPECT_EQ(PasteCutCase(g_input), kMoveNothing);  // the source no longer holds it
+  EXPECT_EQ(PasteCutCase(input_), kMoveNothing);  // the source no longer holds it
   EXPECT_EQ(g_cutCase.timeKey, 0u);
   g_cutCase = Remember(Ref(1, 1));
-  EXPECT_EQ(PasteCutCase(g_input), kMoveOnShownBoard);
+  EXPECT_EQ(PasteCutCase(input_), kMoveOnShownBoard);
   EXPECT_EQ(g_cutCase.timeKey, 0u);
   EXPECT_EQ(StoredBoard(1).caseCount, 2u);
   (void)b;
@@ -104,7 +104,7 @@ TEST_F(CaseMoveTest, FullTargetsAndDeletedCasesRefuse) {
   AddCase("乙", 0, kKindCaseObject, 1);
   g_cutCase = Remember(Ref(a, 0));
   GetBoardRecord(1, 1)->caseCount = kCaseSlots;
-  EXPECT_EQ(PasteCutCase(g_input), kMoveTargetFull);
+  EXPECT_EQ(PasteCutCase(input_), kMoveTargetFull);
   CaseMoveRecord move = g_cutCase;
   move.target = Ref(0, 1);
   EXPECT_EQ(MoveCaseFromPeer(move, 0, 0), kMoveTargetFull);
@@ -187,7 +187,7 @@ TEST_F(CaseMoveTest, TheTimelineFollowsMovedCasesToTheirNewPlaces) {
   };
 
   g_cutCase = Remember(Ref(0, 0));
-  ASSERT_EQ(PasteCutCase(g_input), kMoveOk);
+  ASSERT_EQ(PasteCutCase(input_), kMoveOk);
   everyCaseFoundInPlace();
   ASSERT_GE(panel.selectedEntry, 0);
   EXPECT_STREQ(panel.entries[panel.selectedEntry].title, "甲");

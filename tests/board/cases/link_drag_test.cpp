@@ -47,15 +47,15 @@ class LinkDragTest : public CaseOpsTest {
     return *g_rightBar;
   }
   // Drags case `from` and releases over `region` at (x, y).
-  static void DragAndDrop(int from, int32_t region, int x, int y, int32_t kind = kDragFromCard) {
+  void DragAndDrop(int from, int32_t region, int x, int y, int32_t kind = kDragFromCard) {
     BeginLinkDrag(kind, Ref(from), 10, 10);
-    g_input.hoverRegion = region;
-    g_input.mouseX = x;
-    g_input.mouseY = y;
+    input_.hoverRegion = region;
+    input_.mouseX = x;
+    input_.mouseY = y;
     g_linkLabel.releaseX = x;
     g_linkLabel.releaseY = y;
-    g_input.leftReleased = 1;
-    DropLinkDrag(g_input, g_linkLabel);
+    input_.leftReleased = 1;
+    DropLinkDrag(input_, g_linkLabel);
   }
   static bool Links(int a, int b) { return FindLink(Record(a), Record(b)->ownKey) >= 0; }
   static LinkDragRecord CarriedRecord(const ChangeEvent& event) {
@@ -73,16 +73,16 @@ TEST_F(LinkDragTest, CaseOnCaseLinksBothWaysThenUnlinksAndTellsPeers) {
   g_peerCount = 2;
 
   BeginLinkDrag(kDragFromCard, Ref(a), 10, 10);
-  g_input.hoverRegion = 100 + a;
-  EXPECT_EQ(ClassifyLinkDrop(g_input), kDropSelf);
-  g_input.hoverRegion = 100 + b;
-  EXPECT_EQ(ClassifyLinkDrop(g_input), kDropLinkable);
-  g_input.hoverRegion = REGION_EMPTY_BOARD;
-  EXPECT_EQ(ClassifyLinkDrop(g_input), kDropNone);
+  input_.hoverRegion = 100 + a;
+  EXPECT_EQ(ClassifyLinkDrop(input_), kDropSelf);
+  input_.hoverRegion = 100 + b;
+  EXPECT_EQ(ClassifyLinkDrop(input_), kDropLinkable);
+  input_.hoverRegion = REGION_EMPTY_BOARD;
+  EXPECT_EQ(ClassifyLinkDrop(input_), kDropNone);
 
   DragAndDrop(a, 100 + b, 650, 340);
   EXPECT_FALSE(LinkDragRunning());
-  EXPECT_EQ(g_input.leftReleased, 0);
+  EXPECT_EQ(input_.leftReleased, 0);
   EXPECT_TRUE(Links(a, b));
   EXPECT_TRUE(Links(b, a));
   EXPECT_EQ(Record(a)->links.keys[0].tag & 0xFF, kLinkDragTag);
@@ -108,8 +108,8 @@ TEST_F(LinkDragTest, CaseOnCaseLinksBothWaysThenUnlinksAndTellsPeers) {
   EXPECT_EQ(idOfB, id);
 
   BeginLinkDrag(kDragFromCard, Ref(a), 10, 10);
-  g_input.hoverRegion = 100 + b;
-  EXPECT_EQ(ClassifyLinkDrop(g_input), kDropLinked);
+  input_.hoverRegion = 100 + b;
+  EXPECT_EQ(ClassifyLinkDrop(input_), kDropLinked);
   DragAndDrop(a, 100 + b, 650, 340);
   EXPECT_FALSE(Links(a, b));
   EXPECT_FALSE(Links(b, a));
@@ -155,10 +155,10 @@ TEST_F(LinkDragTest, PanelRowsAreCaseTargets) {
   search.hoverRow = 0;
   g_searchPanel = &search;
   BeginLinkDrag(kDragFromCard, Ref(a), 0, 0);
-  g_input.hoverRegion = BOARD_MANAGER;  // no row under the mouse there
-  EXPECT_EQ(ClassifyLinkDrop(g_input), kDropNone);
-  g_input.hoverRegion = SEARCH;
-  EXPECT_EQ(ClassifyLinkDrop(g_input), kDropLinkable);
+  input_.hoverRegion = BOARD_MANAGER;  // no row under the mouse there
+  EXPECT_EQ(ClassifyLinkDrop(input_), kDropNone);
+  input_.hoverRegion = SEARCH;
+  EXPECT_EQ(ClassifyLinkDrop(input_), kDropLinkable);
   DragAndDrop(a, SEARCH, 300, 300);
   EXPECT_TRUE(FindLink(Record(a), Record(far, 1)->ownKey) >= 0);
   EXPECT_TRUE(FindLink(Record(far, 1), Record(a)->ownKey) >= 0);
@@ -178,8 +178,8 @@ TEST_F(LinkDragTest, ElementsAndSentriesToggleOnce) {
   bar.selectedProblem = 2;
   bar.hoverElement = 4;
   BeginLinkDrag(kDragFromCard, Ref(a), 0, 0);
-  g_input.hoverRegion = RIGHT_BAR;
-  EXPECT_EQ(ClassifyLinkDrop(g_input), kDropLinkable);
+  input_.hoverRegion = RIGHT_BAR;
+  EXPECT_EQ(ClassifyLinkDrop(input_), kDropLinkable);
   DragAndDrop(a, RIGHT_BAR, 1500, 200);
   EXPECT_EQ(FindInElement(2, 4, Record(a)->ownKey), 0);
   EXPECT_EQ(+GetProblemRecord(2)->elements[4].nodeCount, 1);
@@ -188,7 +188,7 @@ TEST_F(LinkDragTest, ElementsAndSentriesToggleOnce) {
   EXPECT_STREQ(events[0].text, "case to problem");
   EXPECT_EQ(CarriedRecord(events[0]).kind, kDragFromElement);
   BeginLinkDrag(kDragFromCard, Ref(a), 0, 0);
-  EXPECT_EQ(ClassifyLinkDrop(g_input), kDropLinked);
+  EXPECT_EQ(ClassifyLinkDrop(input_), kDropLinked);
 
   // A sentry on the sentries tab.
   bar.tab = TAB_SENTRIES;
@@ -204,10 +204,10 @@ TEST_F(LinkDragTest, ElementsAndSentriesToggleOnce) {
   // An element dragged onto a card: the card's case goes into it, once.
   CancelLinkDrag();
   BeginLinkDrag(kDragFromElement, NodeRef{0, 2, 5, 0}, 1500, 230);
-  g_input.hoverRegion = 100 + a;
+  input_.hoverRegion = 100 + a;
   g_linkLabel.releaseX = 130;
   g_linkLabel.releaseY = 120;
-  DropLinkDrag(g_input, g_linkLabel);
+  DropLinkDrag(input_, g_linkLabel);
   EXPECT_EQ(FindInElement(2, 5, Record(a)->ownKey), 0);
   events = TakeEvents();
   ASSERT_EQ(events.size(), 1u);
@@ -215,8 +215,8 @@ TEST_F(LinkDragTest, ElementsAndSentriesToggleOnce) {
   // An element dropped on an element ends the drag without change.
   bar.tab = TAB_PROBLEMS;
   BeginLinkDrag(kDragFromElement, NodeRef{0, 2, 5, 0}, 1500, 230);
-  g_input.hoverRegion = RIGHT_BAR;
-  DropLinkDrag(g_input, g_linkLabel);
+  input_.hoverRegion = RIGHT_BAR;
+  DropLinkDrag(input_, g_linkLabel);
   EXPECT_EQ(+GetProblemRecord(2)->elements[5].nodeCount, 1);
   EXPECT_TRUE(TakeEvents().empty());
   EXPECT_FALSE(LinkDragRunning());
@@ -232,7 +232,7 @@ TEST_F(LinkDragTest, DropOnAProblemLabelOpensThePickerWhoseRowLinks) {
   DragAndDrop(a, kRegionLabelBase + 3, 400, 200);
   EXPECT_TRUE(LinkDragRunning());
   EXPECT_TRUE(ProblemPickerOpen());
-  EXPECT_EQ(g_input.leftReleased, 0);
+  EXPECT_EQ(input_.leftReleased, 0);
   EXPECT_EQ(g_problemPicker.x, 400);
   EXPECT_STREQ(g_linkLabel.targetTitle, "问题三");
   EXPECT_STREQ(g_linkLabel.sourceTitle, "甲");
@@ -241,14 +241,14 @@ TEST_F(LinkDragTest, DropOnAProblemLabelOpensThePickerWhoseRowLinks) {
 
   // The alpha climbs by 16 a frame and stops at 239.
   for (int expected : {160, 176, 192, 208, 224, 239, 239}) {
-    HitTestProblemPicker(g_input, 0, 0);
+    HitTestProblemPicker(input_, 0, 0);
     EXPECT_EQ(g_problemPicker.alpha, expected);
   }
   // A release in row 6 puts the case into element 6 and closes.
-  HitTestProblemPicker(g_input, 450, 200 + 35 * 6 + 10);
+  HitTestProblemPicker(input_, 450, 200 + 35 * 6 + 10);
   EXPECT_EQ(g_problemPicker.highlighted, 6);
-  g_input.leftReleased = 1;
-  HitTestProblemPicker(g_input, 450, 200 + 35 * 6 + 10);
+  input_.leftReleased = 1;
+  HitTestProblemPicker(input_, 450, 200 + 35 * 6 + 10);
   EXPECT_EQ(FindInElement(3, 6, Record(a)->ownKey), 0);
   EXPECT_EQ(+GetProblemRecord(3)->elements[6].nodeCount, 1);
   EXPECT_FALSE(ProblemPickerOpen());
@@ -261,8 +261,8 @@ TEST_F(LinkDragTest, DropOnAProblemLabelOpensThePickerWhoseRowLinks) {
 
   // A release exactly on a row edge links nothing but closes.
   DragAndDrop(a, kRegionLabelBase + 3, 400, 200);
-  g_input.leftReleased = 1;
-  HitTestProblemPicker(g_input, 450, 200 + 35 * 2);
+  input_.leftReleased = 1;
+  HitTestProblemPicker(input_, 450, 200 + 35 * 2);
   EXPECT_EQ(+GetProblemRecord(3)->elements[2].nodeCount, 0);
   EXPECT_EQ(+GetProblemRecord(3)->elements[6].nodeCount, 1);
   EXPECT_FALSE(ProblemPickerOpen());
@@ -270,7 +270,7 @@ TEST_F(LinkDragTest, DropOnAProblemLabelOpensThePickerWhoseRowLinks) {
   // A problem deleted while the picker is open closes it.
   DragAndDrop(a, kRegionLabelBase + 3, 400, 200);
   g_problemTable.records[3].reset();
-  HitTestProblemPicker(g_input, 450, 210);
+  HitTestProblemPicker(input_, 450, 210);
   EXPECT_FALSE(ProblemPickerOpen());
   EXPECT_FALSE(LinkDragRunning());
 }

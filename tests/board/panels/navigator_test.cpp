@@ -44,27 +44,27 @@ TEST_F(Navigator, SitsUnderTheBoardManagerAndPansWhereTheMapIsPressed) {
   EXPECT_EQ(nav.switchX[3], manager_->x + 156);
   g_boardView.originX = 100;
   g_boardView.originY = 200;
-  nav.OnClick(g_input, 1, nav.mapX, nav.mapY + 5);
+  nav.OnClick(input_, 1, nav.mapX, nav.mapY + 5);
   ASSERT_EQ(pans.size(), 2u);
   EXPECT_EQ(pans[0].dx, 3840 - 100);
   EXPECT_EQ(pans[0].dy, 2160 - 200);
   EXPECT_EQ(pans[1].dx, 0);
   // Without the button held the map does nothing.
-  nav.OnClick(g_input, 0, nav.mapX + 90, nav.mapY + 35);
+  nav.OnClick(input_, 0, nav.mapX + 90, nav.mapY + 35);
   EXPECT_EQ(pans.size(), 2u);
 }
 
 TEST_F(Navigator, ASwitchFlipsOncePerClick) {
   CNavigator nav;
   const int32_t x = nav.switchX[2] + 10, y = nav.switchY + 10;
-  g_input.leftReleased = 1;
-  nav.OnClick(g_input, 0, x, y);
-  nav.OnClick(g_input, 0, x, y);  // the same click seen again in this frame
+  input_.leftReleased = 1;
+  nav.OnClick(input_, 0, x, y);
+  nav.OnClick(input_, 0, x, y);  // the same click seen again in this frame
   EXPECT_EQ(g_statusFilter[2], 0);
   EXPECT_EQ(nav.switches[2], 0);
-  EXPECT_EQ(g_input.leftReleased, 0);
-  g_input.leftReleased = 1;
-  nav.OnClick(g_input, 0, x, y);
+  EXPECT_EQ(input_.leftReleased, 0);
+  input_.leftReleased = 1;
+  nav.OnClick(input_, 0, x, y);
   EXPECT_EQ(g_statusFilter[2], 1);
   EXPECT_EQ(g_statusFilter[0] + g_statusFilter[1] + g_statusFilter[3], 3);
 }

@@ -12,7 +12,7 @@ namespace {
 class PanelStackTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetPanelStack(g_input);
+    ResetPanelStack(input_);
     g_regionSources = {};
     g_windowWidth = 1200;
     g_windowHeight = 800;
@@ -21,7 +21,7 @@ class PanelStackTest : public ::testing::Test {
   }
   void TearDown() override {
     g_regionSources = {};
-    ResetPanelStack(g_input);
+    ResetPanelStack(input_);
   }
 
   static void Place(int32_t id, int x0, int y0, int x1, int y1) {
@@ -34,6 +34,7 @@ class PanelStackTest : public ::testing::Test {
   static std::vector<int32_t> Stack() {
     return std::vector<int32_t>(g_openPanels.ids, g_openPanels.ids + g_openPanels.count);
   }
+  InputState input_;
 };
 
 TEST_F(PanelStackTest, OpenCloseAndBringToFront) {
@@ -61,7 +62,7 @@ TEST_F(PanelStackTest, OpenCloseAndBringToFront) {
   EXPECT_EQ(ClosePanel(SEARCH), -2);
 
   // A full stack takes nothing more and still answers 0.
-  ResetPanelStack(g_input);
+  ResetPanelStack(input_);
   for (int i = 0; i < OpenPanelStack::kCapacity; ++i) g_openPanels.ids[g_openPanels.count++] = 200 + i;
   EXPECT_EQ(OpenPanel(ABOUT), 0);
   EXPECT_EQ(g_openPanels.count, OpenPanelStack::kCapacity);
@@ -116,31 +117,31 @@ TEST_F(PanelStackTest, PressRaisesAndFocusesAndFocusReturns) {
   Place(RIGHT_BAR, 300, 200, 600, 500);
   OpenPanel(SEARCH);
   OpenPanel(RIGHT_BAR);
-  g_input.focusRegion = 105;
+  input_.focusRegion = 105;
 
-  RaiseAndFocusAt(g_input, 450, 250);
+  RaiseAndFocusAt(input_, 450, 250);
   EXPECT_EQ(Stack(), (std::vector<int32_t>{RIGHT_BAR, SEARCH}));
-  EXPECT_EQ(g_input.focusRegion, RIGHT_BAR);
-  EXPECT_EQ(g_input.prevFocusRegion, 105);
+  EXPECT_EQ(input_.focusRegion, RIGHT_BAR);
+  EXPECT_EQ(input_.prevFocusRegion, 105);
 
   // A label takes the press before any panel and leaves the focus alone.
   g_regionSources.raiseProblemLabelAt = [](int x, int) { return x < 200; };
-  RaiseAndFocusAt(g_input, 150, 150);
+  RaiseAndFocusAt(input_, 150, 150);
   EXPECT_EQ(Stack(), (std::vector<int32_t>{RIGHT_BAR, SEARCH}));
-  EXPECT_EQ(g_input.focusRegion, RIGHT_BAR);
+  EXPECT_EQ(input_.focusRegion, RIGHT_BAR);
 
-  RestoreFocus(g_input);
-  EXPECT_EQ(g_input.focusRegion, 105);
-  EXPECT_EQ(g_input.prevFocusRegion, REGION_NONE);
+  RestoreFocus(input_);
+  EXPECT_EQ(input_.focusRegion, 105);
+  EXPECT_EQ(input_.prevFocusRegion, REGION_NONE);
   // No history and no cards: the front panel, then nothing.
-  RestoreFocus(g_input);
-  EXPECT_EQ(g_input.focusRegion, RIGHT_BAR);
+  RestoreFocus(input_);
+  EXPECT_EQ(input_.focusRegion, RIGHT_BAR);
   ClosePanel(RIGHT_BAR);
   ClosePanel(SEARCH);
-  RestoreFocus(g_input);
-  EXPECT_EQ(g_input.focusRegion, REGION_NONE);
-  EXPECT_EQ(SetFocusRegion(g_input, SEARCH), REGION_NONE);
-  EXPECT_EQ(g_input.prevFocusRegion, REGION_NONE);
+  RestoreFocus(input_);
+  EXPECT_EQ(input_.focusRegion, REGION_NONE);
+  EXPECT_EQ(SetFocusRegion(input_, SEARCH), REGION_NONE);
+  EXPECT_EQ(input_.prevFocusRegion, REGION_NONE);
 }
 
 }  // namespace
@@ -155,7 +156,7 @@ class CardRegionTest : public BoardTest {
  protected:
   void SetUp() override {
     BoardTest::SetUp();
-    ResetPanelStack(g_input);
+    ResetPanelStack(input_);
     g_regionSources = {};
     g_windowWidth = 1600;
     g_windowHeight = 900;
@@ -174,7 +175,7 @@ class CardRegionTest : public BoardTest {
   }
   void TearDown() override {
     for (uint8_t& on : g_statusFilter) on = 1;
-    ResetPanelStack(g_input);
+    ResetPanelStack(input_);
     BoardTest::TearDown();
   }
   int back_ = 0, front_ = 0;
@@ -195,17 +196,17 @@ TEST_F(CardRegionTest, CardsFrontFirstAndTheStatusFilter) {
 
   // A press takes the card on top, even one the filter hides.
   g_pulseOwner = 3;
-  g_input.focusRegion = kRegionCardBase + back_;
-  RaiseAndFocusAt(g_input, x, y);
+  input_.focusRegion = kRegionCardBase + back_;
+  RaiseAndFocusAt(input_, x, y);
   EXPECT_EQ(g_caseViewOrder[0], front_);
-  EXPECT_EQ(g_input.focusRegion, kRegionCardBase + front_);
+  EXPECT_EQ(input_.focusRegion, kRegionCardBase + front_);
   EXPECT_EQ(g_pulseOwner, -1);
 
   // Without history the focus goes back to the front card.
-  SetFocusRegion(g_input, SEARCH);
-  g_input.prevFocusRegion = REGION_NONE;
-  RestoreFocus(g_input);
-  EXPECT_EQ(g_input.focusRegion, kRegionCardBase + front_);
+  SetFocusRegion(input_, SEARCH);
+  input_.prevFocusRegion = REGION_NONE;
+  RestoreFocus(input_);
+  EXPECT_EQ(input_.focusRegion, kRegionCardBase + front_);
 }
 
 }  // namespace

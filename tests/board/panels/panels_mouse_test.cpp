@@ -26,20 +26,20 @@ class PanelsMouse : public PanelsTest {
     g_workspaceHeader.rightBarShown = 1;
   }
   void TearDown() override {
-    HideCasePreview(g_input);
+    HideCasePreview(input_);
     g_boardManager = nullptr;
     g_rightBar = nullptr;
     g_navigator = nullptr;
-    g_input.ctrlHeld = 0;
-    g_input.leftReleased = 0;
+    input_.ctrlHeld = 0;
+    input_.leftReleased = 0;
     PanelsTest::TearDown();
   }
   // A click as the shell gives it: the release handler, then the hover
   // pass of that frame with the click flag.
-  static void ClickManager(CBoardManager& m, int32_t x, int32_t y) {
-    m.OnMouse(g_input, 0, x, y, false);
-    m.OnClick(g_input, y);
-    m.OnMouse(g_input, 0, x, y, true);
+  void ClickManager(CBoardManager& m, int32_t x, int32_t y) {
+    m.OnMouse(input_, 0, x, y, false);
+    m.OnClick(input_, y);
+    m.OnMouse(input_, 0, x, y, true);
   }
   static void ClickBar(CRightBar& bar, int32_t x, int32_t y) {
     bar.OnMouse(x, y, false);
@@ -58,7 +58,7 @@ TEST_F(PanelsMouse, CtrlClicksOpenTheCaseAndPreviewTabsWithoutLoading) {
   CBoardManager m;
   const int32_t rowX = m.x + 40;
   const int32_t board1Y = m.listTop() + 64 + 20;
-  g_input.ctrlHeld = 1;
+  input_.ctrlHeld = 1;
   ClickManager(m, rowX, m.listTop() + 20);
   EXPECT_EQ(m.tab, TAB_CASES);
   EXPECT_EQ(m.itemCount, 1);
@@ -72,7 +72,7 @@ TEST_F(PanelsMouse, CtrlClicksOpenTheCaseAndPreviewTabsWithoutLoading) {
 
   // A plain click while a board loads switches nothing; a click on the
   // preview button runs its command and its release switches nothing.
-  g_input.ctrlHeld = 0;
+  input_.ctrlHeld = 0;
   m.tab = TAB_BOARDS;
   m.Layout();
   SetBoardLoadProgress(50);
@@ -252,21 +252,21 @@ TEST_F(PanelsMouse, PreviewIsBuiltOncePerRowAndLeavesTheCaseAlone) {
   g_boardManager = &m;
   m.tab = TAB_CASES;
   m.LayoutListTab();
-  g_input.hoverRegion = BOARD_MANAGER;
-  g_input.ctrlHeld = 1;
+  input_.hoverRegion = BOARD_MANAGER;
+  input_.ctrlHeld = 1;
   const int32_t x = m.x + 40;
   const int32_t rows[] = {0, 0, 0, 1, 1, 2, 1};
   for (int32_t row : rows) {
-    m.OnMouse(g_input, 0, x, m.listTop() + 30 * row + 15, false);
-    UpdateCasePreview(g_input, x, m.listTop() + 30 * row + 15);
+    m.OnMouse(input_, 0, x, m.listTop() + 30 * row + 15, false);
+    UpdateCasePreview(input_, x, m.listTop() + 30 * row + 15);
     EXPECT_EQ(g_casePreview.shownCase.slot, row);
   }
   EXPECT_EQ(g_casePreview.builds, 4);
   EXPECT_EQ(Record(1)->page, kPageBody);
-  DrawCasePreview(g_input);
-  HideCasePreview(g_input);
+  DrawCasePreview(input_);
+  HideCasePreview(input_);
   EXPECT_EQ(g_casePreview.view, nullptr);
-  EXPECT_EQ(g_input.ctrlHeld, 0);
+  EXPECT_EQ(input_.ctrlHeld, 0);
   const CaseRecord after = StoredRecord(1);
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 }
@@ -286,7 +286,7 @@ TEST_F(PanelsMouse, BoardManagerDrawsEachTab) {
     for (int t : {TAB_BOARDS, TAB_CASES}) {
       m.tab = t;
       m.Layout();
-      m.OnMouse(g_input, 0, m.x + 40, m.listTop() + (t == TAB_BOARDS ? 64 : 30) + 15, false);
+      m.OnMouse(input_, 0, m.x + 40, m.listTop() + (t == TAB_BOARDS ? 64 : 30) + 15, false);
       IMAGE frame(600, 900);
       m.Draw(&frame);
       Shot(&frame, "board_manager_skin" + std::to_string(skin) + "_tab" + std::to_string(t));

@@ -75,7 +75,7 @@ TEST_F(SearchPanel, PasteKeepsWholeCharactersWithinTheQuery) {
   for (const Case& c : cases) {
     CSearchPanel panel;
     ASSERT_TRUE(ClipboardSetText(c.clip));
-    panel.OnKey(kKeyCtrlV);
+    panel.OnKey(input_, kKeyCtrlV);
     EXPECT_EQ(panel.query.Text(), c.clip.substr(0, c.kept));
     EXPECT_EQ(panel.query.caret(), static_cast<int>(c.kept));
   }
@@ -86,7 +86,7 @@ TEST_F(SearchPanel, HistoryKeepsFiveDistinctQueries) {
   CSearchPanel panel;
   for (const char* q : {"a", "b", "a", "c", "d", "e", "f"}) {
     panel.SetQuery(q);
-    panel.OnKey(kKeyEnter);
+    panel.OnKey(input_, kKeyEnter);
   }
   const char* expected[kSearchHistory] = {"f", "e", "d", "c", "b"};
   for (int i = 0; i < kSearchHistory; ++i) EXPECT_STREQ(panel.history[i], expected[i]) << i;
@@ -130,7 +130,7 @@ TEST_F(SearchPanel, TheShownBoardIsSearchedInItsOwnFrame) {
   g_currentFrame = 0;
   g_boardOfFrame[1] = 0;
   SetBoardLoadProgress(50);
-  panel.ChooseResult(0);
+  panel.ChooseResult(input_, 0);
   EXPECT_EQ(g_caseJump.pending, 0);
 }
 
@@ -188,7 +188,7 @@ TEST_F(SearchPanel, DrawsInBothSkins) {
     panel.hoverRow = 1;
     panel.historyOpen = 1;
     IMAGE frame(400, 500);
-    panel.Draw(g_input, &frame);
+    panel.Draw(input_, &frame);
     const std::string path = ShotPath("search_skin" + std::to_string(skin) + ".png");
     savepng(&frame, path.c_str());
     EXPECT_NE(getpixel(30, 300, &frame), 0xFF000000u);
@@ -203,16 +203,16 @@ TEST_F(SearchPanel, DraggedByItsTitleBarAndKeptInTheWindowOnRelease) {
   CSearchPanel panel;
   panel.visible = 1;
   panel.MoveTo(300, 300);
-  EXPECT_TRUE(panel.OnDrag(g_input, 320, 310, -200, -100, kDragStep));
-  EXPECT_TRUE(panel.OnDrag(g_input, 120, 210, -180, -100, kDragStep));
+  EXPECT_TRUE(panel.OnDrag(input_, 320, 310, -200, -100, kDragStep));
+  EXPECT_TRUE(panel.OnDrag(input_, 120, 210, -180, -100, kDragStep));
   EXPECT_EQ(panel.x, -80);
   EXPECT_EQ(panel.y, 100);
-  EXPECT_TRUE(panel.OnDrag(g_input, 0, 0, 0, 0, kDragEnd));
+  EXPECT_TRUE(panel.OnDrag(input_, 0, 0, 0, 0, kDragEnd));
   EXPECT_EQ(panel.x, -134);
   EXPECT_EQ(panel.y, 131);
   EXPECT_EQ(+g_workspaceHeader.searchY, 131);
   // A press on the close button does not move the panel.
-  EXPECT_FALSE(panel.OnDrag(g_input, panel.x + 230, panel.y + 8, 10, 10, kDragStep));
+  EXPECT_FALSE(panel.OnDrag(input_, panel.x + 230, panel.y + 8, 10, 10, kDragStep));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 namespace {
 
 int g_explorerCloses = 0;
+const InputState* g_explorerClosedOver = nullptr;
 
 uint16_t StoredOrder(int frame, int board, int slot) {
   BoardRecord stored{};
@@ -31,7 +32,11 @@ class BoardViewsTest : public BoardTest {
   void SetUp() override {
     BoardTest::SetUp();
     g_explorerCloses = 0;
-    g_boardHooks.closeExplorer = [] { ++g_explorerCloses; };
+    g_explorerClosedOver = nullptr;
+    g_boardHooks.closeExplorer = [](InputState& input) {
+      ++g_explorerCloses;
+      g_explorerClosedOver = &input;
+    };
     timeline_.selectedEntry = 7;  // a refresh clears the selection
     g_timelinePanel = &timeline_;
   }
@@ -170,8 +175,9 @@ TEST_F(BoardViewsTest, DeletingTheShownBoardShowsALiveOne) {
 
 TEST_F(BoardViewsTest, SwitchBoardToTheShownBoardOnlyClosesTheExplorer) {
   MakeWorkspace(2);
-  SwitchBoard(NodeRef{0, 0, 0, 4});
+  SwitchBoard(input_, NodeRef{0, 0, 0, 4});
   EXPECT_EQ(g_explorerCloses, 1);
+  EXPECT_EQ(g_explorerClosedOver, &input_);  // the switcher's state, not another
   EXPECT_EQ(g_caseJump.pending, 1);
   EXPECT_EQ(g_caseJump.target.slot, 4);
   EXPECT_EQ(g_boardLoadProgress.load(), 100.0f);
@@ -181,7 +187,7 @@ TEST_F(BoardViewsTest, SwitchBoardToTheShownBoardOnlyClosesTheExplorer) {
 TEST_F(BoardViewsTest, SwitchBoardWithinTheFrameRunsTheLoadThread) {
   MakeWorkspace(2);
   AddCase("乙板卡", 1);
-  SwitchBoard(NodeRef{0, 0, 1, 0});
+  SwitchBoard(input_, NodeRef{0, 0, 1, 0});
   // The thread ends with the records read; the main thread's next task
   // shows the board and leaves the cards to the frame loop.
   for (int i = 0; i < 2000 && g_boardLoadProgress.load() != 50.0f; ++i) {
@@ -202,11 +208,11 @@ TEST_F(BoardViewsTest, ASwitchAskedWhileABoardLoadsIsDroppedWithItsJump) {
   AddCase("乙板甲", 1);
   AddCase("乙板乙", 1);
   AddCase("丙板", 2);
-  SwitchBoard(NodeRef{0, 0, 1, 0});
+  SwitchBoard(input_, NodeRef{0, 0, 1, 0});
   ASSERT_LT(g_boardLoadProgress.load(), 100.0f);
   const NodeRef elsewhere[] = {{0, 0, 2, 1}, {0, 0, 1, 1}, {0, 0, 0, 1}, {0, 1, 0, 1}};
   for (const NodeRef& ref : elsewhere) {
-    SwitchBoard(ref);
+    SwitchBoard(input_, ref);
     EXPECT_EQ(g_caseJump.target.board, 1) << ref.frame << "/" << ref.board;
     EXPECT_EQ(g_caseJump.target.slot, 0) << ref.frame << "/" << ref.board;
   }
@@ -228,7 +234,7 @@ TEST_F(BoardViewsTest, SwitchBoardToAnotherFrameIsSynchronous) {
   ASSERT_EQ(LoadBoardViews(1, NodeRef{0, 0, 0, 0}), kBoardViewsLoaded);
   g_caseViews[slot]->MoveByForm(30, 0);
   const int before = Record(slot)->x;
-  SwitchBoard(NodeRef{0, 1, 0, 0});
+  SwitchBoard(input_, NodeRef{0, 1, 0, 0});
   EXPECT_EQ(g_currentFrame, 1);
   EXPECT_EQ(g_boardOfFrame[1], 0);
   EXPECT_EQ(g_boardLoadProgress.load(), 100.0f);

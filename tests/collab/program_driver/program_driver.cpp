@@ -176,7 +176,7 @@ std::string Do(const std::string& line) {
     if (!card) return "no card";
     if (command == "raise") {
       // The press's raise, as the mouse dispatcher makes it.
-      RaiseAndFocusAt(g_input, card->x + card->width - 30, card->bodyOriginY + 60);
+      RaiseAndFocusAt(g_mainView->input, card->x + card->width - 30, card->bodyOriginY + 60);
       Frames(2);
       return "top " + std::to_string(g_caseViewOrder[0]);
     }
@@ -194,7 +194,7 @@ std::string Do(const std::string& line) {
   if (command == "switch") {
     int board = 0;
     in >> board;
-    SwitchBoard(NodeRef{0, 0, board, 0});
+    SwitchBoard(g_mainView->input, NodeRef{0, 0, board, 0});
     WaitForTheBoard();
     ShowBodies();
     return "ok";

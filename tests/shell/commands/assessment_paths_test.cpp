@@ -125,7 +125,7 @@ TEST_F(AssessmentPathsTest, TheReportHeadingFollowsARename) {
   CAssessmentWindow& w = CaseWindow();
   const std::vector<color_t> before = HeadingStrip(w);
   const auto headingAsOpenedAfresh = [&w] {
-    OpenCaseAssessmentFromCommand(w.root);
+    OpenCaseAssessmentFromCommand(g_mainView->input, w.root);
     return HeadingStrip(w);
   };
 
@@ -188,7 +188,7 @@ TEST_F(AssessmentPathsTest, ADeletedMapMarkerRecollectsTheOpenAssessment) {
     if (row.linkBack) {
       ASSERT_EQ(LinkCases(1, 3, kAnchorPlain, Ref(1), Ref(0), {mx, my}), kLinkOk);
     }
-    OpenCaseAssessmentFromCommand(Ref(row.root));
+    OpenCaseAssessmentFromCommand(g_mainView->input, Ref(row.root));
     CaseWindow().ClampPosition(100, kHeight - 60);
     ASSERT_EQ(CaseWindow().report.nodeCount, row.nodesBefore);
 
@@ -199,7 +199,7 @@ TEST_F(AssessmentPathsTest, ADeletedMapMarkerRecollectsTheOpenAssessment) {
     ASSERT_EQ(RecordOf(1).linkCount, 0u);
     EXPECT_EQ(CaseWindow().report.nodeCount, 1);
     EXPECT_EQ(CaseWindow().report.nodes[0].node.slot, row.root);
-    CaseWindow().Close();
+    CaseWindow().Close(g_mainView->input);
   }
 }
 

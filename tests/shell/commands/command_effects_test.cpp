@@ -308,7 +308,7 @@ TEST_F(CommandEffectsTest, TheAssistantRowsHandOverAProblemAndCopyTheAnswer) {
     std::lock_guard lock(g_answerLock);
     g_assistantSlots[made].answer = "回答的全文";
   }
-  g_assistantWindow->Select(made);
+  g_assistantWindow->Select(g_mainView->input, made);
   Frames(2);
   ASSERT_GE(FindOpenPanel(REPORT), 0);
   const std::string shown = g_reportPanel->editor->Text();

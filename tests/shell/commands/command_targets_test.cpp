@@ -222,7 +222,7 @@ TEST_F(FreshWorkspaceTest, TheFirstNotesMenuOpensTheExplorerOnIt) {
   SaveFrame("explorer_from_card_menu.png");
 
   // By the accelerator, as a keyboard sends it: key down, its character, key up.
-  CloseExplorerIfOpen();
+  CloseExplorerIfOpen(g_mainView->input);
   RunFrames();
   ASSERT_EQ(g_explorerState, -1);
   RightClickFirstCard();

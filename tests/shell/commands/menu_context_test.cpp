@@ -16,7 +16,7 @@ class MenuContextTest : public WiredCommandsTest {
  protected:
   void TearDown() override {
     CancelLinkDrag();
-    CloseExplorerIfOpen();
+    CloseExplorerIfOpen(g_mainView->input);
     WiredCommandsTest::TearDown();
   }
 };
@@ -63,7 +63,7 @@ TEST_F(MenuContextTest, SortOpensTheExplorerOnTheMenusObject) {
   ASSERT_TRUE(ExplorerIsOpen());
   EXPECT_TRUE(SameCase(g_relationExplorer->root.key, Card(1).ref));
   // The right bar with nothing selected opens nothing.
-  CloseExplorerIfOpen();
+  CloseExplorerIfOpen(g_mainView->input);
   ASSERT_FALSE(ExplorerIsOpen());
   g_menuContext.region = RIGHT_BAR;
   g_menuContext.rightBarTab = 0;

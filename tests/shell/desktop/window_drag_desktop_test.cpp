@@ -76,7 +76,7 @@ TEST_F(WindowDragTest, TheAnswerGoesOnShowingWhileTheWindowMovesAndTheWindowFoll
   StreamServer server({.pieces = {Delta("第一段"), Delta(more) + "data: [DONE]\n\n"}, .gate = 1});
   setenv("TESSALY_CHAT_URL", server.Base().c_str(), 1);
   setenv("TESSALY_CHAT_KEY", "k", 1);
-  g_assistantWindow->Select(0);
+  g_assistantWindow->Select(g_mainView->input, 0);
   ASSERT_TRUE(g_assistantWindow->StartRequest(0, true, true));
   ASSERT_TRUE(FramesUntil([] { return g_reportPanel->carried == std::string("第一段").size(); }));
   Frames(3);

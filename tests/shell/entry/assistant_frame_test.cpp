@@ -78,7 +78,7 @@ TEST_F(AssistantFrameTest, TheStreamReachesTheReportWhileThePointerRestsOnACard)
   StreamServer server({.pieces = {Delta(first), Delta("二") + "data: [DONE]\n\n"}, .gate = 1});
   setenv("TESSALY_CHAT_URL", server.Base().c_str(), 1);
   setenv("TESSALY_CHAT_KEY", "k", 1);
-  g_assistantWindow->Select(0);
+  g_assistantWindow->Select(g_mainView->input, 0);
   RestOnCard(0);
   ASSERT_EQ(Input().hoverRegion, CardRegion(0));
   ASSERT_TRUE(g_assistantWindow->StartRequest(0, true, true));
@@ -145,7 +145,7 @@ TEST_F(AssistantFrameTest, ALongAnswerScrollsByItsThumbAndThePageKeys) {
   for (int i = 0; i < 13000; ++i) answer += "第" + std::to_string(i) + "行\n";
   g_assistantSlots[0].answer = answer;
   g_assistantSlots[0].state = AssistantState::ANSWERED;
-  g_assistantWindow->Select(0);
+  g_assistantWindow->Select(g_mainView->input, 0);
   CTextEditor& editor = Editor();
   const int lines = static_cast<int>(editor.Lines().size());
   const int lastFirst = lines - editor.LinesPerPage();
@@ -196,7 +196,7 @@ TEST_F(AssistantFrameTest, AStreamDrawsItsPiecesAndDotsAsComposingEveryFrameDoes
     if (f == 0) {
       OpenPanel(ASSISTANT);
       g_assistantWindow->open = 1;
-      g_assistantWindow->Select(0);
+      g_assistantWindow->Select(g_mainView->input, 0);
       std::lock_guard lock(g_answerLock);
       g_assistantSlots[0].state = AssistantState::WAITING;
       g_assistantSlots[0].answer.clear();

@@ -125,7 +125,7 @@ TEST_F(ExplorerLoop, OpensTurnsPansFiltersAndCloses) {
   // A board switch closes an open explorer.
   OpenExplorerForCase(NodeRef{0, 0, 0, a_});
   ASSERT_TRUE(RelationExplorerOpen());
-  CloseExplorerIfOpen();
+  CloseExplorerIfOpen(g_mainView->input);
   EXPECT_FALSE(RelationExplorerOpen());
   EXPECT_EQ(e.root.key.kind, -1);
 }

@@ -148,7 +148,7 @@ TEST_F(ProgramTest, BoardSwitchAndARestartAfterQuittingInFrameOne) {
         EXPECT_EQ(StoreNewCase("案例", &key, 1, 0, board, std::make_unique<CaseBody>()).status,
                   kCaseOk);
       }
-      SwitchBoard(NodeRef{0, 0, board, 0});
+      SwitchBoard(g_mainView->input, NodeRef{0, 0, board, 0});
       progress.push_back(g_boardLoadProgress);
       return true;
     });
@@ -159,7 +159,7 @@ TEST_F(ProgramTest, BoardSwitchAndARestartAfterQuittingInFrameOne) {
     AddStep([] {
       EXPECT_EQ(ShownBoard(), 1);
       EXPECT_EQ(g_caseViewCount, 7);
-      SwitchBoard(NodeRef{0, 1, 0, 0});
+      SwitchBoard(g_mainView->input, NodeRef{0, 1, 0, 0});
       EXPECT_EQ(g_currentFrame, 1);
       EXPECT_EQ(g_boardLoadProgress.load(), 100.0f);  // frame 1's board is empty
       return true;

@@ -57,7 +57,7 @@ TEST_F(ProgramTest, SentryMarksFollowABoardSwitch) {
         MakeObjectKey(kKindCaseObject, &key);
         EXPECT_EQ(StoreNewCase("今天", &key, 1, 0, board, std::make_unique<CaseBody>()).status, kCaseOk);
       }
-      SwitchBoard(NodeRef{0, 0, board, 0});
+      SwitchBoard(g_mainView->input, NodeRef{0, 0, board, 0});
       return true;
     });
     AddStep([] { return g_boardLoadProgress >= 100.0f; });

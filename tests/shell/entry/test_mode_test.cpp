@@ -30,7 +30,7 @@ class TestModeTest : public BarsTest {
   void SetUp() override {
     BarsTest::SetUp();
     ASSERT_EQ(RightBarSelectedProblem(), 0);
-    g_boardHooks.closeExplorer = [] { Log().push_back("close"); };
+    g_boardHooks.closeExplorer = [](InputState&) { Log().push_back("close"); };
     g_testStepCountdown = 0;
   }
   void TearDown() override {
@@ -175,7 +175,9 @@ TEST_F(TestModeBoardsTest, ExplorerOpenMeansABoardChange) {
   g_regionSources.explorerOpen = [] { return true; };
   // The explorer's backdrop is drawn again before it closes.
   g_backdropBlurCount = kBackdropBlurDone;
-  g_boardHooks.closeExplorer = [] { Log().push_back(g_backdropBlurCount == 0 ? "close, backdrop drawn" : "close"); };
+  g_boardHooks.closeExplorer = [](InputState&) {
+    Log().push_back(g_backdropBlurCount == 0 ? "close, backdrop drawn" : "close");
+  };
   g_testActionCountdown = 0;
   SeedFor([](int r) { return r == 0; });  // a problem draw, overridden
   TestModeStep(Input());

@@ -428,7 +428,7 @@ TEST_F(InputTest, TheWheelTurnsACardsPageAPanelOrTheBoardZoom) {
 // and a wheel turn over its page.
 TEST_F(InputTest, AnAssessmentWindowAnswersClicksDragsAndTheWheel) {
   ManualClock clock;
-  OpenCaseAssessmentFromCommand(NodeRef{0, 0, 0, 0});
+  OpenCaseAssessmentFromCommand(g_mainView->input, NodeRef{0, 0, 0, 0});
   CAssessmentWindow& w = *g_caseAssessment;
   ASSERT_EQ(w.open, 1);
   w.ClampPosition(200, 200);

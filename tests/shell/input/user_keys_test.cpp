@@ -44,7 +44,7 @@ TEST_F(UserKeysTest, CtrlDSortsWhatThePointerIsOn) {
   EXPECT_EQ(g_lastDefaultCommand, CMD_SORT);
   ASSERT_GE(g_explorerState, 0);
   EXPECT_TRUE(SameCase(g_relationExplorer->root.key, Card(1).ref));
-  CloseExplorerIfOpen();
+  CloseExplorerIfOpen(g_mainView->input);
 }
 
 // Esc during a link drag ends the drag and nothing else, even with the

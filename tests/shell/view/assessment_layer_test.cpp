@@ -17,8 +17,8 @@ TEST_F(MainViewTest, AssessmentWindowsAreDrawnInThePanelLayer) {
   root->importance = 3;
   root->linkCount = 1;
   root->links.targets[0] = NodeRef{0, 0, 0, b};
-  OpenCaseAssessmentFromCommand(NodeRef{0, 0, 0, a});
-  OpenProblemAssessmentFromCommand(2, 0);
+  OpenCaseAssessmentFromCommand(g_mainView->input, NodeRef{0, 0, 0, a});
+  OpenProblemAssessmentFromCommand(g_mainView->input, 2, 0);
   ASSERT_EQ(g_caseAssessment->report.nodeCount, 2);
   EXPECT_EQ(g_problemAssessment->report.nodeCount, 2);
   g_caseAssessment->ClampPosition(100, 150);
@@ -36,8 +36,8 @@ TEST_F(MainViewTest, AssessmentWindowsAreDrawnInThePanelLayer) {
   EXPECT_EQ(Pixel(100 + 1, 150 + 1 + 40), 0xFF172931u);
 
   // Closed windows are not drawn.
-  g_problemAssessment->Close();
-  g_caseAssessment->Close();
+  g_problemAssessment->Close(g_mainView->input);
+  g_caseAssessment->Close(g_mainView->input);
   EXPECT_LT(FindOpenPanel(CASE_ASSESSMENT), 0);
   EXPECT_EQ(Compose(), 0);
   EXPECT_NE(Pixel(100 + 1, 150 + 1 + 40), 0xFF172931u);

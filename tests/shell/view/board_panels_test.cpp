@@ -105,8 +105,8 @@ TEST_F(BoardPanelsTest, ScreenshotOfEveryPanelInTheStarsSkin) {
   SetSkin(SKIN_STARS);
   g_searchPanel->visible = 1;
   OpenPanel(SEARCH);
-  for (unsigned char ch : std::string("甲")) g_searchPanel->OnKey(ch);
-  g_searchPanel->OnKey(13);
+  for (unsigned char ch : std::string("甲")) g_searchPanel->OnKey(g_mainView->input, ch);
+  g_searchPanel->OnKey(g_mainView->input, 13);
   g_timelineOpen = 1;
   OpenPanel(TIMELINE);
   g_timelinePanel->SelectCase(0, 0, 0, 0);
