@@ -62,4 +62,9 @@ void AboutOnKey(int key) {
 
 void AboutOnRelease(int, int) { EndNoticeDrag(); }
 
+void AboutOnEscClose() {
+  g_aboutOpen = 0;
+  if (g_aboutPanel) g_aboutPanel->closeHover = 0;
+}
+
 void ToggleAboutPanel() { NoticePanel::Toggle(g_aboutPanel); }

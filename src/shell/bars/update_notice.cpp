@@ -140,4 +140,9 @@ void UpdateNoticeOnKey(int key) {
 
 void UpdateNoticeEndDrag() { EndNoticeDrag(); }
 
+void UpdateNoticeOnEscClose() {
+  g_updateNoticeOpen = 0;
+  if (g_updateNotice) g_updateNotice->closeHover = 0;
+}
+
 void ToggleUpdateNotice() { NoticePanel::Toggle(g_updateNotice); }

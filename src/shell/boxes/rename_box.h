@@ -62,6 +62,8 @@ void LoadRenameBoxImages();
 
 void OpenRenameBox(int32_t region, int32_t kind, int32_t x, int32_t y, int32_t index);
 void CloseRenameBox();
+// The box is shown: g_renameBoxOpen is not 0.
+bool RenameBoxOpen();
 void RenameBoxOnKey(int32_t key);
 void RenameBoxOnHover(int32_t x, int32_t y);
 void RenameBoxOnDrag(int32_t x, int32_t y);
