@@ -32,7 +32,7 @@ class BarsTest : public MainViewTest, public FrameSteps {
     Log().clear();
     MainViewTest::SetUp();
     input::Reset();
-    ResetInputRouting();
+    ResetInputRouting(*g_mainView);
     g_input.leftReleased = 0;
     g_input.leftDown = 0;
   }

@@ -135,7 +135,7 @@ void PollKeyboard() {
       bool down = g_input.ctrlHeld && keystate('1' + i) != 0;
       if (down && !anyArrangeKey) {
         anyArrangeKey = true;
-        if (!g_arrangeKeyDown[i]) RouteKey(g_input, kKeyArrangeFirst + i);
+        if (!g_arrangeKeyDown[i] && g_mainView) RouteKey(*g_mainView, kKeyArrangeFirst + i);
       }
       g_arrangeKeyDown[i] = down;
     }
@@ -156,7 +156,8 @@ void PollKeyboard() {
   // generation or the end, leaves the rest queued for when that is done.
   do {
     key_msg message = getkey();
-    if (std::optional<int> code = TranslateKeyMessage(message)) RouteKey(g_input, *code);
+    std::optional<int> code = TranslateKeyMessage(message);
+    if (code && g_mainView) RouteKey(*g_mainView, *code);
   } while (kbmsg() && BoardLoaded() && g_appState == RUNNING);
 }
 
@@ -202,7 +203,7 @@ int RunFrameLoop() {
         delay_fps(g_frameRate, false);
         continue;
       }
-      if (!WindowDragging() && UpdateHover(g_input) != 0) {
+      if (!WindowDragging() && g_mainView && UpdateHover(*g_mainView) != 0) {
         g_appState = QUIT;
         return 0;
       }
@@ -214,7 +215,7 @@ int RunFrameLoop() {
       NoticeInput();  // modal: nothing behind it takes input
     } else if (BoardLoaded()) {
       if (!WindowDragging()) PollKeyboard();
-      if (BoardLoaded()) DispatchMouse(g_input);
+      if (BoardLoaded() && g_mainView) DispatchMouse(*g_mainView);
     }
 
     // A frame that would show the same as the last one is not composed;

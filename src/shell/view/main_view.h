@@ -13,9 +13,11 @@
 
 #include <cstdint>
 
+#include "board/state/input_state.h"
 #include "board/state/view_state.h"
 #include "platform/image.h"
 #include "platform/input.h"
+#include "shell/input/route_state.h"
 
 class CMainView {
  public:
@@ -26,6 +28,8 @@ class CMainView {
   ~CMainView();
   CMainView(const CMainView&) = delete;
   CMainView& operator=(const CMainView&) = delete;
+
+  InputState& input = g_input;
 
   // ---- layout (main_view_layout.cpp) ----
   // Full resize: layout fields, a new frame image and caches, every panel
@@ -69,6 +73,10 @@ class CMainView {
   // left and right press positions (written by the mouse dispatcher).
   mouse_msg lastMouse{};
   int32_t leftPressX = 0, leftPressY = 0, rightPressX = 0, rightPressY = 0;
+  // The mouse dispatcher's clicks, window drag and press ring, and the
+  // Ctrl+click selection, kept from one frame to the next.
+  DispatchState dispatch;
+  MultiSelect multiSelect;
 
  private:
   void DrawStatusDots();
