@@ -158,8 +158,8 @@ BENCHMARK(BM_DrawMainFrame)->Unit(benchmark::kMillisecond);
 
 // The input half of one pass of the frame loop, then its drawing.
 void InputAndDrawStep() {
-  UpdateHover(g_mainView->input);
-  DispatchMouse(g_mainView->input);
+  UpdateHover(*g_mainView);
+  DispatchMouse(*g_mainView);
   cleardevice(g_frameImage);
   benchmark::DoNotOptimize(DrawMainFrame(g_mainView->input));
 }
@@ -167,7 +167,7 @@ void InputAndDrawStep() {
 void BM_IdleFrame(benchmark::State& state) {
   Frame();
   g_boardLoadProgress = 100.0f;
-  ResetInputRouting();
+  ResetInputRouting(*g_mainView);
   input::Reset();
   g_mainView->PanBoard(0, 0);
   for (auto _ : state) InputAndDrawStep();
@@ -178,7 +178,7 @@ BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMillisecond);
 void BM_DragStepFrame(benchmark::State& state) {
   Frame();
   g_boardLoadProgress = 100.0f;
-  ResetInputRouting();
+  ResetInputRouting(*g_mainView);
   input::Reset();
   g_mainView->PanBoard(0, 0);
   // A press on a card's title strip in the middle of the board.

@@ -32,7 +32,7 @@ class BarsTest : public MainViewTest, public FrameSteps {
     Log().clear();
     MainViewTest::SetUp();
     input::Reset();
-    ResetInputRouting();
+    ResetInputRouting(*g_mainView);
     Input().leftReleased = 0;
     Input().leftDown = 0;
   }

@@ -103,7 +103,7 @@ class WiredCommandsTest : public CommandsTest {
   }
   void SetUp() override {
     CommandsTest::SetUp();
-    ResetInputRouting();
+    ResetInputRouting(*g_mainView);
   }
   void TearDown() override {
     CommandsTest::TearDown();

@@ -42,7 +42,7 @@ class UserPathsTest : public CommandsTest, public FrameSteps {
   void SetUp() override {
     CommandsTest::SetUp();
     input::Reset();
-    ResetInputRouting();
+    ResetInputRouting(*g_mainView);
     Frames(2);
   }
   void TearDown() override {

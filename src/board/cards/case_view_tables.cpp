@@ -23,3 +23,9 @@ void MarkCaseViewDirty(CCaseView* view) {
 bool InsideRect(const CaseViewRect& rect, int32_t px, int32_t py) {
   return px > rect.x0 && px < rect.x1 && py > rect.y0 && py < rect.y1;
 }
+
+CCaseView* CaseViewAt(int slot) { return slot >= 0 && slot < kCaseSlots ? g_caseViews[slot] : nullptr; }
+
+bool InsideCaseViewRect(int slot, int32_t px, int32_t py) {
+  return slot >= 0 && slot < kCaseSlots && InsideRect(g_caseViewRects[slot], px, py);
+}

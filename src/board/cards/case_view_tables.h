@@ -22,6 +22,20 @@ extern CaseViewRect g_caseViewRects[kCaseSlots];
 
 // The card on top (order entry 0), or null without cards.
 CCaseView* TopCaseView();
+// The view of case slot `slot`, or null (no view, or no such slot).
+CCaseView* CaseViewAt(int slot);
+// True when (px, py) lies strictly inside the hit rectangle of `slot`.
+bool InsideCaseViewRect(int slot, int32_t px, int32_t py);
+// The cards in drawing order from the top one down: f(slot, view) for each
+// slot that has a view, until f returns false.
+template <class F>
+void ForEachCaseViewInOrder(F&& f) {
+  for (int i = 0; i < g_caseViewCount && i < kCaseViewOrderSize; ++i) {
+    const int slot = g_caseViewOrder[i];
+    CCaseView* view = CaseViewAt(slot);
+    if (view && !f(slot, *view)) return;
+  }
+}
 // Sets the card's dirty flag under g_caseStoreLock (the autosave saves it).
 void MarkCaseViewDirty(CCaseView* view);
 // True when (px, py) lies strictly inside the rectangle.

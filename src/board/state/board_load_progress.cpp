@@ -10,6 +10,8 @@ void SetBoardLoadProgress(float value) {
   g_boardLoadProgress = value;
 }
 
+bool BoardLoadComplete() { return g_boardLoadProgress >= 100.0f; }
+
 void AddBoardLoadProgress(float step) {
   CriticalSectionGuard guard(g_boardLoadProgressLock);
   g_boardLoadProgress = g_boardLoadProgress + step;

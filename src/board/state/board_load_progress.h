@@ -15,6 +15,8 @@ extern CriticalSection g_boardLoadProgressLock;
 
 // Every writer of the progress does exactly this.
 void SetBoardLoadProgress(float value);
+// The progress has reached 100: the cards may be touched.
+bool BoardLoadComplete();
 // Adds to the progress under its lock (the frame loop's card creation).
 void AddBoardLoadProgress(float step);
 

@@ -17,7 +17,3 @@ void ResetInputState(InputState& input) {
   input.thumbRegion = REGION_NONE;
   input.markerMode = MarkerMode{};
 }
-
-void ResetDragCapture() { ResetDragCapture(g_input); }
-
-void ResetInputState() { ResetInputState(g_input); }

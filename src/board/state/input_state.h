@@ -89,7 +89,3 @@ void ResetDragCapture(InputState& input);
 // Buttons, press region, drag capture and marker mode back to their start
 // (a new main view); the pointer, focus, Ctrl and lock stay.
 void ResetInputState(InputState& input);
-
-// The same on g_input, for callers not yet handed the state.
-void ResetDragCapture();
-void ResetInputState();

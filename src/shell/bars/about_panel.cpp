@@ -62,4 +62,9 @@ void AboutOnKey(InputState& input, int key) {
 
 void AboutOnRelease(InputState& input, int, int) { EndNoticeDrag(input); }
 
+void AboutOnEscClose() {
+  g_aboutOpen = 0;
+  if (g_aboutPanel) g_aboutPanel->closeHover = 0;
+}
+
 void ToggleAboutPanel(InputState& input) { NoticePanel::Toggle(input, g_aboutPanel); }

@@ -29,5 +29,8 @@ void AboutOnMouse(InputState& input, int x, int y);
 int AboutOnDrag(InputState& input, int x, int y, int dx, int dy, int event);
 void AboutOnKey(InputState& input, int key);
 void AboutOnRelease(InputState& input, int x, int y);
+// Esc closed the panel in front: hidden, hover cleared (the router closes it
+// in the stack).
+void AboutOnEscClose();
 // Command 102: shows the panel centred, or hides it.
 void ToggleAboutPanel(InputState& input);

@@ -140,4 +140,9 @@ void UpdateNoticeOnKey(InputState& input, int key) {
 
 void UpdateNoticeEndDrag(InputState& input) { EndNoticeDrag(input); }
 
+void UpdateNoticeOnEscClose() {
+  g_updateNoticeOpen = 0;
+  if (g_updateNotice) g_updateNotice->closeHover = 0;
+}
+
 void ToggleUpdateNotice(InputState& input) { NoticePanel::Toggle(input, g_updateNotice); }

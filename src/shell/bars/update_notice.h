@@ -37,5 +37,8 @@ void UpdateNoticeOnMouse(InputState& input, int x, int y);
 int UpdateNoticeOnDrag(InputState& input, int x, int y, int dx, int dy, int event);
 void UpdateNoticeOnKey(InputState& input, int key);
 void UpdateNoticeEndDrag(InputState& input);
+// Esc closed the notice in front: hidden, hover cleared (the router closes
+// it in the stack).
+void UpdateNoticeOnEscClose();
 // Command 103: shows the notice centred, or hides it.
 void ToggleUpdateNotice(InputState& input);

@@ -251,6 +251,10 @@ void FreeNewBox() {
 
 void CloseNewBox() { g_newBoxType = -1; }
 
+bool NewBoxMade() { return g_newBox != nullptr; }
+
+bool NewBoxOpen() { return g_newBoxType.load() != -1; }
+
 void OpenNewBox(int32_t type, int32_t index, int32_t argument) {
   if (!g_newBox) return;
   NEWBOX& b = *g_newBox;

@@ -114,6 +114,10 @@ void FreeNewBox();
 // The caller sets g_newBoxType first; OpenNewBox also sets it.
 void OpenNewBox(int32_t type, int32_t index, int32_t argument);
 void CloseNewBox();
+// The box is made (it may be hidden).
+bool NewBoxMade();
+// A box is shown: g_newBoxType is not -1.
+bool NewBoxOpen();
 void NewBoxOnKey(InputState& input, int32_t key);
 void NewBoxOnHover(InputState& input, int32_t x, int32_t y);
 void NewBoxOnRelease(int32_t x, int32_t y);

@@ -338,6 +338,8 @@ void OpenRenameBox(int32_t region, int32_t kind, int32_t x, int32_t y, int32_t i
 
 void CloseRenameBox() { g_renameBoxOpen = 0; }
 
+bool RenameBoxOpen() { return g_renameBoxOpen.load() != 0; }
+
 void RenameBoxOnKey(int32_t key) {
   if (!g_renameBox || g_renameBoxOpen == 0) return;
   RenameBox& b = *g_renameBox;

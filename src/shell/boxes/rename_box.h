@@ -63,6 +63,8 @@ void LoadRenameBoxImages();
 
 void OpenRenameBox(int32_t region, int32_t kind, int32_t x, int32_t y, int32_t index);
 void CloseRenameBox();
+// The box is shown: g_renameBoxOpen is not 0.
+bool RenameBoxOpen();
 void RenameBoxOnKey(int32_t key);
 void RenameBoxOnHover(InputState& input, int32_t x, int32_t y);
 void RenameBoxOnDrag(int32_t x, int32_t y);

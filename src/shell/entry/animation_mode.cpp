@@ -34,3 +34,7 @@ int SetAnimationMode(int mode) {
 }
 
 void ClearAnimationMode() { g_animationMode = ANIM_NONE; }
+
+void EndAnimationMode(int mode) {
+  if (g_animationMode == mode) ClearAnimationMode();
+}

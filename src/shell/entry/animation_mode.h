@@ -37,3 +37,5 @@ int SetAnimationMode(int mode);
 
 // g_animationMode := ANIM_NONE.
 void ClearAnimationMode();
+// ClearAnimationMode when `mode` is the current mode; any other mode runs on.
+void EndAnimationMode(int mode);

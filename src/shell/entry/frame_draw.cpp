@@ -153,7 +153,8 @@ void DrawExplorerLayer() {
 
 // The Ctrl+click selection: a short dark-red bar per selected card.
 void DrawSelectionBars() {
-  const int n = std::min(g_multiSelect.count, MultiSelect::kCapacity);
+  if (!g_mainView) return;
+  const int n = std::min(g_mainView->multiSelect.count, MultiSelect::kCapacity);
   setcolor(kSelectionBar);
   for (int i = 0; i < n; ++i) {
     const int x = 77 + 52 * i;

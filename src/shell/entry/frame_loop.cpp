@@ -117,14 +117,13 @@ void ChooseFrameRate() {
   g_idleTicks = 0;
 }
 
-void PollKeyboard(InputState& input) {
+void PollKeyboard(CMainView& view) {
+  InputState& input = view.input;
   if (InForeground()) {
     input.ctrlHeld = (GetAsyncKeyState(VK_CONTROL) & 0x8000) ? 1 : 0;
     if ((GetAsyncKeyState(VK_MENU) & 0x8000) && input.ctrlHeld) {
       input.ctrlAltHeld = 1;
-      int x = g_mainView ? input.mouseX : 0;
-      int y = g_mainView ? input.mouseY : 0;
-      g_lastDefaultCommand = BuildAutoMenu(input.hoverRegion, x, y, 1);
+      g_lastDefaultCommand = BuildAutoMenu(input.hoverRegion, input.mouseX, input.mouseY, 1);
       if (g_lastDefaultCommand == kLinkCommand || g_lastDefaultCommand == kLinkFromListCommand)
         ExecuteMenuCommand(input, g_lastDefaultCommand);
     } else {
@@ -135,7 +134,7 @@ void PollKeyboard(InputState& input) {
       bool down = input.ctrlHeld && keystate('1' + i) != 0;
       if (down && !anyArrangeKey) {
         anyArrangeKey = true;
-        if (!g_arrangeKeyDown[i]) RouteKey(input, kKeyArrangeFirst + i);
+        if (!g_arrangeKeyDown[i]) RouteKey(view, kKeyArrangeFirst + i);
       }
       g_arrangeKeyDown[i] = down;
     }
@@ -156,12 +155,13 @@ void PollKeyboard(InputState& input) {
   // generation or the end, leaves the rest queued for when that is done.
   do {
     key_msg message = getkey();
-    if (std::optional<int> code = TranslateKeyMessage(message)) RouteKey(input, *code);
+    if (std::optional<int> code = TranslateKeyMessage(message)) RouteKey(view, *code);
   } while (kbmsg() && BoardLoaded() && g_appState == RUNNING);
 }
 
 int RunFrameLoop() {
-  InputState& input = g_mainView->input;
+  CMainView& view = *g_mainView;
+  InputState& input = view.input;
   g_appState = RUNNING;
   g_mainWindow = getHWnd();
   SwitchToThisWindow(g_mainWindow);
@@ -203,7 +203,7 @@ int RunFrameLoop() {
         delay_fps(g_frameRate, false);
         continue;
       }
-      if (!WindowDragging(input) && UpdateHover(input) != 0) {
+      if (!WindowDragging(input) && UpdateHover(view) != 0) {
         g_appState = QUIT;
         return 0;
       }
@@ -214,8 +214,8 @@ int RunFrameLoop() {
     if (NoticeShown()) {
       NoticeInput();  // modal: nothing behind it takes input
     } else if (BoardLoaded()) {
-      if (!WindowDragging(input)) PollKeyboard(input);
-      if (BoardLoaded()) DispatchMouse(input);
+      if (!WindowDragging(input)) PollKeyboard(view);
+      if (BoardLoaded()) DispatchMouse(view);
     }
 
     // A frame that would show the same as the last one is not composed;

@@ -6,6 +6,8 @@
 #include "board/state/input_state.h"
 #include "platform/window.h"
 
+class CMainView;
+
 // The main window's handle, stored by every entry of the frame loop.
 extern WindowHandle g_mainWindow;
 // 1 when the last check found no pending mouse message (frame loop) or no
@@ -38,4 +40,4 @@ void ChooseFrameRate();
 
 // One keyboard step: modifier state, the arrangement keys, then at most one
 // key message routed as a KeyCode.
-void PollKeyboard(InputState& input);
+void PollKeyboard(CMainView& view);

@@ -149,7 +149,7 @@ void OpenMainWindow() {
   ResetDwell();
   g_mainView = new CMainView(g.width, g.height);
   delimage(first);
-  ResetInputRouting();
+  ResetInputRouting(*g_mainView);
 
   StartAutosaveSyncThread();
   StartHoverDwell();

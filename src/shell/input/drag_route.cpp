@@ -14,57 +14,62 @@
 
 namespace {
 
-const mouse_msg& Message() { return g_mainView->lastMouse; }
-
-int PanelDragStep(InputState& input, int32_t id, int dx, int dy) { return PanelDrag(input, id, Message(), dx, dy, kDragStep); }
+int PanelDragStep(CMainView& view, int32_t id, int dx, int dy) {
+  return PanelDrag(view.input, id, view.lastMouse, dx, dy, kDragStep);
+}
 
 // The explorer, else the front card.
-void ExplorerOrFrontCard(InputState& input, int dx, int dy) {
+void ExplorerOrFrontCard(CMainView& view, int dx, int dy) {
+  InputState& input = view.input;
+  const mouse_msg& m = view.lastMouse;
   if (RelationExplorerOpen()) {
-    OnExplorerDrag(input, Message().x, Message().y, dx, dy, kDragStep);
+    OnExplorerDrag(input, m.x, m.y, dx, dy, kDragStep);
     return;
   }
   if (ShownCardCount() <= 0) return;
-  if (CCaseView* top = TopCaseView()) top->OnDrag(input, Message().x, Message().y, dx, dy, kDragStep);
+  if (CCaseView* top = TopCaseView()) top->OnDrag(input, m.x, m.y, dx, dy, kDragStep);
   if (input.scrollDrag == -1) PlaceCaseActionBar();
 }
 
 }  // namespace
 
-void RouteDrag(InputState& input, int dx, int dy) {
+void RouteDrag(CMainView& view, int dx, int dy) {
+  InputState& input = view.input;
+  const mouse_msg& m = view.lastMouse;
   const int32_t capture = input.dragRegion;
   if (capture == kDragNone) {
     if (input.pressRegion >= kRegionLabelBase) {
-      DragPressedProblemLabel(input, Message().x, Message().y, dx, dy);
+      DragPressedProblemLabel(input, m.x, m.y, dx, dy);
       return;
     }
     for (int i = 0; i < g_openPanels.count; ++i) {
       const int32_t id = g_openPanels.ids[i];
       if (id != input.pressRegion) continue;
-      if (PanelDragStep(input, id, dx, dy) == 1) return;
+      if (PanelDragStep(view, id, dx, dy) == 1) return;
       break;
     }
-    ExplorerOrFrontCard(input, dx, dy);
+    ExplorerOrFrontCard(view, dx, dy);
     return;
   }
   if (capture >= kRegionLabelBase) {
-    DragPressedProblemLabel(input, Message().x, Message().y, dx, dy);
+    DragPressedProblemLabel(input, m.x, m.y, dx, dy);
     return;
   }
   if (capture >= kRegionCardBase || capture == REGION_EXPLORER) {
-    ExplorerOrFrontCard(input, dx, dy);
+    ExplorerOrFrontCard(view, dx, dy);
     return;
   }
   // A panel captured the drag. When it was closed meanwhile (a peer's
   // change, say) the step would land on whatever panel is now in front:
   // drop it instead.
   if (FindOpenPanel(capture) != 0) return;
-  PanelDragStep(input, capture, dx, dy);
+  PanelDragStep(view, capture, dx, dy);
 }
 
-void ReleasePressedPanel(InputState& input, int x, int y) {
+void ReleasePressedPanel(CMainView& view, int x, int y) {
+  InputState& input = view.input;
   if (input.pressRegion >= kRegionLabelBase) {
-    ResetDragCapture();
+    ResetDragCapture(input);
     ReleasePressedProblemLabel(input);
     return;
   }
@@ -74,9 +79,9 @@ void ReleasePressedPanel(InputState& input, int x, int y) {
     const bool boardManagerAway = id == BOARD_MANAGER && g_currentFrame != 0;
     if (!boardManagerAway) {
       PanelRelease(input, id, x, y);
-      if (id == BOARD_MANAGER) PanelDrag(input, id, Message(), x - g_mainView->leftPressX, y - g_mainView->leftPressY, kDragEnd);
+      if (id == BOARD_MANAGER) PanelDrag(input, id, view.lastMouse, x - view.leftPressX, y - view.leftPressY, kDragEnd);
     }
-    if (id != BOARD_MANAGER) ResetDragCapture();
+    if (id != BOARD_MANAGER) ResetDragCapture(input);
     return;
   }
 }

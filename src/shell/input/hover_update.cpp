@@ -30,7 +30,7 @@ bool Inside(const PanelRecord& r, int x, int y) { return r.x0 < x && x < r.x1 &&
 bool IsPanelRegion(int32_t r) { return r >= 0 && r < kRegionCardBase; }
 
 // The one-frame case jump armed by a board switch.
-void StepCaseJump(InputState& input) {
+void StepCaseJump(CMainView& mainView) {
   CaseJump& jump = g_caseJump;
   if (jump.boardStepCount <= 0) {
     jump.state = -1;
@@ -39,23 +39,20 @@ void StepCaseJump(InputState& input) {
     return;
   }
   const int slot = jump.target.slot;
-  CCaseView* view = slot >= 0 && slot < kCaseSlots ? g_caseViews[slot] : nullptr;
+  CCaseView* card = CaseViewAt(slot);
   jump.boardStepCount = 0;
-  if (!view) return;
-  g_mainView->PanBoard(g_windowWidth / 2 - view->x - 116, g_windowHeight / 2 - view->y - 50);
-  RaiseAndFocusAt(input, view->x + 1, view->y + 1);
+  if (!card) return;
+  mainView.PanBoard(g_windowWidth / 2 - card->x - 116, g_windowHeight / 2 - card->y - 50);
+  RaiseAndFocusAt(mainView.input, card->x + 1, card->y + 1);
 }
 
 void HoverCards(InputState& input, int x, int y) {
   if (IsPanelRegion(input.resizeRegion)) return;
   if (input.pressRegion == -1 && g_actionBarVisible == -1) return;
-  for (int i = 0; i < g_caseViewCount; ++i) {
-    const int slot = g_caseViewOrder[i];
-    CCaseView* view = slot >= 0 && slot < kCaseSlots ? g_caseViews[slot] : nullptr;
-    if (!view) continue;
-    view->OnHover(input, 0, x, y);
-    if (InsideRect(g_caseViewRects[slot], x, y)) return;
-  }
+  ForEachCaseViewInOrder([&](int slot, CCaseView& view) {
+    view.OnHover(input, 0, x, y);
+    return !InsideCaseViewRect(slot, x, y);
+  });
 }
 
 }  // namespace
@@ -102,24 +99,24 @@ void HoverPanels(InputState& input, int x, int y) {
   HoverCards(input, x, y);
 }
 
-int UpdateHover(InputState& input) {
-  if (!g_mainView) return 0;
-  const int x = g_mainView->lastMouse.x, y = g_mainView->lastMouse.y;
+int UpdateHover(CMainView& view) {
+  InputState& input = view.input;
+  const int x = view.lastMouse.x, y = view.lastMouse.y;
   if (input.viewLocked == 1) {
-    if (g_newBoxType.load() != -1) NewBoxOnHover(input, x, y);
+    if (NewBoxOpen()) NewBoxOnHover(input, x, y);
     TopBarOnMouse(input, input.leftDown, x, y);
     return 0;
   }
-  if (g_boardLoadProgress >= 100.0f && g_caseJump.pending == 1 && g_caseJump.state == 1) StepCaseJump(input);
-  else if (g_boardLoadProgress >= 100.0f) StepZoomAnimation();
+  if (BoardLoadComplete() && g_caseJump.pending == 1 && g_caseJump.state == 1) StepCaseJump(view);
+  else if (BoardLoadComplete()) StepZoomAnimation();
   // The long-press item list is never opened: a long press is detected and
   // not acted on, so the list takes no place in this order.
   if (AutoMenuShown()) {
     AutoMenuOnMouse(input, x, y);
-  } else if (g_newBoxType.load() != -1) {
+  } else if (NewBoxOpen()) {
     TopBarOnMouse(input, input.leftDown, x, y);
     NewBoxOnHover(input, x, y);
-  } else if (g_renameBoxOpen.load() != 0) {
+  } else if (RenameBoxOpen()) {
     TopBarOnMouse(input, input.leftDown, x, y);
     RenameBoxOnHover(input, x, y);
   } else if (ProblemPickerOpen()) {
@@ -129,7 +126,7 @@ int UpdateHover(InputState& input) {
     if (input.hoverRegion == REGION_TOOL_BAR) ToolBarOnMouse(input, x, y);
     else if (input.hoverRegion == REGION_TOP_BAR)
       TopBarOnMouse(input, input.leftDown, x, y);
-    if (g_boardLoadProgress >= 100.0f) HoverPanels(input, x, y);
+    if (BoardLoadComplete()) HoverPanels(input, x, y);
     if (input.ctrlHeld == 1 && input.ctrlAltHeld == 0) {
       UpdateCasePreview(input, x, y);
     } else {

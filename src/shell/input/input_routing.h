@@ -14,9 +14,13 @@
 #include "board/state/input_state.h"
 #include "platform/input.h"
 #include "shell/input/mouse_state.h"
+#include "shell/input/route_state.h"
 
-// The dispatcher's MouseState.
-// Read by the long-press thread too.
+class CMainView;
+
+// The dispatcher's MouseState. Read by the long-press thread too, which is
+// started once and only asked to stop, so it may still read this after the
+// main view is gone: it is not kept by the view.
 extern std::atomic<MouseState> g_mouseState;
 
 // The smallest window the grip can make (the header's minimum).
@@ -25,36 +29,30 @@ inline constexpr int kMinWindowHeight = 600;
 // Two left presses closer than this are a double click.
 inline constexpr uint32_t kDoubleClickMs = 300;
 
+// The entry points take the main view whose input state, dispatcher state and
+// last mouse message they read and write.
+
 // ---- key_router.cpp ----
-void RouteKey(InputState& input, int key);
+void RouteKey(CMainView& view, int key);
 void RouteKeyToFrontPanel(InputState& input, int key);
 
 // ---- mouse_dispatch.cpp ----
-void DispatchMouse(InputState& input);
-void MoveWindowByDrag();
+void DispatchMouse(CMainView& view);
+void MoveWindowByDrag(CMainView& view);
 // Stores the size in the header and the globals and asks for a relayout.
 void ApplyWindowSize(int width, int height);
 // The grip's size limited to the minimum and the usable display area.
 void ClampWindowSize(int* width, int* height);
 
-// The cards picked with Ctrl+click (only the count is shown).
-struct MultiSelect {
-  static constexpr int kCapacity = 10;
-  int32_t count = 0;
-  uint64_t keys[kCapacity] = {};
-  int32_t slots[kCapacity] = {};
-};
-extern MultiSelect g_multiSelect;
-
 // ---- drag_route.cpp ----
-void RouteDrag(InputState& input, int dx, int dy);
+void RouteDrag(CMainView& view, int dx, int dy);
 // Release step of the pressed label or panel.
-void ReleasePressedPanel(InputState& input, int x, int y);
+void ReleasePressedPanel(CMainView& view, int x, int y);
 
 // ---- hover_update.cpp ----
-int UpdateHover(InputState& input);
+int UpdateHover(CMainView& view);
 void HoverPanels(InputState& input, int x, int y);
 int IsOverOtherPanel(int x, int y);
 
-// A new main view's dispatcher: no drag, no selection, no button held.
-void ResetInputRouting();
+// The view's dispatcher back to no drag, no selection, no button held.
+void ResetInputRouting(CMainView& view);

@@ -46,8 +46,6 @@ constexpr int kUnlockBox = 5;
 constexpr int kNoteNodeType = 102;
 
 bool MenuShown() { return AutoMenuShown(); }
-bool NewBoxOpen() { return g_newBoxType.load() != -1; }
-bool RenameBoxOpen() { return g_renameBoxOpen.load() != 0; }
 bool PickerOpen() { return ProblemPickerOpen(); }
 
 void ClosePanelAndRestoreFocus(InputState& input, int32_t id) {
@@ -74,29 +72,19 @@ bool ToggleTimeline(InputState& input) {
     ClosePanelAndRestoreFocus(input, TIMELINE);
     return true;
   }
-  if (g_boardLoadProgress < 100.0f || ShownCardCount() == 0) return false;
+  if (!BoardLoadComplete() || ShownCardCount() == 0) return false;
   g_timelineOpen = 1;
   SetLeftBarIcon(TIMELINE, 2);
   OpenPanelInFront(input, TIMELINE);
   const int front = FrontCardSlot();
-  if (front >= 0 && g_caseViews[front]) TimelineSelectCase(g_caseViews[front]->ref);
+  if (CCaseView* view = CaseViewAt(front)) TimelineSelectCase(view->ref);
   return true;
-}
-
-// The panels that only react to Esc, with the shell's own flag of each.
-uint8_t* ShellFlagOf(int32_t id) {
-  switch (id) {
-    case UPDATE_NOTICE: return &g_updateNoticeOpen;
-    case RIGHT_BAR: return &g_rightBarOpen;
-    case PEER_LIST: return &g_peerListOpen;
-    case ASSISTANT: return &g_assistantOpen;
-    default: return nullptr;
-  }
 }
 
 // The shortcuts that act whatever has the focus; false when the key is
 // not routed further.
-bool GlobalShortcut(InputState& input, int key) {
+bool GlobalShortcut(CMainView& view, int key) {
+  InputState& input = view.input;
   if (key >= kKeyArrangeFirst && key < kKeyArrangeFirst + 3) {
     if (RelationExplorerOpen()) return true;
     ArrangeCardsByKey(key - kKeyArrangeFirst);
@@ -104,7 +92,7 @@ bool GlobalShortcut(InputState& input, int key) {
   }
   switch (key) {
     case kKeyEsc:
-      if (g_animationMode == ANIM_MENU_OPEN) g_animationMode = ANIM_NONE;
+      EndAnimationMode(ANIM_MENU_OPEN);
       // The problem picker's drag ends with the picker, by the picker's own
       // Esc below: cancelled here, the drag would leave the picker open, and
       // a row clicked after the Esc would still link its case.
@@ -124,7 +112,7 @@ bool GlobalShortcut(InputState& input, int key) {
     }
     case kKeyCtrlR:
       if (g_boardView.originX == 0 && g_boardView.originY == 0) return false;
-      if (g_mainView) g_mainView->PanBoard(-g_boardView.originX, -g_boardView.originY);
+      view.PanBoard(-g_boardView.originX, -g_boardView.originY);
       return true;
     case kKeyCtrlF:
       ToggleSearch(input);
@@ -154,7 +142,6 @@ void RouteKeyToFrontPanel(InputState& input, int key) {
     case PEER_LIST:
     case ASSISTANT:
       if (key != kKeyEsc) return;
-      if (uint8_t* flag = ShellFlagOf(front)) *flag = 0;
       PanelEscClose(front);
       if (front == RIGHT_BAR || front == PEER_LIST || front == ASSISTANT)
         SetLeftBarIcon(front, 0);
@@ -165,14 +152,15 @@ void RouteKeyToFrontPanel(InputState& input, int key) {
   }
 }
 
-void RouteKey(InputState& input, int key) {
+void RouteKey(CMainView& view, int key) {
+  InputState& input = view.input;
   // While the view is locked the unlock box owns the keyboard: no shortcut
   // may act behind it.
   if (input.viewLocked == 1) {
     if (NewBoxOpen()) NewBoxOnKey(input, key);
     return;
   }
-  if (!GlobalShortcut(input, key)) return;
+  if (!GlobalShortcut(view, key)) return;
   // Keys are ignored while the window is being dragged by its top bar.
   if (input.dragRegion == kDragWindow) return;
   // An open menu, box or picker takes every key before anything behind it.
@@ -210,7 +198,7 @@ void RouteKey(InputState& input, int key) {
   } else if (key == kKeyCtrlL) {
     // Without an unlock box to lift it again the lock would keep the
     // workspace shut for the rest of the run.
-    if (!g_newBox) return;
+    if (!NewBoxMade()) return;
     input.viewLocked = 1;
     OpenBox(kUnlockBox, -1, -1);
     return;
@@ -222,7 +210,7 @@ void RouteKey(InputState& input, int key) {
       OnExplorerKey(input, key);
     } else if (input.focusRegion < kRegionLabelBase) {
       const int front = FrontCardSlot();
-      if (front >= 0 && g_caseViews[front]) EditCommandIfBodyPage(*g_caseViews[front], key);
+      if (CCaseView* view = CaseViewAt(front)) EditCommandIfBodyPage(*view, key);
     }
     return;
   }

@@ -43,45 +43,22 @@
 #include "storage/workspace_header.h"
 
 std::atomic<MouseState> g_mouseState{MouseState::IDLE};
-MultiSelect g_multiSelect;
 
 namespace {
-
-// The dispatcher's own state between calls.
-struct DispatchState {
-  int32_t doubleClickPhase = -1;
-  uint32_t firstClickTick = 0;
-  uint32_t secondClickTick = 0;
-  int32_t windowDrag = -1;  // 0 while the window is dragged by its top bar
-  // Whether the last left press fell on the free part of the top bar; only
-  // such a press may start a window drag (a press on a button followed by a
-  // move towards the caption must not).
-  bool pressOnFreeStrip = false;
-  int32_t windowMoveThrottle = 0;
-  int32_t pressX = 0, pressY = 0;
-  int32_t pressRing[256] = {};
-  uint8_t pressRingAt = 0;
-  int32_t sizeBeforeWidth = 0, sizeBeforeHeight = 0;
-};
-DispatchState g_dispatch;
 
 constexpr int kTopBarButtonsWidth = 318;
 constexpr int kCardTitleStrip = 30;
 
 bool MenuShown() { return AutoMenuShown(); }
-bool NewBoxOpen() { return g_newBoxType.load() != -1; }
-bool RenameBoxOpen() { return g_renameBoxOpen.load() != 0; }
 bool PickerOpen() { return ProblemPickerOpen(); }
 bool MarkerModeOn(InputState& input) { return input.markerMode.on != -1; }
-
-CMainView& View() { return *g_mainView; }
 
 void SwitchMarkerModeOff(InputState& input) {
   const int slot = input.markerMode.slot;
   input.markerMode = MarkerMode{};
-  if (slot >= 0 && slot < kCaseSlots && g_caseViews[slot]) {
-    g_caseViews[slot]->buttonToggles[10] = 0;
-    g_caseViews[slot]->buttonToggles[11] = 0;
+  if (CCaseView* view = CaseViewAt(slot)) {
+    view->buttonToggles[10] = 0;
+    view->buttonToggles[11] = 0;
   }
 }
 
@@ -91,11 +68,10 @@ void DropPressedBarButtons(InputState& input) {
 }
 
 // ---- D. Ctrl+click selection ----
-void ToggleMultiSelect(int slot) {
-  const CCaseView* view = slot < kCaseSlots ? g_caseViews[slot] : nullptr;
+void ToggleMultiSelect(MultiSelect& m, int slot) {
+  const CCaseView* view = CaseViewAt(slot);
   if (!view) return;
   const uint64_t key = static_cast<uint64_t>(view->timeKey);
-  MultiSelect& m = g_multiSelect;
   for (int i = 0; i < MultiSelect::kCapacity; ++i) {
     if (m.keys[i] != key || i >= m.count) continue;
     for (int j = i; j + 1 < MultiSelect::kCapacity; ++j) {
@@ -128,7 +104,7 @@ void DoubleClick(InputState& input, const mouse_msg& m) {
     input.leftDown = 0;
   } else if (IsCardRegion(press) && g_boardZoom == 1.0f) {
     const int slot = press - kRegionCardBase;
-    CCaseView* view = slot < kCaseSlots ? g_caseViews[slot] : nullptr;
+    CCaseView* view = CaseViewAt(slot);
     if (!view) return;
     const bool inTitle = view->x < m.x && m.x < view->x + view->FormWidth() && view->y < m.y &&
                          m.y < view->y + kCardTitleStrip;
@@ -153,28 +129,29 @@ void DoubleClick(InputState& input, const mouse_msg& m) {
 }
 
 // ---- B. left press; false ends the call ----
-bool LeftPress(InputState& input, const mouse_msg& m) {
-  View().leftPressX = m.x;
-  View().leftPressY = m.y;
-  g_dispatch.pressRing[++g_dispatch.pressRingAt] = input.hoverRegion;
-  g_dispatch.pressOnFreeStrip =
+bool LeftPress(CMainView& view, const mouse_msg& m) {
+  InputState& input = view.input;
+  view.leftPressX = m.x;
+  view.leftPressY = m.y;
+  view.dispatch.pressRing[++view.dispatch.pressRingAt] = input.hoverRegion;
+  view.dispatch.pressOnFreeStrip =
       input.hoverRegion == REGION_TOP_BAR && 0 < m.x && m.x < g_windowWidth - kTopBarButtonsWidth;
   input.leftDown = 1;
   input.rightDown = 0;
-  mousepos(&g_dispatch.pressX, &g_dispatch.pressY);
+  mousepos(&view.dispatch.pressX, &view.dispatch.pressY);
   if (input.ctrlHeld && input.hoverRegion >= kRegionCardBase && input.hoverRegion < 200 &&
-      g_multiSelect.count < MultiSelect::kCapacity) {
-    ToggleMultiSelect(input.hoverRegion - kRegionCardBase);
+      view.multiSelect.count < MultiSelect::kCapacity) {
+    ToggleMultiSelect(view.multiSelect, input.hoverRegion - kRegionCardBase);
     return false;
   }
-  if (g_dispatch.doubleClickPhase == -1) {
-    g_dispatch.doubleClickPhase = 0;
-    g_dispatch.firstClickTick = GetTickCount();
+  if (view.dispatch.doubleClickPhase == -1) {
+    view.dispatch.doubleClickPhase = 0;
+    view.dispatch.firstClickTick = GetTickCount();
   } else {
-    g_dispatch.doubleClickPhase = -1;
-    g_dispatch.secondClickTick = GetTickCount();
+    view.dispatch.doubleClickPhase = -1;
+    view.dispatch.secondClickTick = GetTickCount();
   }
-  const uint32_t a = g_dispatch.firstClickTick, b = g_dispatch.secondClickTick;
+  const uint32_t a = view.dispatch.firstClickTick, b = view.dispatch.secondClickTick;
   const uint32_t interval = a > b ? a - b : b - a;
   if (!MenuShown() && !NewBoxOpen() && interval < kDoubleClickMs) {
     DoubleClick(input, m);
@@ -191,42 +168,43 @@ bool LeftPress(InputState& input, const mouse_msg& m) {
 }
 
 // ---- E. left release; false ends the call ----
-bool LeftRelease(InputState& input, const mouse_msg& m) {
+bool LeftRelease(CMainView& view, const mouse_msg& m) {
+  InputState& input = view.input;
   input.leftDown = 0;
   input.rightDown = 0;
   input.leftReleased = 1;
   ResetDwell();
   if (input.dragRegion == kDragWindow) {
     input.dragRegion = kDragNone;
-    g_animationMode = ANIM_NONE;
+    ClearAnimationMode();
   } else if (input.dragRegion == kDragGrip) {
-    int w = View().gripDragDx + m.x, h = View().gripDragDy + m.y;
+    int w = view.gripDragDx + m.x, h = view.gripDragDy + m.y;
     ClampWindowSize(&w, &h);
     input.dragRegion = kDragNone;
     ApplyWindowSize(w, h);
     g_appState = RESTART_WINDOW;
     LayoutPanelsAfterGrip();
-    View().StretchBackdrop();
-    g_animationMode = ANIM_NONE;
+    view.StretchBackdrop();
+    ClearAnimationMode();
   } else if (g_mouseState == MouseState::DRAGGING) {
-    g_animationMode = ANIM_NONE;
+    ClearAnimationMode();
   }
   if (g_mouseState == MouseState::PANNING ||
       (g_mouseState == MouseState::BOX_DRAG && IsCardRegion(input.pressRegion)))
-    g_animationMode = ANIM_NONE;
+    ClearAnimationMode();
   if (g_mouseState == MouseState::PANNING ||
       (g_mouseState == MouseState::BOX_DRAG && input.pressRegion == -1)) {
-    const int32_t previous = g_dispatch.pressRing[static_cast<uint8_t>(g_dispatch.pressRingAt - 1)];
+    const int32_t previous = view.dispatch.pressRing[static_cast<uint8_t>(view.dispatch.pressRingAt - 1)];
     if (IsCardRegion(previous)) {
-      g_dispatch.pressRing[g_dispatch.pressRingAt] = previous;
+      view.dispatch.pressRing[view.dispatch.pressRingAt] = previous;
       input.pressRegion = kRegionCardBase;
       g_cardSelected = kRegionCardBase;
     }
   }
   g_mouseState = MouseState::LEFT_RELEASED;
-  g_dispatch.windowDrag = -1;
+  view.dispatch.windowDrag = -1;
   if (MenuShown()) {
-    g_animationMode = ANIM_NONE;
+    ClearAnimationMode();
     return true;
   }
   if (NewBoxOpen()) {
@@ -241,12 +219,14 @@ bool LeftRelease(InputState& input, const mouse_msg& m) {
   }
   if (PickerOpen()) return true;
   if (LinkDragRunning()) {
-    g_linkLabel.releaseX = View().lastMouse.x;
-    g_linkLabel.releaseY = View().lastMouse.y;
+    g_linkLabel.releaseX = view.lastMouse.x;
+    g_linkLabel.releaseY = view.lastMouse.y;
     DropLinkDrag(input, g_linkLabel);
-    if (g_boardLoadProgress >= 100.0f)
-      for (int i = 0; i < g_caseViewCount; ++i)
-        if (CCaseView* v = g_caseViews[g_caseViewOrder[i]]) v->UpdatePageScroll(1);
+    if (BoardLoadComplete())
+      ForEachCaseViewInOrder([](int, CCaseView& v) {
+        v.UpdatePageScroll(1);
+        return true;
+      });
     return true;
   }
   if (MarkerModeOn(input)) {
@@ -255,35 +235,34 @@ bool LeftRelease(InputState& input, const mouse_msg& m) {
     SwitchMarkerModeOff(input);
     return true;
   }
-  if (input.pressRegion != -1) ReleasePressedPanel(input, m.x, m.y);
-  if (g_boardLoadProgress < 100.0f) return false;
+  if (input.pressRegion != -1) ReleasePressedPanel(view, m.x, m.y);
+  if (!BoardLoadComplete()) return false;
   input.dragRegion = kDragNone;
   if (RelationExplorerOpen()) {
-    ResetDragCapture();
-    OnExplorerDrag(input, View().lastMouse.x, View().lastMouse.y, 0, 0, kDragEnd);
+    ResetDragCapture(input);
+    OnExplorerDrag(input, view.lastMouse.x, view.lastMouse.y, 0, 0, kDragEnd);
     return true;
   }
   if (input.pressRegion != -1 && ShownCardCount() > 0) {
-    for (int i = 0; i < g_caseViewCount; ++i) {
-      CCaseView* v = g_caseViews[g_caseViewOrder[i]];
-      if (!v) continue;
-      v->moveState = 0;
-      v->CommitDragPosition();
-    }
+    ForEachCaseViewInOrder([](int, CCaseView& v) {
+      v.moveState = 0;
+      v.CommitDragPosition();
+      return true;
+    });
     if (CCaseView* top = TopCaseView()) top->OnRelease(input, 0, m.x, m.y);
   }
   return true;
 }
 
-void PanStep(const mouse_msg& m) {
+void PanStep(CMainView& view, const mouse_msg& m) {
   if (g_mouseState == MouseState::TOOL_BAR_DRAG) return;
   g_mouseState = MouseState::PANNING;
-  CloseAutoMenu(View().input);
+  CloseAutoMenu(view.input);
   if (RenameBoxOpen()) return;
   SetAnimationMode(ANIM_PANNING);
-  View().PanBoard(m.x - View().leftPressX, m.y - View().leftPressY);
-  View().leftPressX = m.x;
-  View().leftPressY = m.y;
+  view.PanBoard(m.x - view.leftPressX, m.y - view.leftPressY);
+  view.leftPressX = m.x;
+  view.leftPressY = m.y;
 }
 
 bool BoxOrDragState() {
@@ -292,25 +271,26 @@ bool BoxOrDragState() {
 }
 
 // ---- F. move; false ends the call ----
-bool Move(InputState& input, const mouse_msg& m) {
+bool Move(CMainView& view, const mouse_msg& m) {
+  InputState& input = view.input;
   if (input.leftDown == 1) {
-    if (input.mouseX == g_dispatch.pressX && input.mouseY == g_dispatch.pressY) return false;
+    if (input.mouseX == view.dispatch.pressX && input.mouseY == view.dispatch.pressY) return false;
     if (g_mouseState == MouseState::PANNING) {
-      if (!input.viewLocked) PanStep(m);
+      if (!input.viewLocked) PanStep(view, m);
       return true;
     }
     const bool gripCaptured = input.dragRegion == kDragGrip;
-    if ((input.hoverRegion == REGION_TOP_BAR || g_dispatch.windowDrag == 0) && !BoxOrDragState() &&
+    if ((input.hoverRegion == REGION_TOP_BAR || view.dispatch.windowDrag == 0) && !BoxOrDragState() &&
         g_mouseState != MouseState::GRIP_RESIZE && !gripCaptured) {
-      if (g_dispatch.windowDrag == 0) {
+      if (view.dispatch.windowDrag == 0) {
         g_mouseState = MouseState::WINDOW_DRAG;
-        MoveWindowByDrag();
-      } else if (g_dispatch.pressOnFreeStrip) {
-        g_dispatch.windowDrag = 0;
+        MoveWindowByDrag(view);
+      } else if (view.dispatch.pressOnFreeStrip) {
+        view.dispatch.windowDrag = 0;
         input.dragRegion = kDragWindow;
         g_mouseState = MouseState::WINDOW_DRAG;
         SetAnimationMode(ANIM_WINDOW_DRAG);
-        MoveWindowByDrag();
+        MoveWindowByDrag(view);
       }
       return true;
     }
@@ -322,27 +302,27 @@ bool Move(InputState& input, const mouse_msg& m) {
       }
       return true;
     }
-    if ((input.hoverRegion == REGION_RESIZE_GRIP || gripCaptured) && g_dispatch.windowDrag != 0 &&
+    if ((input.hoverRegion == REGION_RESIZE_GRIP || gripCaptured) && view.dispatch.windowDrag != 0 &&
         !BoxOrDragState()) {
       if (!gripCaptured) {
-        g_dispatch.sizeBeforeWidth = g_windowWidth;
-        g_dispatch.sizeBeforeHeight = g_windowHeight;
+        view.dispatch.sizeBeforeWidth = g_windowWidth;
+        view.dispatch.sizeBeforeHeight = g_windowHeight;
         input.dragRegion = kDragGrip;
         g_mouseState = MouseState::GRIP_RESIZE;
         SetAnimationMode(ANIM_GRIP_RESIZE);
         // The corner keeps its offset from the point of the press, so the
         // first step's movement is not lost (a single fast step would
         // otherwise leave the size unchanged).
-        View().gripDragDx = g_windowWidth - View().leftPressX;
-        View().gripDragDy = g_windowHeight - View().leftPressY;
-      } else if (m.x == View().leftPressX && m.y == View().leftPressY) {
+        view.gripDragDx = g_windowWidth - view.leftPressX;
+        view.gripDragDy = g_windowHeight - view.leftPressY;
+      } else if (m.x == view.leftPressX && m.y == view.leftPressY) {
         return true;
       }
-      int w = View().gripDragDx + m.x, h = View().gripDragDy + m.y;
+      int w = view.gripDragDx + m.x, h = view.gripDragDy + m.y;
       ClampWindowSize(&w, &h);
       ApplyWindowSize(w, h);
-      View().leftPressX = m.x;
-      View().leftPressY = m.y;
+      view.leftPressX = m.x;
+      view.leftPressY = m.y;
       return true;
     }
     // A drag handed to a card or a panel stays theirs for the rest of the
@@ -351,7 +331,7 @@ bool Move(InputState& input, const mouse_msg& m) {
     if (input.hoverRegion == REGION_EMPTY_BOARD && !gripCaptured && !NewBoxOpen() && !input.resizing &&
         !input.cardResizing && g_mouseState != MouseState::DRAGGING && input.scrollDrag == -1 &&
         !input.thumbDrag && !input.textSelectDrag) {
-      PanStep(m);
+      PanStep(view, m);
       return true;
     }
     if (MenuShown()) return true;
@@ -368,8 +348,8 @@ bool Move(InputState& input, const mouse_msg& m) {
     if (g_mouseState == MouseState::TOOL_BAR_DRAG ||
         (input.hoverRegion == REGION_TOOL_BAR && g_mouseState != MouseState::DRAGGING)) {
       g_mouseState = MouseState::TOOL_BAR_DRAG;
-      View().leftPressX = m.x;
-      View().leftPressY = m.y;
+      view.leftPressX = m.x;
+      view.leftPressY = m.y;
       return true;
     }
     if (NavigatorContains(m.x, m.y)) {
@@ -378,20 +358,20 @@ bool Move(InputState& input, const mouse_msg& m) {
     }
     g_mouseState = MouseState::DRAGGING;
     SetAnimationMode(ANIM_DRAGGING);
-    RouteDrag(input, m.x - View().leftPressX, m.y - View().leftPressY);
-    View().leftPressX = m.x;
-    View().leftPressY = m.y;
+    RouteDrag(view, m.x - view.leftPressX, m.y - view.leftPressY);
+    view.leftPressX = m.x;
+    view.leftPressY = m.y;
     return true;
   }
-  if (input.rightDown == 1 && g_dispatch.windowDrag != 0 && !input.viewLocked &&
+  if (input.rightDown == 1 && view.dispatch.windowDrag != 0 && !input.viewLocked &&
       input.hoverRegion != REGION_EXPLORER && input.hoverRegion != CASE_ASSESSMENT &&
       input.hoverRegion != PROBLEM_ASSESSMENT && !MenuShown()) {
     g_mouseState = MouseState::RIGHT_PANNING;
     SetAnimationMode(ANIM_PANNING);
     if (!NewBoxOpen() && !RenameBoxOpen()) {
-      View().PanBoard(m.x - View().rightPressX, m.y - View().rightPressY);
-      View().rightPressX = m.x;
-      View().rightPressY = m.y;
+      view.PanBoard(m.x - view.rightPressX, m.y - view.rightPressY);
+      view.rightPressX = m.x;
+      view.rightPressY = m.y;
     }
   }
   return true;
@@ -406,7 +386,8 @@ void OpenMenuHere(InputState& input, const mouse_msg& m) {
 }
 
 // ---- G. right button; false ends the call ----
-bool RightButton(InputState& input, const mouse_msg& m) {
+bool RightButton(CMainView& view, const mouse_msg& m) {
+  InputState& input = view.input;
   // The menu is for what lies under the click, also when the pointer moved
   // there in the same frame.
   input.hoverRegion = HitTestRegion(m.x, m.y);
@@ -415,8 +396,8 @@ bool RightButton(InputState& input, const mouse_msg& m) {
     input.rightDown = 1;
     g_boardView.pressOriginX = g_boardView.originX;
     g_boardView.pressOriginY = g_boardView.originY;
-    View().rightPressX = m.x;
-    View().rightPressY = m.y;
+    view.rightPressX = m.x;
+    view.rightPressY = m.y;
     const bool picker = PickerOpen();
     if (picker) CloseProblemPicker();
     if (picker || LinkDragRunning()) {
@@ -436,9 +417,9 @@ bool RightButton(InputState& input, const mouse_msg& m) {
   input.rightDown = 0;
   input.rightReleased = 1;
   if (g_mouseState == MouseState::RIGHT_PANNING) {
-    g_animationMode = ANIM_NONE;
+    ClearAnimationMode();
     // The right-drag pan is temporary: back to the origin of the press.
-    View().PanBoard(g_boardView.pressOriginX - g_boardView.originX,
+    view.PanBoard(g_boardView.pressOriginX - g_boardView.originX,
                     g_boardView.pressOriginY - g_boardView.originY);
   }
   if (g_mouseState == MouseState::LINK_CANCELLED) {
@@ -468,7 +449,7 @@ bool RightButton(InputState& input, const mouse_msg& m) {
     return true;
   }
   CloseAutoMenu(input);
-  UpdateHover(input);
+  UpdateHover(view);
   OpenMenuHere(input, m);
   return true;
 }
@@ -486,7 +467,7 @@ void Wheel(InputState& input, const mouse_msg& m) {
     ZoomStepAndTell(m.wheel);
   } else if (IsCardRegion(region) && ShownCardCount() > 0) {
     const int slot = region - kRegionCardBase;
-    CCaseView* view = slot < kCaseSlots ? g_caseViews[slot] : nullptr;
+    CCaseView* view = CaseViewAt(slot);
     if (!view) return;
     view->OnWheel(m.wheel, -1, -1);
     if (!view->IsTopCard()) view->RenderPage(1);
@@ -518,24 +499,24 @@ void ApplyWindowSize(int width, int height) {
   g_appState = RELAYOUT;
 }
 
-void MoveWindowByDrag() {
-  if (g_dispatch.windowMoveThrottle < 3) {
-    ++g_dispatch.windowMoveThrottle;
+void MoveWindowByDrag(CMainView& view) {
+  if (view.dispatch.windowMoveThrottle < 3) {
+    ++view.dispatch.windowMoveThrottle;
     return;
   }
-  g_dispatch.windowMoveThrottle = 0;
+  view.dispatch.windowMoveThrottle = 0;
   // The press point goes under the pointer. Until the window manager
   // grants the last move, the messages still count from the old place, and
   // adding their steps up would send the window off the screen.
-  DragWindowByPoint(View().leftPressX, View().leftPressY, &g_windowX, &g_windowY);
+  DragWindowByPoint(view.leftPressX, view.leftPressY, &g_windowX, &g_windowY);
 }
 
-void DispatchMouse(InputState& input) {
-  if (!g_mainView) return;
+void DispatchMouse(CMainView& view) {
+  InputState& input = view.input;
   input.leftReleased = 0;
   input.rightReleased = 0;
   mousepos(&input.mouseX, &input.mouseY);
-  input.hoverRegion = HitTestRegion(View().lastMouse.x, View().lastMouse.y);
+  input.hoverRegion = HitTestRegion(view.lastMouse.x, view.lastMouse.y);
   bool pressed = false;
   mouse_msg m;
   while (peekmouse(&m)) {
@@ -545,19 +526,19 @@ void DispatchMouse(InputState& input) {
     // that act on the release under the pointer's new region).
     if (pressed && m.is_left() && m.is_up()) return;
     getmouse();
-    View().lastMouse = m;
+    view.lastMouse = m;
     bool next = true;
-    if (m.is_left() && m.is_down()) next = pressed = LeftPress(input, m);
-    else if (m.is_left() && m.is_up()) next = LeftRelease(input, m);
-    else if (m.is_right() && (m.is_down() || m.is_up()) && g_dispatch.windowDrag == -1) next = RightButton(input, m);
-    else if (m.is_move()) next = Move(input, m);
-    else if (m.is_wheel() && g_dispatch.windowDrag == -1) Wheel(input, m);
+    if (m.is_left() && m.is_down()) next = pressed = LeftPress(view, m);
+    else if (m.is_left() && m.is_up()) next = LeftRelease(view, m);
+    else if (m.is_right() && (m.is_down() || m.is_up()) && view.dispatch.windowDrag == -1) next = RightButton(view, m);
+    else if (m.is_move()) next = Move(view, m);
+    else if (m.is_wheel() && view.dispatch.windowDrag == -1) Wheel(input, m);
     if (!next) return;
   }
 }
 
-void ResetInputRouting() {
-  g_dispatch = DispatchState{};
-  g_multiSelect = MultiSelect{};
+void ResetInputRouting(CMainView& view) {
+  view.dispatch = DispatchState{};
+  view.multiSelect = MultiSelect{};
   g_mouseState = MouseState::IDLE;
 }

@@ -14,8 +14,8 @@
 #include "shell/bars/about_panel.h"
 #include "shell/bars/update_notice.h"
 #include "shell/view/assistant_panels.h"
+#include "shell/view/board_panels.h"
 #include "shell/view/peer_list_view.h"
-#include "storage/workspace_header.h"
 
 namespace {
 
@@ -49,21 +49,13 @@ void PanelKey(InputState& input, int32_t id, int key) {
 void PanelEscClose(int32_t id) {
   switch (id) {
     case ABOUT:
-      g_aboutOpen = 0;
-      if (g_aboutPanel) g_aboutPanel->closeHover = 0;
+      AboutOnEscClose();
       return;
     case UPDATE_NOTICE:
-      g_updateNoticeOpen = 0;
-      if (g_updateNotice) g_updateNotice->closeHover = 0;
+      UpdateNoticeOnEscClose();
       return;
     case RIGHT_BAR:
-      g_rightBarOpen = 0;
-      if (g_rightBar) {
-        g_rightBar->shown = 0;
-        g_rightBar->ClearHover();
-      }
-      EditWorkspaceHeader([](WorkspaceHeader& h) { h.rightBarShown = 0; });
-      SaveWorkspaceHeader();
+      RightBarOnEscClose();
       return;
     case PEER_LIST:
       PeerListOnEscClose();

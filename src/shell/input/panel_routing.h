@@ -14,9 +14,9 @@
 // A key while the panel is the front panel: the search panel and the Ask
 // and Report panels take every key.
 void PanelKey(InputState& input, int32_t id, int key);
-// Esc closed the front panel: its own visible flag, hover and button
-// states are cleared (About, the update notice, the right bar, the peer
-// list, the assistant). The router then closes it in the stack.
+// Esc closed the front panel: the panel's own piece clears its open flag,
+// hover and button states (About, the update notice, the right bar, the
+// peer list, the assistant). The router then closes it in the stack.
 void PanelEscClose(int32_t id);
 // Once a frame: the pointer (x, y) when it is over the panel, (-1, -1) when
 // it is elsewhere. input.leftReleased 1 is a click; input.leftDown the button

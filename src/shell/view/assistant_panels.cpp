@@ -4,6 +4,7 @@
 #include "assistant/assistant_window.h"
 #include "assistant/report_panel.h"
 #include "board/panels/panel_stack.h"
+#include "board/state/view_state.h"
 #include "storage/workspace_header.h"
 
 void CreateAssistantPanels() {
@@ -40,6 +41,7 @@ void LayoutAssistantPanels(bool skinChanged) {
 }
 
 void AssistantOnEscClose() {
+  g_assistantOpen = 0;
   if (g_assistantWindow) g_assistantWindow->open = 0;
   // Closed is closed: the workspace opens without it next time, as after
   // the tool bar's toggle.

@@ -16,6 +16,7 @@
 #include "shell/view/main_view.h"
 #include "shell/view/problem_labels.h"
 #include "storage/sentry_store.h"
+#include "storage/workspace_header.h"
 
 void CreateBoardPanels(InputState& input) {
   // Each panel's record is marked open from its shown flag; the left bar's
@@ -113,4 +114,14 @@ void DrawTimelinePanel() {
 
 void ApplyFirstSentry() {
   if (ComputeSentryWindow(0) == kSentryOk) ApplySentryHighlights(0);
+}
+
+void RightBarOnEscClose() {
+  g_rightBarOpen = 0;
+  if (g_rightBar) {
+    g_rightBar->shown = 0;
+    g_rightBar->ClearHover();
+  }
+  EditWorkspaceHeader([](WorkspaceHeader& h) { h.rightBarShown = 0; });
+  SaveWorkspaceHeader();
 }

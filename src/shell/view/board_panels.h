@@ -33,6 +33,10 @@ void DrawTimelinePanel();
 // computed (no sentries: nothing).
 void ApplyFirstSentry();
 
+// Esc closed the right bar in front: hidden, hover cleared, and closed for
+// the next start too (the router closes it in the stack).
+void RightBarOnEscClose();
+
 // The board manager, its navigator and the right bar laid out again for a
 // new window size (the grip's release, maximise and restore).
 void LayoutPanelsAfterGrip();

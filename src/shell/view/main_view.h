@@ -17,6 +17,7 @@
 #include "board/state/view_state.h"
 #include "platform/image.h"
 #include "platform/input.h"
+#include "shell/input/route_state.h"
 
 class CMainView {
  public:
@@ -70,6 +71,10 @@ class CMainView {
   // left and right press positions (written by the mouse dispatcher).
   mouse_msg lastMouse{};
   int32_t leftPressX = 0, leftPressY = 0, rightPressX = 0, rightPressY = 0;
+  // The mouse dispatcher's clicks, window drag and press ring, and the
+  // Ctrl+click selection, kept from one frame to the next.
+  DispatchState dispatch;
+  MultiSelect multiSelect;
 
   // The main view's input state: pointer, keyboard, focus and drag capture.
   // The frame loop and frame draw hand it to the route and the handlers.

@@ -71,6 +71,7 @@ void PeerListOnMouse(InputState& input, int x, int y) {
 }
 
 void PeerListOnEscClose() {
+  g_peerListOpen = 0;
   if (g_peerListPanel) g_peerListPanel->closeHovered = false;
   // Closed is closed: the workspace opens without it next time, as after
   // its close button.

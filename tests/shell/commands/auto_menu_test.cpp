@@ -530,7 +530,7 @@ class MenuInputTest : public CommandsTest, public FrameSteps {
   void SetUp() override {
     CommandsTest::SetUp();
     input::Reset();
-    ResetInputRouting();
+    ResetInputRouting(*g_mainView);
   }
   void TearDown() override {
     input::Reset();

@@ -59,7 +59,7 @@ class DesktopClipboardTest : public CommandsTest, public FrameSteps {
     if (!g_desktopServer) GTEST_SKIP() << "Xvfb or xclip is not installed";
     CommandsTest::SetUp();
     input::Reset();
-    ResetInputRouting();
+    ResetInputRouting(*g_mainView);
     g_animationMode = ANIM_NONE;
   }
   void TearDown() override {

@@ -43,7 +43,7 @@ class WindowDragTest : public CommandsTest, public FrameSteps {
     g_llmStatus = kLlmIdle;
     CommandsTest::SetUp();
     input::Reset();
-    ResetInputRouting();
+    ResetInputRouting(*g_mainView);
   }
   void TearDown() override {
     if (!g_desktopServer) return;

@@ -30,7 +30,7 @@ class AssistantFrameTest : public CommandsTest, public FrameSteps {
     g_llmStatus = kLlmIdle;
     CommandsTest::SetUp();
     input::Reset();
-    ResetInputRouting();
+    ResetInputRouting(*g_mainView);
   }
   void TearDown() override {
     SetRedrawEveryFrame(false);

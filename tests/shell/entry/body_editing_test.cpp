@@ -39,7 +39,7 @@ class BodyEditingTest : public MainViewTest, public FrameSteps {
   void SetUp() override {
     MainViewTest::SetUp();
     input::Reset();
-    ResetInputRouting();
+    ResetInputRouting(*g_mainView);
     g_animationMode = ANIM_NONE;
     g_pendingCharBytes = 0;
     clipboard_memory::Clear();

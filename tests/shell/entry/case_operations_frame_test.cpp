@@ -27,7 +27,7 @@ class CaseOperationsFrameTest : public MainViewTest, public FrameSteps {
   void SetUp() override {
     MainViewTest::SetUp();
     input::Reset();
-    ResetInputRouting();
+    ResetInputRouting(*g_mainView);
     g_animationMode = ANIM_NONE;
   }
   void TearDown() override {

@@ -46,7 +46,7 @@ class ExplorerLoop : public MainViewTest, public FrameSteps {
   void SetUp() override {
     MainViewTest::SetUp();
     input::Reset();
-    ResetInputRouting();
+    ResetInputRouting(*g_mainView);
     g_animationMode = ANIM_NONE;
   }
   void TearDown() override {

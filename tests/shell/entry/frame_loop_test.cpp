@@ -231,21 +231,21 @@ TEST_F(FrameLoopCardTest, CtrlAltRunsOnlyTheLinkCommands) {
   input::KeyDown(VK_CONTROL);
   input::KeyDown(VK_MENU);
   Input().hoverRegion = kRegionCardBase + slot_;
-  PollKeyboard(Input());
+  PollKeyboard(*g_mainView);
   EXPECT_EQ(g_lastDefaultCommand, CMD_LINK);
   EXPECT_TRUE(LinkDragRunning());
   EXPECT_EQ(Input().ctrlAltHeld, 1);
   CancelLinkDrag();
-  PollKeyboard(Input());
+  PollKeyboard(*g_mainView);
   EXPECT_TRUE(LinkDragRunning());  // again while held
   CancelLinkDrag();
   Input().hoverRegion = REGION_TOP_BAR;
-  PollKeyboard(Input());
+  PollKeyboard(*g_mainView);
   EXPECT_NE(g_lastDefaultCommand, CMD_LINK);
   EXPECT_NE(g_lastDefaultCommand, CMD_LINK_FROM_LIST);
   EXPECT_FALSE(LinkDragRunning());
   input::KeyUp(VK_MENU);
-  PollKeyboard(Input());
+  PollKeyboard(*g_mainView);
   EXPECT_EQ(Input().ctrlAltHeld, 0);
 }
 
@@ -262,7 +262,7 @@ class ArrangementKeyTest : public BarsTest {
   bool PollArranges() {
     Card().MoveBy(37, 0);
     const int32_t movedX = Card().x;
-    PollKeyboard(Input());
+    PollKeyboard(*g_mainView);
     return Card().x != movedX;
   }
   int slot_ = 0;
@@ -276,7 +276,7 @@ TEST_F(ArrangementKeyTest, ArrangementKeysRouteOncePerPress) {
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(PollArranges()) << i;  // held: once per press
   EXPECT_EQ(Input().ctrlHeld, 1);
   input::KeyUp('2');
-  PollKeyboard(Input());
+  PollKeyboard(*g_mainView);
   input::KeyDown('1');
   input::KeyDown('3');
   EXPECT_TRUE(PollArranges());  // 1 is tested first
@@ -284,7 +284,7 @@ TEST_F(ArrangementKeyTest, ArrangementKeysRouteOncePerPress) {
   input::KeyUp('1');
   EXPECT_FALSE(PollArranges());  // 3 was held all along but is now the first key down
   input::KeyUp(VK_CONTROL);
-  PollKeyboard(Input());
+  PollKeyboard(*g_mainView);
   EXPECT_EQ(Input().ctrlHeld, 0);
 }
 

@@ -47,7 +47,7 @@ class InputTest : public MainViewTest, public FrameSteps {
   void SetUp() override {
     MainViewTest::SetUp();
     input::Reset();
-    ResetInputRouting();
+    ResetInputRouting(*g_mainView);
     Log().clear();
     opener_memory::TakeOpened();
     g_animationMode = ANIM_NONE;
@@ -369,7 +369,7 @@ TEST_F(InputTest, CtrlClickTogglesCardsInTheSelectionWithoutRaisingThem) {
   MoveTo(x, y);
   Press(x, y);
   Release(x, y);
-  EXPECT_EQ(g_multiSelect.count, 1);
+  EXPECT_EQ(g_mainView->multiSelect.count, 1);
   EXPECT_EQ(g_caseViewOrder[0], 0);  // not raised
   // One short dark-red bar under the tool bar for each selected card.
   constexpr color_t kBar = 0xFFA80000u;
@@ -380,7 +380,7 @@ TEST_F(InputTest, CtrlClickTogglesCardsInTheSelectionWithoutRaisingThem) {
   clock.Advance(1000);
   Press(x, y);
   Release(x, y);
-  EXPECT_EQ(g_multiSelect.count, 0);
+  EXPECT_EQ(g_mainView->multiSelect.count, 0);
   Frames();
   EXPECT_NE(getpixel(97, 84, g_frameImage), kBar);
   input::KeyUp(VK_CONTROL);

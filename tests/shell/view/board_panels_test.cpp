@@ -34,7 +34,7 @@ class BoardPanelsTest : public MainViewTest, public FrameSteps {
   void SetUp() override {
     MainViewTest::SetUp();
     input::Reset();
-    ResetInputRouting();
+    ResetInputRouting(*g_mainView);
   }
   void TearDown() override {
     input::Reset();

@@ -28,7 +28,7 @@ class TimelineStripTest : public MainViewTest, public FrameSteps {
   void SetUp() override {
     MainViewTest::SetUp();
     input::Reset();
-    ResetInputRouting();
+    ResetInputRouting(*g_mainView);
   }
   void TearDown() override {
     g_cutCase = CaseMoveRecord{};
@@ -117,7 +117,7 @@ class LargeCardUnderStripTest : public MainViewTest, public FrameSteps {
   void SetUp() override {
     MainViewTest::SetUp();
     input::Reset();
-    ResetInputRouting();
+    ResetInputRouting(*g_mainView);
     delete g_mainView;
     g_mainView = nullptr;
     closegraph();
