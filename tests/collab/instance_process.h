@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -77,19 +80,42 @@ class InstanceProcess {
     in_ = -1;
     Wait();
   }
+  // Waits until it has ended by itself, as a driver whose join failed does.
+  void WaitForEnd() { Wait(); }
   // Ends it at once: no goodbye, its sockets closed by the system.
   void Kill() {
     ::kill(pid_, SIGKILL);
     Wait();
   }
 
+  // A driver that has ended (a join that failed) fails the asking test, and
+  // the test program goes on: its closed input would otherwise end the whole
+  // program with SIGPIPE.
   std::string Ask(const std::string& command) {
     std::string line = command + "\n";
-    EXPECT_EQ(::write(in_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    EXPECT_EQ(WriteWithoutPipeSignal(line), static_cast<ssize_t>(line.size()))
+        << "the driver has ended, it was asked: " << command;
     return ReadLine();
   }
 
  private:
+  // SIGPIPE is held back on this thread only and taken off again, so that
+  // nothing else in the test program handles a broken pipe differently.
+  ssize_t WriteWithoutPipeSignal(const std::string& line) {
+    sigset_t pipeSignal, before;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+    const ssize_t written = ::write(in_, line.data(), line.size());
+    if (written < 0 && errno == EPIPE) {
+      const timespec none{};
+      while (sigtimedwait(&pipeSignal, nullptr, &none) == SIGPIPE) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return written;
+  }
+
   void Wait() {
     int status = 0;
     if (pid_ > 0) ::waitpid(pid_, &status, 0);

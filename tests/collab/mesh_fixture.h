@@ -24,7 +24,11 @@
 #include "storage/service_config.h"
 #include "storage/user_identity.h"
 
-inline constexpr uint16_t kTestPort = 29926;
+// A port of this test program's own: the same test run side by side from
+// another build (or by another ctest) listens on the same addresses, and with
+// one shared port the second could not listen or would join the first's host.
+// Below the ephemeral range, where a test's bound source sockets take theirs.
+inline const uint16_t kTestPort = static_cast<uint16_t>(20000 + ::getpid() % 12000);
 
 // This process is instance 127.26.net.1 with access code "7316".
 inline void BecomeInstance(int net, const char* name = "host") {
