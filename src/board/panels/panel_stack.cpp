@@ -130,6 +130,11 @@ int32_t SetFocusRegion(InputState& input, int32_t region) {
   return old;
 }
 
+void RestoreFocusAfterLoad(InputState& input) {
+  input.prevFocusRegion = REGION_NONE;
+  RestoreFocus(input);
+}
+
 void RestoreFocus(InputState& input) {
   if (input.prevFocusRegion != REGION_NONE) {
     input.focusRegion = input.prevFocusRegion;

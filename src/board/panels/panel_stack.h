@@ -160,6 +160,10 @@ int32_t SetFocusRegion(InputState& input, int32_t region);
 // else the front open panel, else none.
 void RestoreFocus(InputState& input);
 
+// After a board's cards are loaded: the focus that was kept is forgotten and
+// RestoreFocus gives it to the front card.
+void RestoreFocusAfterLoad(InputState& input);
+
 // An empty stack, every record closed and unplaced, no focus and no drag
 // capture (a new main view).
 void ResetPanelStack(InputState& input);

@@ -1,7 +1,5 @@
 #include "board/state/input_state.h"
 
-InputState g_input;
-
 void ResetDragCapture(InputState& input) {
   input.dragRegion = kDragNone;
   input.resizeRegion = REGION_NONE;

@@ -1,5 +1,6 @@
 // The pointer, keyboard, focus and drag-capture state of the main window in
-// one place: the shell's dispatchers write it, the cards and panels read it.
+// one place. The main view owns it (CMainView::input); the shell's
+// dispatchers write it and hand it to the cards and panels that read it.
 // Each field keeps the name it has in the system's description, without the
 // global prefix:
 //   g_leftDown, g_rightDown, g_leftReleased, g_rightReleased -> leftDown, ...
@@ -79,9 +80,6 @@ struct InputState {
 
   MarkerMode markerMode;
 };
-
-// The main window's input state.
-extern InputState g_input;
 
 // dragRegion := none, no panel resize, no scroll drag.
 void ResetDragCapture(InputState& input);

@@ -55,12 +55,18 @@ void SetBoardHooks() {
     g_relationExplorer->CloseOverlay(input);
   };
   g_boardHooks.showNotice = [](const char* text) { ShowNotice(text ? text : ""); };
-  g_boardHooks.focusRegion = [](int32_t region) { SetFocusRegion(g_input, region); };
-  g_boardHooks.restoreFocusAfterLoad = [] {
-    g_input.prevFocusRegion = REGION_NONE;
-    RestoreFocus(g_input);
+  // Changes that arrive with no input at hand (a peer's, a board load) move
+  // the shown view's focus; the view being built takes its own (its
+  // constructor).
+  g_boardHooks.focusRegion = [](int32_t region) {
+    if (g_mainView) SetFocusRegion(g_mainView->input, region);
   };
-  g_boardHooks.restoreFocus = [] { RestoreFocus(g_input); };
+  g_boardHooks.restoreFocusAfterLoad = [] {
+    if (g_mainView) RestoreFocusAfterLoad(g_mainView->input);
+  };
+  g_boardHooks.restoreFocus = [] {
+    if (g_mainView) RestoreFocus(g_mainView->input);
+  };
 
   // The regions under the pointer that the shell draws above the board.
   g_regionSources.problemLabelAt = ProblemLabelAt;

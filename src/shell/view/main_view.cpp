@@ -118,7 +118,13 @@ CMainView::CMainView(int width, int height) {
     ObjectKey key{};
     MakeObjectKey(kKindCaseNote, &key);
     // The board manager drew its bars before the note existed.
-    if (NewCase("第一个便签", &key, kKindCaseNote) >= 0) DrawBoardManagerStatusBar(0, ShownBoard());
+    // The new card's focus goes through the hook to the published view; this
+    // view is not published yet, so it takes the focus here.
+    const int32_t region = NewCase("第一个便签", &key, kKindCaseNote);
+    if (region >= 0) {
+      SetFocusRegion(input, region);
+      DrawBoardManagerStatusBar(0, ShownBoard());
+    }
   }
 
   PaintProblemBackdrop();

@@ -78,7 +78,7 @@ class CMainView {
 
   // The main view's input state: pointer, keyboard, focus and drag capture.
   // The frame loop and frame draw hand it to the route and the handlers.
-  InputState& input = g_input;
+  InputState input;
 
  private:
   void DrawStatusDots();

@@ -66,6 +66,7 @@ TEST_F(MainViewTest, StartBoardIsALiveBoardOfFrameZero) {
   };
   for (const Case& c : {Case{second, second}, Case{7, 0}, Case{-3, 0}, Case{1000, 0}}) {
     delete g_mainView;
+    g_mainView = nullptr;
     g_workspaceHeader.exitBoard = c.stored;
     g_mainView = new CMainView(kWidth, kHeight);
     EXPECT_EQ(g_boardOfFrame[0], c.shown) << c.stored;
@@ -95,6 +96,7 @@ TEST_F(MainViewTest, FirstNoteOnlyForANewWorkspace) {
   const auto notes = [] { return g_frameTable[0].boards[0]->caseCount; };
   ASSERT_EQ(notes(), 0u);
   delete g_mainView;
+  g_mainView = nullptr;
   g_newWorkspace = 1;
   g_mainView = new CMainView(kWidth, kHeight);
   ASSERT_EQ(notes(), 1u);
@@ -102,8 +104,12 @@ TEST_F(MainViewTest, FirstNoteOnlyForANewWorkspace) {
   ASSERT_NE(first, nullptr);
   EXPECT_STREQ(first->title, "第一个便签");
   EXPECT_EQ(first->ownKey.kind, kKindCaseNote);
+  // The view being built takes the new note's focus itself: it is not yet
+  // the published view that the board's focus hook reaches.
+  EXPECT_EQ(g_mainView->input.focusRegion, kRegionCardBase);
   EXPECT_EQ(g_newWorkspace.load(), 0);
   delete g_mainView;
+  g_mainView = nullptr;
   g_mainView = new CMainView(kWidth, kHeight);
   EXPECT_EQ(notes(), 1u);
 }
