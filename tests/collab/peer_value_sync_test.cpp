@@ -140,18 +140,19 @@ TEST_F(PeerValueSyncTest, CardCommandAndPeersChangeWriteTheSameFiles) {
     SCOPED_TRACE(code);
     reset();
     const auto initial = files();
+    uint64_t stamp = 0;
     if (code == SYNC_LINKED_VALUES) {
       WalkLinks(*card, a);
-      SyncValuesToLinked(*card);
+      stamp = SyncValuesToLinked(*card);
     } else {
       CollectBoardCases(*card, a);
-      SyncValuesToBoard(*card);
+      stamp = SyncValuesToBoard(*card);
     }
     const auto byCard = files();
     EXPECT_NE(byCard, initial);
     // The command's event carries the stamp its copy took.
     IncomingChange sync = Sync(code, a);
-    SetChangeEventFieldStamp(sync.event, LastValueSyncStamp());
+    SetChangeEventFieldStamp(sync.event, stamp);
     reset();
     ASSERT_EQ(ApplyChange(sync), kApplyDone);
     EXPECT_EQ(files(), byCard);

@@ -106,9 +106,9 @@ class ValueListOrderTest : public ApplyTest {
     IncomingChange sent = Event(SYNC_LINKED_VALUES, source);
     if (card) {
       WalkLinks(*card, source);
-      SyncValuesToLinked(*card);
+      const uint64_t stamp = SyncValuesToLinked(*card);
       sent.event.value = 100 + source.slot;
-      SetChangeEventFieldStamp(sent.event, LastValueSyncStamp());
+      SetChangeEventFieldStamp(sent.event, stamp);
     }
     copy = Snapshot(a_);
     return sent;

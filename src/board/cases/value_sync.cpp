@@ -61,9 +61,6 @@ void CopyValuesTo(const CaseRecord& source, const NodeRef& ref, uint64_t stamp) 
   SaveChangedRecordWithLockHeld(ref);
 }
 
-// The stamp of the copies made here last (0 before any).
-uint64_t g_lastSyncStamp = 0;
-
 // A stamp after every name stamp of the targets, so that the copy made
 // here lands on each of their values as it does on every peer.
 uint64_t NewSyncStamp(const VisitedList& visited, int32_t first) {
@@ -75,15 +72,17 @@ uint64_t NewSyncStamp(const VisitedList& visited, int32_t first) {
   return NextCaseStamp(last);
 }
 
-// The card's command: a new stamp, kept for the event that tells the peers.
-void SyncCardValues(CCaseView& view, int32_t first) {
-  g_lastSyncStamp = 0;
-  if (!view.record || view.record->valueCount == 0) return;
+// The card's command: a new stamp, returned for the event that tells the
+// peers.
+uint64_t SyncCardValues(CCaseView& view, int32_t first) {
+  if (!view.record || view.record->valueCount == 0) return 0;
+  uint64_t stamp = 0;
   {
     CriticalSectionGuard guard(g_caseStoreLock);
-    g_lastSyncStamp = NewSyncStamp(view.visited, first);
+    stamp = NewSyncStamp(view.visited, first);
   }
-  CopyValuesToList(*view.record, view.visited, first, g_lastSyncStamp);
+  CopyValuesToList(*view.record, view.visited, first, stamp);
+  return stamp;
 }
 
 }  // namespace
@@ -144,8 +143,6 @@ int32_t CollectBoardCases(CCaseView& view, const NodeRef& ref) { return CollectB
 
 int32_t IsVisited(const CCaseView& view, const NodeRef& ref) { return IsVisited(view.visited, ref); }
 
-void SyncValuesToLinked(CCaseView& view) { SyncCardValues(view, 1); }
+uint64_t SyncValuesToLinked(CCaseView& view) { return SyncCardValues(view, 1); }
 
-void SyncValuesToBoard(CCaseView& view) { SyncCardValues(view, 0); }
-
-uint64_t LastValueSyncStamp() { return g_lastSyncStamp; }
+uint64_t SyncValuesToBoard(CCaseView& view) { return SyncCardValues(view, 0); }

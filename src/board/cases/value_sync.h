@@ -52,9 +52,7 @@ int32_t CollectBoardCases(CCaseView& view, const NodeRef& ref);
 int32_t IsVisited(const CCaseView& view, const NodeRef& ref);
 // Copy the card's values to every visited case after the root (the card's
 // own case) / to every visited case, with a stamp after every name stamp
-// of the targets.
-void SyncValuesToLinked(CCaseView& view);
-void SyncValuesToBoard(CCaseView& view);
-// The stamp of the last copy the card's commands made (0 when it copied
-// nothing), which the event telling the peers carries.
-uint64_t LastValueSyncStamp();
+// of the targets. The stamp the copy took (0 when it copied nothing),
+// which the event telling the peers carries.
+uint64_t SyncValuesToLinked(CCaseView& view);
+uint64_t SyncValuesToBoard(CCaseView& view);

@@ -311,20 +311,18 @@ CCaseView* CardOf(const NodeRef& node) {
 
 // The peers' copy is queued by the command itself (SYNC_LINKED_VALUES,
 // SYNC_BOARD_VALUES); here only the local walk and copy run.
-int32_t WalkAndSyncLinked(const NodeRef& node) {
+uint64_t WalkAndSyncLinked(const NodeRef& node) {
   CCaseView* card = CardOf(node);
   if (!card) return 0;
   WalkLinks(*card, card->ref);
-  SyncValuesToLinked(*card);
-  return card->visited.count;
+  return SyncValuesToLinked(*card);
 }
 
-int32_t CollectAndSyncBoard(const NodeRef& node) {
+uint64_t CollectAndSyncBoard(const NodeRef& node) {
   CCaseView* card = CardOf(node);
   if (!card) return 0;
   CollectBoardCases(*card, card->ref);
-  SyncValuesToBoard(*card);
-  return card->visited.count;
+  return SyncValuesToBoard(*card);
 }
 
 // ---- bars ---------------------------------------------------------------------

@@ -109,9 +109,10 @@ void StartLinkDrag(const LinkDragStart& start);
 // card starts there.
 void SetMenuLinkAnchor(int32_t x, int32_t y);
 
-// ---- association walk and value sync (cards); cases reached ----
-int32_t WalkAndSyncLinked(const NodeRef& node);
-int32_t CollectAndSyncBoard(const NodeRef& node);
+// ---- association walk and value sync (cards); the copy's stamp (0 when
+// nothing was copied) ----
+uint64_t WalkAndSyncLinked(const NodeRef& node);
+uint64_t CollectAndSyncBoard(const NodeRef& node);
 
 // ---- bars ----
 bool ActionBarCase(NodeRef* node, int32_t* region);

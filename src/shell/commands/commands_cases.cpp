@@ -374,8 +374,7 @@ void DeleteValue(CAutoMenu& menu) {
 
 void SyncValues(CAutoMenu& menu, bool linked) {
   const NodeRef node = menu.targetNode;
-  if (linked) WalkAndSyncLinked(node);
-  else CollectAndSyncBoard(node);
+  const uint64_t stamp = linked ? WalkAndSyncLinked(node) : CollectAndSyncBoard(node);
   {
     CriticalSectionGuard guard(g_caseStoreLock);
     const CaseRecord* r = GetCaseRecord(node);
@@ -383,7 +382,7 @@ void SyncValues(CAutoMenu& menu, bool linked) {
       if (auto event = NewCaseEvent(linked ? SYNC_LINKED_VALUES : SYNC_BOARD_VALUES, node, r->ownKey)) {
         event->value = menu.region;
         // The peers' copies order against crossing edits as this one did.
-        SetChangeEventFieldStamp(*event, LastValueSyncStamp());
+        SetChangeEventFieldStamp(*event, stamp);
         QueueChangeEvent(std::move(event));
       }
     }
