@@ -401,21 +401,24 @@ bool AssistantHasConversation() { return g_assistantWindow && g_assistantWindow-
 
 // The panels call these through their hooks, which carry no input state:
 // the buttons only exist on the main view, so its state is the one to use.
+namespace {
 
-void PreviewBoardFromManager(int32_t) {
-  RunPanelCommand(g_mainView->input, BOARD_MANAGER, CMD_BOARD_PREVIEW);
+void RunOnMainView(int32_t panel, int32_t command) {
+  if (g_mainView) RunPanelCommand(g_mainView->input, panel, command);
 }
 
-void HandBoardToAssistant(int32_t, int32_t) {
-  RunPanelCommand(g_mainView->input, BOARD_MANAGER, CMD_HAND_BOARD);
-}
+}  // namespace
+
+void PreviewBoardFromManager(int32_t) { RunOnMainView(BOARD_MANAGER, CMD_BOARD_PREVIEW); }
+
+void HandBoardToAssistant(int32_t, int32_t) { RunOnMainView(BOARD_MANAGER, CMD_HAND_BOARD); }
 
 void AssessProblemFromRightBar(int problem) {
   g_menuContext.problem = problem;
-  RunPanelCommand(g_mainView->input, RIGHT_BAR, CMD_ASSESS_PROBLEM);
+  RunOnMainView(RIGHT_BAR, CMD_ASSESS_PROBLEM);
 }
 
 void HandProblemToAssistant(int32_t, int32_t) {
   g_menuContext.problem = g_rightBar ? g_rightBar->hoverProblem : -1;
-  RunPanelCommand(g_mainView->input, RIGHT_BAR, CMD_HAND_PROBLEM);
+  RunOnMainView(RIGHT_BAR, CMD_HAND_PROBLEM);
 }

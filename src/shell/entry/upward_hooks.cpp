@@ -84,7 +84,9 @@ void SetCardHooks() {
   g_caseViewHooks.defaultCommand = BuildAutoMenu;
   // A card's tool button is pressed on the main view: its input state is the
   // one the command works on.
-  g_caseViewHooks.executeCommand = [](int32_t command) { ExecuteMenuCommand(g_mainView->input, command); };
+  g_caseViewHooks.executeCommand = [](int32_t command) {
+    if (g_mainView) ExecuteMenuCommand(g_mainView->input, command);
+  };
   g_caseViewHooks.valueChanged = [](CCaseView& view, int32_t) { RefreshAssessmentsForChangedNode(view.ref); };
   g_caseViewHooks.caseChanged = RefreshAssessmentsForChangedNode;
   g_linkDropTargets.assessmentCase = AssessmentHoveredCase;
