@@ -154,6 +154,10 @@ TEST_F(View, HoverFindsNodesInEveryView) {
   EXPECT_EQ(E().hoverFound, -1);
 
   E().view = SPACE;
+  // The cloud is drawn at random, so another node's label may cover B's at
+  // this projection; the others are moved off the canvas to hit B alone.
+  for (size_t i = 0; i < E().screenPoints.size(); ++i)
+    if (static_cast<int>(i) != b.visit) E().screenPoints[i] = Vec2f{-10000, -10000};
   const Vec2f p = E().screenPoints[b.visit];
   Hover(static_cast<int>(p.x) + 20, static_cast<int>(p.y) - 15);
   EXPECT_EQ(E().hoverKey.slot, 1);
