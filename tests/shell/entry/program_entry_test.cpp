@@ -283,6 +283,7 @@ TEST_F(ProgramTest, UpdateRequestSavesReleasesAndEnds) {
   EXPECT_TRUE(byeWhileOpen);
   EXPECT_TRUE(EndsWithBye(heard));  // and nothing after it
   EXPECT_EQ(g_mainView, nullptr);
+  ASSERT_FALSE(workspace.empty()) << "the program never reached its steps";
   std::string folder = workspace;
   folder.pop_back();
   EXPECT_FALSE(IsWorkspaceInUse(folder));
