@@ -163,7 +163,8 @@ int32_t ValueOfChange(const ChangeEvent& event, const CaseRecord& record) {
 // part lands only when it orders after that part's last change here, so
 // that of two edits made at once on two copies both keep the same, and a
 // value sync crossing an edit (which copies names and entries alone) ends
-// alike on every copy.
+// alike on every copy. A sync's edit sets the name and entry alone: the
+// number it carries is the sender's, for a peer that lands it.
 ApplyResult EditValue(const ChangeEvent& event, const NodeRef& ref) {
   CaseRecord* record = GetCaseRecord(ref);
   const auto* payload = reinterpret_cast<const uint8_t*>(event.name);
@@ -177,19 +178,14 @@ ApplyResult EditValue(const ChangeEvent& event, const NodeRef& ref) {
     CriticalSectionGuard guard(g_caseStoreLock);
     const int32_t v = ValueOfChange(event, *record);
     if (v < 0) return kApplyDropped;
-    const bool number = FieldChangeOrdersAfter(stamp, CompareValueNumber(*record, v, value),
-                                               record->valueOrder[v].changed);
-    const bool named =
-        FieldChangeOrdersAfter(stamp, CompareValueName(*record, v, name, entry), record->valueNameStamps[v]);
+    const bool number =
+        !ChangeEventValueNameOnly(event) &&
+        FieldChangeOrdersAfter(stamp, CompareValueNumber(*record, v, value), record->valueOrder[v].changed);
+    const bool named = TakeSyncedName(*record, v, name, entry, stamp);
     if (!number && !named) return kApplyDropped;
     if (number) {
       record->values[v] = value;
       if (stamp != 0) record->valueOrder[v].changed = stamp;
-    }
-    if (named) {
-      std::memcpy(record->valueNames[v], name, sizeof name);
-      record->overlayValues[v] = entry;
-      if (stamp != 0) record->valueNameStamps[v] = stamp;
     }
     SaveChangedRecordWithLockHeld(ref);
   }

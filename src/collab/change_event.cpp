@@ -29,6 +29,12 @@ void SetChangeEventValueId(ChangeEvent& event, uint64_t id) { coding::PutU64(eve
 
 uint64_t ChangeEventValueId(const ChangeEvent& event) { return coding::GetU64(event.move + kChangeValueIdAt); }
 
+void SetChangeEventValueNameOnly(ChangeEvent& event) { coding::PutU32(event.move + kChangeValueNameOnlyAt, 1); }
+
+bool ChangeEventValueNameOnly(const ChangeEvent& event) {
+  return coding::GetU32(event.move + kChangeValueNameOnlyAt) != 0;
+}
+
 int32_t StampedFieldOfCode(uint32_t code) {
   switch (code) {
     case CASE_STATUS: return kStampedStatus;

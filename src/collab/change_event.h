@@ -49,7 +49,7 @@ enum ChangeEventCode : uint32_t {
   LINK_FLAGS = 0x232D,          // where, key, value = link index, name = 16-byte flag entry
   CASE_ATTRIBUTES = 0x232E,     // where, key, name = the 16 attribute bytes
   EDIT_VALUE = 0x232F,          // where, key, value = index, text = value name, 76 = value, 80 = entry,
-                                // 404 = its edit stamp, 412 = its id
+                                // 404 = its edit stamp, 412 = its id, 420 = name and entry only
   ADD_VALUE = 0x2330,           // the same for the new value (its value 0)
   DELETE_VALUE = 0x2331,        // where, key, value = value index, 412 = its id
   SYNC_LINKED_VALUES = 0x2332,  // where, key, value = region id of the card, 404 = the copy's stamp
@@ -119,7 +119,9 @@ inline constexpr size_t kChangeMoveTargetAt = 40;  // event offset 444
 // of two changes made at once, at the start of the move field (event
 // offset 404), which only MOVE_CASE uses; LINK_FLAGS carries the stamp of
 // the link's flag change there, and SYNC_LINKED_VALUES and
-// SYNC_BOARD_VALUES the stamp the sender's copy gave the names it copied.
+// SYNC_BOARD_VALUES (sent by older peers only; a sync made here goes out as
+// the value changes it made) the stamp the sender's copy gave the names it
+// copied.
 // 0: no stamp (an older peer's change).
 inline constexpr size_t kChangeFieldStampAt = 0;
 void SetChangeEventFieldStamp(ChangeEvent& event, uint64_t stamp);
@@ -155,6 +157,15 @@ static_assert(kChangeFieldStampAt + sizeof(uint64_t) <= kChangeValueIdAt);
 static_assert(kChangeValueIdAt + sizeof(uint64_t) <= kChangeMoveSize);
 void SetChangeEventValueId(ChangeEvent& event, uint64_t id);
 uint64_t ChangeEventValueId(const ChangeEvent& event);
+// EDIT_VALUE: a uint32 after the id (event offset 420); 1 when the edit
+// sets the value's name and stacked entry alone, as a value sync copies
+// them, and its number (still carried, for a peer that lands it) stays.
+// 0: the number lands too (every edit of a peer that sends no such flag).
+inline constexpr size_t kChangeValueNameOnlyAt = 16;
+static_assert(kChangeValueIdAt + sizeof(uint64_t) <= kChangeValueNameOnlyAt);
+static_assert(kChangeValueNameOnlyAt + sizeof(uint32_t) <= kChangeMoveSize);
+void SetChangeEventValueNameOnly(ChangeEvent& event);
+bool ChangeEventValueNameOnly(const ChangeEvent& event);
 
 // 0x2310..0x2334 without 0x2312: the codes that are sent and applied.
 // Anything else received is dropped, and nothing else is ever queued.

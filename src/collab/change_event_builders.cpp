@@ -47,19 +47,31 @@ std::unique_ptr<ChangeEvent> NewProblemEvent(ChangeEventCode code, int32_t index
 
 std::unique_ptr<ChangeEvent> NewValueEvent(ChangeEventCode code, const NodeRef& where,
                                            const CaseRecord& record, int32_t index) {
-  assert(code == EDIT_VALUE || code == ADD_VALUE || code == DELETE_VALUE);
   if (index < 0 || index >= kNamedValues) return nullptr;
-  auto event = NewCaseEvent(code, where, record.ownKey);
+  ValueEventFields fields;
+  fields.index = index;
+  fields.id = record.valueOrder[index].id;
+  fields.stamp = record.valueOrder[index].changed;
+  fields.name = record.valueNames[index];
+  fields.number = record.values[index];
+  fields.entry = record.overlayValues[index];
+  return NewValueEvent(code, where, record.ownKey, fields);
+}
+
+std::unique_ptr<ChangeEvent> NewValueEvent(ChangeEventCode code, const NodeRef& where, const ObjectKey& key,
+                                           const ValueEventFields& fields) {
+  assert(code == EDIT_VALUE || code == ADD_VALUE || code == DELETE_VALUE);
+  auto event = NewCaseEvent(code, where, key);
   if (!event) return nullptr;
-  event->value = index;
-  SetChangeEventValueId(*event, record.valueOrder[index].id);
+  event->value = fields.index;
+  SetChangeEventValueId(*event, fields.id);
   if (code == DELETE_VALUE) return event;
-  SetChangeEventFieldStamp(*event, record.valueOrder[index].changed);
-  std::memcpy(event->text, record.valueNames[index], kChangeValueNameSize);
+  SetChangeEventFieldStamp(*event, fields.stamp);
+  if (fields.nameOnly && code == EDIT_VALUE) SetChangeEventValueNameOnly(*event);
+  if (fields.name) std::memcpy(event->text, fields.name, kChangeValueNameSize);
   auto* payload = reinterpret_cast<uint8_t*>(event->name);
-  coding::PutI32(payload + kChangeNamedValueAt, record.values[index]);
-  std::memcpy(payload + kChangeStackedEntryAt, &record.overlayValues[index],
-              kChangeStackedEntrySize);
+  coding::PutI32(payload + kChangeNamedValueAt, fields.number);
+  std::memcpy(payload + kChangeStackedEntryAt, &fields.entry, kChangeStackedEntrySize);
   return event;
 }
 

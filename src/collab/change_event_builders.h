@@ -52,6 +52,19 @@ std::unique_ptr<ChangeEvent> NewProblemEvent(ChangeEventCode code, int32_t index
 // index outside the record's values.
 std::unique_ptr<ChangeEvent> NewValueEvent(ChangeEventCode code, const NodeRef& where,
                                            const CaseRecord& record, int32_t index);
+// The same from the value's fields, for a change whose value the record no
+// longer holds as the change left it (a value sync's steps).
+struct ValueEventFields {
+  int32_t index = 0;
+  uint64_t id = 0;
+  uint64_t stamp = 0;
+  const char* name = nullptr;  // 16 bytes
+  int32_t number = 0;
+  OverlayValue entry{};
+  bool nameOnly = false;  // EDIT_VALUE: the name and entry alone land
+};
+std::unique_ptr<ChangeEvent> NewValueEvent(ChangeEventCode code, const NodeRef& where, const ObjectKey& key,
+                                           const ValueEventFields& fields);
 
 // GBK text into the name field at 76: cut on a character boundary,
 // terminated, the rest of the field zeroed.

@@ -2,6 +2,9 @@
 
 #include "board/cases/value_sync.h"
 #include "collab/apply_steps.h"
+#include "collab/change_event_builders.h"
+#include "collab/change_event_queue.h"
+#include "platform/threads.h"
 #include "storage/case_grid.h"
 
 VisitedList g_syncVisited;
@@ -42,4 +45,27 @@ ApplyResult ApplyValueSync(const ChangeEvent& event, const NodeRef& ref) {
     if (g_syncVisited.count > 0) CopyValuesToBoard(stamp);
   }
   return kApplyDone;
+}
+
+void QueueValueSyncChanges(const ValueSyncChanges& changes) {
+  CriticalSectionGuard guard(g_caseStoreLock);
+  for (const ValueSyncStep& step : changes.steps) {
+    const CaseRecord* target = GetCaseRecord(step.target);
+    if (!target) continue;
+    ValueEventFields fields;
+    fields.index = step.index;
+    fields.id = step.id;
+    fields.name = step.name;
+    fields.entry = step.entry;
+    fields.number = step.number;
+    ChangeEventCode code = DELETE_VALUE;
+    if (step.kind == kValueSyncAdd) code = ADD_VALUE;
+    if (step.kind == kValueSyncName) {
+      // The number goes along for a peer that lands it, the one it has here.
+      code = EDIT_VALUE;
+      fields.stamp = changes.stamp;
+      fields.nameOnly = true;
+    }
+    if (auto event = NewValueEvent(code, step.target, target->ownKey, fields)) QueueChangeEvent(std::move(event));
+  }
 }

@@ -1,12 +1,17 @@
-// Value sync from peers: a peer copied the named values of one case to the
-// cases its links reach, or to every other case of its board; the same
-// walk and copy as the card's commands (board/value_sync.h) runs here on
-// the stored records, over the applier's own list, whether or not the
-// board is shown, and the shown cards' values pages follow.
+// Value sync between peers. A sync made here goes out as the value changes
+// it made (EDIT_VALUE of a name and entry alone, ADD_VALUE, DELETE_VALUE),
+// which every peer applies as it does any edit, add or delete of a value,
+// so that changes crossing the sync end alike on every copy. An older peer
+// sends its sync as SYNC_LINKED_VALUES or SYNC_BOARD_VALUES, asking each
+// copy to repeat it: the same walk and copy as the card's commands
+// (board/value_sync.h) then runs here on the stored records, over the
+// applier's own list, whether or not the board is shown, and the shown
+// cards' values pages follow.
 #pragma once
 
 #include <cstdint>
 
+#include "board/cases/value_sync.h"
 #include "board/panels/visited_list.h"
 #include "storage/node_ref.h"
 
@@ -29,3 +34,8 @@ void CopyValuesToVisited(uint64_t stamp);
 // Copies from g_syncRoot to every entry; nothing with an empty list or a
 // root without values.
 void CopyValuesToBoard(uint64_t stamp);
+
+// Tells the peers what a card's sync made here: one event per step, in
+// the steps' order, each about the value's id and carrying its index for a
+// peer that goes by index. Call it after the sync, under no lock.
+void QueueValueSyncChanges(const ValueSyncChanges& changes);

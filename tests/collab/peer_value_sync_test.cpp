@@ -1,11 +1,15 @@
-// Value sync from peers: the change finds its case by key and runs the
-// card's walk and copy over the applier's own list, on a shown board or
-// not; the same workspace gives the same files as the card's command.
+// Value sync between peers: an older peer's sync finds its case by key and
+// runs the card's walk and copy over the applier's own list, on a shown
+// board or not; the value changes the card's command sends give the peers
+// the same files as the command.
 #include "apply_fixture.h"
 #include "board/cases/value_sync.h"
+#include "collab/change_event_builders.h"
 #include "collab/peer_value_sync.h"
+#include "platform/coding.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "queued_events.h"
 #include "storage/case_store.h"
 
 namespace {
@@ -108,18 +112,21 @@ TEST_F(PeerValueSyncTest, WithoutAKeyTheCaseAtTheEventsPlaceIsTheSource) {
   }
 }
 
-// Every peer must hold the same cases after a sync: the card's command on
-// one and the change on another write byte for byte the same record files,
-// a name that fills its whole field included.
+// Every peer must hold the same cases after a sync: the value changes the
+// card's command queues, applied on another copy, write byte for byte the
+// same record files as the command, a name that fills its whole field
+// included; the peers are not asked to repeat the copy.
 TEST_F(PeerValueSyncTest, CardCommandAndPeersChangeWriteTheSameFiles) {
   ManualClock clock;  // the saves stamp the same time
+  g_peerCount = 1;
   Show(1, 0);
   const NodeRef a = Add("A", 1, 0), b = Add("B", 1, 0), c = Add("C", 1, 1), d = Add("D", 1, 0);
   Link(a, b);
   Link(b, c);
   Link(c, a);
   GiveValues(a, {"人", "ABCDEFGHIJKLMNOP", "钱"});
-  GiveValues(c, {"x", "y", "z", "w"});
+  GiveValues(b, {"人"});                  // one value already the source's
+  GiveValues(c, {"x", "y", "z", "w"});  // more values than the source
   std::vector<std::pair<NodeRef, CaseRecord>> start;
   for (const NodeRef& ref : {a, b, c, d}) start.emplace_back(ref, *GetCaseRecord(ref));
   const auto reset = [&] {
@@ -136,27 +143,99 @@ TEST_F(PeerValueSyncTest, CardCommandAndPeersChangeWriteTheSameFiles) {
   CCaseView* card = g_caseViews[a.slot];
   ASSERT_NE(card, nullptr);
 
-  for (const uint32_t code : {SYNC_LINKED_VALUES, SYNC_BOARD_VALUES}) {
-    SCOPED_TRACE(code);
+  for (const bool linked : {true, false}) {
+    SCOPED_TRACE(linked ? "linked" : "board");
     reset();
     const auto initial = files();
-    uint64_t stamp = 0;
-    if (code == SYNC_LINKED_VALUES) {
+    TakeQueuedEvents();
+    if (linked) {
       WalkLinks(*card, a);
-      stamp = SyncValuesToLinked(*card);
+      QueueValueSyncChanges(SyncValuesToLinked(*card));
     } else {
       CollectBoardCases(*card, a);
-      stamp = SyncValuesToBoard(*card);
+      QueueValueSyncChanges(SyncValuesToBoard(*card));
     }
     const auto byCard = files();
     EXPECT_NE(byCard, initial);
-    // The command's event carries the stamp its copy took.
-    IncomingChange sync = Sync(code, a);
-    SetChangeEventFieldStamp(sync.event, stamp);
+    const std::vector<ChangeEvent> events = TakeQueuedEvents();
+    ASSERT_FALSE(events.empty());
+    for (const ChangeEvent& event : events) {
+      EXPECT_TRUE(event.code == EDIT_VALUE || event.code == ADD_VALUE || event.code == DELETE_VALUE)
+          << std::hex << event.code;
+      EXPECT_EQ(event.code == EDIT_VALUE, ChangeEventValueNameOnly(event));
+    }
     reset();
-    ASSERT_EQ(ApplyChange(sync), kApplyDone);
+    for (const ChangeEvent& event : events) EXPECT_EQ(ApplyChange(IncomingChange{event, {}}), kApplyDone);
     EXPECT_EQ(files(), byCard);
   }
+}
+
+// A peer from before the value ids goes by each change's index and lands
+// the number an edit carries: when nothing crosses the sync, the changes
+// leave it the values the command left here, a target with more values
+// than the source and one with fewer alike.
+TEST_F(PeerValueSyncTest, APeerGoingByIndexEndsWithTheCommandsValues) {
+  g_peerCount = 1;
+  Show(1, 0);
+  const NodeRef a = Add("A", 1, 0), b = Add("B", 1, 0), c = Add("C", 1, 0);
+  Link(a, b);
+  Link(a, c);
+  GiveValues(a, {"人", "钱", "车"});
+  GiveValues(b, {"x", "钱", "y", "z", "w"});
+  GiveValues(c, {"x"});
+  const CaseRecord startB = *GetCaseRecord(b), startC = *GetCaseRecord(c);
+  CCaseView* card = g_caseViews[a.slot];
+  ASSERT_NE(card, nullptr);
+  TakeQueuedEvents();
+  WalkLinks(*card, a);
+  QueueValueSyncChanges(SyncValuesToLinked(*card));
+  const CaseRecord byCardB = *GetCaseRecord(b), byCardC = *GetCaseRecord(c);
+  EXPECT_EQ(byCardB.valueCount, 3);
+  EXPECT_EQ(byCardC.valueCount, 3);
+
+  *GetCaseRecord(b) = startB;
+  *GetCaseRecord(c) = startC;
+  for (ChangeEvent event : TakeQueuedEvents()) {
+    std::memset(event.move, 0, sizeof event.move);  // no stamp, no id, no flag
+    EXPECT_EQ(ApplyChange(IncomingChange{event, {}}), kApplyDone);
+  }
+  for (const auto& [ref, byCard] : {std::pair{b, byCardB}, std::pair{c, byCardC}}) {
+    const CaseRecord* r = GetCaseRecord(ref);
+    ASSERT_EQ(r->valueCount, byCard.valueCount);
+    EXPECT_EQ(std::memcmp(r->valueNames, byCard.valueNames, sizeof r->valueNames), 0);
+    EXPECT_EQ(std::memcmp(r->values, byCard.values, sizeof r->values), 0);
+    EXPECT_EQ(std::memcmp(r->overlayValues, byCard.overlayValues, sizeof r->overlayValues), 0);
+  }
+}
+
+// A sync's edit of a value sets its name and stacked entry and leaves its
+// number and the number's stamp; an edit without the flag (any other edit,
+// or an older peer's) still sets the number.
+TEST_F(PeerValueSyncTest, ASyncsEditLeavesTheValuesNumberAlone) {
+  const NodeRef a = Add("A", 1, 0);
+  GiveValues(a, {"旧"});
+  CaseRecord* r = GetCaseRecord(a);
+  r->valueOrder[0] = NamedValueOrder{0x1234, 50};
+  r->valueNameStamps[0] = 50;
+  IncomingChange edit = Event(EDIT_VALUE, a);
+  std::strcpy(edit.event.text, "新");
+  coding::PutI32(reinterpret_cast<uint8_t*>(edit.event.name) + kChangeNamedValueAt, 99);
+  coding::PutI32(reinterpret_cast<uint8_t*>(edit.event.name) + kChangeStackedEntryAt, 7);
+  SetChangeEventValueId(edit.event, 0x1234);
+  SetChangeEventFieldStamp(edit.event, 60);
+  SetChangeEventValueNameOnly(edit.event);
+  ASSERT_EQ(ApplyChange(edit), kApplyDone);
+  EXPECT_STREQ(r->valueNames[0], "新");
+  EXPECT_EQ(+r->overlayValues[0].amount, 7);
+  EXPECT_EQ(r->valueNameStamps[0], 60u);
+  EXPECT_EQ(r->values[0], 100);
+  EXPECT_EQ(r->valueOrder[0].changed, 50u);
+
+  coding::PutU32(edit.event.move + kChangeValueNameOnlyAt, 0);
+  SetChangeEventFieldStamp(edit.event, 70);
+  ASSERT_EQ(ApplyChange(edit), kApplyDone);
+  EXPECT_EQ(r->values[0], 99);
+  EXPECT_EQ(r->valueOrder[0].changed, 70u);
 }
 
 }  // namespace

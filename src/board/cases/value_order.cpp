@@ -34,17 +34,24 @@ bool HoldsId(const CaseRecord& record, int32_t before, uint64_t id) {
   return false;
 }
 
+// An id later than every id of the list but value `except`'s.
+uint64_t IdAfterAllBut(const CaseRecord& record, int32_t except) {
+  uint64_t last = 0;
+  for (int32_t i = 0; i < CountOf(record); ++i)
+    if (i != except) last = std::max<uint64_t>(last, record.valueOrder[i].id);
+  const uint64_t time = std::min(NextCaseStamp(last >> kIdSerialBits), kLastIdTime);
+  return (time << kIdSerialBits) | NextSerial();
+}
+
 }  // namespace
 
 void GiveNewValueId(CaseRecord& record, int32_t index) {
   if (index < 0 || index >= kNamedValues) return;
-  uint64_t last = 0;
-  for (int32_t i = 0; i < CountOf(record); ++i)
-    if (i != index) last = std::max<uint64_t>(last, record.valueOrder[i].id);
-  const uint64_t time = std::min(NextCaseStamp(last >> kIdSerialBits), kLastIdTime);
-  record.valueOrder[index] = NamedValueOrder{(time << kIdSerialBits) | NextSerial(), 0};
+  record.valueOrder[index] = NamedValueOrder{IdAfterAllBut(record, index), 0};
   record.valueNameStamps[index] = 0;
 }
+
+uint64_t NewValueId(const CaseRecord& record) { return IdAfterAllBut(record, -1); }
 
 void StampValueEdit(CaseRecord& record, int32_t index) {
   if (index < 0 || index >= kNamedValues) return;
@@ -99,14 +106,15 @@ int CompareValueName(const CaseRecord& record, int32_t index, const char (&name)
   return Sign(std::memcmp(&entry, &record.overlayValues[index], sizeof entry));
 }
 
-void TakeSyncedName(CaseRecord& record, int32_t index, const char (&name)[16], const OverlayValue& entry,
+bool TakeSyncedName(CaseRecord& record, int32_t index, const char (&name)[16], const OverlayValue& entry,
                     uint64_t stamp) {
-  if (index < 0 || index >= kNamedValues) return;
+  if (index < 0 || index >= kNamedValues) return false;
   if (!FieldChangeOrdersAfter(stamp, CompareValueName(record, index, name, entry), record.valueNameStamps[index]))
-    return;
+    return false;
   std::memcpy(record.valueNames[index], name, sizeof name);
   record.overlayValues[index] = entry;
   if (stamp != 0) record.valueNameStamps[index] = stamp;
+  return true;
 }
 
 void AdoptSyncedValue(CaseRecord& record, int32_t index, uint64_t sourceId) {

@@ -19,6 +19,8 @@
 // Value `index`, just made here at the end of the list, gets its id: later
 // than every id of the list, so that it stays last; no edit yet.
 void GiveNewValueId(CaseRecord& record, int32_t index);
+// The id a value made here now would get: later than every id of the list.
+uint64_t NewValueId(const CaseRecord& record);
 
 // Value `index` is edited here: its number's stamp and its name's stamp
 // move on to one stamp after both, as a field stamp does. Called as the
@@ -40,22 +42,22 @@ bool InsertNamedValue(CaseRecord& record, const char (&name)[16], uint64_t id);
 int CompareValueNumber(const CaseRecord& record, int32_t index, int32_t value);
 int CompareValueName(const CaseRecord& record, int32_t index, const char (&name)[16], const OverlayValue& entry);
 
-// A value sync gives value `index` the name and stacked entry it copies,
-// stamped `stamp`, when that orders after the name's last change here (a
-// sync without a stamp, from a peer that sends none, always lands). The
-// number and the id stay.
-void TakeSyncedName(CaseRecord& record, int32_t index, const char (&name)[16], const OverlayValue& entry,
+// Value `index` takes the name and stacked entry of an edit or a value
+// sync, stamped `stamp`, when that orders after the name's last change here
+// (a change without a stamp, from a peer that sends none, always lands).
+// The number and the id stay. Whether it landed.
+bool TakeSyncedName(CaseRecord& record, int32_t index, const char (&name)[16], const OverlayValue& entry,
                     uint64_t stamp);
 
-// A value sync makes value `index` at the end of the list, where the case
-// had none: its id is `sourceId`, the id of the value it copies, so that
-// every copy repeating the sync gives the same id; when the list already
+// An older peer's value sync, repeated here, makes value `index` at the end
+// of the list, where the case had none: its id is `sourceId`, the id of the
+// value it copies, so that every copy repeating the sync gives the same id; when the list already
 // holds that id (copied by an earlier sync), the next id it does not hold.
 // The stamps start at none; the number stays.
 void AdoptSyncedValue(CaseRecord& record, int32_t index, uint64_t sourceId);
 
-// The values from `index` up to the count are cleared, as a value sync
-// shortens the list: an edit or a delete of such a value that crosses the
+// The values from `index` up to the count are cleared, as an older peer's
+// value sync, repeated here, shortens the list: an edit or a delete of such a value that crosses the
 // sync finds nothing on one copy and is cleared on the other, and a later
 // sync lengthening the list finds the same there on both.
 void ClearValuesFrom(CaseRecord& record, int32_t index);

@@ -8,6 +8,7 @@
 #include "board/cards/case_view_tables.h"
 #include "board/cases/card_saves.h"
 #include "board/cases/content_order.h"
+#include "board/cases/stored_case_changes.h"
 #include "board/cases/value_order.h"
 #include "platform/gbk.h"
 #include "platform/threads.h"
@@ -38,21 +39,26 @@ int32_t WalkTargets(VisitedList& visited, const NodeRef& root, const NodeRef& no
   return deepest;
 }
 
-// The target keeps the values it has, with their ids and numbers, so that
-// an edit of one crossing the sync still finds it; their names and
-// stacked entries take the source's in the sync's order against edits.
-// Values it lacks are made with ids every copy gives alike; values past the
-// source's count go.
+// The source's name `i` as a copy writes it: ending inside its field on
+// every peer, whatever the source held.
+void SyncedName(const CaseRecord& source, int32_t i, char (&name)[16]) {
+  std::memset(name, 0, sizeof name);
+  GbkCopyToField(name, sizeof name, std::string_view(source.valueNames[i], strnlen(source.valueNames[i], sizeof name)));
+}
+
+// An older peer's sync: the target keeps the values it has, with their ids
+// and numbers, so that an edit of one crossing the sync still finds it;
+// their names and stacked entries take the source's in the sync's order
+// against edits. Values it lacks are made with ids every copy gives alike;
+// values past the source's count go.
 void CopyValuesTo(const CaseRecord& source, const NodeRef& ref, uint64_t stamp) {
   CaseRecord* target = GetCaseRecord(ref);
   if (!target || target == &source) return;
   const uint16_t count = CapAt<uint16_t>(source.valueCount, kNamedValues);
   const uint16_t own = CapAt<uint16_t>(target->valueCount, kNamedValues);
   for (uint16_t i = 0; i < count; ++i) {
-    // Names end inside their field on every peer, whatever the source held.
-    char name[16] = {};
-    GbkCopyToField(name, sizeof name,
-                   std::string_view(source.valueNames[i], strnlen(source.valueNames[i], sizeof name)));
+    char name[16];
+    SyncedName(source, i, name);
     if (i >= own) AdoptSyncedValue(*target, i, source.valueOrder[i].id);
     TakeSyncedName(*target, i, name, source.overlayValues[i], stamp);
   }
@@ -61,8 +67,57 @@ void CopyValuesTo(const CaseRecord& source, const NodeRef& ref, uint64_t stamp) 
   SaveChangedRecordWithLockHeld(ref);
 }
 
+// A step about the target's value `index` as it stands now.
+ValueSyncStep StepAbout(ValueSyncStepKind kind, const NodeRef& ref, const CaseRecord& target, int32_t index) {
+  ValueSyncStep step;
+  step.kind = kind;
+  step.target = ref;
+  step.index = index;
+  step.id = target.valueOrder[index].id;
+  if (kind != kValueSyncDelete) std::memcpy(step.name, target.valueNames[index], sizeof step.name);
+  step.entry = target.overlayValues[index];
+  step.number = target.values[index];
+  return step;
+}
+
+// The card's sync onto one target, as steps a peer applies by the value's
+// id: each is made here by the call a peer's applier makes for it, so the
+// target ends here as it does on every peer that applies the steps.
+void SyncValuesInto(const CaseRecord& source, const NodeRef& ref, uint64_t stamp,
+                    std::vector<ValueSyncStep>& steps) {
+  CaseRecord* target = GetCaseRecord(ref);
+  if (!target || target == &source) return;
+  const size_t before = steps.size();
+  const int32_t n = CapAt<int32_t>(source.valueCount, kNamedValues);
+  const int32_t m = CapAt<int32_t>(target->valueCount, kNamedValues);
+  for (int32_t i = 0; i < n; ++i) {
+    char name[16];
+    SyncedName(source, i, name);
+    const OverlayValue& entry = source.overlayValues[i];
+    int32_t at = i;
+    if (i >= m) {
+      // A value the target lacks, made as a local add makes one: its id
+      // after every id of the list, so it goes last here.
+      const uint64_t id = NewValueId(*target);
+      if (!InsertNamedValue(*target, name, id)) break;
+      at = FindValueById(*target, id);
+      steps.push_back(StepAbout(kValueSyncAdd, ref, *target, at));
+    } else if (CompareValueName(*target, i, name, entry) == 0) {
+      continue;  // already the source's: nothing changes, nothing to tell
+    }
+    TakeSyncedName(*target, at, name, entry, stamp);
+    steps.push_back(StepAbout(kValueSyncName, ref, *target, at));
+  }
+  // From the last down, so that a peer going by index removes the same.
+  for (int32_t i = m - 1; i >= n; --i) {
+    steps.push_back(StepAbout(kValueSyncDelete, ref, *target, i));
+    RemoveNamedValue(*target, i);
+  }
+  if (steps.size() != before) SaveChangedRecordWithLockHeld(ref);
+}
+
 // A stamp after every name stamp of the targets, so that the copy made
-// here lands on each of their values as it does on every peer.
+// here lands on each of their values.
 uint64_t NewSyncStamp(const VisitedList& visited, int32_t first) {
   uint64_t last = 0;
   const int32_t n = CapAt<int32_t>(visited.count, kVisitedCapacity);
@@ -72,17 +127,20 @@ uint64_t NewSyncStamp(const VisitedList& visited, int32_t first) {
   return NextCaseStamp(last);
 }
 
-// The card's command: a new stamp, returned for the event that tells the
-// peers.
-uint64_t SyncCardValues(CCaseView& view, int32_t first) {
-  if (!view.record || view.record->valueCount == 0) return 0;
-  uint64_t stamp = 0;
+// The card's command: the copy onto every target from `first` on, and what
+// it changed, for the peers.
+ValueSyncChanges SyncCardValues(CCaseView& view, int32_t first) {
+  ValueSyncChanges changes;
+  const int32_t n = CapAt<int32_t>(view.visited.count, kVisitedCapacity);
+  if (!view.record || view.record->valueCount == 0 || n <= first) return changes;
   {
     CriticalSectionGuard guard(g_caseStoreLock);
-    stamp = NewSyncStamp(view.visited, first);
+    changes.stamp = NewSyncStamp(view.visited, first);
+    for (int32_t i = first; i < n; ++i)
+      SyncValuesInto(*view.record, view.visited.entries[i], changes.stamp, changes.steps);
   }
-  CopyValuesToList(*view.record, view.visited, first, stamp);
-  return stamp;
+  RefreshValuePages();
+  return changes;
 }
 
 }  // namespace
@@ -143,6 +201,6 @@ int32_t CollectBoardCases(CCaseView& view, const NodeRef& ref) { return CollectB
 
 int32_t IsVisited(const CCaseView& view, const NodeRef& ref) { return IsVisited(view.visited, ref); }
 
-uint64_t SyncValuesToLinked(CCaseView& view) { return SyncCardValues(view, 1); }
+ValueSyncChanges SyncValuesToLinked(CCaseView& view) { return SyncCardValues(view, 1); }
 
-uint64_t SyncValuesToBoard(CCaseView& view) { return SyncCardValues(view, 0); }
+ValueSyncChanges SyncValuesToBoard(CCaseView& view) { return SyncCardValues(view, 0); }

@@ -309,18 +309,18 @@ CCaseView* CardOf(const NodeRef& node) {
 
 }  // namespace
 
-// The peers' copy is queued by the command itself (SYNC_LINKED_VALUES,
-// SYNC_BOARD_VALUES); here only the local walk and copy run.
-uint64_t WalkAndSyncLinked(const NodeRef& node) {
+// The peers hear what the copy changed from the command itself; here only
+// the local walk and copy run.
+ValueSyncChanges WalkAndSyncLinked(const NodeRef& node) {
   CCaseView* card = CardOf(node);
-  if (!card) return 0;
+  if (!card) return {};
   WalkLinks(*card, card->ref);
   return SyncValuesToLinked(*card);
 }
 
-uint64_t CollectAndSyncBoard(const NodeRef& node) {
+ValueSyncChanges CollectAndSyncBoard(const NodeRef& node) {
   CCaseView* card = CardOf(node);
-  if (!card) return 0;
+  if (!card) return {};
   CollectBoardCases(*card, card->ref);
   return SyncValuesToBoard(*card);
 }

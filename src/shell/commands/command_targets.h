@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "board/cases/value_sync.h"
 #include "board/panels/right_bar.h"
 #include "board/panels/timeline_panel.h"
 #include "platform/image.h"
@@ -109,10 +110,10 @@ void StartLinkDrag(const LinkDragStart& start);
 // card starts there.
 void SetMenuLinkAnchor(int32_t x, int32_t y);
 
-// ---- association walk and value sync (cards); the copy's stamp (0 when
-// nothing was copied) ----
-uint64_t WalkAndSyncLinked(const NodeRef& node);
-uint64_t CollectAndSyncBoard(const NodeRef& node);
+// ---- association walk and value sync (cards); what the copy changed
+// (nothing when it copied nothing) ----
+ValueSyncChanges WalkAndSyncLinked(const NodeRef& node);
+ValueSyncChanges CollectAndSyncBoard(const NodeRef& node);
 
 // ---- bars ----
 bool ActionBarCase(NodeRef* node, int32_t* region);

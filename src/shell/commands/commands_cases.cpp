@@ -27,6 +27,7 @@
 #include "board/state/view_state.h"
 #include "collab/change_event_builders.h"
 #include "collab/change_event_queue.h"
+#include "collab/peer_value_sync.h"
 #include "platform/gbk.h"
 #include "shell/boxes/new_box.h"
 #include "shell/boxes/rename_box.h"
@@ -374,19 +375,9 @@ void DeleteValue(CAutoMenu& menu) {
 
 void SyncValues(CAutoMenu& menu, bool linked) {
   const NodeRef node = menu.targetNode;
-  const uint64_t stamp = linked ? WalkAndSyncLinked(node) : CollectAndSyncBoard(node);
-  {
-    CriticalSectionGuard guard(g_caseStoreLock);
-    const CaseRecord* r = GetCaseRecord(node);
-    if (r) {
-      if (auto event = NewCaseEvent(linked ? SYNC_LINKED_VALUES : SYNC_BOARD_VALUES, node, r->ownKey)) {
-        event->value = menu.region;
-        // The peers' copies order against crossing edits as this one did.
-        SetChangeEventFieldStamp(*event, stamp);
-        QueueChangeEvent(std::move(event));
-      }
-    }
-  }
+  // The peers get the value changes the copy made here, not the copy to
+  // repeat: their own lists may have changed meanwhile.
+  QueueValueSyncChanges(linked ? WalkAndSyncLinked(node) : CollectAndSyncBoard(node));
   UpdateValuePages();
 }
 
