@@ -202,10 +202,13 @@ FullBoard& Full() {
 }
 
 // Value sync over the whole board: the collection of the other 109 cases
-// and the copy with its 109 saves.
+// and the copy with its 109 saves. The source's first stacked amount
+// changes each time: a target already holding the source's values is left
+// as it is, unsaved.
 void BM_SyncValuesToBoard(benchmark::State& state) {
   FullBoard& full = Full();
   for (auto _ : state) {
+    full.card->record->overlayValues[0].amount ^= 1;
     CollectBoardCases(*full.card, full.first);
     SyncValuesToBoard(*full.card);
   }

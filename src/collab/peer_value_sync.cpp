@@ -66,6 +66,7 @@ void QueueValueSyncChanges(const ValueSyncChanges& changes) {
       fields.stamp = changes.stamp;
       fields.nameOnly = true;
     }
-    if (auto event = NewValueEvent(code, step.target, target->ownKey, fields)) QueueChangeEvent(std::move(event));
+    if (auto event = NewValueEvent(code, step.target, target->ownKey, fields))
+      QueueChangeEvent(std::move(event));
   }
 }

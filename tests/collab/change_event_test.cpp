@@ -158,6 +158,20 @@ TEST_F(ChangeEventTest, RecordsAreByteExactWithZerosWhereTheCodeSetsNothing) {
     Expected dw = caseExpected(0x2331, "", 3);
     dw.Bytes(412, id, sizeof id);
     ExpectBytes(*d, dw, "DELETE_VALUE");
+    // A value sync's edit: the same from the fields, with its flag (a
+    // uint32 1 at 420) that the name and entry alone land.
+    ValueEventFields fields;
+    fields.index = 3;
+    fields.id = 0x0807060504030201;
+    fields.stamp = 0x1817161514131211;
+    fields.name = record->valueNames[3];
+    fields.number = -70000;
+    fields.entry = record->overlayValues[3];
+    fields.nameOnly = true;
+    auto synced = NewValueEvent(EDIT_VALUE, where, key, fields);
+    ASSERT_NE(synced, nullptr);
+    w.I32(420, 1);
+    ExpectBytes(*synced, w, "EDIT_VALUE, name and entry only");
     EXPECT_EQ(NewValueEvent(ADD_VALUE, where, *record, 30), nullptr);
     EXPECT_EQ(NewValueEvent(ADD_VALUE, where, *record, -1), nullptr);
   }

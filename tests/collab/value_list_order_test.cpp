@@ -49,7 +49,9 @@ class ValueListOrderTest : public ApplyTest {
     for (size_t i = 0; i < sources_.size() && i + 1 < copy.size(); ++i)
       std::memcpy(GetCaseRecord(sources_[i]), copy[i + 1].data(), offsetof(CaseRecord, bodyLinkWord));
   }
-  static const CaseRecord& RecordOf(const Copy& copy) { return *reinterpret_cast<const CaseRecord*>(copy[0].data()); }
+  static const CaseRecord& RecordOf(const Copy& copy) {
+    return *reinterpret_cast<const CaseRecord*>(copy[0].data());
+  }
 
   // The copy's change of case `ref` as it goes out, made on the case first.
   Sent Made(Copy& copy, ChangeEventCode code, int32_t index, const std::function<void(CaseRecord&)>& change,

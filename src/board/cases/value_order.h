@@ -51,13 +51,14 @@ bool TakeSyncedName(CaseRecord& record, int32_t index, const char (&name)[16], c
 
 // An older peer's value sync, repeated here, makes value `index` at the end
 // of the list, where the case had none: its id is `sourceId`, the id of the
-// value it copies, so that every copy repeating the sync gives the same id; when the list already
-// holds that id (copied by an earlier sync), the next id it does not hold.
-// The stamps start at none; the number stays.
+// value it copies, so that every copy repeating the sync gives the same id;
+// when the list already holds that id (copied by an earlier sync), the next
+// id it does not hold. The stamps start at none; the number stays.
 void AdoptSyncedValue(CaseRecord& record, int32_t index, uint64_t sourceId);
 
 // The values from `index` up to the count are cleared, as an older peer's
-// value sync, repeated here, shortens the list: an edit or a delete of such a value that crosses the
-// sync finds nothing on one copy and is cleared on the other, and a later
-// sync lengthening the list finds the same there on both.
+// value sync, repeated here, shortens the list: an edit or a delete of such
+// a value that crosses the sync finds nothing on one copy and is cleared on
+// the other, and a later sync lengthening the list finds the same there on
+// both.
 void ClearValuesFrom(CaseRecord& record, int32_t index);

@@ -43,7 +43,8 @@ int32_t WalkTargets(VisitedList& visited, const NodeRef& root, const NodeRef& no
 // every peer, whatever the source held.
 void SyncedName(const CaseRecord& source, int32_t i, char (&name)[16]) {
   std::memset(name, 0, sizeof name);
-  GbkCopyToField(name, sizeof name, std::string_view(source.valueNames[i], strnlen(source.valueNames[i], sizeof name)));
+  GbkCopyToField(name, sizeof name,
+                 std::string_view(source.valueNames[i], strnlen(source.valueNames[i], sizeof name)));
 }
 
 // An older peer's sync: the target keeps the values it has, with their ids
