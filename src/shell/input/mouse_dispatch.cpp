@@ -1,6 +1,7 @@
 // The mouse dispatcher: every mouse message queued since the last frame,
 // routed by the region under the previous frame's last message (a right
-// button message by the region under its own point).
+// button message by the region under its own point). It keeps the view's
+// MouseState; a left press wakes the view's long press, a release resets it.
 #include <algorithm>
 #include <cstdlib>
 
