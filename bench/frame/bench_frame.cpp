@@ -194,7 +194,7 @@ void BM_DragStepFrame(benchmark::State& state) {
     input::MouseMove(x + ((step++ & 1) ? 3 : 6), y);
     InputAndDrawStep();
   }
-  state.counters["dragging"] = g_mouseState == MouseState::DRAGGING ? 1 : 0;
+  state.counters["dragging"] = g_mainView->mouseState == MouseState::DRAGGING ? 1 : 0;
   input::MouseButton(x + 3, y, mouse_flag_left, false);
   InputAndDrawStep();
   state.counters["cards"] = kCases;

@@ -8,7 +8,7 @@
 #include "shell/bars/tool_bar.h"
 #include "shell/bars/top_bar.h"
 #include "shell/commands/command_targets.h"
-#include "shell/input/input_routing.h"
+#include "shell/view/main_view.h"
 #include "storage/case_grid.h"
 #include "storage/frame_board.h"
 #include "storage/problem_store.h"
@@ -132,7 +132,9 @@ int32_t CAutoMenu::HitTest(int32_t x, int32_t y) const {
 }
 
 void CAutoMenu::Close(InputState& input) {
-  g_mouseState = MouseState::IDLE;
+  // The menu is only shown on the published view, whose mouse state goes
+  // back to idle with it.
+  if (g_mainView) g_mainView->mouseState = MouseState::IDLE;
   input.leftReleased = 0;
   input.leftDown = 0;
   if (region == REGION_TOP_BAR) TopBarOnMouse(input, 0, -1, -1);

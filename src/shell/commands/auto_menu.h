@@ -174,6 +174,8 @@ class CAutoMenu {
   void ClampToScreen();
   // 0 when the point lies strictly inside the rectangle, else -1.
   int32_t HitTest(int32_t x, int32_t y) const;
+  // Hides the menu, lets go of the bars' pressed buttons and sets the main
+  // view's mouse state back to idle.
   void Close(InputState& input);
   // commands*.cpp
   void Execute(InputState& input, int32_t command);

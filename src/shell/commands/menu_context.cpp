@@ -1,7 +1,5 @@
 #include "shell/commands/menu_context.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 
@@ -13,13 +11,8 @@
 #include "board/panels/panel_stack.h"
 #include "board/state/board_hooks.h"
 #include "board/state/input_state.h"
-#include "platform/clock.h"
 #include "platform/threads.h"
-#include "shell/boxes/new_box.h"
-#include "shell/boxes/rename_box.h"
-#include "shell/commands/auto_menu.h"
 #include "shell/commands/command_targets.h"
-#include "shell/input/input_routing.h"
 #include "shell/view/backdrop.h"
 #include "storage/case_grid.h"
 #include "vm/assessment_run.h"
@@ -27,21 +20,7 @@
 
 CMenuContext g_menuContext;
 
-std::atomic<int32_t> g_dwellState{DWELL_IDLE};
-std::atomic<int32_t> g_dwellTicks{0};
-
 namespace {
-
-std::mutex g_dwellLock;
-// Wakes the thread that waits for the next press.
-std::condition_variable g_dwellWake;
-std::atomic<bool> g_dwellStop{false};
-std::atomic<bool> g_dwellStarted{false};
-
-constexpr uint32_t kDwellStepMs = 10;
-// The longest wait for a press that WakeHoverDwell should have announced.
-constexpr auto kDwellRestLimit = std::chrono::seconds(1);
-constexpr double kLongPressSeconds = 0.4;
 
 bool CaseKeyOf(const NodeRef& node, ObjectKey* key) {
   std::lock_guard<CriticalSection> lock(g_caseStoreLock);
@@ -201,75 +180,4 @@ void CMenuContext::RunItem(InputState& input, int32_t kind) {
     default:
       break;
   }
-}
-
-// ---- long press ----
-
-void ResetDwell() {
-  std::lock_guard<std::mutex> lock(g_dwellLock);
-  g_dwellState.store(DWELL_IDLE);
-  g_dwellTicks.store(0);
-}
-
-namespace {
-
-bool BoxOrMenuOpen() {
-  return g_renameBoxOpen.load() != 0 || g_newBoxType.load() != -1 || g_autoMenuVisible.load() != -1;
-}
-
-bool LeftPressed() { return g_mouseState.load() == MouseState::LEFT_PRESSED; }
-
-}  // namespace
-
-void HoverDwellStep() {
-  g_dwellTicks.store(0);
-  if (g_dwellState.load() == DWELL_IDLE && LeftPressed()) {
-    {
-      std::lock_guard<std::mutex> lock(g_dwellLock);
-      g_dwellState.store(DWELL_TIMING);
-    }
-    const uint32_t start = GetTickCount();
-    while (LeftPressed()) {
-      if (BoxOrMenuOpen()) break;
-      g_dwellTicks.fetch_add(1);
-      const uint32_t now = GetTickCount();
-      const uint32_t elapsed = now >= start ? now - start : start - now;
-      if (elapsed / 1000.0 > kLongPressSeconds) {
-        std::lock_guard<std::mutex> lock(g_dwellLock);
-        g_dwellState.store(DWELL_LONG_PRESS);
-        break;
-      }
-      Sleep(kDwellStepMs);
-    }
-  }
-  if (LeftPressed() || g_dwellStop.load()) {
-    Sleep(kDwellStepMs);
-    return;
-  }
-  // Nothing to time before the next press: asleep until it comes.
-  std::unique_lock<std::mutex> lock(g_dwellLock);
-  g_dwellWake.wait_for(lock, kDwellRestLimit, [] { return LeftPressed() || g_dwellStop.load(); });
-}
-
-void WakeHoverDwell() {
-  { std::lock_guard<std::mutex> lock(g_dwellLock); }
-  g_dwellWake.notify_all();
-}
-
-void HoverDwellThread() {
-  while (!g_dwellStop.load()) HoverDwellStep();
-}
-
-void StartHoverDwell() {
-  if (g_dwellStarted.exchange(true)) return;
-  g_dwellStop.store(false);
-  StartDetachedThread([] {
-    HoverDwellThread();
-    g_dwellStarted.store(false);
-  });
-}
-
-void StopHoverDwell() {
-  g_dwellStop.store(true);
-  WakeHoverDwell();
 }

@@ -1,10 +1,9 @@
 // The context of the last popup menu (the panel it was opened on, the right
 // bar's selection then, its node) and the item dispatcher that turns it
-// into a link drag or the relation explorer; the long-press detector that
-// runs for the whole program.
+// into a link drag or the relation explorer. The long press is the main
+// view's (shell/commands/hover_dwell.h).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "board/state/input_state.h"
@@ -39,27 +38,3 @@ class CMenuContext {
 };
 
 extern CMenuContext g_menuContext;
-
-// ---- long press ----
-enum DwellState : int32_t {
-  DWELL_IDLE = 0,
-  DWELL_LONG_PRESS = 1,
-  DWELL_LIST_OPEN = 2,  // never set: no item list is offered
-  DWELL_TIMING = 3,
-};
-extern std::atomic<int32_t> g_dwellState;
-extern std::atomic<int32_t> g_dwellTicks;
-
-// Back to DWELL_IDLE with the counter 0 (every left release).
-void ResetDwell();
-// Forever, until StopHoverDwell: times a still left press; past 0.4 s the
-// state becomes DWELL_LONG_PRESS. Nothing acts on it.
-void HoverDwellThread();
-// One pass of the thread's loop (the 10 ms timing included); tests drive it.
-// Without a press it waits for WakeHoverDwell, which every left press calls.
-void HoverDwellStep();
-void WakeHoverDwell();
-// Starts the thread once (detached); StopHoverDwell asks it to end.
-void StartHoverDwell();
-void StopHoverDwell();
-

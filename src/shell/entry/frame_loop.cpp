@@ -198,7 +198,7 @@ int RunFrameLoop() {
       ApplyNextIncomingChange();
       // The last frame showed nothing new and nothing has happened since:
       // the steps below would find nothing either.
-      if (!changeWaiting && !WindowDragging(input) && MainWindowAtRest(input)) {
+      if (!changeWaiting && !WindowDragging(input) && MainWindowAtRest(view)) {
         ExplorerFrameNotComposed();
         delay_fps(g_frameRate, false);
         continue;
@@ -224,7 +224,7 @@ int RunFrameLoop() {
     bool composed = false;
     const bool anyInput = changeWaiting || g_noMouseMessage == 0 || g_noKeyMessage == 0;
     ScreenRect part{};
-    if ((!WindowDragging(input) || DragFrameDue()) && MainFrameNeedsDrawing(input, anyInput, &part)) {
+    if ((!WindowDragging(input) || DragFrameDue()) && MainFrameNeedsDrawing(view, anyInput, &part)) {
       // Only a part changed: the same layers are drawn, limited to it; the
       // rest of the frame image already shows what they would draw there.
       const bool partial = part.left < part.right;

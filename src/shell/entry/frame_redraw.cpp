@@ -15,10 +15,10 @@
 #include "platform/input.h"
 #include "platform/window.h"
 #include "shell/bars/ticker.h"
-#include "shell/commands/menu_context.h"
 #include "shell/entry/animation_mode.h"
 #include "shell/entry/frame_loop.h"
 #include "shell/entry/load_workspace_thread.h"
+#include "shell/view/main_view.h"
 
 namespace {
 
@@ -112,9 +112,9 @@ bool MainMoving() {
   return g_animationMode != ANIM_NONE || g_boardLoadProgress.load() < 100.0f || g_testMode == 1;
 }
 
-MainLooks CurrentMainLooks(const InputState& state) {
-  return {g_peerCount.load(), g_peerTableChanged.load(), g_updateAvailable.load(), g_dwellState.load(),
-          LockedViewMinute(state), g_llmStatus.load() < 0 ? -1 : g_llmStatus.load()};
+MainLooks CurrentMainLooks(const CMainView& view) {
+  return {g_peerCount.load(), g_peerTableChanged.load(), g_updateAvailable.load(), view.hoverDwell.State(),
+          LockedViewMinute(view.input), g_llmStatus.load() < 0 ? -1 : g_llmStatus.load()};
 }
 
 bool StartMoving() { return g_startLoad.loadState.load() == StartLoadPhase::kLoading; }
@@ -123,8 +123,8 @@ StartLooks CurrentStartLooks() { return {DiscoveredWorkspaceCount(), g_startLoad
 
 }  // namespace
 
-bool MainFrameNeedsDrawing(const InputState& state, bool input, ScreenRect* part) {
-  MainLooks looks = CurrentMainLooks(state);
+bool MainFrameNeedsDrawing(const CMainView& view, bool input, ScreenRect* part) {
+  MainLooks looks = CurrentMainLooks(view);
   const bool whole = CommonNeedsDrawing(g_main, input, MainMoving()) || !(looks == g_mainLooks);
   ScreenRect asked{};
   const bool partAsked = TakeRedrawPart(&asked);
@@ -140,9 +140,9 @@ bool MainFrameNeedsDrawing(const InputState& state, bool input, ScreenRect* part
 
 void NoteMainFrameComposed() { EndComposing(g_main); }
 
-bool MainWindowAtRest(const InputState& state) {
+bool MainWindowAtRest(const CMainView& view) {
   return CommonAtRest(g_main, MainMoving()) && IncomingChangeCount() == 0 &&
-         CurrentMainLooks(state) == g_mainLooks;
+         CurrentMainLooks(view) == g_mainLooks;
 }
 
 void ForgetMainFrame() {

@@ -16,22 +16,23 @@
 
 #include <cstdint>
 
-#include "board/state/input_state.h"
 #include "platform/window.h"
 
+class CMainView;
+
 // The main window. MainFrameNeedsDrawing takes the redraw requests and is
-// asked once per frame before composing with the main view's input state;
-// `input` says that this frame took a mouse or key message or a received
-// change. When only a part of the
-// window was asked for (a movement that stays inside it, RequestRedrawPart)
-// and nothing else calls for the whole, *part is that part, else it is
-// empty: the frame is composed whole. A composed frame is followed by
+// asked once per frame before composing with the main view (its input
+// state and its long press); `input` says that this frame took a mouse or
+// key message or a received change. When only a part of the window was
+// asked for (a movement that stays inside it, RequestRedrawPart) and
+// nothing else calls for the whole, *part is that part, else it is empty:
+// the frame is composed whole. A composed frame is followed by
 // NoteMainFrameComposed.
-bool MainFrameNeedsDrawing(const InputState& state, bool input, ScreenRect* part = nullptr);
+bool MainFrameNeedsDrawing(const CMainView& view, bool input, ScreenRect* part = nullptr);
 void NoteMainFrameComposed();
 // Whether this frame may skip its steps: the last frame composed nothing
 // and nothing would differ now. Takes nothing.
-bool MainWindowAtRest(const InputState& state);
+bool MainWindowAtRest(const CMainView& view);
 // The next frame is composed whatever happened (a new loop entry).
 void ForgetMainFrame();
 

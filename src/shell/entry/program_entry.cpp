@@ -24,7 +24,6 @@
 #include "res/skin_images.h"
 #include "shell/bars/ticker.h"
 #include "shell/commands/commands.h"
-#include "shell/commands/menu_context.h"
 #include "shell/commands/workspace_file_dialog.h"
 #include "shell/entry/collaboration_start.h"
 #include "shell/entry/end_saves.h"
@@ -146,13 +145,12 @@ void OpenMainWindow() {
 
   g_windowWidth = g.width;
   g_windowHeight = g.height;
-  ResetDwell();
   g_mainView = new CMainView(g.width, g.height);
   delimage(first);
   ResetInputRouting(*g_mainView);
 
   StartAutosaveSyncThread();
-  StartHoverDwell();
+  g_mainView->hoverDwell.Start();
 }
 
 int RunMainLoop() {
@@ -180,7 +178,7 @@ void ShutDown() {
   BroadcastBye();
   // After the goodbye no peer is served; the peers' connections close here.
   StopCollabServer();
-  StopHoverDwell();
+  g_mainView->hoverDwell.Stop();
   StopTickerThread();
   closegraph();
   StopClipboardWatcher();

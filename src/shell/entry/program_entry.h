@@ -14,13 +14,15 @@ int TessalyMain(int argc, char** argv);
 // seed, recent list, configuration and identity, then the first threads.
 void PrepareProgram(int argc, char** argv);
 
-// Opens the main window for the loaded workspace, creates the main view
-// and starts its background threads.
+// Opens the main window for the loaded workspace, creates and publishes the
+// main view, then starts the background threads (the view's long press
+// among them).
 void OpenMainWindow();
 
 // Window generations until the state turns negative; the state at the end.
 int RunMainLoop();
 
-// Closes the window and tears the main view down; for UPDATE then releases
+// Stops the threads (the view's long press joined before the view goes),
+// closes the window and tears the main view down; for UPDATE then releases
 // the workspace and runs the updater.
 void ShutDown();

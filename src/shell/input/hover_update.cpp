@@ -121,8 +121,8 @@ int UpdateHover(CMainView& view) {
     RenameBoxOnHover(input, x, y);
   } else if (ProblemPickerOpen()) {
     HitTestProblemPicker(input, x, y);
-  } else if (input.dragRegion == kDragNone && g_mouseState != MouseState::BOX_DRAG &&
-             g_mouseState != MouseState::PANNING) {
+  } else if (input.dragRegion == kDragNone && view.mouseState != MouseState::BOX_DRAG &&
+             view.mouseState != MouseState::PANNING) {
     if (input.hoverRegion == REGION_TOOL_BAR) ToolBarOnMouse(input, x, y);
     else if (input.hoverRegion == REGION_TOP_BAR)
       TopBarOnMouse(input, input.leftDown, x, y);

@@ -8,20 +8,13 @@
 // Main (UI) thread only.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "board/state/input_state.h"
 #include "platform/input.h"
-#include "shell/input/mouse_state.h"
 #include "shell/input/route_state.h"
 
 class CMainView;
-
-// The dispatcher's MouseState. Read by the long-press thread too, which is
-// started once and only asked to stop, so it may still read this after the
-// main view is gone: it is not kept by the view.
-extern std::atomic<MouseState> g_mouseState;
 
 // The smallest window the grip can make (the header's minimum).
 inline constexpr int kMinWindowWidth = 900;
@@ -29,8 +22,9 @@ inline constexpr int kMinWindowHeight = 600;
 // Two left presses closer than this are a double click.
 inline constexpr uint32_t kDoubleClickMs = 300;
 
-// The entry points take the main view whose input state, dispatcher state and
-// last mouse message they read and write.
+// The entry points take the main view whose input state, dispatcher state,
+// mouse state and last mouse message they read and write; a left press wakes
+// the view's long press and a left release resets it.
 
 // ---- key_router.cpp ----
 void RouteKey(CMainView& view, int key);
@@ -54,5 +48,6 @@ int UpdateHover(CMainView& view);
 void HoverPanels(InputState& input, int x, int y);
 int IsOverOtherPanel(int x, int y);
 
-// The view's dispatcher back to no drag, no selection, no button held.
+// The view's dispatcher back to no drag, no selection, no button held
+// (MouseState::IDLE).
 void ResetInputRouting(CMainView& view);

@@ -100,7 +100,7 @@ bool GlobalShortcut(CMainView& view, int key) {
         CancelLinkDrag();
         input.leftDown = 0;
         input.rightDown = 0;
-        g_mouseState = MouseState::LINK_CANCELLED;
+        view.mouseState = MouseState::LINK_CANCELLED;
         return false;
       }
       return true;
@@ -210,7 +210,7 @@ void RouteKey(CMainView& view, int key) {
       OnExplorerKey(input, key);
     } else if (input.focusRegion < kRegionLabelBase) {
       const int front = FrontCardSlot();
-      if (CCaseView* view = CaseViewAt(front)) EditCommandIfBodyPage(*view, key);
+      if (CCaseView* card = CaseViewAt(front)) EditCommandIfBodyPage(*card, key);
     }
     return;
   }

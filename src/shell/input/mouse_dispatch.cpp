@@ -1,6 +1,7 @@
 // The mouse dispatcher: every mouse message queued since the last frame,
 // routed by the region under the previous frame's last message (a right
-// button message by the region under its own point).
+// button message by the region under its own point). It keeps the view's
+// MouseState; a left press wakes the view's long press, a release resets it.
 #include <algorithm>
 #include <cstdlib>
 
@@ -32,7 +33,6 @@
 #include "shell/boxes/rename_box.h"
 #include "shell/commands/auto_menu.h"
 #include "shell/commands/command_set.h"
-#include "shell/commands/menu_context.h"
 #include "shell/entry/animation_mode.h"
 #include "shell/entry/frame_loop.h"
 #include "shell/input/input_routing.h"
@@ -41,8 +41,6 @@
 #include "shell/view/main_view.h"
 #include "storage/object_key.h"
 #include "storage/workspace_header.h"
-
-std::atomic<MouseState> g_mouseState{MouseState::IDLE};
 
 namespace {
 
@@ -157,8 +155,8 @@ bool LeftPress(CMainView& view, const mouse_msg& m) {
     DoubleClick(input, m);
     return false;
   }
-  g_mouseState = MouseState::LEFT_PRESSED;
-  WakeHoverDwell();
+  view.mouseState = MouseState::LEFT_PRESSED;
+  view.hoverDwell.WakeHoverDwell();
   if (MenuShown() || NewBoxOpen() || RenameBoxOpen()) return true;
   if (LinkDragRunning() || MarkerModeOn(input)) return false;
   input.pressRegion = input.hoverRegion;
@@ -173,7 +171,7 @@ bool LeftRelease(CMainView& view, const mouse_msg& m) {
   input.leftDown = 0;
   input.rightDown = 0;
   input.leftReleased = 1;
-  ResetDwell();
+  view.hoverDwell.ResetDwell();
   if (input.dragRegion == kDragWindow) {
     input.dragRegion = kDragNone;
     ClearAnimationMode();
@@ -186,14 +184,14 @@ bool LeftRelease(CMainView& view, const mouse_msg& m) {
     LayoutPanelsAfterGrip();
     view.StretchBackdrop();
     ClearAnimationMode();
-  } else if (g_mouseState == MouseState::DRAGGING) {
+  } else if (view.mouseState == MouseState::DRAGGING) {
     ClearAnimationMode();
   }
-  if (g_mouseState == MouseState::PANNING ||
-      (g_mouseState == MouseState::BOX_DRAG && IsCardRegion(input.pressRegion)))
+  if (view.mouseState == MouseState::PANNING ||
+      (view.mouseState == MouseState::BOX_DRAG && IsCardRegion(input.pressRegion)))
     ClearAnimationMode();
-  if (g_mouseState == MouseState::PANNING ||
-      (g_mouseState == MouseState::BOX_DRAG && input.pressRegion == -1)) {
+  if (view.mouseState == MouseState::PANNING ||
+      (view.mouseState == MouseState::BOX_DRAG && input.pressRegion == -1)) {
     const int32_t previous = view.dispatch.pressRing[static_cast<uint8_t>(view.dispatch.pressRingAt - 1)];
     if (IsCardRegion(previous)) {
       view.dispatch.pressRing[view.dispatch.pressRingAt] = previous;
@@ -201,7 +199,7 @@ bool LeftRelease(CMainView& view, const mouse_msg& m) {
       g_cardSelected = kRegionCardBase;
     }
   }
-  g_mouseState = MouseState::LEFT_RELEASED;
+  view.mouseState = MouseState::LEFT_RELEASED;
   view.dispatch.windowDrag = -1;
   if (MenuShown()) {
     ClearAnimationMode();
@@ -255,8 +253,8 @@ bool LeftRelease(CMainView& view, const mouse_msg& m) {
 }
 
 void PanStep(CMainView& view, const mouse_msg& m) {
-  if (g_mouseState == MouseState::TOOL_BAR_DRAG) return;
-  g_mouseState = MouseState::PANNING;
+  if (view.mouseState == MouseState::TOOL_BAR_DRAG) return;
+  view.mouseState = MouseState::PANNING;
   CloseAutoMenu(view.input);
   if (RenameBoxOpen()) return;
   SetAnimationMode(ANIM_PANNING);
@@ -265,9 +263,9 @@ void PanStep(CMainView& view, const mouse_msg& m) {
   view.leftPressY = m.y;
 }
 
-bool BoxOrDragState() {
-  return g_mouseState == MouseState::BOX_DRAG || g_mouseState == MouseState::DRAGGING ||
-         g_mouseState == MouseState::TOOL_BAR_DRAG;
+bool BoxOrDragState(const CMainView& view) {
+  const MouseState state = view.mouseState;
+  return state == MouseState::BOX_DRAG || state == MouseState::DRAGGING || state == MouseState::TOOL_BAR_DRAG;
 }
 
 // ---- F. move; false ends the call ----
@@ -275,20 +273,20 @@ bool Move(CMainView& view, const mouse_msg& m) {
   InputState& input = view.input;
   if (input.leftDown == 1) {
     if (input.mouseX == view.dispatch.pressX && input.mouseY == view.dispatch.pressY) return false;
-    if (g_mouseState == MouseState::PANNING) {
+    if (view.mouseState == MouseState::PANNING) {
       if (!input.viewLocked) PanStep(view, m);
       return true;
     }
     const bool gripCaptured = input.dragRegion == kDragGrip;
-    if ((input.hoverRegion == REGION_TOP_BAR || view.dispatch.windowDrag == 0) && !BoxOrDragState() &&
-        g_mouseState != MouseState::GRIP_RESIZE && !gripCaptured) {
+    if ((input.hoverRegion == REGION_TOP_BAR || view.dispatch.windowDrag == 0) && !BoxOrDragState(view) &&
+        view.mouseState != MouseState::GRIP_RESIZE && !gripCaptured) {
       if (view.dispatch.windowDrag == 0) {
-        g_mouseState = MouseState::WINDOW_DRAG;
+        view.mouseState = MouseState::WINDOW_DRAG;
         MoveWindowByDrag(view);
       } else if (view.dispatch.pressOnFreeStrip) {
         view.dispatch.windowDrag = 0;
         input.dragRegion = kDragWindow;
-        g_mouseState = MouseState::WINDOW_DRAG;
+        view.mouseState = MouseState::WINDOW_DRAG;
         SetAnimationMode(ANIM_WINDOW_DRAG);
         MoveWindowByDrag(view);
       }
@@ -297,18 +295,16 @@ bool Move(CMainView& view, const mouse_msg& m) {
     if (input.viewLocked) {
       // The unlock box may still be moved; nothing of the board moves.
       if (NewBoxOpen()) {
-        g_mouseState = MouseState::BOX_DRAG;
+        view.mouseState = MouseState::BOX_DRAG;
         NewBoxOnDrag(input, m.x, m.y, kDragStep);
       }
       return true;
     }
     if ((input.hoverRegion == REGION_RESIZE_GRIP || gripCaptured) && view.dispatch.windowDrag != 0 &&
-        !BoxOrDragState()) {
+        !BoxOrDragState(view)) {
       if (!gripCaptured) {
-        view.dispatch.sizeBeforeWidth = g_windowWidth;
-        view.dispatch.sizeBeforeHeight = g_windowHeight;
         input.dragRegion = kDragGrip;
-        g_mouseState = MouseState::GRIP_RESIZE;
+        view.mouseState = MouseState::GRIP_RESIZE;
         SetAnimationMode(ANIM_GRIP_RESIZE);
         // The corner keeps its offset from the point of the press, so the
         // first step's movement is not lost (a single fast step would
@@ -329,34 +325,34 @@ bool Move(CMainView& view, const mouse_msg& m) {
     // gesture when the pointer runs ahead onto the empty board: a card's
     // corner pulled outward, a board manager row dragged off the panel.
     if (input.hoverRegion == REGION_EMPTY_BOARD && !gripCaptured && !NewBoxOpen() && !input.resizing &&
-        !input.cardResizing && g_mouseState != MouseState::DRAGGING && input.scrollDrag == -1 &&
+        !input.cardResizing && view.mouseState != MouseState::DRAGGING && input.scrollDrag == -1 &&
         !input.thumbDrag && !input.textSelectDrag) {
       PanStep(view, m);
       return true;
     }
     if (MenuShown()) return true;
     if (NewBoxOpen()) {
-      g_mouseState = MouseState::BOX_DRAG;
+      view.mouseState = MouseState::BOX_DRAG;
       NewBoxOnDrag(input, m.x, m.y, kDragStep);
       return true;
     }
     if (RenameBoxOpen()) {
-      g_mouseState = MouseState::BOX_DRAG;
+      view.mouseState = MouseState::BOX_DRAG;
       RenameBoxOnDrag(m.x, m.y);
       return true;
     }
-    if (g_mouseState == MouseState::TOOL_BAR_DRAG ||
-        (input.hoverRegion == REGION_TOOL_BAR && g_mouseState != MouseState::DRAGGING)) {
-      g_mouseState = MouseState::TOOL_BAR_DRAG;
+    if (view.mouseState == MouseState::TOOL_BAR_DRAG ||
+        (input.hoverRegion == REGION_TOOL_BAR && view.mouseState != MouseState::DRAGGING)) {
+      view.mouseState = MouseState::TOOL_BAR_DRAG;
       view.leftPressX = m.x;
       view.leftPressY = m.y;
       return true;
     }
     if (NavigatorContains(m.x, m.y)) {
-      g_mouseState = MouseState::DRAGGING;
+      view.mouseState = MouseState::DRAGGING;
       return true;
     }
-    g_mouseState = MouseState::DRAGGING;
+    view.mouseState = MouseState::DRAGGING;
     SetAnimationMode(ANIM_DRAGGING);
     RouteDrag(view, m.x - view.leftPressX, m.y - view.leftPressY);
     view.leftPressX = m.x;
@@ -366,7 +362,7 @@ bool Move(CMainView& view, const mouse_msg& m) {
   if (input.rightDown == 1 && view.dispatch.windowDrag != 0 && !input.viewLocked &&
       input.hoverRegion != REGION_EXPLORER && input.hoverRegion != CASE_ASSESSMENT &&
       input.hoverRegion != PROBLEM_ASSESSMENT && !MenuShown()) {
-    g_mouseState = MouseState::RIGHT_PANNING;
+    view.mouseState = MouseState::RIGHT_PANNING;
     SetAnimationMode(ANIM_PANNING);
     if (!NewBoxOpen() && !RenameBoxOpen()) {
       view.PanBoard(m.x - view.rightPressX, m.y - view.rightPressY);
@@ -377,12 +373,13 @@ bool Move(CMainView& view, const mouse_msg& m) {
   return true;
 }
 
-void OpenMenuHere(InputState& input, const mouse_msg& m) {
+void OpenMenuHere(CMainView& view, const mouse_msg& m) {
+  const InputState& input = view.input;
   SetAnimationMode(ANIM_MENU_OPEN);
   g_boardView.rightClickX = input.mouseX;
   g_boardView.rightClickY = input.mouseY;
   OpenAutoMenu(input.hoverRegion, m.x, m.y);
-  g_mouseState = MouseState::RIGHT_RELEASED;
+  view.mouseState = MouseState::RIGHT_RELEASED;
 }
 
 // ---- G. right button; false ends the call ----
@@ -402,61 +399,62 @@ bool RightButton(CMainView& view, const mouse_msg& m) {
     if (picker) CloseProblemPicker();
     if (picker || LinkDragRunning()) {
       CancelLinkDrag();
-      g_mouseState = MouseState::LINK_CANCELLED;
+      view.mouseState = MouseState::LINK_CANCELLED;
       return false;
     }
     if (MarkerModeOn(input)) {
       SwitchMarkerModeOff(input);
-      g_mouseState = MouseState::LINK_CANCELLED;
+      view.mouseState = MouseState::LINK_CANCELLED;
       return false;
     }
-    g_mouseState = MouseState::RIGHT_PRESSED;
+    view.mouseState = MouseState::RIGHT_PRESSED;
     return true;
   }
   input.leftDown = 0;
   input.rightDown = 0;
   input.rightReleased = 1;
-  if (g_mouseState == MouseState::RIGHT_PANNING) {
+  if (view.mouseState == MouseState::RIGHT_PANNING) {
     ClearAnimationMode();
     // The right-drag pan is temporary: back to the origin of the press.
     view.PanBoard(g_boardView.pressOriginX - g_boardView.originX,
                     g_boardView.pressOriginY - g_boardView.originY);
   }
-  if (g_mouseState == MouseState::LINK_CANCELLED) {
-    g_mouseState = MouseState::RIGHT_RELEASED;
+  if (view.mouseState == MouseState::LINK_CANCELLED) {
+    view.mouseState = MouseState::RIGHT_RELEASED;
     return false;
   }
   if (LinkDragRunning()) CancelLinkDrag();
   else if (MarkerModeOn(input)) SwitchMarkerModeOff(input);
   if (NewBoxOpen() || RenameBoxOpen()) {
-    g_mouseState = MouseState::RIGHT_RELEASED;
+    view.mouseState = MouseState::RIGHT_RELEASED;
     return true;
   }
   if (input.viewLocked) return true;
   if (!MenuShown()) {
-    if (g_mouseState == MouseState::PANNING || g_mouseState == MouseState::RIGHT_PANNING) {
-      g_mouseState = MouseState::RIGHT_RELEASED;
+    if (view.mouseState == MouseState::PANNING || view.mouseState == MouseState::RIGHT_PANNING) {
+      view.mouseState = MouseState::RIGHT_RELEASED;
       return true;
     }
-    OpenMenuHere(input, m);
+    OpenMenuHere(view, m);
     return true;
   }
-  g_mouseState = MouseState::IDLE;
+  view.mouseState = MouseState::IDLE;
   input.leftReleased = 0;
   DropPressedBarButtons(input);
   if (AutoMenuContains(m.x, m.y)) {
-    g_mouseState = MouseState::RIGHT_RELEASED;
+    view.mouseState = MouseState::RIGHT_RELEASED;
     return true;
   }
   CloseAutoMenu(input);
   UpdateHover(view);
-  OpenMenuHere(input, m);
+  OpenMenuHere(view, m);
   return true;
 }
 
 // ---- H. wheel ----
-void Wheel(InputState& input, const mouse_msg& m) {
-  g_mouseState = MouseState::WHEELED;
+void Wheel(CMainView& view, const mouse_msg& m) {
+  InputState& input = view.input;
+  view.mouseState = MouseState::WHEELED;
   if (input.viewLocked) return;
   if (NewBoxOpen() && g_cardSelected == -1) {
     ZoomStepAndTell(m.wheel);
@@ -467,10 +465,10 @@ void Wheel(InputState& input, const mouse_msg& m) {
     ZoomStepAndTell(m.wheel);
   } else if (IsCardRegion(region) && ShownCardCount() > 0) {
     const int slot = region - kRegionCardBase;
-    CCaseView* view = CaseViewAt(slot);
-    if (!view) return;
-    view->OnWheel(m.wheel, -1, -1);
-    if (!view->IsTopCard()) view->RenderPage(1);
+    CCaseView* card = CaseViewAt(slot);
+    if (!card) return;
+    card->OnWheel(m.wheel, -1, -1);
+    if (!card->IsTopCard()) card->RenderPage(1);
   } else if (region > 0 && region < kPanelRecordCount && FindOpenPanel(region) >= 0) {
     if (region == BOARD_MANAGER && g_currentFrame != 0) return;
     PanelWheel(input, region, m.wheel);
@@ -532,7 +530,7 @@ void DispatchMouse(CMainView& view) {
     else if (m.is_left() && m.is_up()) next = LeftRelease(view, m);
     else if (m.is_right() && (m.is_down() || m.is_up()) && view.dispatch.windowDrag == -1) next = RightButton(view, m);
     else if (m.is_move()) next = Move(view, m);
-    else if (m.is_wheel() && view.dispatch.windowDrag == -1) Wheel(input, m);
+    else if (m.is_wheel() && view.dispatch.windowDrag == -1) Wheel(view, m);
     if (!next) return;
   }
 }
@@ -540,5 +538,5 @@ void DispatchMouse(CMainView& view) {
 void ResetInputRouting(CMainView& view) {
   view.dispatch = DispatchState{};
   view.multiSelect = MultiSelect{};
-  g_mouseState = MouseState::IDLE;
+  view.mouseState = MouseState::IDLE;
 }

@@ -29,5 +29,4 @@ struct DispatchState {
   int32_t pressX = 0, pressY = 0;
   int32_t pressRing[256] = {};
   uint8_t pressRingAt = 0;
-  int32_t sizeBeforeWidth = 0, sizeBeforeHeight = 0;
 };

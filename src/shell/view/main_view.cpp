@@ -133,6 +133,8 @@ CMainView::CMainView(int width, int height) {
 }
 
 CMainView::~CMainView() {
+  // Its thread ends before anything of the view goes.
+  hoverDwell.Stop();
   SaveBoardStateToHeader();
   FreeAssistantPanels();
   FreeBarPanels();

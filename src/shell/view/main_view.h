@@ -11,20 +11,23 @@
 //   backdrop.cpp          the backdrop and its blur
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "board/state/input_state.h"
 #include "board/state/view_state.h"
 #include "platform/image.h"
 #include "platform/input.h"
+#include "shell/commands/hover_dwell.h"
+#include "shell/input/mouse_state.h"
 #include "shell/input/route_state.h"
 
 class CMainView {
  public:
   // Stores the size in g_windowWidth, g_windowHeight and builds the view.
   CMainView(int width, int height);
-  // Saves the board state into the header, unloads the board, frees the
-  // panels and images.
+  // Stops the long press, saves the board state into the header, unloads
+  // the board, frees the panels and images.
   ~CMainView();
   CMainView(const CMainView&) = delete;
   CMainView& operator=(const CMainView&) = delete;
@@ -75,6 +78,12 @@ class CMainView {
   // Ctrl+click selection, kept from one frame to the next.
   DispatchState dispatch;
   MultiSelect multiSelect;
+  // What the mouse is doing, as the dispatcher last saw it; the long press
+  // reads it from its thread.
+  std::atomic<MouseState> mouseState{MouseState::IDLE};
+  // The long press. Declared after mouseState, which it reads: it is
+  // destroyed first, and its destructor joins the thread.
+  CHoverDwell hoverDwell{mouseState};
 
   // The main view's input state: pointer, keyboard, focus and drag capture.
   // The frame loop and frame draw hand it to the route and the handlers.

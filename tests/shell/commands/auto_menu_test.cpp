@@ -437,11 +437,11 @@ TEST_F(AutoMenuTest, MouseRowsBorderAndStayingOpen) {
   // Hover highlights; a click on the border only resets the mouse state.
   m.OnMouse(Input(), m.rowX[CMD_PIN] + 50, m.rowY[CMD_PIN] + 10);
   EXPECT_EQ(m.hover[CMD_PIN], 1);
-  g_mouseState = MouseState::LEFT_RELEASED;
+  g_mainView->mouseState = MouseState::LEFT_RELEASED;
   Input().leftReleased = 1;
   m.OnMouse(Input(), m.left, m.top + 40);
   EXPECT_EQ(g_autoMenuVisible, 0);
-  EXPECT_EQ(g_mouseState.load(), MouseState::IDLE);
+  EXPECT_EQ(g_mainView->mouseState.load(), MouseState::IDLE);
   // 放大 runs and leaves the menu shown.
   Input().leftReleased = 1;
   m.OnMouse(Input(), m.rowX[CMD_ZOOM_IN] + 50, m.rowY[CMD_ZOOM_IN] + 10);

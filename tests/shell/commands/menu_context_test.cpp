@@ -1,5 +1,6 @@
 // The menu context's item dispatcher (link drags, the explorer) and the
 // long-press detector.
+#include <atomic>
 #include <cstring>
 
 #include "analysis/explorer.h"
@@ -7,6 +8,8 @@
 #include "board/panels/search_panel.h"
 #include "commands_fixture.h"
 #include "platform/clock.h"
+#include "shell/commands/hover_dwell.h"
+#include "shell/view/main_view.h"
 #include "storage/problem_store.h"
 #include "storage/related_nodes.h"
 
@@ -78,25 +81,25 @@ TEST_F(MenuContextTest, SortOpensTheExplorerOnTheMenusObject) {
 
 TEST_F(MenuContextTest, ALongStillPressIsDetectedAndReleased) {
   ManualClock clock;
-  g_dwellState = DWELL_IDLE;
-  g_mouseState = MouseState::LEFT_PRESSED;
-  HoverDwellStep();
-  EXPECT_EQ(g_dwellState, DWELL_LONG_PRESS);
-  EXPECT_GT(g_dwellTicks, 30);
+  std::atomic<MouseState>& mouse = g_mainView->mouseState;
+  CHoverDwell& dwell = g_mainView->hoverDwell;
+  mouse = MouseState::LEFT_PRESSED;
+  dwell.HoverDwellStep();
+  EXPECT_EQ(dwell.State(), DWELL_LONG_PRESS);
+  EXPECT_GT(dwell.Ticks(), 30);
   // It does not time again until a release.
-  HoverDwellStep();
-  EXPECT_EQ(g_dwellState, DWELL_LONG_PRESS);
-  g_mouseState = MouseState::LEFT_RELEASED;
-  ResetDwell();
-  EXPECT_EQ(g_dwellState, DWELL_IDLE);
+  dwell.HoverDwellStep();
+  EXPECT_EQ(dwell.State(), DWELL_LONG_PRESS);
+  mouse = MouseState::LEFT_RELEASED;
+  dwell.ResetDwell();
+  EXPECT_EQ(dwell.State(), DWELL_IDLE);
   // While a box is open the press is not timed to the end.
-  g_mouseState = MouseState::LEFT_PRESSED;
+  mouse = MouseState::LEFT_PRESSED;
   g_renameBoxOpen = 1;
-  HoverDwellStep();
-  EXPECT_EQ(g_dwellState, DWELL_TIMING);
+  dwell.HoverDwellStep();
+  EXPECT_EQ(dwell.State(), DWELL_TIMING);
   g_renameBoxOpen = 0;
-  g_mouseState = MouseState::IDLE;
-  ResetDwell();
+  mouse = MouseState::IDLE;
 }
 
 }  // namespace

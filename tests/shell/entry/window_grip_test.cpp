@@ -61,7 +61,7 @@ TEST_F(ProgramTest, TheWindowGripResizesTheSameWindowUntilTheRelease) {
       return true;
     });
     AddStep([] {
-      return g_mainView->input.dragRegion == kDragNone && g_mouseState == MouseState::LEFT_RELEASED;
+      return g_mainView->input.dragRegion == kDragNone && g_mainView->mouseState == MouseState::LEFT_RELEASED;
     });
     // With no button held the pointer's moves resize nothing.
     AddStep([] {

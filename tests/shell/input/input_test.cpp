@@ -193,7 +193,7 @@ TEST_F(InputTest, DraggingACardByItsTitleMovesAndStoresIt) {
   EXPECT_EQ(Input().focusRegion, kRegionCardBase + 1);
   EXPECT_EQ(+card->record->x, 900);
   EXPECT_EQ(+card->record->y, 360);
-  EXPECT_EQ(g_mouseState.load(), MouseState::LEFT_RELEASED);
+  EXPECT_EQ(g_mainView->mouseState.load(), MouseState::LEFT_RELEASED);
   EXPECT_EQ(Input().dragRegion, kDragNone);
   EXPECT_EQ(g_animationMode, ANIM_NONE);
 }

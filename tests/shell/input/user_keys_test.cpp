@@ -14,7 +14,7 @@
 #include "board/panels/problem_picker.h"
 #include "board/state/input_state.h"
 #include "platform/clock.h"
-#include "shell/commands/menu_context.h"
+#include "shell/commands/hover_dwell.h"
 #include "shell/input/mouse_state.h"
 #include "shell/view/main_view.h"
 #include "storage/related_nodes.h"
@@ -59,7 +59,7 @@ TEST_F(UserKeysTest, EscCancelsALinkDragBeforeTheMenu) {
   Type(27);
   EXPECT_FALSE(LinkDragRunning());
   EXPECT_EQ(g_linkDragKind, -1);
-  EXPECT_EQ(g_mouseState.load(), MouseState::LINK_CANCELLED);
+  EXPECT_EQ(g_mainView->mouseState.load(), MouseState::LINK_CANCELLED);
   EXPECT_EQ(g_autoMenuVisible, 0);
   Type(27);
   EXPECT_EQ(g_autoMenuVisible, -1);
@@ -80,7 +80,7 @@ TEST_F(UserKeysTest, ARightDragPansUntilTheReleaseAndSpringsBack) {
     input::MouseMove(kEmptyX - 30 * step, kEmptyY - 20 * step);
     Frames();
   }
-  EXPECT_EQ(g_mouseState.load(), MouseState::RIGHT_PANNING);
+  EXPECT_EQ(g_mainView->mouseState.load(), MouseState::RIGHT_PANNING);
   EXPECT_EQ(g_boardView.originX, ox - 120);
   EXPECT_EQ(g_boardView.originY, oy - 80);
   EXPECT_EQ(Card(0).x, cardX - 120);
@@ -96,20 +96,20 @@ TEST_F(UserKeysTest, ARightDragPansUntilTheReleaseAndSpringsBack) {
 // on the clock, and then at once; the release ends it.
 TEST_F(UserKeysTest, AStillPressIsLongPastFourTenthsOfASecondUntilItsRelease) {
   ManualClock clock;
-  ResetDwell();
+  CHoverDwell& dwell = g_mainView->hoverDwell;
   MoveTo(kEmptyX, kEmptyY);
   Press(kEmptyX, kEmptyY);
-  ASSERT_EQ(g_mouseState.load(), MouseState::LEFT_PRESSED);
+  ASSERT_EQ(g_mainView->mouseState.load(), MouseState::LEFT_PRESSED);
   const uint32_t start = GetTickCount();
-  HoverDwellStep();  // the long-press thread's pass, on this thread
+  dwell.HoverDwellStep();  // the long-press thread's pass, on this thread
   const uint32_t waited = GetTickCount() - start;
-  EXPECT_EQ(g_dwellState.load(), DWELL_LONG_PRESS);
+  EXPECT_EQ(dwell.State(), DWELL_LONG_PRESS);
   EXPECT_GT(waited, 400u);
-  // 42 counted steps (41 sleeps of 10 ms); fewer when a thread left by an
-  // earlier test moved the clock on with a sleep of its own meanwhile.
-  EXPECT_LE(g_dwellTicks.load(), 42);
+  // 42 counted steps (41 sleeps of 10 ms); fewer when another thread of
+  // the program moved the clock on with a sleep of its own meanwhile.
+  EXPECT_LE(dwell.Ticks(), 42);
   Release(kEmptyX, kEmptyY);
-  EXPECT_EQ(g_dwellState.load(), DWELL_IDLE);
+  EXPECT_EQ(dwell.State(), DWELL_IDLE);
 }
 
 

@@ -1,5 +1,6 @@
-// The main view: what its construction restores, what its teardown stores,
-// its two resizes, the skin switch and panning.
+// The main view: what its construction restores, what its teardown stores
+// (its long-press thread ended first), its two resizes, the skin switch and
+// panning.
 #include <vector>
 
 #include "board/panels/right_bar.h"
@@ -8,6 +9,8 @@
 #include "board/state/view_state.h"
 #include "collab/peer_list_panel.h"
 #include "main_view_fixture.h"
+#include "shell/commands/hover_dwell.h"
+#include "shell/input/mouse_state.h"
 #include "shell/boxes/new_box.h"
 #include "shell/view/board_grid.h"
 #include "shell/view/board_pan.h"
@@ -112,6 +115,29 @@ TEST_F(MainViewTest, FirstNoteOnlyForANewWorkspace) {
   g_mainView = nullptr;
   g_mainView = new CMainView(kWidth, kHeight);
   EXPECT_EQ(notes(), 1u);
+}
+
+// The long press's thread reads the view's mouse state, so it has ended
+// when the view's delete returns: resting between presses, or timing one.
+TEST_F(MainViewTest, DeletingTheViewEndsItsLongPressThread) {
+  const int32_t before = CHoverDwell::ThreadsRunning();
+  for (MouseState mouse : {MouseState::IDLE, MouseState::LEFT_PRESSED}) {
+    SCOPED_TRACE(static_cast<int>(mouse));
+    CHoverDwell& dwell = g_mainView->hoverDwell;
+    dwell.Start();
+    dwell.Start();  // one thread per view
+    EXPECT_EQ(CHoverDwell::ThreadsRunning(), before + 1);
+    // Stopped (as the program's shutdown does first) and started again.
+    dwell.Stop();
+    EXPECT_EQ(CHoverDwell::ThreadsRunning(), before);
+    dwell.Start();
+    g_mainView->mouseState = mouse;
+    dwell.WakeHoverDwell();
+    delete g_mainView;
+    g_mainView = nullptr;
+    EXPECT_EQ(CHoverDwell::ThreadsRunning(), before);
+    g_mainView = new CMainView(kWidth, kHeight);
+  }
 }
 
 TEST_F(MainViewTest, StatusDots) {
