@@ -33,7 +33,6 @@ class CaseOpsTest : public BoardTest {
     g_problemPicker.problem = -1;
     g_linkDropTargets = LinkDropTargets{};
     g_cardLineSources = CardLineSources{};
-    g_linkLabel = LinkLabel{};
     g_zoomAnimation = ZoomAnimation{};
     g_zoomHooks = ZoomHooks{};
   }

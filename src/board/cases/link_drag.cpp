@@ -40,7 +40,6 @@ LinkDragRecord IdleLinkDrag() {
 LinkDragRecord g_linkDrag = IdleLinkDrag();
 int32_t g_linkDragKind = kDragFromNothing;
 int32_t g_problemPickerOpen = -1;
-LinkLabel g_linkLabel;
 LinkDropTargets g_linkDropTargets;
 [[maybe_unused]] static const bool g_linkDropTargetsListed = ListHookTable("g_linkDropTargets", g_linkDropTargets);
 

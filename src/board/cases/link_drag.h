@@ -68,6 +68,8 @@ extern int32_t g_linkDragKind;        // LinkDragKind; -1 no drag
 extern int32_t g_problemPickerOpen;   // 1 while the picker waits for a row, else -1
 
 // The two titles and tags of a drop and the point of the button release.
+// The main view holds the label of its drags (the mouse dispatcher sets
+// the release point before the drop).
 struct LinkLabel {
   int32_t reverseTag = 0;
   int32_t forwardTag = 0;
@@ -77,9 +79,6 @@ struct LinkLabel {
   int32_t releaseY = 0;
 };
 
-// The main view's label of the current drag (release point set by the
-// mouse dispatcher before the drop).
-extern LinkLabel g_linkLabel;
 
 // The drop hint under the mouse (ClassifyLinkDrop).
 enum LinkDropHint : int32_t {

@@ -10,6 +10,7 @@
 //   g_thumbDrag, g_textSelectDrag, g_thumbRegion, g_cardResizing
 //                                                             -> dragRegion, ...
 //   g_ctrlHeld, g_ctrlAltHeld, g_viewLocked, g_markerMode     -> ctrlHeld, ...
+//   g_lastDefaultCommand                                      -> lastDefaultCommand
 //
 // Main (UI) thread only, as the separate globals were: no other thread
 // reads or writes it, so nothing here is atomic or locked.
@@ -79,6 +80,10 @@ struct InputState {
   uint8_t viewLocked = 0;
 
   MarkerMode markerMode;
+
+  // The command the last default-command query returned (Ctrl+D, Ctrl and
+  // Alt held over a node, the action bar's click); -1 before the first.
+  int32_t lastDefaultCommand = -1;
 };
 
 // dragRegion := none, no panel resize, no scroll drag.

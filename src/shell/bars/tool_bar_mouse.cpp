@@ -137,8 +137,8 @@ CCaseView* SelectedCard() {
 // The region's default command of a kind, remembered, and run when it is
 // the one this item stands for.
 void DefaultCommand(InputState& input, int kind, int runs, int x, int y) {
-  g_lastDefaultCommand = BuildAutoMenu(g_caseActionBar->region, x, y, kind);
-  if (g_lastDefaultCommand == runs) ExecuteMenuCommand(input, runs);
+  input.lastDefaultCommand = BuildAutoMenu(g_caseActionBar->region, x, y, kind);
+  if (input.lastDefaultCommand == runs) ExecuteMenuCommand(input, runs);
 }
 
 void SetMarkerMode(InputState& input, CCaseView& card, int operation) {

@@ -32,7 +32,6 @@ WindowHandle g_mainWindow = 0;
 uint8_t g_noMouseMessage = 0;
 uint8_t g_noKeyMessage = 0;
 int32_t g_resizePending = 0;
-int32_t g_lastDefaultCommand = -1;
 int32_t g_testMode = 0;
 int32_t g_testStepCountdown = 0;
 
@@ -123,9 +122,9 @@ void PollKeyboard(CMainView& view) {
     input.ctrlHeld = (GetAsyncKeyState(VK_CONTROL) & 0x8000) ? 1 : 0;
     if ((GetAsyncKeyState(VK_MENU) & 0x8000) && input.ctrlHeld) {
       input.ctrlAltHeld = 1;
-      g_lastDefaultCommand = BuildAutoMenu(input.hoverRegion, input.mouseX, input.mouseY, 1);
-      if (g_lastDefaultCommand == kLinkCommand || g_lastDefaultCommand == kLinkFromListCommand)
-        ExecuteMenuCommand(input, g_lastDefaultCommand);
+      input.lastDefaultCommand = BuildAutoMenu(input.hoverRegion, input.mouseX, input.mouseY, 1);
+      if (input.lastDefaultCommand == kLinkCommand || input.lastDefaultCommand == kLinkFromListCommand)
+        ExecuteMenuCommand(input, input.lastDefaultCommand);
     } else {
       input.ctrlAltHeld = 0;
     }

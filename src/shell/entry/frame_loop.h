@@ -17,8 +17,6 @@ extern uint8_t g_noKeyMessage;
 // 1 asks the frame loop to resize the view at the end of the frame (the
 // window-size keys).
 extern int32_t g_resizePending;
-// The default command of the region under the mouse while Ctrl+Alt is held.
-extern int32_t g_lastDefaultCommand;
 // 1 when the program was started with "-test"; frames until the next test step.
 extern int32_t g_testMode;
 extern int32_t g_testStepCountdown;

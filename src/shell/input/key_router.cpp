@@ -106,7 +106,7 @@ bool GlobalShortcut(CMainView& view, int key) {
       return true;
     case kKeyCtrlD: {
       const int command = BuildAutoMenu(input.hoverRegion, input.mouseX, input.mouseY, 2);
-      g_lastDefaultCommand = command;
+      input.lastDefaultCommand = command;
       if (command == kSortCommand) ExecuteMenuCommand(input, command);
       return false;
     }

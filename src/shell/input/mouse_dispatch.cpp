@@ -217,9 +217,9 @@ bool LeftRelease(CMainView& view, const mouse_msg& m) {
   }
   if (PickerOpen()) return true;
   if (LinkDragRunning()) {
-    g_linkLabel.releaseX = view.lastMouse.x;
-    g_linkLabel.releaseY = view.lastMouse.y;
-    DropLinkDrag(input, g_linkLabel);
+    view.linkLabel.releaseX = view.lastMouse.x;
+    view.linkLabel.releaseY = view.lastMouse.y;
+    DropLinkDrag(input, view.linkLabel);
     if (BoardLoadComplete())
       ForEachCaseViewInOrder([](int, CCaseView& v) {
         v.UpdatePageScroll(1);

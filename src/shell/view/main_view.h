@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "board/cases/link_drag.h"
 #include "board/state/input_state.h"
 #include "board/state/view_state.h"
 #include "platform/image.h"
@@ -78,6 +79,9 @@ class CMainView {
   // Ctrl+click selection, kept from one frame to the next.
   DispatchState dispatch;
   MultiSelect multiSelect;
+  // The label of the card link dragged now: the release point, then the
+  // titles and tags the drop found.
+  LinkLabel linkLabel;
   // What the mouse is doing, as the dispatcher last saw it; the long press
   // reads it from its thread.
   std::atomic<MouseState> mouseState{MouseState::IDLE};

@@ -22,6 +22,7 @@ int32_t FindInElement(int32_t problem, int32_t element, const ObjectKey& key) {
 
 class LinkDragTest : public CaseOpsTest {
  protected:
+  LinkLabel label_;
   void TearDown() override {
     delete g_rightBar;
     g_rightBar = nullptr;
@@ -52,10 +53,10 @@ class LinkDragTest : public CaseOpsTest {
     input_.hoverRegion = region;
     input_.mouseX = x;
     input_.mouseY = y;
-    g_linkLabel.releaseX = x;
-    g_linkLabel.releaseY = y;
+    label_.releaseX = x;
+    label_.releaseY = y;
     input_.leftReleased = 1;
-    DropLinkDrag(input_, g_linkLabel);
+    DropLinkDrag(input_, label_);
   }
   static bool Links(int a, int b) { return FindLink(Record(a), Record(b)->ownKey) >= 0; }
   static LinkDragRecord CarriedRecord(const ChangeEvent& event) {
@@ -205,9 +206,9 @@ TEST_F(LinkDragTest, ElementsAndSentriesToggleOnce) {
   CancelLinkDrag();
   BeginLinkDrag(kDragFromElement, NodeRef{0, 2, 5, 0}, 1500, 230);
   input_.hoverRegion = 100 + a;
-  g_linkLabel.releaseX = 130;
-  g_linkLabel.releaseY = 120;
-  DropLinkDrag(input_, g_linkLabel);
+  label_.releaseX = 130;
+  label_.releaseY = 120;
+  DropLinkDrag(input_, label_);
   EXPECT_EQ(FindInElement(2, 5, Record(a)->ownKey), 0);
   events = TakeEvents();
   ASSERT_EQ(events.size(), 1u);
@@ -216,7 +217,7 @@ TEST_F(LinkDragTest, ElementsAndSentriesToggleOnce) {
   bar.tab = TAB_PROBLEMS;
   BeginLinkDrag(kDragFromElement, NodeRef{0, 2, 5, 0}, 1500, 230);
   input_.hoverRegion = RIGHT_BAR;
-  DropLinkDrag(input_, g_linkLabel);
+  DropLinkDrag(input_, label_);
   EXPECT_EQ(+GetProblemRecord(2)->elements[5].nodeCount, 1);
   EXPECT_TRUE(TakeEvents().empty());
   EXPECT_FALSE(LinkDragRunning());
@@ -234,8 +235,8 @@ TEST_F(LinkDragTest, DropOnAProblemLabelOpensThePickerWhoseRowLinks) {
   EXPECT_TRUE(ProblemPickerOpen());
   EXPECT_EQ(input_.leftReleased, 0);
   EXPECT_EQ(g_problemPicker.x, 400);
-  EXPECT_STREQ(g_linkLabel.targetTitle, "问题三");
-  EXPECT_STREQ(g_linkLabel.sourceTitle, "甲");
+  EXPECT_STREQ(label_.targetTitle, "问题三");
+  EXPECT_STREQ(label_.sourceTitle, "甲");
   EXPECT_STREQ(g_problemPicker.rows[1], "要素1 (2)");
   p->elements[1].nodeCount = 0;
 

@@ -202,7 +202,7 @@ TEST_F(ToolBarPanelsTest, AssistantWithAConversationFocusesAskInFrontOfReport) {
 // none of items 10..21 acts.
 TEST_F(ToolBarPanelsTest, NodeItemsIgnoreClicksWithoutASelectedCard) {
   Log().clear();
-  g_lastDefaultCommand = -7;  // no item asks for a default command
+  Input().lastDefaultCommand = -7;  // no item asks for a default command
   ShowCaseActionBar(RIGHT_BAR);
   ASSERT_EQ(SelectedNodeRecord(), nullptr);
   CCaseView* card = g_caseViews[0];
@@ -223,7 +223,7 @@ TEST_F(ToolBarPanelsTest, NodeItemsIgnoreClicksWithoutASelectedCard) {
   EXPECT_EQ(g_autoMenu->region, kRegionCardBase + 0);  // the selected card's status rows
   EXPECT_EQ(g_autoMenu->left, g_toolBar->itemX[kItemStatus]);   // at the item
   g_autoMenu->Close(Input());
-  EXPECT_EQ(g_lastDefaultCommand, -7);
+  EXPECT_EQ(Input().lastDefaultCommand, -7);
   EXPECT_NE(card->record->pinned, pinned);
   // Inactive faces: the frame under item 10 is the item's `_2` image.
   ShowCaseActionBar(RIGHT_BAR);

@@ -232,7 +232,7 @@ TEST_F(FrameLoopCardTest, CtrlAltRunsOnlyTheLinkCommands) {
   input::KeyDown(VK_MENU);
   Input().hoverRegion = kRegionCardBase + slot_;
   PollKeyboard(*g_mainView);
-  EXPECT_EQ(g_lastDefaultCommand, CMD_LINK);
+  EXPECT_EQ(Input().lastDefaultCommand, CMD_LINK);
   EXPECT_TRUE(LinkDragRunning());
   EXPECT_EQ(Input().ctrlAltHeld, 1);
   CancelLinkDrag();
@@ -241,8 +241,8 @@ TEST_F(FrameLoopCardTest, CtrlAltRunsOnlyTheLinkCommands) {
   CancelLinkDrag();
   Input().hoverRegion = REGION_TOP_BAR;
   PollKeyboard(*g_mainView);
-  EXPECT_NE(g_lastDefaultCommand, CMD_LINK);
-  EXPECT_NE(g_lastDefaultCommand, CMD_LINK_FROM_LIST);
+  EXPECT_NE(Input().lastDefaultCommand, CMD_LINK);
+  EXPECT_NE(Input().lastDefaultCommand, CMD_LINK_FROM_LIST);
   EXPECT_FALSE(LinkDragRunning());
   input::KeyUp(VK_MENU);
   PollKeyboard(*g_mainView);

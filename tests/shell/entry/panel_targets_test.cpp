@@ -57,7 +57,7 @@ class PanelTargets : public MainViewTest {
     g_rightBar->hoverElement = element;
     BeginLinkDrag(kDragFromCard, dragged, 10, 10);
     Input().hoverRegion = RIGHT_BAR;
-    DropLinkDrag(Input(), g_linkLabel);
+    DropLinkDrag(Input(), g_mainView->linkLabel);
     EXPECT_FALSE(LinkDragRunning());
   }
 
@@ -94,7 +94,7 @@ TEST_F(PanelTargets, ACaseDroppedOnAnElementIsToggledOnceAndSaved) {
   BeginLinkDrag(kDragFromCard, Case(b_), 10, 10);
   Input().hoverRegion = RIGHT_BAR;
   EXPECT_EQ(ClassifyLinkDrop(Input()), kDropLinked);
-  DropLinkDrag(Input(), g_linkLabel);
+  DropLinkDrag(Input(), g_mainView->linkLabel);
   EXPECT_EQ(Stored(problem_, 2).nodeCount, 0);
 }
 

@@ -35,13 +35,13 @@ TEST_F(UserKeysTest, CtrlDSortsWhatThePointerIsOn) {
   PointAt(kEmptyX, kEmptyY);
   ASSERT_EQ(Input().hoverRegion, REGION_EMPTY_BOARD);
   Type(4);
-  EXPECT_EQ(g_lastDefaultCommand, -1);
+  EXPECT_EQ(Input().lastDefaultCommand, -1);
   EXPECT_EQ(g_explorerState, -1);
 
   PointAt(Card(1).x + 60, Card(1).y + 60);
   ASSERT_EQ(Input().hoverRegion, CardRegion(1));
   Type(4);
-  EXPECT_EQ(g_lastDefaultCommand, CMD_SORT);
+  EXPECT_EQ(Input().lastDefaultCommand, CMD_SORT);
   ASSERT_GE(g_explorerState, 0);
   EXPECT_TRUE(SameCase(g_relationExplorer->root.key, Card(1).ref));
   CloseExplorerIfOpen(g_mainView->input);
