@@ -218,6 +218,8 @@ TEST_F(CollabServer, ProblemsAndSentriesAreServedByIndexWithinTheirLists) {
     EXPECT_TRUE(PeerClosed(fd));
     ::close(fd);
   }
+  // The tables go only once no connection can read them.
+  StopCollabServer();
   ClearProblemTable();
   ClearSentryTable();
   g_workspaceRoot.clear();
