@@ -195,17 +195,21 @@ ApplyResult EditValue(const ChangeEvent& event, const NodeRef& ref) {
 }
 
 // A value with an id goes where the ids' order puts it, the same place on
-// every copy; one without (a peer that sends none) is appended, as before.
+// every copy; at a full list it takes the place of the last value when it
+// orders before it, so that copies adding at once keep the same values.
+// One without an id (a peer that sends none) is appended, as before, and
+// a full list takes none.
 ApplyResult AddValue(const ChangeEvent& event, const NodeRef& ref) {
   CaseRecord* record = GetCaseRecord(ref);
   const uint16_t n = record->valueCount;
-  if (n >= kNamedValues) return kApplyDone;  // full: nothing changes
   {
     CriticalSectionGuard guard(g_caseStoreLock);
     if (const uint64_t id = ChangeEventValueId(event)) {
       char name[16] = {};
       CopyValueName(name, event);
-      InsertNamedValue(*record, name, id);
+      if (!InsertNamedValue(*record, name, id)) return kApplyDone;  // orders after a full list
+    } else if (n >= kNamedValues) {
+      return kApplyDone;  // full: nothing changes
     } else {
       CopyValueName(record->valueNames[n], event);
       record->values[n] = 0;

@@ -147,9 +147,11 @@ class ValueListOrderTest : public ApplyTest {
   }
 
   // The case with values v0..v3, made here one after another.
-  Copy FourValuesMadeHere() {
+  Copy FourValuesMadeHere() { return ValuesMadeHere(4); }
+  // The case with values v0..v<count - 1>, made here one after another.
+  Copy ValuesMadeHere(int count) {
     Copy copy = Take();
-    for (const char* name : {"v0", "v1", "v2", "v3"}) AddHere(copy, name);
+    for (int i = 0; i < count; ++i) AddHere(copy, ("v" + std::to_string(i)).c_str());
     Become(copy);
     return copy;
   }
@@ -221,6 +223,18 @@ TEST_F(ValueListOrderTest, CrossingChangesOfOneCasesValuesEndAlikeOnEveryCopy) {
          ASSERT_EQ(names.size(), 6u);
          EXPECT_EQ(Names(names.begin(), names.begin() + 4), (Names{"v0", "v1", "v2", "v3"}));
          EXPECT_TRUE((names[4] == "甲值" && names[5] == "乙值") || (names[4] == "乙值" && names[5] == "甲值"));
+       }},
+      // The list is full after either add: every copy keeps the one that
+      // orders first.
+      {"two values added at one moment at 29 values", [](ValueListOrderTest& t) { return t.ValuesMadeHere(29); },
+       {[&](ValueListOrderTest& t, Copy& c) { return t.AddHere(c, "甲值"); },
+        [&](ValueListOrderTest& t, Copy& c) { return t.AddHere(c, "乙值"); }},
+       0,
+       [](const CaseRecord& r) {
+         const Names names = NamesOf(r);
+         ASSERT_EQ(names.size(), 30u);
+         EXPECT_EQ(names[28], "v28");
+         EXPECT_TRUE(names[29] == "甲值" || names[29] == "乙值") << names[29];
        }},
       {"a value deleted while a later one is edited", fourHere,
        {[&](ValueListOrderTest& t, Copy& c) { return t.DeleteHere(c, 1); },
