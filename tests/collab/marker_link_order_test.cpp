@@ -234,6 +234,25 @@ TEST_F(MarkerLinkOrderTest, CopiesChangingOneCasesListsAtOnceEndAlikeInEveryArri
        {[](MarkerLinkOrderTest& t) { return Changes{t.LinkHere(t.x_)}; },
         [](MarkerLinkOrderTest& t) { return Changes{t.LinkHere(t.y_)}; }},
        [](const CaseRecord& r) { return r.linkCount == 2; }},
+      // Either link fills the map case's list: every copy keeps the one
+      // that orders first, on both its sides.
+      {"two links added at once at 69 links",
+       [](MarkerLinkOrderTest& t) {
+         for (uint32_t i = 0; i + 1 < kLinkSlots; ++i) {
+           // A link to a case not loaded here (x's key, another serial), older than both new ones.
+           t.PutLink(i, t.x_);
+           t.Map().links.keys[i].serial = static_cast<uint16_t>(t.Map().links.keys[i].serial + 1 + i);
+           t.Map().links.anchors[i].linkId = 1 + i;
+         }
+       },
+       {[](MarkerLinkOrderTest& t) { return Changes{t.LinkHere(t.x_)}; },
+        [](MarkerLinkOrderTest& t) { return Changes{t.LinkHere(t.y_)}; }},
+       [&](const CaseRecord& r) {
+         const CaseRecord* x = GetCaseRecord(x_);
+         const CaseRecord* y = GetCaseRecord(y_);
+         return r.linkCount == kLinkSlots && x->linkCount + y->linkCount == 1 &&
+                SameCaseKey(r.links.keys[kLinkSlots - 1], (x->linkCount ? x : y)->ownKey);
+       }},
       {"zoom steps crossing at 250",
        [](MarkerLinkOrderTest& t) {
          t.Map().form = FORM_PHOTO;
