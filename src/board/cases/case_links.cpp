@@ -122,7 +122,6 @@ void OpenLinkGap(CaseLinkArrays& links, uint32_t count, uint32_t at) {
   std::memset(&links.attributes[at], 0, sizeof links.attributes[0]);
 }
 
-
 // The key copy and anchor of the new link a -> b that LinkCases makes.
 // False when the map rule refuses it: a link to a map card (b) or from one
 // (anchorKind 3) needs the shown card there to have received the drop.
