@@ -49,19 +49,28 @@ ApplyResult Done(StoredChangeResult result) {
 
 uint64_t MarkerIdOf(const ChangeEvent& event) { return coding::GetU64(event.move + kChangeMarkerIdAt); }
 
+// After a marker of the case at `ref` went (the one g_markerPick holds):
+// the links of the board's cases anchored at it go too.
+void RemovePickedMarkerLinks(const NodeRef& ref) {
+  if (ShownCardOf(ref))
+    RemoveMarkerLinksOnShownBoard(g_markerPick);
+  else
+    RemoveMarkerLinksOnBoard(ref);
+}
+
+// At a full list the marker takes the last one's place when it orders
+// before it, so that copies adding at once keep the same markers.
 ApplyResult AddMarker(const ChangeEvent& event, const NodeRef& ref) {
-  return Done(AddMapMarker(event.x, event.y, ref, MarkerIdOf(event), event.value));
+  const uint64_t id = MarkerIdOf(event);
+  if (MakeRoomForMarker(id, event.x, event.y, ref) == kMarkerOk) RemovePickedMarkerLinks(ref);
+  return Done(AddMapMarker(event.x, event.y, ref, id, event.value));
 }
 
 // A marker with an id is the very one the peer deleted; an older peer's
 // names it by its point.
 ApplyResult DeleteMarker(const ChangeEvent& event, const NodeRef& ref) {
   if (const uint64_t id = MarkerIdOf(event)) {
-    if (DeleteMapMarkerById(id, ref) != kMarkerOk) return kApplyDone;
-    if (ShownCardOf(ref))
-      RemoveMarkerLinksOnShownBoard(g_markerPick);
-    else
-      RemoveMarkerLinksOnBoard(ref);
+    if (DeleteMapMarkerById(id, ref) == kMarkerOk) RemovePickedMarkerLinks(ref);
     return kApplyDone;
   }
   if (ShownCardOf(ref)) {
@@ -195,17 +204,21 @@ ApplyResult EditValue(const ChangeEvent& event, const NodeRef& ref) {
 }
 
 // A value with an id goes where the ids' order puts it, the same place on
-// every copy; one without (a peer that sends none) is appended, as before.
+// every copy; at a full list it takes the place of the last value when it
+// orders before it, so that copies adding at once keep the same values.
+// One without an id (a peer that sends none) is appended, as before, and
+// a full list takes none.
 ApplyResult AddValue(const ChangeEvent& event, const NodeRef& ref) {
   CaseRecord* record = GetCaseRecord(ref);
   const uint16_t n = record->valueCount;
-  if (n >= kNamedValues) return kApplyDone;  // full: nothing changes
   {
     CriticalSectionGuard guard(g_caseStoreLock);
     if (const uint64_t id = ChangeEventValueId(event)) {
       char name[16] = {};
       CopyValueName(name, event);
-      InsertNamedValue(*record, name, id);
+      if (!InsertNamedValue(*record, name, id)) return kApplyDone;  // orders after a full list
+    } else if (n >= kNamedValues) {
+      return kApplyDone;  // full: nothing changes
     } else {
       CopyValueName(record->valueNames[n], event);
       record->values[n] = 0;

@@ -4,13 +4,16 @@
 // order. Every copy must end with the same records. The copies are
 // simulated in one workspace: each copy's case takes the grid's place
 // while that copy acts. The case lies on a board that is not shown.
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apply_fixture.h"
 #include "board/cards/map_markers.h"
+#include "board/cards/marker_boxes.h"
 #include "board/cases/case_links.h"
 #include "board/cases/content_order.h"
 #include "board/cases/link_drag.h"
@@ -185,6 +188,18 @@ TEST_F(MarkerLinkOrderTest, CopiesChangingOneCasesListsAtOnceEndAlikeInEveryArri
          return r.markerCount == 2 && std::string(r.markers[0].name) == "map_0" &&
                 std::string(r.markers[1].name) == "map_0";
        }},
+      // Either add fills the list: every copy keeps the one that orders first.
+      {"two markers added at once at 49 markers",
+       [&](MarkerLinkOrderTest& t) {
+         t.Map().form = FORM_MAP;
+         for (int32_t i = 0; i < kMapMarkers - 1; ++i) marker(t, 20 * i, 10);
+       },
+       {[](MarkerLinkOrderTest& t) { return Changes{t.AddMarkerHere(10, 100)}; },
+        [](MarkerLinkOrderTest& t) { return Changes{t.AddMarkerHere(20, 200)}; }},
+       [](const CaseRecord& r) {
+         return r.markerCount == kMapMarkers && r.markers[kMapMarkers - 2].y == 10 &&
+                r.markers[kMapMarkers - 1].y >= 100;
+       }},
       {"one marker deleted on both beside a neighbour",
        [&](MarkerLinkOrderTest& t) {
          t.Map().form = FORM_MAP;
@@ -219,6 +234,25 @@ TEST_F(MarkerLinkOrderTest, CopiesChangingOneCasesListsAtOnceEndAlikeInEveryArri
        {[](MarkerLinkOrderTest& t) { return Changes{t.LinkHere(t.x_)}; },
         [](MarkerLinkOrderTest& t) { return Changes{t.LinkHere(t.y_)}; }},
        [](const CaseRecord& r) { return r.linkCount == 2; }},
+      // Either link fills the map case's list: every copy keeps the one
+      // that orders first, on both its sides.
+      {"two links added at once at 69 links",
+       [](MarkerLinkOrderTest& t) {
+         for (uint32_t i = 0; i + 1 < kLinkSlots; ++i) {
+           // A link to a case not loaded here (x's key, another serial), older than both new ones.
+           t.PutLink(i, t.x_);
+           t.Map().links.keys[i].serial = static_cast<uint16_t>(t.Map().links.keys[i].serial + 1 + i);
+           t.Map().links.anchors[i].linkId = 1 + i;
+         }
+       },
+       {[](MarkerLinkOrderTest& t) { return Changes{t.LinkHere(t.x_)}; },
+        [](MarkerLinkOrderTest& t) { return Changes{t.LinkHere(t.y_)}; }},
+       [&](const CaseRecord& r) {
+         const CaseRecord* x = GetCaseRecord(x_);
+         const CaseRecord* y = GetCaseRecord(y_);
+         return r.linkCount == kLinkSlots && x->linkCount + y->linkCount == 1 &&
+                SameCaseKey(r.links.keys[kLinkSlots - 1], (x->linkCount ? x : y)->ownKey);
+       }},
       {"zoom steps crossing at 250",
        [](MarkerLinkOrderTest& t) {
          t.Map().form = FORM_PHOTO;
@@ -285,6 +319,68 @@ TEST_F(MarkerLinkOrderTest, CopiesChangingOneCasesListsAtOnceEndAlikeInEveryArri
       EXPECT_TRUE(Content(firstFirst) == Content(a));
       EXPECT_TRUE(Content(lastFirst) == Content(a));
       if (crossing.holds) EXPECT_TRUE(crossing.holds(RecordOf(a)));
+    }
+  }
+}
+
+// A peer's marker that orders before the last marker of a full map takes
+// its place: the last marker goes as a peer's delete of it would take it,
+// with the map's links anchored at it, the links of the board's cases to
+// it, and its box on a shown card. A marker ordering after the last one
+// changes nothing.
+TEST_F(MarkerLinkOrderTest, AMarkerTakingAFullMapsLastPlaceTakesItsLinksAndBoxAlong) {
+  const NodeRef shown[2] = {Add("看得见的地图", 0, 0), Add("看得见", 0, 0)};
+  const NodeRef hidden[2] = {map_, x_};
+  for (const NodeRef* pair : {shown, hidden}) {
+    SCOPED_TRACE(pair == shown ? "on the shown board" : "on a board not shown");
+    CaseRecord& map = *GetCaseRecord(pair[0]);
+    CaseRecord& other = *GetCaseRecord(pair[1]);
+    map.form = FORM_MAP;
+    for (int32_t i = 0; i < kMapMarkers; ++i) {
+      map.markers[i] = MapMarker{"", static_cast<uint16_t>(10 * i), 20};
+      std::snprintf(map.markers[i].name, sizeof map.markers[i].name, "map_%d", i);
+      map.markerIds[i] = 100 + static_cast<uint64_t>(i);
+    }
+    map.markerCount = kMapMarkers;
+    const uint16_t lastX = 10 * (kMapMarkers - 1);
+    // The two sides of a link anchored at the last marker.
+    for (auto [from, to] : {std::pair{&map, &other}, std::pair{&other, &map}}) {
+      from->links.keys[0] = to->ownKey;
+      from->links.keys[0].anchorKind = kAnchorMarker;
+      from->links.targets[0] = to == &map ? pair[0] : pair[1];
+      from->links.anchors[0] = LinkAnchor{lastX, 20, 7};
+      from->linkCount = 1;
+    }
+    CCaseView* card = ShownCardOf(pair[0]);
+    if (card) {
+      card->LayoutFromRecord();
+      RebuildCardMarkerBoxes(*card);
+      card->LoadLinks();
+      if (CCaseView* otherCard = ShownCardOf(pair[1])) otherCard->LoadLinks();
+    }
+    const auto add = [&](uint64_t id) {
+      IncomingChange change = Event(ADD_MARKER, pair[0]);
+      change.event.x = 5;
+      change.event.y = 300;
+      change.event.value = kMapMarkers;
+      coding::PutU64(change.event.move + kChangeMarkerIdAt, id);
+      EXPECT_EQ(ApplyChange(change), kApplyDone);
+    };
+    const std::vector<char> full = Snapshot(pair[0]);
+    add(100 + kMapMarkers);
+    EXPECT_EQ(Snapshot(pair[0]), full);
+
+    add(99);
+    ASSERT_EQ(map.markerCount, kMapMarkers);
+    EXPECT_EQ(map.markers[0].y, 300);
+    EXPECT_EQ(map.markerIds[0], 99u);
+    EXPECT_EQ(map.markers[kMapMarkers - 1].x, lastX - 10);
+    EXPECT_EQ(map.linkCount, 0u);
+    EXPECT_EQ(other.linkCount, 0u);
+    if (card) {
+      ASSERT_EQ(card->markerBoxCount, kMapMarkers);
+      for (int32_t i = 0; i < kMapMarkers; ++i)
+        EXPECT_EQ(card->markerBoxes[i].x0, map.markers[i].x - kMarkerReach) << i;
     }
   }
 }

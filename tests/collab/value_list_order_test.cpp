@@ -105,12 +105,12 @@ class ValueListOrderTest : public ApplyTest {
   }
   // Another case, linked to this one, with values of the given names: what
   // a sync to the linked cases copies from.
-  NodeRef SourceOf(std::initializer_list<const char*> names) const {
+  NodeRef SourceOf(const std::vector<std::string>& names) const {
     const NodeRef source = Add("源", 0, 0);
     CaseRecord* r = GetCaseRecord(source);
-    for (const char* name : names) {
+    for (const std::string& name : names) {
       const int32_t n = r->valueCount++;
-      std::strcpy(r->valueNames[n], name);
+      std::strcpy(r->valueNames[n], name.c_str());
       r->overlayValues[n].amount = 10 + n;
       GiveNewValueId(*r, n);
     }
@@ -147,11 +147,18 @@ class ValueListOrderTest : public ApplyTest {
   }
 
   // The case with values v0..v3, made here one after another.
-  Copy FourValuesMadeHere() {
+  Copy FourValuesMadeHere() { return ValuesMadeHere(4); }
+  // The case with values v0..v<count - 1>, made here one after another.
+  Copy ValuesMadeHere(int count) {
     Copy copy = Take();
-    for (const char* name : {"v0", "v1", "v2", "v3"}) AddHere(copy, name);
+    for (const std::string& name : Numbered("v", count)) AddHere(copy, name.c_str());
     Become(copy);
     return copy;
+  }
+  static std::vector<std::string> Numbered(const char* prefix, int count) {
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) names.push_back(prefix + std::to_string(i));
+    return names;
   }
 
   // What must be equal on every copy: all but the time each copy last
@@ -221,6 +228,29 @@ TEST_F(ValueListOrderTest, CrossingChangesOfOneCasesValuesEndAlikeOnEveryCopy) {
          ASSERT_EQ(names.size(), 6u);
          EXPECT_EQ(Names(names.begin(), names.begin() + 4), (Names{"v0", "v1", "v2", "v3"}));
          EXPECT_TRUE((names[4] == "甲值" && names[5] == "乙值") || (names[4] == "乙值" && names[5] == "甲值"));
+       }},
+      // The list is full after either add: every copy keeps the one that
+      // orders first.
+      {"two values added at one moment at 29 values", [](ValueListOrderTest& t) { return t.ValuesMadeHere(29); },
+       {[&](ValueListOrderTest& t, Copy& c) { return t.AddHere(c, "甲值"); },
+        [&](ValueListOrderTest& t, Copy& c) { return t.AddHere(c, "乙值"); }},
+       0,
+       [](const CaseRecord& r) {
+         const Names names = NamesOf(r);
+         ASSERT_EQ(names.size(), 30u);
+         EXPECT_EQ(names[28], "v28");
+         EXPECT_TRUE(names[29] == "甲值" || names[29] == "乙值") << names[29];
+       }},
+      {"a sync filling a list of 29 values crosses an add",
+       [](ValueListOrderTest& t) { return t.ValuesMadeHere(29); },
+       {[&](ValueListOrderTest& t, Copy& c) { return t.SyncHere(c, t.SourceOf(Numbered("s", 30))); },
+        [&](ValueListOrderTest& t, Copy& c) { return t.AddHere(c, "新"); }},
+       0,
+       [](const CaseRecord& r) {
+         const Names names = NamesOf(r);
+         ASSERT_EQ(names.size(), 30u);
+         EXPECT_EQ(Names(names.begin(), names.end() - 1), Numbered("s", 29));
+         EXPECT_TRUE(names[29] == "s29" || names[29] == "新") << names[29];
        }},
       {"a value deleted while a later one is edited", fourHere,
        {[&](ValueListOrderTest& t, Copy& c) { return t.DeleteHere(c, 1); },

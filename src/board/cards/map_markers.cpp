@@ -128,17 +128,38 @@ MarkerResult DeleteShownMapMarker(int32_t x, int32_t y, const NodeRef& ref) {
   return kMarkerOk;
 }
 
+namespace {
+
+// Deletes marker m as a peer's delete names it, picked as a hit would be.
+void DeletePickedMarker(CaseRecord* record, const NodeRef& ref, int32_t m) {
+  g_markerPick.x = record->markers[m].x;
+  g_markerPick.y = record->markers[m].y;
+  g_markerPick.mapKey = record->ownKey;
+  CCaseView* card = ShownCardOf(ref);
+  RemoveMarkerWithLinks(record, card && card->record == record ? card : nullptr, ref, m);
+}
+
+}  // namespace
+
 MarkerResult DeleteMapMarkerById(uint64_t id, const NodeRef& ref) {
   CriticalSectionGuard guard(g_caseStoreLock);
   CaseRecord* record = GetCaseRecord(ref);
   if (!record) return kMarkerNone;
   const int32_t m = FindMarkerById(*record, id);
   if (m < 0) return kMarkerNone;
-  g_markerPick.x = record->markers[m].x;
-  g_markerPick.y = record->markers[m].y;
-  g_markerPick.mapKey = record->ownKey;
-  CCaseView* card = ShownCardOf(ref);
-  RemoveMarkerWithLinks(record, card && card->record == record ? card : nullptr, ref, m);
+  DeletePickedMarker(record, ref, m);
+  return kMarkerOk;
+}
+
+MarkerResult MakeRoomForMarker(uint64_t id, int32_t x, int32_t y, const NodeRef& ref) {
+  // A point no marker can have is refused by the add: nothing may go for it.
+  if (id == 0 || x < 0 || y < 0 || x >= kAnchorNone || y >= kAnchorNone) return kMarkerNone;
+  CriticalSectionGuard guard(g_caseStoreLock);
+  CaseRecord* record = GetCaseRecord(ref);
+  if (!record || record->markerCount < kMapMarkers) return kMarkerNone;
+  const int32_t last = kMapMarkers - 1;
+  if (MarkerInsertIndex(*record, kMapMarkers, id, x, y) > static_cast<uint32_t>(last)) return kMarkerNone;
+  DeletePickedMarker(record, ref, last);
   return kMarkerOk;
 }
 

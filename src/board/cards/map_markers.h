@@ -59,6 +59,15 @@ MarkerResult DeleteShownMapMarker(int32_t x, int32_t y, const NodeRef& ref);
 // such marker (a copy that deleted it already): nothing else goes in its
 // place, as a point might hit a neighbour.
 MarkerResult DeleteMapMarkerById(uint64_t id, const NodeRef& ref);
+// A peer's marker with `id` (not 0) at (x, y) reaching a case that holds 50
+// markers: when it orders before the last marker (MarkerInsertIndex), the
+// last one is deleted as DeleteMapMarkerById deletes it, so that every
+// copy keeps the markers that order first whatever order adds arrive in;
+// the links of other cases to it are then the caller's to remove, as after
+// a delete. kMarkerNone, with nothing changed, when the case has room or
+// the marker orders after the last one (or has no id or a point no marker
+// has): the add then appends or is refused as before.
+MarkerResult MakeRoomForMarker(uint64_t id, int32_t x, int32_t y, const NodeRef& ref);
 
 // Removes, in every case of the shown board, the links to the picked map
 // case anchored exactly at the picked marker, saving each changed case.

@@ -122,6 +122,36 @@ void OpenLinkGap(CaseLinkArrays& links, uint32_t count, uint32_t at) {
   std::memset(&links.attributes[at], 0, sizeof links.attributes[0]);
 }
 
+// The key copy and anchor of the new link a -> b that LinkCases makes.
+// False when the map rule refuses it: a link to a map card (b) or from one
+// (anchorKind 3) needs the shown card there to have received the drop.
+bool NewLinkEntry(uint8_t tag, uint8_t anchorKind, const NodeRef& a, const NodeRef& b, const CaseRecord& ra,
+                  const CaseRecord& rb, LinkAnchorPoint point, uint64_t linkId, ObjectKey& key, LinkAnchor& anchor) {
+  const bool toMap = (rb.form & 3) == FORM_MAP;
+  const bool fromMap = !toMap && anchorKind == kAnchorMarker;
+  if (toMap && !(IsShownBoard(a.frame, a.board) && IsShownBoard(b.frame, b.board))) return false;
+  if (fromMap && !IsShownBoard(a.frame, a.board)) return false;
+  key = rb.ownKey;
+  key.anchorKind = kAnchorPlain;
+  key.tag = static_cast<uint16_t>((key.tag & 0xFF00) | tag);
+  anchor = LinkAnchor{};
+  anchor.x = kAnchorNone;
+  anchor.y = kAnchorNone;
+  if (toMap || fromMap) {
+    const CaseRecord& map = toMap ? rb : ra;
+    const int32_t m = HitMarkerAt(map, point.x, point.y);
+    // No marker under the point: a plain link rather than a marker that
+    // is not there.
+    if (m >= 0) {
+      key.anchorKind = kAnchorMarker;
+      anchor.x = map.markers[m].x;
+      anchor.y = map.markers[m].y;
+    }
+  }
+  anchor.linkId = linkId;
+  return true;
+}
+
 }  // namespace
 
 LinkResult LinkCases(int32_t mode, uint8_t tag, uint8_t anchorKind, const NodeRef& a,
@@ -136,31 +166,9 @@ LinkResult LinkCases(int32_t mode, uint8_t tag, uint8_t anchorKind, const NodeRe
   if (found >= 0) {
     RemoveLinkOf(a, ra, found);
   } else if (count < kLinkSlots) {
-    // Which map card carries the anchor; the shown card must be there to
-    // have received the drop.
-    const bool toMap = (rb->form & 3) == FORM_MAP;
-    const bool fromMap = !toMap && anchorKind == kAnchorMarker;
-    if (toMap && !(IsShownBoard(a.frame, a.board) && IsShownBoard(b.frame, b.board)))
-      return kLinkRefused;
-    if (fromMap && !IsShownBoard(a.frame, a.board)) return kLinkRefused;
-    ObjectKey key = rb->ownKey;
-    key.anchorKind = kAnchorPlain;
-    key.tag = static_cast<uint16_t>((key.tag & 0xFF00) | tag);
-    LinkAnchor anchor{};
-    anchor.x = kAnchorNone;
-    anchor.y = kAnchorNone;
-    if (toMap || fromMap) {
-      const CaseRecord* map = toMap ? rb : ra;
-      const int32_t m = HitMarkerAt(*map, point.x, point.y);
-      // No marker under the point: a plain link rather than a marker that
-      // is not there.
-      if (m >= 0) {
-        key.anchorKind = kAnchorMarker;
-        anchor.x = map->markers[m].x;
-        anchor.y = map->markers[m].y;
-      }
-    }
-    anchor.linkId = linkId;
+    ObjectKey key;
+    LinkAnchor anchor;
+    if (!NewLinkEntry(tag, anchorKind, a, b, *ra, *rb, point, linkId, key, anchor)) return kLinkRefused;
     const uint32_t at = LinkInsertIndex(*ra, count, linkId, key);
     if (CCaseView* card = ShownCardOf(a); card && card->record == ra && card->links.count < kLinkSlots) {
       const int32_t shown = std::min<int32_t>(static_cast<int32_t>(at), card->links.count);
@@ -182,6 +190,37 @@ LinkResult LinkCases(int32_t mode, uint8_t tag, uint8_t anchorKind, const NodeRe
   }
   SaveChangedRecordWithLockHeld(a);
   return kLinkOk;
+}
+
+bool NewLinkOrdersBeforeLast(uint8_t tag, uint8_t anchorKind, const NodeRef& a, const NodeRef& b,
+                             LinkAnchorPoint point, uint64_t linkId) {
+  if (linkId == 0) return false;
+  CriticalSectionGuard guard(g_caseStoreLock);
+  const CaseRecord* ra = GetCaseRecord(a);
+  const CaseRecord* rb = GetCaseRecord(b);
+  if (!ra || !rb || LinkCount(*ra) == 0) return false;
+  ObjectKey key;
+  LinkAnchor anchor;
+  if (!NewLinkEntry(tag, anchorKind, a, b, *ra, *rb, point, linkId, key, anchor)) return false;
+  const uint32_t count = LinkCount(*ra);
+  return LinkInsertIndex(*ra, count, linkId, key) < count;
+}
+
+void RemoveLastLinkPair(const NodeRef& a) {
+  CriticalSectionGuard guard(g_caseStoreLock);
+  CaseRecord* ra = GetCaseRecord(a);
+  if (!ra || LinkCount(*ra) == 0) return;
+  const uint32_t last = LinkCount(*ra) - 1;
+  const ObjectKey key = ra->links.keys[last];
+  const NodeRef b = ra->links.targets[last];
+  RemoveLinkOf(a, ra, kLinkCode + static_cast<int32_t>(last));
+  SaveChangedRecordWithLockHeld(a);
+  CaseRecord* rb = GetCaseRecord(b);
+  if (!rb || !SameCaseKey(rb->ownKey, key)) return;
+  const int32_t back = FindLink(rb, ra->ownKey);
+  if (back < 0) return;
+  RemoveLinkOf(b, rb, back);
+  SaveChangedRecordWithLockHeld(b);
 }
 
 LinkResult UnlinkAllFrom(const NodeRef& x) {

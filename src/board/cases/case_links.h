@@ -60,6 +60,17 @@ int32_t SetLinkTarget(CaseRecord* record, int32_t code, const NodeRef& ref);
 LinkResult LinkCases(int32_t mode, uint8_t tag, uint8_t anchorKind, const NodeRef& a,
                      const NodeRef& b, LinkAnchorPoint point = {}, uint64_t linkId = 0);
 
+// Whether the new link a -> b with `linkId` (not 0), as LinkCases(1, tag,
+// anchorKind, a, b, point, linkId) would make it, orders before a's last
+// link (LinkInsertIndex). False too when a or b is not loaded, a holds no
+// links or LinkCases would refuse the link.
+bool NewLinkOrdersBeforeLast(uint8_t tag, uint8_t anchorKind, const NodeRef& a, const NodeRef& b,
+                             LinkAnchorPoint point, uint64_t linkId);
+// Removes a's last link, and the link back to a of the case it names when
+// that case is loaded here, saving each: both go, as a peer's toggle of
+// that link takes both.
+void RemoveLastLinkPair(const NodeRef& a);
+
 // The id of a link made here between a and b: after every id of both
 // cases' links, so that it appends on both sides.
 uint64_t NewLinkId(const NodeRef& a, const NodeRef& b);

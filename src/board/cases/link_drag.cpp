@@ -172,6 +172,31 @@ bool HoldsKey(const NodeRef& ref, const ObjectKey& key) {
   return record && SameCaseKey(record->ownKey, key);
 }
 
+// A full case keeps the links that order first, whatever order the adds
+// arrive in: a peer's new link (with an id) that orders before the last
+// link of each full side takes its place there, that last link going both
+// ways as a peer's toggle of it takes it. False, with nothing changed, when
+// it orders after the last link of a full side or has no id.
+bool MakeRoomForLink(const LinkDragRecord& drag) {
+  if (drag.linkId == 0) return false;
+  const CaseRecord* target = GetCaseRecord(drag.target);
+  const bool targetIsMap = target && (target->form & 3) == FORM_MAP;
+  const LinkAnchorPoint point{drag.anchorX, drag.anchorY};
+  struct Side {
+    NodeRef from, to;
+    uint8_t anchorKind;
+  };
+  const Side sides[] = {{drag.caseRef, drag.target, kAnchorPlain},
+                        {drag.target, drag.caseRef, targetIsMap ? kAnchorMarker : kAnchorPlain}};
+  for (const Side& side : sides)
+    if (!HasRoom(side.from) &&
+        !NewLinkOrdersBeforeLast(kLinkDragTag, side.anchorKind, side.from, side.to, point, drag.linkId))
+      return false;
+  for (const Side& side : sides)
+    if (!HasRoom(side.from)) RemoveLastLinkPair(side.from);
+  return true;
+}
+
 void ToggleElement(const LinkDragRecord& drag) {
   ToggleElementLink(drag.caseKey, drag.caseRef, drag.target.frame, drag.target.board);
   RecollectTopCardFor(drag);
@@ -378,7 +403,7 @@ LinkDropResult CompleteLinkOperation(const LinkDragRecord& received) {
   const CaseRecord* source = GetCaseRecord(drag.caseRef);
   if (FindLink(source, drag.targetKey) >= 0) return ApplyLinkDrop(drag, 0, 0);
   // A replay links both directions or none, so the two sides stay a pair.
-  if (!HasRoom(drag.caseRef) || !HasRoom(drag.target)) return kLinkDropOk;
+  if ((!HasRoom(drag.caseRef) || !HasRoom(drag.target)) && !MakeRoomForLink(drag)) return kLinkDropOk;
   return ApplyLinkDrop(drag, kLinkDragTag, kLinkDragTag);
 }
 

@@ -121,7 +121,9 @@ LinkDropHint ClassifyLinkDrop(const InputState& input);
 void DropLinkDrag(InputState& input, LinkLabel& label);
 LinkDropResult LinkBothWays(LinkLabel& label, const LinkDragRecord& drag);
 LinkDropResult ApplyLinkDrop(const LinkDragRecord& drag, int32_t reverseTag, int32_t forwardTag);
-// A peer's ADD_LINK record, applied here.
+// A peer's ADD_LINK record, applied here. A new link reaching a case that
+// holds 70 links lands only when it orders before that case's last link,
+// which then goes both ways: copies adding at once keep the same links.
 LinkDropResult CompleteLinkOperation(const LinkDragRecord& received);
 
 // ADD_LINK with "case to case" or "case to problem" and the record, while

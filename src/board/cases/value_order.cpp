@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/cases/content_order.h"
+#include "board/cases/stored_case_changes.h"
 #include "storage/capacities.h"
 #include "storage/random.h"
 
@@ -69,14 +70,20 @@ int32_t FindValueById(const CaseRecord& record, uint64_t id) {
 }
 
 bool InsertNamedValue(CaseRecord& record, const char (&name)[16], uint64_t id) {
-  const int32_t count = CountOf(record);
-  if (count >= kNamedValues) return false;
+  int32_t count = CountOf(record);
   const OverlayValue cleared{};
   int32_t at = 0;
   while (at < count) {
     const uint64_t other = record.valueOrder[at].id;
     if (other > id || (other == id && CompareValueBytes(record, at, name, 0, cleared) < 0)) break;
     ++at;
+  }
+  if (count >= kNamedValues) {
+    // A full list keeps the values that order first, whatever order the
+    // adds arrive in: the last one makes room for a value before it.
+    if (at >= count) return false;
+    RemoveNamedValue(record, count - 1);
+    count = CountOf(record);
   }
   const size_t later = static_cast<size_t>(count - at);
   std::memmove(record.valueNames[at + 1], record.valueNames[at], later * sizeof record.valueNames[0]);

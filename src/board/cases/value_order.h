@@ -32,8 +32,10 @@ int32_t FindValueById(const CaseRecord& record, uint64_t id);
 
 // Inserts a peer's new value (name, value 0, a cleared stacked entry) with
 // its id where the order puts it: before the first value with a greater
-// id, or the same id and greater bytes. False, with nothing changed, when
-// the record holds 30 values. The caller holds g_caseStoreLock and saves.
+// id, or the same id and greater bytes. When the record holds 30 values the
+// last one goes first (as a peer's delete of it would remove it) if the new
+// value orders before it; else false, with nothing changed. The caller
+// holds g_caseStoreLock and saves.
 bool InsertNamedValue(CaseRecord& record, const char (&name)[16], uint64_t id);
 
 // The sign of an edit's number against value `index` here, and of an
