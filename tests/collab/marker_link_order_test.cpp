@@ -124,6 +124,33 @@ class MarkerLinkOrderTest : public ApplyTest {
     std::memcpy(change.event.link, &drag, sizeof drag);
     return change;
   }
+  // A link drag from `from` dropped on the map card at (x, y) relative to
+  // it, made with the board shown as every drop is; the record says whether
+  // the link took a marker.
+  IncomingChange LinkToMapHere(const NodeRef& from, int32_t x, int32_t y) const {
+    Show(0, 1);
+    LinkDragRecord drag{};
+    drag.mode = 1;
+    drag.kind = kDragFromCard;
+    drag.caseKey = GetCaseRecord(from)->ownKey;
+    drag.caseRef = from;
+    drag.targetKey = Map().ownKey;
+    drag.target = map_;
+    drag.dropX = drag.dropY = -1;
+    drag.anchorX = x;
+    drag.anchorY = y;
+    drag.linkId = NewLinkId(from, map_);
+    EXPECT_EQ(ApplyLinkDrop(drag, kLinkDragTag, kLinkDragTag), kLinkDropOk);
+    const int32_t code = FindLink(GetCaseRecord(from), Map().ownKey);
+    EXPECT_GE(code, 0);
+    if (code >= 0)
+      drag.anchoredAtMarker = GetCaseRecord(from)->links.keys[code - kLinkCode].anchorKind == kAnchorMarker;
+    Show(0, 0);
+    IncomingChange change{};
+    change.event.code = ADD_LINK;
+    std::memcpy(change.event.link, &drag, sizeof drag);
+    return change;
+  }
   IncomingChange ZoomHere(int32_t direction) const {
     EXPECT_EQ(StepCaseImageZoom(direction, map_), kStoredChangeOk);
     auto built = NewFieldChangeEvent(ZOOM_IMAGE, map_, Map());
@@ -156,10 +183,15 @@ class MarkerLinkOrderTest : public ApplyTest {
     copy = Take();
   }
 
-  // All but the time each copy last wrote each record.
+  // All but the time each copy last wrote each record and the scroll state
+  // a card keeps in it on the copy that shows it.
   static Copy Content(Copy copy) {
-    for (size_t at = 0; at < copy.size(); at += kCaseRecordSize)
+    constexpr size_t kViewFrom = offsetof(CaseRecord, caretOffset);
+    constexpr size_t kViewTo = offsetof(CaseRecord, thumbDragStart) + sizeof(int32_t);
+    for (size_t at = 0; at < copy.size(); at += kCaseRecordSize) {
       std::memset(copy.data() + at + offsetof(CaseRecord, modifiedStamp), 0, sizeof(ObjectKey));
+      std::memset(copy.data() + at + kViewFrom, 0, kViewTo - kViewFrom);
+    }
     return copy;
   }
   static const CaseRecord& RecordOf(const Copy& copy) { return *reinterpret_cast<const CaseRecord*>(copy.data()); }
@@ -252,6 +284,28 @@ TEST_F(MarkerLinkOrderTest, CopiesChangingOneCasesListsAtOnceEndAlikeInEveryArri
          const CaseRecord* y = GetCaseRecord(y_);
          return r.linkCount == kLinkSlots && x->linkCount + y->linkCount == 1 &&
                 SameCaseKey(r.links.keys[kLinkSlots - 1], (x->linkCount ? x : y)->ownKey);
+       }},
+      // The copy that made the link showed the map's board; the others do not.
+      {"a link to a map card at a marker",
+       [&](MarkerLinkOrderTest& t) {
+         t.Map().form = FORM_MAP;
+         marker(t, 100, 40);
+       },
+       {[](MarkerLinkOrderTest& t) { return Changes{t.LinkToMapHere(t.x_, 100, 40)}; },
+        [](MarkerLinkOrderTest&) { return Changes{}; }},
+       [](const CaseRecord& r) {
+         return r.linkCount == 1 && r.links.keys[0].anchorKind == kAnchorMarker && r.links.anchors[0].x == 100;
+       }},
+      // Where the marker went first the link, finding none, is not made.
+      {"a link at a marker crossing that marker's delete",
+       [&](MarkerLinkOrderTest& t) {
+         t.Map().form = FORM_MAP;
+         marker(t, 100, 40);
+       },
+       {[](MarkerLinkOrderTest& t) { return Changes{t.DeleteMarkerHere(100, 40)}; },
+        [](MarkerLinkOrderTest& t) { return Changes{t.LinkToMapHere(t.x_, 100, 40)}; }},
+       [&](const CaseRecord& r) {
+         return r.markerCount == 0 && r.linkCount == 0 && GetCaseRecord(x_)->linkCount == 0;
        }},
       {"zoom steps crossing at 250",
        [](MarkerLinkOrderTest& t) {

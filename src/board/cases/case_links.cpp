@@ -122,15 +122,14 @@ void OpenLinkGap(CaseLinkArrays& links, uint32_t count, uint32_t at) {
   std::memset(&links.attributes[at], 0, sizeof links.attributes[0]);
 }
 
-// The key copy and anchor of the new link a -> b that LinkCases makes.
-// False when the map rule refuses it: a link to a map card (b) or from one
-// (anchorKind 3) needs the shown card there to have received the drop.
-bool NewLinkEntry(uint8_t tag, uint8_t anchorKind, const NodeRef& a, const NodeRef& b, const CaseRecord& ra,
-                  const CaseRecord& rb, LinkAnchorPoint point, uint64_t linkId, ObjectKey& key, LinkAnchor& anchor) {
+// The key copy and anchor of the new link a -> b that LinkCases makes. A
+// link to a map card (b) or from one (anchorKind 3) is anchored at the
+// marker under the point, on whichever board the cases lie: a peer's link
+// lands here as it did on the copy that showed the board.
+void NewLinkEntry(uint8_t tag, uint8_t anchorKind, const CaseRecord& ra, const CaseRecord& rb, LinkAnchorPoint point,
+                  uint64_t linkId, ObjectKey& key, LinkAnchor& anchor) {
   const bool toMap = (rb.form & 3) == FORM_MAP;
   const bool fromMap = !toMap && anchorKind == kAnchorMarker;
-  if (toMap && !(IsShownBoard(a.frame, a.board) && IsShownBoard(b.frame, b.board))) return false;
-  if (fromMap && !IsShownBoard(a.frame, a.board)) return false;
   key = rb.ownKey;
   key.anchorKind = kAnchorPlain;
   key.tag = static_cast<uint16_t>((key.tag & 0xFF00) | tag);
@@ -149,7 +148,6 @@ bool NewLinkEntry(uint8_t tag, uint8_t anchorKind, const NodeRef& a, const NodeR
     }
   }
   anchor.linkId = linkId;
-  return true;
 }
 
 }  // namespace
@@ -168,7 +166,7 @@ LinkResult LinkCases(int32_t mode, uint8_t tag, uint8_t anchorKind, const NodeRe
   } else if (count < kLinkSlots) {
     ObjectKey key;
     LinkAnchor anchor;
-    if (!NewLinkEntry(tag, anchorKind, a, b, *ra, *rb, point, linkId, key, anchor)) return kLinkRefused;
+    NewLinkEntry(tag, anchorKind, *ra, *rb, point, linkId, key, anchor);
     const uint32_t at = LinkInsertIndex(*ra, count, linkId, key);
     if (CCaseView* card = ShownCardOf(a); card && card->record == ra && card->links.count < kLinkSlots) {
       const int32_t shown = std::min<int32_t>(static_cast<int32_t>(at), card->links.count);
@@ -201,7 +199,7 @@ bool NewLinkOrdersBeforeLast(uint8_t tag, uint8_t anchorKind, const NodeRef& a, 
   if (!ra || !rb || LinkCount(*ra) == 0) return false;
   ObjectKey key;
   LinkAnchor anchor;
-  if (!NewLinkEntry(tag, anchorKind, a, b, *ra, *rb, point, linkId, key, anchor)) return false;
+  NewLinkEntry(tag, anchorKind, *ra, *rb, point, linkId, key, anchor);
   const uint32_t count = LinkCount(*ra);
   return LinkInsertIndex(*ra, count, linkId, key) < count;
 }

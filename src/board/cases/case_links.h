@@ -16,7 +16,7 @@ inline constexpr uint8_t kLinkDragTag = 3;     // tag of every link a link drag 
 
 enum LinkResult : int32_t {
   kLinkOk = 0,
-  kLinkRefused = -1,  // a case is not loaded, a map anchor off the shown board, no links
+  kLinkRefused = -1,  // a case is not loaded, no links
 };
 
 // A point relative to a map card at which a marker-anchored link was
@@ -50,10 +50,9 @@ int32_t SetLinkTarget(CaseRecord* record, int32_t code, const NodeRef& ref);
 // Mode 1 adds the link a -> b with `tag`, or removes it when it exists, and
 // saves a under g_caseStoreLock (which it takes). A link to a map card (b)
 // or from one (anchorKind 3) is anchored at the marker under `point`, or
-// stays plain when no marker is there; both cases must then be on the shown
-// board. A full list (70) refuses quietly without saving. Other modes do
-// nothing. kLinkOk, or kLinkRefused when a or b is not loaded or the map
-// rule fails (nothing changed).
+// stays plain when no marker is there, whether or not its board is shown.
+// A full list (70) refuses quietly without saving. Other modes do nothing.
+// kLinkOk, or kLinkRefused when a or b is not loaded (nothing changed).
 // A new link with an id (0: none) goes where its id orders it among a's
 // links (LinkInsertIndex), so that copies adding links at once hold them in
 // one order; without one it appends.
@@ -62,8 +61,8 @@ LinkResult LinkCases(int32_t mode, uint8_t tag, uint8_t anchorKind, const NodeRe
 
 // Whether the new link a -> b with `linkId` (not 0), as LinkCases(1, tag,
 // anchorKind, a, b, point, linkId) would make it, orders before a's last
-// link (LinkInsertIndex). False too when a or b is not loaded, a holds no
-// links or LinkCases would refuse the link.
+// link (LinkInsertIndex). False too when a or b is not loaded or a holds
+// no links.
 bool NewLinkOrdersBeforeLast(uint8_t tag, uint8_t anchorKind, const NodeRef& a, const NodeRef& b,
                              LinkAnchorPoint point, uint64_t linkId);
 // Removes a's last link, and the link back to a of the case it names when

@@ -5,6 +5,7 @@
 
 #include "board/cards/case_view.h"
 #include "board/cards/case_view_tables.h"
+#include "board/cards/map_markers.h"
 #include "board/cards/shown_cards.h"
 #include "board/cases/case_links.h"
 #include "board/panels/board_manager.h"
@@ -170,6 +171,19 @@ bool HasRoom(const NodeRef& ref) {
 bool HoldsKey(const NodeRef& ref, const ObjectKey& key) {
   const CaseRecord* record = GetCaseRecord(ref);
   return record && SameCaseKey(record->ownKey, key);
+}
+
+// Whether the new link of the drag takes a map marker on either side: the
+// same marker test LinkCases makes, on the map side (the target, or the
+// dragged case) at the drop point.
+bool LinkTakesMarker(const LinkDragRecord& drag) {
+  CriticalSectionGuard guard(g_caseStoreLock);
+  for (const NodeRef& ref : {drag.target, drag.caseRef}) {
+    const CaseRecord* record = GetCaseRecord(ref);
+    if (record && (record->form & 3) == FORM_MAP && HitMarkerAt(*record, drag.anchorX, drag.anchorY) >= 0)
+      return true;
+  }
+  return false;
 }
 
 // A full case keeps the links that order first, whatever order the adds
@@ -343,6 +357,7 @@ void DropLinkDrag(InputState& input, LinkLabel& label) {
   const CaseRecord* source = GetCaseRecord(g_linkDrag.caseRef);
   bool done = false;
   g_linkDrag.linkId = 0;
+  g_linkDrag.anchoredAtMarker = 0;
   if (source && FindLink(source, g_linkDrag.targetKey) >= 0) {
     done = LinkBothWays(label, g_linkDrag) == kLinkDropOk;
   } else if (!HasRoom(g_linkDrag.caseRef) || !HasRoom(g_linkDrag.target)) {
@@ -353,6 +368,8 @@ void DropLinkDrag(InputState& input, LinkLabel& label) {
     // The new link's id goes with the drag record to the peers, who put
     // it where the id orders it.
     g_linkDrag.linkId = NewLinkId(g_linkDrag.caseRef, g_linkDrag.target);
+    // A peer that no longer holds the marker then makes no link at all.
+    g_linkDrag.anchoredAtMarker = LinkTakesMarker(g_linkDrag) ? 1 : 0;
     done = LinkBothWays(label, g_linkDrag) == kLinkDropOk;
   }
   // Peers hear only of what was done here.
@@ -403,6 +420,9 @@ LinkDropResult CompleteLinkOperation(const LinkDragRecord& received) {
   const CaseRecord* source = GetCaseRecord(drag.caseRef);
   if (FindLink(source, drag.targetKey) >= 0) return ApplyLinkDrop(drag, 0, 0);
   // A replay links both directions or none, so the two sides stay a pair.
+  // A link the peer anchored at a marker this copy has deleted meanwhile
+  // goes as that delete would have taken it.
+  if (drag.anchoredAtMarker && !LinkTakesMarker(drag)) return kLinkDropOk;
   if ((!HasRoom(drag.caseRef) || !HasRoom(drag.target)) && !MakeRoomForLink(drag)) return kLinkDropOk;
   return ApplyLinkDrop(drag, kLinkDragTag, kLinkDragTag);
 }

@@ -39,7 +39,8 @@ struct LinkDragRecord {
   ObjectKey caseKey;        // 12: the dragged case
   NodeRef caseRef;          // 28
   uint64_t linkId;          // 44: the new link's id (LinkAnchor::linkId) in both cases; 0 none
-  uint8_t unused52[12];
+  uint8_t anchoredAtMarker; // 52: 1 when the new link took a map marker here; 0 plain (or an older peer)
+  uint8_t unused53[11];
   int32_t sourceRow;        // 64: row of the drag source (search hit, timeline entry)
   ObjectKey targetKey;      // 68: the target case
   NodeRef target;           // 84: a case; {0, problem, element, extra}; {0, list, sentry, -1}; {0, problem, -1, -1}
@@ -55,6 +56,7 @@ static_assert(offsetof(LinkDragRecord, kind) == 8);
 static_assert(offsetof(LinkDragRecord, caseKey) == 12);
 static_assert(offsetof(LinkDragRecord, caseRef) == 28);
 static_assert(offsetof(LinkDragRecord, linkId) == 44);
+static_assert(offsetof(LinkDragRecord, anchoredAtMarker) == 52);
 static_assert(offsetof(LinkDragRecord, sourceRow) == 64);
 static_assert(offsetof(LinkDragRecord, targetKey) == 68);
 static_assert(offsetof(LinkDragRecord, target) == 84);
@@ -124,6 +126,9 @@ LinkDropResult ApplyLinkDrop(const LinkDragRecord& drag, int32_t reverseTag, int
 // A peer's ADD_LINK record, applied here. A new link reaching a case that
 // holds 70 links lands only when it orders before that case's last link,
 // which then goes both ways: copies adding at once keep the same links.
+// A new link the peer anchored at a map marker lands only while that
+// marker is here: a delete of it crossing the link leaves no link on any
+// copy, rather than a plain one on some.
 LinkDropResult CompleteLinkOperation(const LinkDragRecord& received);
 
 // ADD_LINK with "case to case" or "case to problem" and the record, while

@@ -117,9 +117,9 @@ TEST_F(CaseLinksTest, MapLinksAnchorAtTheMarkerUnderThePoint) {
   ASSERT_EQ(LinkCases(1, 0, 0, Ref(a), Ref(map), {105, 40}), kLinkOk);
   EXPECT_EQ(r->links.keys[0].anchorKind, kAnchorPlain);
   EXPECT_EQ(r->links.anchors[0].x, kAnchorNone);
-  // A map link with a case off the shown board is refused with nothing changed.
-  EXPECT_EQ(LinkCases(1, 0, 0, Ref(other, 1), Ref(map), {100, 40}), kLinkRefused);
-  EXPECT_EQ(Record(other, 1)->linkCount, 0u);
+  // A case off the shown board anchors alike: a peer's link lands on every copy.
+  ASSERT_EQ(LinkCases(1, 0, 0, Ref(other, 1), Ref(map), {100, 40}), kLinkOk);
+  EXPECT_EQ(FindAnchoredLink(Record(other, 1), m->ownKey, 100, 40), kLinkCode);
 }
 
 TEST_F(CaseLinksTest, DeletingAMarkerRemovesItsAnchoredLinks) {
