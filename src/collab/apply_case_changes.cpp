@@ -190,7 +190,7 @@ ApplyResult EditValue(const ChangeEvent& event, const NodeRef& ref) {
     const bool number =
         !ChangeEventValueNameOnly(event) &&
         FieldChangeOrdersAfter(stamp, CompareValueNumber(*record, v, value), record->valueOrder[v].changed);
-    const bool named = TakeSyncedName(*record, v, name, entry, stamp);
+    const bool named = LandValueName(*record, v, name, entry, stamp);
     if (!number && !named) return kApplyDropped;
     if (number) {
       record->values[v] = value;

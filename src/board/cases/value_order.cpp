@@ -113,8 +113,8 @@ int CompareValueName(const CaseRecord& record, int32_t index, const char (&name)
   return Sign(std::memcmp(&entry, &record.overlayValues[index], sizeof entry));
 }
 
-bool TakeSyncedName(CaseRecord& record, int32_t index, const char (&name)[16], const OverlayValue& entry,
-                    uint64_t stamp) {
+bool LandValueName(CaseRecord& record, int32_t index, const char (&name)[16], const OverlayValue& entry,
+                   uint64_t stamp) {
   if (index < 0 || index >= kNamedValues) return false;
   if (!FieldChangeOrdersAfter(stamp, CompareValueName(record, index, name, entry), record.valueNameStamps[index]))
     return false;

@@ -48,8 +48,8 @@ int CompareValueName(const CaseRecord& record, int32_t index, const char (&name)
 // sync, stamped `stamp`, when that orders after the name's last change here
 // (a change without a stamp, from a peer that sends none, always lands).
 // The number and the id stay. Whether it landed.
-bool TakeSyncedName(CaseRecord& record, int32_t index, const char (&name)[16], const OverlayValue& entry,
-                    uint64_t stamp);
+bool LandValueName(CaseRecord& record, int32_t index, const char (&name)[16], const OverlayValue& entry,
+                   uint64_t stamp);
 
 // An older peer's value sync, repeated here, makes value `index` at the end
 // of the list, where the case had none: its id is `sourceId`, the id of the

@@ -61,7 +61,7 @@ void CopyValuesTo(const CaseRecord& source, const NodeRef& ref, uint64_t stamp) 
     char name[16];
     SyncedName(source, i, name);
     if (i >= own) AdoptSyncedValue(*target, i, source.valueOrder[i].id);
-    TakeSyncedName(*target, i, name, source.overlayValues[i], stamp);
+    LandValueName(*target, i, name, source.overlayValues[i], stamp);
   }
   ClearValuesFrom(*target, count);
   target->valueCount = count;
@@ -106,7 +106,7 @@ void SyncValuesInto(const CaseRecord& source, const NodeRef& ref, uint64_t stamp
     } else if (CompareValueName(*target, i, name, entry) == 0) {
       continue;  // already the source's: nothing changes, nothing to tell
     }
-    TakeSyncedName(*target, at, name, entry, stamp);
+    LandValueName(*target, at, name, entry, stamp);
     steps.push_back(StepAbout(kValueSyncName, ref, *target, at));
   }
   // From the last down, so that a peer going by index removes the same.
