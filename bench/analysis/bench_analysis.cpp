@@ -59,7 +59,7 @@ void BuildWorkspace() {
   g_workspaceHeader.skin = 2;
   LoadSkinImages();
   LoadCardIcons();
-  g_windowWidth = 1600, g_windowHeight = 900;
+  g_window.width = 1600, g_window.height = 900;
   CreateAssessmentWindows();
 }
 

@@ -71,7 +71,7 @@ void Setup() {
   g_workspaceHeader.skin = 2;
   LoadSkinImages();
   LoadCardIcons();
-  g_windowWidth = kW, g_windowHeight = kH;
+  g_window.width = kW, g_window.height = kH;
   CreateAssessmentWindows();
   CreateRelationExplorer();
 }

@@ -155,8 +155,8 @@ void BM_TimelineSelectCase(benchmark::State& state) {
   }
   g_timelineIndex.root.yearFlags[now.year] = 1;
   g_caseViewCount = 1;
-  g_windowWidth = 1600;
-  g_windowHeight = 900;
+  g_window.width = 1600;
+  g_window.height = 900;
   SetBoardLoadProgress(100);
   CTimelinePanel panel;
   int slot = 0;
@@ -173,8 +173,8 @@ BENCHMARK(BM_TimelineSelectCase)->Unit(benchmark::kMicrosecond);
 // with a full result list and the timeline drawn into a 1600 x 900 frame.
 void BM_FourPanelsFrame(benchmark::State& state) {
   Workspace();
-  g_windowWidth = 1600;
-  g_windowHeight = 900;
+  g_window.width = 1600;
+  g_window.height = 900;
   LoadProblems();
   LoadSentries();
   CBoardManager manager;

@@ -86,8 +86,8 @@ void OpenMainView() {
   delete g_mainView;
   g_mainView = nullptr;
   g_appliedSkin = -1;
-  g_windowWidth = kWidth;
-  g_windowHeight = kHeight;
+  g_window.width = kWidth;
+  g_window.height = kHeight;
   g_mainView = new CMainView(kWidth, kHeight);
 }
 

@@ -56,8 +56,8 @@ struct Setup {
     initgraph(kWidth, kHeight, 25);
     SetUpwardHooks();
     g_appliedSkin = -1;
-    g_windowWidth = kWidth;
-    g_windowHeight = kHeight;
+    g_window.width = kWidth;
+    g_window.height = kHeight;
     g_mainView = new CMainView(kWidth, kHeight);
     g_boardLoadProgress = 100.0f;
     for (int frame = 0; frame < 60 && g_caseViewCount > 0 && !g_caseViews[g_caseViewCount - 1];

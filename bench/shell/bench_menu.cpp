@@ -18,8 +18,8 @@ constexpr int kWidth = 1600, kHeight = 900;
 void Prepare(int skin) {
   RegisterSkinImages();
   g_workspaceHeader.skin = static_cast<uint8_t>(skin);
-  g_windowWidth = kWidth;
-  g_windowHeight = kHeight;
+  g_window.width = kWidth;
+  g_window.height = kHeight;
 }
 
 void BM_RowImagesOfASkin(benchmark::State& state) {

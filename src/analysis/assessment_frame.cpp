@@ -64,9 +64,9 @@ void CAssessmentWindow::Layout() {
 void CAssessmentWindow::ClampPosition(int32_t px, int32_t py) {
   const int d = minimised ? titleWidth : width;
   if (px + d < 60) px = 80 - d;
-  else if (px + 50 >= g_windowWidth) px = g_windowWidth - 50;
+  else if (px + 50 >= g_window.width) px = g_window.width - 50;
   if (py < 130) py = 112;
-  else if (py + 48 > g_windowHeight) py = g_windowHeight - 30;
+  else if (py + 48 > g_window.height) py = g_window.height - 30;
   x = px;
   y = py;
   moveStartX = x;
@@ -169,7 +169,7 @@ void CAssessmentWindow::Draw() {
 
   setviewport(x, y + 70, x + width, y + height - 2, 1);
   DrawHover();
-  setviewport(0, 0, g_windowWidth, g_windowHeight, 1);
+  setviewport(0, 0, g_window.width, g_window.height, 1);
 
   if (resizing) {
     setcolor(0xff0a0a0a);

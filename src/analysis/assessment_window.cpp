@@ -83,8 +83,8 @@ CAssessmentWindow::CAssessmentWindow(const AssessmentTraits& t) : traits(t) {
     tabWidth[i] = MeasureWidth(kAssessmentTabLabels[i], 13, "微软雅黑") + 20;
     tabHeight[i] = MeasureHeight(kAssessmentTabLabels[i], 13, "微软雅黑") + 7;
   }
-  x = g_windowWidth / 2 - 500;
-  y = g_windowHeight / 2 - 310;
+  x = g_window.width / 2 - 500;
+  y = g_window.height / 2 - 310;
   g_panelTable[traits.panelId].open = 0;
   g_panelTable[traits.panelId].id = traits.panelId;
   Layout();

@@ -140,7 +140,7 @@ void ResetIdle() {
 void CRelationExplorer::LoadImages() {
   const bool white = White();
   const int skin = std::clamp(CurrentSkin(), 0, 3);
-  const int32_t W = g_windowWidth;
+  const int32_t W = g_window.width;
   bottomPanel.reset(newimage(W / 2 + 60, 110));
   setbkcolor(0x00000000, bottomPanel.get());
   cleardevice(bottomPanel.get());

@@ -134,7 +134,7 @@ void OpenExplorerForElement(int32_t problem, int32_t element) {
 }
 
 void CRelationExplorer::Layout() {
-  const int32_t W = g_windowWidth, H = g_windowHeight;
+  const int32_t W = g_window.width, H = g_window.height;
   const int32_t e = (W - 65) / 2, padX = e + 40, padY = H - 50;
   if (g_explorerState < 1) ++g_explorerState;
   memoryPanX = memoryPanY = situationX = situationY = spacePan2X = spacePan2Y = 0;

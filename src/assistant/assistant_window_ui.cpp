@@ -49,7 +49,7 @@ CAssistantWindow::~CAssistantWindow() {
 void CAssistantWindow::Layout() {
   const bool grid = IsOptionOn(OptionSwitch::GRID_AND_RULER);
   left = grid ? 239 : 213;
-  const int h = g_windowHeight;
+  const int h = g_window.height;
   const double scale = h > 999 ? 0.85 : h > 799 ? 0.9 : 1.0;
   const int base = grid ? 234 : 209;
   height = static_cast<int32_t>((h - base) * scale);

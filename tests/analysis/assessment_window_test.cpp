@@ -264,7 +264,7 @@ TEST_F(AssessmentWindow, TitleStandsOutFromTheHeaderInBothSkins) {
     CAssessmentWindow& w = CaseWindow();
     w.LoadImages();
     w.BuildTitleBar();
-    std::unique_ptr<IMAGE> frame(newimage(g_windowWidth, g_windowHeight));
+    std::unique_ptr<IMAGE> frame(newimage(g_window.width, g_window.height));
     settarget(frame.get());
     w.Draw();
     settarget(nullptr);

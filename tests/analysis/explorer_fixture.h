@@ -29,7 +29,7 @@ class ExplorerTest : public WindowTest {
     g_explorerSentryMarksStale = 0;
     g_explorerHooks = ExplorerHooks{};
     SetHighPerformance(false);
-    frame_.reset(newimage(g_windowWidth, g_windowHeight));
+    frame_.reset(newimage(g_window.width, g_window.height));
     settarget(frame_.get());
     CreateRelationExplorer();
   }

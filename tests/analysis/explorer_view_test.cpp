@@ -409,8 +409,8 @@ TEST_F(View, ARelayoutShowsTheControlsAsAnOpenAtTheNewSizeAndSkin) {
   };
   settle();
   E().memoryPanX = 40;
-  g_windowWidth = kW;
-  g_windowHeight = kH;
+  g_window.width = kW;
+  g_window.height = kH;
   UseSkin(2);
   frame_.reset(newimage(kW, kH));
   settarget(frame_.get());

@@ -22,8 +22,8 @@ class WindowTest : public GridCases {
     static bool registered = false;
     if (!registered) RegisterSkinImages();
     registered = true;
-    g_windowWidth = 1280;
-    g_windowHeight = 800;
+    g_window.width = 1280;
+    g_window.height = 800;
     UseSkin(3);
     ResetPanelStack(input_);
     g_assessmentHooks = AssessmentHooks{};

@@ -37,8 +37,8 @@ class AssistantWindow : public analysistest::GridCases {
     static bool registered = false;
     if (!registered) RegisterSkinImages();
     registered = true;
-    g_windowWidth = 1280;
-    g_windowHeight = 800;
+    g_window.width = 1280;
+    g_window.height = 800;
     g_workspaceHeader.skin = 2;
     ResetPanelStack(input_);
     ClearAssistantSlots();
@@ -176,7 +176,7 @@ TEST_F(AssistantWindow, DeletingTheSelectedConversationRebindsToTheFirst) {
 
 TEST_F(AssistantWindow, ThumbAndLayout) {
   for (int i = 1; i < 12; ++i) window->NewSession(kNewFreeChat, "Chat", "", NodeRef{-1, -1, 0, 0});
-  g_windowHeight = 569;  // height 360: 7 rows of 40 in the list
+  g_window.height = 569;  // height 360: 7 rows of 40 in the list
   window->Layout();
   ASSERT_EQ(window->visibleRows, 7);
   const double track = window->listHeight - 80;

@@ -13,6 +13,7 @@
 #include "board/panels/panel_stack.h"
 #include "board/state/app_state.h"
 #include "board/state/board_load_progress.h"
+#include "collab/collab_server.h"
 #include "platform/blit.h"
 #include "platform/codec.h"
 #include "platform/dirs.h"
@@ -69,17 +70,22 @@ class MainViewTest : public ::testing::Test {
     g_newWorkspace = 0;
     PrepareHeader();
     g_appliedSkin = -1;
-    g_keepWindowPosition = -1;
+    g_window.keepPosition = -1;
     g_boardLoadProgress = 100.0f;
     initgraph(kWidth, kHeight, 25);
-    g_windowWidth = kWidth;
-    g_windowHeight = kHeight;
+    g_window.width = kWidth;
+    g_window.height = kHeight;
     g_mainView = new CMainView(kWidth, kHeight);
   }
 
   void TearDown() override {
     delete g_mainView;
     g_mainView = nullptr;
+    // Hosting started by a test (the identity box starts it) ends as the
+    // program's shutdown ends it: a server left running takes the
+    // collaboration button's menu from the next test.
+    StopCollabServer();
+    g_collabMode = 0;
     g_backdropOffsetX = g_backdropOffsetY = 0;  // zoom steps shift the depth layer
     g_regionSources = {};
     closegraph();
@@ -112,8 +118,8 @@ class MainViewTest : public ::testing::Test {
     // The panels a start opens closed and no header reopens: left open, the
     // next test's toggle would close them.
     g_aboutOpen = 0;
-    g_updateNoticeOpen = 0;
-    g_timelineOpen = 0;
+    g_panelOpen.updateNotice = 0;
+    g_panelOpen.timeline = 0;
   }
 
   // The workspace read back from its files and shown in a new view, as the

@@ -86,7 +86,7 @@ class ProgramTest : public ::testing::Test {
     g_startLoad.Reset();
     g_newWorkspace = 0;
     g_appState = kAppStarting;
-    g_keepWindowPosition = -1;
+    g_window.keepPosition = -1;
     g_testMode = 0;
     std::lock_guard guard(StepLock());
     Steps().clear();

@@ -64,7 +64,7 @@ void CCaseView::DrawWatchPulse(int32_t orderIndex) {
   // High performance draws about twice the frames, so the ring grows about half
   // as much per frame. Once it has left the window, the next watched card in
   // drawing order takes the pulse over on the next frame.
-  if (pulseRadius < static_cast<float>(g_windowWidth / 2 + 300))
+  if (pulseRadius < static_cast<float>(g_window.width / 2 + 300))
     pulseRadius += IsOptionOn(OptionSwitch::HIGH_PERFORMANCE) ? 4.5f : 8.6f;
   else
     g_pulseOwner = -1;

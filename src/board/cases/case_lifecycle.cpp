@@ -68,8 +68,8 @@ int32_t NewCase(const char* title, ObjectKey* key, uint16_t type) {
   record->colourScheme = 0;
   record->nodeType = type == kKindCaseNote ? int16_t{NODE_NONE} : static_cast<int16_t>(type);
   if (empty) {
-    record->x = ScreenToBoard(g_windowWidth / 2 - kNewCardOffsetX, g_boardView.originX);
-    record->y = ScreenToBoard(g_windowHeight / 2 - kNewCardOffsetY, g_boardView.originY);
+    record->x = ScreenToBoard(g_window.width / 2 - kNewCardOffsetX, g_boardView.originX);
+    record->y = ScreenToBoard(g_window.height / 2 - kNewCardOffsetY, g_boardView.originY);
   } else {
     record->x = ScreenToBoard(g_boardView.rightClickX, g_boardView.originX);
     record->y = ScreenToBoard(g_boardView.rightClickY, g_boardView.originY);

@@ -123,7 +123,7 @@ int32_t CBoardManager::ShownCount() const {
 void CBoardManager::Layout() {
   const bool grid = IsOptionOn(OptionSwitch::GRID_AND_RULER);
   x = grid ? 26 : 0;
-  SidePanelGeometry(g_windowHeight, grid, &height, &y);
+  SidePanelGeometry(g_window.height, grid, &height, &y);
   captionX[0] = x + 12;
   for (int i = 1; i < 3; ++i) captionX[i] = captionX[i - 1] + captionW[i - 1] + 2;
   for (int i = 0; i < 3; ++i) tabState[i] = i == tab;

@@ -61,8 +61,8 @@ void CNavigator::Layout() {
   const CBoardManager* m = g_boardManager;
   mapX = (m ? m->x : 0) + 14;
   mapY = m ? m->navigatorY() : 0;
-  visibleW = static_cast<float>(g_windowWidth - 65) / kNavigatorScaleX;
-  visibleH = static_cast<float>(g_windowHeight - 55) / kNavigatorScaleY;
+  visibleW = static_cast<float>(g_window.width - 65) / kNavigatorScaleX;
+  visibleH = static_cast<float>(g_window.height - 55) / kNavigatorScaleY;
   for (int i = 0; i < 4; ++i) switchX[i] = mapX + 1 + 47 * i;
   switchY = mapY + 84;
 }

@@ -87,7 +87,7 @@ void OpenPanelInFront(InputState& input, int32_t id) {
 
 int32_t HitTestRegion(int x, int y) {
   if (y < g_topBarHeight) return REGION_TOP_BAR;
-  if (g_resizeGrip.x < x && x < g_windowWidth && g_resizeGrip.y < y && y < g_windowHeight)
+  if (g_resizeGrip.x < x && x < g_window.width && g_resizeGrip.y < y && y < g_window.height)
     return REGION_RESIZE_GRIP;
   if (g_regionSources.toolBarContains && g_regionSources.toolBarContains(x, y))
     return REGION_TOOL_BAR;

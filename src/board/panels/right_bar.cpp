@@ -49,7 +49,7 @@ CRightBar::CRightBar() {
     }
   }
   activeSentry = sentryCount > 0 ? 0 : -1;
-  x = g_windowWidth - width;
+  x = g_window.width - width;
   IMAGE probe(1, 1);
   setfont(13, 0, "微软雅黑", &probe);
   const char* const captions[2] = {"问题", "岗哨"};
@@ -88,15 +88,15 @@ void CRightBar::UpdateRect() {
 }
 
 void CRightBar::Layout() {
-  x = g_windowWidth - width;
-  SidePanelGeometry(g_windowHeight, IsOptionOn(OptionSwitch::GRID_AND_RULER), &height, &y);
+  x = g_window.width - width;
+  SidePanelGeometry(g_window.height, IsOptionOn(OptionSwitch::GRID_AND_RULER), &height, &y);
   // The 300-pixel element panel leaves small windows no room for a list
   // row (at 600 pixels the problem list would be 20 high): the panel is
   // made tall enough for one row on either tab, rising towards the tool
   // bar's bottom (over the ruler if need be) to stay inside the window.
   if (height < kMinHeight) {
     height = kMinHeight;
-    y = std::max(kLowestTop, std::min(y, g_windowHeight + 1 - height));
+    y = std::max(kLowestTop, std::min(y, g_window.height + 1 - height));
   }
   captionX[0] = x + 12;
   captionX[1] = captionX[0] + captionW[0] + 2;

@@ -208,7 +208,7 @@ CSearchPanel::CSearchPanel() {
     edited.searchHeight = static_cast<uint16_t>(height);
   });
   g_panelTable[SEARCH].id = SEARCH;
-  const int32_t startX = h.searchX == kNotPlaced ? g_windowWidth - 452 : h.searchX;
+  const int32_t startX = h.searchX == kNotPlaced ? g_window.width - 452 : h.searchX;
   MoveTo(startX, h.searchY);
   ShowCount(0);
 }
@@ -219,14 +219,14 @@ void CSearchPanel::MoveTo(int32_t nx, int32_t ny) {
   // past the right or lower edge, would leave the close button, the fields
   // and the list out of reach. Only the left edge tucks it away, its strip
   // and close button still inside.
-  const int32_t roomBelowBars = g_windowHeight - kSearchTop;
+  const int32_t roomBelowBars = g_window.height - kSearchTop;
   if (height > roomBelowBars) {
     height = std::max(roomBelowBars, kSearchMinHeight);
     EditWorkspaceHeader([this](WorkspaceHeader& h) { h.searchHeight = static_cast<uint16_t>(height); });
   }
-  if (nx > -50) nx = std::min(nx, g_windowWidth - kSearchWidth);
+  if (nx > -50) nx = std::min(nx, g_window.width - kSearchWidth);
   else nx = kSearchTuckedX;
-  if (ny > 129) ny = std::min(ny, g_windowHeight - height);  // 130 stays, as it always has
+  if (ny > 129) ny = std::min(ny, g_window.height - height);  // 130 stays, as it always has
   else ny = kSearchTop;
   x = nx;
   y = ny;
@@ -253,7 +253,7 @@ void CSearchPanel::SaveSize(int32_t, int32_t newHeight) {
   height = newHeight <= 0 ? kSearchMinHeight : std::max(newHeight, kSearchMinHeight);
   // Its lower edge, with the grip that makes it shorter again, stays in
   // the window.
-  height = std::max(std::min(height, g_windowHeight - y), kSearchMinHeight);
+  height = std::max(std::min(height, g_window.height - y), kSearchMinHeight);
   EditWorkspaceHeader([this](WorkspaceHeader& h) {
     h.searchWidth = kSearchWidth;
     h.searchHeight = static_cast<uint16_t>(std::min(height, 65535));
@@ -265,7 +265,7 @@ void CSearchPanel::SaveSize(int32_t, int32_t newHeight) {
 void CSearchPanel::Close(InputState& input) {
   // The shell's flag too: Ctrl+F and the tool bar read it to tell whether
   // the next press shows the panel or hides it.
-  g_searchOpen = 0;
+  g_panelOpen.search = 0;
   visible = 0;
   EditWorkspaceHeader([](WorkspaceHeader& h) { h.searchShown = 0; });
   SaveWorkspaceHeader();

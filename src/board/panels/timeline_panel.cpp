@@ -131,8 +131,8 @@ void CTimelinePanel::ClearHighlights() { std::fill(highlight.begin(), highlight.
 
 void CTimelinePanel::Resize() {
   x0 = 0;
-  y0 = g_windowHeight - kTimelineHeight;
-  width = g_windowWidth;
+  y0 = g_window.height - kTimelineHeight;
+  width = g_window.width;
   height = kTimelineHeight;
   // The hit rectangle starts 17 pixels above the middle; above it the board
   // keeps the pointer.
@@ -290,8 +290,8 @@ void CTimelinePanel::Draw(PIMAGE target) {
   target->viewport = saved;
   if (skin == 3) {
     setcolor(0xffd0d1d2, target);
-    line(x0, g_windowHeight - 79, x0 + width, g_windowHeight - 79, target);
-    line(x0, g_windowHeight - 47, x0 + width, g_windowHeight - 47, target);
+    line(x0, g_window.height - 79, x0 + width, g_window.height - 79, target);
+    line(x0, g_window.height - 47, x0 + width, g_window.height - 47, target);
   }
   for (const TimelineCurve& curve : curves) {
     setcolor(curve.attribute == 1 ? c.closeCurve : c.plainCurve, target);

@@ -8,13 +8,7 @@ std::atomic<int32_t> g_autosavePeriod{10};
 std::atomic<int32_t> g_noThrottleSeconds{-1};
 std::atomic<int32_t> g_updateAvailable{0};
 
-uint8_t g_boardManagerOpen = 0;
-uint8_t g_assistantOpen = 0;
-uint8_t g_searchOpen = 0;
-uint8_t g_peerListOpen = 0;
-uint8_t g_rightBarOpen = 0;
-uint8_t g_timelineOpen = 0;
-uint8_t g_updateNoticeOpen = 0;
+PanelOpenFlags g_panelOpen;
 
 void ApplyHeaderPacing(const HeaderPacing& pacing) {
   g_baseFrameRate = pacing.baseFrameRate;
@@ -26,8 +20,7 @@ void ApplyHeaderPacing(const HeaderPacing& pacing) {
 BoardView g_boardView;
 std::atomic<float> g_boardZoom{1.0f};
 
-int32_t g_windowWidth = 1600;
-int32_t g_windowHeight = 900;
+WindowPlacement g_window;
 
 PIMAGE g_boardCanvas = nullptr;
 PIMAGE g_statusDotImages[4] = {};

@@ -38,14 +38,18 @@ void ApplyHeaderPacing(const HeaderPacing& pacing);
 
 // ---- Panel open flags ---------------------------------------------------
 // 1 = shown; the main view sets them, panels of the board read them. Five
-// are kept in the workspace header.
-extern uint8_t g_boardManagerOpen;
-extern uint8_t g_assistantOpen;
-extern uint8_t g_searchOpen;
-extern uint8_t g_peerListOpen;
-extern uint8_t g_rightBarOpen;
-extern uint8_t g_timelineOpen;
-extern uint8_t g_updateNoticeOpen;
+// (all but the timeline and the update notice) are kept in the workspace
+// header.
+struct PanelOpenFlags {
+  uint8_t boardManager = 0;
+  uint8_t assistant = 0;
+  uint8_t search = 0;
+  uint8_t peerList = 0;
+  uint8_t rightBar = 0;
+  uint8_t timeline = 0;
+  uint8_t updateNotice = 0;
+};
+extern PanelOpenFlags g_panelOpen;
 
 // ---- The shown board's view ---------------------------------------------
 
@@ -70,9 +74,19 @@ extern std::atomic<float> g_boardZoom;
 
 // The pointer (position, RegionId under it) is in InputState
 // (board/state/input_state.h).
-// The window size the pulse rings are measured against.
-extern int32_t g_windowWidth;
-extern int32_t g_windowHeight;
+// The main window's client size (the size the pulse rings are measured
+// against) and its screen position. Every writer of RESTART_WINDOW or
+// RELAYOUT (app_state.h) stores the new size first.
+struct WindowPlacement {
+  int32_t width = 1600;
+  int32_t height = 900;
+  int32_t x = 0;
+  int32_t y = 0;
+  // -1 at program load; 0 places a re-created window at (0, 0); any other
+  // value keeps x, y.
+  int32_t keepPosition = -1;
+};
+extern WindowPlacement g_window;
 
 // The image the board is composed in (the main view's current drawing
 // image); every card draws into it and restores it as the target after

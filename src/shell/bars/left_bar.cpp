@@ -44,11 +44,11 @@ namespace {
 // (its panel also opens from commands that leave the flag alone).
 uint8_t* ShownFlagOfIcon(int icon) {
   switch (icon) {
-    case kIconBoardManager: return &g_boardManagerOpen;
-    case kIconRightBar: return &g_rightBarOpen;
-    case kIconTimeline: return &g_timelineOpen;
-    case kIconPeerList: return &g_peerListOpen;
-    case kIconSearch: return &g_searchOpen;
+    case kIconBoardManager: return &g_panelOpen.boardManager;
+    case kIconRightBar: return &g_panelOpen.rightBar;
+    case kIconTimeline: return &g_panelOpen.timeline;
+    case kIconPeerList: return &g_panelOpen.peerList;
+    case kIconSearch: return &g_panelOpen.search;
     default: return nullptr;
   }
 }
@@ -68,9 +68,9 @@ void CLeftBar::FollowShownFlags() {
 void CLeftBar::OnHover(int, int) {
   for (int icon : {kIconSearch, kIconBoardManager, kIconRightBar, kIconTimeline, kIconPeerList})
     iconStates[icon] = 0;
-  if (g_searchOpen == 1) iconStates[kIconSearch] = 2;
-  if (g_timelineOpen == 1) iconStates[kIconTimeline] = 2;
-  if (g_peerListOpen == 1) iconStates[kIconPeerList] = 2;
-  if (g_boardManagerOpen == 1) iconStates[kIconBoardManager] = 2;
-  if (g_rightBarOpen == 1) iconStates[kIconRightBar] = 2;
+  if (g_panelOpen.search == 1) iconStates[kIconSearch] = 2;
+  if (g_panelOpen.timeline == 1) iconStates[kIconTimeline] = 2;
+  if (g_panelOpen.peerList == 1) iconStates[kIconPeerList] = 2;
+  if (g_panelOpen.boardManager == 1) iconStates[kIconBoardManager] = 2;
+  if (g_panelOpen.rightBar == 1) iconStates[kIconRightBar] = 2;
 }

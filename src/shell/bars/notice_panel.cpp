@@ -23,8 +23,8 @@ color_t AboutTextColour(int skin) { return kText[SkinColumn(skin)]; }
 int NoticeImageSkin(int skin) { return skin <= SKIN_WORKDAY ? SKIN_BLACK : skin; }
 
 void MovablePanel::Centre() {
-  x = g_windowWidth / 2 - kNoticePanelWidth / 2;
-  y = g_windowHeight / 2 - 190;
+  x = g_window.width / 2 - kNoticePanelWidth / 2;
+  y = g_window.height / 2 - 190;
 }
 
 int MovablePanel::Drag(InputState& input, int32_t panelId, int titleHeight, int px, int py, int dx,

@@ -42,7 +42,7 @@ PIMAGE RenderPanelFrame(int skin, int titleHeight);
 
 class NoticePanel {
  public:
-  // `openFlag` is the panel's shown byte (g_aboutOpen, g_updateNoticeOpen);
+  // `openFlag` is the panel's shown byte (g_aboutOpen, g_panelOpen.updateNotice);
   // the text origin is (x + 30, y + textTop). The panel starts centred and
   // closed in the panel table; the owner lays it out.
   NoticePanel(int32_t panelId, uint8_t* openFlag, int titleHeight, int textTop);

@@ -112,15 +112,15 @@ void CToolBar::Reset() {
 }
 
 int32_t CToolBar::MaxScroll() const {
-  return std::max(0, kToolBarContentRight - (g_windowWidth - kToolBarCapWidth));
+  return std::max(0, kToolBarContentRight - (g_window.width - kToolBarCapWidth));
 }
 
 void CToolBar::LayoutStart() {
   x0 = 0;
   y0 = kToolBarHeight;
-  x1 = g_windowWidth;
+  x1 = g_window.width;
   y1 = 2 * kToolBarHeight;
-  width = g_windowWidth;
+  width = g_window.width;
   height = kToolBarHeight;
   // A window that got wide enough shows everything unscrolled again.
   scrollX = std::clamp(scrollX, 0, MaxScroll());
@@ -155,9 +155,9 @@ bool CToolBar::OnScrollCap(int x, int y, bool click) {
 void CToolBar::LayoutManage() {
   x0 = 0;
   y0 = kToolBarHeight;
-  x1 = g_windowWidth;
+  x1 = g_window.width;
   y1 = 2 * kToolBarHeight;
-  width = g_windowWidth;
+  width = g_window.width;
   height = kToolBarHeight;
   itemX[0] = 20;
   itemY[0] = 73;

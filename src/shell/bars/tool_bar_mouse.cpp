@@ -43,12 +43,12 @@ struct ToggleTarget {
 ToggleTarget TargetOf(int toggle) {
   WorkspaceHeader& h = g_workspaceHeader;
   switch (toggle) {
-    case kIconBoardManager: return {BOARD_MANAGER, &g_boardManagerOpen, &h.boardManagerShown};
-    case kIconRightBar: return {RIGHT_BAR, &g_rightBarOpen, &h.rightBarShown};
-    case kIconTimeline: return {TIMELINE, &g_timelineOpen, nullptr};
-    case kIconPeerList: return {PEER_LIST, &g_peerListOpen, &h.peerListShown};
-    case kIconSearch: return {SEARCH, &g_searchOpen, &h.searchShown};
-    default: return {ASSISTANT, &g_assistantOpen, &h.assistantShown};
+    case kIconBoardManager: return {BOARD_MANAGER, &g_panelOpen.boardManager, &h.boardManagerShown};
+    case kIconRightBar: return {RIGHT_BAR, &g_panelOpen.rightBar, &h.rightBarShown};
+    case kIconTimeline: return {TIMELINE, &g_panelOpen.timeline, nullptr};
+    case kIconPeerList: return {PEER_LIST, &g_panelOpen.peerList, &h.peerListShown};
+    case kIconSearch: return {SEARCH, &g_panelOpen.search, &h.searchShown};
+    default: return {ASSISTANT, &g_panelOpen.assistant, &h.assistantShown};
   }
 }
 
@@ -116,8 +116,8 @@ void RunToggle(InputState& input, int toggle) {
 }
 
 void Centre() {
-  g_boardView.rightClickX = g_windowWidth / 2 - 133;
-  g_boardView.rightClickY = g_windowHeight / 2 - 66;
+  g_boardView.rightClickX = g_window.width / 2 - 133;
+  g_boardView.rightClickY = g_window.height / 2 - 66;
 }
 
 void Chooser(CToolBar& bar, int k, int kind, int x, int y) {
@@ -147,7 +147,7 @@ void SetMarkerMode(InputState& input, CCaseView& card, int operation) {
 }
 
 void RunItem(InputState& input, CToolBar& bar, int k, int x, int y) {
-  const int W = g_windowWidth, H = g_windowHeight;
+  const int W = g_window.width, H = g_window.height;
   switch (k) {
     case kItemAddBoard:
       Centre();

@@ -53,7 +53,7 @@ void Keyed(const CTopBar::Point& at, PCIMAGE image) {
 color_t TopBarColour(int skin) { return kBackground[SkinColumn(skin)]; }
 
 CTopBar::CTopBar() {
-  Layout(g_windowWidth);
+  Layout(g_window.width);
   // The tool bar's start layout comes with the tool bar; the maximised
   // state follows the header's saved size.
   int32_t workW = 0, workH = 0;
@@ -63,8 +63,8 @@ CTopBar::CTopBar() {
     maximised = 1;
     maximiseState = 3;
   }
-  savedX = g_windowX;
-  savedY = g_windowY;
+  savedX = g_window.x;
+  savedY = g_window.y;
   // A joined copy whose host has gone stays off after a new window.
   collabState = g_peerCount > 0 && !JoinedHostLost() ? 1 : 0;
 }
@@ -133,7 +133,7 @@ void CTopBar::LoadImages() {
 
 void CTopBar::Draw(const InputState& input) {
   const int s = CurrentSkinColumn();
-  if (input.dragRegion == kDragGrip) Layout(g_windowWidth);
+  if (input.dragRegion == kDragGrip) Layout(g_window.width);
   putimage(0, 0, background);
   const bool locked = input.viewLocked == 1;
   if (!locked) {
@@ -159,5 +159,5 @@ void CTopBar::Draw(const InputState& input) {
   Keyed(collabIndicator, collabImages[collabState == 1 ? 1 : 0]);
   setcolor(kCaption[s]);
   setfont(-22, 0, "微软雅黑");
-  outtextxy(g_windowWidth / 2 - textwidth(g_windowCaption) / 2, 16, g_windowCaption);
+  outtextxy(g_window.width / 2 - textwidth(g_windowCaption) / 2, 16, g_windowCaption);
 }

@@ -31,23 +31,23 @@ void MaximiseOrRestore(CTopBar& bar) {
   const ScreenRect area = GetWorkArea();
   int32_t newW, newH, keep;
   if (bar.maximised) {
-    g_windowX = bar.savedX;
-    g_windowY = bar.savedY;
+    g_window.x = bar.savedX;
+    g_window.y = bar.savedY;
     bar.maximised = 0;
     newW = g_workspaceHeader.windowWidth;
     newH = g_workspaceHeader.windowHeight;
     keep = -1;
   } else {
-    bar.savedX = g_windowX;
-    bar.savedY = g_windowY;
+    bar.savedX = g_window.x;
+    bar.savedY = g_window.y;
     bar.maximised = 1;
     newW = area.right - area.left;
     newH = area.bottom - area.top;
     keep = 0;
   }
-  g_windowWidth = newW;
-  g_windowHeight = newH;
-  g_keepWindowPosition = keep;
+  g_window.width = newW;
+  g_window.height = newH;
+  g_window.keepPosition = keep;
   g_appState = RESTART_WINDOW;
   if (g_mainView) g_mainView->PanBoard(0, 0);
   LayoutPanelsAfterGrip();

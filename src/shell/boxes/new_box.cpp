@@ -193,7 +193,7 @@ bool ConfirmWindowSize(NEWBOX& b) {
       header.windowHeight = static_cast<uint16_t>(workH);
     });
     SaveWorkspaceHeader();
-    g_keepWindowPosition = 0;
+    g_window.keepPosition = 0;
     SetTopBarMaximised(1);
   } else {
     w = w == 0 ? workW : std::clamp(w, kWindowSizeMin, kWindowSizeMax);
@@ -203,11 +203,11 @@ bool ConfirmWindowSize(NEWBOX& b) {
       header.windowHeight = static_cast<uint16_t>(h);
     });
     SaveWorkspaceHeader();
-    g_keepWindowPosition = -1;
+    g_window.keepPosition = -1;
     SetTopBarMaximised(0);
   }
-  g_windowWidth = g_workspaceHeader.windowWidth;
-  g_windowHeight = g_workspaceHeader.windowHeight;
+  g_window.width = g_workspaceHeader.windowWidth;
+  g_window.height = g_workspaceHeader.windowHeight;
   g_appState = RESTART_WINDOW;
   BoardManagerLayout();
   RightBarLayout();
@@ -268,7 +268,7 @@ void OpenNewBox(int32_t type, int32_t index, int32_t argument) {
   b.hasOk = true;
   b.hasClose = true;
   b.target = {};
-  const int W = g_windowWidth, H = g_windowHeight;
+  const int W = g_window.width, H = g_window.height;
   const int px = g_boardView.rightClickX, py = g_boardView.rightClickY;
   switch (type) {
     case BOX_NEW_BOARD:

@@ -91,7 +91,7 @@ void LoadNewBoxImages() {
   LoadSkinImage(&b.switchImages[1], SkinImageName(buttonSkin, "OPTION_OPEN"));
   LoadSkinImage(&b.modeImages[0], skin == SKIN_WHITE ? "PICK_MODE_WHITE_0" : "PICK_MODE_0");
   LoadSkinImage(&b.modeImages[1], skin == SKIN_WHITE ? "PICK_MODE_WHITE_1" : "PICK_MODE_1");
-  b.optionsPanel = newimage(440, std::max(1, static_cast<int>(g_windowHeight)));
+  b.optionsPanel = newimage(440, std::max(1, static_cast<int>(g_window.height)));
 }
 
 void RelayoutNewBox(int32_t W, int32_t H) {

@@ -43,7 +43,7 @@ void OpenOptionsPanel(NEWBOX& b) {
   b.x0 = 0;
   b.y0 = 0;
   b.x1 = kPanelWidth;
-  b.y1 = g_windowHeight;
+  b.y1 = g_window.height;
   for (int i = 0; i < kOptionCount; ++i) b.options[i] = OptionSwitchByte(static_cast<OptionSwitch>(i));
 }
 

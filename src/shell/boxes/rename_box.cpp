@@ -55,7 +55,7 @@ void Standard(RenameBox& b, int x, int y) {
 }
 
 // Beside the right bar, level with the row it renames.
-void RightBarBox(RenameBox& b, int rowTop) { Standard(b, g_windowWidth - 478, rowTop); }
+void RightBarBox(RenameBox& b, int rowTop) { Standard(b, g_window.width - 478, rowTop); }
 
 void SetLimitAndText(RenameBox& b, int limit, std::string_view text) {
   b.field = TextField(limit);
@@ -252,7 +252,7 @@ void Apply(RenameBox& b) {
     QueueNameEvent(NewProblemEvent(RENAME_SENTRY, b.sentry), text, &s->date);
     return;
   }
-  if (b.region == BOARD_MANAGER && g_boardManagerOpen == 1 && g_currentFrame == 0) {
+  if (b.region == BOARD_MANAGER && g_panelOpen.boardManager == 1 && g_currentFrame == 0) {
     if (b.slot < 0) {
       const BoardRecord* board = GetBoardRecord(0, b.board);
       if (!board || UnchangedName(board->name, sizeof board->name, text)) return;

@@ -108,7 +108,7 @@ void LayoutSentryBox(NEWBOX& b, int32_t W, int32_t H) {
 
 void OpenSentryBox(NEWBOX& b, int32_t type, int32_t index) {
   b.ResetFields({31, 5, 3, 3, 4, 4});
-  LayoutSentryBox(b, g_windowWidth, g_windowHeight);
+  LayoutSentryBox(b, g_window.width, g_window.height);
   if (type == BOX_NEW_SENTRY) {
     b.dateMode = 0;
     MakeObjectKey(0, &b.stamp);

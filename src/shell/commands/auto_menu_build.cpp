@@ -130,7 +130,7 @@ void CAutoMenu::PlaceRows() {
 }
 
 void CAutoMenu::ClampToScreen() {
-  const int32_t W = g_windowWidth, H = g_windowHeight;
+  const int32_t W = g_window.width, H = g_window.height;
   if (bottom > H) {
     top -= bottom - H;
     bottom = H;

@@ -49,8 +49,8 @@ int PointX() { return g_boardView.rightClickX; }
 int PointY() { return g_boardView.rightClickY; }
 
 void CentreNewBoxPoint() {
-  g_boardView.rightClickX = g_windowWidth / 2 - 133;
-  g_boardView.rightClickY = g_windowHeight / 2 - 66;
+  g_boardView.rightClickX = g_window.width / 2 - 133;
+  g_boardView.rightClickY = g_window.height / 2 - 66;
 }
 
 int32_t ManagerTab() { return ShownBoardManagerTab(); }

@@ -75,7 +75,7 @@ void DrawGrip() {
 }
 
 void DrawFrameBorder(color_t colour) {
-  const int w = g_windowWidth, h = g_windowHeight;
+  const int w = g_window.width, h = g_window.height;
   setlinestyle(SOLID_LINE, 1);
   setcolor(colour);
   line(0, 0, w - 1, 0);
@@ -89,13 +89,13 @@ void DrawGripDragFrame(const InputState& input) {
   DrawBoardGrid();
   DrawTopBar(input);
   char size[32];
-  std::snprintf(size, sizeof size, "%d x %d", g_windowWidth, g_windowHeight);
+  std::snprintf(size, sizeof size, "%d x %d", g_window.width, g_window.height);
   setfont(45, 0, "Tahoma");
   setcolor(ArgbColor(255, 0, 0, 0));
-  outtextxy(g_windowWidth / 2 - textwidth(size) / 2, g_windowHeight / 2 - textheight(size) / 2,
+  outtextxy(g_window.width / 2 - textwidth(size) / 2, g_window.height / 2 - textheight(size) / 2,
             size);
   setcolor(kResizeOutline[CurrentSkinColumn()]);
-  rectangle(0, 0, g_windowWidth, g_windowHeight);
+  rectangle(0, 0, g_window.width, g_window.height);
   DrawGrip();
 }
 
@@ -208,7 +208,7 @@ int DrawMainFrame(InputState& input) {
   CreatePendingCardViews(input);
   if (ctrl) DrawCasePreview(input);
   DrawGrip();
-  if (g_keepWindowPosition != 0) DrawFrameBorder(kFrameBorder[CurrentSkinColumn()]);
+  if (g_window.keepPosition != 0) DrawFrameBorder(kFrameBorder[CurrentSkinColumn()]);
   DrawProblemPicker(nullptr);
   DrawLinkDragOverlay(input, nullptr);
   // The window shows g_frameImage itself: nothing is left to copy.

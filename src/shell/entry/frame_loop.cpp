@@ -79,10 +79,10 @@ bool DragFrameDue() {
 // re-created, only the view and the saved size follow.
 void ApplyPendingResize() {
   g_resizePending = 0;
-  ResizeMainView(g_windowWidth, g_windowHeight);
+  ResizeMainView(g_window.width, g_window.height);
   EditWorkspaceHeader([](WorkspaceHeader& h) {
-    h.windowWidth = static_cast<uint16_t>(g_windowWidth);
-    h.windowHeight = static_cast<uint16_t>(g_windowHeight);
+    h.windowWidth = static_cast<uint16_t>(g_window.width);
+    h.windowHeight = static_cast<uint16_t>(g_window.height);
   });
   SaveWorkspaceHeader();
 }

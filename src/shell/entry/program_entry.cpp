@@ -53,18 +53,18 @@ namespace {
 
 constexpr int kWindowFlags = INIT_NOBORDER | INIT_RENDERMANUAL | INIT_NOFORCEEXIT;  // 25
 
-// Brings the window to g_windowWidth x g_windowHeight for the next window
+// Brings the window to g_window.width x g_window.height for the next window
 // generation. The window is resized in place, not re-created: a grip drag
 // asks for a generation at every step, and a new window would lose the
 // pointer capture, the held button and the queued messages, so the drag's
 // release would never arrive.
 void PlaceWindowForNextGeneration() {
-  if (g_keepWindowPosition == 0) {
-    g_windowX = 0;
-    g_windowY = 0;
+  if (g_window.keepPosition == 0) {
+    g_window.x = 0;
+    g_window.y = 0;
   }
-  resizewindow(g_windowWidth, g_windowHeight);
-  SetWindowPos(getHWnd(), g_windowX, g_windowY);
+  resizewindow(g_window.width, g_window.height);
+  SetWindowPos(getHWnd(), g_window.x, g_window.y);
   SetFrameImage(g_frameImage);
   setbkmode(TRANSPARENT, g_frameImage);
 }
@@ -126,9 +126,9 @@ void OpenMainWindow() {
     });
     SaveWorkspaceHeader();
   }
-  if (g.placeAtOrigin) g_keepWindowPosition = 0;
-  g_windowX = g.x;
-  g_windowY = g.y;
+  if (g.placeAtOrigin) g_window.keepPosition = 0;
+  g_window.x = g.x;
+  g_window.y = g.y;
   setinitmode(kWindowFlags, g.x, g.y);
   initgraph(g.width, g.height, kWindowFlags);
   SetWindowPos(getHWnd(), g.x, g.y);
@@ -143,8 +143,8 @@ void OpenMainWindow() {
   SetFrameImage(first);
   delay_fps(240);
 
-  g_windowWidth = g.width;
-  g_windowHeight = g.height;
+  g_window.width = g.width;
+  g_window.height = g.height;
   g_mainView = new CMainView(g.width, g.height);
   delimage(first);
   ResetInputRouting(*g_mainView);
@@ -158,9 +158,9 @@ int RunMainLoop() {
     RunFrameLoop();
     const int32_t state = g_appState;
     if (state == RELAYOUT) {
-      RelayoutMainView(g_windowWidth, g_windowHeight);
+      RelayoutMainView(g_window.width, g_window.height);
     } else if (state == RESTART_WINDOW) {
-      ResizeMainView(g_windowWidth, g_windowHeight);
+      ResizeMainView(g_window.width, g_window.height);
     }
     if (IsAppEnding(state)) {
       if (MayEndNow(state)) return state;

@@ -128,7 +128,7 @@ void SetPanelHooks() {
   // Hidden by its own Esc: the tool bar's toggle and the left bar's icon
   // follow.
   g_rightBarHooks.hidden = [] {
-    g_rightBarOpen = 0;
+    g_panelOpen.rightBar = 0;
     SetLeftBarIcon(RIGHT_BAR, 0);
   };
 }

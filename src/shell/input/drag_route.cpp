@@ -15,7 +15,7 @@
 namespace {
 
 int PanelDragStep(CMainView& view, int32_t id, int dx, int dy) {
-  return PanelDrag(view.input, id, view.lastMouse, dx, dy, kDragStep);
+  return PanelDrag(view, id, view.lastMouse, dx, dy, kDragStep);
 }
 
 // The explorer, else the front card.
@@ -42,8 +42,8 @@ void RouteDrag(CMainView& view, int dx, int dy) {
       DragPressedProblemLabel(input, m.x, m.y, dx, dy);
       return;
     }
-    for (int i = 0; i < g_openPanels.count; ++i) {
-      const int32_t id = g_openPanels.ids[i];
+    for (int i = 0; i < view.openPanels.count; ++i) {
+      const int32_t id = view.openPanels.ids[i];
       if (id != input.pressRegion) continue;
       if (PanelDragStep(view, id, dx, dy) == 1) return;
       break;
@@ -73,13 +73,13 @@ void ReleasePressedPanel(CMainView& view, int x, int y) {
     ReleasePressedProblemLabel(input);
     return;
   }
-  for (int i = 0; i < g_openPanels.count; ++i) {
-    const int32_t id = g_openPanels.ids[i];
+  for (int i = 0; i < view.openPanels.count; ++i) {
+    const int32_t id = view.openPanels.ids[i];
     if (id != input.pressRegion) continue;
-    const bool boardManagerAway = id == BOARD_MANAGER && g_currentFrame != 0;
+    const bool boardManagerAway = id == BOARD_MANAGER && view.currentFrame != 0;
     if (!boardManagerAway) {
-      PanelRelease(input, id, x, y);
-      if (id == BOARD_MANAGER) PanelDrag(input, id, view.lastMouse, x - view.leftPressX, y - view.leftPressY, kDragEnd);
+      PanelRelease(view, id, x, y);
+      if (id == BOARD_MANAGER) PanelDrag(view, id, view.lastMouse, x - view.leftPressX, y - view.leftPressY, kDragEnd);
     }
     if (id != BOARD_MANAGER) ResetDragCapture(input);
     return;

@@ -28,15 +28,10 @@ inline constexpr uint32_t kDoubleClickMs = 300;
 
 // ---- key_router.cpp ----
 void RouteKey(CMainView& view, int key);
-void RouteKeyToFrontPanel(InputState& input, int key);
 
 // ---- mouse_dispatch.cpp ----
 void DispatchMouse(CMainView& view);
 void MoveWindowByDrag(CMainView& view);
-// Stores the size in the header and the globals and asks for a relayout.
-void ApplyWindowSize(int width, int height);
-// The grip's size limited to the minimum and the usable display area.
-void ClampWindowSize(int* width, int* height);
 
 // ---- drag_route.cpp ----
 void RouteDrag(CMainView& view, int dx, int dy);
@@ -45,8 +40,6 @@ void ReleasePressedPanel(CMainView& view, int x, int y);
 
 // ---- hover_update.cpp ----
 int UpdateHover(CMainView& view);
-void HoverPanels(InputState& input, int x, int y);
-int IsOverOtherPanel(int x, int y);
 
 // The view's dispatcher back to no drag, no selection, no button held
 // (MouseState::IDLE).

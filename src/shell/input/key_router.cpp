@@ -53,9 +53,10 @@ void ClosePanelAndRestoreFocus(InputState& input, int32_t id) {
   RestoreFocus(input);
 }
 
-void ToggleSearch(InputState& input) {
-  const bool shown = g_searchOpen == 1;
-  g_searchOpen = shown ? 0 : 1;
+void ToggleSearch(CMainView& view) {
+  InputState& input = view.input;
+  const bool shown = view.panelOpen.search == 1;
+  view.panelOpen.search = shown ? 0 : 1;
   SetSearchPanelShown(!shown);
   SetLeftBarIcon(SEARCH, shown ? 0 : 2);
   EditWorkspaceHeader([shown](WorkspaceHeader& h) { h.searchShown = shown ? 0 : 1; });
@@ -65,15 +66,16 @@ void ToggleSearch(InputState& input) {
 }
 
 // False when the timeline could not be shown (the key is then not routed).
-bool ToggleTimeline(InputState& input) {
-  if (g_timelineOpen == 1) {
-    g_timelineOpen = 0;
+bool ToggleTimeline(CMainView& view) {
+  InputState& input = view.input;
+  if (view.panelOpen.timeline == 1) {
+    view.panelOpen.timeline = 0;
     SetLeftBarIcon(TIMELINE, 0);
     ClosePanelAndRestoreFocus(input, TIMELINE);
     return true;
   }
   if (!BoardLoadComplete() || ShownCardCount() == 0) return false;
-  g_timelineOpen = 1;
+  view.panelOpen.timeline = 1;
   SetLeftBarIcon(TIMELINE, 2);
   OpenPanelInFront(input, TIMELINE);
   const int front = FrontCardSlot();
@@ -111,30 +113,31 @@ bool GlobalShortcut(CMainView& view, int key) {
       return false;
     }
     case kKeyCtrlR:
-      if (g_boardView.originX == 0 && g_boardView.originY == 0) return false;
-      view.PanBoard(-g_boardView.originX, -g_boardView.originY);
+      if (view.boardView.originX == 0 && view.boardView.originY == 0) return false;
+      view.PanBoard(-view.boardView.originX, -view.boardView.originY);
       return true;
     case kKeyCtrlF:
-      ToggleSearch(input);
+      ToggleSearch(view);
       return true;
     case kKeyCtrlT:
       if (RelationExplorerOpen()) return true;
-      return ToggleTimeline(input);
+      return ToggleTimeline(view);
     default:
       return true;
   }
 }
 
-}  // namespace
-
-void RouteKeyToFrontPanel(InputState& input, int key) {
-  if (g_openPanels.count <= 0) return;
-  const int32_t front = g_openPanels.ids[0];
+// A key the front panel takes: every key for the search, Ask and Report
+// panels, Esc alone for the panels it closes.
+void RouteKeyToFrontPanel(CMainView& view, int key) {
+  InputState& input = view.input;
+  if (view.openPanels.count <= 0) return;
+  const int32_t front = view.openPanels.ids[0];
   switch (front) {
     case SEARCH:
     case ASK:
     case REPORT:
-      PanelKey(input, front, key);
+      PanelKey(view, front, key);
       return;
     case ABOUT:
     case UPDATE_NOTICE:
@@ -151,6 +154,8 @@ void RouteKeyToFrontPanel(InputState& input, int key) {
       return;
   }
 }
+
+}  // namespace
 
 void RouteKey(CMainView& view, int key) {
   InputState& input = view.input;
@@ -186,8 +191,8 @@ void RouteKey(CMainView& view, int key) {
     ClearCutCase();
   } else if (key == kKeyCtrlN && !RelationExplorerOpen()) {
     // The new note goes to the middle of the window, not the last right-click.
-    g_boardView.rightClickX = g_windowWidth / 2 - 133;
-    g_boardView.rightClickY = g_windowHeight / 2 - 66;
+    view.boardView.rightClickX = view.window.width / 2 - 133;
+    view.boardView.rightClickY = view.window.height / 2 - 66;
     if (IsOptionOn(OptionSwitch::QUICK_NOTE)) {
       CreateQuickNote();
     } else {
@@ -214,5 +219,5 @@ void RouteKey(CMainView& view, int key) {
     }
     return;
   }
-  RouteKeyToFrontPanel(input, key);
+  RouteKeyToFrontPanel(view, key);
 }

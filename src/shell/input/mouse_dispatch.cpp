@@ -87,20 +87,22 @@ void ToggleMultiSelect(MultiSelect& m, int slot) {
 }
 
 // ---- C. double click ----
-void DoubleClick(InputState& input, const mouse_msg& m) {
+void DoubleClick(CMainView& mainView, const mouse_msg& m) {
+  InputState& input = mainView.input;
+  const MainPanels& panels = mainView.panels;
   const int32_t press = input.pressRegion;
   if (press == REGION_TOP_BAR && input.hoverRegion == REGION_TOP_BAR) {
     TopBarDoubleClick(input);
   } else if (press == RIGHT_BAR && input.hoverRegion == press) {
-    if (g_rightBar) g_rightBar->OnMouse(m.x, m.y, input.leftReleased != 0);
+    if (panels.rightBar) panels.rightBar->OnMouse(m.x, m.y, input.leftReleased != 0);
     input.leftReleased = 0;
     input.leftDown = 0;
   } else if (press == BOARD_MANAGER && input.hoverRegion == press) {
-    if (g_currentFrame != 0) return;
-    if (g_boardManager) g_boardManager->OnMouse(input, 1, m.x, m.y, input.leftReleased != 0);
+    if (mainView.currentFrame != 0) return;
+    if (panels.boardManager) panels.boardManager->OnMouse(input, 1, m.x, m.y, input.leftReleased != 0);
     input.leftReleased = 0;
     input.leftDown = 0;
-  } else if (IsCardRegion(press) && g_boardZoom == 1.0f) {
+  } else if (IsCardRegion(press) && mainView.zoom == 1.0f) {
     const int slot = press - kRegionCardBase;
     CCaseView* view = CaseViewAt(slot);
     if (!view) return;
@@ -126,6 +128,29 @@ void DoubleClick(InputState& input, const mouse_msg& m) {
   input.leftDown = 0;
 }
 
+// The grip's size limited to the minimum and the usable display area.
+void ClampWindowSize(int* width, int* height) {
+  int32_t areaW = 0, areaH = 0;
+  GetWorkAreaSize(&areaW, &areaH);
+  const int maxW = std::max(kMinWindowWidth, static_cast<int>(areaW));
+  const int maxH = std::max(kMinWindowHeight, static_cast<int>(areaH));
+  *width = std::clamp(*width, kMinWindowWidth, maxW);
+  *height = std::clamp(*height, kMinWindowHeight, maxH);
+}
+
+// Stores the size in the header and the window's placement and asks for a
+// relayout.
+void ApplyWindowSize(CMainView& view, int width, int height) {
+  EditWorkspaceHeader([width, height](WorkspaceHeader& h) {
+    h.windowWidth = static_cast<uint16_t>(width);
+    h.windowHeight = static_cast<uint16_t>(height);
+  });
+  view.window.width = static_cast<uint16_t>(width);
+  view.window.height = static_cast<uint16_t>(height);
+  view.window.keepPosition = -1;
+  view.appState = RELAYOUT;
+}
+
 // ---- B. left press; false ends the call ----
 bool LeftPress(CMainView& view, const mouse_msg& m) {
   InputState& input = view.input;
@@ -133,7 +158,7 @@ bool LeftPress(CMainView& view, const mouse_msg& m) {
   view.leftPressY = m.y;
   view.dispatch.pressRing[++view.dispatch.pressRingAt] = input.hoverRegion;
   view.dispatch.pressOnFreeStrip =
-      input.hoverRegion == REGION_TOP_BAR && 0 < m.x && m.x < g_windowWidth - kTopBarButtonsWidth;
+      input.hoverRegion == REGION_TOP_BAR && 0 < m.x && m.x < view.window.width - kTopBarButtonsWidth;
   input.leftDown = 1;
   input.rightDown = 0;
   mousepos(&view.dispatch.pressX, &view.dispatch.pressY);
@@ -152,7 +177,7 @@ bool LeftPress(CMainView& view, const mouse_msg& m) {
   const uint32_t a = view.dispatch.firstClickTick, b = view.dispatch.secondClickTick;
   const uint32_t interval = a > b ? a - b : b - a;
   if (!MenuShown() && !NewBoxOpen() && interval < kDoubleClickMs) {
-    DoubleClick(input, m);
+    DoubleClick(view, m);
     return false;
   }
   view.mouseState = MouseState::LEFT_PRESSED;
@@ -161,7 +186,7 @@ bool LeftPress(CMainView& view, const mouse_msg& m) {
   if (LinkDragRunning() || MarkerModeOn(input)) return false;
   input.pressRegion = input.hoverRegion;
   if (input.pressRegion >= 0) RaiseAndFocusAt(input, m.x, m.y);
-  if (input.pressRegion == REGION_EMPTY_BOARD) g_cardSelected = -1;
+  if (input.pressRegion == REGION_EMPTY_BOARD) view.cardSelected = -1;
   return true;
 }
 
@@ -179,8 +204,8 @@ bool LeftRelease(CMainView& view, const mouse_msg& m) {
     int w = view.gripDragDx + m.x, h = view.gripDragDy + m.y;
     ClampWindowSize(&w, &h);
     input.dragRegion = kDragNone;
-    ApplyWindowSize(w, h);
-    g_appState = RESTART_WINDOW;
+    ApplyWindowSize(view, w, h);
+    view.appState = RESTART_WINDOW;
     LayoutPanelsAfterGrip();
     view.StretchBackdrop();
     ClearAnimationMode();
@@ -196,7 +221,7 @@ bool LeftRelease(CMainView& view, const mouse_msg& m) {
     if (IsCardRegion(previous)) {
       view.dispatch.pressRing[view.dispatch.pressRingAt] = previous;
       input.pressRegion = kRegionCardBase;
-      g_cardSelected = kRegionCardBase;
+      view.cardSelected = kRegionCardBase;
     }
   }
   view.mouseState = MouseState::LEFT_RELEASED;
@@ -309,14 +334,14 @@ bool Move(CMainView& view, const mouse_msg& m) {
         // The corner keeps its offset from the point of the press, so the
         // first step's movement is not lost (a single fast step would
         // otherwise leave the size unchanged).
-        view.gripDragDx = g_windowWidth - view.leftPressX;
-        view.gripDragDy = g_windowHeight - view.leftPressY;
+        view.gripDragDx = view.window.width - view.leftPressX;
+        view.gripDragDy = view.window.height - view.leftPressY;
       } else if (m.x == view.leftPressX && m.y == view.leftPressY) {
         return true;
       }
       int w = view.gripDragDx + m.x, h = view.gripDragDy + m.y;
       ClampWindowSize(&w, &h);
-      ApplyWindowSize(w, h);
+      ApplyWindowSize(view, w, h);
       view.leftPressX = m.x;
       view.leftPressY = m.y;
       return true;
@@ -376,8 +401,8 @@ bool Move(CMainView& view, const mouse_msg& m) {
 void OpenMenuHere(CMainView& view, const mouse_msg& m) {
   const InputState& input = view.input;
   SetAnimationMode(ANIM_MENU_OPEN);
-  g_boardView.rightClickX = input.mouseX;
-  g_boardView.rightClickY = input.mouseY;
+  view.boardView.rightClickX = input.mouseX;
+  view.boardView.rightClickY = input.mouseY;
   OpenAutoMenu(input.hoverRegion, m.x, m.y);
   view.mouseState = MouseState::RIGHT_RELEASED;
 }
@@ -391,8 +416,8 @@ bool RightButton(CMainView& view, const mouse_msg& m) {
   if (m.is_down()) {
     input.leftDown = 0;
     input.rightDown = 1;
-    g_boardView.pressOriginX = g_boardView.originX;
-    g_boardView.pressOriginY = g_boardView.originY;
+    view.boardView.pressOriginX = view.boardView.originX;
+    view.boardView.pressOriginY = view.boardView.originY;
     view.rightPressX = m.x;
     view.rightPressY = m.y;
     const bool picker = PickerOpen();
@@ -416,8 +441,8 @@ bool RightButton(CMainView& view, const mouse_msg& m) {
   if (view.mouseState == MouseState::RIGHT_PANNING) {
     ClearAnimationMode();
     // The right-drag pan is temporary: back to the origin of the press.
-    view.PanBoard(g_boardView.pressOriginX - g_boardView.originX,
-                    g_boardView.pressOriginY - g_boardView.originY);
+    view.PanBoard(view.boardView.pressOriginX - view.boardView.originX,
+                  view.boardView.pressOriginY - view.boardView.originY);
   }
   if (view.mouseState == MouseState::LINK_CANCELLED) {
     view.mouseState = MouseState::RIGHT_RELEASED;
@@ -456,7 +481,7 @@ void Wheel(CMainView& view, const mouse_msg& m) {
   InputState& input = view.input;
   view.mouseState = MouseState::WHEELED;
   if (input.viewLocked) return;
-  if (NewBoxOpen() && g_cardSelected == -1) {
+  if (NewBoxOpen() && view.cardSelected == -1) {
     ZoomStepAndTell(m.wheel);
     return;
   }
@@ -470,32 +495,12 @@ void Wheel(CMainView& view, const mouse_msg& m) {
     card->OnWheel(m.wheel, -1, -1);
     if (!card->IsTopCard()) card->RenderPage(1);
   } else if (region > 0 && region < kPanelRecordCount && FindOpenPanel(region) >= 0) {
-    if (region == BOARD_MANAGER && g_currentFrame != 0) return;
-    PanelWheel(input, region, m.wheel);
+    if (region == BOARD_MANAGER && view.currentFrame != 0) return;
+    PanelWheel(view, region, m.wheel);
   }
 }
 
 }  // namespace
-
-void ClampWindowSize(int* width, int* height) {
-  int32_t areaW = 0, areaH = 0;
-  GetWorkAreaSize(&areaW, &areaH);
-  const int maxW = std::max(kMinWindowWidth, static_cast<int>(areaW));
-  const int maxH = std::max(kMinWindowHeight, static_cast<int>(areaH));
-  *width = std::clamp(*width, kMinWindowWidth, maxW);
-  *height = std::clamp(*height, kMinWindowHeight, maxH);
-}
-
-void ApplyWindowSize(int width, int height) {
-  EditWorkspaceHeader([width, height](WorkspaceHeader& h) {
-    h.windowWidth = static_cast<uint16_t>(width);
-    h.windowHeight = static_cast<uint16_t>(height);
-  });
-  g_windowWidth = static_cast<uint16_t>(width);
-  g_windowHeight = static_cast<uint16_t>(height);
-  g_keepWindowPosition = -1;
-  g_appState = RELAYOUT;
-}
 
 void MoveWindowByDrag(CMainView& view) {
   if (view.dispatch.windowMoveThrottle < 3) {
@@ -506,7 +511,7 @@ void MoveWindowByDrag(CMainView& view) {
   // The press point goes under the pointer. Until the window manager
   // grants the last move, the messages still count from the old place, and
   // adding their steps up would send the window off the screen.
-  DragWindowByPoint(view.leftPressX, view.leftPressY, &g_windowX, &g_windowY);
+  DragWindowByPoint(view.leftPressX, view.leftPressY, &view.window.x, &view.window.y);
 }
 
 void DispatchMouse(CMainView& view) {

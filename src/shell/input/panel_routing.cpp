@@ -15,6 +15,7 @@
 #include "shell/bars/update_notice.h"
 #include "shell/view/assistant_panels.h"
 #include "shell/view/board_panels.h"
+#include "shell/view/main_view.h"
 #include "shell/view/peer_list_view.h"
 
 namespace {
@@ -23,23 +24,25 @@ namespace {
 bool Down(InputState& input, int x) { return x != -1 && input.leftDown == 1; }
 
 // The assessment window of a PanelId, null when it is not made or not open.
-CAssessmentWindow* Assessment(int32_t id) {
-  CAssessmentWindow* w = id == CASE_ASSESSMENT ? g_caseAssessment : g_problemAssessment;
+CAssessmentWindow* Assessment(const MainPanels& p, int32_t id) {
+  CAssessmentWindow* w = id == CASE_ASSESSMENT ? p.caseAssessment : p.problemAssessment;
   return w && w->open ? w : nullptr;
 }
 
 }  // namespace
 
-void PanelKey(InputState& input, int32_t id, int key) {
+void PanelKey(CMainView& view, int32_t id, int key) {
+  InputState& input = view.input;
+  MainPanels& p = view.panels;
   switch (id) {
     case SEARCH:
-      if (g_searchPanel) g_searchPanel->OnKey(input, key);
+      if (p.search) p.search->OnKey(input, key);
       return;
     case ASK:
-      if (g_askPanel) g_askPanel->OnKey(input, key);
+      if (p.ask) p.ask->OnKey(input, key);
       return;
     case REPORT:
-      if (g_reportPanel) g_reportPanel->OnKey(key);
+      if (p.report) p.report->OnKey(key);
       return;
     default:
       return;
@@ -68,19 +71,21 @@ void PanelEscClose(int32_t id) {
   }
 }
 
-void PanelMouse(InputState& input, int32_t id, int x, int y) {
+void PanelMouse(CMainView& view, int32_t id, int x, int y) {
+  InputState& input = view.input;
+  MainPanels& p = view.panels;
   switch (id) {
     case BOARD_MANAGER:
-      if (g_boardManager) g_boardManager->OnMouse(input, input.leftDown, x, y, input.leftReleased != 0);
+      if (p.boardManager) p.boardManager->OnMouse(input, input.leftDown, x, y, input.leftReleased != 0);
       return;
     case RIGHT_BAR:
-      if (g_rightBar) g_rightBar->OnMouse(x, y, input.leftReleased != 0);
+      if (p.rightBar) p.rightBar->OnMouse(x, y, input.leftReleased != 0);
       return;
     case SEARCH:
-      if (g_searchPanel) g_searchPanel->OnMouse(input, x, y);
+      if (p.search) p.search->OnMouse(input, x, y);
       return;
     case TIMELINE:
-      if (g_timelinePanel) g_timelinePanel->OnHover(x, y);
+      if (p.timeline) p.timeline->OnHover(x, y);
       return;
     case ABOUT:
       AboutOnMouse(input, x, y);
@@ -92,37 +97,39 @@ void PanelMouse(InputState& input, int32_t id, int x, int y) {
       PeerListOnMouse(input, x, y);
       return;
     case ASSISTANT:
-      if (!g_assistantWindow) return;
-      g_assistantWindow->open = FindOpenPanel(ASSISTANT) >= 0 ? 1 : 0;
-      g_assistantWindow->OnMouse(input, Down(input, x), x, y);
+      if (!p.assistant) return;
+      p.assistant->open = FindOpenPanel(ASSISTANT) >= 0 ? 1 : 0;
+      p.assistant->OnMouse(input, Down(input, x), x, y);
       return;
     case ASK:
-      if (g_askPanel) g_askPanel->OnMouse(Down(input, x), x, y);
+      if (p.ask) p.ask->OnMouse(Down(input, x), x, y);
       return;
     case REPORT:
-      if (g_reportPanel) g_reportPanel->OnHover(Down(input, x), x, y);
+      if (p.report) p.report->OnHover(Down(input, x), x, y);
       return;
     case CASE_ASSESSMENT:
     case PROBLEM_ASSESSMENT:
       // A click is the release of the last frame, as for every other panel;
       // the pointer elsewhere (-1, -1) only clears the hover state.
-      if (CAssessmentWindow* w = Assessment(id)) w->OnMouse(input, x, y, x != -1 && input.leftReleased == 1);
+      if (CAssessmentWindow* w = Assessment(p, id)) w->OnMouse(input, x, y, x != -1 && input.leftReleased == 1);
       return;
     default:
       return;
   }
 }
 
-int PanelDrag(InputState& input, int32_t id, const mouse_msg& m, int dx, int dy, int event) {
+int PanelDrag(CMainView& view, int32_t id, const mouse_msg& m, int dx, int dy, int event) {
+  InputState& input = view.input;
+  MainPanels& p = view.panels;
   switch (id) {
     case BOARD_MANAGER:
-      return g_boardManager && g_boardManager->OnDrag(input, m.x, m.y, dy, event) ? 1 : 0;
+      return p.boardManager && p.boardManager->OnDrag(input, m.x, m.y, dy, event) ? 1 : 0;
     case RIGHT_BAR:
-      return g_rightBar && g_rightBar->OnDrag(input, m.x, m.y, dy, event) ? 1 : 0;
+      return p.rightBar && p.rightBar->OnDrag(input, m.x, m.y, dy, event) ? 1 : 0;
     case SEARCH:
-      return g_searchPanel && g_searchPanel->OnDrag(input, m.x, m.y, dx, dy, event) ? 1 : 0;
+      return p.search && p.search->OnDrag(input, m.x, m.y, dx, dy, event) ? 1 : 0;
     case TIMELINE:
-      return g_timelinePanel && g_timelinePanel->OnDrag(input, m.x, m.y, dx, event) ? 1 : 0;
+      return p.timeline && p.timeline->OnDrag(input, m.x, m.y, dx, event) ? 1 : 0;
     case ABOUT:
       return AboutOnDrag(input, m.x, m.y, dx, dy, event);
     case UPDATE_NOTICE:
@@ -130,14 +137,14 @@ int PanelDrag(InputState& input, int32_t id, const mouse_msg& m, int dx, int dy,
     case PEER_LIST:
       return PeerListOnDrag(input, m, dx, dy, event);
     case ASSISTANT:
-      return g_assistantWindow ? g_assistantWindow->OnDrag(input, m.x, m.y, dx, dy, event) : 0;
+      return p.assistant ? p.assistant->OnDrag(input, m.x, m.y, dx, dy, event) : 0;
     case ASK:
-      return g_askPanel ? g_askPanel->OnDrag(input, m.x, m.y, dx, dy, event) : 0;
+      return p.ask ? p.ask->OnDrag(input, m.x, m.y, dx, dy, event) : 0;
     case REPORT:
-      return g_reportPanel ? g_reportPanel->OnDrag(input, m.x, m.y, dx, dy, event) : 0;
+      return p.report ? p.report->OnDrag(input, m.x, m.y, dx, dy, event) : 0;
     case CASE_ASSESSMENT:
     case PROBLEM_ASSESSMENT: {
-      CAssessmentWindow* w = Assessment(id);
+      CAssessmentWindow* w = Assessment(p, id);
       return w ? w->OnDrag(input, m.x, m.y, dx, dy, event) : 0;
     }
     default:
@@ -145,19 +152,21 @@ int PanelDrag(InputState& input, int32_t id, const mouse_msg& m, int dx, int dy,
   }
 }
 
-void PanelRelease(InputState& input, int32_t id, int x, int y) {
+void PanelRelease(CMainView& view, int32_t id, int x, int y) {
+  InputState& input = view.input;
+  MainPanels& p = view.panels;
   switch (id) {
     case BOARD_MANAGER:
-      if (g_boardManager) g_boardManager->OnClick(input, y);
+      if (p.boardManager) p.boardManager->OnClick(input, y);
       return;
     case RIGHT_BAR:
-      if (g_rightBar) g_rightBar->OnRelease(input);
+      if (p.rightBar) p.rightBar->OnRelease(input);
       return;
     case SEARCH:
-      if (g_searchPanel) g_searchPanel->OnRelease(input);
+      if (p.search) p.search->OnRelease(input);
       return;
     case TIMELINE:
-      if (g_timelinePanel) g_timelinePanel->OnDrag(input, x, y, 0, kDragEnd);
+      if (p.timeline) p.timeline->OnDrag(input, x, y, 0, kDragEnd);
       return;
     case ABOUT:
       AboutOnRelease(input, x, y);
@@ -169,17 +178,17 @@ void PanelRelease(InputState& input, int32_t id, int x, int y) {
       PeerListOnRelease(x, y);
       return;
     case ASSISTANT:
-      if (g_assistantWindow) g_assistantWindow->OnDrag(input, x, y, 0, 0, kDragEnd);
+      if (p.assistant) p.assistant->OnDrag(input, x, y, 0, 0, kDragEnd);
       return;
     case ASK:
-      if (g_askPanel) g_askPanel->OnClick(x, y);
+      if (p.ask) p.ask->OnClick(x, y);
       return;
     case REPORT:
-      if (g_reportPanel) g_reportPanel->OnClick(x, y);
+      if (p.report) p.report->OnClick(x, y);
       return;
     case CASE_ASSESSMENT:
     case PROBLEM_ASSESSMENT:
-      if (CAssessmentWindow* w = Assessment(id)) {
+      if (CAssessmentWindow* w = Assessment(p, id)) {
         w->OnDrag(input, x, y, 0, 0, kDragEnd);
         w->EndResize(input, x, y);
       }
@@ -189,35 +198,37 @@ void PanelRelease(InputState& input, int32_t id, int x, int y) {
   }
 }
 
-void PanelWheel(InputState& input, int32_t id, int delta) {
+void PanelWheel(CMainView& view, int32_t id, int delta) {
+  InputState& input = view.input;
+  MainPanels& p = view.panels;
   switch (id) {
     case BOARD_MANAGER:
-      if (g_boardManager) g_boardManager->OnWheel(delta, 0);
+      if (p.boardManager) p.boardManager->OnWheel(delta, 0);
       return;
     case RIGHT_BAR:
-      if (g_rightBar) g_rightBar->OnWheel(delta, 0);
+      if (p.rightBar) p.rightBar->OnWheel(delta, 0);
       return;
     case SEARCH:
-      if (g_searchPanel) g_searchPanel->OnWheel(delta, 0);
+      if (p.search) p.search->OnWheel(delta, 0);
       return;
     case TIMELINE:
-      if (g_timelinePanel) g_timelinePanel->OnWheel(delta);
+      if (p.timeline) p.timeline->OnWheel(delta);
       return;
     case PEER_LIST:
       PeerListOnWheel(delta);
       return;
     case ASSISTANT:
-      if (g_assistantWindow) g_assistantWindow->Scroll(delta);
+      if (p.assistant) p.assistant->Scroll(delta);
       return;
     case ASK:
-      if (g_askPanel) g_askPanel->OnWheel(input, delta);
+      if (p.ask) p.ask->OnWheel(input, delta);
       return;
     case REPORT:
-      if (g_reportPanel) g_reportPanel->OnWheel(input, delta);
+      if (p.report) p.report->OnWheel(input, delta);
       return;
     case CASE_ASSESSMENT:
     case PROBLEM_ASSESSMENT:
-      if (CAssessmentWindow* w = Assessment(id)) w->OnWheel(delta);
+      if (CAssessmentWindow* w = Assessment(p, id)) w->OnWheel(delta);
       return;
     default:
       return;

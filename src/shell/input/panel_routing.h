@@ -8,25 +8,26 @@
 
 #include <cstdint>
 
-#include "board/state/input_state.h"
 #include "platform/input.h"
+
+class CMainView;
 
 // A key while the panel is the front panel: the search panel and the Ask
 // and Report panels take every key.
-void PanelKey(InputState& input, int32_t id, int key);
+void PanelKey(CMainView& view, int32_t id, int key);
 // Esc closed the front panel: the panel's own piece clears its open flag,
 // hover and button states (About, the update notice, the right bar, the
 // peer list, the assistant). The router then closes it in the stack.
 void PanelEscClose(int32_t id);
 // Once a frame: the pointer (x, y) when it is over the panel, (-1, -1) when
-// it is elsewhere. input.leftReleased 1 is a click; input.leftDown the button
+// it is elsewhere. view.input.leftReleased 1 is a click; leftDown the button
 // held.
-void PanelMouse(InputState& input, int32_t id, int x, int y);
+void PanelMouse(CMainView& view, int32_t id, int x, int y);
 // A left drag step (event kDragStep) with the movement since the last step,
 // or its end (kDragEnd): 1 when the panel took it, which ends the routing.
-int PanelDrag(InputState& input, int32_t id, const mouse_msg& message, int dx, int dy, int event);
+int PanelDrag(CMainView& view, int32_t id, const mouse_msg& message, int dx, int dy, int event);
 // The left button came up after a press on the panel: a move or resize is
 // committed and pressed states are dropped.
-void PanelRelease(InputState& input, int32_t id, int x, int y);
+void PanelRelease(CMainView& view, int32_t id, int x, int y);
 // A wheel turn over the panel (+-120 per notch, positive away from the user).
-void PanelWheel(InputState& input, int32_t id, int delta);
+void PanelWheel(CMainView& view, int32_t id, int delta);

@@ -14,7 +14,7 @@ void CreateAssistantPanels() {
   // A workspace closed with the assistant shown opens with it shown: its
   // record is marked from the shown flag, as every panel's is, and the left
   // bar's set-up puts it on the stack.
-  g_panelTable[ASSISTANT].open = g_assistantOpen;
+  g_panelTable[ASSISTANT].open = g_panelOpen.assistant;
   g_reportPanel = new CReportPanel();
   g_askPanel = new CAskPanel();
 }
@@ -41,7 +41,7 @@ void LayoutAssistantPanels(bool skinChanged) {
 }
 
 void AssistantOnEscClose() {
-  g_assistantOpen = 0;
+  g_panelOpen.assistant = 0;
   if (g_assistantWindow) g_assistantWindow->open = 0;
   // Closed is closed: the workspace opens without it next time, as after
   // the tool bar's toggle.

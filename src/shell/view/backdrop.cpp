@@ -49,7 +49,7 @@ BlendedBackdrop g_blended;
 // drawing target.
 PIMAGE NewBackdrop(CMainView& view) {
   FreeImage(&view.backdrop);
-  view.backdrop = newimage(g_windowWidth, g_windowHeight);
+  view.backdrop = newimage(g_window.width, g_window.height);
   setbkcolor(SkinBackgroundColour(CurrentSkinColumn()), view.backdrop);
   cleardevice(view.backdrop);
   setbkmode(TRANSPARENT, view.backdrop);
@@ -75,7 +75,7 @@ void RefreshBoardBackdrop() {
   DrawBoardGrid();
   DrawBoard(g_mainView->input, 0);
   g_mainView->DrawRulers();
-  if (g_timelineOpen) DrawTimelinePanel();
+  if (g_panelOpen.timeline) DrawTimelinePanel();
   if (g_navigator && g_currentFrame == 0) g_navigator->Draw(backdrop);
   settarget(g_frameImage);
   NoteBackdropChanged();
@@ -99,7 +99,7 @@ void RefreshExplorerBackdrop() {
 void CMainView::PaintProblemBackdrop() {
   if (g_problemTable.root.count == 0) {
     PIMAGE image = NewBackdrop(*this);
-    const int cx = g_windowWidth / 2, cy = g_windowHeight / 2;
+    const int cx = g_window.width / 2, cy = g_window.height / 2;
     setcolor(kNoProblemText);
     setfont(-16, 0, "微软雅黑");
     outtextxy(cx + 8, cy - 20, "暂时没有问题");
@@ -112,7 +112,7 @@ void CMainView::PaintProblemBackdrop() {
     return;
   }
   // Painted aside first: without a selected problem the old backdrop stays.
-  PIMAGE image = newimage(g_windowWidth, g_windowHeight);
+  PIMAGE image = newimage(g_window.width, g_window.height);
   setbkcolor(SkinBackgroundColour(CurrentSkinColumn()), image);
   cleardevice(image);
   setbkmode(TRANSPARENT, image);
@@ -144,10 +144,10 @@ void RepaintBackdropAfterSkinChange(int32_t* explorerState) {
 
 void CMainView::StretchBackdrop() {
   if (!backdrop) return;
-  PIMAGE stretched = newimage(g_windowWidth, g_windowHeight);
+  PIMAGE stretched = newimage(g_window.width, g_window.height);
   // From the picture's own size: the size before the resize may not be
   // the size it was painted at.
-  putimage(stretched, 0, 0, g_windowWidth, g_windowHeight, backdrop, 0, 0, getwidth(backdrop),
+  putimage(stretched, 0, 0, g_window.width, g_window.height, backdrop, 0, 0, getwidth(backdrop),
            getheight(backdrop));
   FreeImage(&backdrop);
   backdrop = stretched;

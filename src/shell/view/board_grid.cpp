@@ -29,7 +29,7 @@ color_t RulerTickColour(int skin) { return kRulerTicks[SkinColumn(skin)]; }
 void DrawBoardGrid() {
   setfont(-13, 0, "微软雅黑");
   const int skin = CurrentSkinColumn();
-  const int width = g_windowWidth, height = g_windowHeight, top = g_topBarHeight;
+  const int width = g_window.width, height = g_window.height, top = g_topBarHeight;
   const int originX = g_boardView.originX, originY = g_boardView.originY;
   if (IsOptionOn(OptionSwitch::GRID_AND_RULER)) {
     const float zoom = g_boardZoom;

@@ -16,8 +16,8 @@ int ClampPanOrigin(int origin, int delta, int windowSide, int bound) {
 }
 
 void CMainView::PanBoard(int dx, int dy) {
-  const int x = ClampPanOrigin(g_boardView.originX, dx, g_windowWidth, kPanBoundX);
-  const int y = ClampPanOrigin(g_boardView.originY, dy, g_windowHeight, kPanBoundY);
+  const int x = ClampPanOrigin(g_boardView.originX, dx, g_window.width, kPanBoundX);
+  const int y = ClampPanOrigin(g_boardView.originY, dy, g_window.height, kPanBoundY);
   const int appliedX = x - g_boardView.originX;
   const int appliedY = y - g_boardView.originY;
   g_boardView.originX = x;

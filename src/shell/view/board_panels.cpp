@@ -22,12 +22,12 @@ void CreateBoardPanels(InputState& input) {
   // Each panel's record is marked open from its shown flag; the left bar's
   // set-up puts the marked ones on the stack in its own order.
   g_searchPanel = new CSearchPanel();
-  g_panelTable[SEARCH].open = g_searchOpen;
+  g_panelTable[SEARCH].open = g_panelOpen.search;
   g_boardManager = new CBoardManager();
-  g_panelTable[BOARD_MANAGER].open = g_boardManagerOpen;
+  g_panelTable[BOARD_MANAGER].open = g_panelOpen.boardManager;
   g_rightBar = new CRightBar();
   OpenAllProblemLabels();
-  g_panelTable[RIGHT_BAR].open = g_rightBarOpen;
+  g_panelTable[RIGHT_BAR].open = g_panelOpen.rightBar;
   g_navigator = new CNavigator();
   HideCasePreview(input);
 }
@@ -117,7 +117,7 @@ void ApplyFirstSentry() {
 }
 
 void RightBarOnEscClose() {
-  g_rightBarOpen = 0;
+  g_panelOpen.rightBar = 0;
   if (g_rightBar) {
     g_rightBar->shown = 0;
     g_rightBar->ClearHover();

@@ -52,11 +52,11 @@ PIMAGE MakeDot(color_t colour) {
 }  // namespace
 
 void ReloadPanelFlags() {
-  g_boardManagerOpen = g_workspaceHeader.boardManagerShown & 1;
-  g_assistantOpen = g_workspaceHeader.assistantShown & 1;
-  g_searchOpen = g_workspaceHeader.searchShown & 1;
-  g_peerListOpen = g_workspaceHeader.peerListShown & 1;
-  g_rightBarOpen = g_workspaceHeader.rightBarShown & 1;
+  g_panelOpen.boardManager = g_workspaceHeader.boardManagerShown & 1;
+  g_panelOpen.assistant = g_workspaceHeader.assistantShown & 1;
+  g_panelOpen.search = g_workspaceHeader.searchShown & 1;
+  g_panelOpen.peerList = g_workspaceHeader.peerListShown & 1;
+  g_panelOpen.rightBar = g_workspaceHeader.rightBarShown & 1;
 }
 
 void CMainView::DrawStatusDots() {
@@ -69,8 +69,8 @@ void CMainView::DrawStatusDots() {
 }
 
 CMainView::CMainView(int width, int height) {
-  g_windowWidth = width;
-  g_windowHeight = height;
+  g_window.width = width;
+  g_window.height = height;
   ResetPanelStack(input);
   ResetInputState(input);
   delete g_toolBar;
@@ -109,7 +109,7 @@ CMainView::CMainView(int width, int height) {
   DrawStatusDots();
 
   CreateTimelinePanel();
-  g_timelineOpen = 1;
+  g_panelOpen.timeline = 1;
   OpenPanel(TIMELINE);
   SetLeftBarIcon(TIMELINE, 2);
   SelectFrontCaseOnTimeline();

@@ -15,17 +15,21 @@
 #include <cstdint>
 
 #include "board/cases/link_drag.h"
+#include "board/panels/panel_stack.h"
+#include "board/state/app_state.h"
 #include "board/state/input_state.h"
+#include "board/state/shown_board.h"
 #include "board/state/view_state.h"
 #include "platform/image.h"
 #include "platform/input.h"
 #include "shell/commands/hover_dwell.h"
 #include "shell/input/mouse_state.h"
 #include "shell/input/route_state.h"
+#include "shell/view/main_panels.h"
 
 class CMainView {
  public:
-  // Stores the size in g_windowWidth, g_windowHeight and builds the view.
+  // Stores the size in g_window.width, g_window.height and builds the view.
   CMainView(int width, int height);
   // Stops the long press, saves the board state into the header, unloads
   // the board, frees the panels and images.
@@ -92,6 +96,26 @@ class CMainView {
   // The main view's input state: pointer, keyboard, focus and drag capture.
   // The frame loop and frame draw hand it to the route and the handlers.
   InputState input;
+
+  // The rest of what the route reads and writes. Each is the one object the
+  // lower floors that draw and change it work with, named here so that the
+  // route reaches it through the view it is handed: the floating panels;
+  // the shown board's origin, zoom, frame, pending case jump, raised card and
+  // action bar (view_state.h, shown_board.h); the panels' open flags, stack
+  // and rectangles (panel_stack.h); the window's placement and the main
+  // loop's state (app_state.h).
+  MainPanels panels;
+  BoardView& boardView = g_boardView;
+  std::atomic<float>& zoom = g_boardZoom;
+  int32_t& currentFrame = g_currentFrame;
+  CaseJump& caseJump = g_caseJump;
+  int32_t& cardSelected = g_cardSelected;
+  int32_t& actionBarVisible = g_actionBarVisible;
+  PanelOpenFlags& panelOpen = g_panelOpen;
+  OpenPanelStack& openPanels = g_openPanels;
+  PanelRecord (&panelTable)[kPanelRecordCount] = g_panelTable;
+  WindowPlacement& window = g_window;
+  std::atomic<int32_t>& appState = g_appState;
 
  private:
   void DrawStatusDots();

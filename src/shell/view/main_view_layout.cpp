@@ -160,7 +160,7 @@ void SetSkin(int skin) {
   g_pulseOwner = -1;
   SaveWorkspaceHeader();
   setfillcolor(SkinBackgroundColour(skin), g_frameImage);
-  if (g_mainView) g_mainView->RebuildLayout(skin, g_windowWidth);
+  if (g_mainView) g_mainView->RebuildLayout(skin, g_window.width);
   g_appliedSkin = skin;
 }
 

@@ -21,7 +21,7 @@ PeerListLook CurrentLook() {
 }
 
 void ClosePeerList(InputState& input) {
-  g_peerListOpen = 0;
+  g_panelOpen.peerList = 0;
   SetLeftBarIcon(PEER_LIST, 0);
   ClosePanel(PEER_LIST);
   RestoreFocus(input);
@@ -36,14 +36,14 @@ void PublishPeerListRect() {
 
 void CreatePeerListPanel() {
   delete g_peerListPanel;
-  g_peerListPanel = new CPeerListPanel(g_windowWidth, g_windowHeight, CurrentLook());
+  g_peerListPanel = new CPeerListPanel(g_window.width, g_window.height, CurrentLook());
   PublishPeerListRect();
-  g_panelTable[PEER_LIST].open = g_peerListOpen;  // the left bar stacks it
+  g_panelTable[PEER_LIST].open = g_panelOpen.peerList;  // the left bar stacks it
 }
 
 void LayoutPeerListPanel(bool skinChanged) {
   if (!g_peerListPanel) return;
-  g_peerListPanel->SetWindowSize(g_windowWidth, g_windowHeight);
+  g_peerListPanel->SetWindowSize(g_window.width, g_window.height);
   g_peerListPanel->MoveTo(g_peerListPanel->x, g_peerListPanel->y);
   g_peerListPanel->Layout();
   if (skinChanged) g_peerListPanel->SetLook(CurrentLook());
@@ -71,7 +71,7 @@ void PeerListOnMouse(InputState& input, int x, int y) {
 }
 
 void PeerListOnEscClose() {
-  g_peerListOpen = 0;
+  g_panelOpen.peerList = 0;
   if (g_peerListPanel) g_peerListPanel->closeHovered = false;
   // Closed is closed: the workspace opens without it next time, as after
   // its close button.

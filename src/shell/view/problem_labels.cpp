@@ -124,7 +124,7 @@ ProblemLabelResult RemoveProblemLabel(int p) {
 void RemeasureProblemLabel(ProblemLabel& label) { Measure(label); }
 
 void ClampProblemLabel(ProblemLabel& label, int x, int y) {
-  const int W = g_windowWidth, H = g_windowHeight, w = label.width;
+  const int W = g_window.width, H = g_window.height, w = label.width;
   if (x + w / 2 <= 0) label.x = 110 - w;
   else if (x + 60 >= W) label.x = W - 60;
   if (y < 130) label.y = 112;

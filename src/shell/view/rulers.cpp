@@ -92,14 +92,14 @@ void CMainView::BuildRulers() {
 void CMainView::DrawRulers() {
   if (RelationExplorerOpen() || !IsOptionOn(OptionSwitch::GRID_AND_RULER)) return;
   putimage(g_boardView.originX - kHorizontalZero, kRulerTop, rulerH);
-  setviewport(0, kRulerTop, kThickness, g_windowHeight);
+  setviewport(0, kRulerTop, kThickness, g_window.height);
   // Puts the zero mark at screen y = origin y + 30.
   putimage(0, g_boardView.originY - kVerticalZero - 100, rulerV);
-  setviewport(0, 0, g_windowWidth, g_windowHeight);
+  setviewport(0, 0, g_window.width, g_window.height);
   putimage(0, kRulerTop, rulerCorner);
   if (CurrentSkinColumn() == SKIN_WHITE) {
     setcolor(0xFFD0D1D2);
-    line(kThickness, kRulerTop + kThickness, g_windowWidth, kRulerTop + kThickness);
-    line(kThickness, kRulerTop + kThickness, kThickness, g_windowHeight);
+    line(kThickness, kRulerTop + kThickness, g_window.width, kRulerTop + kThickness);
+    line(kThickness, kRulerTop + kThickness, kThickness, g_window.height);
   }
 }

@@ -123,7 +123,7 @@ void NoticeLayout::Relayout(int windowWidth, int windowHeight, int lines, bool q
 
 NoticeLayout CurrentNoticeLayout() {
   NoticeLayout layout;
-  layout.Relayout(g_windowWidth, g_windowHeight,
+  layout.Relayout(g_window.width, g_window.height,
                   static_cast<int>(WrapText(NoticeText(), TextWidth()).size()), FrontIsQuestion());
   return layout;
 }

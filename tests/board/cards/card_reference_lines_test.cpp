@@ -54,7 +54,7 @@ class ReferenceLinesTest : public CaseOpsTest {
     for (PIMAGE& dot : g_statusDotImages) dot = nullptr;
     delete g_rightBar;
     g_rightBar = nullptr;
-    g_rightBarOpen = 0;
+    g_panelOpen.rightBar = 0;
     CaseOpsTest::TearDown();
   }
   // Every element of problems 0..11 holds `key`, except problem 2: only its
@@ -149,7 +149,7 @@ TEST_F(ReferenceLinesTest, ElementRowsOfTheSelectedProblem) {
   bar.height = 402;
   ASSERT_EQ(bar.elementPanelTop(), 100);
   bar.shown = 0;
-  g_rightBarOpen = 1;
+  g_panelOpen.rightBar = 1;
   bar.elementLineSide = -1;
   DrawElementLines(*card);  // no element list shown: nothing
   EXPECT_EQ(Count(kGoodLine), 0);

@@ -124,7 +124,7 @@ TEST_F(DrawTest, WatchPulsesTakeTurns) {
   g_caseViewOrder[0] = a;
   g_caseViewOrder[1] = b;
   first->watched = second->watched = 1;
-  g_windowWidth = 400;
+  g_window.width = 400;
   g_frameRate = 0;  // not paced yet: the colour still steps
   DrawBoard();
   EXPECT_EQ(g_pulseOwner, 1);  // the bottom card is drawn first
@@ -149,7 +149,7 @@ TEST_F(DrawTest, WatchPulsesTakeTurns) {
   DrawBoard();
   EXPECT_EQ(g_pulseOwner, 1);
   EXPECT_FLOAT_EQ(second->pulseRadius, 1.0f + 8.6f);
-  g_windowWidth = 1600;
+  g_window.width = 1600;
   g_frameRate = 30;
 }
 

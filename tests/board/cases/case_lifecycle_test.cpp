@@ -54,8 +54,8 @@ TEST_F(CaseLifecycleTest, NewCaseIsStoredPlacedAndQueuedOnlyWithPeers) {
   mainView = InputState{};
   g_boardHooks.focusRegion = [](int32_t region) { SetFocusRegion(mainView, region); };
   MakeWorkspace();
-  g_windowWidth = 1600;
-  g_windowHeight = 900;
+  g_window.width = 1600;
+  g_window.height = 900;
   g_boardZoom = 2.0f;
   ASSERT_EQ(New("第一个便签"), 100);
   const CaseRecord* r = Record(0);

@@ -17,8 +17,8 @@ class Navigator : public PanelsTest {
  public:
   void SetUp() override {
     PanelsTest::SetUp();
-    g_windowWidth = 1600;
-    g_windowHeight = 900;
+    g_window.width = 1600;
+    g_window.height = 900;
     manager_ = std::make_unique<CBoardManager>();
     g_boardManager = manager_.get();
     g_navigatorHooks.panBoard = [](int32_t dx, int32_t dy) { pans.push_back({dx, dy}); };

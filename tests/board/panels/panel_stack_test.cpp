@@ -14,8 +14,8 @@ class PanelStackTest : public ::testing::Test {
   void SetUp() override {
     ResetPanelStack(input_);
     g_regionSources = {};
-    g_windowWidth = 1200;
-    g_windowHeight = 800;
+    g_window.width = 1200;
+    g_window.height = 800;
     g_topBarHeight = 65;
     g_resizeGrip = {1184, 784};
   }
@@ -158,8 +158,8 @@ class CardRegionTest : public BoardTest {
     BoardTest::SetUp();
     ResetPanelStack(input_);
     g_regionSources = {};
-    g_windowWidth = 1600;
-    g_windowHeight = 900;
+    g_window.width = 1600;
+    g_window.height = 900;
     g_resizeGrip = {1584, 884};
     MakeWorkspace();
     back_ = AddCase("下面");

@@ -20,8 +20,8 @@ class PanelsMouse : public PanelsTest {
  public:
   void SetUp() override {
     PanelsTest::SetUp();
-    g_windowWidth = 1600;
-    g_windowHeight = 900;
+    g_window.width = 1600;
+    g_window.height = 900;
     g_workspaceHeader.boardManagerShown = 1;
     g_workspaceHeader.rightBarShown = 1;
   }

@@ -13,8 +13,8 @@ class SearchPanel : public PanelsTest {
  public:
   void SetUp() override {
     PanelsTest::SetUp();
-    g_windowWidth = 1600;
-    g_windowHeight = 900;
+    g_window.width = 1600;
+    g_window.height = 900;
   }
   static void SetBody(int slot, const char* text, int board = 0, int frame = 0) {
     std::strcpy(g_caseGrid.Body(frame, board, slot)->text, text);
@@ -163,8 +163,8 @@ TEST_F(SearchPanel, APanelTallerThanTheWindowIsShortenedToFit) {
   panel.MoveTo(300, 131);
   panel.SaveSize(kSearchWidth, 760);
   ASSERT_EQ(panel.height, 760);
-  g_windowWidth = 900;
-  g_windowHeight = 600;
+  g_window.width = 900;
+  g_window.height = 600;
   panel.MoveTo(panel.x, panel.y);
   EXPECT_EQ(panel.height, 600 - 131);
   EXPECT_EQ(panel.y, 131);

@@ -31,8 +31,8 @@ TEST_F(SidePanels, HeightsFollowTheWindowAndTheGridOption) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.windowHeight * 10 + c.grid);
     SetGridOption(c.grid);
-    g_windowWidth = 1600;
-    g_windowHeight = c.windowHeight;
+    g_window.width = 1600;
+    g_window.height = c.windowHeight;
     CBoardManager manager;
     EXPECT_EQ(manager.height, c.height);
     EXPECT_EQ(manager.x, c.grid ? 26 : 0);

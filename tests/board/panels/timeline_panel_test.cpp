@@ -14,8 +14,8 @@ class TimelinePanel : public PanelsTest {
  public:
   void SetUp() override {
     PanelsTest::SetUp();
-    g_windowWidth = 800;
-    g_windowHeight = 600;
+    g_window.width = 800;
+    g_window.height = 600;
   }
   // Cases a, b on one day and c on the next, cards loaded.
   void MakeThreeDays(ManualClock& clock) {
@@ -127,7 +127,7 @@ TEST_F(TimelinePanel, DrawsEntriesDayMarksAndCurves) {
     IMAGE frame(800, 640);
     frame.Reset(800, 640, board);
     panel.Draw(&frame);
-    for (int x = 0; x < 800; x += 5) ASSERT_EQ(getpixel(x, g_windowHeight, &frame), board) << x;
+    for (int x = 0; x < 800; x += 5) ASSERT_EQ(getpixel(x, g_window.height, &frame), board) << x;
     const std::string path = ShotPath("timeline_skin" + std::to_string(skin) + ".png");
     savepng(&frame, path.c_str());
     // The band lies under the lower part of the panel.

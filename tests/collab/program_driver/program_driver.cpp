@@ -225,8 +225,8 @@ bool OpenMainView() {
   g_programDir = CurrentDirectory();
   g_boardLoadProgress = 100.0f;
   initgraph(kWidth, kHeight, 25);
-  g_windowWidth = kWidth;
-  g_windowHeight = kHeight;
+  g_window.width = kWidth;
+  g_window.height = kHeight;
   g_mainWindow = getHWnd();
   g_mainView = new CMainView(kWidth, kHeight);
   Frames(3);

@@ -21,7 +21,7 @@ class NoticePanelsTest : public BarsTest {
  protected:
   void TearDown() override {
     g_aboutOpen = 0;
-    g_updateNoticeOpen = 0;
+    g_panelOpen.updateNotice = 0;
     g_latestVersion = {};
     ::unsetenv("TESSALY_UPDATE_PAGE_URL");
     BarsTest::TearDown();
@@ -162,7 +162,7 @@ TEST_F(NoticePanelsTest, UpdateButtonActsOnlyWhenAnUpdateIsKnownTheLinkAlways) {
   ::setenv("TESSALY_UPDATE_PAGE_URL", "https://updates.example/tessaly", 1);
   opener_memory::TakeOpened();
   ToggleUpdateNotice(Input());
-  ASSERT_EQ(g_updateNoticeOpen, 1);
+  ASSERT_EQ(g_panelOpen.updateNotice, 1);
   const CUpdateNotice& n = *g_updateNotice;
   g_updateAvailable = 0;
   Click([&] { UpdateNoticeOnMouse(Input(), n.updateX + 50, n.updateY + 16); });
@@ -183,7 +183,7 @@ TEST_F(NoticePanelsTest, UpdateButtonActsOnlyWhenAnUpdateIsKnownTheLinkAlways) {
   EXPECT_EQ(g_appState.load(), UPDATE);
   g_appState = RUNNING;
   UpdateNoticeOnKey(Input(), 27);
-  EXPECT_EQ(g_updateNoticeOpen, 0);
+  EXPECT_EQ(g_panelOpen.updateNotice, 0);
   EXPECT_LT(FindOpenPanel(UPDATE_NOTICE), 0);
 }
 

@@ -60,11 +60,11 @@ TEST_F(ToolBarPanelsTest, TogglesOpenInFrontAndCloseWithTheirHeaderByte) {
   };
   WorkspaceHeader& h = g_workspaceHeader;
   const Case cases[] = {
-      {kIconBoardManager, BOARD_MANAGER, &g_boardManagerOpen, &h.boardManagerShown, &g_boardManager->shown},
-      {kIconRightBar, RIGHT_BAR, &g_rightBarOpen, &h.rightBarShown, &g_rightBar->shown},
-      {kIconPeerList, PEER_LIST, &g_peerListOpen, &h.peerListShown, nullptr},
-      {kIconSearch, SEARCH, &g_searchOpen, &h.searchShown, &g_searchPanel->visible},
-      {kIconAssistant, ASSISTANT, &g_assistantOpen, &h.assistantShown, &g_assistantWindow->open},
+      {kIconBoardManager, BOARD_MANAGER, &g_panelOpen.boardManager, &h.boardManagerShown, &g_boardManager->shown},
+      {kIconRightBar, RIGHT_BAR, &g_panelOpen.rightBar, &h.rightBarShown, &g_rightBar->shown},
+      {kIconPeerList, PEER_LIST, &g_panelOpen.peerList, &h.peerListShown, nullptr},
+      {kIconSearch, SEARCH, &g_panelOpen.search, &h.searchShown, &g_searchPanel->visible},
+      {kIconAssistant, ASSISTANT, &g_panelOpen.assistant, &h.assistantShown, &g_assistantWindow->open},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.toggle);
@@ -88,7 +88,7 @@ TEST_F(ToolBarPanelsTest, TogglesOpenInFrontAndCloseWithTheirHeaderByte) {
   }
   // The header on disk holds what the toggles wrote.
   ClickToggle(kIconSearch);
-  ASSERT_EQ(g_boardManagerOpen, 0);
+  ASSERT_EQ(g_panelOpen.boardManager, 0);
   CloseWorkspaceHeader();
   ASSERT_EQ(OpenWorkspaceHeader(), kHeaderOk);
   EXPECT_EQ(g_workspaceHeader.searchShown & 1, 1);
@@ -118,9 +118,9 @@ TEST_F(ToolBarPanelsTest, EscClosesAPanelForGoodAndItsToggleShowsIt) {
     bool byCtrlF;  // else the toggle opens it
   };
   const Case cases[] = {
-      {"search", kIconSearch, SEARCH, &g_searchOpen, &WorkspaceHeader::searchShown, true},
-      {"peer list", kIconPeerList, PEER_LIST, &g_peerListOpen, &WorkspaceHeader::peerListShown, false},
-      {"assistant", kIconAssistant, ASSISTANT, &g_assistantOpen, &WorkspaceHeader::assistantShown, false},
+      {"search", kIconSearch, SEARCH, &g_panelOpen.search, &WorkspaceHeader::searchShown, true},
+      {"peer list", kIconPeerList, PEER_LIST, &g_panelOpen.peerList, &WorkspaceHeader::peerListShown, false},
+      {"assistant", kIconAssistant, ASSISTANT, &g_panelOpen.assistant, &WorkspaceHeader::assistantShown, false},
   };
   input::MouseMove(800, 600);  // the pointer away from the bars
   Frames();
@@ -164,22 +164,22 @@ TEST_F(ToolBarPanelsTest, EscClosesAPanelForGoodAndItsToggleShowsIt) {
 }
 
 TEST_F(ToolBarTest, TimelineReopensOnlyOnALoadedBoardWithCards) {
-  ASSERT_EQ(g_timelineOpen, 1);
+  ASSERT_EQ(g_panelOpen.timeline, 1);
   EXPECT_EQ(g_leftBar->iconStates[kIconTimeline], 2);  // shown open from the start
   ClickToggle(kIconTimeline);
-  EXPECT_EQ(g_timelineOpen, 0);
+  EXPECT_EQ(g_panelOpen.timeline, 0);
   EXPECT_LT(FindOpenPanel(TIMELINE), 0);
   g_boardLoadProgress = 50.0f;
   ClickToggle(kIconTimeline);
-  EXPECT_EQ(g_timelineOpen, 0);
+  EXPECT_EQ(g_panelOpen.timeline, 0);
   g_boardLoadProgress = 100.0f;
   const int32_t count = g_caseViewCount;
   g_caseViewCount = 0;
   ClickToggle(kIconTimeline);
-  EXPECT_EQ(g_timelineOpen, 0);
+  EXPECT_EQ(g_panelOpen.timeline, 0);
   g_caseViewCount = count;
   ClickToggle(kIconTimeline);
-  EXPECT_EQ(g_timelineOpen, 1);
+  EXPECT_EQ(g_panelOpen.timeline, 1);
   EXPECT_EQ(g_openPanels.ids[0], TIMELINE);
 }
 
@@ -350,11 +350,11 @@ TEST_F(NarrowWindowTest, EveryControlIsReachableAtEverySize) {
   const struct {
     int width, height;
   } sizes[] = {{900, 600}, {1300, 800}, {1600, 900}};
-  if (!g_rightBarOpen) ClickToggle(kIconRightBar);
+  if (!g_panelOpen.rightBar) ClickToggle(kIconRightBar);
   for (const auto& size : sizes) {
     SCOPED_TRACE(size.width);
-    g_windowWidth = size.width;
-    g_windowHeight = size.height;
+    g_window.width = size.width;
+    g_window.height = size.height;
     ResizeMainView(size.width, size.height);
     CToolBar& bar = *g_toolBar;
     const int inner0 = kToolBarCapWidth, inner1 = size.width - kToolBarCapWidth;

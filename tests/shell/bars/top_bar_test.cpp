@@ -47,27 +47,27 @@ TEST_F(TopBarTest, MaximiseFillsTheWorkAreaAndRestoreKeepsTheHeaderSize) {
   headless_window::SetScreen(1920, 1080, ScreenRect{0, 40, 1900, 1060});
   CTopBar& bar = *g_topBar;
   bar.maximised = 0;
-  g_windowX = 120;
-  g_windowY = 70;
+  g_window.x = 120;
+  g_window.y = 70;
   const uint16_t savedW = g_workspaceHeader.windowWidth, savedH = g_workspaceHeader.windowHeight;
   ClickAt(bar.maximiseButton);
   EXPECT_EQ(bar.maximised, 1);
-  EXPECT_EQ(g_windowWidth, 1900);
-  EXPECT_EQ(g_windowHeight, 1020);
-  EXPECT_EQ(g_keepWindowPosition, 0);
+  EXPECT_EQ(g_window.width, 1900);
+  EXPECT_EQ(g_window.height, 1020);
+  EXPECT_EQ(g_window.keepPosition, 0);
   EXPECT_EQ(g_appState.load(), RESTART_WINDOW);
   EXPECT_EQ(g_workspaceHeader.windowWidth, savedW);
   EXPECT_EQ(g_workspaceHeader.windowHeight, savedH);
-  g_windowX = 0;
-  g_windowY = 0;
+  g_window.x = 0;
+  g_window.y = 0;
   // A double click anywhere on the bar acts as the maximise button.
   TopBarDoubleClick(Input());
   EXPECT_EQ(bar.maximised, 0);
-  EXPECT_EQ(g_windowX, 120);
-  EXPECT_EQ(g_windowY, 70);
-  EXPECT_EQ(g_windowWidth, savedW);
-  EXPECT_EQ(g_windowHeight, savedH);
-  EXPECT_EQ(g_keepWindowPosition, -1);
+  EXPECT_EQ(g_window.x, 120);
+  EXPECT_EQ(g_window.y, 70);
+  EXPECT_EQ(g_window.width, savedW);
+  EXPECT_EQ(g_window.height, savedH);
+  EXPECT_EQ(g_window.keepPosition, -1);
   EXPECT_EQ(g_workspaceHeader.windowWidth, savedW);
   g_appState = RUNNING;
 }
@@ -148,24 +148,24 @@ TEST_F(TopBarTest, OnlyAPressOnTheFreeStripDragsTheWindow) {
   struct DragCase {
     int pressX;
     bool moves;
-  } cases[] = {{close.x + 20, false}, {g_windowWidth - 400, true}};
+  } cases[] = {{close.x + 20, false}, {g_window.width - 400, true}};
   for (const DragCase& c : cases) {
-    g_windowX = 100;
-    g_windowY = 50;
+    g_window.x = 100;
+    g_window.y = 50;
     MoveTo(c.pressX, 10);
     Press(c.pressX, 10);
     Frames();
-    for (int step = 1; step <= 8; ++step) MoveTo(g_windowWidth - 420 - 10 * step, 12);
+    for (int step = 1; step <= 8; ++step) MoveTo(g_window.width - 420 - 10 * step, 12);
     EXPECT_EQ(Input().dragRegion == kDragWindow, c.moves) << c.pressX;
-    EXPECT_EQ(g_windowX != 100, c.moves) << c.pressX;
-    input::MouseButton(g_windowWidth - 500, 12, mouse_flag_left, false);
+    EXPECT_EQ(g_window.x != 100, c.moves) << c.pressX;
+    input::MouseButton(g_window.width - 500, 12, mouse_flag_left, false);
     Frames(3);
     EXPECT_EQ(FramesLeftToRun(), 0) << c.pressX;  // the loop ran all three
     EXPECT_EQ(Input().dragRegion, kDragNone);
     clock.Advance(1000);  // the next press is no double click
   }
-  g_windowX = 0;
-  g_windowY = 0;
+  g_window.x = 0;
+  g_window.y = 0;
 }
 
 // The tab captions are rendered again in the colours of a new skin and at
@@ -180,13 +180,13 @@ TEST_F(TopBarTest, ImagesFollowASkinChangeAndANewWindowSize) {
   EXPECT_EQ(tabFill(), 0xFF2D393Eu);
   const CTopBar::Point close = bar.closeButton;
   const color_t closeFace = Pixel(close.x + 22, close.y + 14);
-  g_windowWidth = kWidth - 300;
+  g_window.width = kWidth - 300;
   ResizeMainView(kWidth - 300, kHeight);
   Compose();
   EXPECT_EQ(bar.closeButton.x, kWidth - 300 - 45);
   EXPECT_EQ(Pixel(bar.closeButton.x + 22, bar.closeButton.y + 14), closeFace);
   EXPECT_EQ(tabFill(), 0xFF2D393Eu);
-  g_windowWidth = kWidth;
+  g_window.width = kWidth;
   ResizeMainView(kWidth, kHeight);
 }
 

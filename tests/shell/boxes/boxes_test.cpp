@@ -136,12 +136,12 @@ TEST_F(BoxesTest, WindowSizeFromTheTypedNumbers) {
     EXPECT_EQ(g_newBoxType, -1);
     EXPECT_EQ(g_workspaceHeader.windowWidth, c.w);
     EXPECT_EQ(g_workspaceHeader.windowHeight, c.h);
-    EXPECT_EQ(g_keepWindowPosition, c.keep);
+    EXPECT_EQ(g_window.keepPosition, c.keep);
     EXPECT_EQ(g_appState, RESTART_WINDOW);
   }
   g_appState = RUNNING;
-  g_windowWidth = kWidth;
-  g_windowHeight = kHeight;
+  g_window.width = kWidth;
+  g_window.height = kHeight;
 }
 
 TEST_F(BoxesTest, PasswordsAndTheUnlockBox) {

@@ -162,7 +162,7 @@ class AssistantShownTest : public WiredCommandsTest {
 };
 
 TEST_F(AssistantShownTest, TheAssistantIsBackOnThePanelStack) {
-  EXPECT_EQ(g_assistantOpen, 1);
+  EXPECT_EQ(g_panelOpen.assistant, 1);
   EXPECT_GE(FindOpenPanel(ASSISTANT), 0);
 }
 

@@ -126,8 +126,8 @@ TEST_F(WindowDragTest, TheAnswerGoesOnShowingWhileTheWindowMovesAndTheWindowFoll
   int nowX = 0, nowY = 0;
   EXPECT_TRUE(FramesUntil([&] {
     GetWindowPosition(&nowX, &nowY);
-    return nowX == g_windowX && nowY == g_windowY;
-  })) << "the window is at " << nowX << "," << nowY << ", asked to " << g_windowX << "," << g_windowY;
+    return nowX == g_window.x && nowY == g_window.y;
+  })) << "the window is at " << nowX << "," << nowY << ", asked to " << g_window.x << "," << g_window.y;
   EXPECT_NEAR(nowX, x - pressX, 3 * 3) << "the hand is at " << x << "," << y;
   EXPECT_NEAR(nowY, y - pressY, 3 * 1) << "the hand is at " << x << "," << y;
 }

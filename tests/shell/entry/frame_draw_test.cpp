@@ -224,10 +224,10 @@ TEST_F(FrameDrawTest, FrameBorderOnlyWhenTheWindowKeepsItsPlace) {
   ASSERT_EQ(Compose(), 0);
   EXPECT_EQ(Pixel(0, 500), 0xFFD0D1D2u);
   EXPECT_EQ(Pixel(800, kHeight - 1), 0xFFD0D1D2u);
-  g_keepWindowPosition = 0;
+  g_window.keepPosition = 0;
   ASSERT_EQ(Compose(), 0);
   EXPECT_EQ(Pixel(0, 500), SkinBackgroundColour(SKIN_WHITE));
-  g_keepWindowPosition = -1;
+  g_window.keepPosition = -1;
 }
 
 // The explorer's frames copy the backdrop dimmed over the cleared frame,

@@ -42,7 +42,7 @@ TEST_F(ProgramTest, ANewWorkspacesBoardBarCountsItsFirstNote) {
       if (!g_boardManager) return true;
       EXPECT_EQ(g_boardManager->boardStatusCounts[0].total, 1);
       EXPECT_EQ(g_boardManager->statusBars[0]->row(3)[90], StatusBarGrey(CurrentSkin()));
-      g_boardManagerOpen = 1;
+      g_panelOpen.boardManager = 1;
       g_boardManager->shown = 1;
       OpenPanel(BOARD_MANAGER);
       return true;
@@ -70,8 +70,8 @@ TEST_F(ProgramTest, NewWorkspaceOpensTheMainWindowAtTheHeaderSize) {
     AddStep([] { return true; });  // one frame composed after the first step
     AddStep([this] {
       EXPECT_NE(g_mainView, nullptr);
-      EXPECT_EQ(g_windowWidth, 1600);
-      EXPECT_EQ(g_windowHeight, 900);
+      EXPECT_EQ(g_window.width, 1600);
+      EXPECT_EQ(g_window.height, 900);
       EXPECT_EQ(getwidth(g_frameImage), 1600);
       EXPECT_EQ(getheight(g_frameImage), 901);
       // WHITE: the frame border, the tool bar's top edge over the origin

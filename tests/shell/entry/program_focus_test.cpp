@@ -65,7 +65,7 @@ class ProgramFocusTest : public ProgramTest {
       EXPECT_LT(FindOpenPanel(panel), 0) << panel;
       EXPECT_EQ(shownFlag, 0);
       EXPECT_GE(FindOpenPanel(RIGHT_BAR), 0);
-      EXPECT_EQ(g_rightBarOpen, 1);
+      EXPECT_EQ(g_panelOpen.rightBar, 1);
       EXPECT_EQ(g_mainView->input.focusRegion, RIGHT_BAR);
       return true;
     });
@@ -97,7 +97,7 @@ TEST_F(ProgramFocusTest, WhatWasOpenedLastTakesEsc) {
       SaveFrame("update_notice_in_front.png");
       return true;
     });
-    AddEscClosesFrontPanel(UPDATE_NOTICE, g_updateNoticeOpen);
+    AddEscClosesFrontPanel(UPDATE_NOTICE, g_panelOpen.updateNotice);
 
     // The explorer opened while the right bar has the focus: Esc closes the
     // explorer, not the panel under its overlay.
@@ -111,7 +111,7 @@ TEST_F(ProgramFocusTest, WhatWasOpenedLastTakesEsc) {
     AddStep([] {
       EXPECT_FALSE(RelationExplorerOpen());
       EXPECT_GE(FindOpenPanel(RIGHT_BAR), 0);
-      EXPECT_EQ(g_rightBarOpen, 1);
+      EXPECT_EQ(g_panelOpen.rightBar, 1);
       return true;
     });
     ASSERT_TRUE(WaitUntil(StepsDone));

@@ -30,8 +30,8 @@ TEST_F(ProgramTest, TheWindowGripResizesTheSameWindowUntilTheRelease) {
     ASSERT_TRUE(WaitForMainWindow());
     AddStep([] {
       seen.firstWindow = getHWnd();
-      seen.gripX = g_windowWidth - 6;
-      seen.gripY = g_windowHeight - 6;
+      seen.gripX = g_window.width - 6;
+      seen.gripY = g_window.height - 6;
       EXPECT_GT(seen.gripX, g_resizeGrip.x);
       input::MouseMove(seen.gripX, seen.gripY);
       return true;
@@ -71,8 +71,8 @@ TEST_F(ProgramTest, TheWindowGripResizesTheSameWindowUntilTheRelease) {
     AddStep([] { return true; });
     AddStep([this] {
       EXPECT_EQ(getHWnd(), seen.firstWindow);
-      EXPECT_EQ(g_windowWidth, 1600 + 160);
-      EXPECT_EQ(g_windowHeight, 900 + 120);
+      EXPECT_EQ(g_window.width, 1600 + 160);
+      EXPECT_EQ(g_window.height, 900 + 120);
       EXPECT_EQ(headless_window::Get().width, 1600 + 160);
       EXPECT_EQ(headless_window::Get().height, 900 + 120);
       EXPECT_EQ(g_mainView->input.leftDown, 0);

@@ -328,21 +328,21 @@ TEST_F(InputTest, TheGripResizeIsClampedBothWays) {
                {5000, 5000, 1920, 1040},
                {1500, 800, 1500 + 8, 800 + 8}};
   for (const Case& c : cases) {
-    g_windowWidth = kWidth;
-    g_windowHeight = kHeight;
+    g_window.width = kWidth;
+    g_window.height = kHeight;
     g_appState = RUNNING;
     clock.Advance(1000);  // each case's press is a single click
     MoveTo(kWidth - 8, kHeight - 8);
     Press(kWidth - 8, kHeight - 8);
     input::MouseMove(c.toX, c.toY);
     Frames();  // the step asks for a relayout, which ends the loop
-    EXPECT_EQ(g_windowWidth, c.width);
-    EXPECT_EQ(g_windowHeight, c.height);
+    EXPECT_EQ(g_window.width, c.width);
+    EXPECT_EQ(g_window.height, c.height);
     EXPECT_EQ(g_workspaceHeader.windowWidth, c.width);
     g_appState = RUNNING;
     Release(c.toX, c.toY);
-    EXPECT_EQ(g_windowWidth, c.width);
-    EXPECT_EQ(g_windowHeight, c.height);
+    EXPECT_EQ(g_window.width, c.width);
+    EXPECT_EQ(g_window.height, c.height);
     EXPECT_EQ(Input().dragRegion, kDragNone);
   }
 }
@@ -544,13 +544,13 @@ TEST_F(InputTest, StepsOfACapturedPanelThatClosedAreDropped) {
 // the next, redrawing the board manager's list. With the manager never
 // shown there is no list yet: the jump still ends, and nothing is drawn.
 TEST_F(InputTest, ACaseJumpEndsWhenTheBoardManagerWasNeverShown) {
-  ASSERT_EQ(g_boardManagerOpen, 0);
+  ASSERT_EQ(g_panelOpen.boardManager, 0);
   g_caseJump = CaseJump{1, 1, 1, NodeRef{kNodeCase, 0, 0, 1}};
   Frames(3);
   EXPECT_EQ(g_caseJump.state, -1);
   EXPECT_EQ(g_caseJump.pending, 0);
   const CCaseView* card = g_caseViews[1];
   ASSERT_NE(card, nullptr);
-  EXPECT_EQ(card->x + 116, g_windowWidth / 2);
-  EXPECT_EQ(card->y + 50, g_windowHeight / 2);
+  EXPECT_EQ(card->x + 116, g_window.width / 2);
+  EXPECT_EQ(card->y + 50, g_window.height / 2);
 }

@@ -79,7 +79,7 @@ TEST_F(LeftBarTest, ReopensPanelsInItsOrder) {
   EXPECT_EQ(g_leftBar->iconStates[kIconRightBar], 0);
   // The hover refresh leaves the assistant's icon alone.
   g_leftBar->iconStates[kIconAssistant] = 1;
-  g_searchOpen = 0;
+  g_panelOpen.search = 0;
   g_leftBar->OnHover(-1, -1);
   EXPECT_EQ(g_leftBar->iconStates[kIconAssistant], 1);
   EXPECT_EQ(g_leftBar->iconStates[kIconSearch], 0);

@@ -85,7 +85,7 @@ TEST_F(BoardPanelsTest, ProblemSentryAndFloatChosenByMouseAreFoundAfterReading) 
 // the header's set; a second Ctrl+F hides it again.
 TEST_F(BoardPanelsTest, CtrlFShowsAndHidesTheSearchPanel) {
   ASSERT_NE(g_searchPanel, nullptr);
-  ASSERT_EQ(g_searchOpen, 0);
+  ASSERT_EQ(g_panelOpen.search, 0);
   input::Char(6);
   Frames();
   EXPECT_EQ(g_openPanels.ids[0], SEARCH);
@@ -107,7 +107,7 @@ TEST_F(BoardPanelsTest, ScreenshotOfEveryPanelInTheStarsSkin) {
   OpenPanel(SEARCH);
   for (unsigned char ch : std::string("甲")) g_searchPanel->OnKey(g_mainView->input, ch);
   g_searchPanel->OnKey(g_mainView->input, 13);
-  g_timelineOpen = 1;
+  g_panelOpen.timeline = 1;
   OpenPanel(TIMELINE);
   g_timelinePanel->SelectCase(0, 0, 0, 0);
   // The pointer on the second problem shows its row buttons.
@@ -171,8 +171,8 @@ TEST_F(BoardPanelsTest, SearchPanelOpensAndStaysInsideTheSmallestWindow) {
   CSearchPanel& panel = *g_searchPanel;
   panel.MoveTo(1300, 560);
   ASSERT_EQ(panel.x, 1300);
-  g_windowWidth = kMinWindowWidth;
-  g_windowHeight = kMinWindowHeight;
+  g_window.width = kMinWindowWidth;
+  g_window.height = kMinWindowHeight;
   ResizeMainView(kMinWindowWidth, kMinWindowHeight);
   const color_t panelColour = PanelSkinOf(CurrentSkin()).panel;
   auto expectWhollyInside = [&](const char* shot) {
@@ -205,8 +205,8 @@ TEST_F(BoardPanelsTest, SearchPanelOpensAndStaysInsideTheSmallestWindow) {
   // And the close button takes a click there.
   Click(panel.layout.close.x + 11, panel.layout.close.y + 10);
   EXPECT_LT(FindOpenPanel(SEARCH), 0);
-  g_windowWidth = kWidth;
-  g_windowHeight = kHeight;
+  g_window.width = kWidth;
+  g_window.height = kHeight;
   ResizeMainView(kWidth, kHeight);
 }
 
@@ -301,13 +301,13 @@ TEST_F(BoardPanelsTest, TheTimelineKeepsItsSelectedEntryThroughARelayout) {
   EXPECT_EQ(g_timelinePanel->scroll, scroll);
   SaveFrame("timeline_relayout_stars.png");
   SetSkin(SKIN_WHITE);
-  g_windowWidth = kWidth - 200;  // as the window's resize sets it
+  g_window.width = kWidth - 200;  // as the window's resize sets it
   g_mainView->Resize(kWidth - 200, kHeight);
   Frames();
   EXPECT_EQ(g_timelinePanel->scroll, scroll);
   EXPECT_EQ(g_timelinePanel->width, kWidth - 200);
   SaveFrame("timeline_relayout_white.png");
-  g_windowWidth = kWidth;
+  g_window.width = kWidth;
   g_mainView->Resize(kWidth, kHeight);
 }
 

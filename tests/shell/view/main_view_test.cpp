@@ -32,11 +32,11 @@ TEST_F(LockedWorkspaceTest, OpensLockedWithThePromptAndOnlyBitZeroOfThePanelByte
   EXPECT_EQ(Input().viewLocked, 1);
   ASSERT_NE(g_newBox, nullptr);
   EXPECT_EQ(g_newBoxType.load(), BOX_UNLOCK);
-  EXPECT_EQ(g_boardManagerOpen, 0);
-  EXPECT_EQ(g_rightBarOpen, 0);
-  EXPECT_EQ(g_searchOpen, 1);
-  EXPECT_EQ(g_peerListOpen, 1);
-  EXPECT_EQ(g_timelineOpen, 1);
+  EXPECT_EQ(g_panelOpen.boardManager, 0);
+  EXPECT_EQ(g_panelOpen.rightBar, 0);
+  EXPECT_EQ(g_panelOpen.search, 1);
+  EXPECT_EQ(g_panelOpen.peerList, 1);
+  EXPECT_EQ(g_panelOpen.timeline, 1);
   EXPECT_GE(FindOpenPanel(TIMELINE), 0);
 
   // The locked screen: the dark background, the clock, the unlock box, the
@@ -235,16 +235,16 @@ TEST_F(MainViewTest, PanStopsAtTheBounds) {
       {1200, 800, 5000, 5000, 0, 0, 3865, 2185},  // (0, 0) re-applies the bounds
   };
   for (const Case& c : cases) {
-    g_windowWidth = c.windowW;
-    g_windowHeight = c.windowH;
+    g_window.width = c.windowW;
+    g_window.height = c.windowH;
     g_boardView.originX = c.fromX;
     g_boardView.originY = c.fromY;
     g_mainView->PanBoard(c.dx, c.dy);
     EXPECT_EQ(g_boardView.originX, c.toX) << c.fromX << "+" << c.dx;
     EXPECT_EQ(g_boardView.originY, c.toY) << c.fromY << "+" << c.dy;
   }
-  g_windowWidth = kWidth;
-  g_windowHeight = kHeight;
+  g_window.width = kWidth;
+  g_window.height = kHeight;
   g_boardView = {};
 }
 

@@ -37,8 +37,8 @@ TEST_F(MainViewTest, EveryPanelPublishesItsRectangleFromItsPlaceAndSize) {
               g_aboutPanel && g_updateNotice && g_searchPanel && g_boardManager && g_rightBar);
   for (const auto& [w, h] : {std::pair{kWidth, kHeight}, std::pair{1200, 700}}) {
     if (w != kWidth) {
-      g_windowWidth = w;
-      g_windowHeight = h;
+      g_window.width = w;
+      g_window.height = h;
       ResizeMainView(w, h);
       ToggleAboutPanel(Input());  // the notices centre themselves when they open
       ToggleUpdateNotice(Input());

@@ -122,8 +122,8 @@ class LargeCardUnderStripTest : public MainViewTest, public FrameSteps {
     g_mainView = nullptr;
     closegraph();
     initgraph(kW, kH, 25);
-    g_windowWidth = kW;
-    g_windowHeight = kH;
+    g_window.width = kW;
+    g_window.height = kH;
     CloseWorkspaceHeader();
     ResetStores();
     ASSERT_EQ(OpenWorkspaceHeader(), kHeaderOk);
