@@ -148,13 +148,7 @@ TEST_F(PeerValueSyncTest, CardCommandAndPeersChangeWriteTheSameFiles) {
     reset();
     const auto initial = files();
     TakeQueuedEvents();
-    if (linked) {
-      WalkLinks(*card, a);
-      QueueValueSyncChanges(SyncValuesToLinked(*card));
-    } else {
-      CollectBoardCases(*card, a);
-      QueueValueSyncChanges(SyncValuesToBoard(*card));
-    }
+    QueueValueSyncChanges(linked ? WalkAndSyncLinked(*card) : CollectAndSyncBoard(*card));
     const auto byCard = files();
     EXPECT_NE(byCard, initial);
     const std::vector<ChangeEvent> events = TakeQueuedEvents();
@@ -187,8 +181,7 @@ TEST_F(PeerValueSyncTest, APeerGoingByIndexEndsWithTheCommandsValues) {
   CCaseView* card = g_caseViews[a.slot];
   ASSERT_NE(card, nullptr);
   TakeQueuedEvents();
-  WalkLinks(*card, a);
-  QueueValueSyncChanges(SyncValuesToLinked(*card));
+  QueueValueSyncChanges(WalkAndSyncLinked(*card));
   const CaseRecord byCardB = *GetCaseRecord(b), byCardC = *GetCaseRecord(c);
   EXPECT_EQ(byCardB.valueCount, 3);
   EXPECT_EQ(byCardC.valueCount, 3);

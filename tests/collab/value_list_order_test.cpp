@@ -127,13 +127,7 @@ class ValueListOrderTest : public ApplyTest {
     EXPECT_NE(card, nullptr);
     if (card) {
       TakeQueuedEvents();
-      if (board) {
-        CollectBoardCases(*card, source);
-        QueueValueSyncChanges(SyncValuesToBoard(*card));
-      } else {
-        WalkLinks(*card, source);
-        QueueValueSyncChanges(SyncValuesToLinked(*card));
-      }
+      QueueValueSyncChanges(board ? CollectAndSyncBoard(*card) : WalkAndSyncLinked(*card));
     }
     Sent sent;
     for (const ChangeEvent& event : TakeQueuedEvents()) sent.push_back(IncomingChange{event, {}});

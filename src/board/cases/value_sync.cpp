@@ -205,3 +205,13 @@ int32_t IsVisited(const CCaseView& view, const NodeRef& ref) { return IsVisited(
 ValueSyncChanges SyncValuesToLinked(CCaseView& view) { return SyncCardValues(view, 1); }
 
 ValueSyncChanges SyncValuesToBoard(CCaseView& view) { return SyncCardValues(view, 0); }
+
+ValueSyncChanges WalkAndSyncLinked(CCaseView& view) {
+  WalkLinks(view, view.ref);
+  return SyncValuesToLinked(view);
+}
+
+ValueSyncChanges CollectAndSyncBoard(CCaseView& view) {
+  CollectBoardCases(view, view.ref);
+  return SyncValuesToBoard(view);
+}

@@ -90,3 +90,7 @@ int32_t IsVisited(const CCaseView& view, const NodeRef& ref);
 // land here.
 ValueSyncChanges SyncValuesToLinked(CCaseView& view);
 ValueSyncChanges SyncValuesToBoard(CCaseView& view);
+// The card's two sync commands whole: the walk from the card's own case
+// (its links / its board), then the copy above.
+ValueSyncChanges WalkAndSyncLinked(CCaseView& view);
+ValueSyncChanges CollectAndSyncBoard(CCaseView& view);

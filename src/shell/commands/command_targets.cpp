@@ -313,16 +313,12 @@ CCaseView* CardOf(const NodeRef& node) {
 // the local walk and copy run.
 ValueSyncChanges WalkAndSyncLinked(const NodeRef& node) {
   CCaseView* card = CardOf(node);
-  if (!card) return {};
-  WalkLinks(*card, card->ref);
-  return SyncValuesToLinked(*card);
+  return card ? WalkAndSyncLinked(*card) : ValueSyncChanges{};
 }
 
 ValueSyncChanges CollectAndSyncBoard(const NodeRef& node) {
   CCaseView* card = CardOf(node);
-  if (!card) return {};
-  CollectBoardCases(*card, card->ref);
-  return SyncValuesToBoard(*card);
+  return card ? CollectAndSyncBoard(*card) : ValueSyncChanges{};
 }
 
 // ---- bars ---------------------------------------------------------------------
