@@ -35,6 +35,15 @@ bool ChangeEventValueNameOnly(const ChangeEvent& event) {
   return coding::GetU32(event.move + kChangeValueNameOnlyAt) != 0;
 }
 
+void MarkChangeEventOrdered(ChangeEvent& event) {
+  if (event.code == MOVE_CASE) return;  // its move record fills the bytes
+  coding::PutU64(event.move + kChangeOrderedMarkAt, kChangeOrderedMark);
+}
+
+bool ChangeEventOrdered(const ChangeEvent& event) {
+  return event.code != MOVE_CASE && coding::GetU64(event.move + kChangeOrderedMarkAt) == kChangeOrderedMark;
+}
+
 int32_t StampedFieldOfCode(uint32_t code) {
   switch (code) {
     case CASE_STATUS: return kStampedStatus;

@@ -167,6 +167,21 @@ static_assert(kChangeValueNameOnlyAt + sizeof(uint32_t) <= kChangeMoveSize);
 void SetChangeEventValueNameOnly(ChangeEvent& event);
 bool ChangeEventValueNameOnly(const ChangeEvent& event);
 
+// Copies of this program order their changes among themselves by what they
+// carry in bytes that no code of theirs lists (the stamps, ids and flags
+// above, in the move field). A peer that fills only the fields each code
+// lists may leave anything in those bytes, so they are read only from an
+// event that carries this mark, eight bytes at the end of the record (event
+// offset 452), which every event this program sends carries. MOVE_CASE, the
+// one code that lists those bytes, is never built here. An event without the
+// mark is applied as its code's fields alone say.
+inline constexpr size_t kChangeOrderedMarkAt = 48;
+inline constexpr uint64_t kChangeOrderedMark = 0x3144524F594C5354ull;  // "TSLYORD1"
+static_assert(kChangeValueNameOnlyAt + sizeof(uint32_t) <= kChangeOrderedMarkAt);
+static_assert(kChangeOrderedMarkAt + sizeof(uint64_t) == kChangeMoveSize);
+void MarkChangeEventOrdered(ChangeEvent& event);
+bool ChangeEventOrdered(const ChangeEvent& event);
+
 // 0x2310..0x2334 without 0x2312: the codes that are sent and applied.
 // Anything else received is dropped, and nothing else is ever queued.
 bool IsApplicableChangeCode(uint32_t code);

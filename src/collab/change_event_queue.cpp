@@ -70,6 +70,7 @@ void QueueChangeEvent(std::unique_ptr<ChangeEvent> event) {
   change->event = *event;
   change->event.previous = 0;
   change->event.next = 0;
+  MarkChangeEventOrdered(change->event);
   if (CarriesCaseData(event->code) && !CopyEventCase(change->event, &change->data)) return;
   g_outgoingChanges.Append(std::move(change));
 }
