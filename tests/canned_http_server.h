@@ -1,7 +1,11 @@
 // A one-shot loopback HTTP server for tests: answers each connection with
-// the next canned response, then stops. It keeps the requests' heads.
+// the next canned response, then stops. It keeps the requests' heads. Told
+// to trickle, it sends each response's head at once and its body a few
+// bytes at a time on the test's clock (trickle.h).
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -10,13 +14,21 @@
 #include <vector>
 
 #include "platform/net.h"
+#include "trickle.h"
+
+struct CannedTrickle {
+  ManualClock* clock = nullptr;  // null: each response whole at once
+  size_t piece = 1;
+  uint32_t intervalMs = 1000;
+};
 
 class CannedServer {
  public:
-  explicit CannedServer(std::vector<std::string> responses) : responses_(std::move(responses)) {
+  explicit CannedServer(std::vector<std::string> responses, CannedTrickle trickle = {})
+      : responses_(std::move(responses)) {
     fd_ = TcpListen(kLoopbackAddress, 0, 8);
     port_ = LocalPort(fd_);
-    thread_ = std::thread([this] {
+    thread_ = std::thread([this, trickle] {
       for (const auto& response : responses_) {
         int c = TcpAccept(fd_, nullptr, nullptr);
         if (c < 0) return;
@@ -31,7 +43,16 @@ class CannedServer {
           std::lock_guard lock(lock_);
           requests_.push_back(request);
         }
-        SocketSend(c, response.data(), response.size());
+        const size_t head = trickle.clock ? response.find("\r\n\r\n") + 4 : response.size();
+        SocketSend(c, response.data(), head);
+        if (head < response.size()) {
+          const std::vector<uint8_t> body(response.begin() + static_cast<ptrdiff_t>(head), response.end());
+          const size_t sent =
+              TrickleBytes(c, PeerInProcess(c), body, trickle.clock, trickle.intervalMs, nullptr, trickle.piece);
+          std::lock_guard lock(lock_);
+          bodySent_.push_back(sent);
+          trickled_.notify_all();
+        }
         CloseSocket(c);
       }
     });
@@ -50,6 +71,16 @@ class CannedServer {
     return i < requests_.size() ? requests_[i] : "";
   }
 
+  // How many body bytes of trickled response i went out before the client
+  // gave up or the body ended; waits until then (SIZE_MAX when that takes
+  // more than a minute, so that a test that went wrong fails).
+  size_t BodySent(size_t i) const {
+    std::unique_lock lock(lock_);
+    if (!trickled_.wait_for(lock, std::chrono::minutes(1), [&] { return i < bodySent_.size(); }))
+      return SIZE_MAX;
+    return bodySent_[i];
+  }
+
   std::string Url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
   }
@@ -58,6 +89,8 @@ class CannedServer {
   std::vector<std::string> responses_;
   mutable std::mutex lock_;
   std::vector<std::string> requests_;
+  std::vector<size_t> bodySent_;
+  mutable std::condition_variable trickled_;
   int fd_ = -1;
   uint16_t port_ = 0;
   std::thread thread_;

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <string.h>
 #include <sys/socket.h>
 
 #include <mutex>
@@ -37,18 +38,44 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
-struct Deadline {
+// The request's bounds, checked by libcurl's progress callback: as bytes
+// come and about once a second while none do.
+struct TransferWatch {
   uint32_t start;
-  uint32_t budgetMs;
-  bool passed = false;
+  uint32_t budgetMs;  // 0: no deadline
+  StallWatch stall;
+  curl_off_t counted = 0;  // body bytes told to the stall watch
+  bool late = false;
+  bool stalled = false;
 };
 
-// Called by libcurl as bytes come and about once a second while none do.
-int CheckDeadline(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  auto* deadline = static_cast<Deadline*>(user);
-  if (GetTickCount() - deadline->start < deadline->budgetMs) return 0;
-  deadline->passed = true;
-  return 1;  // makes libcurl stop with CURLE_ABORTED_BY_CALLBACK
+int CheckTransfer(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+  auto* watch = static_cast<TransferWatch*>(user);
+  // A redirect's answer counts its body from 0 again.
+  if (received < watch->counted) watch->counted = 0;
+  watch->stall.Count(static_cast<uint64_t>(received - watch->counted));
+  watch->counted = received;
+  if (watch->budgetMs != 0 && GetTickCount() - watch->start >= watch->budgetMs) {
+    watch->late = true;
+    return 1;  // makes libcurl stop with CURLE_ABORTED_BY_CALLBACK
+  }
+  if (!watch->stall.Stalled()) return 0;
+  watch->stalled = true;
+  return 1;
+}
+
+// Whether the last answer said where its body ends.
+bool BodyLengthKnown(CURL* curl) {
+  curl_off_t length = -1;
+  if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
+    return true;
+  long version = 0;
+  if (curl_easy_getinfo(curl, CURLINFO_HTTP_VERSION, &version) == CURLE_OK &&
+      version >= CURL_HTTP_VERSION_2_0)
+    return true;
+  curl_header* coding = nullptr;
+  return curl_easy_header(curl, "Transfer-Encoding", 0, CURLH_HEADER, -1, &coding) == CURLHE_OK &&
+         ::strcasestr(coding->value, "chunked") != nullptr;
 }
 
 }  // namespace
@@ -81,8 +108,6 @@ HttpResponse HttpGet(const std::string& url, const HttpGetOptions& options) {
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(options.maxRedirects));
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(options.connectTimeoutSec));
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.lowSpeedTimeSec));
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
   if (!options.userAgent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, options.userAgent.c_str());
@@ -93,12 +118,10 @@ HttpResponse HttpGet(const std::string& url, const HttpGetOptions& options) {
     headers = curl_slist_append(headers, "Pragma: no-cache");
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   }
-  Deadline deadline{GetTickCount(), options.deadlineMs};
-  if (options.deadlineMs != 0) {
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckDeadline);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &deadline);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  }
+  TransferWatch watch{GetTickCount(), options.deadlineMs, StallWatch(options.stall)};
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CheckTransfer);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &watch);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
 
   CURLcode rc = curl_easy_perform(curl);
   long status = 0;
@@ -106,15 +129,19 @@ HttpResponse HttpGet(const std::string& url, const HttpGetOptions& options) {
   const char* contentType = nullptr;
   if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType)
     response.contentType = contentType;
+  response.lengthKnown = BodyLengthKnown(curl);
   curl_easy_cleanup(curl);
   curl_slist_free_all(headers);
 
   response.status = static_cast<int>(status);
   const bool cut = sink.overflow && options.cutAtMax;
-  if (deadline.passed) {
+  if (watch.late) {
     response.error = "no whole answer within the deadline";
     response.late = true;
     response.body.clear();
+  } else if (watch.stalled) {
+    response.error = "the transfer stalled";
+    response.stalled = true;
   } else if (sink.overflow && !cut) {
     response.error = "body larger than the limit";
     response.body.clear();

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/stall_watch.h"
+
 // Once, at start-up, before any thread uses libcurl. Safe to call again.
 void HttpGlobalInit();
 
@@ -20,10 +22,12 @@ struct HttpGetOptions {
   // Asks every cache on the way for a fresh copy from the origin server.
   bool reload = false;
   int connectTimeoutSec = 10;
-  int lowSpeedTimeSec = 20;       // fails when under 1 byte/s for this long
+  // From the request on: a server that answers too slowly, its head or its
+  // body, ends the request (stalled).
+  StallRule stall;
   int maxRedirects = 5;
   // The whole request, however the server paces its bytes, read on the
-  // clock seam; 0: no bound beyond the two above.
+  // clock seam; 0: no bound beyond the stall rule.
   uint32_t deadlineMs = 0;
 };
 
@@ -37,6 +41,13 @@ struct HttpResponse {
   std::string contentType;  // the Content-Type header as sent, empty when none
   std::string error;    // why it failed, for diagnostics
   bool late = false;    // the deadline passed before the answer was whole
+  // The transfer stalled before the answer was whole; body holds what came.
+  bool stalled = false;
+  // The answer said where its body ends (a length, chunks, or a protocol
+  // that frames its streams), so complete proves the body whole. Without
+  // it the body ended where the server closed the connection, which a
+  // connection lost midway does too.
+  bool lengthKnown = false;
 };
 
 HttpResponse HttpGet(const std::string& url, const HttpGetOptions& options = {});

@@ -22,6 +22,13 @@ int64_t SilenceMs(int socket) {
   return static_cast<int64_t>(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
 }
 
+// The earlier of two waits in milliseconds, either -1 for none.
+int64_t EarlierWait(int64_t a, int64_t b) {
+  if (a < 0) return b;
+  if (b < 0) return a;
+  return std::min(a, b);
+}
+
 }  // namespace
 
 ExchangeDeadline::ExchangeDeadline(uint32_t budgetMs)
@@ -44,18 +51,20 @@ int64_t ExchangeDeadline::RemainingMs() const {
 }
 
 ReceiveResult ReceiveAllBy(int socket, void* buffer, size_t length,
-                           const ExchangeDeadline& deadline) {
+                           const ExchangeDeadline& deadline, StallWatch* stall) {
   if (socket <= 0) return kReceiveBroken;
   const int64_t silence = SilenceMs(socket);
   auto* bytes = static_cast<uint8_t*>(buffer);
   size_t done = 0;
   while (done < length) {
     if (deadline.Passed()) return kReceiveLate;
-    // The wait ends at the deadline or after the silence the socket allows,
-    // whichever comes first.
-    const int64_t remaining = deadline.RemainingMs();
-    const bool silenceFirst = silence > 0 && (remaining < 0 || silence <= remaining);
-    const int64_t wait = silenceFirst ? silence : remaining;
+    if (stall && stall->Stalled()) return kReceiveStalled;
+    // The wait ends at the deadline, at the end of the stall watch's window
+    // or after the silence the socket allows, whichever comes first.
+    int64_t wait = deadline.RemainingMs();
+    if (stall) wait = EarlierWait(wait, stall->RemainingMs());
+    const bool silenceFirst = silence > 0 && EarlierWait(wait, silence) == silence;
+    if (silenceFirst) wait = silence;
     pollfd p{socket, POLLIN, 0};
     int ready = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(wait, INT_MAX)));
     if (ready < 0) {
@@ -63,14 +72,15 @@ ReceiveResult ReceiveAllBy(int socket, void* buffer, size_t length,
       return kReceiveBroken;
     }
     if (ready == 0) {
-      if (silenceFirst) return kReceiveBroken;
-      continue;  // the deadline's turn: decided at the top
+      if (silenceFirst) return stall ? kReceiveStalled : kReceiveBroken;
+      continue;  // the deadline's or the stall watch's turn: decided at the top
     }
     // Bytes that came after the deadline are not taken.
     if (deadline.Passed()) return kReceiveLate;
     int64_t n = SocketRecv(socket, bytes + done, std::min<size_t>(length - done, kTransferPiece));
     if (n <= 0) return kReceiveBroken;
     done += static_cast<size_t>(n);
+    if (stall) stall->Count(static_cast<uint64_t>(n));
   }
   return kReceiveOk;
 }

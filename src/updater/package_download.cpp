@@ -64,10 +64,13 @@ int InstallPackage(UpdaterSession& s, const std::vector<uint8_t>& package,
   // Unpacked beside the program, so that the swap stays in one folder.
   std::string newProgram = s.executablePath + ".new";
   ProgramSwap swap{s.executablePath, s.backupPath};
-  if (UnpackPackage(packageFile, newProgram) != kUnpackOk || !PutProgramInPlace(newProgram, &swap)) {
+  const int unpacked = UnpackPackage(packageFile, newProgram);
+  if (unpacked != kUnpackOk || !PutProgramInPlace(newProgram, &swap)) {
     RemoveFile(newProgram);
     removeStepFiles(true);
-    return kDownloadNotInstalled;
+    return unpacked == kUnpackTruncated ? kDownloadTruncated
+           : unpacked == kUnpackBadBlock ? kDownloadDamaged
+                                         : kDownloadNotInstalled;
   }
 
   // The new version is recorded only now that the new program is in place,
@@ -91,13 +94,31 @@ int InstallPackage(UpdaterSession& s, const std::vector<uint8_t>& package,
 
 }  // namespace
 
-int FetchFile(int socket, const std::string& path, uint64_t maxSize, const FetchDeadline& limit,
+const char* DownloadStatusText(int result) {
+  switch (result) {
+    case kDownloadOk: return kStatusUpdateDone;
+    case kDownloadNoAnswer: return kStatusNetworkError;
+    case kDownloadNoPackage: return kStatusNoPackage;
+    case kDownloadImpossibleSize: return kStatusImpossibleSize;
+    case kDownloadStalled: return kStatusStalled;
+    case kDownloadCut: return kStatusCut;
+    case kDownloadNoSignature: return kStatusNoSignature;
+    case kDownloadBadSignature: return kStatusBadSignature;
+    case kDownloadTruncated: return kStatusTruncated;
+    case kDownloadDamaged: return kStatusDamaged;
+    default: return kStatusUpdateError;  // the disk, which another attempt may find otherwise
+  }
+}
+
+int FetchFile(int socket, const std::string& path, uint64_t maxSize, const StallRule& stall,
               std::atomic<int32_t>* progress, std::vector<uint8_t>* out) {
   out->clear();
-  ExchangeDeadline deadline(limit.baseMs);
-  auto receive = [&](void* buffer, size_t length) {
-    ReceiveResult r = ReceiveAllBy(socket, buffer, length, deadline);
-    return r == kReceiveOk ? kFetchOk : r == kReceiveLate ? kFetchLate : kFetchBroken;
+  // A file takes as long as it takes while it moves; only a stall ends it.
+  const ExchangeDeadline unbounded(0);
+  StallWatch watch(stall);
+  auto receive = [&](void* buffer, size_t length, int broken) {
+    ReceiveResult r = ReceiveAllBy(socket, buffer, length, unbounded, &watch);
+    return r == kReceiveOk ? kFetchOk : r == kReceiveStalled ? kFetchStalled : broken;
   };
   std::vector<uint8_t> request(sizeof(DownloadRequestHead) + path.size());
   PutU16(request.data() + offsetof(DownloadRequestHead, type), DOWNLOAD);
@@ -105,55 +126,78 @@ int FetchFile(int socket, const std::string& path, uint64_t maxSize, const Fetch
          static_cast<uint32_t>(path.size()));
   std::copy(path.begin(), path.end(), request.begin() + sizeof(DownloadRequestHead));
   if (SendAll(socket, request.data(), static_cast<int32_t>(request.size())) != 0)
-    return kFetchBroken;
+    return kFetchNoAnswer;
 
   uint8_t header[sizeof(DownloadReplyHeader)];
-  if (int r = receive(header, sizeof header); r != kFetchOk) return r;
+  if (int r = receive(header, sizeof header, kFetchNoAnswer); r != kFetchOk) return r;
   uint64_t chunk = GetU32(header + offsetof(DownloadReplyHeader, chunkSize));
   uint64_t rest = GetU32(header + offsetof(DownloadReplyHeader, remainderSize));
   if (chunk == 0 && rest == 0) return kFetchMissing;
   // Both words come from the server: the size is computed wide and bounded
   // before anything is allocated, and the buffer grows only with what came.
   if (chunk * kPackageChunks + rest > maxSize) return kFetchTooLarge;
-  if (limit.bytesPerSecond != 0) {
-    uint64_t seconds = (chunk * kPackageChunks + rest) / limit.bytesPerSecond;
-    deadline.Extend(static_cast<uint32_t>(std::min<uint64_t>(seconds * 1000, UINT32_MAX)));
-  }
 
   for (int i = 0; i < kPackageChunks; ++i) {
     size_t at = out->size();
     out->resize(at + chunk);
-    if (int r = receive(out->data() + at, chunk); r != kFetchOk) return r;
+    if (int r = receive(out->data() + at, chunk, kFetchCut); r != kFetchOk) return r;
     if (progress) progress->fetch_add(1);
   }
   size_t at = out->size();
   out->resize(at + rest);
-  if (int r = receive(out->data() + at, rest); r != kFetchOk) return r;
+  if (int r = receive(out->data() + at, rest, kFetchCut); r != kFetchOk) return r;
   if (progress) progress->store(100);
   return kFetchOk;
 }
 
-int DownloadPackage(UpdaterSession& s, int socket) {
-  const FetchDeadline limit{s.settings.downloadDeadlineMs, s.settings.downloadBytesPerSecond};
-  auto fetch = [&](const std::string& path, uint64_t maxSize, std::atomic<int32_t>* progress,
-                   std::vector<uint8_t>* out) {
-    int r = FetchFile(socket, path, maxSize, limit, progress, out);
-    if (r == kFetchLate)
-      Say(("the download of " + path + " did not complete in time; nothing was installed").c_str());
-    return r;
+namespace {
+
+// What a file's fetch that failed makes of the download, and the console
+// line that says so.
+int RefusedFetch(int fetched, const std::string& path, bool signature) {
+  const struct {
+    int fetch;
+    int download;
+    const char* why;
+  } causes[] = {
+      {kFetchNoAnswer, kDownloadNoAnswer, "the server did not answer the request for"},
+      {kFetchMissing, signature ? kDownloadNoSignature : kDownloadNoPackage,
+       "the server has no file"},
+      {kFetchTooLarge, signature ? kDownloadNoSignature : kDownloadImpossibleSize,
+       "the server announced an impossible size for"},
+      {kFetchStalled, kDownloadStalled, "the transfer stalled during"},
+      {kFetchCut, kDownloadCut, "the connection closed midway through"},
   };
+  for (const auto& c : causes) {
+    if (c.fetch != fetched) continue;
+    Say((std::string(c.why) + " " + path + "; nothing was installed").c_str());
+    return c.download;
+  }
+  return kDownloadNoAnswer;
+}
+
+}  // namespace
+
+int DownloadPackage(UpdaterSession& s, int socket) {
+  const StallRule& stall = s.settings.downloadStall;
   std::vector<uint8_t> package, signature;
-  if (fetch(s.packagePath, kMaxPackageSize, &s.progress, &package) != kFetchOk)
-    return kDownloadNotFetched;
+  if (int r = FetchFile(socket, s.packagePath, kMaxPackageSize, stall, &s.progress, &package);
+      r != kFetchOk)
+    return RefusedFetch(r, s.packagePath, false);
   // Nothing downloaded runs or replaces the program unless its signer holds
   // the key the updater was configured with.
-  int signatureFetched = fetch(s.packagePath + ".sig", kPackageSignatureSize, nullptr, &signature);
-  if (signatureFetched == kFetchLate) return kDownloadNotFetched;
-  if (signatureFetched != kFetchOk ||
-      !VerifyPackageSignature(s.settings.packageKey, package.data(), package.size(),
+  const std::string signaturePath = s.packagePath + ".sig";
+  if (int r = FetchFile(socket, signaturePath, kPackageSignatureSize, stall, nullptr, &signature);
+      r != kFetchOk)
+    return RefusedFetch(r, signaturePath, true);
+  if (signature.size() != kPackageSignatureSize) {
+    Say(("the signature " + signaturePath + " is not one; nothing was installed").c_str());
+    return kDownloadNoSignature;
+  }
+  if (!VerifyPackageSignature(s.settings.packageKey, package.data(), package.size(),
                               signature.data(), signature.size())) {
     Say("the package signature is not valid; nothing was installed");
-    return kDownloadNotSigned;
+    return kDownloadBadSignature;
   }
 
   // A run that is ending does not begin the install step; one that began
@@ -178,7 +222,7 @@ int DownloadAndInstall(UpdaterSession& s) {
   std::string obstacle = InstallObstacle(s);
   if (!obstacle.empty()) {
     Say((obstacle + "; nothing was downloaded").c_str());
-    s.SetStatus(kStatusUpdateError);
+    s.SetStatus(kStatusFolderRefuses);
     return -2;
   }
   UniqueSocket fd(ConnectToHost(s.settings.downloadHost, s.settings.downloadPort,
@@ -187,8 +231,8 @@ int DownloadAndInstall(UpdaterSession& s) {
     s.SetStatus(kStatusNetworkError);
     return -1;
   }
-  if (DownloadPackage(s, fd.get()) != kDownloadOk) {
-    s.SetStatus(kStatusUpdateError);
+  if (int r = DownloadPackage(s, fd.get()); r != kDownloadOk) {
+    s.SetStatus(DownloadStatusText(r));
     return -2;
   }
   return 0;

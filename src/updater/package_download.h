@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/stall_watch.h"
 #include "updater/updater_session.h"
 
 constexpr uint64_t kMaxPackageSize = uint64_t{256} << 20;
@@ -40,49 +41,55 @@ static_assert(sizeof(DownloadReplyHeader) == 8);
 
 enum FetchResult : int32_t {
   kFetchOk = 0,
-  kFetchBroken = -1,    // a send or receive failed (connection lost or silent)
+  kFetchNoAnswer = -1,  // the request could not be sent, or no header came (closed or silent)
   kFetchMissing = -2,   // A = R = 0
   kFetchTooLarge = -3,  // 100 A + R beyond the caller's bound
-  kFetchLate = -4,      // the file was not whole by its deadline
-};
-
-// How long fetching one file may take as a whole: baseMs from the request
-// on, and a second more for every bytesPerSecond bytes the server
-// announces. baseMs 0: no bound.
-struct FetchDeadline {
-  uint32_t baseMs = 0;
-  uint32_t bytesPerSecond = 0;
+  kFetchStalled = -4,   // the transfer stalled (the stall rule) before the file was whole
+  kFetchCut = -5,       // the connection closed or failed midway through the file
 };
 
 // Results of DownloadPackage: every failure leaves the old program and
-// "config.cfg" as they were.
+// "config.cfg" as they were. Each has its own text in the window
+// (DownloadStatusText).
 enum DownloadResult : int32_t {
   kDownloadOk = 0,
-  kDownloadNotFetched = -1,    // the package did not arrive whole
-  kDownloadNotSigned = -2,     // no valid signature of the package key
-  kDownloadNotWritten = -3,    // the marker or the package file could not be written
-  kDownloadNotInstalled = -4,  // it did not unpack, or the program could not be swapped
-  kDownloadNotRecorded = -5,   // "config.cfg" could not be rewritten: the old program is back
-  kDownloadStopped = -6,       // the run was ending before the install step began
+  kDownloadNoAnswer = -1,       // the server did not answer the request
+  kDownloadNoPackage = -2,      // the server has no such package
+  kDownloadImpossibleSize = -3, // the size announced is beyond any package
+  kDownloadStalled = -4,        // the transfer stalled
+  kDownloadCut = -5,            // the connection closed midway through the package
+  kDownloadNoSignature = -6,    // no signature, or none of a signature's size
+  kDownloadBadSignature = -7,   // the signature is not the package key's over these bytes
+  kDownloadTruncated = -8,      // signed, but it ends inside a block
+  kDownloadDamaged = -9,        // signed, but a block does not decode
+  kDownloadNotWritten = -10,    // the marker or the package file could not be written
+  kDownloadNotInstalled = -11,  // the unpacked program could not be written or swapped in
+  kDownloadNotRecorded = -12,   // "config.cfg" could not be rewritten: the old program is back
+  kDownloadStopped = -13,       // the run was ending before the install step began
 };
 
-// Asks for one file and receives it whole into out, within the deadline.
-// progress, when given, grows by 1 after each chunk and is set to 100 at the
-// end.
-int FetchFile(int socket, const std::string& path, uint64_t maxSize, const FetchDeadline& limit,
+// What the window says of a download that failed: the cause, and "try
+// again" only where another attempt can go otherwise.
+const char* DownloadStatusText(int result);
+
+// Asks for one file and receives it whole into out, for as long as the
+// transfer does not stall by the rule, however long that is. progress,
+// when given, grows by 1 after each chunk and is set to 100 at the end.
+int FetchFile(int socket, const std::string& path, uint64_t maxSize, const StallRule& stall,
               std::atomic<int32_t>* progress, std::vector<uint8_t>* out);
 
-// Fetches and checks the package (each file within the settings' download
-// deadline; one that is late is named on the console), then runs the
-// install step under the session's installStep lock: install marker, package
-// file, unpack to "<executable>.new", swap, the new version written to
-// "config.cfg", backup, package and marker removed. kDownloadOk: installed and recorded (state -1, "更新已经完成！").
+// Fetches and checks the package (each file under the settings' stall rule;
+// why one was refused is said on the console), then runs the install step
+// under the session's installStep lock: install marker, package file,
+// unpack to "<executable>.new", swap, the new version written to
+// "config.cfg", backup, package and marker removed. kDownloadOk: installed
+// and recorded (state -1, "更新已经完成！").
 int DownloadPackage(UpdaterSession& session, int socket);
 
 // First asks whether the folders can take the install (install_check.h);
 // when not, says why on the console and downloads nothing.
 // 0 installed and the version recorded; -1 no connection ("网络错误, 请稍后再试。");
-// -2 download, check, install or record failed ("更新错误，请重试。"). The
-// state stays 2 on failure, and the program and "config.cfg" keep the old
-// version.
+// -2 the folder cannot take the install, or the download, check, install
+// or record failed, each with its cause in the window. The state stays 2
+// on failure, and the program and "config.cfg" keep the old version.
 int DownloadAndInstall(UpdaterSession& session);

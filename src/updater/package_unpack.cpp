@@ -31,9 +31,8 @@ int UnpackPackage(const std::string& packagePath, const std::string& outputPath)
   int64_t written = 0;
   while (remaining > 0) {
     uint8_t header[sizeof(PackageBlockHeader)];
-    if (remaining < static_cast<int64_t>(sizeof header) ||
-        !ReadExact(package.get(), header, sizeof header))
-      return kUnpackBadBlock;
+    if (remaining < static_cast<int64_t>(sizeof header)) return kUnpackTruncated;
+    if (!ReadExact(package.get(), header, sizeof header)) return kUnpackNoPackage;
     remaining -= static_cast<int64_t>(sizeof header);
     uint16_t l = GetU16(header + offsetof(PackageBlockHeader, originalLength));
     uint16_t s = GetU16(header + offsetof(PackageBlockHeader, storedLength));
@@ -42,9 +41,9 @@ int UnpackPackage(const std::string& packagePath, const std::string& outputPath)
     bool raw = l == s;
     // A compressed block with nothing stored cannot produce its bytes.
     if (!raw && storedLength == 0) return kUnpackBadBlock;
-    if (remaining < storedLength) return kUnpackBadBlock;
+    if (remaining < storedLength) return kUnpackTruncated;
     if (!ReadExact(package.get(), stored.data(), static_cast<size_t>(storedLength)))
-      return kUnpackBadBlock;
+      return kUnpackNoPackage;
     remaining -= storedLength;
     const uint8_t* data = stored.data();
     if (!raw) {

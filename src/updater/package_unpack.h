@@ -27,7 +27,8 @@ enum UnpackResult : int32_t {
   kUnpackOk = 0,
   kUnpackNoPackage = -1,  // the package cannot be opened or read
   kUnpackNoOutput = -2,   // the output cannot be created or written
-  kUnpackBadBlock = -3,   // a block does not decode, or the file ends inside a block
+  kUnpackBadBlock = -3,   // a block does not decode, or decodes past the size bound
+  kUnpackTruncated = -4,  // the file ends inside a block or its header
 };
 
 // Decodes the package into outputPath (created or truncated). Every block

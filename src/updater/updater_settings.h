@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/stall_watch.h"
+
 constexpr uint16_t kDefaultVersionPort = 9910;
 constexpr uint16_t kDefaultDownloadPort = 9921;
 
@@ -39,15 +41,14 @@ struct UpdaterSettings {
   // reply, each piece of a download): a server that stops answering is a
   // network error, not a wait without end.
   int receiveTimeoutMs = 30000;
-  // Bounds on each exchange as a whole, however a server paces its bytes
-  // (one now and then keeps each receive within its time-out): the version
-  // reply from the hello on, each address page, and each file of the
-  // download, which gets a second more for every downloadBytesPerSecond
-  // bytes its server announces. 0: no bound.
+  // Bounds on the small exchanges as a whole, however a server paces its
+  // bytes (one now and then keeps each receive within its time-out): the
+  // version reply from the hello on, and each address page. 0: no bound.
   uint32_t versionReplyDeadlineMs = 60000;
   uint32_t addressPageDeadlineMs = 20000;
-  uint32_t downloadDeadlineMs = 60000;
-  uint32_t downloadBytesPerSecond = 32768;
+  // Each file of the download goes on for as long as it keeps moving, at
+  // whatever size, and ends once it stalls by this rule.
+  StallRule downloadStall;
   // How long a run without a desktop keeps trying to reach the version
   // server. With a window the user ends the attempts by closing it; without
   // one nobody could, and the main program waits for the run to end.

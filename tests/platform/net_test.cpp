@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/http.h"
 #include "canned_http_server.h"
 
@@ -137,6 +138,39 @@ TEST(Http, SendsTheAgentAndAsksForAFreshCopyWhenAsked) {
     EXPECT_NE(asked.find(line), std::string::npos) << line << " missing from\n" << asked;
   EXPECT_EQ(plain.find("User-Agent"), std::string::npos) << plain;
   EXPECT_EQ(plain.find("no-cache"), std::string::npos) << plain;
+}
+
+// A server that trickles is given up once fewer than 1 KiB came in 30 s,
+// with what came kept; one that keeps that pace is never cut, however long
+// it takes.
+TEST(Http, GivesUpAStalledTransferAndNeverOneThatMoves) {
+  ManualClock clock;
+  const std::string body(4096, 'b');
+  const struct {
+    const char* name;
+    CannedTrickle pace;
+    bool whole;
+  } cases[] = {
+      {"a byte a second", {&clock, 1, 1000}, false},
+      {"1 KiB every 29 s", {&clock, 1024, 29000}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CannedServer server({Response(200, body)}, c.pace);
+    HttpResponse r = HttpGet(server.Url("/"));
+    const size_t sent = server.BodySent(0);
+    EXPECT_EQ(r.ok, c.whole);
+    EXPECT_EQ(r.stalled, !c.whole);
+    if (c.whole) {
+      EXPECT_EQ(r.body, body);
+    } else {
+      // 30 s at a byte a second, and the few bytes libcurl may take in one
+      // go before it looks at the clock.
+      EXPECT_LT(sent, 100u);
+      EXPECT_EQ(r.body, body.substr(0, r.body.size()));
+      EXPECT_GE(r.body.size(), 29u);
+    }
+  }
 }
 
 TEST(Http, RefusesOtherSchemesAndAddressesOutsideTheGuard) {

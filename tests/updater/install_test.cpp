@@ -107,40 +107,51 @@ TEST_F(Install, RecordTwoInstallsThroughItsOwnBackupName) {
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"config.cfg", "tessaly"}));
 }
 
-TEST_F(Install, FaultyPackagesLeaveTheOldProgram) {
+// Every refused package leaves the old program, and the window says why:
+// "try again" only where another attempt can go otherwise.
+TEST_F(Install, FaultyPackagesLeaveTheOldProgramAndSayWhy) {
   Bytes corrupt = package_;
   Bytes bad;
   AppendBlock(&bad, 1000, Bytes{0x80}, false);
   corrupt.insert(corrupt.end(), bad.begin(), bad.end());
   Bytes cutInBlock(package_.begin(), package_.end() - 100);
+  auto entry = [&](uint32_t chunk, uint32_t rest, size_t sendLimit) {
+    DownloadServer::Entry e;
+    e.chunk = chunk;
+    e.rest = rest;
+    e.body = package_;
+    e.sendLimit = sendLimit;
+    return e;
+  };
+  const uint32_t chunk = static_cast<uint32_t>(package_.size() / 100);
+  const uint32_t rest = static_cast<uint32_t>(package_.size() % 100);
 
   struct Case {
     const char* name;
     std::function<void()> serve;
+    const char* status;
   } cases[] = {
-      {"corrupt block, signed", [&] { Serve(corrupt, signer_.Sign(corrupt)); }},
-      {"package ending inside a block, signed", [&] { Serve(cutInBlock, signer_.Sign(cutInBlock)); }},
-      {"signature of another key", [&] { Serve(package_, TestSigner().Sign(package_)); }},
-      {"signature of other bytes", [&] { Serve(package_, signer_.Sign(corrupt)); }},
-      {"no signature", [&] { server_.PutFile("tq/4/1.5.BIN", package_); }},
-      {"no package", [&] { server_.PutFile("tq/4/1.5.BIN.sig", signer_.Sign(package_)); }},
-      {"transfer cut short",
+      {"corrupt block, signed", [&] { Serve(corrupt, signer_.Sign(corrupt)); }, "更新包已损坏，没有安装。"},
+      {"package ending inside a block, signed", [&] { Serve(cutInBlock, signer_.Sign(cutInBlock)); },
+       "更新包不完整，没有安装。"},
+      {"signature of another key", [&] { Serve(package_, TestSigner().Sign(package_)); },
+       "更新包的签名无效或不是发布者的，没有安装。"},
+      {"signature of other bytes", [&] { Serve(package_, signer_.Sign(corrupt)); },
+       "更新包的签名无效或不是发布者的，没有安装。"},
+      {"no signature", [&] { server_.PutFile("tq/4/1.5.BIN", package_); },
+       "服务器上没有更新包的签名，没有安装。"},
+      {"a signature too short", [&] { Serve(package_, Bytes(63, 1)); },
+       "服务器上没有更新包的签名，没有安装。"},
+      {"no package", [&] { server_.PutFile("tq/4/1.5.BIN.sig", signer_.Sign(package_)); },
+       "服务器上没有这个版本的更新包。"},
+      {"connection closed midway",
        [&] {
          Serve(package_, signer_.Sign(package_));
-         DownloadServer::Entry e;
-         e.chunk = static_cast<uint32_t>(package_.size() / 100);
-         e.rest = static_cast<uint32_t>(package_.size() % 100);
-         e.body = package_;
-         e.sendLimit = package_.size() / 2;
-         server_.Put("tq/4/1.5.BIN", e);
-       }},
-      {"oversized reply",
-       [&] {
-         DownloadServer::Entry e;
-         e.chunk = 0x7FFFFFFF;
-         e.rest = 0;
-         server_.Put("tq/4/1.5.BIN", e);
-       }},
+         server_.Put("tq/4/1.5.BIN", entry(chunk, rest, package_.size() / 2));
+       },
+       "下载中途连接断开，请重试。"},
+      {"impossible size", [&] { server_.Put("tq/4/1.5.BIN", entry(0x7FFFFFFF, 0, 0)); },
+       "服务器给出的更新包大小不可能，没有下载。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,7 +160,7 @@ TEST_F(Install, FaultyPackagesLeaveTheOldProgram) {
     c.serve();
     session_->SetStatus("");
     EXPECT_EQ(DownloadAndInstall(*session_), -2);
-    EXPECT_EQ(session_->Status(), "更新错误，请重试。");
+    EXPECT_EQ(session_->Status(), c.status);
     ExpectOldProgramKept();
   }
 }
@@ -174,19 +185,19 @@ TEST_F(Install, SilentServerIsAnError) {
     server_.Put("tq/4/1.5.BIN", c.entry);
     server_.PutFile("tq/4/1.5.BIN.sig", signer_.Sign(package_));
     EXPECT_EQ(DownloadAndInstall(*session_), -2);
-    EXPECT_EQ(session_->Status(), "更新错误，请重试。");
+    EXPECT_EQ(session_->Status(), "下载停滞，请稍后再试。");
     ExpectOldProgramKept();
   }
 }
 
-// A download server that sends a byte a second: the download ends at its
-// deadline, and the console and the window say so.
-TEST_F(Install, TricklingServerEndsAtTheDeadline) {
+// A download server that announces the largest package there may be and
+// sends a byte a second: the download ends once it stalls, and the console
+// and the window say so.
+TEST_F(Install, TricklingServerEndsWhenTheTransferStalls) {
   ManualClock clock;
-  session_->settings.downloadDeadlineMs = 10000;
   DownloadServer::Entry trickles;
-  trickles.chunk = static_cast<uint32_t>(package_.size() / 100);
-  trickles.rest = static_cast<uint32_t>(package_.size() % 100);
+  trickles.chunk = static_cast<uint32_t>(kMaxPackageSize / 100);
+  trickles.rest = static_cast<uint32_t>(kMaxPackageSize % 100);
   trickles.body = package_;
   trickles.trickle = &clock;
   server_.Put("tq/4/1.5.BIN", trickles);
@@ -194,9 +205,8 @@ TEST_F(Install, TricklingServerEndsAtTheDeadline) {
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(DownloadAndInstall(*session_), -2);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "update: the download of tq/4/1.5.BIN did not complete in time; nothing was "
-            "installed\n");
-  EXPECT_EQ(session_->Status(), "更新错误，请重试。");
+            "update: the transfer stalled during tq/4/1.5.BIN; nothing was installed\n");
+  EXPECT_EQ(session_->Status(), "下载停滞，请稍后再试。");
   ExpectOldProgramKept();
 }
 
@@ -297,7 +307,7 @@ TEST_F(Install, FolderThatCannotTakeTheInstallIsFoundBeforeTheDownload) {
     ::chmod(dir_.path().c_str(), 0700);
 
     EXPECT_EQ(result, -2);
-    EXPECT_EQ(session_->Status(), "更新错误，请重试。");
+    EXPECT_EQ(session_->Status(), "程序文件夹不能安装更新，没有下载。");
     EXPECT_NE(said.find(c.said), std::string::npos) << said;
     EXPECT_NE(said.find("nothing was downloaded"), std::string::npos) << said;
     EXPECT_TRUE(server_.requests().empty());

@@ -65,16 +65,17 @@ TEST_F(Unpack, MalformedPackagesAreRefused) {
   struct Case {
     const char* name;
     Bytes package;
+    int result;
   } cases[] = {
-      {"corrupt stream after a good block", [&] { Bytes p = good; p.insert(p.end(), corrupt.begin(), corrupt.end()); return p; }()},
-      {"ends inside a header", [&] { Bytes p = good; p.push_back(0x10); p.push_back(0x00); return p; }()},
-      {"ends inside a block", Bytes(good.begin(), good.end() - 10)},
-      {"compressed with no stored bytes", storedNothing},
-      {"stored length past the end", overlong},
+      {"corrupt stream after a good block", [&] { Bytes p = good; p.insert(p.end(), corrupt.begin(), corrupt.end()); return p; }(), kUnpackBadBlock},
+      {"ends inside a header", [&] { Bytes p = good; p.push_back(0x10); p.push_back(0x00); return p; }(), kUnpackTruncated},
+      {"ends inside a block", Bytes(good.begin(), good.end() - 10), kUnpackTruncated},
+      {"compressed with no stored bytes", storedNothing, kUnpackBadBlock},
+      {"stored length past the end", overlong, kUnpackTruncated},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Run(c.package), kUnpackBadBlock);
+    EXPECT_EQ(Run(c.package), c.result);
   }
   EXPECT_EQ(UnpackPackage(dir_.File("missing.BIN"), dir_.File("out")), kUnpackNoPackage);
 }
@@ -160,38 +161,45 @@ TEST_F(Fetch, ConnectionLostMidway) {
   ::shutdown(server_, SHUT_WR);
   std::atomic<int32_t> progress{0};
   Bytes out;
-  EXPECT_EQ(FetchFile(client_, "x", kMaxPackageSize, {}, &progress, &out), kFetchBroken);
+  EXPECT_EQ(FetchFile(client_, "x", kMaxPackageSize, {}, &progress, &out), kFetchCut);
   EXPECT_EQ(progress.load(), 50);
 }
 
-// A byte a second: a file gets its base time and a second for every
-// bytesPerSecond bytes announced. Within that it comes whole; past it the
-// fetch ends, though each byte would keep a receive alive.
-TEST_F(Fetch, TricklingServerEndsAtTheDeadline) {
+// A file goes on for as long as it moves, whatever its size, and ends once
+// fewer than 1 KiB came in 30 s, whatever size its server announced: a
+// byte a second to a package announced at the largest size ends after 30
+// bytes; 1 KiB every 29 s comes whole, hours though 150 KiB take at that
+// pace.
+TEST_F(Fetch, OnlyAStalledTransferEnds) {
   ManualClock clock;
-  const Bytes body = MakeProgram(30, 3);
+  const Bytes body = MakeProgram(150 * 1024, 3);
   const struct {
     const char* name;
-    FetchDeadline limit;
+    uint64_t announced;
+    size_t piece;
+    uint32_t intervalMs;
     int result;
   } cases[] = {
-      {"5 s and 30 s for 30 bytes at 1 byte/s", {5000, 1}, kFetchOk},
-      {"5 s and 15 s for 30 bytes at 2 bytes/s", {5000, 2}, kFetchLate},
+      {"a byte a second of 256 MiB", kMaxPackageSize, 1, 1000, kFetchStalled},
+      {"1 KiB every 29 s of 150 KiB", body.size(), 1024, 29000, kFetchOk},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Answer(0, 30, {});
+    Answer(static_cast<uint32_t>(c.announced / 100), static_cast<uint32_t>(c.announced % 100), {});
     std::atomic<bool> stop{false};
     std::atomic<size_t> sent{0};
-    std::thread server([&] { sent = TrickleBytes(server_, client_, body, &clock, 1000, &stop); });
+    std::thread server(
+        [&] { sent = TrickleBytes(server_, client_, body, &clock, c.intervalMs, &stop, c.piece); });
     Bytes out;
-    EXPECT_EQ(FetchFile(client_, "x", kMaxPackageSize, c.limit, nullptr, &out), c.result);
+    EXPECT_EQ(FetchFile(client_, "x", kMaxPackageSize, StallRule{}, nullptr, &out), c.result);
     stop = true;
     server.join();
     if (c.result == kFetchOk) {
       EXPECT_EQ(out, body);
     } else {
-      EXPECT_LE(sent.load(), 21u);  // 20 s: the header at once, then a byte a second
+      // The bytes of 30 s, a byte a second from the start, and one the
+      // server may send while the receive gives up.
+      EXPECT_LE(sent.load(), 32u);
     }
     TearDown();
     SetUp();

@@ -57,8 +57,10 @@ class Flow : public ::testing::Test {
     s.packageKey = signer_.publicKey();
     s.hasPackageKey = true;
     // The heartbeats run the test's clock on at a second a turn, and would
-    // spend any bound on an exchange before the test's servers answer.
-    s.versionReplyDeadlineMs = s.addressPageDeadlineMs = s.downloadDeadlineMs = 0;
+    // spend any bound on an exchange, and any stall window of a download,
+    // before the test's servers answer.
+    s.versionReplyDeadlineMs = s.addressPageDeadlineMs = 0;
+    s.downloadStall.windowMs = 0;
     return s;
   }
 

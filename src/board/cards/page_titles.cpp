@@ -90,17 +90,23 @@ bool FetchPageTitle(const std::string& url, std::string* title) {
   options.cutAtMax = true;
   options.userAgent = "Application";
   options.reload = true;
+  // A page that stalls is given up by the stall rule of HttpGet; reading
+  // then ends as at a failed read, and what came still counts.
   HttpResponse response = HttpGet(url, options);
-  if (!response.complete) return false;
   title->clear();
   const PageCharset header = CharsetOfContentType(response.contentType);
   std::string found;
+  bool any = false;
   for (size_t at = 0; at < response.body.size(); at += kRoundBytes) {
     std::string_view round(response.body.data() + at, std::min(kRoundBytes, response.body.size() - at));
     round = round.substr(0, std::strlen(std::string(round).c_str()));  // a round ends at its first 0
-    if (TitleOfRound(round, &found, header)) *title = found;
+    if (TitleOfRound(round, &found, header)) {
+      *title = found;
+      any = true;
+    }
   }
-  return true;
+  // A page cut off midway names itself only by a title in what came.
+  return response.complete || any;
 }
 
 void StartTitleFetch(const NodeRef& where, const ObjectKey& key, int32_t slot, const std::string& url) {

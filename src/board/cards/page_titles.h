@@ -26,7 +26,9 @@ bool TitleOfRound(std::string_view round, std::string* title, PageCharset header
 // The page's title: false when the page cannot be read (no answer, not
 // http or https); true with an empty title when it has none. The body is
 // read whatever the status (an error page names itself), up to
-// kPageTitleMaxBytes. A later round's title replaces an earlier one.
+// kPageTitleMaxBytes, until the transfer ends or stalls (HttpGet's stall
+// rule); a page cut off midway gives the title found in what came, or
+// false. A later round's title replaces an earlier one.
 bool FetchPageTitle(const std::string& url, std::string* title);
 
 // Starts the fetch for content slot `slot` of the case at `where` whose

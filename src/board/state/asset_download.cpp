@@ -26,7 +26,10 @@ AssetDownloadResult DownloadUrlToFile(const std::string& localPath, const std::s
   options.userAgent = "Application";
   options.reload = true;
   const HttpResponse response = HttpGet(url, options);
-  if (!response.ok) return kAssetNotFetched;
+  // A file present is never fetched again, so only a body known to be
+  // whole is kept: one whose end the server did not declare may have been
+  // cut short by a lost connection.
+  if (!response.ok || !response.lengthKnown) return kAssetNotFetched;
   const std::string part = localPath + ".part";
   RemoveFile(part);
   const int fd = OpenFd(part, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);

@@ -10,14 +10,15 @@ enum AssetDownloadResult : int32_t {
   kAssetPresent = 1,       // the local file exists already: nothing fetched
   kAssetDownloaded = 0,
   kAssetNoSession = -1,    // no asset host set
-  kAssetNotFetched = -2,   // no answer, not 2xx, incomplete or too long
+  kAssetNotFetched = -2,   // no answer, not 2xx, incomplete, of no declared length, stalled or too long
   kAssetTempFailed = -3,   // the file beside the target could not be written
   kAssetPlaceFailed = -5,  // it could not be renamed into place
 };
 
-// Downloads url into localPath unless that exists: the whole 2xx body is
-// written beside the target and renamed into place, so a failed or
-// partial transfer leaves no file and is tried again at the next start.
+// Downloads url into localPath unless that exists: the whole 2xx body, of
+// a length the answer declared (Content-Length, chunks), is written beside
+// the target and renamed into place, so a failed, stalled or partial
+// transfer leaves no file and is tried again at the next start.
 AssetDownloadResult DownloadUrlToFile(const std::string& localPath, const std::string& url);
 
 // "http://host:port" of the asset store, or "" when no host is set.

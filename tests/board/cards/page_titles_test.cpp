@@ -1,6 +1,5 @@
 // Page titles from a loopback HTTP server, applied to the slot that asked;
 // the asset download keeps only complete 2xx bodies.
-#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -8,6 +7,7 @@
 #include "board/state/asset_download.h"
 #include "board_fixture.h"
 #include "canned_http_server.h"
+#include "platform/clock.h"
 #include "platform/http.h"
 #include "platform/net.h"
 #include "temp_folder.h"
@@ -106,6 +106,35 @@ TEST(PageTitle, TheHeadersCharsetComesBeforeTheBodys) {
   }
 }
 
+// A page that trickles holds its link's "等待标题..." for one stall window,
+// not for as long as its server likes: a title in what came names the
+// link, and without one the link has none.
+TEST(PageTitle, AStalledPageGivesWhatCame) {
+  HttpGlobalInit();
+  ManualClock clock;
+  const std::string filler(1000, ' ');
+  const struct {
+    const char* name;
+    std::string body;
+    bool found;
+  } cases[] = {
+      {"title first", "<title>early</title>" + filler, true},
+      {"title after the stall", filler + "<title>late</title>", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CannedServer server({Response(200, c.body)}, {&clock, 1, 1000});
+    std::string title;
+    EXPECT_EQ(FetchPageTitle(server.Url("/"), &title), c.found);
+    if (c.found) {
+      EXPECT_EQ(title, "early");
+    }
+    // 30 s at a byte a second, and the few bytes libcurl may take in one go
+    // before it looks at the clock.
+    EXPECT_LT(server.BodySent(0), 100u);
+  }
+}
+
 class TitleApplyTest : public BoardTest {
  protected:
   void SetUp() override {
@@ -155,23 +184,44 @@ TEST_F(TitleApplyTest, AnAnswerAfterABoardSwitchChangesNothing) {
   EXPECT_EQ(GetCaseRecord(where), nullptr);
 }
 
+// An asset once stored is never fetched again, so a body is kept only when
+// the answer is 2xx and says where the body ends, and all of it came: a
+// transfer cut short leaves no file and is tried again at the next start.
 TEST(AssetDownload, KeepsOnlyCompleteGoodBodies) {
   HttpGlobalInit();
-  char pattern[] = "/tmp/tessaly-asset-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
-  CannedServer server({Response(404, "missing"), Response(200, "script")});
-  EXPECT_EQ(DownloadUrlToFile(dir + "/a", server.Url("/a")), kAssetNotFetched);
-  EXPECT_FALSE(PathExists(dir + "/a"));
-  EXPECT_EQ(DownloadUrlToFile(dir + "/a", server.Url("/a")), kAssetDownloaded);
-  std::string got;
-  ASSERT_TRUE(ReadWholeFile(dir + "/a", &got));
-  EXPECT_EQ(got, "script");
-  EXPECT_FALSE(PathExists(dir + "/a.part"));
-  EXPECT_EQ(DownloadUrlToFile(dir + "/a", "http://127.0.0.1:1/"), kAssetPresent);
+  TempFolder dir;
+  const std::string head = "HTTP/1.1 200 X\r\nConnection: close\r\n";
+  const std::string chunkedHead = head + "Transfer-Encoding: chunked\r\n\r\n";
+  const struct {
+    const char* name;
+    std::string response;
+    AssetDownloadResult result;
+  } cases[] = {
+      {"an error page", Response(404, "missing"), kAssetNotFetched},
+      {"closed before its length", head + "Content-Length: 10\r\n\r\nscri", kAssetNotFetched},
+      {"closed inside its chunks", chunkedHead + "6\r\nscri", kAssetNotFetched},
+      {"closed with no end declared", head + "\r\nscript", kAssetNotFetched},
+      {"whole, by its length", Response(200, "script"), kAssetDownloaded},
+      {"whole, in chunks", chunkedHead + "6\r\nscript\r\n0\r\n\r\n", kAssetDownloaded},
+  };
+  std::vector<std::string> responses;
+  for (const auto& c : cases) responses.push_back(c.response);
+  CannedServer server(responses);
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string local = dir.path() + "/" + std::to_string(n++);
+    EXPECT_EQ(DownloadUrlToFile(local, server.Url("/a")), c.result);
+    EXPECT_FALSE(PathExists(local + ".part"));
+    std::string got;
+    EXPECT_EQ(ReadWholeFile(local, &got), c.result == kAssetDownloaded);
+    if (c.result == kAssetDownloaded) {
+      EXPECT_EQ(got, "script");
+    }
+  }
+  EXPECT_EQ(DownloadUrlToFile(dir.path() + "/4", "http://127.0.0.1:1/"), kAssetPresent);
   unsetenv("TESSALY_ASSET_HOST");
   EXPECT_EQ(AssetStoreBase(), "");
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
