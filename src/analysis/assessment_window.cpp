@@ -328,26 +328,25 @@ bool AssessmentHoveredCase(int32_t region, NodeRef* out) {
 
 namespace {
 
-// A window already open is only re-targeted; a closed one is shown in front
-// first.
-template <class... Target>
-void OpenFromCommand(InputState& input, CAssessmentWindow* w, const Target&... target) {
-  if (!w) return;
+// A closed window is shown in front first; an open one is only re-targeted
+// by the Open that follows.
+bool ShowForCommand(InputState& input, CAssessmentWindow* w) {
+  if (!w) return false;
   if (!w->open) {
     OpenPanelInFront(input, w->traits.panelId);
     w->open = 1;
   }
-  w->Open(target...);
+  return true;
 }
 
 }  // namespace
 
 void OpenCaseAssessmentFromCommand(InputState& input, const NodeRef& root) {
-  OpenFromCommand(input, g_caseAssessment, root);
+  if (ShowForCommand(input, g_caseAssessment)) OpenCaseAssessment(root);
 }
 
 void OpenProblemAssessmentFromCommand(InputState& input, int32_t kind, int32_t index) {
-  OpenFromCommand(input, g_problemAssessment, kind, index);
+  if (ShowForCommand(input, g_problemAssessment)) OpenProblemAssessment(kind, index);
 }
 
 void RemarkAssessments() {

@@ -172,6 +172,8 @@ extern CAssessmentWindow* g_problemAssessment;
 void CreateAssessmentWindows();
 void FreeAssessmentWindows();
 
+// Each window's Open: the analysis from the start, tab and scroll at 0. The
+// commands reach them through the opening sequence below.
 void OpenCaseAssessment(const NodeRef& root);
 void OpenProblemAssessment(int32_t kind, int32_t index);
 void RefreshCaseAssessment();

@@ -119,14 +119,10 @@ void BuildResourceTable(AssessmentReport& report) {
   report.resourceBarX = widest + 10;
 }
 
-void SetHitEntry(AssessmentReport& report, int row, int tab, const NodeRef& node, int x, int y, int w, int h) {
-  if (row < 0 || row >= static_cast<int>(report.hitEntries.size())) return;
-  report.hitEntries[static_cast<size_t>(row)] = ReportHitEntry{tab, 0.0f, node, x, y, w, h};
-}
-
 void LayoutReport(AssessmentReport& report, const ReportShape& shape, int32_t sectionY[8]) {
   setfont(14, 0, "宋体", MeasureImage());
-  // One pass collects the entries; the table then holds exactly that many.
+  // One pass collects the entries into a table that grows with them, so it
+  // ends with exactly as many as the page has.
   std::vector<ReportHitEntry> entries;
   auto add = [&](int tab, const NodeRef& node, int x, int y, int w, int h) {
     entries.push_back(ReportHitEntry{tab, 0.0f, node, x, y, w, h});
@@ -168,7 +164,7 @@ void LayoutReport(AssessmentReport& report, const ReportShape& shape, int32_t se
         char text[200];
         std::snprintf(text, sizeof text, last ? "%s" : "%s, ", NodeTitle(persons[p]));
         const TextSize s = Measure(text);
-        entries.push_back(ReportHitEntry{1, 0.0f, persons[p], x, y, s.w + (last ? 15 : 4), s.h});
+        add(1, persons[p], x, y, s.w + (last ? 15 : 4), s.h);
         x += 15 + s.w;
       }
       y += 50;

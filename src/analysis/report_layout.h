@@ -19,8 +19,6 @@ void BuildResourceTable(AssessmentReport& report);
 // The row of that exact name, or -1.
 int FindResource(const AssessmentReport& report, const char* name);
 
-void SetHitEntry(AssessmentReport& report, int row, int tab, const NodeRef& node, int x, int y, int w, int h);
-
 // What differs between the two windows' pages.
 struct ReportShape {
   bool statusBarEntry;   // an entry over the status bar (case window)

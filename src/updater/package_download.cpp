@@ -213,9 +213,10 @@ int DownloadPackage(UpdaterSession& s, int socket) {
 }
 
 int DownloadAndInstall(UpdaterSession& s) {
-  // A product without a program or package name has nothing to fetch.
+  // A product without a program or package name has nothing to fetch, now
+  // or later.
   if (s.packagePath.empty() || s.executablePath.empty()) {
-    s.SetStatus(kStatusUpdateError);
+    s.SetStatus(kStatusNoPackage);
     return -2;
   }
   // A folder that cannot take the install is found out before the download.

@@ -152,6 +152,9 @@ TEST_F(Install, FaultyPackagesLeaveTheOldProgramAndSayWhy) {
        "下载中途连接断开，请重试。"},
       {"impossible size", [&] { server_.Put("tq/4/1.5.BIN", entry(0x7FFFFFFF, 0, 0)); },
        "服务器给出的更新包大小不可能，没有下载。"},
+      // Last: the session keeps it.
+      {"a product that has no package", [&] { session_->packagePath.clear(); },
+       "服务器上没有这个版本的更新包。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
