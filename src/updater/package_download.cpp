@@ -191,7 +191,8 @@ int DownloadPackage(UpdaterSession& s, int socket) {
       r != kFetchOk)
     return RefusedFetch(r, signaturePath, true);
   if (signature.size() != kPackageSignatureSize) {
-    Say(("the signature " + signaturePath + " is not one; nothing was installed").c_str());
+    Say(("the signature " + signaturePath + " is not of a signature's size; nothing was installed")
+            .c_str());
     return kDownloadNoSignature;
   }
   if (!VerifyPackageSignature(s.settings.packageKey, package.data(), package.size(),
