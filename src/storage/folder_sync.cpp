@@ -1,6 +1,8 @@
 #include "storage/folder_sync.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -85,4 +87,61 @@ void SyncQueuedFolders() {
   std::unique_lock guard(s.lock);
   const uint64_t upTo = s.queued;
   s.done.wait(guard, [&] { return s.synced >= upTo; });
+}
+
+namespace {
+
+constexpr int kDeepestTree = 16;  // a workspace's own tree is 6 deep
+
+// Syncs what the folder open at dir (osPath) holds, then the folder itself;
+// the sync probe hears each file's data and then its name.
+bool SyncTreeAt(int dir, const std::string& osPath, int depth) {
+  std::vector<std::string> names;
+  {
+    UniqueFd listing(::dup(dir));
+    DIR* stream = listing.valid() ? ::fdopendir(listing.get()) : nullptr;
+    if (!stream) return false;
+    listing.release();  // the stream owns it now
+    while (const dirent* entry = ::readdir(stream)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(stream);
+  }
+  const StoreSyncProbe probe = g_storeSyncProbe.load();
+  std::vector<std::string> files;
+  bool ok = true;
+  for (const std::string& name : names) {
+    struct stat st;
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      ok = false;
+      continue;
+    }
+    const std::string path = osPath + "/" + name;
+    if (S_ISDIR(st.st_mode)) {
+      UniqueFd sub(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      ok = sub.valid() && depth < kDeepestTree && SyncTreeAt(sub.get(), path, depth + 1) && ok;
+    } else if (S_ISREG(st.st_mode)) {
+      UniqueFd file(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+      const bool synced = file.valid() && ::fsync(file.get()) == 0;
+      if (synced && probe) probe(kStoreDataSynced, path);
+      if (synced) files.push_back(path);
+      ok = synced && ok;
+    }
+  }
+  if (::fsync(dir) != 0) return false;
+  if (probe)
+    for (const std::string& path : files) probe(kStoreFolderSynced, path);
+  return ok;
+}
+
+}  // namespace
+
+bool SyncFolderTreeNow(const std::string& osFolder) {
+  std::string folder = osFolder;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.valid() || !SyncTreeAt(dir.get(), folder, 0)) return false;
+  UniqueFd parent(::open(FolderOf(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return parent.valid() && ::fsync(parent.get()) == 0;
 }

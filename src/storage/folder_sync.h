@@ -15,3 +15,10 @@ void SyncFolderSoon(const std::string& osPath);
 // Returns once every folder queued before the call has been synced: at the
 // end of a workspace's use, so that a closed workspace is on the disk whole.
 void SyncQueuedFolders();
+
+// Puts a folder and everything under it on the disk now, in one pass:
+// each file's data and each folder's names, a folder after what it holds,
+// then the folder's own name in its parent. For a tree written in one go
+// (a joined copy), whose files were written without syncs of their own.
+// False when anything could not be read or synced.
+bool SyncFolderTreeNow(const std::string& osFolder);
