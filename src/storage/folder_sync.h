@@ -16,9 +16,11 @@ void SyncFolderSoon(const std::string& osPath);
 // end of a workspace's use, so that a closed workspace is on the disk whole.
 void SyncQueuedFolders();
 
-// Puts a folder and everything under it on the disk now, in one pass:
-// each file's data and each folder's names, a folder after what it holds,
-// then the folder's own name in its parent. For a tree written in one go
-// (a joined copy), whose files were written without syncs of their own.
-// False when anything could not be read or synced.
+// Puts a folder and everything under it on the disk now, with one sync:
+// each file's data, each folder's names and the folder's own name in its
+// parent (the sync probe hears each file's data and name). For a tree
+// written in one go (a joined copy), whose files were written without syncs
+// of their own. It syncs the whole file system the folder lies on, which
+// costs little more than the tree when nothing else is waiting. False when
+// the sync failed.
 bool SyncFolderTreeNow(const std::string& osFolder);
