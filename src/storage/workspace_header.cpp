@@ -169,7 +169,6 @@ HeaderResult OpenWorkspaceHeader(HeaderPacing* pacing) {
   // What this open mends goes into one set, the header's own mend first.
   BeginRepairSet();
   SweepStoreTemporaries();
-  MendCutStoreLists();
 
   if (!PathExists(g_workspaceFilePath)) {
     EditWorkspaceHeader([](WorkspaceHeader& h) { SetWorkspaceHeaderDefaults(&h); });
@@ -190,6 +189,8 @@ HeaderResult OpenWorkspaceHeader(HeaderPacing* pacing) {
   if (pacing) *pacing = HeaderPacing{};
   g_headerFoundDamaged = !whole && length >= 0;
   if (g_headerFoundDamaged) MendDamagedHeader();
+  // Before any loader reads a list that a cut file would keep it from reading.
+  MendCutStoreLists();
   return kHeaderOk;
 }
 
