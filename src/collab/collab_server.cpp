@@ -1,9 +1,12 @@
 #include "collab/collab_server.h"
 
+#include <linux/tcp.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
 #include <map>
 #include <thread>
@@ -61,23 +64,41 @@ bool UnlistWithLockHeld(uint64_t order) {
   return true;
 }
 
-// Makes room in a full waiting pool: the oldest connection of the address
-// that holds the most is shut down. An honest peer opens one connection at
-// a time and greets at once, so it is the last to go.
+// Whether the peer of a connection has sent anything yet. The kernel counts
+// what arrived, read or not, so a peer whose request waits unread, or was
+// answered while it prepares its greeting, counts as having spoken.
+bool HasSpoken(int fd) {
+  tcp_info info{};
+  socklen_t size = sizeof info;
+  if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0) return false;
+  return size >= offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received &&
+         info.tcpi_bytes_received > 0;
+}
+
+// Makes room in a full waiting pool. An honest peer speaks as soon as it
+// has connected and greets right after, so the first to go is a connection
+// that has sent nothing; among those, one of the address holding the most;
+// among those, the oldest. No crowd can then keep a peer out by its number
+// of addresses or by where its addresses sort: a connection that spoke is
+// evicted only when every waiting one has spoken, and then the oldest goes.
 void EvictOneWithLockHeld() {
-  uint32_t busiest = 0;
-  int most = 0;
-  for (const auto& [peer, held] : g_ungreetedByPeer)
-    if (held > most) {
-      busiest = peer;
-      most = held;
+  const std::map<uint64_t, Waiting>::iterator none = g_ungreeted.end();
+  auto best = none;
+  bool bestSilent = false;
+  int bestHeld = 0;
+  for (auto it = g_ungreeted.begin(); it != g_ungreeted.end(); ++it) {  // oldest first
+    const bool silent = !HasSpoken(it->second.fd);
+    auto counted = g_ungreetedByPeer.find(it->second.peer);
+    const int held = counted == g_ungreetedByPeer.end() ? 0 : counted->second;
+    if (best == none || (silent && !bestSilent) || (silent == bestSilent && held > bestHeld)) {
+      best = it;
+      bestSilent = silent;
+      bestHeld = held;
     }
-  for (const auto& [order, waiting] : g_ungreeted)
-    if (waiting.peer == busiest) {
-      ::shutdown(waiting.fd, SHUT_RDWR);  // its thread sees the end and closes it
-      UnlistWithLockHeld(order);
-      return;
-    }
+  }
+  if (best == none) return;
+  ::shutdown(best->second.fd, SHUT_RDWR);  // its thread sees the end and closes it
+  UnlistWithLockHeld(best->first);
 }
 
 // A connection's greeting was accepted: it leaves the waiting pool for one

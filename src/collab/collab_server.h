@@ -17,9 +17,10 @@ enum CollabServerResult : int32_t {
 // that has not greeted within the stall time-out is closed.
 inline constexpr int kUngreetedPerAddress = 3;
 // Connections that may wait for their greeting at once, from all addresses
-// together; a new one beyond them takes the place of the oldest waiting
-// connection of the address that holds the most. Greeted connections have
-// g_peerCapacity slots of their own.
+// together; a new one beyond them takes the place of a waiting one: first
+// one that has sent nothing, then one of the address that holds the most,
+// then the oldest. Greeted connections have g_peerCapacity slots of their
+// own.
 inline constexpr int kUngreetedPool = 32;
 
 // Listens first, then starts the accept thread; the server then runs until

@@ -18,6 +18,9 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
     ok = n > 0;
     if (ok) done += static_cast<size_t>(n);
   }
+  // The disk starts on it now, without a wait: the sync of the whole copy
+  // at its end then finds little left to write.
+  if (ok) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   return ::close(fd) == 0 && ok;
 }
 

@@ -13,7 +13,9 @@
 #include <vector>
 
 // Writes a file with one open, one write loop and one close (created or
-// truncated). False when any step fails.
+// truncated), and starts its way to the disk without waiting for it: the
+// caller syncs a whole tree of such files once (SyncFolderTreeNow). False
+// when any step fails.
 bool WriteWholeFile(const std::string& path, const void* data, size_t size);
 
 class FileWriteQueue {

@@ -63,16 +63,22 @@ bool SendCase(int fd, const ObjectKey& key, std::set<uint64_t>* sent, std::vecto
   if (!sent->insert(KeyId(key)).second) return true;
   std::string headPath, bodyPath;
   StreamItemHead item{key, kCaseItemSize};
-  buffer->assign(sizeof item + kCaseItemSize, 0);
+  // Every byte is written below: the buffer of the last case is not cleared
+  // first (on a whole workspace that is as many bytes again as are sent).
+  buffer->resize(sizeof item + kCaseItemSize);
   uint8_t* head = buffer->data() + sizeof item;
   uint8_t* body = head + 65536;
   if (ObjectKeyToFilePath(key.kind, &headPath, &key, 0) != kPathBuilt ||
       ReadFileInto(headPath, head, 65536) != 65536)
     return true;
-  if (ObjectKeyToFilePath(key.kind, &bodyPath, &key, 1) != kPathBuilt ||
-      ReadFileInto(bodyPath, body, 65536) < 0) {
+  const int64_t bodyRead = ObjectKeyToFilePath(key.kind, &bodyPath, &key, 1) == kPathBuilt
+                               ? ReadFileInto(bodyPath, body, 65536)
+                               : -1;
+  if (bodyRead < 0) {
     std::memset(body, 0, 65536);
     std::memcpy(body, "\n\n\n", 3);
+  } else {
+    std::memset(body + bodyRead, 0, 65536 - static_cast<size_t>(bodyRead));  // a short body
   }
   std::memcpy(buffer->data(), &item, sizeof item);
   return SendAll(fd, buffer->data(), static_cast<int32_t>(buffer->size())) == 0;

@@ -27,6 +27,7 @@
 #include "platform/hook_tables.h"
 #include "platform/net.h"
 #include "platform/threads.h"
+#include "storage/folder_sync.h"
 #include "storage/frame_board.h"
 #include "storage/problem_store.h"
 #include "storage/sentry_store.h"
@@ -316,6 +317,10 @@ int32_t Join::Run() {
   if (int32_t r = CopyRecords(); r != kJoinOk) return r;
   if (int32_t r = CopyStream(); r != kJoinOk) return r;
   if (int32_t r = WriteRoots(); r != kJoinOk) return r;
+  // The copy is on the disk whole before anything lists or opens it: its
+  // files were written without a sync each (a join writes thousands), so
+  // one pass over the finished tree syncs them all.
+  if (!SyncFolderTreeNow(OsPath(folder))) return kJoinNotWritten;
   ShutdownSocket(fd_);
   fd_ = -1;
   // Listen before anyone is greeted: each peer connects back at once. The

@@ -17,7 +17,7 @@ enum JoinResult : int32_t {
   kJoinRecordFailed = -6,    // a problem or sentry record
   kJoinBadStream = -7,       // the host sent something malformed
   kJoinBadName = -8,         // the workspace's name cannot name a folder
-  kJoinNotWritten = -9,      // a file of the copy could not be created
+  kJoinNotWritten = -9,      // a file of the copy could not be created, or the copy synced
   kJoinCannotListen = -10,   // this instance's server could not listen
   kJoinVersionMismatch = -11,  // the host's peer capacity differs
 };

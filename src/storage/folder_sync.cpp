@@ -1,6 +1,8 @@
 #include "storage/folder_sync.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -85,4 +87,48 @@ void SyncQueuedFolders() {
   std::unique_lock guard(s.lock);
   const uint64_t upTo = s.queued;
   s.done.wait(guard, [&] { return s.synced >= upTo; });
+}
+
+namespace {
+
+constexpr int kDeepestTree = 16;  // a workspace's own tree is 6 deep
+
+// The regular files under a folder, for the sync probe.
+void FilesUnder(const std::string& osPath, int depth, std::vector<std::string>* files) {
+  DIR* stream = ::opendir(osPath.c_str());
+  if (!stream) return;
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(stream)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(stream);
+  for (const std::string& name : names) {
+    const std::string path = osPath + "/" + name;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode) && depth < kDeepestTree) FilesUnder(path, depth + 1, files);
+    if (S_ISREG(st.st_mode)) files->push_back(path);
+  }
+}
+
+}  // namespace
+
+bool SyncFolderTreeNow(const std::string& osFolder) {
+  std::string folder = osFolder;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  // One sync of the file system the folder lies on puts every file's data
+  // and every name there on the disk, the folder's own name in its parent
+  // too, with one flush of the disk's cache. A sync of each file flushes
+  // that cache once per file, which on a copy of thousands of files costs
+  // several times the copy itself.
+  UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.valid() || ::syncfs(dir.get()) != 0) return false;
+  if (const StoreSyncProbe probe = g_storeSyncProbe.load()) {
+    std::vector<std::string> files;
+    FilesUnder(folder, 0, &files);
+    for (const std::string& path : files) probe(kStoreDataSynced, path);
+    for (const std::string& path : files) probe(kStoreFolderSynced, path);
+  }
+  return true;
 }

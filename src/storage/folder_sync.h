@@ -15,3 +15,12 @@ void SyncFolderSoon(const std::string& osPath);
 // Returns once every folder queued before the call has been synced: at the
 // end of a workspace's use, so that a closed workspace is on the disk whole.
 void SyncQueuedFolders();
+
+// Puts a folder and everything under it on the disk now, with one sync:
+// each file's data, each folder's names and the folder's own name in its
+// parent (the sync probe hears each file's data and name). For a tree
+// written in one go (a joined copy), whose files were written without syncs
+// of their own. It syncs the whole file system the folder lies on, which
+// costs little more than the tree when nothing else is waiting. False when
+// the sync failed.
+bool SyncFolderTreeNow(const std::string& osFolder);

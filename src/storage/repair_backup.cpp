@@ -123,3 +123,31 @@ std::string RepairSetFolder() {
   std::lock_guard guard(set.lock);
   return set.root == g_workspaceRoot ? set.folder : std::string();
 }
+
+namespace {
+
+std::string UntoldPath() {
+  return g_workspaceRoot + "repair\\" + std::string(kUntoldRepairsFile);
+}
+
+}  // namespace
+
+uint8_t UntoldRepairs() {
+  std::string held;
+  if (!ReadWholeFile(UntoldPath(), &held, 64)) return 0;
+  uint8_t what = 0;
+  if (held.find("header") != std::string::npos) what |= kUntoldHeaderReset;
+  if (held.find("files") != std::string::npos) what |= kUntoldFilesDamaged;
+  return what;
+}
+
+bool RememberUntoldRepair(UntoldRepair what) {
+  const uint8_t after = UntoldRepairs() | what;
+  std::string text;
+  if (after & kUntoldHeaderReset) text += "header\n";
+  if (after & kUntoldFilesDamaged) text += "files\n";
+  return MakeDirs(g_workspaceRoot + "repair") &&
+         ReplaceFileContents(UntoldPath(), text.data(), text.size());
+}
+
+void UntoldRepairsTold() { RemoveFile(UntoldPath()); }

@@ -7,6 +7,7 @@
 // Nothing reads them back; README.md says how a user puts a set back.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -34,3 +35,22 @@ std::string RepairSetFolder();
 // A path under the workspace folder written relative to it, as the notes
 // and the set's copies name files.
 std::string_view PathInWorkspace(std::string_view path);
+
+// Mends the user must hear of when the workspace opens. Each is kept on
+// disk, in "repair\untold" inside the workspace folder, from before the
+// mend is made until the user has been told: an open that is killed or
+// refused after a mend still leads to the notice, at the next open that
+// succeeds.
+enum UntoldRepair : uint8_t {
+  kUntoldHeaderReset = 1,   // the header held no header: default settings, no view-lock password
+  kUntoldFilesDamaged = 2,  // a store file was empty or cut short (or a list's file lost) and mended
+};
+inline constexpr std::string_view kUntoldRepairsFile = "untold";  // in "repair\"
+
+// Adds a mend to those waiting to be told. False when it could not be put
+// on disk: the mend must then not be made.
+bool RememberUntoldRepair(UntoldRepair what);
+// The mends waiting to be told in the open workspace (bits of UntoldRepair).
+uint8_t UntoldRepairs();
+// The user has been told of every mend waiting.
+void UntoldRepairsTold();

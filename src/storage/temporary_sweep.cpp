@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/gbk.h"
 #include "platform/unique_fd.h"
 #include "storage/object_key.h"
 #include "storage/repair_backup.h"
@@ -30,14 +31,17 @@ bool AllDigits(std::string_view text) {
   return true;
 }
 
-// "<file>.tmp-<pid>-<n>"
-bool IsSwapTemporary(std::string_view name) {
+// The file name a replace's temporary belongs to: "<file>" of
+// "<file>.tmp-<pid>-<n>", or empty.
+std::string_view SwapTarget(std::string_view name) {
   size_t at = name.rfind(".tmp-");
-  if (at == std::string_view::npos || at == 0) return false;
+  if (at == std::string_view::npos || at == 0) return {};
   std::string_view tail = name.substr(at + 5);
   size_t dash = tail.find('-');
-  return dash != std::string_view::npos && AllDigits(tail.substr(0, dash)) &&
-         AllDigits(tail.substr(dash + 1));
+  if (dash == std::string_view::npos || !AllDigits(tail.substr(0, dash)) ||
+      !AllDigits(tail.substr(dash + 1)))
+    return {};
+  return name.substr(0, at);
 }
 
 // The file name a whole-file rewrite's temporary belongs to: "<file>" of
@@ -66,10 +70,35 @@ bool IsFrameHeaderName(std::string_view name) {
   return true;
 }
 
+// A record file as the store names it: "root" or a key's digits, upper-case
+// hexadecimal and underscores (a body adds "_BODY"), then the record's
+// extension. "draft.case" or "root.docx" are not the store's.
 bool IsRecordFileName(std::string_view name) {
-  for (std::string_view extension : {".case", ".frame", ".timeline", ".problem", ".sentry", ".jpg"})
-    if (name.size() > extension.size() && EndsWith(name, extension)) return true;
-  return false;
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string_view extension = name.substr(dot);
+  bool known = false;
+  for (std::string_view e : {".case", ".frame", ".timeline", ".problem", ".sentry", ".pos", ".jpg"})
+    known = known || extension == e;
+  std::string_view stem = name.substr(0, dot);
+  if (!known || stem.empty()) return false;
+  if (stem == "root") return true;
+  if (extension == ".case" && EndsWith(stem, "_BODY")) stem.remove_suffix(5);
+  for (char c : stem)
+    if (!std::isdigit(static_cast<unsigned char>(c)) && !(c >= 'A' && c <= 'F') && c != '_')
+      return false;
+  return !stem.empty();
+}
+
+std::string FileNameOf(std::string_view path) {
+  size_t cut = path.find_last_of("\\/");
+  return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
+// A repair set's own folder, "repair\<set>", where the header's copy lies.
+bool IsRepairSetTop(std::string_view folder) {
+  return folder.substr(0, 7) == "repair/" && folder.size() > 7 &&
+         folder.find('/', 7) == std::string_view::npos;
 }
 
 bool IsFrameFolder(std::string_view folder) {
@@ -105,17 +134,13 @@ void SweepFolder(int dir, const std::string& relative, int depth, std::vector<Fo
       if (sub.valid()) SweepFolder(sub.get(), path, depth + 1, removed);
     } else if (S_ISREG(st.st_mode) && IsStoreTemporaryName(name, relative) &&
                ::unlinkat(dir, name.c_str(), 0) == 0) {
-      std::string inWorkspace = path;
+      // The listing gives the system's names; the notes are GBK text.
+      std::string inWorkspace = Utf8ToGbk(path);
       for (char& c : inWorkspace)
         if (c == '/') c = '\\';  // as the store names its files
       removed->push_back(Found{g_workspaceRoot + inWorkspace});
     }
   }
-}
-
-std::string FileNameOf(std::string_view path) {
-  size_t cut = path.find_last_of("\\/");
-  return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
 }
 
 // "<header>.tmp~XXXXXX" beside the workspace folder: nothing else there is
@@ -147,10 +172,13 @@ void SweepHeaderTemporaries(std::vector<Found>* removed) {
 }  // namespace
 
 bool IsStoreTemporaryName(std::string_view name, std::string_view folderInWorkspace) {
-  if (IsSwapTemporary(name)) return true;
-  std::string_view target = RewriteTarget(name);
+  std::string_view target = SwapTarget(name);
+  if (target.empty()) target = RewriteTarget(name);
   if (target.empty()) return false;
-  return IsRecordFileName(target) || (IsFrameFolder(folderInWorkspace) && IsFrameHeaderName(target));
+  return IsRecordFileName(target) || (IsFrameFolder(folderInWorkspace) && IsFrameHeaderName(target)) ||
+         (folderInWorkspace == "repair" && target == kUntoldRepairsFile) ||
+         (IsRepairSetTop(folderInWorkspace) && !g_workspaceFilePath.empty() &&
+          target == FileNameOf(OsPath(g_workspaceFilePath)));
 }
 
 int SweepStoreTemporaries() {

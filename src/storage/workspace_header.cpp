@@ -13,6 +13,7 @@
 #include "storage/repair_backup.h"
 #include "storage/scrambled_file.h"
 #include "storage/temporary_sweep.h"
+#include "storage/workspace_load.h"
 
 WorkspaceHeader g_workspaceHeader;
 CriticalSection g_workspaceHeaderLock;
@@ -76,9 +77,13 @@ std::atomic<bool> g_headerFoundDamaged{false};
 // A header file that holds no header (emptied or cut short by a power cut,
 // or not a header container at all) opens with the defaults; they replace
 // it once its original is kept in the repair set, so that the next open
-// does not find it again.
+// does not find it again. The user must hear that the settings and the
+// view-lock password are gone even if this open goes no further: that is
+// on disk before the header is replaced.
 void MendDamagedHeader() {
-  if (!BackUpBeforeRepair(g_workspaceFilePath) || SaveWorkspaceHeader() != kHeaderOk) return;
+  if (!BackUpBeforeRepair(g_workspaceFilePath) || !RememberUntoldRepair(kUntoldHeaderReset) ||
+      SaveWorkspaceHeader() != kHeaderOk)
+    return;
   NoteRepair("工作区设置文件损坏，已换成默认设置（视图锁密码已清除）", g_workspaceFilePath);
 }
 
@@ -184,6 +189,8 @@ HeaderResult OpenWorkspaceHeader(HeaderPacing* pacing) {
   if (pacing) *pacing = HeaderPacing{};
   g_headerFoundDamaged = !whole && length >= 0;
   if (g_headerFoundDamaged) MendDamagedHeader();
+  // Before any loader reads a list that a cut file would keep it from reading.
+  MendCutStoreLists();
   return kHeaderOk;
 }
 

@@ -76,6 +76,15 @@ extern WorkspaceLoadProgress g_workspaceLoadProgress;
 // the first note is added.
 extern std::atomic<int32_t> g_newWorkspace;
 
+// Mends the lists whose files hold no whole record (emptied or cut short,
+// as by a power cut), before any loader reads them: a cut "root.frame",
+// problem, sentry or timeline root is rebuilt from the files its folder
+// holds; a frame whose header is lost or cut gets a new header holding one
+// new board; a problem or sentry whose file is lost or cut leaves its list.
+// Run by OpenWorkspaceHeader, holding the workspace. Each original is kept
+// in the repair set, each mend noted and listed to be told (UntoldRepairs).
+void MendCutStoreLists();
+
 // Drops the keys of missing case files from the board records and marks
 // boards whose ".frame" file is missing as deleted. Only a missing file
 // counts as gone: a file that exists but cannot be opened is left alone.

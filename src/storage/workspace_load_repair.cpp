@@ -20,6 +20,18 @@ namespace {
 // user's data, and dropping what refers to it would lose that data for good.
 bool IsMissingFile(const std::string& path) { return ListedPathIsMissing(path); }
 
+// A regular file too short to hold its record (emptied or cut short, as a
+// power cut leaves a name whose data never reached the disk) holds nothing
+// a load could use: it is damage like a lost file and mended as one, once
+// its original is kept and the user is to hear of it.
+bool IsCutRecordFile(const std::string& path, int64_t recordSize) {
+  const int64_t length = FileLength(path);
+  return length >= 0 && length < recordSize;
+}
+bool KeepCutFile(const std::string& path) {
+  return BackUpBeforeRepair(path) && RememberUntoldRepair(kUntoldFilesDamaged);
+}
+
 // Removes key k of a board record: the keys after it move down one place
 // and the freed last key is zeroed.
 void RemoveCaseKey(BoardRecord* board, uint32_t k) {
@@ -38,14 +50,16 @@ void RepairBoardKeys(const std::string& boardPath, BoardRecord* board) {
     const ObjectKey key = board->caseKeys[k];
     std::string path;
     ObjectKeyToLoadPath(key.kind, &path, &key, 0);  // adopts a pending ".pass" file
-    if (!IsMissingFile(path)) {
+    const bool cut = IsCutRecordFile(path, kCaseRecordSize);
+    if (!cut && !IsMissingFile(path)) {
       ++k;
       continue;
     }
-    if (!BackUpBeforeRepair(boardPath)) return;
+    if ((cut && !KeepCutFile(path)) || !BackUpBeforeRepair(boardPath)) return;
     RemoveCaseKey(board, k);
     if (!ReplaceFileContents(boardPath, board, kBoardRecordSize)) return;
-    NoteRepair(FormatText("白板 %s 列出的案例文件不存在，已移除它的键",
+    NoteRepair(FormatText(cut ? "白板 %s 列出的案例文件为空或不完整，已移除它的键"
+                              : "白板 %s 列出的案例文件不存在，已移除它的键",
                           std::string(PathInWorkspace(boardPath)).c_str()),
                path);
   }
@@ -58,17 +72,35 @@ bool KeepFrameHeader(int frame) {
   return BackUpBeforeRepair(path);
 }
 
+// An empty board in the place of the first frame's only board, whose file
+// holds no record: the board keeps its key, and its cases are dropped (they
+// stay on disk, listed nowhere).
+void MendLastBoard(int frame, int board, const std::string& path) {
+  auto record = std::make_unique<BoardRecord>();
+  InitBoardRecord(record.get(), "我的白板", &g_frameTable[frame].header.boardKeys[board]);
+  if (ReplaceFileContents(path, record.get(), kBoardRecordSize))
+    NoteRepair("白板文件为空或不完整，已换成空白板", path);
+}
+
 void RepairBoard(int frame, int board) {
   // Deleted slots too: their key keeps the date and serial of the file.
   std::string path;
   if (!BoardFilePath(frame, board, &path)) return;
+  const bool cut = IsCutRecordFile(path, kBoardRecordSize);
   FileHandle file(OpenFile(path, "rb+"));  // only a board that can be rewritten is mended
-  if (!file) {
-    if (!IsMissingFile(path)) return;
+  if (!file || cut) {
+    if (!cut && !IsMissingFile(path)) return;
     if (g_frameTable[frame].header.boardKeys[board].kind == kKindDeletedBoard) return;
-    // Refusals (the last board of frame 0) are ignored.
-    if (KeepFrameHeader(frame) && DeleteBoard(NodeRef{kNodeCase, frame, board, 0}) == kBoardOk)
-      NoteRepair("白板文件不存在，已在框架中把它标为删除", path);
+    if (cut && !KeepCutFile(path)) return;
+    file.reset();
+    if (!KeepFrameHeader(frame)) return;
+    const BoardResult deleted = DeleteBoard(NodeRef{kNodeCase, frame, board, 0});
+    if (deleted == kBoardOk)
+      NoteRepair(cut ? "白板文件为空或不完整，已在框架中把它标为删除"
+                     : "白板文件不存在，已在框架中把它标为删除",
+                 path);
+    // The one board of the first frame cannot go: a cut one becomes empty.
+    if (deleted == kBoardLastBoard && cut) MendLastBoard(frame, board, path);
     return;
   }
   // A board file that holds no whole record is not mended: the load

@@ -3,7 +3,11 @@
 #include <fcntl.h>
 #include <poll.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "collab/change_event_builders.h"
@@ -53,6 +57,47 @@ int ConnectWithinASecond(const std::string& source) {
   return fd;
 }
 
+// The honest peer's steps, each on the clock of ConnectWithinASecond. First
+// the discovery's name probe, on a connection of its own.
+void ProbeName(const std::string& honest) {
+  int fd = ConnectWithinASecond(honest);
+  ASSERT_GE(fd, 0) << "the name probe's connect";
+  std::vector<uint8_t> ask;
+  PutU16(&ask, MSG_NAME_PROBE);
+  char name[kNameProbeSize] = {};
+  const bool sent = SendBytes(fd, ask);
+  const bool answered = sent && RecvAll(fd, name, sizeof name) == 0;
+  ::close(fd);
+  ASSERT_TRUE(answered) << "no answer to the name probe";
+  EXPECT_STREQ(name, "案例");
+}
+
+// Then the join's connection (*fd) and its capacity query.
+void AskCapacity(const std::string& honest, int* fd) {
+  *fd = ConnectWithinASecond(honest);
+  ASSERT_GE(*fd, 0) << "the join's connect";
+  std::vector<uint8_t> ask;
+  PutU16(&ask, MSG_CAPACITY);
+  uint32_t capacity[2] = {};
+  ASSERT_TRUE(SendBytes(*fd, ask));
+  ASSERT_EQ(RecvAll(*fd, capacity, sizeof capacity), 0) << "no answer to the capacity query";
+  EXPECT_EQ(capacity[0], 0u);
+  EXPECT_EQ(capacity[1], 11u);
+}
+
+// Then its greeting on that connection, answered by the header it asks for.
+void GreetAndTakeHeader(int fd, const std::string& honest) {
+  std::vector<uint8_t> ask;
+  PutU16(&ask, MSG_ANNOUNCE);
+  PutGreeting(&ask, honest, "7316");
+  PutU16(&ask, MSG_HEADER);
+  std::vector<uint8_t> header(sizeof(WorkspaceHeader));
+  ASSERT_TRUE(SendBytes(fd, ask));
+  EXPECT_EQ(RecvAll(fd, header.data(), static_cast<int32_t>(header.size())), 0)
+      << "the announced join got no header";
+  EXPECT_EQ(g_peerCount.load(), 2);
+}
+
 void FloodFromTwentyAddresses(std::vector<int>* fds) {
   for (int address = 10; address < 30; ++address)
     for (int i = 0; i < kUngreetedPerAddress; ++i)
@@ -74,41 +119,106 @@ TEST_F(CollabServerFlood, AnHonestPeerJoinsWhileTwentyAddressesNeverGreet) {
   std::vector<int> crowd;
   FloodFromTwentyAddresses(&crowd);
 
-  int fd = ConnectWithinASecond(kHonest);
-  ASSERT_GE(fd, 0) << "the name probe's connect";
-  std::vector<uint8_t> ask;
-  PutU16(&ask, MSG_NAME_PROBE);
-  char name[kNameProbeSize] = {};
-  ASSERT_TRUE(SendBytes(fd, ask));
-  ASSERT_EQ(RecvAll(fd, name, sizeof name), 0) << "no answer to the name probe";
-  EXPECT_STREQ(name, "案例");
-  ::close(fd);
-
-  fd = ConnectWithinASecond(kHonest);
-  ASSERT_GE(fd, 0) << "the join's connect";
-  ask.clear();
-  PutU16(&ask, MSG_CAPACITY);
-  uint32_t capacity[2] = {};
-  ASSERT_TRUE(SendBytes(fd, ask));
-  ASSERT_EQ(RecvAll(fd, capacity, sizeof capacity), 0) << "no answer to the capacity query";
-  EXPECT_EQ(capacity[0], 0u);
-  EXPECT_EQ(capacity[1], 11u);
+  ASSERT_NO_FATAL_FAILURE(ProbeName(kHonest));
+  int fd = -1;
+  AskCapacity(kHonest, &fd);
+  if (fd < 0 || HasFatalFailure()) return;
 
   // The crowd again, from the addresses whose connections made room.
   FloodFromTwentyAddresses(&crowd);
 
-  ask.clear();
-  PutU16(&ask, MSG_ANNOUNCE);
-  PutGreeting(&ask, kHonest, "7316");
-  PutU16(&ask, MSG_HEADER);
-  std::vector<uint8_t> header(sizeof(WorkspaceHeader));
-  ASSERT_TRUE(SendBytes(fd, ask));
-  EXPECT_EQ(RecvAll(fd, header.data(), static_cast<int32_t>(header.size())), 0)
-      << "the announced join got no header";
-  EXPECT_EQ(g_peerCount.load(), 2);
+  GreetAndTakeHeader(fd, kHonest);
   ::close(fd);
   for (int f : crowd)
     if (f >= 0) ::close(f);
+}
+
+// Addresses that each keep one connection open and never greet: whenever
+// the server closes one, its address connects again at once.
+class ReconnectingCrowd {
+ public:
+  ReconnectingCrowd(int first, int addresses) {
+    for (int a = first; a < first + addresses; ++a) {
+      sources_.push_back("127.26.13." + std::to_string(a));
+      fds_.push_back(Flood(sources_.back()));
+    }
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~ReconnectingCrowd() {
+    stop_ = true;
+    thread_.join();
+    for (int fd : fds_)
+      if (fd >= 0) ::close(fd);
+  }
+  // Waits (at most ten seconds) until the server has closed n of the
+  // crowd's connections; false when it did not.
+  bool AwaitClosed(int n) {
+    std::unique_lock<std::mutex> guard(lock_);
+    return closed_changed_.wait_for(guard, std::chrono::seconds(10), [&] { return closed_ >= n; });
+  }
+
+ private:
+  void Run() {
+    while (!stop_) {
+      std::vector<pollfd> polled;
+      for (int fd : fds_) polled.push_back(pollfd{fd, POLLIN, 0});
+      if (::poll(polled.data(), polled.size(), 20) <= 0) continue;
+      for (size_t i = 0; i < polled.size(); ++i) {
+        if (polled[i].revents == 0) continue;
+        char byte;
+        if (polled[i].fd >= 0 && ::recv(polled[i].fd, &byte, 1, MSG_DONTWAIT) > 0) continue;
+        if (fds_[i] >= 0) ::close(fds_[i]);
+        fds_[i] = Flood(sources_[i]);
+        std::lock_guard<std::mutex> guard(lock_);
+        ++closed_;
+        closed_changed_.notify_all();
+      }
+    }
+  }
+  std::vector<std::string> sources_;
+  std::vector<int> fds_;  // the crowd's thread alone, until it is joined
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+  std::mutex lock_;
+  std::condition_variable closed_changed_;
+  int closed_ = 0;
+};
+
+// More addresses than the waiting pool holds, one connection each, coming
+// back as soon as they are closed: the pool is full and every newcomer
+// takes a waiting connection's place. An honest peer, whatever its address
+// sorts against the crowd's, still gets its answers, and its join, which
+// waits between the capacity answer and its greeting while the crowd takes
+// its turns twice over, is not the connection that goes.
+TEST_F(CollabServerFlood, AnHonestPeerJoinsWhileManyAddressesComeBack) {
+  struct Case {
+    int addresses;
+    const char* honest;
+  };
+  const Case cases[] = {{33, "127.26.13.2"}, {33, "127.26.13.250"}, {64, "127.26.13.2"},
+                        {64, "127.26.13.250"}};
+  BecomeInstance(13);
+  setenv("TESSALY_COLLAB_STALL_MS", "60000", 1);
+  ReloadCollabSettings();
+  GbkCopyToField(g_hostedWorkspaceName, sizeof g_hostedWorkspaceName, "案例");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.addresses) + " addresses, the peer at " + c.honest);
+    ResetPeerTable();
+    ASSERT_EQ(StartCollabServer(), kServerStarted);
+    {
+      ReconnectingCrowd crowd(100, c.addresses);
+      ASSERT_TRUE(crowd.AwaitClosed(c.addresses - kUngreetedPool)) << "the pool never filled";
+
+      ASSERT_NO_FATAL_FAILURE(ProbeName(c.honest));
+      int fd = -1;
+      AskCapacity(c.honest, &fd);
+      if (fd < 0 || HasFatalFailure()) return;
+      ASSERT_TRUE(crowd.AwaitClosed(c.addresses + 2 * kUngreetedPool));
+      GreetAndTakeHeader(fd, c.honest);
+      ::close(fd);
+    }
+    StopCollabServer();
+  }
 }
 
 }  // namespace

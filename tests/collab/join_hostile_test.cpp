@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "storage/frame_board.h"
 #include "storage/problem_store.h"
 #include "storage/sentry_store.h"
+#include "storage/store_file.h"
 #include "storage/timeline.h"
 #include "storage/workspace_header.h"
 #include "temp_folder.h"
@@ -277,6 +280,48 @@ TEST_F(JoinDrops, ItemsOfOtherKindsAndMissingBoardsOrCasesDoNotStopTheJoin) {
     EXPECT_EQ(g_joinStatus.phase.load(), JoinPhase::kIdle);
     RemoveCopy();
   }
+}
+
+// What the sync probe heard, and what the copy held when its load began.
+struct SyncsHeard {
+  std::mutex lock;
+  std::set<std::string> data, named;
+  std::vector<std::string> unsyncedAtLoad;
+  int loads = 0;
+};
+SyncsHeard* g_syncsHeard = nullptr;
+
+// The copy's files are all on the disk, data and names, by the time anything
+// opens it (the load starts), whatever else the join did.
+TEST_F(JoinDrops, TheCopyIsOnTheDiskWholeBeforeItIsOpened) {
+  SyncsHeard heard;
+  g_syncsHeard = &heard;
+  g_storeSyncProbe = [](StoreSyncStep step, std::string_view path) {
+    std::lock_guard<std::mutex> guard(g_syncsHeard->lock);
+    (step == kStoreDataSynced ? g_syncsHeard->data : g_syncsHeard->named).emplace(path);
+  };
+  g_collabCalls.startWorkspaceLoad = [] {
+    std::lock_guard<std::mutex> guard(g_syncsHeard->lock);
+    ++g_syncsHeard->loads;
+    fs::path copy = fs::path(g_joinWorkspaceFolder) / fs::path(u8"案例");
+    for (const auto& e : fs::recursive_directory_iterator(copy)) {
+      const std::string path = e.path().string();
+      if (e.is_regular_file() && (!g_syncsHeard->data.count(path) || !g_syncsHeard->named.count(path)))
+        g_syncsHeard->unsyncedAtLoad.push_back(path);
+    }
+  };
+  const int32_t result = JoinAs("案例", {0, 0, [](int fd) {
+                                           SendBoard(fd);
+                                           SendCase(fd);
+                                         }});
+  g_storeSyncProbe = nullptr;
+  g_collabCalls.startWorkspaceLoad = nullptr;
+  g_syncsHeard = nullptr;
+  ASSERT_EQ(result, kJoinOk);
+  EXPECT_EQ(heard.loads, 1);
+  EXPECT_EQ(heard.unsyncedAtLoad, std::vector<std::string>{});
+  EXPECT_GE(Copied().size(), 8u);  // the board, the case's two files, the roots ...
+  RemoveCopy();
 }
 
 class JoinNames : public JoinHostile {

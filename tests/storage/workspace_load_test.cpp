@@ -107,7 +107,10 @@ TEST_F(WorkspaceLoadTest, IncompleteProblemStoreIsReported) {
   std::string path;
   ASSERT_TRUE(ProblemFilePath(GetProblemRecord(second)->ownKey, &path));
   Close();
+  // A folder in its place, which may hold the user's data (a lost or cut
+  // file is mended instead).
   ASSERT_TRUE(RemoveFile(path));
+  ASSERT_TRUE(MakeDirs(path));
 
   // The frames still load whole; the result says the rest did not.
   EXPECT_EQ(Open(), kLoadStoresIncomplete);

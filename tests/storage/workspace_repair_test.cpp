@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,7 @@ class WorkspaceRepairTest : public WorkspaceLoadTest {
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
       std::string relative = fs::relative(entry.path(), root).string();
       if (!entry.is_regular_file() || relative.rfind("repair", 0) == 0) continue;
-      files[relative] = Contents(entry.path().string());
+      files[relative] = Contents(Utf8ToGbk(entry.path().string()));
     }
     return files;
   }
@@ -233,11 +234,13 @@ TEST_F(WorkspaceRepairTest, MendsWhoseOriginalCannotBeKeptAreNotMadeAndTheLoadSa
   EXPECT_EQ(Contents(board), boardBytes);
 }
 
-TEST_F(WorkspaceRepairTest, EmptyOrCutRecordFilesCountAsFilesThatCannotBeOpened) {
+// A folder where a record file belongs may hold the user's data: it is left
+// as it is and the open says where it stopped. (An empty or cut file there
+// is mended as a lost one: AnEmptyOrCutStoreFileIsMendedAsALostOne.)
+TEST_F(WorkspaceRepairTest, AFolderInARecordFilesPlaceIsLeftAndStopsTheOpen) {
   struct Row {
     const char* what;
-    std::function<std::string()> file;  // the file to damage, in the open workspace
-    bool folder;                        // a folder in its place rather than a cut file
+    std::function<std::string()> file;  // the file to replace, in the open workspace
     LoadResult expected;
   };
   auto caseOf = [](int body) {
@@ -249,24 +252,24 @@ TEST_F(WorkspaceRepairTest, EmptyOrCutRecordFilesCountAsFilesThatCannotBeOpened)
     };
   };
   const Row rows[] = {
-      {"root.frame", [] { return At("0\\frame\\root.frame"); }, false, kLoadNoFrameRoot},
+      {"root.frame", [] { return At("0\\frame\\root.frame"); }, kLoadNoFrameRoot},
       {"frame header",
        [] {
          std::string p;
          ObjectKeyToPath(kKindFrameHeader, &p, &g_frameRoot.image.headerKeys[1], 0);
          return p;
        },
-       false, kLoadNoFrameHeader},
-      {"board", [] { return BoardFile(0, 0); }, false, kLoadNoBoardFile},
-      {"case", caseOf(0), false, kLoadNoCaseFile},
-      {"body", caseOf(1), true, kLoadNoBodyFile},  // a missing or short one is mended
+       kLoadNoFrameHeader},
+      {"board", [] { return BoardFile(0, 0); }, kLoadNoBoardFile},
+      {"case", caseOf(0), kLoadNoCaseFile},
+      {"body", caseOf(1), kLoadNoBodyFile},
       {"problem", [] {
          std::string p;
          ProblemFilePath(GetProblemRecord(0)->ownKey, &p);
          return p;
        },
-       true, kLoadStoresIncomplete},
-      {"root.sentry", [] { return At("0\\sentry\\root.sentry"); }, false, kLoadStoresIncomplete},
+       kLoadStoresIncomplete},
+      {"root.sentry", [] { return At("0\\sentry\\root.sentry"); }, kLoadStoresIncomplete},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -275,21 +278,13 @@ TEST_F(WorkspaceRepairTest, EmptyOrCutRecordFilesCountAsFilesThatCannotBeOpened)
     std::string file = row.file();
     Close();
     ASSERT_TRUE(RemoveFile(file));
-    if (row.folder) {
-      ASSERT_TRUE(MakeDirs(file));
-    } else {
-      ASSERT_EQ(CreateFileWith(file, "cut", 3, true), CreateResult::kCreated);
-    }
+    ASSERT_TRUE(MakeDirs(file));
     EXPECT_EQ(Open(), row.expected);
-    if (row.folder) {
-      EXPECT_TRUE(IsDirectory(file));
-    } else {
-      EXPECT_EQ(FileLength(file), 3);  // never rewritten
-    }
+    EXPECT_TRUE(IsDirectory(file));
     Close();
   }
 
-  // A cut "root.timeline" is reported before anything else loads.
+  // The timeline's own load refuses a cut root (the open mends it first).
   ASSERT_TRUE(UpdateFileAt(At("0\\timeline\\root.timeline"), 0, "x", 1));
   std::filesystem::resize_file(OsPath(At("0\\timeline\\root.timeline")), 100);
   EXPECT_EQ(LoadTimelineIndex(), kTimelineRootNotOpen);
@@ -565,6 +560,18 @@ TEST_F(WorkspaceRepairTest, TheOpenRemovesTheStoresTemporariesAndNothingElse) {
       {At("0\\sentry\\") + frameHeader.substr(frameHeader.rfind('\\') + 1) + ".tmp~Ab3dE9",
        false},                                             // a header's shape, not in 0\frame
       {At("1\\img\\photo.jpg.part"), false},
+      // Temporaries of the store's other names, and of the header's copy in a set.
+      {At("1\\case\\2024\\03\\05\\07_08_09_0000ABCD.pos.tmp-3-1"), true},
+      {At("0\\timeline\\2024\\03.timeline.tmp-3-2"), true},
+      {At("repair\\2020_01_01_000000\\ws.tqs.tmp~Ab3dE9"), true},
+      {At("repair\\2020_01_01_000000\\其他.tqs.tmp~Ab3dE9"), false},
+      {At("资料\\07_08_09_0000ABCD.case.tmp-3-3"), true},  // named in the notes as GBK
+      // A user's files named like a replace's temporary, of names the store
+      // never writes.
+      {At("draft.tmp-2024-12"), false},
+      {At("1\\case\\draft.tmp-2024-12"), false},
+      {At("1\\case\\草稿.case.tmp-2024-12"), false},
+      {At("0\\problem\\root.docx.tmp-1-2"), false},
   };
   for (const Row& row : rows) {
     ASSERT_TRUE(MakeDirs(row.path.substr(0, row.path.find_last_of("\\/"))));
@@ -647,6 +654,138 @@ TEST_F(WorkspaceRepairTest, AHeaderHoldingNoHeaderIsKeptReplacedNotedAndReported
     EXPECT_FALSE(HeaderFoundDamaged());
     EXPECT_EQ(RepairSetFolder(), "");
     Close();
+  }
+}
+
+// The header is replaced at the very start of an open; an open that goes
+// no further (killed, or refused by what it reads next) must not leave the
+// next one silent: the mend waits on disk until the user has been told.
+TEST_F(WorkspaceRepairTest, AHeaderMendIsToldAtTheNextOpenThatSucceeds) {
+  MakeStandardWorkspace();
+  const NodeRef c = AddCase(0, 0, "甲");
+  const std::string body = CaseFile(c, 1);
+  Close();
+  ASSERT_TRUE(ReplaceFileContents(g_workspaceFilePath, "", 0));
+  // Something in a body's place that the load will not touch: the open is refused.
+  ASSERT_TRUE(RemoveFile(body));
+  ASSERT_TRUE(MakeDirs(body));
+
+  ASSERT_EQ(Open(), kLoadNoBodyFile);
+  EXPECT_EQ(UntoldRepairs(), kUntoldHeaderReset);
+  Close();
+  ASSERT_TRUE(std::filesystem::remove(OsPath(body)));
+  ASSERT_TRUE(ReplaceFileContents(body, std::string(kCaseBodySize, '\0').data(), kCaseBodySize));
+
+  ASSERT_EQ(Open(), kLoadDone);
+  EXPECT_FALSE(HeaderFoundDamaged());  // this open found a whole header
+  EXPECT_EQ(UntoldRepairs(), kUntoldHeaderReset);
+  UntoldRepairsTold();
+  Close();
+  ASSERT_EQ(Open(), kLoadDone);
+  EXPECT_EQ(UntoldRepairs(), 0);
+}
+
+// A store file emptied or cut short (a power cut can leave a name whose
+// data never reached the disk) is damage like a lost file: the workspace
+// opens, the original is kept and noted, the user is to be told, and the
+// next open finds nothing more to mend.
+TEST_F(WorkspaceRepairTest, AnEmptyOrCutStoreFileIsMendedAsALostOne) {
+  struct Row {
+    const char* what;
+    std::function<std::string()> file;  // in the workspace just made
+    std::function<void()> expect;       // after the open
+  };
+  const Row rows[] = {
+      {"case record", [] { return CaseFile(NodeRef{kNodeCase, 0, 0, 0}, 0); },
+       [] {
+         EXPECT_EQ(GetBoardRecord(0, 0)->caseCount, 1u);
+         EXPECT_EQ(Title(0, 0, 0), "乙");
+       }},
+      {"board", [] { return BoardFile(1, 0); }, [] { EXPECT_EQ(GetBoardRecord(1, 0), nullptr); }},
+      {"first frame's only board", [] { return BoardFile(0, 0); },
+       [] {
+         ASSERT_NE(GetBoardRecord(0, 0), nullptr);
+         EXPECT_EQ(BoardName(0, 0), "我的白板");
+         EXPECT_EQ(GetBoardRecord(0, 0)->caseCount, 0u);
+       }},
+      {"frame header", [] { return HeaderFile(2); },
+       [] {
+         EXPECT_EQ(g_frameTable[2].header.boardCount, 1u);
+         EXPECT_EQ(BoardName(2, 0), "我的白板");
+         EXPECT_EQ(BoardName(1, 0), "我的任务");  // the other frames as they were
+       }},
+      {"root.frame", [] { return At("0\\frame\\root.frame"); },
+       [] {
+         // Every frame with its boards and cases, named anew (frames made in
+         // one second come in any order).
+         ASSERT_EQ(g_frameRoot.image.frameCount, 3u);
+         std::set<std::string> frames, boards;
+         for (int i = 0; i < 3; ++i) {
+           frames.insert(FrameName(i));
+           boards.insert(BoardName(i, 0));
+         }
+         EXPECT_EQ(frames, (std::set<std::string>{"框架1", "框架2", "框架3"}));
+         EXPECT_EQ(boards, (std::set<std::string>{"我的白板", "我的任务", "我的检查表"}));
+         int cases = 0;
+         ForEachLoadedCase([&](const NodeRef&, CaseRecord*) { ++cases; });
+         EXPECT_EQ(cases, 2);
+       }},
+      {"root.problem", [] { return At("0\\problem\\root.problem"); },
+       [] {
+         ASSERT_EQ(g_problemTable.root.count, 2u);
+         const std::set<std::string> names{g_problemTable.records[0]->name,
+                                           g_problemTable.records[1]->name};
+         EXPECT_EQ(names, (std::set<std::string>{"第一个问题", "第二个问题"}));
+       }},
+      {"root.sentry", [] { return At("0\\sentry\\root.sentry"); },
+       [] { EXPECT_EQ(g_sentryTable.root.count, 1u); }},
+      {"root.timeline", [] { return At("0\\timeline\\root.timeline"); },
+       [] {
+         const ObjectKey& key = GetCaseRecord(NodeRef{kNodeCase, 0, 0, 0})->ownKey;
+         EXPECT_GE(FindTimelineEntry(&key), 0);
+       }},
+      {"problem", [] {
+         std::string path;
+         ProblemFilePath(g_problemTable.root.keys[1], &path);
+         return path;
+       },
+       [] {
+         ASSERT_EQ(g_problemTable.root.count, 1u);
+         EXPECT_STREQ(g_problemTable.records[0]->name, "第一个问题");
+       }},
+      {"sentry", [] { return SentryFilePath(g_sentryTable.root.keys[0]); },
+       [] { EXPECT_EQ(g_sentryTable.root.count, 0u); }},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    for (const bool empty : {true, false}) {
+      SCOPED_TRACE(std::string(row.what) + (empty ? ", empty" : ", cut short"));
+      ASSERT_EQ(SetWorkspacePath((dir_ + "/cut" + std::to_string(n++) + ".tqs").c_str()), kHeaderOk);
+      MakeStandardWorkspace();
+      AddCase(0, 0, "甲");
+      AddCase(0, 0, "乙");
+      ASSERT_GE(CreateProblem("第二个问题"), 0);
+      const std::string path = row.file();
+      std::string whole;
+      ASSERT_TRUE(ReadWholeFile(path, &whole)) << path;
+      const std::string cut = empty ? std::string() : whole.substr(0, whole.size() / 2);
+      Close();
+      ASSERT_TRUE(ReplaceFileContents(path, cut.data(), cut.size()));
+
+      ASSERT_EQ(Open(), kLoadDone);
+      row.expect();
+      EXPECT_EQ(UntoldRepairs(), kUntoldFilesDamaged);
+      const std::string set = RepairSetFolder();
+      EXPECT_EQ(Contents(KeptCopy(set, path)), cut);
+      EXPECT_TRUE(NotesName(set, path));
+      UntoldRepairsTold();
+      Close();
+
+      ASSERT_EQ(Open(), kLoadDone);  // mended once
+      EXPECT_EQ(RepairSetFolder(), "");
+      EXPECT_EQ(UntoldRepairs(), 0);
+      Close();
+    }
   }
 }
 

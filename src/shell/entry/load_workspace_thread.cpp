@@ -1,6 +1,7 @@
 #include "shell/entry/load_workspace_thread.h"
 
 #include <cstdio>
+#include <string>
 
 #include "board/state/main_thread_tasks.h"
 #include "board/state/view_state.h"
@@ -8,6 +9,7 @@
 #include "platform/gbk.h"
 #include "platform/threads.h"
 #include "shell/view/user_notice.h"
+#include "storage/repair_backup.h"
 #include "storage/timeline.h"
 #include "storage/workspace_header.h"
 #include "storage/workspace_load.h"
@@ -65,11 +67,20 @@ int LoadWorkspaceThread() {
                   static_cast<int>(result));
     return FailLoad(message);
   }
-  if (HeaderFoundDamaged())
-    PostMainThreadTask([] {
-      ShowNotice(
-          "工作区的设置文件已损坏，已按默认设置打开：视图锁密码已清除，窗口与面板恢复默认。"
-          "原文件保存在工作区的 repair 文件夹中。");
+  // Mends told at the first open that succeeds after them, this one's or
+  // an earlier one's that went no further; the list on disk goes once the
+  // notice is up.
+  uint8_t untold = UntoldRepairs();
+  if (HeaderFoundDamaged()) untold |= kUntoldHeaderReset;
+  if (untold != 0)
+    PostMainThreadTask([untold] {
+      std::string text;
+      if (untold & kUntoldHeaderReset)
+        text += "工作区的设置文件已损坏，已按默认设置打开：视图锁密码已清除，窗口与面板恢复默认。";
+      if (untold & kUntoldFilesDamaged)
+        text += "工作区中有文件丢失、为空或不完整（例如断电造成），已修复。";
+      ShowNotice(text + "原文件与修复说明保存在工作区的 repair 文件夹中。");
+      UntoldRepairsTold();
     });
   SetWorkspaceServable(true);
   g_startLoad.finished = true;

@@ -1,5 +1,7 @@
 // The start page's actions: New, Open, recent entries, the in-use rule, a
 // failed load, the help links and the caption buttons.
+#include <filesystem>
+
 #include "platform/draw.h"
 #include "platform/gbk.h"
 #include "platform/workspace_lock.h"
@@ -218,6 +220,40 @@ TEST_F(StartPageTest, FailedLoadShowsItsErrorAndLeavesThePageIdle) {
   ASSERT_GE(RecentRow("ok"), 0);
   Click(RowX(), RowY(RecentRow("ok")));
   EXPECT_TRUE(WaitForLoad()) << g_startLoad.StatusText();
+}
+
+// The header is mended at the very start of an open: when that open is
+// refused by what it reads next, the user still hears of the mend, at the
+// first open that succeeds, and only once.
+TEST_F(StartPageTest, AHeaderMendIsToldAtTheNextOpenThatSucceeds) {
+  std::string path = MakeRecentWorkspace("cut");
+  ASSERT_EQ(SetWorkspacePath(path.c_str()), kHeaderOk);
+  ASSERT_EQ(OpenWorkspaceHeader(), kHeaderOk);
+  ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
+  ASSERT_GE(LoadWorkspace(), kLoadDone);
+  CloseWorkspaceHeader();
+  ClearWorkspaceStores();
+  ASSERT_TRUE(ReplaceFileContents(path, "", 0));  // a power cut before its data
+  const std::string sentries = dir_ + "/workspace/cut/0/sentry/root.sentry";
+  ASSERT_TRUE(RemoveFile(sentries));
+  ASSERT_TRUE(MakeDirs(sentries));  // there, but no root: this open is refused
+  RunMainThreadTasks();
+  ClearNotices();
+
+  Click(RowX(), RowY(RecentRow("cut")));
+  EXPECT_FALSE(WaitForLoad());
+  RunMainThreadTasks();
+  EXPECT_FALSE(NoticeShown());
+
+  std::filesystem::remove(sentries);
+  Frame();
+  Click(RowX(), RowY(RecentRow("cut")));
+  ASSERT_TRUE(WaitForLoad()) << g_startLoad.StatusText();
+  RunMainThreadTasks();
+  ASSERT_TRUE(NoticeShown());
+  EXPECT_NE(NoticeText().find("视图锁密码已清除"), std::string::npos) << NoticeText();
+  ClearNotices();
+  EXPECT_FALSE(PathExists(dir_ + "/workspace/cut/repair/untold"));  // told once
 }
 
 TEST_F(StartPageTest, HelpItemsOpenTheirAddressOnlyWhenOneIsSet) {

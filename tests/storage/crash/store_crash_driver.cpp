@@ -3,6 +3,8 @@
 //
 //   store_crash_driver edit FOLDER SEED   opens, says "editing", edits until killed
 //   store_crash_driver check FOLDER       0 when the workspace passes
+//   store_crash_driver selftest FOLDER    0 when the check fails a body put
+//                                         back to an older save, as it must
 //
 // Every record and body the editor writes carries one generation number
 // through its whole length (the titles of all content slots, the whole
@@ -12,7 +14,8 @@
 //
 // Once a save has returned, the editor appends a line for it to
 // FOLDER/journal (one write, so a kill leaves whole lines): a completed
-// save the workspace no longer shows after the kill was lost. The check
+// save the workspace no longer shows after the kill was lost, whether in
+// the record or in the body. The check
 // fails on a completed save missing, a torn or cut file, a workspace that
 // does not open, and a store temporary still there once it has opened.
 #include <fcntl.h>
@@ -294,17 +297,19 @@ int Check(const std::string& folder) {
     std::printf("%d store temporaries still there after the open\n", stray);
     ++faults;
   }
-  std::map<std::string, int64_t> loaded;  // case key: generation
+  // Case key: the generations of its record and of its body. The two are
+  // two writes: a kill between them leaves each whole, at generations of
+  // their own, and each at least what the journal says was completed.
+  std::map<std::string, std::pair<int64_t, int64_t>> loaded;
   ForEachLoadedCase([&](const NodeRef& ref, CaseRecord* record) {
     const CaseBody* body = GetCaseBody(ref);
     const int64_t g = RecordGeneration(*record);
-    // The record and the body are two saves: a kill between them leaves
-    // each whole, at generations of their own.
-    if (g < 0 || !body || BodyGeneration(*body) < 0) {
+    const int64_t b = body ? BodyGeneration(*body) : -1;
+    if (g < 0 || b < 0) {
       std::printf("torn case at %d/%d/%d\n", ref.frame, ref.board, ref.slot);
       ++faults;
     }
-    loaded[KeyText(record->ownKey)] = g;
+    loaded[KeyText(record->ownKey)] = {g, b};
   });
   std::map<std::string, int64_t> boards;
   for (uint32_t j = 0; j < g_frameTable[0].header.boardCount; ++j)
@@ -316,11 +321,15 @@ int Check(const std::string& folder) {
   for (const auto& [key, last] : done.cases) {
     if (done.deletedBoards.count(last.second)) continue;
     auto found = loaded.find(key);
-    if (found == loaded.end() || found->second < last.first) {
+    if (found == loaded.end() || found->second.first < last.first ||
+        found->second.second < last.first) {
       std::printf("lost save: case %s, generation %lld completed, %s\n", key.c_str(),
                   static_cast<long long>(last.first),
-                  found == loaded.end() ? "the case is gone"
-                                        : ("found " + std::to_string(found->second)).c_str());
+                  found == loaded.end()
+                      ? "the case is gone"
+                      : ("found record " + std::to_string(found->second.first) + ", body " +
+                         std::to_string(found->second.second))
+                            .c_str());
       ++lost;
     }
   }
@@ -341,12 +350,43 @@ int Check(const std::string& folder) {
   return faults == 0 ? 0 : 1;
 }
 
+// The check itself, tried on a fault it must find: a case saved twice, then
+// its body file put back to the first save, as a lost write would leave it.
+int SelfTest(const std::string& folder) {
+  if (Open(folder) < 0) return 3;
+  std::string oldBody;
+  {
+    Journal journal(folder);
+    const int board = BoardForNewCase(journal);
+    ObjectKey key{};
+    MakeObjectKey(kKindCaseNote, &key);
+    RefResult<CaseResult> made = StoreNewCase("案例", &key, 1, 0, board, std::make_unique<CaseBody>());
+    if (board < 0 || made.status != kCaseOk) return 3;
+    std::string bodyPath;
+    ObjectKeyToPath(key.kind, &bodyPath, &key, 1);
+    for (uint32_t generation : {1u, 2u}) {
+      Fill(GetCaseRecord(made.ref), GetCaseBody(made.ref), generation);
+      if (SaveCaseRecord(2, made.ref) != kCaseOk) return 3;
+      journal.Add("case " + KeyText(key) + " " + std::to_string(generation) + " " +
+                  KeyText(GetBoardRecord(0, board)->ownKey));
+      if (generation == 1 && !ReadWholeFile(bodyPath, &oldBody)) return 3;
+    }
+    CloseWorkspaceHeader();
+    if (!ReplaceFileContents(bodyPath, oldBody.data(), oldBody.size())) return 3;
+  }
+  const int checked = Check(folder);
+  std::printf(checked == 0 ? "the check missed a body put back to an older save\n"
+                           : "the check finds a body put back to an older save\n");
+  return checked == 0 ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "edit") == 0)
     return Edit(argv[2], static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)));
   if (argc == 3 && std::strcmp(argv[1], "check") == 0) return Check(argv[2]);
-  std::fprintf(stderr, "usage: %s edit FOLDER SEED | check FOLDER\n", argv[0]);
+  if (argc == 3 && std::strcmp(argv[1], "selftest") == 0) return SelfTest(argv[2]);
+  std::fprintf(stderr, "usage: %s edit FOLDER SEED | check FOLDER | selftest FOLDER\n", argv[0]);
   return 2;
 }

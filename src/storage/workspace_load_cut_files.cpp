@@ -1,0 +1,234 @@
+// The mends of the open for store files that hold no whole record: emptied
+// or cut short, as a power cut can leave a file whose name reached the
+// disk before its data. Such a file is damage like a lost one, and is
+// mended as the load mends a lost file; the lists that a lost file would
+// leave the load unable to read (the four roots, a frame header, a problem
+// or a sentry) are rebuilt or lose the entry. Each original is kept in the
+// repair set first, the user is to be told (UntoldRepairs), and the mend is
+// noted once written.
+#include <dirent.h>
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/unique_fd.h"
+#include "storage/capacities.h"
+#include "storage/frame_board.h"
+#include "storage/object_key.h"
+#include "storage/problem_store.h"
+#include "storage/random.h"
+#include "storage/repair_backup.h"
+#include "storage/sentry_store.h"
+#include "storage/store_file.h"
+#include "storage/timeline.h"
+#include "storage/workspace_header.h"
+#include "storage/workspace_load.h"
+
+namespace {
+
+// A regular file there, too short to hold its record.
+bool IsCutFile(const std::string& path, int64_t recordSize) {
+  const int64_t length = FileLength(path);
+  return length >= 0 && length < recordSize;
+}
+
+// Keeps the original, says the user is to hear of it, writes the mend (a
+// file made whole again, or created where none was), and notes it. False,
+// with the file as it was, when any step before the write fails.
+bool MendFile(const std::string& path, const void* data, size_t size, const char* note) {
+  if (!BackUpBeforeRepair(path) || !RememberUntoldRepair(kUntoldFilesDamaged)) return false;
+  const bool written = PathExists(path) ? ReplaceFileContents(path, data, size)
+                                        : CreateFileWith(path, data, size, true) ==
+                                              CreateResult::kCreated;
+  if (written) NoteRepair(note, path);
+  return written;
+}
+
+// The names in a folder (system names are ASCII for every store file).
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  UniqueFd dir(::open(OsPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  DIR* stream = dir.valid() ? ::fdopendir(dir.get()) : nullptr;
+  if (!stream) return names;
+  dir.release();  // the stream owns it now
+  while (const dirent* entry = ::readdir(stream)) names.emplace_back(entry->d_name);
+  ::closedir(stream);
+  return names;
+}
+
+// The keys of the whole record files of a folder, from their names as the
+// store builds them (format: year, month, day, hour, minute, second and
+// serial, then "%n"), in the order they were made.
+std::vector<ObjectKey> KeysOfWholeFiles(const std::string& folder, const char* format,
+                                        uint16_t kind, int64_t recordSize) {
+  std::vector<ObjectKey> keys;
+  for (const std::string& name : NamesIn(folder)) {
+    unsigned year, month, day, hour, minute, second, serial;
+    int used = -1;
+    if (std::sscanf(name.c_str(), format, &year, &month, &day, &hour, &minute, &second, &serial,
+                    &used) != 7 ||
+        used != static_cast<int>(name.size()) || year > 0xFFFF || month < 1 || month > 12 ||
+        day > 31 || hour > 23 || minute > 59 || second > 59 || serial > 0xFFFF)
+      continue;
+    if (FileLength(folder + name) < recordSize) continue;
+    ObjectKey key{};
+    key.kind = kind;
+    key.year = static_cast<uint16_t>(year);
+    key.month = static_cast<uint8_t>(month);
+    key.day = static_cast<uint8_t>(day);
+    key.hour = static_cast<uint8_t>(hour);
+    key.minute = static_cast<uint8_t>(minute);
+    key.second = static_cast<uint8_t>(second);
+    key.serial = static_cast<uint16_t>(serial);
+    keys.push_back(key);
+  }
+  std::sort(keys.begin(), keys.end(), [](const ObjectKey& a, const ObjectKey& b) {
+    const int64_t ta = ObjectTimeKey(a), tb = ObjectTimeKey(b);
+    return ta != tb ? ta < tb : a.serial < b.serial;
+  });
+  return keys;
+}
+
+// "root.frame" is rebuilt from the frame headers in its folder, each frame
+// named anew; with none there, it is lost, and the load seeds a new
+// workspace as it does for a lost one.
+void MendFrameRoot() {
+  const std::string folder = g_workspaceRoot + "0\\frame\\";
+  const std::string path = folder + "root.frame";
+  if (!IsCutFile(path, kFrameRootSize)) return;
+  std::vector<ObjectKey> headers =
+      KeysOfWholeFiles(folder, "%4u_%2u_%2u_%2u%2u%2u_%8X%n", kKindFrameHeader, kFrameHeaderSize);
+  if (headers.size() > static_cast<size_t>(kFrameNames)) headers.resize(kFrameNames);
+  if (headers.empty()) {
+    if (BackUpBeforeRepair(path) && RememberUntoldRepair(kUntoldFilesDamaged) && RemoveFile(path))
+      NoteRepair("框架列表文件为空或不完整，也没有框架文件，已按新工作区重建", path);
+    return;
+  }
+  auto root = std::make_unique<FrameRoot>();
+  root->frameCount = static_cast<uint32_t>(headers.size());
+  for (size_t i = 0; i < headers.size(); ++i) {
+    std::snprintf(root->names[i], sizeof root->names[i], "框架%zu", i + 1);
+    root->headerKeys[i] = headers[i];
+  }
+  MendFile(path, root.get(), kFrameRootSize,
+           "框架列表文件为空或不完整，已按 0\\frame 中的框架文件重建（框架已重新命名）");
+}
+
+// A problem or sentry root is rebuilt from the whole record files in its
+// folder.
+template <class Root>
+void MendListRoot(const char* name, const char* format, uint16_t kind, int64_t recordSize,
+                  int slots) {
+  const std::string folder = g_workspaceRoot + "0\\" + name + "\\";
+  const std::string path = folder + "root." + name;
+  if (!IsCutFile(path, sizeof(Root))) return;
+  std::vector<ObjectKey> keys = KeysOfWholeFiles(folder, format, kind, recordSize);
+  if (keys.size() > static_cast<size_t>(slots)) keys.resize(static_cast<size_t>(slots));
+  auto root = std::make_unique<Root>();
+  root->count = static_cast<uint32_t>(keys.size());
+  std::copy(keys.begin(), keys.end(), root->keys);
+  MendFile(path, root.get(), sizeof(Root), "列表文件为空或不完整，已按文件夹中的记录文件重建");
+}
+
+// "root.timeline" gets the flag of every year folder its folder holds.
+void MendTimelineRoot() {
+  const std::string folder = g_workspaceRoot + "0\\timeline\\";
+  const std::string path = folder + "root.timeline";
+  if (!IsCutFile(path, kTimelineRootSize)) return;
+  auto root = std::make_unique<TimelineRoot>();
+  for (const std::string& name : NamesIn(folder)) {
+    unsigned year = 0;
+    int used = -1;
+    if (std::sscanf(name.c_str(), "%4u%n", &year, &used) == 1 && used == 4 && name.size() == 4 &&
+        year < static_cast<unsigned>(kTimelineYears) && IsDirectory(folder + name) &&
+        !root->yearFlags[year]) {
+      root->yearFlags[year] = 1;
+      ++root->yearCount;
+    }
+  }
+  MendFile(path, root.get(), kTimelineRootSize, "时间线列表文件为空或不完整，已按年份文件夹重建");
+}
+
+// A frame whose header is lost or cut holds a new board: its old boards'
+// files stay on disk, listed nowhere.
+void MendFrameHeaders() {
+  const std::string rootPath = g_workspaceRoot + "0\\frame\\root.frame";
+  auto root = std::make_unique<FrameRoot>();
+  if (!ReadRecordFile(rootPath, root.get(), kFrameRootSize)) return;
+  const uint32_t frames = std::min<uint32_t>(root->frameCount, kFrameNames);
+  for (uint32_t i = 0; i < frames; ++i) {
+    if (root->names[i][0] == '\0') continue;
+    std::string path;
+    ObjectKeyToPath(kKindFrameHeader, &path, &root->headerKeys[i], 0);
+    if (PathExists(path) && !IsCutFile(path, kFrameHeaderSize)) continue;
+    if (FileLength(path) < 0 && PathExists(path)) continue;  // a folder there: left alone
+    ObjectKey key{};
+    MakeObjectKey(kKindBoard, &key);
+    key.serial = NextSerial();
+    auto board = std::make_unique<BoardRecord>();
+    InitBoardRecord(board.get(), "我的白板", &key);
+    MakeObjectDirs(key);
+    std::string boardPath;
+    ObjectKeyToPath(kKindBoard, &boardPath, &key, 0);
+    if (CreateFileWith(boardPath, board.get(), kBoardRecordSize, true) != CreateResult::kCreated)
+      continue;
+    FrameHeader header{};
+    header.boardCount = 1;
+    header.boardKeys[0] = key;
+    if (!MendFile(path, &header, kFrameHeaderSize,
+                  "框架文件丢失、为空或不完整，已换成只有一个新白板的框架（原来的白板文件仍在）"))
+      RemoveFile(boardPath);
+  }
+}
+
+// Problems and sentries whose file is lost or cut leave their list.
+template <class Root>
+void DropListedKeysOfCutFiles(const char* name, int64_t recordSize,
+                              const std::function<std::string(const ObjectKey&)>& pathOf) {
+  const std::string rootPath = g_workspaceRoot + "0\\" + name + "\\root." + name;
+  auto root = std::make_unique<Root>();
+  if (!ReadRecordFile(rootPath, root.get(), sizeof(Root))) return;
+  const uint32_t count = std::min<uint32_t>(root->count, kRootKeySlots);
+  uint32_t kept = 0;
+  std::vector<std::string> dropped;
+  for (uint32_t i = 0; i < count; ++i) {
+    const std::string path = pathOf(root->keys[i]);
+    const bool gone = !PathExists(path) || IsCutFile(path, recordSize);
+    if (gone && !BackUpBeforeRepair(path)) return;
+    if (gone)
+      dropped.push_back(path);
+    else
+      root->keys[kept++] = root->keys[i];
+  }
+  if (dropped.empty()) return;
+  std::fill(root->keys + kept, root->keys + count, ObjectKey{});
+  root->count = kept;
+  if (!MendFile(rootPath, root.get(), sizeof(Root), "列表中的记录文件丢失、为空或不完整，已从列表移除"))
+    return;
+  for (const std::string& path : dropped) NoteRepair("记录文件丢失、为空或不完整，已从列表移除", path);
+}
+
+}  // namespace
+
+void MendCutStoreLists() {
+  MendFrameRoot();
+  MendListRoot<ProblemRoot>("problem", "%4u_%2u_%2u_%2u_%2u_%2u_%8X.problem%n", kKindProblem,
+                            kProblemRecordSize, kProblemSlots);
+  MendListRoot<SentryRoot>("sentry", "%4u_%2u_%2u_%2u_%2u_%2u_%8X.sentry%n", kKindSentry,
+                           kSentryRecordSize, kSentrySlots);
+  MendTimelineRoot();
+  MendFrameHeaders();
+  DropListedKeysOfCutFiles<ProblemRoot>("problem", kProblemRecordSize, [](const ObjectKey& key) {
+    std::string path;
+    ProblemFilePath(key, &path);
+    return path;
+  });
+  DropListedKeysOfCutFiles<SentryRoot>("sentry", kSentryRecordSize, SentryFilePath);
+}
