@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "analysis/explorer_index.h"
+#include "analysis/explorer_room.h"
 #include "analysis/vec_math.h"
 #include "board/cards/case_view.h"
 #include "board/panels/right_bar.h"
@@ -105,6 +106,8 @@ struct ExplorerControls {
   float ballX = 0, ballY = 0;
   int32_t slidePosition = -1, slideSpeed = 1;
   int32_t separatorX = 0, separatorY = 0;
+  // The right end of the bottom panel's bar.
+  int32_t panelRight = 0;
   ExplorerControl close, minimise;
   uint8_t ballHover = 0;
   int32_t tabHover = -1;
@@ -112,6 +115,8 @@ struct ExplorerControls {
 
 struct SituationColumn {
   int32_t count = 0;
+  // The column's first row (its heading above it), from the view's origin.
+  int32_t originX = 0, originY = 0;
   int32_t x[kSituationRows] = {};
   int32_t y[kSituationRows] = {};
   ExplorerNode* node[kSituationRows] = {};
@@ -175,6 +180,8 @@ class CRelationExplorer {
   int32_t canvasWidth = 0, canvasHeight = 0;
   int32_t areaTop = 40, areaLeft = 25;
   int32_t memoryPanX = 0, memoryPanY = 0, situationX = 0, situationY = 0;
+  // The columns the side panels leave free beside the views (at Layout).
+  ExplorerSpan viewRoom;
   int32_t dragMode = 0;
   int32_t exporting = -1;
   int32_t breathAlpha = 49, breathFalling = 0;

@@ -140,12 +140,13 @@ void ResetIdle() {
 void CRelationExplorer::LoadImages() {
   const bool white = White();
   const int skin = std::clamp(CurrentSkin(), 0, 3);
-  const int32_t W = g_window.width;
-  bottomPanel.reset(newimage(W / 2 + 60, 110));
+  // The bar runs from the pad's centre to the panel's right end (Layout).
+  const int32_t panelWidth = std::max(53, controls.panelRight - (controls.padX - 52));
+  bottomPanel.reset(newimage(panelWidth, 110));
   setbkcolor(0x00000000, bottomPanel.get());
   cleardevice(bottomPanel.get());
   setfillcolor(Colours().bottomFill, bottomPanel.get());
-  bar(52, 0, W / 2 + 60, 104, bottomPanel.get());
+  bar(52, 0, panelWidth, 104, bottomPanel.get());
   padBack = LoadNamed("PICK_PCON_BACK_" + std::to_string(skin));
   ball = LoadNamed("PICK_PCON_BALL");
   selectBox[0] = LoadNamed(white ? "PICK_SELECT_BOX_30" : "PICK_SELECT_BOX_0");
@@ -470,7 +471,7 @@ void CRelationExplorer::DrawSituation() {
   setbkmode(TRANSPARENT);
   for (int k = 0; k < 4; ++k) {
     const SituationColumn& column = situation[k];
-    const int32_t X = situationX + 252 * k, Y = situationY;
+    const int32_t X = situationX + column.originX, Y = situationY + column.originY;
     setcolor(kColumnColours[k]);
     for (int d = 0; d < 3; ++d) line(X + d, Y - 63, X + d, Y - 38);
     char heading[64];
@@ -583,7 +584,7 @@ void CRelationExplorer::Draw() {
   g_ballMoved = controls.ballX != ballWas;
   StepBreathing();
   if (showCloseButton == 1)
-    Blend(controls.close.hover ? closeHover.get() : closeImage.get(), canvasWidth - 45, controls.padY - 50, 240);
+    Blend(controls.close.hover ? closeHover.get() : closeImage.get(), controls.close.x, controls.close.y, 240);
   if (onScreen) AskForNextFrame(before, rotating);
 }
 

@@ -65,7 +65,6 @@ void CRelationExplorer::HoverSpace(ExplorerNode* n, int32_t x, int32_t y) {
 void CRelationExplorer::OnMouse(InputState& input, int32_t x, int32_t y) {
   ExplorerControls& k = controls;
   const int32_t W = canvasWidth;
-  const int32_t e = (W - 65) / 2;
   const int32_t padX = k.padX, padY = k.padY;
   const bool click = input.leftReleased == 1;
   // A press stops the spin; "all" is on exactly when all four statuses are.
@@ -77,7 +76,7 @@ void CRelationExplorer::OnMouse(InputState& input, int32_t x, int32_t y) {
   statusToggles[0] = statusToggles[1] == 1 && statusToggles[2] == 1 && statusToggles[3] == 1 && statusToggles[4] == 1;
   // Close, minimise and the filter area each end the pass: nothing under them
   // is hovered.
-  if (Between(x, W - 45, W) && Between(y, padY - 50, padY - 21)) {
+  if (Between(x, k.close.x, k.close.x + k.close.w) && Between(y, k.close.y, k.close.y + k.close.h)) {
     k.close.hover = 1;
     if (click) {
       if (g_explorerHooks.refreshExplorerBackdrop) g_explorerHooks.refreshExplorerBackdrop();
@@ -95,7 +94,7 @@ void CRelationExplorer::OnMouse(InputState& input, int32_t x, int32_t y) {
   }
   // In the situation view the filters stay inert: its columns are the
   // statuses themselves.
-  if (Between(x, padX + 290, padX + 460) && Between(y, padY - 35, padY + 30)) {
+  if (Between(x, k.filters[1].x, k.filters[3].x + 80) && Between(y, padY - 35, padY + 30)) {
     for (int i = 0; i < 5; ++i) {
       const ExplorerControl& r = k.filters[i];
       if (!Between(x, r.x, r.x + 80) || !Between(y, r.y, r.y + 26)) continue;
@@ -110,7 +109,7 @@ void CRelationExplorer::OnMouse(InputState& input, int32_t x, int32_t y) {
   }
   // A view's curves or projected points are redone when it is switched to.
   k.tabHover = -1;
-  if (Between(x, e + 120, e + 285) && Between(y, padY - 28, padY + 44)) {
+  if (Between(x, k.tabs[MEMORY].x, k.tabs[SITUATION].x + 75) && Between(y, padY - 28, padY + 44)) {
     for (int i = 0; i < 3; ++i) {
       const ExplorerControl& t = k.tabs[i];
       if (!Between(x, t.x, t.x + 70) || !Between(y, t.y, t.y + 25)) continue;

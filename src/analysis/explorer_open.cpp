@@ -6,6 +6,7 @@
 
 #include "analysis/assessment_window.h"
 #include "analysis/explorer.h"
+#include "board/panels/panel_stack.h"
 #include "board/state/view_state.h"
 #include "platform/hook_tables.h"
 #include "storage/case_grid.h"
@@ -133,15 +134,43 @@ void OpenExplorerForElement(int32_t problem, int32_t element) {
   if (g_relationExplorer) g_relationExplorer->Open(NodeRef{kNodeProblemElement, problem, element, -1});
 }
 
+namespace {
+
+// The control panel's parts from the pad's centre: the view tabs, the
+// separator after them and the two columns of filter rows. The compact
+// form keeps every part, closer together, for a strip too narrow for the
+// wide one.
+struct PanelSpacing {
+  int32_t tabX, situationTabX, filterX, filterPitch;
+  // From the bottom panel's left end (pad centre − 52) to the last filter
+  // row's right end.
+  int32_t Width() const { return 52 + filterX + filterPitch + 80; }
+};
+constexpr PanelSpacing kWidePanel{80, 170, 290, 90};
+constexpr PanelSpacing kCompactPanel{55, 145, 243, 80};
+constexpr int32_t kCloseWidth = 45, kCloseHeight = 29;
+
+}  // namespace
+
 void CRelationExplorer::Layout() {
   const int32_t W = g_window.width, H = g_window.height;
-  const int32_t e = (W - 65) / 2, padX = e + 40, padY = H - 50;
+  const int32_t e = (W - 65) / 2, padY = H - 50;
+  int32_t padX = e + 40;
   if (g_explorerState < 1) ++g_explorerState;
   memoryPanX = memoryPanY = situationX = situationY = spacePan2X = spacePan2Y = 0;
   canvasWidth = W;
   canvasHeight = H;
   areaLeft = 25;
   areaTop = 40;
+  // Everything stays clear of the side panels open over the overlay; the
+  // usual places are kept wherever they are clear.
+  viewRoom = FreeColumns(W, 2 * g_topBarHeight, padY - 52);
+  const ExplorerSpan strip = FreeColumns(W, padY - 52, H);
+  PanelSpacing space = kWidePanel;
+  if (!strip.Holds(padX - 52, padX - 52 + space.Width())) {
+    if (strip.Width() < space.Width()) space = kCompactPanel;
+    padX = strip.left + 52 + std::max(0, (strip.Width() - space.Width()) / 2);
+  }
   ExplorerControls& c = controls;
   c.padX = padX;
   c.padY = padY;
@@ -149,20 +178,27 @@ void CRelationExplorer::Layout() {
   c.ballY = static_cast<float>(padY);
   c.slidePosition = W;
   c.slideSpeed = 1;
-  const int32_t tabPos[3][2] = {{e + 120, padY - 28}, {e + 120, padY + 12}, {e + 210, padY - 28}};
+  c.panelRight = padX == e + 40 ? e + 40 - 52 + W / 2 + 60 : strip.right;
+  const int32_t tabPos[3][2] = {
+      {padX + space.tabX, padY - 28}, {padX + space.tabX, padY + 12}, {padX + space.situationTabX, padY - 28}};
   for (int i = 0; i < 3; ++i) {
     c.tabs[i] = ExplorerControl{tabPos[i][0], tabPos[i][1], 70, 25, 0, 208, 0};
   }
   c.tabs[view == -1 ? SPACE : view].selected = 1;
-  c.separatorX = e + 210 + 88;
+  c.separatorX = padX + space.situationTabX + 88;
   c.separatorY = padY - 28;
-  const int32_t rowPos[5][2] = {{padX + 290, padY + 17},
-                                {padX + 290, padY - 35},
-                                {padX + 290, padY - 9},
-                                {padX + 380, padY - 35},
-                                {padX + 380, padY - 9}};
+  const int32_t f0 = padX + space.filterX, f1 = f0 + space.filterPitch;
+  const int32_t rowPos[5][2] = {{f0, padY + 17}, {f0, padY - 35}, {f0, padY - 9}, {f1, padY - 35}, {f1, padY - 9}};
   for (int i = 0; i < 5; ++i) c.filters[i] = ExplorerControl{rowPos[i][0], rowPos[i][1], 80, 26, 0, 208, 0};
-  c.close = ExplorerControl{W - 45, padY - 50, 45, 29, 0, 240, 0};
+  // The close button sits at the strip's right end above the panel's bar;
+  // where that would cover a filter row it goes just above the panel.
+  int32_t closeY = padY - 50;
+  ExplorerSpan closeRow = FreeColumns(W, closeY, closeY + kCloseHeight);
+  if (std::min(W, closeRow.right) - kCloseWidth < f1 + 80) {
+    closeY = padY - 52 - kCloseHeight - 2;
+    closeRow = FreeColumns(W, closeY, closeY + kCloseHeight);
+  }
+  c.close = ExplorerControl{std::min(W, closeRow.right) - kCloseWidth, closeY, kCloseWidth, kCloseHeight, 0, 240, 0};
   c.minimise = ExplorerControl{W - 90, 1, 45, 27, 0, 255, 0};
   c.tabHover = -1;
   for (SituationColumn& column : situation) column.count = 0;
@@ -266,16 +302,33 @@ void CRelationExplorer::BuildSituation(int recentre) {
     Preorder(child.get(), [&](ExplorerNode* n) {
       if (n->state == kNodeShown) list(n);
     });
+  // Four columns side by side, centred on the window as long as the side
+  // panels leave them clear, else centred between the panels; where even
+  // that is too narrow, two rows of two columns each.
+  constexpr int32_t kPitch = 252, kRow = 30, kHeading = 80, kMargin = 20;
+  const int32_t usualLeft = canvasWidth / 2 - 2 * kPitch;
+  const int32_t room = viewRoom.Width() - 2 * kMargin;
+  const bool oneRow = room >= 4 * kPitch;
+  const int32_t pitch = oneRow ? kPitch : std::clamp(room / 2, 0, kPitch);
+  const int32_t upper = std::max(situation[0].count, situation[1].count);
+  for (int k = 0; k < 4; ++k) {
+    situation[k].originX = pitch * (oneRow ? k : k % 2);
+    situation[k].originY = oneRow || k < 2 ? 0 : kRow * upper + kHeading;
+  }
   if (recentre == 0) {
     int32_t largest = 0;
     for (const SituationColumn& column : situation) largest = std::max(largest, column.count);
-    situationX = canvasWidth / 2 - 504;
+    if (!oneRow) largest = upper + std::max(situation[2].count, situation[3].count) + kHeading / kRow;
+    const int32_t blockWidth = pitch * (oneRow ? 4 : 2);
+    situationX = viewRoom.Holds(usualLeft, usualLeft + blockWidth)
+                     ? usualLeft
+                     : viewRoom.left + (viewRoom.Width() - blockWidth) / 2;
     situationY = canvasHeight / 2 - 15 * largest;
   }
-  for (int k = 0; k < 4; ++k)
-    for (int i = 0; i < situation[k].count; ++i) {
-      situation[k].x[i] = 252 * k;
-      situation[k].y[i] = 30 * i;
+  for (SituationColumn& column : situation)
+    for (int i = 0; i < column.count; ++i) {
+      column.x[i] = column.originX;
+      column.y[i] = column.originY + kRow * i;
     }
 }
 

@@ -31,10 +31,9 @@ void SelectLine(BodyLine& line, int32_t a, int32_t b) {
 
 int32_t LastByte(const BodyLine& line) { return line.type == TEXT_LINE ? std::max(0, line.bytes - 1) : 0; }
 
-}  // namespace
-
-void PlaceBodyCaret(CCaseView& v, int32_t x, int32_t y) {
-  if (!v.record || !InEditor(v, x, y)) return;
+// The caret on the laid-out line and column under a point of the editor;
+// where no line lies there it stays.
+void CaretAt(CCaseView& v, int32_t x, int32_t y) {
   BodyLayout& L = v.bodyLayout;
   const BodyRowHit hit = LineAtRow(v, RowAt(v, y));
   if (hit.line < 0) return;
@@ -49,17 +48,29 @@ void PlaceBodyCaret(CCaseView& v, int32_t x, int32_t y) {
   CaretLineFromOffset(v);
 }
 
-void SelectBodyText(CCaseView& v, int32_t x, int32_t y, bool first) {
-  if (!v.record || v.cellHeight <= 0) return;
+}  // namespace
+
+void PlaceBodyCaret(CCaseView& v, int32_t x, int32_t y) {
+  if (v.record && InEditor(v, x, y)) CaretAt(v, x, y);
+}
+
+void StartBodySelection(CCaseView& v, int32_t pressX, int32_t pressY) {
+  if (!v.record || v.cellHeight <= 0 || v.cellWidth <= 0) return;
   BodyLayout& L = v.bodyLayout;
-  if (first) {
-    ClearSelection(v);
-    L.selectionStartRow = RowAt(v, y);
-    L.selectionStartColumn = L.caretColumn;
-    L.selectionStartOffset = L.caretOffset;
-    L.selectionState = 1;
-  }
-  // The pointer's move has put the caret under it already.
+  ClearSelection(v);
+  // A press on the editor's rim counts as the nearest point inside it.
+  const int32_t x = std::clamp(pressX, v.bodyOriginX + 1, v.bodyOriginX + std::max(1, v.editorWidth - 1));
+  const int32_t y = std::clamp(pressY, v.bodyOriginY + 1, v.bodyOriginY + std::max(1, v.editorHeight - 1));
+  CaretAt(v, x, y);
+  L.selectionStartRow = RowAt(v, y);
+  L.selectionStartColumn = L.caretColumn;
+  L.selectionStartOffset = L.caretOffset;
+  L.selectionState = 1;
+}
+
+void ExtendBodySelection(CCaseView& v, int32_t x, int32_t y) {
+  if (!v.record || v.cellHeight <= 0 || v.bodyLayout.selectionState != 1) return;
+  BodyLayout& L = v.bodyLayout;
   PlaceBodyCaret(v, x, y);
   const int32_t currentColumn = L.caretColumn;
   L.selectionCurrentOffset = L.caretOffset;

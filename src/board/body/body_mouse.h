@@ -8,8 +8,11 @@
 class CCaseView;
 
 void PlaceBodyCaret(CCaseView& view, int32_t x, int32_t y);
-// first: the drag's first move, which fixes the selection's start.
-void SelectBodyText(CCaseView& view, int32_t x, int32_t y, bool first);
+// A drag's first move: the press point anchors the selection, wherever the
+// caret stood before; the caret goes there.
+void StartBodySelection(CCaseView& view, int32_t pressX, int32_t pressY);
+// Every move of the drag: the selection runs from the anchor to the point.
+void ExtendBodySelection(CCaseView& view, int32_t x, int32_t y);
 void ReleaseBodySelection(CCaseView& view);
 // 0 when the note became a photo, -1 when no image line lies at the point.
 int32_t ShowImageLineAt(CCaseView& view, int32_t x, int32_t y);

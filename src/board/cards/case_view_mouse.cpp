@@ -253,8 +253,9 @@ int32_t CCaseView::OnDragNote(InputState& input, int32_t px, int32_t py, int32_t
       OnWheel(kWheelThumbDrag, -1, dy);
     } else if (page == kPageBody && InBodyColumns(*this, pressX, pressY)) {
       if (input.ctrlHeld == 1) OnWheel(kWheelThumbDrag, -1, -dy);  // hand scrolling
-      const bool first = input.textSelectDrag == 0;
-      SelectBodyText(*this, px, py, first);
+      // The gesture's first step starts where the button went down.
+      if (input.textSelectDrag == 0) StartBodySelection(*this, pressX, pressY);
+      ExtendBodySelection(*this, px, py);
       input.textSelectDrag = 1;
     }
   }

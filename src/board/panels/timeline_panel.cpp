@@ -221,6 +221,23 @@ void CTimelinePanel::LoadImages() {
 
 void CTimelinePanel::Draw(PIMAGE target) {
   if (!drawingEnabled || RelationExplorerOpen() || !Loaded() || !target) return;
+  Paint(target);
+  if (animStepsLeft > 0) {
+    RequestRedraw();  // the scroll moves on in the next frame
+    scroll += animStep;
+    --animStepsLeft;
+  }
+  if (!pulseFalling) {
+    if (pulseAlpha < 240) pulseAlpha += 16;
+    else pulseAlpha = 255, pulseFalling = 1;
+  } else {
+    if (pulseAlpha > 47) pulseAlpha -= 10;
+    else pulseAlpha = 48, pulseFalling = 0;
+  }
+}
+
+void CTimelinePanel::Paint(PIMAGE target) {
+  if (!drawingEnabled || RelationExplorerOpen() || !Loaded() || !target) return;
   LoadImages();
   const int skin = CurrentSkin();
   const TimelineColours& c = ColoursOf(skin);
@@ -306,18 +323,6 @@ void CTimelinePanel::Draw(PIMAGE target) {
     const int32_t X = entryX[selectedEntry] + scroll;
     if (X < 0) PutKeyed(target, more_.get(), x0 - 13, y0 + entryY[selectedEntry]);
     else if (X > width) PutKeyed(target, more_.get(), x0 + width + 7, y0 + entryY[selectedEntry]);
-  }
-  if (animStepsLeft > 0) {
-    RequestRedraw();  // the scroll moves on in the next frame
-    scroll += animStep;
-    --animStepsLeft;
-  }
-  if (!pulseFalling) {
-    if (pulseAlpha < 240) pulseAlpha += 16;
-    else pulseAlpha = 255, pulseFalling = 1;
-  } else {
-    if (pulseAlpha > 47) pulseAlpha -= 10;
-    else pulseAlpha = 48, pulseFalling = 0;
   }
 }
 

@@ -46,7 +46,10 @@ class CTimelinePanel {
   void Layout();
   void Resize();
   void LoadImages();
+  // The frame's drawing: the panel, then one step of its scroll and pulse.
   void Draw(PIMAGE target);
+  // The panel as it stands, moving nothing (the backdrop's picture of it).
+  void Paint(PIMAGE target);
   void OnHover(int32_t x, int32_t y);
   // Event 1 a drag step, 3 the release. True when the panel took it.
   bool OnDrag(InputState& input, int32_t x, int32_t y, int32_t dx, int32_t event);

@@ -6,6 +6,7 @@
 #include "board/panels/timeline_panel.h"
 #include "board/state/app_state.h"
 #include "board/state/shown_board.h"
+#include "board/state/view_state.h"
 #include "platform/blit.h"
 #include "platform/blur.h"
 #include "platform/draw.h"
@@ -72,11 +73,19 @@ void RefreshBoardBackdrop() {
     return;
   }
   PIMAGE backdrop = NewBackdrop(*g_mainView);
+  // Cards and their lines draw into the board canvas and make it the target
+  // again after each image of their own: for this picture it is the backdrop.
+  PIMAGE const boardCanvas = g_boardCanvas;
+  g_boardCanvas = backdrop;
   DrawBoardGrid();
   DrawBoard(g_mainView->input, 0);
+  settarget(backdrop);
   g_mainView->DrawRulers();
-  if (g_panelOpen.timeline) DrawTimelinePanel();
+  // The timeline as the frame shows it; its scroll and pulse step with the
+  // frames, not with this picture.
+  if (g_timelinePanel && FindOpenPanel(TIMELINE) >= 0) g_timelinePanel->Paint(backdrop);
   if (g_navigator && g_currentFrame == 0) g_navigator->Draw(backdrop);
+  g_boardCanvas = boardCanvas;
   settarget(g_frameImage);
   NoteBackdropChanged();
   g_backdropBlurCount = 0;

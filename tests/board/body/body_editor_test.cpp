@@ -237,10 +237,9 @@ TEST_F(BodyEditorTest, ClickAndDragSelectAcrossLines) {
   EXPECT_EQ(v->bodyLayout.caretOffset, 7 + 2);
   // Drag from column 2 of line 0 to column 2 of line 2, then release.
   auto [x0, y0] = at(2, 0);
-  PlaceBodyCaret(*v, x0, y0);
-  SelectBodyText(*v, x0, y0, true);
+  StartBodySelection(*v, x0, y0);
   auto [x1, y1] = at(2, 2);
-  SelectBodyText(*v, x1, y1, false);
+  ExtendBodySelection(*v, x1, y1);
   ReleaseBodySelection(*v);
   EXPECT_EQ(v->bodyLayout.selectionState, 2);
   Keys(v, {kKeyCtrlC});

@@ -266,8 +266,9 @@ TEST_F(BodyEditingTest, TheCaretBlinksAtRestAfterTheExplorerCloses) {
 }
 
 
-// A drag in the body copies what it highlights: up to the pointer's column,
-// and a line feed only where the selection goes on past it.
+// A drag in the body copies what it highlights: from the press, wherever
+// the caret stood before (here at the end of the first line), up to the
+// pointer's column, and a line feed only where the selection goes on past it.
 TEST_F(BodyEditingTest, ADraggedSelectionCopiesWhatItHighlights) {
   CCaseView* card = CardOnItsBodyPage();
   ASSERT_NE(card, nullptr);
@@ -280,25 +281,29 @@ TEST_F(BodyEditingTest, ADraggedSelectionCopiesWhatItHighlights) {
   };
   struct Row {
     const char* name;
-    int column, row;  // where the drag from the body's first byte ends
+    int fromColumn, fromRow, toColumn, toRow;
     const char* copied;
   } rows[] = {
-      {"within the first line", 2, 0, "ab"},
-      {"past the first line's end", 20, 0, "abc"},
-      {"into the second line", 1, 1, "abc\nd"},
-      {"past the second line's end", 20, 1, "abc\ndef"},
-      {"onto the empty line below", 0, 2, "abc\ndef\n"},
+      {"within the first line", 0, 0, 2, 0, "ab"},
+      {"past the first line's end", 0, 0, 20, 0, "abc"},
+      {"into the second line", 0, 0, 1, 1, "abc\nd"},
+      {"past the second line's end", 0, 0, 20, 1, "abc\ndef"},
+      {"onto the empty line below", 0, 0, 0, 2, "abc\ndef\n"},
+      {"leftward within a line", 2, 1, 0, 1, "de"},
+      {"up into the line above", 2, 1, 1, 0, "bc\nde"},
+      {"ending on the caret's old place", 1, 0, 3, 0, "bc"},
   };
   uint32_t later = 0;
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     ManualClock clock;  // each press a second after the last: no double click
-    const auto [x0, y0] = at(0, 0);
-    const auto [x1, y1] = at(r.column, r.row);
-    // A click puts the caret where the drag then starts.
+    Send({Ctrl(VK_HOME), Key(VK_END)});
+    ASSERT_EQ(card->bodyLayout.caretOffset, 3);
+    const auto [x0, y0] = at(r.fromColumn, r.fromRow);
+    const auto [x1, y1] = at(r.toColumn, r.toRow);
     clock.Advance(later += 1000);
-    Click(x0, y0);
-    clock.Advance(later += 1000);
+    input::MouseMove(x0, y0);
+    Frames();
     input::MouseButton(x0, y0, mouse_flag_left, true);
     Frames();
     input::MouseMove(x0 + 1, y0);  // a hand's first step stays on what it pressed
@@ -315,6 +320,11 @@ TEST_F(BodyEditingTest, ADraggedSelectionCopiesWhatItHighlights) {
     std::string copied;
     ASSERT_TRUE(ClipboardGetText(&copied));
     EXPECT_EQ(copied, r.copied);
+    // The release left the caret at the pointer; a click clears the
+    // selection for the next row.
+    clock.Advance(later += 1000);
+    Click(x1, y1);
+    ASSERT_EQ(card->bodyLayout.selectionState, 0);
   }
 }
 

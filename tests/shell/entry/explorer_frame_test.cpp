@@ -250,4 +250,95 @@ TEST_F(ExplorerLoop, AHeadlessAnimatingSceneKeepsToItsPace) {
   EXPECT_LE(made, 1 + seconds * 30 + 1) << seconds << " s";
 }
 
+// In the smallest window the grip allows, with the board manager and the
+// right bar open over the overlay, every view shows its controls and the
+// situation view its four columns clear of both panels, and each of them
+// takes the pointer: a filter row, the tabs, a row of every column, the
+// close button. In both skins.
+class SmallExplorerLoop : public ExplorerLoop {
+ protected:
+  void PrepareHeader() override {
+    ExplorerLoop::PrepareHeader();
+    c_ = AddCase("丙", 300, 600);
+    d_ = AddCase("丁", 600, 600);
+  }
+  // The root 良好 and one case of every other status linked to it.
+  CRelationExplorer& OpenOnFourStatuses() {
+    const int slots[4] = {c_, a_, d_, b_};  // by status 0..3
+    for (int status = 0; status < 4; ++status) GetCaseRecord(NodeRef{0, 0, 0, slots[status]})->status = status;
+    CaseRecord* a = GetCaseRecord(NodeRef{0, 0, 0, a_});
+    a->linkCount = 3;
+    a->links.targets[0] = NodeRef{0, 0, 0, b_};
+    a->links.targets[1] = NodeRef{0, 0, 0, c_};
+    a->links.targets[2] = NodeRef{0, 0, 0, d_};
+    OpenExplorerForCase(NodeRef{0, 0, 0, a_});
+    return *g_relationExplorer;
+  }
+  int c_ = 0, d_ = 0;
+};
+
+TEST_F(SmallExplorerLoop, EveryViewIsWholeAndTakesThePointerBesideTheSidePanels) {
+  g_window.width = kMinWindowWidth;
+  g_window.height = kMinWindowHeight;
+  ResizeMainView(kMinWindowWidth, kMinWindowHeight);
+  ASSERT_GE(FindOpenPanel(BOARD_MANAGER), 0);
+  ASSERT_GE(FindOpenPanel(RIGHT_BAR), 0);
+  const PanelRecord left = g_panelTable[BOARD_MANAGER], right = g_panelTable[RIGHT_BAR];
+  ASSERT_EQ(right.x1, kMinWindowWidth);
+  // A rectangle wholly in the window and under neither side panel.
+  const auto clear = [&](int x0, int y0, int x1, int y1) {
+    const auto meets = [&](const PanelRecord& p) { return x0 < p.x1 && p.x0 < x1 && y0 < p.y1 && p.y0 < y1; };
+    return x0 >= 0 && y0 >= 0 && x1 <= kMinWindowWidth && y1 <= kMinWindowHeight && !meets(left) && !meets(right);
+  };
+  for (int skin : {SKIN_STARS, SKIN_WHITE}) {
+    SCOPED_TRACE(skin);
+    SetSkin(skin);
+    CRelationExplorer& e = OpenOnFourStatuses();
+    ASSERT_TRUE(RelationExplorerOpen());
+    const ExplorerControls& k = e.controls;
+    Frames(3);
+    Click(k.tabs[SPACE].x + 35, k.tabs[SPACE].y + 12);  // the last open left the situation shown
+    ASSERT_EQ(e.view, SPACE);
+    for (const ExplorerControl& c : k.tabs) EXPECT_TRUE(clear(c.x, c.y, c.x + c.w, c.y + c.h)) << c.x;
+    for (const ExplorerControl& c : k.filters) EXPECT_TRUE(clear(c.x, c.y, c.x + c.w, c.y + c.h)) << c.x;
+    EXPECT_TRUE(clear(k.close.x, k.close.y, k.close.x + k.close.w, k.close.y + k.close.h)) << k.close.x;
+    EXPECT_TRUE(clear(k.padX - 50, k.padY - 50, k.padX + 50, k.padY + 50)) << k.padX;
+    SaveFrame(skin == SKIN_WHITE ? "explorer_900x600_space_white.png" : "explorer_900x600_space_stars.png");
+
+    // The 警告 row turns its status off; the tab shows the situation.
+    const ExplorerControl& warning = k.filters[4];
+    Click(warning.x + 40, warning.y + 13);
+    EXPECT_EQ(e.statusToggles[4], 0);
+    Click(warning.x + 40, warning.y + 13);
+    EXPECT_EQ(e.statusToggles[4], 1);
+    Click(k.tabs[MEMORY].x + 35, k.tabs[MEMORY].y + 12);
+    ASSERT_EQ(e.view, MEMORY);
+    Frames(3);
+    SaveFrame(skin == SKIN_WHITE ? "explorer_900x600_memory_white.png" : "explorer_900x600_memory_stars.png");
+    Click(k.tabs[SITUATION].x + 35, k.tabs[SITUATION].y + 12);
+    ASSERT_EQ(e.view, SITUATION);
+    Frames(3);
+    SaveFrame(skin == SKIN_WHITE ? "explorer_900x600_situation_white.png" : "explorer_900x600_situation_stars.png");
+    for (int status = 0; status < 4; ++status) {
+      SCOPED_TRACE(status);
+      const SituationColumn& column = e.situation[status];
+      ASSERT_EQ(column.count, 1);
+      const int x = e.situationX + column.x[0], y = e.situationY + column.y[0];
+      // The heading "搁置 (1)" above the bar, and the row: icon and title.
+      EXPECT_TRUE(clear(x, y - 70, x + 14 + 110, y - 38));
+      const ExplorerNode& n = *column.node[0];
+      EXPECT_TRUE(clear(x, y - 3, x + 17 + 7 * static_cast<int>(n.label.size()), y + 16)) << x;
+      MoveTo(x + 5, y + 5);
+      Frames();  // the hover step reads the last frame's pointer
+      EXPECT_EQ(e.hoverFound, 1);
+      EXPECT_EQ(e.hoverKey.slot, n.key.slot);
+    }
+    Click(k.close.x + 20, k.close.y + 14);
+    EXPECT_FALSE(RelationExplorerOpen());
+  }
+  g_window.width = kWidth;
+  g_window.height = kHeight;
+  ResizeMainView(kWidth, kHeight);
+}
+
 }  // namespace

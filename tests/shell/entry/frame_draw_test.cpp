@@ -10,6 +10,7 @@
 #include "board/cases/link_drag.h"
 #include "board/panels/board_manager.h"
 #include "board/panels/search_panel.h"
+#include "board/panels/timeline_panel.h"
 #include "board/state/input_state.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
@@ -285,6 +286,55 @@ TEST_F(FrameDrawTest, BackdropBlursOverThirtyFramesUnderTheDepthEffect) {
   g_regionSources.explorerOpen = [] { return true; };
   RefreshBoardBackdrop();
   EXPECT_EQ(g_backdropBlurCount, kBackdropBlurDone);
+}
+
+// The board's backdrop is the board as the frame shows it (the explorer
+// opens over this picture): a card and the timeline strip look the same in
+// both. Taking it leaves the frame and the strip's scroll and pulse alone.
+class BoardBackdropTest : public FrameDrawTest {
+ protected:
+  void PrepareHeader() override {
+    FrameDrawTest::PrepareHeader();
+    AddCase("甲", 500, 250);
+  }
+};
+
+TEST_F(BoardBackdropTest, HoldsTheCardsAndTheTimelineAsTheFrameShowsThem) {
+  SetOption(OptionSwitch::GRID_AND_RULER, true);
+  ASSERT_NO_FATAL_FAILURE(ReopenWorkspace());  // the load puts the new case on the timeline
+  ASSERT_EQ(Compose(), 0);
+  const CCaseView* card = g_caseViews[g_caseViewOrder[0]];
+  ASSERT_NE(card, nullptr);
+  g_panelOpen.timeline = 1;
+  OpenPanelInFront(Input(), TIMELINE);
+  TimelineSelectCase(card->ref);
+  const CTimelinePanel& strip = *g_timelinePanel;
+  for (int i = 0; i < 60 && strip.animStepsLeft > 0; ++i) ASSERT_EQ(Compose(), 0);
+  ASSERT_EQ(Compose(), 0);
+  ASSERT_EQ(strip.animStepsLeft, 0);
+  ASSERT_GE(strip.selectedEntry, 0);
+  const std::vector<color_t> frame(g_frameImage->pixels(),
+                                   g_frameImage->pixels() + static_cast<size_t>(kWidth) * kHeight);
+  const int scroll = strip.scroll, pulse = strip.pulseAlpha;
+
+  RefreshBoardBackdrop();
+  PCIMAGE backdrop = g_mainView->backdrop;
+  ASSERT_NE(backdrop, nullptr);
+  SaveFrame("board_backdrop_frame.png");
+  EXPECT_EQ(savepng(backdrop, ShotPath("board_backdrop.png").c_str()), 0);
+  // Pixels of [x0, x1) x [y0, y1) where the backdrop differs from the frame.
+  const auto differing = [backdrop](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += getpixel(x, y, backdrop) != Pixel(x, y);
+    return n;
+  };
+  EXPECT_EQ(differing(card->x, card->y, card->x + card->width, card->y + card->height), 0);
+  // The strip inside the window's one-pixel border, to well before its grip.
+  EXPECT_EQ(differing(strip.x0 + 1, strip.y0, strip.x0 + strip.width - 100, strip.y0 + strip.height - 1), 0);
+  EXPECT_TRUE(std::equal(frame.begin(), frame.end(), g_frameImage->pixels()));
+  EXPECT_EQ(strip.scroll, scroll);
+  EXPECT_EQ(strip.pulseAlpha, pulse);
 }
 
 // Skin 0 names images the set does not hold (the top bar's BLACK_ buttons):
