@@ -151,3 +151,8 @@ void CAssessmentWindow::OnWheel(int32_t delta) {
   scrollY += delta > 0 ? 100 : -100;
   PaintReport();
 }
+
+void CAssessmentWindow::OnKey(InputState& input, int key) {
+  // Esc closes the window as its close button does; it takes no other key.
+  if (key == 27) Close(input);
+}

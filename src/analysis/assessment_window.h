@@ -92,6 +92,8 @@ class CAssessmentWindow {
   int OnDrag(InputState& input, int32_t px, int32_t py, int32_t dx, int32_t dy, int32_t event);
   void EndResize(InputState& input, int32_t px, int32_t py);
   void OnWheel(int32_t delta);
+  // A key while the window is in front: Esc closes it.
+  void OnKey(InputState& input, int key);
 
   // ---- report_paint.cpp ----
   void PaintReport();

@@ -35,12 +35,20 @@ void CAskPanel::OnKey(InputState& input, int key) {
   if (key == 27) {
     if (g_assistantWindow) g_assistantWindow->selected = -1;
     ClosePanel(ASK);
-    RestoreFocus(input);
     open = 0;
     if (g_reportPanel && g_reportPanel->open) {
       ClosePanel(REPORT);
-      RestoreFocus(input);
       g_reportPanel->open = 0;
+    }
+    // The two panels came from the assistant's list: while it is shown the
+    // keys go back to it, so that the next Esc closes it. The focus each
+    // panel kept from its opening leads only to the other panel, and after
+    // it to the front card, which would take that Esc instead.
+    if (FindOpenPanel(ASSISTANT) >= 0) {
+      input.prevFocusRegion = REGION_NONE;
+      input.focusRegion = ASSISTANT;
+    } else {
+      RestoreFocus(input);
     }
   }
   if (editor) editor->OnKey(input, key);

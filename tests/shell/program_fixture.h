@@ -15,6 +15,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "board/panels/panel_stack.h"
@@ -156,6 +158,24 @@ class ProgramTest : public ::testing::Test {
       StepsPosted() = true;
       PostMainThreadTask(RunStepsOnMainThread);
     }
+  }
+  // A click where `where` says when its first step runs: three steps,
+  // one frame each: pointer to the point, press, release.
+  static void AddClick(std::function<std::pair<int, int>()> where) {
+    static int x, y;
+    AddStep([where] {
+      std::tie(x, y) = where();
+      input::MouseMove(x, y);
+      return true;
+    });
+    AddStep([] {
+      input::MouseButton(x, y, mouse_flag_left, true);
+      return true;
+    });
+    AddStep([] {
+      input::MouseButton(x, y, mouse_flag_left, false);
+      return true;
+    });
   }
   static bool StepsDone() {
     std::lock_guard guard(StepLock());

@@ -428,6 +428,10 @@ bool BodySelectionShown(const CCaseView& v) {
   return false;
 }
 
+bool BodyCaretShown(const CCaseView& v) {
+  return v.keysHere && v.IsTopCard() && (!g_bodyHooks.caretShown || g_bodyHooks.caretShown());
+}
+
 void RenderCaseBodyPage(CCaseView& v) {
   PIMAGE page = v.pageImage.get();
   if (!page || !v.record) return;
@@ -440,7 +444,8 @@ void RenderCaseBodyPage(CCaseView& v) {
   bar(0, 0, page->width(), page->height(), page);
   setbkmode(TRANSPARENT, page);
   const int32_t cw = v.cellWidth, ch = v.cellHeight;
-  const bool caretShown = v.IsTopCard() && (!g_bodyHooks.caretShown || g_bodyHooks.caretShown());
+  const bool caretShown = BodyCaretShown(v);
+  v.caretDrawn = caretShown;
   int32_t y = 0, rows = 0, last = v.bodyFirstLine;
   for (int32_t i = std::max(0, v.bodyFirstLine); i < L.lineCount && rows < v.bodyRows; ++i) {
     const BodyLine& line = L.lines[i];

@@ -56,6 +56,9 @@ int32_t SelectAll(CCaseView& view);
 bool BodySelectionShown(const CCaseView& view);
 
 void RenderCaseBodyPage(CCaseView& view);
+// Whether the body page shows its caret now: on the top card while the
+// keys go to it, the blink is on and no box is open.
+bool BodyCaretShown(const CCaseView& view);
 // Wheel (+-120) or thumb drag (delta -9999 with the dragged pixels).
 void ScrollCaseBody(CCaseView& view, int32_t delta, int32_t pixels);
 // Ctrl + wheel on the body page at board zoom 1: one text size up (delta

@@ -268,6 +268,11 @@ class CCaseView {
   int32_t scrollBarLeft = 0, scrollBarTop = 0;
   PageScroll pageScroll[5];
   int32_t bodyFirstLine = 0, bodyLastLine = 0, bodyRowsAbove = 0, bodySubRow = -1;
+  // Whether the keys go to the cards (the focus is on one), as the last
+  // drawing found it, and whether the body page as last rendered shows its
+  // caret: a card that lost the keys is rendered again without it.
+  bool keysHere = true;
+  bool caretDrawn = false;
   int32_t selectedRow[3] = {-1, -1, -1};  // properties, links, values
 
   ImagePtr frameImage;

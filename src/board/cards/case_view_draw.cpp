@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "board/body/body_layout.h"
 #include "board/cards/card_image_pool.h"
 #include "board/cards/card_palette.h"
 #include "board/cards/card_text.h"
@@ -108,6 +109,11 @@ void CCaseView::RebuildHighlightBars() {
 void CCaseView::Draw(const InputState& input, int32_t mode) {
   RestoreBoardCanvas();
   const int form = Form();
+  // The body page follows the keys and the blink wherever the pointer
+  // rests (the hover pass renders only the cards under it).
+  keysHere = IsCardRegion(input.focusRegion);
+  if ((form == FORM_NOTE || form == FORM_TITLE) && record->page == kPageBody && caretDrawn != BodyCaretShown(*this))
+    RenderPage(1);
   // The status circle marks the top card; a map card never gets one.
   if (IsTopCard() && form != FORM_MAP) {
     const int w = FormWidth(), h = FormHeight();

@@ -7,10 +7,33 @@
 
 namespace {
 
+constexpr uint32_t kEndSaveSpacingMs = 1000;
+
 // The user chose to end anyway; the next ending call ends.
 bool g_endAnyway = false;
+// When the end last tried to save, and whether it ever did.
+uint32_t g_lastEndSave = 0;
+bool g_endSaveTried = false;
+
+// The end's own save, at most once a second (of the clock the frames are
+// paced by) however often the user asks to end: a disk that was full a
+// moment ago is full still, and each try writes and syncs every file it
+// reaches. True when nothing is left unsaved.
+bool SaveBeforeEnd() {
+  const uint32_t now = FrameClock();
+  if (g_endSaveTried && now - g_lastEndSave < kEndSaveSpacingMs) return false;
+  g_endSaveTried = true;
+  g_lastEndSave = now;
+  WaitUntilAutosaveRests();
+  return SaveUnsavedCasesAtEnd() == 0;
+}
 
 }  // namespace
+
+void ForgetEndSaves() {
+  g_endAnyway = false;
+  g_endSaveTried = false;
+}
 
 const char* UnsavedAtEndText() {
   return "有卡片的修改仍无法写入工作区（磁盘已满或只读）。现在退出，这些修改将会丢失。"
@@ -22,12 +45,15 @@ bool MayEndNow(int32_t endingState) {
     g_endAnyway = false;
     return true;
   }
-  WaitUntilAutosaveRests();
-  if (SaveUnsavedCasesAtEnd() == 0) return true;
   // A close of the window waits for the answer too.
   CancelWindowClose();
+  // A second way to end taken while the question waits (the window
+  // manager's close, the menu's) waits for the same answer.
+  if (NoticeWaiting(UnsavedAtEndText())) return false;
+  if (SaveBeforeEnd()) return true;
   ShowQuestion(UnsavedAtEndText(),
-               NoticeAnswer{"仍然退出", [endingState] {
+               NoticeAnswer{"仍然退出",
+                            [endingState] {
                               g_endAnyway = true;
                               g_appState = endingState;
                             }},

@@ -1,7 +1,9 @@
 // The program's end with changes that could not be written: they are tried
-// once more, and when some still fail the user is asked whether to end
-// anyway (the changes are lost) or go back to the program (they stay in it,
-// and the autosave keeps trying).
+// once more (not more often than once a second, however the end is asked
+// for), and when some still fail the user is asked whether to end anyway
+// (the changes are lost) or go back to the program (they stay in it, and
+// the autosave keeps trying). Every way to end asks the one question: a
+// request to end while it waits waits for the same answer.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,9 @@
 // question is shown, and answering "end anyway" sets `endingState` again.
 // Main thread only; the autosave must rest (WaitUntilAutosaveRests).
 bool MayEndNow(int32_t endingState);
+
+// A new main loop: no end has been asked for or tried yet.
+void ForgetEndSaves();
 
 // The question's text.
 const char* UnsavedAtEndText();

@@ -56,16 +56,20 @@ constexpr const char* kWeekdays[8] = {"", "星期一", "星期二", "星期三",
                                       "星期五", "星期六", "星期日"};
 
 // The top bar's close button was pressed and the left button has just been
-// released over it: the frame loop ends without showing this frame.
+// released over it: the frame loop ends without showing this frame. The
+// request and the click are used up here: when the end must wait for the
+// user's answer, the frames that ask are drawn, and neither the request
+// nor a hover pass that still sees the release may end them again.
 bool CloseReleased() {
   if (g_closeRequested != -1 || !g_mainView) return false;
   const mouse_msg& m = g_mainView->lastMouse;
   if (m.msg != mouse_msg_up || !m.is_left()) return false;
+  g_closeRequested = 0;
   // Pressed on the button, the program ends only when the button also goes
   // up over it; a release elsewhere cancels the request.
-  if (CloseReleasedOverButton(m.x, m.y)) return true;
-  g_closeRequested = 0;
-  return false;
+  if (!CloseReleasedOverButton(m.x, m.y)) return false;
+  g_mainView->input.leftReleased = 0;
+  return true;
 }
 
 void DrawGrip() {

@@ -154,6 +154,7 @@ void OpenMainWindow() {
 }
 
 int RunMainLoop() {
+  ForgetEndSaves();
   for (;;) {
     RunFrameLoop();
     const int32_t state = g_appState;

@@ -31,7 +31,6 @@ void RouteKey(CMainView& view, int key);
 
 // ---- mouse_dispatch.cpp ----
 void DispatchMouse(CMainView& view);
-void MoveWindowByDrag(CMainView& view);
 
 // ---- drag_route.cpp ----
 void RouteDrag(CMainView& view, int dx, int dy);

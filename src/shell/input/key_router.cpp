@@ -128,7 +128,7 @@ bool GlobalShortcut(CMainView& view, int key) {
 }
 
 // A key the front panel takes: every key for the search, Ask and Report
-// panels, Esc alone for the panels it closes.
+// panels and the assessment windows, Esc alone for the panels it closes.
 void RouteKeyToFrontPanel(CMainView& view, int key) {
   InputState& input = view.input;
   if (view.openPanels.count <= 0) return;
@@ -137,6 +137,8 @@ void RouteKeyToFrontPanel(CMainView& view, int key) {
     case SEARCH:
     case ASK:
     case REPORT:
+    case CASE_ASSESSMENT:
+    case PROBLEM_ASSESSMENT:
       PanelKey(view, front, key);
       return;
     case ABOUT:

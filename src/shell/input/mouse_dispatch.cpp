@@ -293,6 +293,9 @@ bool BoxOrDragState(const CMainView& view) {
   return state == MouseState::BOX_DRAG || state == MouseState::DRAGGING || state == MouseState::TOOL_BAR_DRAG;
 }
 
+// A window-drag step: the window follows once the frame's messages are in.
+void MoveWindowByDrag(CMainView& view) { view.dispatch.windowMoveDue = true; }
+
 // ---- F. move; false ends the call ----
 bool Move(CMainView& view, const mouse_msg& m) {
   InputState& input = view.input;
@@ -500,21 +503,9 @@ void Wheel(CMainView& view, const mouse_msg& m) {
   }
 }
 
-}  // namespace
-
-void MoveWindowByDrag(CMainView& view) {
-  if (view.dispatch.windowMoveThrottle < 3) {
-    ++view.dispatch.windowMoveThrottle;
-    return;
-  }
-  view.dispatch.windowMoveThrottle = 0;
-  // The press point goes under the pointer. Until the window manager
-  // grants the last move, the messages still count from the old place, and
-  // adding their steps up would send the window off the screen.
-  DragWindowByPoint(view.leftPressX, view.leftPressY, &view.window.x, &view.window.y);
-}
-
-void DispatchMouse(CMainView& view) {
+// Every message of the frame is taken (a press whose release came with it
+// leaves the release for the next frame).
+void TakeMouseMessages(CMainView& view) {
   InputState& input = view.input;
   input.leftReleased = 0;
   input.rightReleased = 0;
@@ -538,6 +529,21 @@ void DispatchMouse(CMainView& view) {
     else if (m.is_wheel() && view.dispatch.windowDrag == -1) Wheel(view, m);
     if (!next) return;
   }
+}
+
+}  // namespace
+
+void DispatchMouse(CMainView& view) {
+  TakeMouseMessages(view);
+  // A drag moves the window once a frame, however many moves the frame
+  // brought (a quick hand sends one every few tens of pixels, a slow one
+  // dozens a frame), and the last of a drag too, so that it ends under the
+  // hand. The press point goes under the pointer: until the window manager
+  // grants the last move, the messages still count from the old place, and
+  // adding their steps up would send the window off the screen.
+  if (!view.dispatch.windowMoveDue) return;
+  view.dispatch.windowMoveDue = false;
+  DragWindowByPoint(view.leftPressX, view.leftPressY, &view.window.x, &view.window.y);
 }
 
 void ResetInputRouting(CMainView& view) {

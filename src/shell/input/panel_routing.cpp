@@ -44,6 +44,10 @@ void PanelKey(CMainView& view, int32_t id, int key) {
     case REPORT:
       if (p.report) p.report->OnKey(key);
       return;
+    case CASE_ASSESSMENT:
+    case PROBLEM_ASSESSMENT:
+      if (CAssessmentWindow* w = Assessment(p, id)) w->OnKey(input, key);
+      return;
     default:
       return;
   }

@@ -12,8 +12,8 @@
 
 class CMainView;
 
-// A key while the panel is the front panel: the search panel and the Ask
-// and Report panels take every key.
+// A key while the panel is the front panel: the search panel, the Ask and
+// Report panels and the assessment windows take every key.
 void PanelKey(CMainView& view, int32_t id, int key);
 // Esc closed the front panel: the panel's own piece clears its open flag,
 // hover and button states (About, the update notice, the right bar, the

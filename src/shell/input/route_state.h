@@ -25,7 +25,9 @@ struct DispatchState {
   // such a press may start a window drag (a press on a button followed by a
   // move towards the caption must not).
   bool pressOnFreeStrip = false;
-  int32_t windowMoveThrottle = 0;
+  // A window drag's move arrived this frame: the window goes under the
+  // pointer once the frame's messages are taken.
+  bool windowMoveDue = false;
   int32_t pressX = 0, pressY = 0;
   int32_t pressRing[256] = {};
   uint8_t pressRingAt = 0;

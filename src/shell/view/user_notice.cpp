@@ -1,5 +1,6 @@
 #include "shell/view/user_notice.h"
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -135,6 +136,10 @@ void ShowQuestion(std::string_view text, NoticeAnswer first, NoticeAnswer second
 }
 
 bool NoticeShown() { return !g_notices.empty(); }
+
+bool NoticeWaiting(std::string_view text) {
+  return std::any_of(g_notices.begin(), g_notices.end(), [text](const Notice& n) { return n.text == text; });
+}
 
 const std::string& NoticeText() {
   static const std::string none;

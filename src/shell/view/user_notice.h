@@ -40,6 +40,8 @@ struct NoticeAnswer {
 };
 void ShowQuestion(std::string_view text, NoticeAnswer first, NoticeAnswer second);
 bool NoticeShown();
+// Whether a notice with this text is shown or waits behind the one shown.
+bool NoticeWaiting(std::string_view text);
 // The text of the notice shown (empty when none).
 const std::string& NoticeText();
 

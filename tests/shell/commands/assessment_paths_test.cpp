@@ -92,6 +92,28 @@ TEST_F(AssessmentPathsTest, AssessRowsOpenAndRetargetTheWindows) {
   EXPECT_EQ(p.y, kHeight - 60);
 }
 
+// Esc closes the window in front as its close button does, one a key.
+TEST_F(AssessmentPathsTest, EscClosesTheAssessmentInFront) {
+  AssessCard(0);
+  ASSERT_TRUE(ChooseFromMenu(Card(1).x + 60, Card(1).y + 10, CMD_ASSESS_CASE));
+  CBoardManager& m = *g_boardManager;
+  m.tab = TAB_BOARDS;
+  m.Layout();
+  ASSERT_TRUE(ChooseFromMenu(m.x + 30, m.listTop() + 35, CMD_ASSESS_BOARD));
+  ASSERT_EQ(ProblemWindow().open, 1);
+  ASSERT_EQ(Input().focusRegion, PROBLEM_ASSESSMENT);
+  Type(27);
+  EXPECT_EQ(ProblemWindow().open, 0);
+  EXPECT_LT(FindOpenPanel(PROBLEM_ASSESSMENT), 0);
+  EXPECT_EQ(CaseWindow().open, 1);
+  // The case window, brought to the front, takes the next Esc.
+  Click(CaseWindow().x + 200, CaseWindow().y + 10);
+  ASSERT_EQ(Input().focusRegion, CASE_ASSESSMENT);
+  Type(27);
+  EXPECT_EQ(CaseWindow().open, 0);
+  EXPECT_LT(FindOpenPanel(CASE_ASSESSMENT), 0);
+}
+
 // A click on a card's add or subtract value button changes the figures of
 // the open assessment that shows the case.
 TEST_F(AssessmentPathsTest, AValueButtonChangesTheOpenAssessmentsFigures) {

@@ -120,16 +120,52 @@ TEST_F(WindowDragTest, TheAnswerGoesOnShowingWhileTheWindowMovesAndTheWindowFoll
   hand.LeftButton(false);
   Frames(2);
   EXPECT_EQ(Input().dragRegion, kDragNone);
-  // Granted at last, the moves leave the window under the hand: the drag
-  // moves it on every fourth message, so it may lag by up to three steps.
+  // Granted at last, the moves leave the window under the hand.
   manager.Hold(false);
   int nowX = 0, nowY = 0;
   EXPECT_TRUE(FramesUntil([&] {
     GetWindowPosition(&nowX, &nowY);
     return nowX == g_window.x && nowY == g_window.y;
   })) << "the window is at " << nowX << "," << nowY << ", asked to " << g_window.x << "," << g_window.y;
-  EXPECT_NEAR(nowX, x - pressX, 3 * 3) << "the hand is at " << x << "," << y;
-  EXPECT_NEAR(nowY, y - pressY, 3 * 1) << "the hand is at " << x << "," << y;
+  EXPECT_EQ(nowX, x - pressX) << "the hand is at " << x << "," << y;
+  EXPECT_EQ(nowY, y - pressY) << "the hand is at " << x << "," << y;
+}
+
+// With no window manager at all the window follows the hand at every step
+// of a drag by the top bar, steps of a few tens of pixels as a quick hand
+// makes them, and stays where the hand lets it go.
+TEST_F(WindowDragTest, TheWindowFollowsEveryStepOfADragByTheTopBar) {
+  XHand hand;
+  ASSERT_TRUE(hand.ok());
+  int startX = 0, startY = 0;
+  GetWindowPosition(&startX, &startY);
+  const int pressX = 700, pressY = 20;
+  int x = startX + pressX, y = startY + pressY;
+  hand.MoveTo(x, y);
+  Frames(2);
+  hand.LeftButton(true);
+  Frames(2);
+  const int steps[][2] = {{30, 0}, {25, 10}, {40, -5}, {20, 20}, {-35, 15}, {30, 30}};
+  for (const auto& step : steps) {
+    x += step[0];
+    y += step[1];
+    hand.MoveTo(x, y);
+    int nowX = 0, nowY = 0;
+    EXPECT_TRUE(FramesUntil([&] {
+      GetWindowPosition(&nowX, &nowY);
+      return nowX == x - pressX && nowY == y - pressY;
+    })) << "the hand is at " << x << "," << y << ", the window at " << nowX << "," << nowY;
+  }
+  EXPECT_EQ(Input().dragRegion, kDragWindow);
+  hand.LeftButton(false);
+  Frames(2);
+  EXPECT_EQ(Input().dragRegion, kDragNone);
+  int endX = 0, endY = 0;
+  GetWindowPosition(&endX, &endY);
+  EXPECT_EQ(endX, x - pressX);
+  EXPECT_EQ(endY, y - pressY);
+  EXPECT_EQ(g_window.x, endX);
+  EXPECT_EQ(g_window.y, endY);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "assistant/stream_server.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/input_state.h"
+#include "shell/bars/left_bar.h"
+#include "shell/bars/tool_bar.h"
 #include "commands_fixture.h"
 #include "frame_steps.h"
 #include "platform/clock.h"
@@ -136,6 +138,38 @@ TEST_F(AssistantFrameTest, AClickShorterThanAFrameOpensAConversation) {
   }
   Compose();
   SaveFrame("assistant_short_click.png");
+}
+
+// With a card holding the keys, the list opened by its toggle and a
+// conversation chosen on it: Esc closes the conversation's Ask and Report,
+// and the next Esc the list itself.
+TEST_F(AssistantFrameTest, EscClosesTheConversationAndThenTheList) {
+  ManualClock clock;
+  CAssistantWindow& w = *g_assistantWindow;
+  ASSERT_GE(g_assistantSlotCount, 1);
+  const auto clickAt = [&](int x, int y) {
+    clock.Advance(1000);  // never a double click
+    Click(x, y);
+    Frames();
+  };
+  const auto esc = [] {
+    input::Char(27);
+    Frames(2);
+  };
+  clickAt(Card(0).x + 20, Card(0).y + 20);
+  ASSERT_TRUE(IsCardRegion(Input().focusRegion));
+  const auto& toggle = g_toolBar->toggles[kIconAssistant];
+  clickAt(toggle.x + 25, toggle.y + 25);
+  ASSERT_EQ(g_openPanels.ids[0], ASSISTANT);
+  clickAt(w.left + 40, w.listTop + 15);
+  ASSERT_EQ(g_openPanels.ids[0], ASK);
+  esc();
+  EXPECT_LT(FindOpenPanel(ASK), 0);
+  EXPECT_LT(FindOpenPanel(REPORT), 0);
+  EXPECT_GE(FindOpenPanel(ASSISTANT), 0);
+  esc();
+  EXPECT_LT(FindOpenPanel(ASSISTANT), 0);
+  EXPECT_EQ(g_panelOpen.assistant, 0);
 }
 
 // 13,000 lines: the thumb keeps a grip, a drag of it crosses the answer,

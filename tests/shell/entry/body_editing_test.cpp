@@ -99,6 +99,15 @@ class BodyEditingTest : public MainViewTest, public FrameSteps {
     Frames();
     return card;
   }
+  // The card as a frame shows it with the caret's blink in that phase.
+  static std::vector<color_t> CardPixels(const CCaseView& card, int32_t phase) {
+    if (g_caretBlink.Peek() != phase) g_caretBlink.Flip();
+    Frames();
+    std::vector<color_t> pixels;
+    for (int y = card.y; y < card.y + card.height; ++y)
+      for (int x = card.x; x < card.x + card.width; ++x) pixels.push_back(getpixel(x, y, g_frameImage));
+    return pixels;
+  }
   int slot_ = 0;
 };
 
@@ -138,14 +147,7 @@ TEST_F(BodyEditingTest, TheCaretBlinks) {
   ASSERT_NE(card, nullptr);
   Click(card->bodyOriginX + 3, card->bodyOriginY + 3);
   Type("ab");
-  auto cardPixels = [card](int32_t phase) {
-    if (g_caretBlink.Peek() != phase) g_caretBlink.Flip();
-    Frames();
-    std::vector<color_t> pixels;
-    for (int y = card->y; y < card->y + card->height; ++y)
-      for (int x = card->x; x < card->x + card->width; ++x) pixels.push_back(getpixel(x, y, g_frameImage));
-    return pixels;
-  };
+  auto cardPixels = [card](int32_t phase) { return CardPixels(*card, phase); };
   const std::vector<color_t> on = cardPixels(1);
   EXPECT_NE(on, cardPixels(0));
   EXPECT_EQ(on, cardPixels(1));
@@ -156,6 +158,48 @@ TEST_F(BodyEditingTest, TheCaretBlinks) {
   RequestRedraw();
   EXPECT_NE(on, cardPixels(1));
   g_renameBoxOpen = 0;
+}
+
+// A card that lost the keys (Ctrl+F gave them to the search panel) shows
+// no caret, with the pointer on the card or away from it; a click back in
+// its body brings the blinking caret back.
+TEST_F(BodyEditingTest, ACardWithoutTheKeysShowsNoCaret) {
+  // Each click a second after the last, never a double click; the clock
+  // stands in only for the click's frames.
+  const auto clickAgain = [](int x, int y) {
+    static uint32_t later = 0;
+    later += 1000;
+    ManualClock clock;
+    clock.Advance(later);
+    Click(x, y);
+  };
+  CCaseView* card = CardOnItsBodyPage();
+  ASSERT_NE(card, nullptr);
+  const int bodyX = card->bodyOriginX + 3, bodyY = card->bodyOriginY + 3;
+  clickAgain(bodyX, bodyY);
+  Type("ab");
+  auto cardPixels = [card](int32_t phase) { return CardPixels(*card, phase); };
+  const struct {
+    const char* where;
+    int x, y;
+  } rests[] = {{"on the card", bodyX, bodyY}, {"away", 900, 700}};
+  for (const auto& rest : rests) {
+    SCOPED_TRACE(rest.where);
+    MoveTo(rest.x, rest.y);
+    const std::vector<color_t> caretOff = cardPixels(0);
+    ASSERT_NE(cardPixels(1), caretOff) << "no caret while the card has the keys";
+    input::Char(6);  // Ctrl+F
+    Frames();
+    ASSERT_EQ(Input().focusRegion, SEARCH);
+    EXPECT_EQ(cardPixels(1), caretOff);
+    EXPECT_EQ(cardPixels(0), caretOff);
+    input::Char(6);
+    Frames();
+    clickAgain(bodyX, bodyY);
+    ASSERT_TRUE(IsCardRegion(Input().focusRegion));
+  }
+  MoveTo(bodyX, bodyY);
+  EXPECT_NE(cardPixels(1), cardPixels(0));
 }
 
 // A caret key moves away from a finished selection and leaves it behind:

@@ -1,17 +1,23 @@
 // The end of the program with a change that cannot be written (a full
 // disk): it is tried once more, and the user is asked before it is lost;
-// going back keeps it, and once it can be written the end saves it.
+// going back keeps it, and once it can be written the end saves it. Every
+// way to end asks the one question, and no end tries the save more than
+// once a second.
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "board/cards/case_view.h"
 #include "board/cards/case_view_tables.h"
+#include "board/cases/autosave_sync.h"
 #include "board/cases/card_saves.h"
 #include "program_fixture.h"
 #include "shell/entry/end_saves.h"
 #include "shell/view/user_notice.h"
 #include "storage/case_store.h"
 #include "storage/object_key.h"
+#include "storage/store_file.h"
 
 namespace {
 
@@ -23,8 +29,50 @@ class EndSavesTest : public ProgramTest {
     ForgetKeptCases();
   }
   void TearDown() override {
+    g_storeCreateFault = nullptr;
+    DiskFull() = false;
     ForgetKeptCases();
     ProgramTest::TearDown();
+  }
+  // While set, every file the store makes or replaces fails as on a full
+  // disk; the tries the main thread makes are counted.
+  static std::atomic<bool>& DiskFull() {
+    static std::atomic<bool> full{false};
+    return full;
+  }
+  static std::atomic<int>& MainThreadTries() {
+    static std::atomic<int> tries{0};
+    return tries;
+  }
+  static std::thread::id& MainThread() {
+    static std::thread::id id;
+    return id;
+  }
+  static void FailAsAFullDisk() {
+    MainThread() = std::this_thread::get_id();
+    g_storeCreateFault = [](std::string_view) {
+      if (!DiskFull()) return false;
+      if (std::this_thread::get_id() == MainThread()) ++MainThreadTries();
+      return true;
+    };
+  }
+  // The top bar's close button, as a hand clicks it.
+  static void ClickTheCloseButton() {
+    AddClick([] { return std::pair{g_window.width - 22, 14}; });
+  }
+  // A step that lets `ms` of the frames' clock pass, from its first frame.
+  static void Wait(uint32_t ms) {
+    static uint32_t from = 0;
+    static bool waiting = false;
+    AddStep([ms] {
+      if (!waiting) {
+        waiting = true;
+        from = FrameClock();
+      }
+      if (FrameClock() - from < ms) return false;
+      waiting = false;
+      return true;
+    });
   }
   // The first card's body file, after text was typed into the card.
   static std::string& BodyPath() {
@@ -128,20 +176,94 @@ TEST_F(EndSavesTest, AnEndThatCanWriteTheChangeSavesItAndEnds) {
       return true;
     });
     ExpectTheQuestion();
-    // The mouse chooses to go back; space is freed; the end then saves.
+    // The mouse chooses to go back.
     AddStep([] {
       Click(CurrentNoticeLayout().second);
       return true;
     });
     CloseTheFailureNotice();
+    // Space is freed; a second later the end tries again.
     AddStep([] {
       Unblock();
+      return true;
+    });
+    Wait(1000);
+    AddStep([] {
       g_appState = QUIT;
       return true;
     });
   });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(StoredBody(), "满盘时写的");
+}
+
+TEST_F(EndSavesTest, TheCloseButtonAsksOnceAndTriesTheSaveAtMostOnceASecond) {
+  FailAsAFullDisk();
+  static int triesToEnd = 0;
+  int result = RunProgram([this] {
+    NewWorkspaceFromStartPage("满盘");
+    ASSERT_TRUE(WaitForMainWindow());
+    // Text typed with the disk full: the save fails and the user is told.
+    AddStep([] {
+      CCaseView* card = g_caseViews[0];
+      if (!card || !card->record) return false;
+      DiskFull() = true;
+      {
+        CriticalSectionGuard guard(g_caseStoreLock);
+        std::strcpy(GetCaseBody(card->ref)->text, "满盘时写的");
+        MarkCaseViewDirty(card);
+      }
+      SaveDirtyCards();
+      return true;
+    });
+    CloseTheFailureNotice();
+    AddStep([] {
+      MainThreadTries() = 0;
+      return true;
+    });
+    ClickTheCloseButton();
+    ExpectTheQuestion();
+    AddStep([] {
+      triesToEnd = MainThreadTries();
+      EXPECT_GT(triesToEnd, 0);
+      input::KeyDown(VK_ESCAPE);  // back to the program
+      return true;
+    });
+    // Closed again within the second (and not so soon as to be a double
+    // click): asked again, without another try.
+    Wait(500);
+    ClickTheCloseButton();
+    ExpectTheQuestion();
+    // While the question waits nothing tries again, and the window
+    // manager's close waits for the same answer.
+    Wait(100);
+    AddStep([] {
+      EXPECT_EQ(MainThreadTries(), triesToEnd);
+      headless_window::CloseByUser();
+      return true;
+    });
+    Wait(100);
+    AddStep([] {
+      EXPECT_EQ(MainThreadTries(), triesToEnd);
+      EXPECT_EQ(g_appState, RUNNING);
+      input::KeyDown(VK_ESCAPE);
+      return true;
+    });
+    AddStep([] {
+      EXPECT_FALSE(NoticeShown()) << "asked twice: " << NoticeText();
+      return true;
+    });
+    // A second later the end tries once more.
+    Wait(1000);
+    ClickTheCloseButton();
+    ExpectTheQuestion();
+    AddStep([] {
+      EXPECT_EQ(MainThreadTries(), 2 * triesToEnd);
+      Click(CurrentNoticeLayout().button);  // end anyway
+      return true;
+    });
+  });
+  EXPECT_EQ(result, 0);
 }
 
 }  // namespace

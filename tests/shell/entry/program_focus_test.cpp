@@ -25,23 +25,6 @@ namespace {
 
 class ProgramFocusTest : public ProgramTest {
  protected:
-  // Three steps, one frame each: pointer to the point, press, release.
-  static void AddClick(std::function<std::pair<int, int>()> where) {
-    static int x, y;
-    AddStep([where] {
-      std::tie(x, y) = where();
-      input::MouseMove(x, y);
-      return true;
-    });
-    AddStep([] {
-      input::MouseButton(x, y, mouse_flag_left, true);
-      return true;
-    });
-    AddStep([] {
-      input::MouseButton(x, y, mouse_flag_left, false);
-      return true;
-    });
-  }
   static void AddKey(uint8_t key) {
     AddStep([key] {
       input::Char(key);
