@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/cases/content_order.h"
+#include "board/cases/stamp_bound.h"
 #include "board/cases/stored_case_changes.h"
 #include "storage/capacities.h"
 #include "storage/random.h"
@@ -56,8 +57,8 @@ uint64_t NewValueId(const CaseRecord& record) { return IdAfterAllBut(record, -1)
 
 void StampValueEdit(CaseRecord& record, int32_t index) {
   if (index < 0 || index >= kNamedValues) return;
-  const uint64_t stamp =
-      NextCaseStamp(std::max(record.valueOrder[index].changed, record.valueNameStamps[index]));
+  const uint64_t stamp = NextBoundedStamp(
+      std::max(HeldStamp(record.valueOrder[index].changed), HeldStamp(record.valueNameStamps[index])));
   record.valueOrder[index].changed = stamp;
   record.valueNameStamps[index] = stamp;
 }

@@ -8,6 +8,7 @@
 #include "board/cards/case_view_tables.h"
 #include "board/cases/card_saves.h"
 #include "board/cases/content_order.h"
+#include "board/cases/stamp_bound.h"
 #include "board/cases/stored_case_changes.h"
 #include "board/cases/value_order.h"
 #include "platform/gbk.h"
@@ -124,8 +125,8 @@ uint64_t NewSyncStamp(const VisitedList& visited, int32_t first) {
   const int32_t n = CapAt<int32_t>(visited.count, kVisitedCapacity);
   for (int32_t i = std::max(first, 0); i < n; ++i)
     if (const CaseRecord* target = GetCaseRecord(visited.entries[i]))
-      for (const uint64_t stamp : target->valueNameStamps) last = std::max(last, stamp);
-  return NextCaseStamp(last);
+      for (const uint64_t stamp : target->valueNameStamps) last = std::max(last, HeldStamp(stamp));
+  return NextBoundedStamp(last);
 }
 
 // The card's command: the copy onto every target from `first` on, and what
