@@ -19,6 +19,7 @@
 #include "board/panels/timeline_panel.h"
 #include "collab/apply_calls.h"
 #include "collab/apply_steps.h"
+#include "collab/peer_value_sync.h"
 #include "platform/coding.h"
 #include "platform/gbk.h"
 #include "storage/case_grid.h"
@@ -232,6 +233,7 @@ ApplyResult AddValue(const ChangeEvent& event, const NodeRef& ref) {
 }
 
 ApplyResult DeleteValue(const ChangeEvent& event, const NodeRef& ref) {
+  if (IsValueSyncCarrier(event)) return ApplySyncCarrier(event);
   CaseRecord* record = GetCaseRecord(ref);
   {
     CriticalSectionGuard guard(g_caseStoreLock);

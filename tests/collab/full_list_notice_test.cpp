@@ -24,6 +24,7 @@ class FullListNoticeTest : public ApplyTest {
   void SetUp() override {
     ApplyTest::SetUp();
     g_peerCount = 1;
+    RunMainThreadTasks();  // what earlier tests left for the main thread
     g_notices.clear();
     g_boardHooks.showNotice = [](const char* text) { g_notices.push_back(text); };
     Show(0, 0);

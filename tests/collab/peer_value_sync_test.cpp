@@ -33,9 +33,12 @@ class PeerValueSyncTest : public ApplyTest {
       r->overlayValues[j].amount = 10 + j;
     }
   }
+  // A sync asking every copy to repeat it, as a peer that marks nothing
+  // sends it.
   static IncomingChange Sync(uint32_t code, const NodeRef& ref) {
     IncomingChange change = Event(code, ref);
     change.event.value = 100 + ref.slot;
+    std::memset(change.event.move + kChangeOrderedMarkAt, 0, sizeof kChangeOrderedMark);
     return change;
   }
   static std::string RecordFile(const NodeRef& ref) {
@@ -151,13 +154,14 @@ TEST_F(PeerValueSyncTest, CardCommandAndPeersChangeWriteTheSameFiles) {
     QueueValueSyncChanges(linked ? WalkAndSyncLinked(*card) : CollectAndSyncBoard(*card));
     const auto byCard = files();
     EXPECT_NE(byCard, initial);
+    // One event for each target it changed (c and b: a name, three adds
+    // and a delete between them): the sync itself, which a peer that marks
+    // nothing repeats, then one that such a peer takes as nothing.
     const std::vector<ChangeEvent> events = TakeQueuedEvents();
-    ASSERT_FALSE(events.empty());
-    for (const ChangeEvent& event : events) {
-      EXPECT_TRUE(event.code == EDIT_VALUE || event.code == ADD_VALUE || event.code == DELETE_VALUE)
-          << std::hex << event.code;
-      EXPECT_EQ(event.code == EDIT_VALUE, ChangeEventValueNameOnly(event));
-    }
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].code, linked ? SYNC_LINKED_VALUES : SYNC_BOARD_VALUES);
+    EXPECT_TRUE(SameCase(events[0].where, a));
+    EXPECT_TRUE(IsValueSyncCarrier(events[1]));
     reset();
     for (const ChangeEvent& event : events) EXPECT_EQ(ApplyChange(IncomingChange{event, {}}), kApplyDone);
     EXPECT_EQ(files(), byCard);
