@@ -205,6 +205,36 @@ TEST_F(PeerValueSyncTest, APeerGoingByIndexEndsWithTheCommandsValues) {
   }
 }
 
+// A target whose changes do not fit one event's spare bytes (thirty long
+// names with full stacked entries) takes as many as it needs, and a copy
+// applying them ends with the command's record.
+TEST_F(PeerValueSyncTest, ChangesTooLongForOneEventGoInSeveralThatEndAlike) {
+  ManualClock clock;
+  g_peerCount = 1;
+  Show(1, 0);
+  const NodeRef a = Add("A", 1, 0), b = Add("B", 1, 0);
+  Link(a, b);
+  CaseRecord* r = GetCaseRecord(a);
+  for (int j = 0; j < kNamedValues; ++j) {
+    std::snprintf(r->valueNames[j], sizeof r->valueNames[j], "value-name-%04d", j);
+    r->overlayValues[j].amount = j + 1;
+    r->overlayValues[j].unused[5] = static_cast<uint8_t>(j);
+  }
+  r->valueCount = kNamedValues;
+  const CaseRecord startB = *GetCaseRecord(b);
+  TakeQueuedEvents();
+  QueueValueSyncChanges(WalkAndSyncLinked(*g_caseViews[a.slot]));
+  const std::string byCard = RecordFile(b);
+  const std::vector<ChangeEvent> events = TakeQueuedEvents();
+  ASSERT_GT(events.size(), 1u);
+  EXPECT_EQ(events[0].code, SYNC_LINKED_VALUES);
+  for (size_t i = 1; i < events.size(); ++i) EXPECT_TRUE(IsValueSyncCarrier(events[i]));
+  *GetCaseRecord(b) = startB;
+  for (const ChangeEvent& event : events) EXPECT_EQ(ApplyChange(IncomingChange{event, {}}), kApplyDone);
+  EXPECT_EQ(GetCaseRecord(b)->valueCount, kNamedValues);
+  EXPECT_EQ(RecordFile(b), byCard);
+}
+
 // A sync's edit of a value sets its name and stacked entry and leaves its
 // number and the number's stamp; an edit without the flag (any other edit,
 // or an older peer's) still sets the number.
