@@ -111,6 +111,24 @@ ApplyResult SendImage(const IncomingChange& change) {
   return kApplyDone;
 }
 
+// The link record as the link operation defines it. A peer that does not
+// mark its events may leave anything in the bytes the record does not use,
+// where copies of this program carry the new link's id and marker flag:
+// those read as none.
+LinkDragRecord ReceivedLinkRecord(const ChangeEvent& event) {
+  static_assert(sizeof(LinkDragRecord) == sizeof(event.link));
+  LinkDragRecord received;
+  std::memcpy(&received, event.link, sizeof received);
+  if (!ChangeEventOrdered(event)) {
+    received.linkId = 0;
+    received.anchoredAtMarker = 0;
+    std::memset(received.unused53, 0, sizeof received.unused53);
+    std::memset(received.unused100, 0, sizeof received.unused100);
+    std::memset(received.unused148, 0, sizeof received.unused148);
+  }
+  return received;
+}
+
 ApplyResult MoveCase(const ChangeEvent& event) {
   CaseMoveRecord move;
   static_assert(sizeof move == kChangeMoveSize);
@@ -154,13 +172,9 @@ ApplyResult ApplyBoardChange(const IncomingChange& change) {
     case NEW_BOARD: return BoardMade(event);
     case DELETE_BOARD: return BoardDeleted(event);
     case RENAME_BOARD: return BoardRenamed(event);
-    case ADD_LINK: {
-      static_assert(sizeof(LinkDragRecord) == sizeof(event.link));
-      LinkDragRecord received;
-      std::memcpy(&received, event.link, sizeof received);
-      CompleteLinkOperation(received);
+    case ADD_LINK:
+      CompleteLinkOperation(ReceivedLinkRecord(event));
       return kApplyDone;
-    }
     case SEND_IMAGE: return SendImage(change);
     case MOVE_CASE: return MoveCase(event);
     case ZOOM_BOARD:

@@ -19,6 +19,7 @@
 #include "board/panels/timeline_panel.h"
 #include "collab/apply_calls.h"
 #include "collab/apply_steps.h"
+#include "collab/peer_value_sync.h"
 #include "platform/coding.h"
 #include "platform/gbk.h"
 #include "storage/case_grid.h"
@@ -47,8 +48,6 @@ ApplyResult Done(StoredChangeResult result) {
   return result == kStoredChangeOk ? kApplyDone : kApplyDropped;
 }
 
-uint64_t MarkerIdOf(const ChangeEvent& event) { return coding::GetU64(event.move + kChangeMarkerIdAt); }
-
 // After a marker of the case at `ref` went (the one g_markerPick holds):
 // the links of the board's cases anchored at it go too.
 void RemovePickedMarkerLinks(const NodeRef& ref) {
@@ -60,16 +59,17 @@ void RemovePickedMarkerLinks(const NodeRef& ref) {
 
 // At a full list the marker takes the last one's place when it orders
 // before it, so that copies adding at once keep the same markers.
+// A peer that sends no id (and so no order) appends "map_<count here>".
 ApplyResult AddMarker(const ChangeEvent& event, const NodeRef& ref) {
-  const uint64_t id = MarkerIdOf(event);
+  const uint64_t id = ChangeEventMarkerId(event);
   if (MakeRoomForMarker(id, event.x, event.y, ref) == kMarkerOk) RemovePickedMarkerLinks(ref);
-  return Done(AddMapMarker(event.x, event.y, ref, id, event.value));
+  return Done(AddMapMarker(event.x, event.y, ref, id, id != 0 ? event.value : -1));
 }
 
 // A marker with an id is the very one the peer deleted; an older peer's
 // names it by its point.
 ApplyResult DeleteMarker(const ChangeEvent& event, const NodeRef& ref) {
-  if (const uint64_t id = MarkerIdOf(event)) {
+  if (const uint64_t id = ChangeEventMarkerId(event)) {
     if (DeleteMapMarkerById(id, ref) == kMarkerOk) RemovePickedMarkerLinks(ref);
     return kApplyDone;
   }
@@ -90,7 +90,8 @@ ApplyResult Rename(const ChangeEvent& event, const NodeRef& ref) {
 }
 
 ApplyResult Status(const ChangeEvent& event, const NodeRef& ref) {
-  if (SetCaseStatus(event.value & 0xFF, ref) != kStoredChangeOk) return kApplyDropped;
+  if (SetCaseStatus(event.value & 0xFF, ref, ChangeEventStatusDate(event)) != kStoredChangeOk)
+    return kApplyDropped;
   const ObjectKey key = GetCaseRecord(ref)->ownKey;
   RefreshProblemsForCase(key);
   RefreshSelectedProblemForCase(key);
@@ -103,16 +104,13 @@ ApplyResult Status(const ChangeEvent& event, const NodeRef& ref) {
 // with it when links before it come or go on either copy; an older peer's
 // change names it by its index. -1: no such link (any more).
 int32_t FlaggedLink(const ChangeEvent& event, const CaseRecord& record) {
-  const auto* payload = reinterpret_cast<const uint8_t*>(event.name);
-  ObjectKey key;
-  std::memcpy(&key, payload + kChangeLinkKeyAt, sizeof key);
-  static const ObjectKey kNoKey{};
-  if (std::memcmp(&key, &kNoKey, sizeof key) == 0) {
+  ObjectKey key{};
+  uint16_t x = 0, y = 0;
+  if (!ChangeEventFlaggedLink(event, &key, &x, &y)) {
     const int32_t link = event.value;
     return link >= 0 && static_cast<uint32_t>(link) < CapAt<uint32_t>(record.linkCount, kLinkSlots) ? link : -1;
   }
-  const int32_t code = FindAnchoredLink(&record, key, coding::GetU16(payload + kChangeLinkAnchorAt),
-                                        coding::GetU16(payload + kChangeLinkAnchorAt + 2));
+  const int32_t code = FindAnchoredLink(&record, key, x, y);
   return code < 0 ? -1 : code - kLinkCode;
 }
 
@@ -235,6 +233,7 @@ ApplyResult AddValue(const ChangeEvent& event, const NodeRef& ref) {
 }
 
 ApplyResult DeleteValue(const ChangeEvent& event, const NodeRef& ref) {
+  if (IsValueSyncCarrier(event)) return ApplySyncCarrier(event);
   CaseRecord* record = GetCaseRecord(ref);
   {
     CriticalSectionGuard guard(g_caseStoreLock);
@@ -264,7 +263,11 @@ ApplyResult AutoStatus(const ChangeEvent& event, const NodeRef& ref) {
 int CompareFieldValue(const ChangeEvent& event, const CaseRecord& record, int32_t field) {
   const auto sign = [](auto a, auto b) { return a < b ? -1 : a > b ? 1 : 0; };
   switch (field) {
-    case kStampedStatus: return sign(event.value & 0xFF, static_cast<int32_t>(record.status));
+    case kStampedStatus: {
+      if (int c = sign(event.value & 0xFF, static_cast<int32_t>(record.status))) return c;
+      const int32_t date = ChangeEventStatusDate(event);
+      return date == 0 ? 0 : sign(date, record.statusChangeDate);
+    }
     case kStampedTitle: return std::strncmp(event.name, record.title, sizeof event.name);
     case kStampedAttributes:
       return std::memcmp(event.name, reinterpret_cast<const uint8_t*>(&record) + offsetof(CaseRecord, nodeType),
@@ -274,7 +277,7 @@ int CompareFieldValue(const ChangeEvent& event, const CaseRecord& record, int32_
       return sign(event.y, record.autoStatusDate);
     }
     case kStampedZoom: {
-      const int32_t zoom = coding::GetI32(event.move + kChangeImageZoomAt);
+      const int32_t zoom = ChangeEventImageZoom(event);
       return sign(zoom, record.pictureZoom == 0 ? 100 : static_cast<int32_t>(record.pictureZoom));
     }
     case kStampedForm: {
@@ -321,7 +324,7 @@ ApplyResult ApplyFieldChange(const ChangeEvent& event, const NodeRef& ref, int32
 // change crossing it leaves every copy with the same zoom. An older peer's
 // step goes by its direction.
 ApplyResult ImageZoom(const ChangeEvent& event, const NodeRef& ref) {
-  const int32_t zoom = coding::GetI32(event.move + kChangeImageZoomAt);
+  const int32_t zoom = ChangeEventImageZoom(event);
   if (zoom == 0) return Done(StepCaseImageZoom(event.value, ref));
   return Done(SetCaseImageZoom(zoom, ref));
 }
@@ -360,7 +363,7 @@ ApplyResult PictureChange(const ChangeEvent& event, const NodeRef& ref) {
   const ApplyResult form = ApplyFieldChange(event, ref, kStampedForm, ApplyWholeField);
   const uint64_t stamp = ChangeEventFieldStamp(event);
   if (stamp == 0) return form;
-  const int32_t carried = coding::GetI32(event.move + kChangeImageZoomAt);
+  const int32_t carried = ChangeEventImageZoom(event);
   const auto zoomOf = [](int32_t z) { return z == 0 ? 100 : z; };
   const int order = (carried > zoomOf(zoomBefore)) - (carried < zoomOf(zoomBefore));
   const bool zoomLands = IsPictureZoom(carried) && FieldChangeOrdersAfter(stamp, order, zoomStampBefore);

@@ -19,7 +19,7 @@ bool FindEventCase(const ChangeEvent& event, NodeRef* found) {
   if (where.kind != kNodeCase || !CaseGrid::InRange(where.frame, where.board, where.slot)) return false;
   const BoardRecord* board = GetBoardRecord(where.frame, where.board);
   if (!board) return false;
-  if (!EventKeyGiven(event)) {
+  if (!EventKeyListed(event) || !EventKeyGiven(event)) {
     // A peer that fills only the fields the code names: the place decides.
     if (!CaseKeyMayBeOmitted(event.code) || where.slot >= BoardCaseCount(*board)) return false;
     if (!GetCaseRecord(where)) return false;

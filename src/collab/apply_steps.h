@@ -13,8 +13,9 @@
 // A case event's case: the loaded case on the event's frame and board that
 // holds the event's key, at the event's slot or, when slots differ between
 // the peers, wherever on that board it lies. False when no case there
-// holds the key (then the event is dropped). Without a key (all zero), for
-// the codes that may leave it out, the loaded case at the event's slot.
+// holds the key (then the event is dropped). Without a key (all zero, or
+// not listed by the code of an unmarked event), for the codes that may
+// leave it out, the loaded case at the event's slot.
 bool FindEventCase(const ChangeEvent& event, NodeRef* found);
 
 // True when a text field ends inside itself.

@@ -1,6 +1,7 @@
 #include "collab/change_event.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/coding.h"
 
@@ -23,16 +24,46 @@ void SetChangeEventFieldStamp(ChangeEvent& event, uint64_t stamp) {
   coding::PutU64(event.move + kChangeFieldStampAt, stamp);
 }
 
-uint64_t ChangeEventFieldStamp(const ChangeEvent& event) { return coding::GetU64(event.move + kChangeFieldStampAt); }
+uint64_t ChangeEventFieldStamp(const ChangeEvent& event) {
+  return ChangeEventOrdered(event) ? coding::GetU64(event.move + kChangeFieldStampAt) : 0;
+}
+
+uint64_t ChangeEventMarkerId(const ChangeEvent& event) {
+  return ChangeEventOrdered(event) ? coding::GetU64(event.move + kChangeMarkerIdAt) : 0;
+}
+
+int32_t ChangeEventImageZoom(const ChangeEvent& event) {
+  return ChangeEventOrdered(event) ? coding::GetI32(event.move + kChangeImageZoomAt) : 0;
+}
+
+bool ChangeEventFlaggedLink(const ChangeEvent& event, ObjectKey* key, uint16_t* x, uint16_t* y) {
+  if (!ChangeEventOrdered(event)) return false;
+  const auto* payload = reinterpret_cast<const uint8_t*>(event.name);
+  std::memcpy(key, payload + kChangeLinkKeyAt, sizeof *key);
+  *x = coding::GetU16(payload + kChangeLinkAnchorAt);
+  *y = coding::GetU16(payload + kChangeLinkAnchorAt + 2);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(key);
+  return std::any_of(bytes, bytes + sizeof *key, [](uint8_t b) { return b != 0; });
+}
 
 void SetChangeEventValueId(ChangeEvent& event, uint64_t id) { coding::PutU64(event.move + kChangeValueIdAt, id); }
 
-uint64_t ChangeEventValueId(const ChangeEvent& event) { return coding::GetU64(event.move + kChangeValueIdAt); }
+uint64_t ChangeEventValueId(const ChangeEvent& event) {
+  return ChangeEventOrdered(event) ? coding::GetU64(event.move + kChangeValueIdAt) : 0;
+}
 
 void SetChangeEventValueNameOnly(ChangeEvent& event) { coding::PutU32(event.move + kChangeValueNameOnlyAt, 1); }
 
 bool ChangeEventValueNameOnly(const ChangeEvent& event) {
-  return coding::GetU32(event.move + kChangeValueNameOnlyAt) != 0;
+  return ChangeEventOrdered(event) && coding::GetU32(event.move + kChangeValueNameOnlyAt) != 0;
+}
+
+void SetChangeEventStatusDate(ChangeEvent& event, int32_t date) {
+  coding::PutI32(event.move + kChangeStatusDateAt, date);
+}
+
+int32_t ChangeEventStatusDate(const ChangeEvent& event) {
+  return ChangeEventOrdered(event) ? coding::GetI32(event.move + kChangeStatusDateAt) : 0;
 }
 
 void MarkChangeEventOrdered(ChangeEvent& event) {
@@ -112,4 +143,8 @@ bool CaseKeyMayBeOmitted(uint32_t code) {
     case AUTO_STATUS: return true;
     default: return false;
   }
+}
+
+bool EventKeyListed(const ChangeEvent& event) {
+  return !CaseKeyMayBeOmitted(event.code) || ChangeEventOrdered(event);
 }

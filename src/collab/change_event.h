@@ -143,7 +143,17 @@ inline constexpr size_t kChangeImageSlotAt = 12;
 // zero bytes: an older peer's change, for the link at `value`.
 inline constexpr size_t kChangeLinkKeyAt = 16;
 inline constexpr size_t kChangeLinkAnchorAt = 32;
+// The stamp of a marked event (below); 0 for any other.
 uint64_t ChangeEventFieldStamp(const ChangeEvent& event);
+// A marked ADD_MARKER's or DELETE_MARKER's marker id, 0 for any other.
+uint64_t ChangeEventMarkerId(const ChangeEvent& event);
+// A marked ZOOM_IMAGE's zoom, or a marked picture change's carried zoom; 0
+// for any other event.
+int32_t ChangeEventImageZoom(const ChangeEvent& event);
+// A marked LINK_FLAGS's link: its key copy and anchor. False for any other
+// event, and for a marked one whose key is all zeros: then the link at
+// `value`.
+bool ChangeEventFlaggedLink(const ChangeEvent& event, ObjectKey* key, uint16_t* x, uint16_t* y);
 // The field such a code sets, or -1 for every other code.
 int32_t StampedFieldOfCode(uint32_t code);
 
@@ -156,6 +166,7 @@ inline constexpr size_t kChangeValueIdAt = 8;
 static_assert(kChangeFieldStampAt + sizeof(uint64_t) <= kChangeValueIdAt);
 static_assert(kChangeValueIdAt + sizeof(uint64_t) <= kChangeMoveSize);
 void SetChangeEventValueId(ChangeEvent& event, uint64_t id);
+// The id of a marked event; 0 for any other.
 uint64_t ChangeEventValueId(const ChangeEvent& event);
 // EDIT_VALUE: a uint32 after the id (event offset 420); 1 when the edit
 // sets the value's name and stacked entry alone, as a value sync copies
@@ -165,7 +176,18 @@ inline constexpr size_t kChangeValueNameOnlyAt = 16;
 static_assert(kChangeValueIdAt + sizeof(uint64_t) <= kChangeValueNameOnlyAt);
 static_assert(kChangeValueNameOnlyAt + sizeof(uint32_t) <= kChangeMoveSize);
 void SetChangeEventValueNameOnly(ChangeEvent& event);
+// False for an event without the mark.
 bool ChangeEventValueNameOnly(const ChangeEvent& event);
+
+// CASE_STATUS: the date of the status change (the record's int32
+// YYYYMMDD at +8), at event offset 424, so that every copy holds the date
+// the copy that changed it wrote. 0: none carried (then the date here
+// stays, as it does for a peer that sends only the status).
+inline constexpr size_t kChangeStatusDateAt = 20;
+static_assert(kChangeValueNameOnlyAt + sizeof(uint32_t) <= kChangeStatusDateAt);
+void SetChangeEventStatusDate(ChangeEvent& event, int32_t date);
+// 0 for an event without the mark.
+int32_t ChangeEventStatusDate(const ChangeEvent& event);
 
 // Copies of this program order their changes among themselves by what they
 // carry in bytes that no code of theirs lists (the stamps, ids and flags
@@ -175,9 +197,11 @@ bool ChangeEventValueNameOnly(const ChangeEvent& event);
 // offset 452), which every event this program sends carries. MOVE_CASE, the
 // one code that lists those bytes, is never built here. An event without the
 // mark is applied as its code's fields alone say.
+// Every getter above answers "none" for an event without the mark, so that
+// nothing reads those bytes from such an event.
 inline constexpr size_t kChangeOrderedMarkAt = 48;
 inline constexpr uint64_t kChangeOrderedMark = 0x3144524F594C5354ull;  // "TSLYORD1"
-static_assert(kChangeValueNameOnlyAt + sizeof(uint32_t) <= kChangeOrderedMarkAt);
+static_assert(kChangeStatusDateAt + sizeof(int32_t) <= kChangeOrderedMarkAt);
 static_assert(kChangeOrderedMarkAt + sizeof(uint64_t) == kChangeMoveSize);
 void MarkChangeEventOrdered(ChangeEvent& event);
 bool ChangeEventOrdered(const ChangeEvent& event);
@@ -214,3 +238,9 @@ bool EventKeyGiven(const ChangeEvent& event);
 // does not name are never read. Without a key such an event applies to the
 // case at that place; with one, only to the case holding it.
 bool CaseKeyMayBeOmitted(uint32_t code);
+
+// Whether the key at 220 means anything in this event: always for the codes
+// that list it, and for the others only in a marked event (every event this
+// program builds carries its case's key). For a peer's unmarked event of
+// such a code the key's bytes may hold anything and are never read.
+bool EventKeyListed(const ChangeEvent& event);

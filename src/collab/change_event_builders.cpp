@@ -12,6 +12,9 @@ std::unique_ptr<ChangeEvent> NewChangeEvent(ChangeEventCode code) {
   if (g_peerCount.load() == 0) return nullptr;
   auto event = std::make_unique<ChangeEvent>();  // value-initialised: all zeros
   event->code = code;
+  // Marked from the start, so that what a builder hands on reads as it
+  // will reach the peers (QueueChangeEvent marks it too).
+  MarkChangeEventOrdered(*event);
   GbkCopyToField(event->text, sizeof event->text, ChangeEventText(code));
   return event;
 }

@@ -11,7 +11,9 @@
 // ...) is built by the board's NewFieldChangeEvent instead, which stamps the
 // field first. Builders give null while no peer is connected, so nothing is
 // built then.
-// Every event starts zeroed: the fields its code does not list go out as 0.
+// Every event starts zeroed but for the mark of an ordered event
+// (change_event.h): the fields its code does not list go out as 0 unless
+// the ordering among this program's copies fills them.
 #pragma once
 
 #include <atomic>

@@ -12,6 +12,8 @@
 #include <cstdint>
 
 #include "board/cases/value_sync.h"
+#include "collab/apply_change.h"
+#include "collab/change_event.h"
 #include "board/panels/visited_list.h"
 #include "storage/node_ref.h"
 
@@ -35,7 +37,17 @@ void CopyValuesToVisited(uint64_t stamp);
 // root without values.
 void CopyValuesToBoard(uint64_t stamp);
 
-// Tells the peers what a card's sync made here: one event per step, in
-// the steps' order, each about the value's id and carrying its index for a
-// peer that goes by index. Call it after the sync, under no lock.
+// Tells the peers what a card's sync made here: one event per target whose
+// values it changed (more only when a target's steps exceed an event's
+// spare bytes), in the steps' order. The first is the sync event about the
+// source, which a peer that does not mark its events repeats as its walk
+// and copy; the others are DELETE_VALUE of an index no list reaches, which
+// such a peer takes as nothing. A copy of this program applies the steps
+// each carries to its target, by the values' ids. Call it after the sync,
+// under no lock.
 void QueueValueSyncChanges(const ValueSyncChanges& changes);
+
+// A marked DELETE_VALUE that carries a sync's steps for one target.
+bool IsValueSyncCarrier(const ChangeEvent& event);
+// Applies such an event, or a marked sync event: the steps it carries.
+ApplyResult ApplySyncCarrier(const ChangeEvent& event);

@@ -72,10 +72,12 @@ class ApplyTest : public BoardTest {
     return NodeRef{kNodeCase, frame, board, slot};
   }
 
-  // An event about the case at `where`, carrying its key.
+  // An event about the case at `where`, carrying its key, as a copy of
+  // this program sends it (marked as ordered).
   static IncomingChange Event(uint32_t code, const NodeRef& where = {}) {
     IncomingChange change;
     change.event.code = code;
+    MarkChangeEventOrdered(change.event);
     change.event.where = where;
     if (const CaseRecord* r = GetCaseRecord(where)) change.event.key = r->ownKey;
     return change;

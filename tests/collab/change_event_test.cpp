@@ -58,7 +58,10 @@ struct Expected {
   }
 };
 
-void ExpectBytes(const ChangeEvent& event, const Expected& want, const char* what) {
+// Every event built here carries the ordered mark at 452, but a move,
+// whose record fills those bytes.
+void ExpectBytes(const ChangeEvent& event, Expected want, const char* what) {
+  if (event.code != MOVE_CASE) coding::PutU64(want.b.data() + 452, kChangeOrderedMark);
   const auto* got = reinterpret_cast<const uint8_t*>(&event);
   for (size_t i = 0; i < sizeof event; ++i)
     ASSERT_EQ(got[i], want.b[i]) << what << ": byte " << i;
@@ -189,6 +192,43 @@ TEST_F(ChangeEventTest, RecordsAreByteExactWithZerosWhereTheCodeSetsNothing) {
     w.Bytes(404, move, sizeof move);
     ExpectBytes(*e, w, "MOVE_CASE");
   }
+}
+
+// The mark is what lets a receiver read the bytes only this program fills;
+// an event without it is read as its code's listed fields alone.
+TEST_F(ChangeEventTest, QueuedEventsCarryTheOrderedMarkAndOnlyMarkedOnesReadTheirExtraBytes) {
+  g_peerCount = 1;
+  SetChangeEventSender(RecordingSender);
+  ChangeEvent status{};  // as a peer filling its fields by hand would
+  status.code = CASE_STATUS;
+  SetChangeEventFieldStamp(status, 77);
+  SetChangeEventStatusDate(status, 20240517);
+  SetChangeEventValueId(status, 5);
+  EXPECT_FALSE(ChangeEventOrdered(status));
+  EXPECT_EQ(ChangeEventFieldStamp(status), 0u);
+  EXPECT_EQ(ChangeEventStatusDate(status), 0);
+  EXPECT_EQ(ChangeEventValueId(status), 0u);
+  EXPECT_FALSE(EventKeyListed(status));
+
+  QueueChangeEvent(std::make_unique<ChangeEvent>(status));
+  auto move = NewChangeEvent(MOVE_CASE);
+  std::memset(move->move, 0xA5, sizeof move->move);
+  QueueChangeEvent(std::move(move));
+  while (OutgoingChangeCount() != 0) {
+    SendChangeEvent();
+    PopChangeEvent();
+  }
+  ASSERT_EQ(g_sent.size(), 2u);
+  const ChangeEvent& sent = g_sent[0].event;
+  EXPECT_TRUE(ChangeEventOrdered(sent));
+  EXPECT_EQ(coding::GetU64(reinterpret_cast<const uint8_t*>(&sent) + 452), kChangeOrderedMark);
+  EXPECT_EQ(ChangeEventFieldStamp(sent), 77u);
+  EXPECT_EQ(ChangeEventStatusDate(sent), 20240517);
+  EXPECT_TRUE(EventKeyListed(sent));
+  // A move's record is all its own: never marked, never read as ordered.
+  const ChangeEvent& moved = g_sent[1].event;
+  EXPECT_FALSE(ChangeEventOrdered(moved));
+  EXPECT_EQ(moved.move[kChangeOrderedMarkAt], 0xA5);
 }
 
 TEST_F(ChangeEventTest, QueuedImageHasZeroLinkWords) {

@@ -119,8 +119,7 @@ class MarkerLinkOrderTest : public ApplyTest {
     drag.anchorX = drag.anchorY = drag.dropX = drag.dropY = -1;
     drag.linkId = NewLinkId(map_, to);
     EXPECT_EQ(ApplyLinkDrop(drag, kLinkDragTag, kLinkDragTag), kLinkDropOk);
-    IncomingChange change{};
-    change.event.code = ADD_LINK;
+    IncomingChange change = Event(ADD_LINK);
     std::memcpy(change.event.link, &drag, sizeof drag);
     return change;
   }
@@ -146,8 +145,7 @@ class MarkerLinkOrderTest : public ApplyTest {
     if (code >= 0)
       drag.anchoredAtMarker = GetCaseRecord(from)->links.keys[code - kLinkCode].anchorKind == kAnchorMarker;
     Show(0, 0);
-    IncomingChange change{};
-    change.event.code = ADD_LINK;
+    IncomingChange change = Event(ADD_LINK);
     std::memcpy(change.event.link, &drag, sizeof drag);
     return change;
   }

@@ -33,9 +33,12 @@ class PeerValueSyncTest : public ApplyTest {
       r->overlayValues[j].amount = 10 + j;
     }
   }
+  // A sync asking every copy to repeat it, as a peer that marks nothing
+  // sends it.
   static IncomingChange Sync(uint32_t code, const NodeRef& ref) {
     IncomingChange change = Event(code, ref);
     change.event.value = 100 + ref.slot;
+    std::memset(change.event.move + kChangeOrderedMarkAt, 0, sizeof kChangeOrderedMark);
     return change;
   }
   static std::string RecordFile(const NodeRef& ref) {
@@ -151,13 +154,14 @@ TEST_F(PeerValueSyncTest, CardCommandAndPeersChangeWriteTheSameFiles) {
     QueueValueSyncChanges(linked ? WalkAndSyncLinked(*card) : CollectAndSyncBoard(*card));
     const auto byCard = files();
     EXPECT_NE(byCard, initial);
+    // One event for each target it changed (c and b: a name, three adds
+    // and a delete between them): the sync itself, which a peer that marks
+    // nothing repeats, then one that such a peer takes as nothing.
     const std::vector<ChangeEvent> events = TakeQueuedEvents();
-    ASSERT_FALSE(events.empty());
-    for (const ChangeEvent& event : events) {
-      EXPECT_TRUE(event.code == EDIT_VALUE || event.code == ADD_VALUE || event.code == DELETE_VALUE)
-          << std::hex << event.code;
-      EXPECT_EQ(event.code == EDIT_VALUE, ChangeEventValueNameOnly(event));
-    }
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].code, linked ? SYNC_LINKED_VALUES : SYNC_BOARD_VALUES);
+    EXPECT_TRUE(SameCase(events[0].where, a));
+    EXPECT_TRUE(IsValueSyncCarrier(events[1]));
     reset();
     for (const ChangeEvent& event : events) EXPECT_EQ(ApplyChange(IncomingChange{event, {}}), kApplyDone);
     EXPECT_EQ(files(), byCard);
@@ -199,6 +203,36 @@ TEST_F(PeerValueSyncTest, APeerGoingByIndexEndsWithTheCommandsValues) {
     EXPECT_EQ(std::memcmp(r->values, byCard.values, sizeof r->values), 0);
     EXPECT_EQ(std::memcmp(r->overlayValues, byCard.overlayValues, sizeof r->overlayValues), 0);
   }
+}
+
+// A target whose changes do not fit one event's spare bytes (thirty long
+// names with full stacked entries) takes as many as it needs, and a copy
+// applying them ends with the command's record.
+TEST_F(PeerValueSyncTest, ChangesTooLongForOneEventGoInSeveralThatEndAlike) {
+  ManualClock clock;
+  g_peerCount = 1;
+  Show(1, 0);
+  const NodeRef a = Add("A", 1, 0), b = Add("B", 1, 0);
+  Link(a, b);
+  CaseRecord* r = GetCaseRecord(a);
+  for (int j = 0; j < kNamedValues; ++j) {
+    std::snprintf(r->valueNames[j], sizeof r->valueNames[j], "value-name-%04d", j);
+    r->overlayValues[j].amount = j + 1;
+    r->overlayValues[j].unused[5] = static_cast<uint8_t>(j);
+  }
+  r->valueCount = kNamedValues;
+  const CaseRecord startB = *GetCaseRecord(b);
+  TakeQueuedEvents();
+  QueueValueSyncChanges(WalkAndSyncLinked(*g_caseViews[a.slot]));
+  const std::string byCard = RecordFile(b);
+  const std::vector<ChangeEvent> events = TakeQueuedEvents();
+  ASSERT_GT(events.size(), 1u);
+  EXPECT_EQ(events[0].code, SYNC_LINKED_VALUES);
+  for (size_t i = 1; i < events.size(); ++i) EXPECT_TRUE(IsValueSyncCarrier(events[i]));
+  *GetCaseRecord(b) = startB;
+  for (const ChangeEvent& event : events) EXPECT_EQ(ApplyChange(IncomingChange{event, {}}), kApplyDone);
+  EXPECT_EQ(GetCaseRecord(b)->valueCount, kNamedValues);
+  EXPECT_EQ(RecordFile(b), byCard);
 }
 
 // A sync's edit of a value sets its name and stacked entry and leaves its

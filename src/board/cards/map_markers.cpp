@@ -8,7 +8,9 @@
 #include "board/cases/card_saves.h"
 #include "board/cases/case_links.h"
 #include "board/cases/content_order.h"
+#include "board/cases/made_here.h"
 #include "board/state/shown_board.h"
+#include "platform/gbk.h"
 #include "platform/threads.h"
 #include "storage/capacities.h"
 #include "storage/case_grid.h"
@@ -40,7 +42,9 @@ uint64_t NewMarkerId(const CaseRecord& record) {
   const int32_t count = CapAt<int32_t>(record.markerCount, kMapMarkers);
   uint64_t greatest = 0;
   for (int32_t m = 0; m < count; ++m) greatest = std::max(greatest, record.markerIds[m]);
-  return NextCaseStamp(greatest);
+  const uint64_t id = NextCaseStamp(greatest);
+  NoteMadeHere(id);
+  return id;
 }
 
 uint32_t MarkerInsertIndex(const CaseRecord& record, uint32_t count, uint64_t id, int32_t x, int32_t y) {
@@ -159,6 +163,8 @@ MarkerResult MakeRoomForMarker(uint64_t id, int32_t x, int32_t y, const NodeRef&
   if (!record || record->markerCount < kMapMarkers) return kMarkerNone;
   const int32_t last = kMapMarkers - 1;
   if (MarkerInsertIndex(*record, kMapMarkers, id, x, y) > static_cast<uint32_t>(last)) return kMarkerNone;
+  TellIfMadeHereLeaves(record->markerIds[last], *record, ListElement::kMarker,
+                       FieldText(record->markers[last].name, sizeof record->markers[last].name));
   DeletePickedMarker(record, ref, last);
   return kMarkerOk;
 }

@@ -8,7 +8,9 @@
 #include "board/cards/map_markers.h"
 #include "board/cases/card_saves.h"
 #include "board/cases/content_order.h"
+#include "board/cases/made_here.h"
 #include "board/state/shown_board.h"
+#include "platform/gbk.h"
 #include "platform/threads.h"
 #include "storage/capacities.h"
 #include "storage/case_grid.h"
@@ -98,7 +100,9 @@ uint64_t NewLinkId(const NodeRef& a, const NodeRef& b) {
         const uint64_t id = record->links.anchors[i].linkId;
         greatest = std::max(greatest, id);
       }
-  return NextCaseStamp(greatest);
+  const uint64_t id = NextCaseStamp(greatest);
+  NoteMadeHere(id);
+  return id;
 }
 
 uint32_t LinkInsertIndex(const CaseRecord& record, uint32_t count, uint64_t id, const ObjectKey& key) {
@@ -211,6 +215,9 @@ void RemoveLastLinkPair(const NodeRef& a) {
   const uint32_t last = LinkCount(*ra) - 1;
   const ObjectKey key = ra->links.keys[last];
   const NodeRef b = ra->links.targets[last];
+  const CaseRecord* linked = GetCaseRecord(b);
+  TellIfMadeHereLeaves(ra->links.anchors[last].linkId, *ra, ListElement::kLink,
+                       linked ? FieldText(linked->title, sizeof linked->title) : std::string_view{});
   RemoveLinkOf(a, ra, kLinkCode + static_cast<int32_t>(last));
   SaveChangedRecordWithLockHeld(a);
   CaseRecord* rb = GetCaseRecord(b);

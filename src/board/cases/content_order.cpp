@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "board/cases/stamp_bound.h"
 #include "platform/clock.h"
 #include "platform/coding.h"
 
@@ -138,19 +139,21 @@ uint64_t NextCaseStamp(uint64_t stored) { return NextContentStamp(stored, NowMs(
 
 uint64_t StampCaseField(CaseRecord& record, CaseStampedField field) {
   uint64_t& stamp = record.fieldStamps[field];
-  stamp = NextContentStamp(stamp, NowMs());
+  stamp = NextBoundedStamp(stamp);
   return stamp;
 }
 
 uint64_t StampLinkFlags(LinkAttributes& entry) {
   auto* bytes = reinterpret_cast<uint8_t*>(&entry);
-  const uint64_t stamp = NextCaseStamp(coding::GetU64(bytes + kLinkFlagStampAt));
+  const uint64_t stamp = NextBoundedStamp(coding::GetU64(bytes + kLinkFlagStampAt));
   coding::PutU64(bytes + kLinkFlagStampAt, stamp);
   return stamp;
 }
 
 bool FieldChangeOrdersAfter(uint64_t received, int valueOrder, uint64_t local) {
   if (received == 0) return true;
+  if (!ReceivedStampTaken(received, "a case's field")) return false;
+  local = HeldStamp(local);
   if (received != local) return received > local;
   return valueOrder > 0;
 }

@@ -42,7 +42,8 @@ void TakeReceivedContent(CaseRecord& local, const CaseRecord& received);
 
 // A field set as a whole (a status, a title, ...) changes here: its stamp
 // becomes the later of now and its stored stamp + 1, as a content stamp
-// does. Returns the stamp, which the change carries to the peers.
+// does (a stored stamp beyond the bound of stamp_bound.h counting as none).
+// Returns the stamp, which the change carries to the peers.
 uint64_t StampCaseField(CaseRecord& record, CaseStampedField field);
 
 // The stamp after `stored` on the same clock: the later of now and
@@ -52,7 +53,7 @@ uint64_t StampCaseField(CaseRecord& record, CaseStampedField field);
 uint64_t NextCaseStamp(uint64_t stored);
 
 // A link's flags change here: the stamp kept in its attribute entry
-// (kLinkFlagStampAt) moves on as a field's does. Returns the stamp, which
+// (kLinkFlagStampAt) moves on as a field's does (within the bound). Returns the stamp, which
 // the change carries to the peers.
 uint64_t StampLinkFlags(LinkAttributes& entry);
 
@@ -61,5 +62,7 @@ uint64_t StampLinkFlags(LinkAttributes& entry);
 // copies changing it within one step of the clock) the greater value, of
 // which `valueOrder` is the sign (the received value against the one here),
 // so that both copies keep the same. A change without a stamp (0) always
-// lands, as every change did before the stamps.
+// lands, as every change did before the stamps. A received stamp beyond
+// the bound of stamp_bound.h never lands (said in the log), and a local one
+// beyond it counts as none.
 bool FieldChangeOrdersAfter(uint64_t received, int valueOrder, uint64_t local);

@@ -178,12 +178,13 @@ StoredChangeResult RenameCase(std::string_view title, const NodeRef& ref) {
   return kStoredChangeOk;
 }
 
-StoredChangeResult SetCaseStatus(int32_t status, const NodeRef& ref) {
+StoredChangeResult SetCaseStatus(int32_t status, const NodeRef& ref, int32_t date) {
   if (status < STATUS_NONE || status > STATUS_WARNING) return kStoredChangeRefused;
   CriticalSectionGuard guard(g_caseStoreLock);
   CaseRecord* record = GetCaseRecord(ref);
   if (!record) return kStoredChangeRefused;
   record->status = static_cast<uint8_t>(status);
+  if (date > 0) record->statusChangeDate = date;
   SaveChangedRecordWithLockHeld(ref);
   return kStoredChangeOk;
 }

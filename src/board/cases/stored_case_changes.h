@@ -44,8 +44,9 @@ StoredChangeResult AddMapMarker(int32_t x, int32_t y, const NodeRef& ref, uint64
 // An equal title changes and saves nothing. The title is cut to its field
 // on a character boundary.
 StoredChangeResult RenameCase(std::string_view title, const NodeRef& ref);
-// Status 0..3 only.
-StoredChangeResult SetCaseStatus(int32_t status, const NodeRef& ref);
+// Status 0..3 only. A date (YYYYMMDD, above 0) is the day the status was
+// changed, on the copy that changed it; 0 leaves the record's date.
+StoredChangeResult SetCaseStatus(int32_t status, const NodeRef& ref, int32_t date = 0);
 
 // Removes named value `index` (below the record's count) from the record,
 // with its id and edit stamp: the later values move up one, the freed last

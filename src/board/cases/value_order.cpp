@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "board/cases/content_order.h"
+#include "board/cases/made_here.h"
+#include "board/cases/stamp_bound.h"
 #include "board/cases/stored_case_changes.h"
+#include "platform/gbk.h"
 #include "storage/capacities.h"
 #include "storage/random.h"
 
@@ -49,15 +52,20 @@ uint64_t IdAfterAllBut(const CaseRecord& record, int32_t except) {
 void GiveNewValueId(CaseRecord& record, int32_t index) {
   if (index < 0 || index >= kNamedValues) return;
   record.valueOrder[index] = NamedValueOrder{IdAfterAllBut(record, index), 0};
+  NoteMadeHere(record.valueOrder[index].id);
   record.valueNameStamps[index] = 0;
 }
 
-uint64_t NewValueId(const CaseRecord& record) { return IdAfterAllBut(record, -1); }
+uint64_t NewValueId(const CaseRecord& record) {
+  const uint64_t id = IdAfterAllBut(record, -1);
+  NoteMadeHere(id);
+  return id;
+}
 
 void StampValueEdit(CaseRecord& record, int32_t index) {
   if (index < 0 || index >= kNamedValues) return;
-  const uint64_t stamp =
-      NextCaseStamp(std::max(record.valueOrder[index].changed, record.valueNameStamps[index]));
+  const uint64_t stamp = NextBoundedStamp(
+      std::max(HeldStamp(record.valueOrder[index].changed), HeldStamp(record.valueNameStamps[index])));
   record.valueOrder[index].changed = stamp;
   record.valueNameStamps[index] = stamp;
 }
@@ -82,6 +90,8 @@ bool InsertNamedValue(CaseRecord& record, const char (&name)[16], uint64_t id) {
     // A full list keeps the values that order first, whatever order the
     // adds arrive in: the last one makes room for a value before it.
     if (at >= count) return false;
+    TellIfMadeHereLeaves(record.valueOrder[count - 1].id, record, ListElement::kValue,
+                         FieldText(record.valueNames[count - 1], sizeof record.valueNames[0]));
     RemoveNamedValue(record, count - 1);
     count = CountOf(record);
   }

@@ -17,7 +17,8 @@
 #include "storage/case_record.h"
 
 // Value `index`, just made here at the end of the list, gets its id: later
-// than every id of the list, so that it stays last; no edit yet.
+// than every id of the list, so that it stays last; no edit yet. Ids made
+// by this and NewValueId are made here (made_here.h).
 void GiveNewValueId(CaseRecord& record, int32_t index);
 // The id a value made here now would get: later than every id of the list.
 uint64_t NewValueId(const CaseRecord& record);
@@ -35,7 +36,8 @@ int32_t FindValueById(const CaseRecord& record, uint64_t id);
 // id, or the same id and greater bytes. When the record holds 30 values the
 // last one goes first (as a peer's delete of it would remove it) if the new
 // value orders before it; else false, with nothing changed. The caller
-// holds g_caseStoreLock and saves.
+// holds g_caseStoreLock and saves. A value made here that goes so is told
+// to the user (made_here.h).
 bool InsertNamedValue(CaseRecord& record, const char (&name)[16], uint64_t id);
 
 // The sign of an edit's number against value `index` here, and of an

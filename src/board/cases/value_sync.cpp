@@ -8,6 +8,8 @@
 #include "board/cards/case_view_tables.h"
 #include "board/cases/card_saves.h"
 #include "board/cases/content_order.h"
+#include "board/cases/made_here.h"
+#include "board/cases/stamp_bound.h"
 #include "board/cases/stored_case_changes.h"
 #include "board/cases/value_order.h"
 #include "platform/gbk.h"
@@ -89,6 +91,7 @@ void SyncValuesInto(const CaseRecord& source, const NodeRef& ref, uint64_t stamp
   CaseRecord* target = GetCaseRecord(ref);
   if (!target || target == &source) return;
   const size_t before = steps.size();
+  uint64_t lastAdd = 0;
   const int32_t n = CapAt<int32_t>(source.valueCount, kNamedValues);
   const int32_t m = CapAt<int32_t>(target->valueCount, kNamedValues);
   for (int32_t i = 0; i < n; ++i) {
@@ -99,7 +102,11 @@ void SyncValuesInto(const CaseRecord& source, const NodeRef& ref, uint64_t stamp
     if (i >= m) {
       // A value the target lacks, made as a local add makes one: its id
       // after every id of the list, so it goes last here.
-      const uint64_t id = NewValueId(*target);
+      // Adds after the first take the next clock step over the same
+      // serial, which orders after it as well and travels as "the next".
+      const uint64_t id = lastAdd != 0 ? lastAdd + (uint64_t{1} << 16) : NewValueId(*target);
+      if (lastAdd != 0) NoteMadeHere(id);
+      lastAdd = id;
       if (!InsertNamedValue(*target, name, id)) break;
       at = FindValueById(*target, id);
       steps.push_back(StepAbout(kValueSyncAdd, ref, *target, at));
@@ -124,14 +131,16 @@ uint64_t NewSyncStamp(const VisitedList& visited, int32_t first) {
   const int32_t n = CapAt<int32_t>(visited.count, kVisitedCapacity);
   for (int32_t i = std::max(first, 0); i < n; ++i)
     if (const CaseRecord* target = GetCaseRecord(visited.entries[i]))
-      for (const uint64_t stamp : target->valueNameStamps) last = std::max(last, stamp);
-  return NextCaseStamp(last);
+      for (const uint64_t stamp : target->valueNameStamps) last = std::max(last, HeldStamp(stamp));
+  return NextBoundedStamp(last);
 }
 
 // The card's command: the copy onto every target from `first` on, and what
 // it changed, for the peers.
 ValueSyncChanges SyncCardValues(CCaseView& view, int32_t first) {
   ValueSyncChanges changes;
+  changes.source = view.ref;
+  changes.linked = first == 1;
   const int32_t n = CapAt<int32_t>(view.visited.count, kVisitedCapacity);
   if (!view.record || view.record->valueCount == 0 || n <= first) return changes;
   {

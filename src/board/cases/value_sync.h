@@ -53,6 +53,8 @@ struct ValueSyncStep {
 struct ValueSyncChanges {
   uint64_t stamp = 0;
   std::vector<ValueSyncStep> steps;
+  NodeRef source{};     // the case whose values were copied
+  bool linked = false;  // to its linked cases (else to its board)
 };
 
 // An older peer's sync, repeated here: copies the source's value names and

@@ -20,6 +20,7 @@ std::unique_ptr<ChangeEvent> NewFieldChangeEvent(ChangeEventCode code, const Nod
   }
   auto event = NewCaseEvent(code, where, record.ownKey);
   if (event) SetChangeEventFieldStamp(*event, stamp);
+  if (event && code == CASE_STATUS) SetChangeEventStatusDate(*event, record.statusChangeDate);
   return event;
 }
 

@@ -18,7 +18,8 @@ class CCaseView;
 // StampedFieldOfCode names): the field's stamp moves on in the record first
 // (content_order.h), whether or not a peer is connected, and the event,
 // when one is built, carries it. Called as the change is made and before
-// the record is saved, so that the files hold the stamp.
+// the record is saved, so that the files hold the stamp. A status change
+// carries the record's status date too: set it first.
 std::unique_ptr<ChangeEvent> NewFieldChangeEvent(ChangeEventCode code, const NodeRef& where,
                                                  CaseRecord& record);
 

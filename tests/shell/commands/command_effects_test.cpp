@@ -273,16 +273,15 @@ TEST_F(CommandEffectsTest, BoardWideRowsReachEveryCaseAndTheAssessment) {
   EXPECT_STREQ(other.valueNames[0], "金");
   EXPECT_EQ(+other.overlayValues[0].amount, 3);
   EXPECT_EQ(+other.values[0], 0);  // its own values stay
-  // The peers get the value the copy added and its name and entry, by the
-  // value's id and in the order of the stamp the name took here.
+  // The peers get one event for the one case it changed: the sync about
+  // the card's case, carrying the value the copy added, in the order of the
+  // stamp the name took here.
   const std::vector<ChangeEvent> events = TakeQueuedEvents();
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0].code, ADD_VALUE);
-  EXPECT_EQ(events[1].code, EDIT_VALUE);
-  EXPECT_TRUE(ChangeEventValueNameOnly(events[1]));
-  for (const ChangeEvent& event : events) EXPECT_EQ(ChangeEventValueId(event), other.valueOrder[0].id);
-  EXPECT_NE(ChangeEventFieldStamp(events[1]), 0u);
-  EXPECT_EQ(ChangeEventFieldStamp(events[1]), other.valueNameStamps[0]);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].code, SYNC_BOARD_VALUES);
+  EXPECT_EQ(events[0].where.slot, values.ref.slot);
+  EXPECT_NE(ChangeEventFieldStamp(events[0]), 0u);
+  EXPECT_EQ(ChangeEventFieldStamp(events[0]), other.valueNameStamps[0]);
 
   CBoardManager& m = *g_boardManager;
   ASSERT_EQ(m.shown, 1);
