@@ -184,9 +184,14 @@ BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_
 
 std::string CommonBody(std::string_view a, std::string_view b) {
   const Units ua = Split(a), ub = Split(b);
-  const std::vector<int> match = Match(ua, ub);
+  size_t head = 0;
+  while (head < ua.size() && head < ub.size() && ua[head] == ub[head]) ++head;
+  size_t tail = 0;
+  while (tail < ua.size() - head && tail < ub.size() - head &&
+         ua[ua.size() - 1 - tail] == ub[ub.size() - 1 - tail])
+    ++tail;
   std::string common;
-  for (size_t i = 0; i < ua.size(); ++i)
-    if (match[i] >= 0) common.append(ua[i]);
+  for (size_t i = 0; i < head; ++i) common.append(ua[i]);
+  for (size_t i = ua.size() - tail; i < ua.size(); ++i) common.append(ua[i]);
   return common;
 }

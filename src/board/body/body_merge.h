@@ -22,7 +22,7 @@ struct BodyMerge {
 BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_view theirs, size_t mineCaret,
                       bool theirsFirst);
 
-// The units both texts hold, in order (their longest common run of
-// units): a base for two texts whose common version is not known, so that a
-// merge keeps every insertion of both (deletions of either come back).
+// The units both texts begin and end with: a base for two texts whose
+// common version is not known, so that a merge keeps what lies between
+// whole, both texts one after the other (deletions of either come back).
 std::string CommonBody(std::string_view a, std::string_view b);

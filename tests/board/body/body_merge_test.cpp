@@ -61,10 +61,11 @@ TEST(BodyMergeTest, EachSidesChangesSurviveInEitherOrder) {
 TEST(BodyMergeTest, WithoutACommonVersionEveryInsertionOfBothIsKept) {
   const std::string mine = "the quick fox\n", theirs = "the brown fox jumps\n";
   const std::string common = CommonBody(mine, theirs);
-  EXPECT_EQ(common, "the  fox\n");
-  EXPECT_EQ(MergeBodies(common, mine, theirs, 0, true).text, "the brownquick fox jumps\n");
+  EXPECT_EQ(common, "the \n");
+  EXPECT_EQ(MergeBodies(common, mine, theirs, 0, true).text, "the brown fox jumpsquick fox\n");
   // Units only: a character's bytes are never taken apart.
   EXPECT_EQ(CommonBody(kZhong + kWen, "\xD6\xD1" + kWen), kWen);
+  EXPECT_EQ(CommonBody("same", "same"), "same");
 }
 
 TEST(BodyMergeTest, TextsFarApartMergeAsOneSpan) {

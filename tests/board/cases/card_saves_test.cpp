@@ -8,6 +8,7 @@
 #include "board/cards/draw_order.h"
 #include "board/cases/autosave_sync.h"
 #include "board/cases/card_saves.h"
+#include "board/cases/content_order.h"
 #include "board/cases/case_links.h"
 #include "board/cases/stored_case_changes.h"
 #include "board/state/board_switch.h"
@@ -66,7 +67,8 @@ class CardSavesTest : public BoardTest {
   }
   static void Type(int slot, const char* text, int board = 0) {
     std::strcpy(GetCaseBody(NodeRef{0, 0, board, slot})->text, text);
-    MarkCaseViewDirty(g_caseViews[slot]);
+    CriticalSectionGuard guard(g_caseStoreLock);
+    g_caseViews[slot]->body.dirty |= kBodyDirtyContent;
   }
   // The notices the main thread was handed so far.
   static size_t NoticesShown() {
@@ -91,8 +93,17 @@ class CardSavesTest : public BoardTest {
   }
   static void RecordSent(const QueuedChange& head) {
     if (head.event.code != CASE_CONTENT) return;
+    if (ContentEventRecordOnly(head.event)) {
+      ++SentViewChanges();
+      return;
+    }
     SentBodies().emplace_back(reinterpret_cast<const CaseBody*>(head.data.data() + kCaseRecordSize)->text);
     SentStamps().push_back(reinterpret_cast<const CaseRecord*>(head.data.data())->contentStamp);
+  }
+  // The changes of other fields alone sent so far (CASE_CONTENT without the body).
+  static int& SentViewChanges() {
+    static int count = 0;
+    return count;
   }
   // A workspace folder of its own for each case of a table.
   void StartAgain(int round) {
@@ -243,7 +254,7 @@ TEST_F(CardSavesTest, AFailedRecordOnlySaveJoinsTheFailedSaves) {
       const size_t told = NoticesShown();
       ASSERT_EQ(change.make(ref), kStoredChangeOk);
       EXPECT_EQ(NoticesShown(), told + 1);
-      if (shown) EXPECT_EQ(g_caseViews[a]->body.dirty, 1);
+      if (shown) EXPECT_EQ(g_caseViews[a]->body.dirty, kBodyDirtyRecord);
       else EXPECT_EQ(KeptCaseCount(), 1);
       Unblock(record);
       if (shown) AutosavePass();
@@ -337,7 +348,7 @@ TEST_F(CardSavesTest, AFormChangeThatCannotBeSavedLeavesTheCardDirty) {
   const std::string record = CasePath(a, 0);
   Block(record);
   g_caseViews[a]->SwitchToTitle();
-  EXPECT_EQ(g_caseViews[a]->body.dirty, 1);
+  EXPECT_EQ(g_caseViews[a]->body.dirty, kBodyDirtyRecord);
   EXPECT_EQ(NoticesShown(), 1u);
   EXPECT_EQ(Notices()[0], CaseSaveFailureText(kCaseRecordNotWritten, Record(a)));
   Unblock(record);
