@@ -3,8 +3,10 @@
 // streak of failures.
 #include <filesystem>
 #include <functional>
+#include <utility>
 #include <vector>
 
+#include "board/cards/colour_scheme.h"
 #include "board/cards/draw_order.h"
 #include "board/cases/autosave_sync.h"
 #include "board/cases/card_saves.h"
@@ -354,6 +356,34 @@ TEST_F(CardSavesTest, AFormChangeThatCannotBeSavedLeavesTheCardDirty) {
   Unblock(record);
   EXPECT_EQ(AutosavePass(), 1);
   EXPECT_EQ(StoredRecord(a).form, FORM_TITLE);
+}
+
+// A card only looked at or arranged (its pin, colour scheme, place at the
+// bottom) saves and sends that change as one that leaves the body out: no
+// newer stamp, so its body never orders after text another copy saved.
+TEST_F(CardSavesTest, ChangesBesideTheContentSendNoNewVersion) {
+  const std::pair<const char*, std::function<void(int)>> marks[] = {
+      {"pin", [](int a) { g_caseViews[a]->Pin(); }},
+      {"colour scheme", [](int a) { EXPECT_EQ(SetCaseColourScheme(a, 3), kCaseViewOk); }},
+      {"locked at the bottom", [](int a) { EXPECT_EQ(LockCaseViewAtBottom(a), a); }},
+  };
+  int round = 0;
+  for (const auto& [name, mark] : marks) {
+    SCOPED_TRACE(name);
+    StartAgain(round++);
+    SentViewChanges() = 0;
+    MakeWorkspace();
+    const int a = AddCase("只看过");
+    ASSERT_EQ(LoadBoardViews(1, NodeRef{0, 0, 0, 0}), kBoardViewsLoaded);
+    g_peerCount = 1;
+    const uint64_t before = Record(a)->contentStamp = 5;  // a version taken from a peer
+    mark(a);
+    EXPECT_EQ(AutosavePass(), 1);
+    EXPECT_TRUE(SentContents().empty());
+    EXPECT_EQ(SentViewChanges(), 1);
+    EXPECT_EQ(StoredRecord(a).contentStamp, before);
+    g_peerCount = 0;
+  }
 }
 
 }  // namespace
