@@ -11,6 +11,7 @@
 #include "board/cases/case_links.h"
 #include "board/cases/content_order.h"
 #include "board/cases/received_case.h"
+#include "board/cases/received_content.h"
 #include "board/cases/stored_case_changes.h"
 #include "board/cases/value_order.h"
 #include "board/cases/value_sync.h"
@@ -405,50 +406,18 @@ ApplyResult ApplyCaseChange(const IncomingChange& change, const NodeRef& ref) {
 ApplyResult ApplyCaseContent(const IncomingChange& change, const NodeRef& ref) {
   if (change.data.size() != static_cast<size_t>(kChangeCaseDataSize)) return kApplyDropped;
   const auto* received = reinterpret_cast<const CaseRecord*>(change.data.data());
-  CaseRecord* record = GetCaseRecord(ref);
+  const CaseRecord* record = GetCaseRecord(ref);
   // The content keeps naming the same case: another key would make this
   // case's saves land in another case's files.
   if (!ReceivedCaseIsSound(*received) || received->ownKey.kind != record->ownKey.kind ||
       !SameCaseKey(received->ownKey, record->ownKey))
     return kApplyDropped;
   const auto* receivedBody = reinterpret_cast<const CaseBody*>(change.data.data() + kCaseRecordSize);
-  CriticalSectionGuard guard(g_caseStoreLock);
-  CCaseView* card = ShownCardHolding(ref, record);
-  // Text typed here and not saved yet is never written over: it is saved
-  // now as a version after the peer's and sent, so every copy ends with it.
-  // The same for a case kept after a failed save (its memory copy is the
-  // newest): it is stamped after the peer's and sent once its save
-  // succeeds.
-  if (card && card->body.dirty) {
-    NoteSeenContentStamp(*record, received->contentStamp);
-    SaveDirtyCardWithLockHeld(*card, ref);
-    return kApplyDropped;
-  }
-  if (CaseKeptUnsentWithLockHeld(record->ownKey)) {
-    NoteSeenContentStamp(*record, received->contentStamp);
-    return kApplyDropped;
-  }
-  // Every copy keeps the version that orders last. One that does not
-  // order after ours crossed ours on the way: ours has reached, or is on
-  // its way to, every copy, and they keep it too.
-  if (!ContentOrdersAfter(*received, *receivedBody, *record, GetCaseBody(ref))) return kApplyDropped;
-  TakeReceivedContent(*record, *received);
-  if (CaseBody* body = GetCaseBody(ref)) {
-    std::memcpy(body, receivedBody, kCaseBodySize);
-    SanitiseCaseBody(body);
-  }
-  // The peer's content is its own: a failed save is retried, but not sent
-  // back. It is saved as it came, before a shown card lays it out (the
-  // layout may add line feeds to the memory copy, as at any card's load),
-  // so that every copy's files hold the same version.
-  const CaseResult saved = SaveCaseRecord(2, ref);
-  ReportCaseSave(saved, record);
-  if (saved != kCaseOk) KeepUnsavedCaseWithLockHeld(ref, false);
-  if (card) {
-    LayoutBody(*card, -1);
-    CaretLineFromOffset(*card);
-    card->RenderPage(1);
-    card->LoadLinks();
-  }
-  return kApplyDone;
+  // What a version says of itself beyond the listed fields is read only
+  // from a copy of this program.
+  const bool ordered = ChangeEventOrdered(change.event);
+  const ReceivedContent content{*received, *receivedBody, ordered,
+                                ordered ? ContentEventParent(change.event) : 0,
+                                ordered && ContentEventRecordOnly(change.event)};
+  return LandReceivedContent(ref, content) ? kApplyDone : kApplyDropped;
 }

@@ -94,11 +94,12 @@ TEST_F(ApplyTest, CaseContentReplacesRecordAndBodyOnShownAndHiddenBoards) {
     std::strcpy(sent->title, "内容");
     sent->status = STATUS_WARNING;
     sent->bodyLinkWord = 0xDEADBEEF;
-    sent->contentStamp = record->contentStamp + 1;  // a version after this one
+    const uint64_t ours = record->contentStamp;
+    sent->contentStamp = ours + 1;  // a copy of a stamp: never read from such a peer
     std::strcpy(reinterpret_cast<char*>(data.data()) + kCaseRecordSize, "正文\n第二行\n");
     ASSERT_EQ(ApplyChange(WithData(Event(CASE_CONTENT, ref), data)), kApplyDone);
     EXPECT_EQ(record->page, 2);
-    EXPECT_EQ(record->contentStamp, sent->contentStamp);
+    EXPECT_EQ(record->contentStamp, ours);
     EXPECT_EQ(record->title, title);
     EXPECT_EQ(record->bodyLinkWord, 0u);
     // A shown card's layout keeps its trailing line feeds; the file holds

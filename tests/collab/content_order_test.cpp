@@ -1,18 +1,23 @@
 // Copies that save one card at the same moment send versions that cross on
-// the way: every copy must end with the same version, whatever order they
-// arrive in, and an edit made after a version was seen, or text typed here
-// while one arrives, must order after it, even on a copy whose clock is
-// behind. The copies are simulated in one workspace: each copy's case
+// the way: every copy must end with the same content holding what each
+// typed, whatever order they arrive in, and an edit made after a version
+// was seen, or text typed here while one arrives, must order after it, even
+// on a copy whose clock is behind. The copies are simulated in one workspace: each copy's case
 // (record and body) takes the grid's place while that copy acts.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "apply_fixture.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cases/card_saves.h"
+#include "board/cases/content_order.h"
+#include "board/cases/content_versions.h"
 #include "board/state/board_events.h"
 #include "board/state/board_views.h"
 #include "platform/clock.h"
@@ -55,17 +60,33 @@ class ContentOrderTest : public ApplyTest {
  public:  // the table rows below act through these
   CCaseView* CardOfA() const { return g_caseViews[a_.slot]; }
 
-  // The copy's case takes the grid's place, its card with nothing unsaved.
+  // Each copy's memory of the versions it had, by copy: a fresh start.
+  void Fresh() {
+    ForgetKeptCases();
+    memories_.clear();
+    acting_ = nullptr;
+  }
+  // The copy's case takes the grid's place, its card with nothing unsaved;
+  // its memory of versions too.
   void Become(const Copy& copy) {
+    if (acting_ != &copy) {
+      if (acting_) memories_[acting_] = TakeContentVersions();
+      PutContentVersions(memories_[&copy]);
+      acting_ = &copy;
+    }
     std::memcpy(GetCaseRecord(a_), copy.data(), offsetof(CaseRecord, bodyLinkWord));
     std::memcpy(GetCaseBody(a_)->text, copy.data() + kCaseRecordSize, kCaseBodySize);
     CardOfA()->body.dirty = 0;
+    // Its files hold what it holds, as each copy's own do.
+    CriticalSectionGuard guard(g_caseStoreLock);
+    EXPECT_EQ(SaveCaseRecord(2, a_), kCaseOk);
   }
   // Text typed into the copy's card and not saved yet.
   void Type(const Copy& copy, const char* text) {
     Become(copy);
     std::strcpy(GetCaseBody(a_)->text, text);
-    MarkCaseViewDirty(CardOfA());
+    CriticalSectionGuard guard(g_caseStoreLock);
+    CardOfA()->body.dirty |= kBodyDirtyContent;
   }
   // The versions sent since the last call.
   static std::vector<QueuedChange> Sent() {
@@ -122,56 +143,74 @@ class ContentOrderTest : public ApplyTest {
     return reinterpret_cast<const CaseRecord*>(sent.data.data())->contentStamp;
   }
   // What must be equal on every copy: all but the time each copy last
-  // wrote the record.
+  // wrote the record and each user's own page, caret and scroll.
   static Copy Content(Copy copy) {
     std::memset(copy.data() + offsetof(CaseRecord, modifiedStamp), 0, sizeof(ObjectKey));
+    std::memset(copy.data() + kEditorStateAt, 0, kEditorStateEnd - kEditorStateAt);
+    copy[offsetof(CaseRecord, page)] = 0;
     return copy;
   }
   static std::string Body(const Copy& copy) { return copy.data() + kCaseRecordSize; }
 
   NodeRef a_{};
   Copy base_;
+  const Copy* acting_ = nullptr;
+  std::map<const Copy*, std::shared_ptr<NotedContentVersions>> memories_;
 };
 
-// Each copy saves its own text before any other's arrives; then each
-// receives the others' versions, first to last or last to first.
-TEST_F(ContentOrderTest, CopiesSavingOneCardAtOnceEndWithOneVersionInEveryArrivalOrder) {
+// Each copy saves its own text before any other's arrives; then the
+// versions travel, first to last or last to first, and so does every merge
+// a copy makes of what reaches it, until nothing more is sent: every copy
+// ends with the same content, holding each copy's text.
+TEST_F(ContentOrderTest, CopiesSavingOneCardAtOnceEndWithEveryTextInEveryArrivalOrder) {
   struct Round {
     const char* name;
     std::vector<const char*> texts;
     std::vector<uint32_t> laterBy;  // ms the clock moves before each copy saves
-    size_t winner;
   };
   const Round rounds[] = {
-      {"two at one moment: the greater text", {"bravo\n\n\n", "alpha\n\n\n"}, {0, 0}, 0},
-      {"two, the second a second later", {"bravo\n\n\n", "alpha\n\n\n"}, {0, 1000}, 1},
-      {"three at one moment", {"alpha\n\n\n", "charlie\n\n\n", "bravo\n\n\n"}, {0, 0, 0}, 1},
-      {"three a second apart", {"charlie\n\n\n", "bravo\n\n\n", "alpha\n\n\n"}, {0, 1000, 1000}, 2},
-      {"three, two at one moment after the first", {"charlie\n\n\n", "alpha\n\n\n", "bravo\n\n\n"},
-       {0, 1000, 0}, 2},
+      {"two at one moment", {"bravo", "alpha"}, {0, 0}},
+      {"two, the second a second later", {"bravo", "alpha"}, {0, 1000}},
+      {"three at one moment", {"alpha", "charlie", "bravo"}, {0, 0, 0}},
+      {"three a second apart", {"charlie", "bravo", "alpha"}, {0, 1000, 1000}},
+      {"three, two at one moment after the first", {"charlie", "alpha", "bravo"}, {0, 1000, 0}},
   };
   for (const Round& round : rounds) {
     for (bool lastFirst : {false, true}) {
       SCOPED_TRACE(std::string(round.name) + (lastFirst ? ", last first" : ", first first"));
+      Fresh();
       ManualClock clock;
       const size_t n = round.texts.size();
       std::vector<Copy> copies(n, base_);
-      std::vector<QueuedChange> versions;
+      // What is on its way to each copy, in the order sent.
+      std::vector<std::vector<QueuedChange>> inbox(n);
+      const auto send = [&](size_t from, const std::vector<QueuedChange>& sent) {
+        for (size_t to = 0; to < n; ++to)
+          if (to != from) inbox[to].insert(inbox[to].end(), sent.begin(), sent.end());
+      };
       for (size_t i = 0; i < n; ++i) {
         clock.Advance(round.laterBy[i]);
-        versions.push_back(Save(copies[i], round.texts[i]));
+        send(i, {Save(copies[i], round.texts[i])});
       }
-      for (size_t i = 0; i < n; ++i)
-        for (size_t k = 0; k < n; ++k) {
-          const size_t j = lastFirst ? n - 1 - k : k;
-          if (j != i) Receive(copies[i], versions[j]);
+      if (lastFirst)
+        for (auto& waiting : inbox) std::reverse(waiting.begin(), waiting.end());
+      for (int pass = 0; pass < 20; ++pass) {
+        bool moved = false;
+        for (size_t i = 0; i < n; ++i) {
+          std::vector<QueuedChange> arrived = std::move(inbox[i]);
+          inbox[i].clear();
+          for (const QueuedChange& version : arrived) {
+            Receive(copies[i], version);
+            send(i, Sent());
+            moved = true;
+          }
         }
-      for (size_t i = 0; i < n; ++i) {
-        EXPECT_EQ(Body(copies[i]), round.texts[round.winner]) << "copy " << i;
-        EXPECT_TRUE(Content(copies[i]) == Content(copies[round.winner])) << "copy " << i;
+        if (!moved) break;
       }
-      // What a copy takes from a peer is not sent on.
-      EXPECT_TRUE(Sent().empty());
+      for (size_t i = 0; i < n; ++i) {
+        for (const char* text : round.texts) EXPECT_NE(Body(copies[i]).find(text), std::string::npos) << i << " [" << Body(copies[i]) << "]";
+        EXPECT_TRUE(Content(copies[i]) == Content(copies[0])) << "copy " << i << ": " << Body(copies[i]);
+      }
     }
   }
 }
@@ -215,6 +254,7 @@ TEST_F(ContentOrderTest, AChangeOfItsOwnAndAVersionThatCrossesItEndAlikeOnBothCo
   };
   for (const Own& own : changes) {
     SCOPED_TRACE(own.name);
+    Fresh();
     ManualClock clock;
     Copy a = base_, b = base_;
     IncomingChange change = Event(own.code, a_);
@@ -266,6 +306,7 @@ TEST_F(ContentOrderTest, TwoCopiesSettingOneFieldAtOnceKeepTheSameChange) {
   for (const Field& field : fields) {
     for (uint32_t apart : {0u, 1000u}) {
       SCOPED_TRACE(std::string(field.name) + (apart ? ", a second apart" : ", at one moment"));
+      Fresh();
       ManualClock clock;
       Copy copies[2] = {base_, base_};
       IncomingChange changes[2];
@@ -309,9 +350,9 @@ TEST_F(ContentOrderTest, AnEditAfterAVersionWasTakenOrdersAfterItThoughTheClockI
 }
 
 // Text typed on one copy (unsaved in its card, or kept after a failed save)
-// while another copy's version arrives stays, and goes out as a version
-// after the one that arrived, even when that one's clock is an hour ahead:
-// both copies end with the typing.
+// while another copy's version arrives is merged with it, and goes out as a
+// version after the one that arrived, even when that one's clock is an hour
+// ahead: both copies end with both texts.
 TEST_F(ContentOrderTest, TypingHereOrdersAfterTheVersionThatArrivesMeanwhile) {
   struct Hold {
     const char* name;
@@ -349,17 +390,19 @@ TEST_F(ContentOrderTest, TypingHereOrdersAfterTheVersionThatArrivesMeanwhile) {
   };
   for (const Hold& hold : holds) {
     SCOPED_TRACE(hold.name);
+    Fresh();
     ManualClock clock;
     Copy a = base_, b = base_;
     QueuedChange fromA = Save(a, "from a\n\n\n");
     Ahead(a, fromA, kHour);
     const QueuedChange fromB = OnlyOne(hold.run(*this, b, [&] {
-      EXPECT_EQ(ApplyChange(fromA), kApplyDropped);
+      EXPECT_EQ(ApplyChange(fromA), kApplyDone);
     }));
-    EXPECT_EQ(Body(b), "typed here\n\n\n");
+    // Both texts, the peer's first, the typing kept after it.
+    EXPECT_EQ(Body(b), "from atyped here\n\n\n");
     EXPECT_GT(StampOf(fromB), StampOf(fromA));
     EXPECT_EQ(Receive(a, fromB), kApplyDone);
-    EXPECT_EQ(Body(a), "typed here\n\n\n");
+    EXPECT_EQ(Body(a), Body(b));
     EXPECT_TRUE(Content(a) == Content(b));
     ForgetKeptCases();
   }

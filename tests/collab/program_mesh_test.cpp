@@ -36,7 +36,8 @@ class Program : public InstanceProcess {
 // frame files (each board's draw order: which card this user last raised)
 // and the problem labels' positions are each user's own view, which no
 // change event carries; a case record's stamp is the time this copy last
-// saved it, so the record is compared without it.
+// saved it, and the page it shows and its editor state (caret and scroll)
+// are each user's own, so the record is compared without them.
 std::map<std::string, std::string> Files(const fs::path& root) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
@@ -50,8 +51,12 @@ std::map<std::string, std::string> Files(const fs::path& root) {
     const std::string name = fs::relative(entry.path(), root).string();
     // A record file holds the record's bytes as they are in memory.
     const bool record = extension == ".case" && name.find("_BODY") == std::string::npos;
-    if (record && bytes.size() == sizeof(CaseRecord))
+    if (record && bytes.size() == sizeof(CaseRecord)) {
       bytes.replace(offsetof(CaseRecord, modifiedStamp), sizeof(ObjectKey), sizeof(ObjectKey), '\0');
+      const size_t editor = offsetof(CaseRecord, caretOffset);
+      bytes.replace(editor, offsetof(CaseRecord, unused88) - editor, offsetof(CaseRecord, unused88) - editor, '\0');
+      bytes[offsetof(CaseRecord, page)] = '\0';
+    }
     files[name] = bytes;
   }
   return files;
@@ -94,6 +99,14 @@ struct Mesh {
   void Settle() {
     for (auto& p : programs) EXPECT_EQ(p->Ask("settle"), "ok");
   }
+  // Passes and frames until what every program sent has landed everywhere
+  // (a merge is sent on the next pass).
+  void Converge() {
+    for (int round = 0; round < 3; ++round) {
+      for (auto& p : programs) p->Ask("tick");
+      Settle();
+    }
+  }
   // Quits every program and expects the same files in every workspace.
   void QuitAndCompare() {
     for (auto& p : programs) p->Quit();
@@ -131,17 +144,17 @@ TEST(ProgramMesh, TwoProgramsEndTheSameAfterRaisesSwitchesAndConcurrentTyping) {
   EXPECT_EQ(host.Ask("body 1").rfind("xyz", 0), 0u);
 
   // Both type into one card; the joiner's version reaches the host while
-  // the host's text is still unsaved: the host keeps it and sends it, and
-  // both end with it.
+  // the host's text is still unsaved: the host merges the two, saves and
+  // sends the merge, and both end with every character.
   EXPECT_EQ(host.Ask("type 0 HH"), "ok");
   EXPECT_EQ(joiner.Ask("type 0 JJ"), "ok");
   EXPECT_EQ(joiner.Ask("body 0").rfind("abcJJ", 0), 0u);
   joiner.Ask("tick");
   mesh.Settle();
-  EXPECT_EQ(host.Ask("body 0").rfind("abcHH", 0), 0u);
+  EXPECT_EQ(host.Ask("body 0").rfind("abcJJHH", 0), 0u);
   host.Ask("tick");
   mesh.Settle();
-  EXPECT_EQ(joiner.Ask("body 0").rfind("abcHH", 0), 0u);
+  EXPECT_EQ(joiner.Ask("body 0").rfind("abcJJHH", 0), 0u);
 
   // Typed just before the end: the quit saves and sends it.
   EXPECT_EQ(joiner.Ask("type 1 Q"), "ok");
@@ -152,7 +165,8 @@ TEST(ProgramMesh, TwoProgramsEndTheSameAfterRaisesSwitchesAndConcurrentTyping) {
 }
 
 // Both programs save one card before either has taken the other's version:
-// the two versions cross on the wire, and both programs keep the same one.
+// the two versions cross on the wire; the program whose version orders
+// first merges the other's into its own and sends it, and both end with it.
 TEST(ProgramMesh, TwoProgramsSavingOneCardAtOnceKeepTheSameVersion) {
   Mesh mesh(49, 1);
   Program& host = mesh[0];
@@ -164,8 +178,9 @@ TEST(ProgramMesh, TwoProgramsSavingOneCardAtOnceKeepTheSameVersion) {
   EXPECT_EQ(host.Ask("tick"), "1");
   EXPECT_EQ(joiner.Ask("tick"), "1");
   mesh.Settle();
+  mesh.Converge();
   const std::string body = host.Ask("body 0");
-  EXPECT_TRUE(body.rfind("HH", 0) == 0 || body.rfind("JJ", 0) == 0) << body;
+  EXPECT_TRUE(body.rfind("HHJJ", 0) == 0 || body.rfind("JJHH", 0) == 0) << body;
   EXPECT_EQ(joiner.Ask("body 0"), body);
   mesh.QuitAndCompare();
 }
@@ -192,7 +207,72 @@ TEST(ProgramMesh, ThreeProgramsEndTheSame) {
   mesh.Settle();
   mesh[0].Ask("tick");
   mesh.Settle();
-  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(mesh[i].Ask("body 0").rfind("oneH", 0), 0u) << i;
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(mesh[i].Ask("body 0").rfind("oneJH", 0), 0u) << i;
+  mesh.QuitAndCompare();
+}
+
+// The texts each program typed, in its own order, within `body`.
+bool HoldsInOrder(const std::string& body, const std::vector<std::string>& typed) {
+  size_t at = 0;
+  for (const std::string& text : typed) {
+    at = body.find(text, at);
+    if (at == std::string::npos) return false;
+    at += text.size();
+  }
+  return true;
+}
+
+// Programs typing into one card at once, each pass crossing the others':
+// every character typed on every copy, each user's text in its order, and
+// every workspace the same.
+TEST(ProgramMesh, ProgramsTypingIntoOneCardAtOnceKeepEveryCharacter) {
+  for (int joiners : {1, 2}) {
+    SCOPED_TRACE(joiners);
+    Mesh mesh(50 + joiners, joiners);
+    std::vector<std::vector<std::string>> typed(mesh.programs.size());
+    for (int round = 0; round < 4; ++round) {
+      for (size_t p = 0; p < mesh.programs.size(); ++p) {
+        const std::string text = std::string(1, static_cast<char>('a' + p)) + std::to_string(round);
+        EXPECT_EQ(mesh[p].Ask("type 0 " + text), "ok");
+        typed[p].push_back(text);
+      }
+      for (auto& p : mesh.programs) p->Ask("tick");
+      // Every other round each program types again before it has seen the
+      // others' versions.
+      if (round % 2 == 1) mesh.Settle();
+    }
+    mesh.Settle();
+    mesh.Converge();
+    const std::string body = mesh[0].Ask("body 0");
+    for (size_t p = 0; p < mesh.programs.size(); ++p) {
+      EXPECT_EQ(mesh[p].Ask("body 0"), body) << p;
+      EXPECT_TRUE(HoldsInOrder(body, typed[p])) << body << " lacks what program " << p << " typed";
+    }
+    mesh.QuitAndCompare();
+  }
+}
+
+// One program types into a card while another only clicks that card's page
+// tabs: the clicks travel, but never with a body that orders after the
+// typing.
+TEST(ProgramMesh, TabClicksOnAnotherCopyNeverUndoTyping) {
+  Mesh mesh(53, 1);
+  Program& clicker = mesh[0];
+  Program& typist = mesh[1];
+  std::string typed;
+  for (int i = 0; i < 10; ++i) {
+    const std::string text = "b" + std::to_string(i);
+    EXPECT_EQ(typist.Ask("type 0 " + text), "ok");
+    typed += text;
+    EXPECT_EQ(clicker.Ask("tab 0 " + std::to_string(i % 4)), "page " + std::to_string(i % 4));
+    typist.Ask("tick");
+    clicker.Ask("tick");
+    if (i % 3 == 2) mesh.Settle();
+  }
+  EXPECT_EQ(clicker.Ask("tab 0 3"), "page 3");
+  mesh.Settle();
+  mesh.Converge();
+  for (size_t p = 0; p < 2; ++p) EXPECT_EQ(mesh[p].Ask("body 0").rfind(typed, 0), 0u) << p;
   mesh.QuitAndCompare();
 }
 

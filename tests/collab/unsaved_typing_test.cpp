@@ -1,6 +1,9 @@
-// A peer's change to a case whose card holds text typed here and not saved
-// yet: the typed text stays, is saved and goes to the peers, so that every
-// copy ends with it; a card without unsaved text takes the peer's content.
+// A peer that reads and fills only the fields its code lists (whatever
+// else its events and records hold): its content lands as it comes, the
+// last to arrive winning, whatever stamp it copied from us; over text typed
+// here and not saved yet, the two are merged, saved and sent, so that every
+// copy ends with both.
+#include <random>
 #include <string>
 #include <vector>
 
@@ -38,21 +41,36 @@ class UnsavedTypingTest : public ApplyTest {
     ApplyTest::TearDown();
   }
 
-  // The peer's content for the case at `ref`, a version after the one
-  // here: its record open on another page, and a body of its own.
-  static IncomingChange PeerContent(const NodeRef& ref, const char* body) {
+  // Such a peer's content for the case at `ref`: our record as it copied
+  // it (our stamp with it), open on another page, and a body of its own.
+  // `noise` fills what the code leaves unlisted, in the event and in the
+  // record's spare bytes, from that seed (0: zeros).
+  static IncomingChange PeerContent(const NodeRef& ref, const char* body, unsigned noise = 0) {
     IncomingChange change = Event(CASE_CONTENT, ref);
     change.data.assign(kChangeCaseDataSize, 0);
     std::memcpy(change.data.data(), GetCaseRecord(ref), kCaseRecordSize);
     auto* record = reinterpret_cast<CaseRecord*>(change.data.data());
     record->page = kPeersPage;
-    record->contentStamp = GetCaseRecord(ref)->contentStamp + 1;
     std::strcpy(reinterpret_cast<char*>(change.data.data()) + kCaseRecordSize, body);
+    if (noise) {
+      std::mt19937 random(noise);
+      const auto fill = [&](void* at, size_t n) {
+        for (size_t i = 0; i < n; ++i) static_cast<uint8_t*>(at)[i] = static_cast<uint8_t>(random());
+      };
+      fill(&change.event.value, sizeof change.event.value);
+      fill(change.event.link, sizeof change.event.link);
+      fill(&change.event.x, sizeof change.event.x);
+      fill(&change.event.y, sizeof change.event.y);
+      fill(change.event.move, sizeof change.event.move);
+      fill(&record->contentStamp, sizeof record->contentStamp);
+      fill(record->unused55896, sizeof record->unused55896);
+    }
     return change;
   }
   static void Type(const NodeRef& ref, const char* text) {
     std::strcpy(GetCaseBody(ref)->text, text);
-    MarkCaseViewDirty(g_caseViews[ref.slot]);
+    CriticalSectionGuard guard(g_caseStoreLock);
+    g_caseViews[ref.slot]->body.dirty |= kBodyDirtyContent;
   }
   static std::string StoredBody(const NodeRef& ref) {
     const CaseRecord* r = GetCaseRecord(ref);
@@ -68,31 +86,55 @@ class UnsavedTypingTest : public ApplyTest {
   }
 };
 
-TEST_F(UnsavedTypingTest, APeersContentNeverOverwritesTextTypedHere) {
+// Edits that delete, replace and shorten land in the order sent, on a card
+// shown and on one whose board is not, whatever the unlisted bytes hold and
+// whatever stamp the peer copied (ours, a later one, all ones).
+TEST_F(UnsavedTypingTest, APeersEditsLandAsSentWhateverItsUnlistedBytesHold) {
+  Show(0, 0);
+  const NodeRef refs[] = {Add("甲", 0, 0), Add("乙", 1, 0)};
+  for (unsigned noise : {0u, 7u, 1234u}) {
+    for (const NodeRef& ref : refs) {
+      SCOPED_TRACE(std::to_string(noise) + (ref.frame ? " hidden" : " shown"));
+      const uint64_t ours = GetCaseRecord(ref)->contentStamp;
+      for (const char* text : {"ab", "abcd", "abc", "aXc"}) {
+        IncomingChange change = PeerContent(ref, text, noise);
+        if (noise == 7) reinterpret_cast<CaseRecord*>(change.data.data())->contentStamp = ~uint64_t{0};
+        ASSERT_EQ(ApplyChange(change), kApplyDone) << text;
+        EXPECT_EQ(StoredBody(ref), text);
+      }
+      EXPECT_EQ(std::string(GetCaseBody(ref)->text).rfind("aXc", 0), 0u);
+      EXPECT_EQ(GetCaseRecord(ref)->contentStamp, ours);
+      EXPECT_EQ(GetCaseRecord(ref)->page, kPeersPage);
+      EXPECT_TRUE(Sent().empty());  // taken, not sent back
+      // An edit made here after them orders after every version.
+      if (!ref.frame) {
+        Type(ref, "aXcY");
+        CriticalSectionGuard guard(g_caseStoreLock);
+        EXPECT_EQ(SaveDirtyCardWithLockHeld(*g_caseViews[ref.slot], ref), kCaseOk);
+      }
+      EXPECT_EQ(Sent().size(), ref.frame ? 0u : 1u);
+    }
+  }
+}
+
+TEST_F(UnsavedTypingTest, APeersContentMergesWithTextTypedHere) {
   Show(0, 0);
   const NodeRef a = Add("甲", 0, 0);
-  Type(a, "这里刚输入的");
-  ASSERT_EQ(ApplyChange(PeerContent(a, "对方的正文")), kApplyDropped);
-  EXPECT_STREQ(GetCaseBody(a)->text, "这里刚输入的");
-  EXPECT_NE(GetCaseRecord(a)->page, kPeersPage);
-  // Saved and sent at once, so that the peer ends with it too.
+  const std::string before = GetCaseBody(a)->text;
+  Type(a, ("这里刚输入的" + before).c_str());
+  ASSERT_EQ(ApplyChange(PeerContent(a, ("对方的正文" + before).c_str(), 99)), kApplyDone);
+  // Both, the peer's first; saved and sent at once, so that the peer ends
+  // with both too.
+  const std::string both = "对方的正文这里刚输入的" + before;
+  EXPECT_EQ(std::string(GetCaseBody(a)->text).rfind(both, 0), 0u);
   EXPECT_EQ(g_caseViews[a.slot]->body.dirty, 0);
-  EXPECT_EQ(StoredBody(a), "这里刚输入的");
-  EXPECT_EQ(Sent(), std::vector<std::string>{"这里刚输入的"});
-
-  // With nothing unsaved the peer's content is taken, and not sent back.
-  ASSERT_EQ(ApplyChange(PeerContent(a, "对方的正文")), kApplyDone);
-  // (A shown card's layout may end the body with line feeds; the file
-  // holds it as it came.)
-  EXPECT_EQ(std::string(GetCaseBody(a)->text).rfind("对方的正文", 0), 0u);
-  EXPECT_EQ(GetCaseRecord(a)->page, kPeersPage);
-  EXPECT_EQ(StoredBody(a), "对方的正文");
-  EXPECT_TRUE(Sent().empty());
+  EXPECT_EQ(StoredBody(a), both);
+  EXPECT_EQ(Sent(), std::vector<std::string>{both});
 }
 
 // A card whose save failed as its board was left is kept with the text
-// typed in it; a peer's content does not replace that text either, and it
-// is sent once it can be written.
+// typed in it; a peer's content is merged with that text, and the merge is
+// sent once it can be written.
 TEST_F(UnsavedTypingTest, ACaseKeptAfterAFailedSaveKeepsItsTypedText) {
   Show(0, 0);
   const NodeRef a = Add("甲", 0, 0);
@@ -104,14 +146,15 @@ TEST_F(UnsavedTypingTest, ACaseKeptAfterAFailedSaveKeepsItsTypedText) {
   UnloadBoardViews(0, 0, 0);
   ASSERT_EQ(KeptCaseCount(), 1);
 
-  EXPECT_EQ(ApplyChange(PeerContent(a, "对方的正文")), kApplyDropped);
-  EXPECT_STREQ(GetCaseBody(a)->text, "没能保存的字");
+  EXPECT_EQ(ApplyChange(PeerContent(a, "对方的正文")), kApplyDone);
+  const std::string both = "对方的正文没能保存的字";
+  EXPECT_EQ(std::string(GetCaseBody(a)->text), both);
 
   std::filesystem::remove(OsPath(body));
   std::filesystem::rename(OsPath(body) + ".aside", OsPath(body));
   EXPECT_EQ(SaveKeptCasesLocked(), 0);
-  EXPECT_EQ(StoredBody(a), "没能保存的字");
-  EXPECT_EQ(Sent(), std::vector<std::string>{"没能保存的字"});
+  EXPECT_EQ(StoredBody(a), both);
+  EXPECT_EQ(Sent(), std::vector<std::string>{both});
 }
 
 }  // namespace

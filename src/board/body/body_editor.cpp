@@ -255,7 +255,7 @@ void StepUndo(CCaseView& v, bool redo) {
     CriticalSectionGuard guard(g_caseStoreLock);
     const UndoResult result = redo ? L.undo.Redo(*v.record, body, &caret) : L.undo.Undo(*v.record, body, &caret);
     if (result != kUndoOk) return;
-    v.body.dirty = 1;
+    v.body.dirty |= kBodyDirtyContent;
   }
   // The selected lines and columns described the text before the step.
   ClearSelection(v);
@@ -311,7 +311,7 @@ bool IsTableCommand(int32_t code) {
 void FinishBodyChange(CCaseView& v) {
   {
     CriticalSectionGuard guard(g_caseStoreLock);
-    v.body.dirty = 1;
+    v.body.dirty |= kBodyDirtyContent;
   }
   LayoutCaseBody(v, 0);
   CaretLineFromOffset(v);

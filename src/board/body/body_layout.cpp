@@ -532,7 +532,7 @@ bool StepTextSize(CCaseView& v, int32_t delta) {
   CriticalSectionGuard guard(g_caseStoreLock);
   v.record->pictureWidth = v.width;
   v.record->pictureHeight = v.height;
-  v.body.dirty = 1;
+  v.body.dirty |= kBodyDirtyRecord;
   return true;
 }
 

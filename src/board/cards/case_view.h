@@ -57,12 +57,18 @@ struct TextSize {
 inline constexpr TextSize kTextSizes[10] = {{16, 7}, {12, 5}, {14, 7}, {18, 7},  {20, 8},
                                             {24, 9}, {28, 10}, {34, 11}, {40, 12}, {50, 14}};
 
+inline constexpr int32_t kBodyDirtyContent = 1;
+inline constexpr int32_t kBodyDirtyRecord = 2;
+
 // The card's laid-out body and its per-form pictures. The body layout
 // itself belongs to the body editor; the card keeps the flags the autosave
 // and the editors share and the picture of a photo or map card.
 struct CaseBodyState {
   std::atomic<uint8_t> relayoutPending{0};  // 1: lay the body out again on the next update
-  std::atomic<int32_t> dirty{0};            // 1: changed since the last save (g_caseStoreLock)
+  // What changed since the last save (g_caseStoreLock): kBodyDirtyContent
+  // (the text or its items: a new version for the peers) and/or
+  // kBodyDirtyRecord (other fields of the record only).
+  std::atomic<int32_t> dirty{0};
   int32_t bodyLength = 0;
   ImagePtr cardImage;     // photo: picture in its mat; map: the picture
   ImagePtr captionImage;  // the black strip under the caption text

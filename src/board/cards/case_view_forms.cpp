@@ -54,7 +54,7 @@ void SaveUnderLock(CCaseView& view) {
   CriticalSectionGuard guard(g_caseStoreLock);
   const CaseResult result = SaveCaseRecord(0, view.ref);
   ReportCaseSave(result, view.record);
-  if (result != kCaseOk) view.body.dirty = 1;
+  if (result != kCaseOk) view.body.dirty |= kBodyDirtyRecord;
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ CCaseView* TopCaseView() {
 void MarkCaseViewDirty(CCaseView* view) {
   if (!view) return;
   CriticalSectionGuard guard(g_caseStoreLock);
-  view->body.dirty = 1;
+  view->body.dirty |= kBodyDirtyRecord;
 }
 
 bool InsideRect(const CaseViewRect& rect, int32_t px, int32_t py) {

@@ -138,7 +138,7 @@ void ApplyFetchedTitle(const NodeRef& where, const ObjectKey& key, int32_t slot,
       if (view && view->record == record) shown = view;
     }
     if (shown) {
-      shown->body.dirty = 1;
+      shown->body.dirty |= kBodyDirtyRecord;
     } else {
       SaveChangedRecordWithLockHeld(where);  // its card is gone: store it now
     }

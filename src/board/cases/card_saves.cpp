@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "board/cases/case_links.h"
 #include "board/cases/content_order.h"
+#include "board/cases/content_versions.h"
 #include "board/state/board_hooks.h"
 #include "board/state/main_thread_tasks.h"
 #include "board/state/view_state.h"
@@ -71,12 +73,33 @@ bool FindKeptCase(KeptCase& kept) {
 }
 
 // A case's content has reached its files: the peers get it too. Every save
-// of a dirty card comes through here, so none of them can forget it.
-void QueueCaseContent(const NodeRef& ref, const CaseRecord& record) {
+// of a dirty card comes through here, so none of them can forget it. A
+// change of other fields alone goes as the same event, which says (to
+// copies of this program) that the body is not part of it; a peer that
+// reads only what the code lists takes it as a version like any other.
+void QueueCaseContent(const NodeRef& ref, const CaseRecord& record, uint64_t parent, bool recordOnly) {
   if (auto event = NewCaseEvent(CASE_CONTENT, ref, record.ownKey)) {
     SetChangeEventName(event.get(), FieldText(record.title, sizeof record.title));
+    SetContentEventVersion(*event, parent, recordOnly);
     QueueChangeEvent(std::move(event));
   }
+}
+
+// The version a new one is made from, as its files hold it until the new
+// one is saved: noted the first time, so that a peer's version made from
+// it too merges against it (a case loaded or joined has no other record of
+// it).
+void NoteVersionBeforeSave(const NodeRef& ref, const CaseRecord& record) {
+  if (ContentVersionNoted(record.ownKey, record.contentStamp)) return;
+  if (const auto stored = StoredCaseBody(record, g_caseGrid.Body(ref.frame, ref.board, ref.slot)))
+    NoteContentVersion(record.ownKey, record.contentStamp, 0, *stored, true);
+}
+
+// A version made here is had here: a peer's version made from it merges
+// against it.
+void NoteSavedVersion(const NodeRef& ref, const CaseRecord& record, uint64_t parent) {
+  if (const CaseBody* body = g_caseGrid.Body(ref.frame, ref.board, ref.slot))
+    NoteContentVersion(record.ownKey, record.contentStamp, parent, CaseBodyText(*body), true, true);
 }
 
 }  // namespace
@@ -114,15 +137,26 @@ CaseResult SaveCardWithLockHeld(CCaseView& view, int mode, const NodeRef& ref) {
   if (!record) return kCaseBadRef;
   record->x = ScreenToBoard(view.x, g_boardView.originX);
   record->y = ScreenToBoard(view.y, g_boardView.originY);
-  const bool changed = view.body.dirty != 0;
-  // A changed card is a new version for the peers: stamped before it is
-  // written, so the files hold the order the peers receive.
-  if (changed) StampCaseContent(*record);
+  const int32_t dirty = view.body.dirty;
+  // Only changed content is a new version for the peers: stamped before it
+  // is written, so the files hold the order the peers receive. A page,
+  // a pin, a colour or a size changed here leaves the stamp alone, so that
+  // an old body never orders after text another copy saved meanwhile.
+  const bool changed = (dirty & kBodyDirtyContent) != 0;
+  const uint64_t parent = record->contentStamp;
+  if (changed) {
+    NoteVersionBeforeSave(ref, *record);
+    StampCaseContent(*record);
+  }
   const CaseResult result = SaveCaseRecord(mode, ref);
   ReportCaseSave(result, record);
   if (result != kCaseOk) return result;
   view.body.dirty = 0;
-  if (changed) QueueCaseContent(ref, *record);
+  if (dirty & kBodyDirtyRecord) QueueCaseContent(ref, *record, parent, true);
+  if (changed) {
+    NoteSavedVersion(ref, *record, parent);
+    QueueCaseContent(ref, *record, parent, false);
+  }
   return result;
 }
 
@@ -139,9 +173,26 @@ CaseResult SaveChangedRecordWithLockHeld(const NodeRef& ref) {
   // Tried again with the other unsaved changes: by the autosave when its
   // card is shown, else from the kept list.
   if (CCaseView* card = ShownCardOf(ref); card && card->record == record)
-    card->body.dirty = 1;
+    card->body.dirty |= kBodyDirtyRecord;
   else
     KeepUnsavedCaseWithLockHeld(ref, false);
+  return result;
+}
+
+CaseResult SaveChangedContentWithLockHeld(const NodeRef& ref) {
+  CaseRecord* record = g_caseGrid.Record(ref.frame, ref.board, ref.slot);
+  if (!record) return kCaseBadRef;
+  const uint64_t parent = record->contentStamp;
+  NoteVersionBeforeSave(ref, *record);
+  StampCaseContent(*record);
+  const CaseResult result = SaveCaseRecord(2, ref);
+  ReportCaseSave(result, record);
+  if (result != kCaseOk) {
+    KeepUnsavedCaseWithLockHeld(ref, true);
+    return result;
+  }
+  NoteSavedVersion(ref, *record, parent);
+  QueueCaseContent(ref, *record, parent, false);
   return result;
 }
 
@@ -177,11 +228,18 @@ int SaveKeptCasesLocked() {
       CaseRecord* record = g_caseGrid.Record(kept[i].ref.frame, kept[i].ref.board, kept[i].ref.slot);
       // Only content changed here is a new version; a peer's content kept
       // after a failed save keeps that peer's stamp.
-      if (kept[i].content) StampCaseContent(*record);
+      const uint64_t parent = record->contentStamp;
+      if (kept[i].content) {
+        NoteVersionBeforeSave(kept[i].ref, *record);
+        StampCaseContent(*record);
+      }
       const CaseResult result = SaveCaseRecord(2, kept[i].ref);
       ReportCaseSave(result, record);
       done = result == kCaseOk;
-      if (done && kept[i].content) QueueCaseContent(kept[i].ref, *record);
+      if (done && kept[i].content) {
+        NoteSavedVersion(kept[i].ref, *record, parent);
+        QueueCaseContent(kept[i].ref, *record, parent, false);
+      }
     }
     if (done) kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
     else ++i;
@@ -225,21 +283,23 @@ void ReloadBoardCasesKeepingUnsavedLocked(const NodeRef& board) {
   }
 }
 
-bool TakeKeptCaseWithLockHeld(const NodeRef& ref) {
+int32_t TakeKeptCaseWithLockHeld(const NodeRef& ref) {
   std::vector<KeptCase>& kept = Kept();
   for (size_t i = 0; i < kept.size(); ++i) {
     if (kept[i].ref.frame != ref.frame || kept[i].ref.board != ref.board || !FindKeptCase(kept[i]) ||
         kept[i].ref.slot != ref.slot)
       continue;
+    const int32_t bits = kept[i].content ? kBodyDirtyContent : kBodyDirtyRecord;
     kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(i));
-    return true;
+    return bits;
   }
-  return false;
+  return 0;
 }
 
 void ForgetKeptCases() {
   CriticalSectionGuard guard(g_caseStoreLock);
   Kept().clear();
+  ForgetContentVersions();
   std::lock_guard failing(g_failingLock);
   g_failing.clear();
 }

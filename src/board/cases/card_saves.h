@@ -26,6 +26,11 @@ CaseResult SaveCardWithLockHeld(CCaseView& view, int mode, const NodeRef& ref);
 // lock, so that two threads never both save and send it); kCaseOk when not.
 CaseResult SaveDirtyCardWithLockHeld(CCaseView& view, const NodeRef& ref);
 
+// Saves the content of a case without a card, changed here (a peer's
+// version merged with what this copy had): a new version, sent once saved;
+// a failure keeps the case for a later save that sends it.
+CaseResult SaveChangedContentWithLockHeld(const NodeRef& ref);
+
 // Saves the record of a case after a change to it alone (status, form,
 // zoom, markers, values, title ...), reporting the result. A failure joins
 // the failed saves: the case's shown card is marked dirty, so that the
@@ -59,8 +64,10 @@ int KeptCaseCount();
 // Rereads the cases of a board from disk (ReloadBoardCases) without losing
 // the kept ones among them: their memory copy is newer than the files.
 void ReloadBoardCasesKeepingUnsavedLocked(const NodeRef& board);
-// True when the case at `ref` was kept; it leaves the list, as the card made
-// for it now carries the dirty flag.
-bool TakeKeptCaseWithLockHeld(const NodeRef& ref);
-// Forgets every kept case and any streak of failures (a fresh workspace).
+// When the case at `ref` was kept, it leaves the list, as the card made for
+// it now carries the dirty flag: the flag's bits (kBodyDirtyContent when its
+// card held changed content, else kBodyDirtyRecord). 0 when not kept.
+int32_t TakeKeptCaseWithLockHeld(const NodeRef& ref);
+// Forgets every kept case, any streak of failures and the versions noted
+// for merges (a fresh workspace).
 void ForgetKeptCases();

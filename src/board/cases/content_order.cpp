@@ -4,8 +4,11 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <random>
 
 #include "board/cases/stamp_bound.h"
+#include "collab/change_event.h"
 #include "platform/clock.h"
 #include "platform/coding.h"
 
@@ -105,6 +108,18 @@ int CompareRecords(const CaseRecord& a, const CaseRecord& b) {
 // step of one after the stored stamp.
 uint64_t NowMs() { return static_cast<uint64_t>(std::max<time_t>(WallClockNow(), 0)) * 1000; }
 
+constexpr uint64_t kContentStampSpread = uint64_t{1} << 16;
+
+// Random milliseconds for a content stamp. Drawn from the system's entropy
+// once per program: the programs' own generator starts from the tick
+// count, alike in programs started together.
+uint64_t StampSpread() {
+  static std::mutex lock;
+  static std::mt19937_64 generator{std::random_device{}()};
+  std::lock_guard guard(lock);
+  return generator() % kContentStampSpread;
+}
+
 uint64_t NextContentStamp(uint64_t stored, uint64_t now) {
   // A stamp at the very end (only a peer's made-up one) stays there rather
   // than wrap round to order first.
@@ -114,7 +129,14 @@ uint64_t NextContentStamp(uint64_t stored, uint64_t now) {
 
 }  // namespace
 
-void StampCaseContent(CaseRecord& record) { record.contentStamp = NextContentStamp(record.contentStamp, NowMs()); }
+void StampCaseContent(CaseRecord& record) {
+  // Random milliseconds on top make two copies' versions of one moment two
+  // versions, each known by its own stamp (a merge finds its base by it);
+  // a version made after one was taken still orders after it.
+  const uint64_t stamp = NextContentStamp(record.contentStamp, NowMs());
+  const uint64_t spread = StampSpread();
+  record.contentStamp = stamp > std::numeric_limits<uint64_t>::max() - spread ? stamp : stamp + spread;
+}
 
 void NoteSeenContentStamp(CaseRecord& record, uint64_t seen) {
   record.contentStamp = std::max<uint64_t>(record.contentStamp, seen);
@@ -156,4 +178,49 @@ bool FieldChangeOrdersAfter(uint64_t received, int valueOrder, uint64_t local) {
   local = HeldStamp(local);
   if (received != local) return received > local;
   return valueOrder > 0;
+}
+
+void SetContentEventVersion(ChangeEvent& event, uint64_t parent, bool recordOnly) {
+  coding::PutU64(event.move + kContentParentAt, parent);
+  coding::PutU32(event.move + kContentRecordOnlyAt, recordOnly ? 1 : 0);
+}
+
+uint64_t ContentEventParent(const ChangeEvent& event) { return coding::GetU64(event.move + kContentParentAt); }
+
+bool ContentEventRecordOnly(const ChangeEvent& event) {
+  return coding::GetU32(event.move + kContentRecordOnlyAt) == 1;
+}
+
+static_assert(kContentRecordOnlyAt + sizeof(uint32_t) <= kChangeOrderedMarkAt);
+static_assert(offsetof(CaseRecord, caretOffset) == kEditorStateAt);
+static_assert(offsetof(CaseRecord, thumbDragStart) + sizeof(int32_t) == kEditorStateEnd);
+
+void TakeReceivedBodyParts(CaseRecord& local, const CaseRecord& received) {
+  std::memcpy(local.contents, received.contents, sizeof local.contents);
+  local.contentStamp = received.contentStamp;
+}
+
+void TakeUnstampedContent(CaseRecord& local, const CaseRecord& received) {
+  const uint64_t stamp = local.contentStamp;
+  uint8_t editor[kEditorStateEnd - kEditorStateAt];
+  std::memcpy(editor, Bytes(&local) + kEditorStateAt, sizeof editor);
+  TakeReceivedContent(local, received);
+  std::memcpy(reinterpret_cast<uint8_t*>(&local) + kEditorStateAt, editor, sizeof editor);
+  local.contentStamp = stamp;
+}
+
+void TakeReceivedView(CaseRecord& local, const CaseRecord& received) {
+  static CaseContentSlot contents[kContentSlots];  // under g_caseStoreLock
+  std::memcpy(contents, local.contents, sizeof contents);
+  const uint8_t page = local.page;
+  TakeUnstampedContent(local, received);
+  local.page = page;
+  std::memcpy(local.contents, contents, sizeof contents);
+  for (int i = 0; i < kContentSlots; ++i) {
+    CaseContentSlot& here = local.contents[i];
+    const CaseContentSlot& there = received.contents[i];
+    if (here.type == kContentWebLinkPending && there.type == kContentWebLink &&
+        std::memcmp(here.target, there.target, sizeof here.target) == 0)
+      here = there;
+  }
 }

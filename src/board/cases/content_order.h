@@ -16,7 +16,8 @@
 // once per version sent, before its save (the files hold the stamp too):
 // now when the clock is ahead of the stored stamp, else just after it, so
 // that a copy whose clock is behind still orders an edit after every
-// version it has seen.
+// version it has seen; plus up to a minute of random milliseconds, so that
+// versions two copies make at once are told apart.
 void StampCaseContent(CaseRecord& record);
 
 // A peer's version seen but not taken, as the content here is newer still
@@ -66,3 +67,36 @@ uint64_t StampLinkFlags(LinkAttributes& entry);
 // the bound of stamp_bound.h never lands (said in the log), and a local one
 // beyond it counts as none.
 bool FieldChangeOrdersAfter(uint64_t received, int valueOrder, uint64_t local);
+
+// ---- What a CASE_CONTENT of this program says of itself -------------------
+// In the event's move field, which that code leaves unlisted; read only
+// from an event that carries this program's mark (ChangeEventOrdered).
+struct ChangeEvent;
+inline constexpr size_t kContentParentAt = 0;      // uint64: the stamp of the version it was made from
+inline constexpr size_t kContentRecordOnlyAt = 8;  // uint32: 1 when the body is not part of the change
+
+void SetContentEventVersion(ChangeEvent& event, uint64_t parent, bool recordOnly);
+uint64_t ContentEventParent(const ChangeEvent& event);
+bool ContentEventRecordOnly(const ChangeEvent& event);
+
+// Takes from a version of this program what its content is: the content
+// slots (files, pictures and web links the body names) and the stamp. The
+// rest of the record travels as a change of its own (TakeReceivedView).
+void TakeReceivedBodyParts(CaseRecord& local, const CaseRecord& received);
+
+// Takes what TakeReceivedContent takes but the stamp and the editor state
+// (each user's own caret and scroll): a version from a peer that does not
+// order its versions, whose stamp is never read.
+void TakeUnstampedContent(CaseRecord& local, const CaseRecord& received);
+
+// Takes from a change of this program's that leaves the body out what it
+// carries: what TakeReceivedContent takes but the content slots, the stamp,
+// the page shown and the editor state (each user's own page, caret and
+// scroll: a page chosen on one copy never turns the page another user is
+// typing on); a web link's title fetched there fills the slot here that
+// still waits for it.
+void TakeReceivedView(CaseRecord& local, const CaseRecord& received);
+
+// The editor state of the record (caret, scroll): each user's own.
+inline constexpr size_t kEditorStateAt = 32;
+inline constexpr size_t kEditorStateEnd = 88;

@@ -25,7 +25,7 @@ CCaseView* CreateCaseViewAt(int32_t frame, int32_t board, int32_t slot, bool ren
   auto* view = new CCaseView(0, 0, 0, ref);
   g_caseViews[slot] = view;
   // A case whose last save failed comes back with its changes unsaved.
-  if (TakeKeptCaseWithLockHeld(ref)) view->body.dirty = 1;
+  view->body.dirty |= TakeKeptCaseWithLockHeld(ref);
   if (renderPage) view->RenderPage(0);
   const uint16_t order = record->caseKeys[slot].order;
   if (order >= 1 && order <= kCaseViewOrderSize) g_caseViewOrder[order - 1] = slot;
@@ -112,10 +112,10 @@ void FreeAllViewsWithLockHeld() {
 void SaveLeavingCardWithLockHeld(CCaseView& view) {
   const int32_t dx = view.x - g_boardView.originX, dy = view.y - g_boardView.originY;
   const bool moved = view.record->x != dx || view.record->y != dy;
-  const bool dirty = view.body.dirty != 0;
-  if (!moved && !dirty) return;
-  if (SaveCardWithLockHeld(view, dirty ? 2 : 0, view.ref) != kCaseOk)
-    KeepUnsavedCaseWithLockHeld(view.ref, dirty);
+  const int32_t dirty = view.body.dirty;
+  if (!moved && dirty == 0) return;
+  if (SaveCardWithLockHeld(view, dirty != 0 ? 2 : 0, view.ref) != kCaseOk)
+    KeepUnsavedCaseWithLockHeld(view.ref, (dirty & kBodyDirtyContent) != 0);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST_F(CaseViewTest, BoardAndScreenPositionsAtZoomTwo) {
   view->CommitDragPosition(0, 0);
   EXPECT_EQ(Record(slot)->x, 402);
   EXPECT_EQ(Record(slot)->y, 202);
-  EXPECT_EQ(view->body.dirty, 1);
+  EXPECT_EQ(view->body.dirty, kBodyDirtyRecord);
   const CaseViewRect& r = g_caseViewRects[slot];
   EXPECT_EQ(r.x0, 301);
   EXPECT_EQ(r.x1, 301 + view->width);

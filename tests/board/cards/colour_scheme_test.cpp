@@ -98,7 +98,7 @@ TEST_F(ColourSchemeTest, SettingASchemeRepaintsTheCardAndMarksItForTheAutosave) 
   EXPECT_EQ(card->record->colourScheme, 14);
   EXPECT_EQ(card->colourScheme, 14);
   EXPECT_EQ(card->schemeColours[1], 0xFF0C0C0Cu);
-  EXPECT_EQ(card->body.dirty.load(), 1);
+  EXPECT_EQ(card->body.dirty.load(), kBodyDirtyRecord);
   EXPECT_EQ(StoredRecord(slot).colourScheme, 0);  // the autosave writes it
   const IMAGE& f = *card->frameImage;
   EXPECT_EQ(f.row(10)[100], 0xFF880015u);

@@ -73,7 +73,7 @@ TEST_F(DrawOrderTest, TheFormerTopCardIsSavedInItsOwnFrame) {
   // Raising the top card saves nothing.
   MarkCaseViewDirty(g_caseViews[0]);
   FocusCaseView(0);
-  EXPECT_EQ(g_caseViews[0]->body.dirty, 1);
+  EXPECT_EQ(g_caseViews[0]->body.dirty, kBodyDirtyRecord);
 }
 
 TEST_F(DrawOrderTest, ALockedMapStaysAtTheBottom) {
@@ -84,7 +84,7 @@ TEST_F(DrawOrderTest, ALockedMapStaysAtTheBottom) {
   EXPECT_EQ(LockCaseViewAtBottom(0), 0);
   EXPECT_EQ(std::vector<int>(g_caseViewOrder, g_caseViewOrder + 3), (std::vector<int>{1, 2, 0}));
   EXPECT_EQ(+Record(0)->lockedBottom, 0xFF);
-  EXPECT_EQ(g_caseViews[0]->body.dirty, 1);
+  EXPECT_EQ(g_caseViews[0]->body.dirty, kBodyDirtyRecord);
   FocusCaseView(0);  // a locked note is still raised
   EXPECT_EQ(g_caseViewOrder[0], 0);
 

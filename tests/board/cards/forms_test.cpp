@@ -214,11 +214,11 @@ TEST_F(FormsTest, PinMarksTheCardDirtyAndARaiseDescribesTheCase) {
   view->Pin();
   EXPECT_EQ(+Record(slot_)->pinned, 1);
   EXPECT_EQ(view->buttonToggles[7], 1);
-  EXPECT_EQ(view->body.dirty, 1);
+  EXPECT_EQ(view->body.dirty, kBodyDirtyRecord);
   view->body.dirty = 0;
   view->Unpin();
   EXPECT_EQ(+Record(slot_)->pinned, 0);
-  EXPECT_EQ(view->body.dirty, 1);
+  EXPECT_EQ(view->body.dirty, kBodyDirtyRecord);
 
   std::strcpy(GetCaseBody(Ref())->text, "正文abc");
   const ObjectKey& k = Record(slot_)->ownKey;

@@ -163,7 +163,7 @@ TEST_F(TitleApplyTest, AppliesOnlyToTheSlotThatStillWaits) {
   ApplyFetchedTitle(where, key, 3, "http://127.0.0.1/x", true, std::string(300, 'T'));
   EXPECT_EQ(r->contents[3].type, kContentWebLink);
   EXPECT_EQ(std::strlen(r->contents[3].title), 254u);
-  EXPECT_EQ(view->body.dirty, 1);
+  EXPECT_EQ(view->body.dirty, kBodyDirtyRecord);
   struct Case {
     bool found;
     std::string title, expected;

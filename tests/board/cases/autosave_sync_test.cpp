@@ -60,7 +60,7 @@ TEST_F(AutosaveTest, AFailedSaveKeepsTheCardDirty) {
   LoadedCase taken = g_caseGrid.Take(0, 0, slots_[2]);
   g_caseGrid.Put(0, 0, slots_[2], std::move(taken.record), nullptr);  // no body: the save fails
   EXPECT_EQ(AutosavePass(), 0);
-  EXPECT_EQ(View(2)->body.dirty.load(), 1);
+  EXPECT_EQ(View(2)->body.dirty.load(), kBodyDirtyRecord);
   g_caseGrid.PutBody(0, 0, slots_[2], std::move(taken.body));
   EXPECT_EQ(AutosavePass(), 1);
   EXPECT_EQ(View(2)->body.dirty.load(), 0);
@@ -78,7 +78,7 @@ TEST_F(AutosaveTest, StandsAsideWhileLoadingOrEnding) {
   for (int32_t state : {int32_t{QUIT}, int32_t{UPDATE}, int32_t{-5}}) {
     g_appState = state;
     EXPECT_EQ(AutosavePass(), 0) << state;
-    EXPECT_EQ(View(0)->body.dirty.load(), 1);
+    EXPECT_EQ(View(0)->body.dirty.load(), kBodyDirtyRecord);
   }
   // Events already queued still go out while the program ends.
   EXPECT_EQ(Sent().size(), 1u);
@@ -116,7 +116,7 @@ TEST_F(AutosaveTest, PassesComeEveryPeriod) {
   MarkCaseViewDirty(View(0));
   AutosaveSecond();
   AutosaveSecond();
-  EXPECT_EQ(View(0)->body.dirty.load(), 1);
+  EXPECT_EQ(View(0)->body.dirty.load(), kBodyDirtyRecord);
   EXPECT_EQ(g_noThrottleSeconds.load(), 0);
   AutosaveSecond();
   EXPECT_EQ(View(0)->body.dirty.load(), 0);

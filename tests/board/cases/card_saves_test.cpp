@@ -3,11 +3,14 @@
 // streak of failures.
 #include <filesystem>
 #include <functional>
+#include <utility>
 #include <vector>
 
+#include "board/cards/colour_scheme.h"
 #include "board/cards/draw_order.h"
 #include "board/cases/autosave_sync.h"
 #include "board/cases/card_saves.h"
+#include "board/cases/content_order.h"
 #include "board/cases/case_links.h"
 #include "board/cases/stored_case_changes.h"
 #include "board/state/board_switch.h"
@@ -66,7 +69,8 @@ class CardSavesTest : public BoardTest {
   }
   static void Type(int slot, const char* text, int board = 0) {
     std::strcpy(GetCaseBody(NodeRef{0, 0, board, slot})->text, text);
-    MarkCaseViewDirty(g_caseViews[slot]);
+    CriticalSectionGuard guard(g_caseStoreLock);
+    g_caseViews[slot]->body.dirty |= kBodyDirtyContent;
   }
   // The notices the main thread was handed so far.
   static size_t NoticesShown() {
@@ -91,8 +95,17 @@ class CardSavesTest : public BoardTest {
   }
   static void RecordSent(const QueuedChange& head) {
     if (head.event.code != CASE_CONTENT) return;
+    if (ContentEventRecordOnly(head.event)) {
+      ++SentViewChanges();
+      return;
+    }
     SentBodies().emplace_back(reinterpret_cast<const CaseBody*>(head.data.data() + kCaseRecordSize)->text);
     SentStamps().push_back(reinterpret_cast<const CaseRecord*>(head.data.data())->contentStamp);
+  }
+  // The changes of other fields alone sent so far (CASE_CONTENT without the body).
+  static int& SentViewChanges() {
+    static int count = 0;
+    return count;
   }
   // A workspace folder of its own for each case of a table.
   void StartAgain(int round) {
@@ -243,7 +256,7 @@ TEST_F(CardSavesTest, AFailedRecordOnlySaveJoinsTheFailedSaves) {
       const size_t told = NoticesShown();
       ASSERT_EQ(change.make(ref), kStoredChangeOk);
       EXPECT_EQ(NoticesShown(), told + 1);
-      if (shown) EXPECT_EQ(g_caseViews[a]->body.dirty, 1);
+      if (shown) EXPECT_EQ(g_caseViews[a]->body.dirty, kBodyDirtyRecord);
       else EXPECT_EQ(KeptCaseCount(), 1);
       Unblock(record);
       if (shown) AutosavePass();
@@ -337,12 +350,40 @@ TEST_F(CardSavesTest, AFormChangeThatCannotBeSavedLeavesTheCardDirty) {
   const std::string record = CasePath(a, 0);
   Block(record);
   g_caseViews[a]->SwitchToTitle();
-  EXPECT_EQ(g_caseViews[a]->body.dirty, 1);
+  EXPECT_EQ(g_caseViews[a]->body.dirty, kBodyDirtyRecord);
   EXPECT_EQ(NoticesShown(), 1u);
   EXPECT_EQ(Notices()[0], CaseSaveFailureText(kCaseRecordNotWritten, Record(a)));
   Unblock(record);
   EXPECT_EQ(AutosavePass(), 1);
   EXPECT_EQ(StoredRecord(a).form, FORM_TITLE);
+}
+
+// A card only looked at or arranged (its pin, colour scheme, place at the
+// bottom) saves and sends that change as one that leaves the body out: no
+// newer stamp, so its body never orders after text another copy saved.
+TEST_F(CardSavesTest, ChangesBesideTheContentSendNoNewVersion) {
+  const std::pair<const char*, std::function<void(int)>> marks[] = {
+      {"pin", [](int a) { g_caseViews[a]->Pin(); }},
+      {"colour scheme", [](int a) { EXPECT_EQ(SetCaseColourScheme(a, 3), kCaseViewOk); }},
+      {"locked at the bottom", [](int a) { EXPECT_EQ(LockCaseViewAtBottom(a), a); }},
+  };
+  int round = 0;
+  for (const auto& [name, mark] : marks) {
+    SCOPED_TRACE(name);
+    StartAgain(round++);
+    SentViewChanges() = 0;
+    MakeWorkspace();
+    const int a = AddCase("只看过");
+    ASSERT_EQ(LoadBoardViews(1, NodeRef{0, 0, 0, 0}), kBoardViewsLoaded);
+    g_peerCount = 1;
+    const uint64_t before = Record(a)->contentStamp = 5;  // a version taken from a peer
+    mark(a);
+    EXPECT_EQ(AutosavePass(), 1);
+    EXPECT_TRUE(SentContents().empty());
+    EXPECT_EQ(SentViewChanges(), 1);
+    EXPECT_EQ(StoredRecord(a).contentStamp, before);
+    g_peerCount = 0;
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 // Commands ("slot" is a card slot of the shown board):
 //   type <slot> <text>   click into the card's body and type the text (ASCII)
 //   raise <slot>         the raise a press on the card makes; the top card's slot
+//   tab <slot> <page>    click one of the card's page tabs (3: the body)
 //   switch <board>       show another board of frame 0 (and wait for it)
 //   tick                 one autosave pass: save dirty cards, send events
 //   settle               run frames until peers' events have come and applied
@@ -190,6 +191,14 @@ std::string Do(const std::string& line) {
       Frames();
     }
     return "ok";
+  }
+  if (command == "tab") {
+    int slot = -1, page = -1;
+    in >> slot >> page;
+    CCaseView* card = Card(slot);
+    if (!card || page < 0 || page > 3) return "no tab";
+    Click(card->tabLeft[page] + 20, card->tabTop + 12);
+    return "page " + std::to_string(card->record->page);
   }
   if (command == "switch") {
     int board = 0;

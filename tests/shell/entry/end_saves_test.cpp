@@ -97,7 +97,7 @@ class EndSavesTest : public ProgramTest {
       Block();
       CriticalSectionGuard guard(g_caseStoreLock);
       std::strcpy(GetCaseBody(card->ref)->text, "满盘时写的");
-      MarkCaseViewDirty(card);
+      card->body.dirty |= kBodyDirtyContent;  // typed text
       return true;
     });
   }
@@ -149,7 +149,7 @@ TEST_F(EndSavesTest, AnEndWithAChangeThatCannotBeWrittenAsksFirst) {
     CloseTheFailureNotice();
     AddStep([] {
       EXPECT_EQ(g_appState, RUNNING);
-      EXPECT_EQ(g_caseViews[0]->body.dirty, 1);
+      EXPECT_EQ(g_caseViews[0]->body.dirty, kBodyDirtyContent);
       g_appState = QUIT;  // the close command
       return true;
     });

@@ -1,0 +1,197 @@
+#include "board/body/body_merge.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// A bound on the edits the exact diff looks for; two texts further apart
+// than this (never a typing race) are taken as one changed span between
+// their common head and tail.
+constexpr int kMaxEdits = 2000;
+
+using Units = std::vector<std::string_view>;
+
+bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+// An item line at a line start: its marker, digits and line feed.
+size_t ItemLineLength(std::string_view text, size_t at) {
+  if (at != 0 && text[at - 1] != '\n') return 0;
+  const std::string_view rest = text.substr(at);
+  if (rest.size() < 7 || rest.substr(0, 2) != "**" || rest[5] != ':') return 0;
+  const std::string_view kind = rest.substr(2, 3);
+  if (kind != "img" && kind != "fle" && kind != "htp") return 0;
+  size_t end = 6;
+  while (end < rest.size() && end < 12 && rest[end] >= '0' && rest[end] <= '9') ++end;
+  if (end == 6 || end >= rest.size() || rest[end] != '\n') return 0;
+  return end + 1;
+}
+
+Units Split(std::string_view text) {
+  Units units;
+  units.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    size_t n = ItemLineLength(text, at);
+    if (n == 0) n = IsLead(static_cast<unsigned char>(text[at])) && at + 1 < text.size() ? 2 : 1;
+    units.push_back(text.substr(at, n));
+    at += n;
+  }
+  return units;
+}
+
+// For each unit of `a`, the unit of `b` it is matched with, or -1: a
+// longest common subsequence (Myers), exact within kMaxEdits.
+std::vector<int> Match(const Units& a, const Units& b) {
+  std::vector<int> match(a.size(), -1);
+  const int n = static_cast<int>(a.size()), m = static_cast<int>(b.size());
+  int head = 0;
+  while (head < n && head < m && a[head] == b[head]) match[head] = head, ++head;
+  int tail = 0;
+  while (tail < n - head && tail < m - head && a[n - 1 - tail] == b[m - 1 - tail]) {
+    match[n - 1 - tail] = m - 1 - tail;
+    ++tail;
+  }
+  const int na = n - head - tail, nb = m - head - tail;
+  if (na == 0 || nb == 0) return match;
+  const int limit = std::min(na + nb, kMaxEdits);
+  const int offset = limit + 1;
+  std::vector<int> v(2 * offset + 1, 0);
+  // trace[d]: the furthest x on each diagonal -d..d before step d.
+  std::vector<std::vector<int>> trace;
+  int found = -1;
+  for (int d = 0; d <= limit && found < 0; ++d) {
+    trace.emplace_back(v.begin() + (offset - d), v.begin() + (offset + d + 1));
+    for (int k = -d; k <= d; k += 2) {
+      int x = (k == -d || (k != d && v[offset + k - 1] < v[offset + k + 1])) ? v[offset + k + 1]
+                                                                             : v[offset + k - 1] + 1;
+      int y = x - k;
+      while (x < na && y < nb && a[head + x] == b[head + y]) ++x, ++y;
+      v[offset + k] = x;
+      if (x >= na && y >= nb) {
+        found = d;
+        break;
+      }
+    }
+  }
+  if (found < 0) return match;  // too far apart: the middle is one changed span
+  // Walk back through the trace, matching each diagonal run.
+  int x = na, y = nb;
+  for (int d = found; d > 0; --d) {
+    const std::vector<int>& pv = trace[static_cast<size_t>(d)];
+    const auto at = [&](int k) { return pv[static_cast<size_t>(k + d)]; };
+    const int k = x - y;
+    const bool down = k == -d || (k != d && at(k - 1) < at(k + 1));
+    const int pk = down ? k + 1 : k - 1;
+    const int px = at(pk), py = px - pk;
+    const int sx = down ? px : px + 1;
+    for (int i = sx, j = sx - k; i < x; ++i, ++j) match[head + i] = head + j;
+    x = px;
+    y = py;
+  }
+  for (int i = 0; i < x; ++i) match[head + i] = head + i;  // the first snake at d = 0
+  return match;
+}
+
+bool SameRun(const Units& a, size_t a0, size_t a1, const Units& b, size_t b0, size_t b1) {
+  return a1 - a0 == b1 - b0 && std::equal(a.begin() + a0, a.begin() + a1, b.begin() + b0);
+}
+
+class Output {
+ public:
+  explicit Output(const Units& mine) : mine_(mine), at_(mine.size() + 1, SIZE_MAX) {}
+
+  void Mine(size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k) {
+      Place(k);
+      text_.append(mine_[k]);
+    }
+    Place(to);
+  }
+  void Theirs(const Units& theirs, size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k) text_.append(theirs[k]);
+  }
+  // Mine's units [from, to) are left out: a caret among them stands here.
+  void Skip(size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k) Place(k);
+  }
+  void Place(size_t k) {
+    if (at_[k] == SIZE_MAX) at_[k] = text_.size();
+  }
+
+  BodyMerge Finish(size_t mineCaret) {
+    BodyMerge merge;
+    size_t unit = 0, bytes = 0;
+    while (unit < mine_.size() && bytes + mine_[unit].size() <= mineCaret) bytes += mine_[unit++].size();
+    Place(unit);
+    size_t caret = at_[unit];
+    // Inside a unit (never a character's second byte): the unit's start.
+    if (unit < mine_.size() && bytes < mineCaret && mine_[unit].size() > 2 && caret != SIZE_MAX &&
+        caret + mine_[unit].size() <= text_.size())
+      caret += std::min(mineCaret - bytes, mine_[unit].size());
+    merge.caret = std::min(caret, text_.size());
+    merge.text = std::move(text_);
+    return merge;
+  }
+
+ private:
+  const Units& mine_;
+  std::vector<size_t> at_;  // where each of mine's unit boundaries landed
+  std::string text_;
+};
+
+}  // namespace
+
+BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_view theirs, size_t mineCaret,
+                      bool theirsFirst) {
+  const Units b = Split(base), m = Split(mine), t = Split(theirs);
+  const std::vector<int> bm = Match(b, m), bt = Match(b, t);
+  Output out(m);
+  size_t ib = 0, im = 0, it = 0;
+  for (;;) {
+    // The run all three hold alike.
+    while (ib < b.size() && bm[ib] == static_cast<int>(im) && bt[ib] == static_cast<int>(it)) {
+      out.Mine(im, im + 1);
+      ++ib, ++im, ++it;
+    }
+    if (ib == b.size() && im == m.size() && it == t.size()) break;
+    // Up to the next unit of the base that both still hold.
+    size_t jb = ib;
+    while (jb < b.size() && (bm[jb] < 0 || bt[jb] < 0)) ++jb;
+    const size_t jm = jb < b.size() ? static_cast<size_t>(bm[jb]) : m.size();
+    const size_t jt = jb < b.size() ? static_cast<size_t>(bt[jb]) : t.size();
+    const bool mineKept = SameRun(b, ib, jb, m, im, jm);
+    const bool theirsKept = SameRun(b, ib, jb, t, it, jt);
+    if (mineKept && !theirsKept) {
+      // Their change alone; a caret at the very place of their insertion
+      // stays before it, with the text typed here.
+      if (im == jm) out.Place(im);
+      else out.Skip(im, jm);
+      out.Theirs(t, it, jt);
+    } else if (theirsKept || SameRun(m, im, jm, t, it, jt)) {
+      out.Mine(im, jm);
+    } else if (theirsFirst) {
+      out.Theirs(t, it, jt);
+      out.Mine(im, jm);
+    } else {
+      out.Mine(im, jm);
+      out.Theirs(t, it, jt);
+    }
+    ib = jb, im = jm, it = jt;
+  }
+  return out.Finish(mineCaret);
+}
+
+std::string CommonBody(std::string_view a, std::string_view b) {
+  const Units ua = Split(a), ub = Split(b);
+  size_t head = 0;
+  while (head < ua.size() && head < ub.size() && ua[head] == ub[head]) ++head;
+  size_t tail = 0;
+  while (tail < ua.size() - head && tail < ub.size() - head &&
+         ua[ua.size() - 1 - tail] == ub[ub.size() - 1 - tail])
+    ++tail;
+  std::string common;
+  for (size_t i = 0; i < head; ++i) common.append(ua[i]);
+  for (size_t i = ua.size() - tail; i < ua.size(); ++i) common.append(ua[i]);
+  return common;
+}

@@ -1,0 +1,135 @@
+#include "board/cases/received_content.h"
+
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "board/body/body_layout.h"
+#include "board/body/body_merge.h"
+#include "board/cards/case_view.h"
+#include "board/cards/case_view_hooks.h"
+#include "board/cases/card_saves.h"
+#include "board/cases/case_links.h"
+#include "board/cases/content_order.h"
+#include "board/cases/content_versions.h"
+#include "platform/gbk.h"
+#include "storage/case_grid.h"
+#include "storage/case_store.h"
+
+namespace {
+
+CCaseView* ShownCardHolding(const NodeRef& ref, const CaseRecord* record) {
+  CCaseView* card = ShownCardOf(ref);
+  return card && card->record == record ? card : nullptr;
+}
+
+// A shown card shows the content it now holds, its caret at `caret`. A
+// card still holding unsaved changes keeps its flag (the first layout from
+// the record would clear it).
+void ShowLanded(CCaseView* card, int32_t caret) {
+  if (!card) return;
+  if (card->body.dirty != 0) {
+    card->bodyLayout.caretOffset = caret;
+    card->bodyLayout.caretLine = -1;
+    LayoutBody(*card, 1);
+  } else {
+    card->record->caretOffset = caret;
+    LayoutBody(*card, -1);
+  }
+  CaretLineFromOffset(*card);
+  card->RenderPage(1);
+  card->LoadLinks();
+}
+
+// A peer's version that leaves out what this copy typed: the content slots
+// used here and free there stay (the body merged here names them).
+void TakeBodyParts(CaseRecord& record, const ReceivedContent& received) {
+  static CaseContentSlot kept[kContentSlots];  // under g_caseStoreLock
+  std::memcpy(kept, record.contents, sizeof kept);
+  if (received.ordered) {
+    TakeReceivedBodyParts(record, received.record);
+  } else {
+    TakeUnstampedContent(record, received.record);
+  }
+  for (int i = 0; i < kContentSlots; ++i)
+    if (record.contents[i].type == kContentFree && kept[i].type != kContentFree) record.contents[i] = kept[i];
+}
+
+void WriteBody(CaseBody& body, std::string_view text) {
+  text = text.substr(0, GbkCutLength(text, kCaseBodySize - 1));
+  std::memset(body.text, 0, sizeof body.text);
+  std::memcpy(body.text, text.data(), text.size());
+}
+
+bool LandView(const NodeRef& ref, CaseRecord& record, const ReceivedContent& received) {
+  TakeReceivedView(record, received.record);
+  SaveChangedRecordWithLockHeld(ref);
+  if (CCaseView* card = ShownCardHolding(ref, &record)) ShowLanded(card, card->bodyLayout.caretOffset);
+  return true;
+}
+
+}  // namespace
+
+bool LandReceivedContent(const NodeRef& ref, const ReceivedContent& received) {
+  CaseRecord* record = GetCaseRecord(ref);
+  if (!record) return false;
+  CriticalSectionGuard guard(g_caseStoreLock);
+  if (received.ordered && received.recordOnly) return LandView(ref, *record, received);
+  CaseBody* body = GetCaseBody(ref);
+  CCaseView* card = ShownCardHolding(ref, record);
+  const ObjectKey key = record->ownKey;
+  const std::string here(body ? CaseBodyText(*body) : std::string_view());
+  const std::string theirs(CaseBodyText(received.body));
+  const bool typing =
+      (card && (card->body.dirty & kBodyDirtyContent) != 0) || CaseKeptUnsentWithLockHeld(key);
+  const uint64_t current = record->contentStamp;
+  std::optional<std::string> base;
+  if (received.ordered) {
+    const uint64_t stamp = received.record.contentStamp;
+    // One that orders before the version here crossed it: its copy takes
+    // ours, merging what it changed, and sends the merge back.
+    if (!ContentOrdersAfter(received.record, received.body, *record, body)) {
+      NoteContentVersion(key, stamp, received.parent, theirs, false);
+      return false;
+    }
+    // Nothing here but what peers sent (no version made here since): the
+    // later version is taken as it is. Were it made without one of theirs,
+    // the copy that made that one merges it.
+    if (!typing && (received.parent == current || !ContentVersionOwn(key, current))) base = here;
+    else base = ContentBaseFor(key, received.parent);
+    if (!base && received.parent == current) base = StoredCaseBody(*record, body);
+    NoteContentVersion(key, stamp, received.parent, theirs, true);
+  } else {
+    if (!typing) base = here;
+    if (!base) base = ContentBaseFor(key, current);
+    if (!base) base = StoredCaseBody(*record, body);
+    ReplaceContentVersionBody(key, current, theirs);
+  }
+  // Neither copy's version known to the other: what both hold is the base,
+  // so that nothing either typed goes.
+  if (!base) base = CommonBody(here, theirs);
+  const size_t caret = card ? static_cast<size_t>(std::max(card->bodyLayout.caretOffset, 0)) : 0;
+  const BodyMerge merged = MergeBodies(*base, here, theirs, caret, true);
+  TakeBodyParts(*record, received);
+  if (body) {
+    WriteBody(*body, merged.text);
+    SanitiseCaseBody(body);
+  }
+  if (merged.text == theirs) {
+    // Nothing of ours to add: the peer's version as it came, not sent
+    // back; a failed save is retried.
+    if (card) card->body.dirty &= ~kBodyDirtyContent;
+    const CaseResult saved = SaveCaseRecord(2, ref);
+    ReportCaseSave(saved, record);
+    if (saved != kCaseOk) KeepUnsavedCaseWithLockHeld(ref, false);
+  } else if (card) {
+    // What this copy adds is a new version made from theirs, saved and
+    // sent at once, so that every copy ends with both.
+    card->body.dirty |= kBodyDirtyContent;
+    SaveDirtyCardWithLockHeld(*card, ref);
+  } else if (!CaseKeptUnsentWithLockHeld(key)) {
+    SaveChangedContentWithLockHeld(ref);
+  }
+  ShowLanded(card, static_cast<int32_t>(merged.caret));
+  return true;
+}

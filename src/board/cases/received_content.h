@@ -1,0 +1,28 @@
+// A peer's CASE_CONTENT landing on the case here. From a copy of this
+// program (its events carry the mark) versions order by their stamps, and
+// one made from a version this copy has not taken is merged with the
+// content here against the last version both had; a change that leaves
+// the body out changes the other fields alone. From a peer that does not
+// order its versions, the last to arrive is taken, as it stands but for the
+// fields changes of their own set; its stamp and unlisted bytes are never
+// read. Either way text typed here and not yet saved is merged, never
+// written over, and the caret stays in it.
+#pragma once
+
+#include <cstdint>
+
+#include "storage/case_record.h"
+#include "storage/node_ref.h"
+
+struct ReceivedContent {
+  const CaseRecord& record;
+  const CaseBody& body;
+  bool ordered;     // the event carries this program's mark
+  uint64_t parent;  // ordered: the stamp of the version it was made from
+  bool recordOnly;  // ordered: the body is not part of the change
+};
+
+// Lands the content on the case at `ref` (which holds the same case; the
+// caller checked the record). Takes g_caseStoreLock. False when it was
+// dropped (it ordered before the version here).
+bool LandReceivedContent(const NodeRef& ref, const ReceivedContent& received);

@@ -1,0 +1,82 @@
+// The three-way merge of card bodies: what each side changed survives, both
+// texts of a span changed on both sides are kept in the order asked for,
+// the body's units stay whole, and the caret keeps to the typist's text.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/body/body_merge.h"
+
+namespace {
+
+struct MergeRow {
+  const char* name;
+  std::string base, mine, theirs;
+  size_t mineCaret;
+  std::string theirsFirst, mineFirst;  // the merged text for each order
+  size_t caretTheirsFirst, caretMineFirst;
+};
+
+// 中 文 两 in GBK.
+const std::string kZhong = "\xD6\xD0", kWen = "\xCE\xC4", kLiang = "\xC1\xBD";
+
+TEST(BodyMergeTest, EachSidesChangesSurviveInEitherOrder) {
+  const MergeRow rows[] = {
+      {"insertions at different places", "abc", "aXbc", "abcY", 2, "aXbcY", "aXbcY", 2, 2},
+      {"insertions at one place", "ab", "aXYb", "aZb", 3, "aZXYb", "aXYZb", 4, 3},
+      {"a deletion here and an insertion elsewhere", "hello big world", "hello world", "hello big world!", 5,
+       "hello world!", "hello world!", 5, 5},
+      {"an insertion in a span deleted here keeps both", "hello world", "hello", "hello big world", 5,
+       "hello big world", "hello big world", 5, 5},
+      {"their deletion, nothing changed here", "abcdef", "abcdef", "abef", 6, "abef", "abef", 4, 4},
+      {"the same change on both", "abc", "abXc", "abXc", 3, "abXc", "abXc", 3, 3},
+      {"their insertion at the caret goes after it", "ab", "ab", "aQb", 1, "aQb", "aQb", 1, 1},
+      {"a span both replaced keeps both", "one two three", "one 2 three", "one II three", 5,
+       "one II2 three", "one 2II three", 7, 5},
+      {"two-byte characters are never split", kZhong, kZhong + kWen, "\xD6\xD1", 4,
+       "\xD6\xD1" + kZhong + kWen, kZhong + kWen + "\xD6\xD1", 6, 4},
+      {"characters sharing a lead byte", kZhong + kLiang, kZhong + kWen + kLiang, kLiang + kWen, 4,
+       kZhong + kWen + kLiang + kWen, kZhong + kWen + kLiang + kWen, 4, 4},
+      {"an item line is one unit", "a\n**img:01\nb", "a\n**img:02\nb", "a\n**img:01\nbc", 0,
+       "a\n**img:02\nbc", "a\n**img:02\nbc", 0, 0},
+      {"item lines changed on both stay whole", "a\n**img:01\nb", "a\n**img:02\nb", "a\n**img:03\nb", 11,
+       "a\n**img:03\n**img:02\nb", "a\n**img:02\n**img:03\nb", 20, 11},
+      {"both empty to begin with", "", "mine", "theirs", 4, "theirsmine", "minetheirs", 10, 4},
+  };
+  for (const MergeRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const BodyMerge first = MergeBodies(row.base, row.mine, row.theirs, row.mineCaret, true);
+    EXPECT_EQ(first.text, row.theirsFirst);
+    EXPECT_EQ(first.caret, row.caretTheirsFirst);
+    const BodyMerge second = MergeBodies(row.base, row.mine, row.theirs, row.mineCaret, false);
+    EXPECT_EQ(second.text, row.mineFirst);
+    EXPECT_EQ(second.caret, row.caretMineFirst);
+    // The copy on the other side, merging the same two with the order
+    // turned round, ends with the same text.
+    EXPECT_EQ(MergeBodies(row.base, row.theirs, row.mine, 0, false).text, row.theirsFirst);
+    EXPECT_EQ(MergeBodies(row.base, row.theirs, row.mine, 0, true).text, row.mineFirst);
+  }
+}
+
+TEST(BodyMergeTest, WithoutACommonVersionEveryInsertionOfBothIsKept) {
+  const std::string mine = "the quick fox\n", theirs = "the brown fox jumps\n";
+  const std::string common = CommonBody(mine, theirs);
+  EXPECT_EQ(common, "the \n");
+  EXPECT_EQ(MergeBodies(common, mine, theirs, 0, true).text, "the brown fox jumpsquick fox\n");
+  // Units only: a character's bytes are never taken apart.
+  EXPECT_EQ(CommonBody(kZhong + kWen, "\xD6\xD1" + kWen), kWen);
+  EXPECT_EQ(CommonBody("same", "same"), "same");
+}
+
+TEST(BodyMergeTest, TextsFarApartMergeAsOneSpan) {
+  std::string base(20000, 'a'), mine, theirs;
+  for (int i = 0; i < 20000; ++i) {
+    mine.push_back(static_cast<char>('a' + i % 7));
+    theirs.push_back(static_cast<char>('a' + i % 5));
+  }
+  const BodyMerge merge = MergeBodies(base, mine, theirs, mine.size(), false);
+  EXPECT_NE(merge.text.find(mine), std::string::npos);
+  EXPECT_NE(merge.text.find(theirs), std::string::npos);
+}
+
+}  // namespace
