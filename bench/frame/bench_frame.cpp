@@ -148,10 +148,8 @@ Setup& Frame() {
 void BM_DrawMainFrame(benchmark::State& state) {
   Frame();
   g_mainView->PanBoard(0, 0);
-  for (auto _ : state) {
-    cleardevice(g_frameImage);
-    benchmark::DoNotOptimize(DrawMainFrame(g_mainView->input));
-  }
+  // The frame clears itself, as in the frame loop.
+  for (auto _ : state) benchmark::DoNotOptimize(DrawMainFrame(g_mainView->input));
   state.counters["cards"] = kCases;
 }
 BENCHMARK(BM_DrawMainFrame)->Unit(benchmark::kMillisecond);
@@ -160,7 +158,6 @@ BENCHMARK(BM_DrawMainFrame)->Unit(benchmark::kMillisecond);
 void InputAndDrawStep() {
   UpdateHover(*g_mainView);
   DispatchMouse(*g_mainView);
-  cleardevice(g_frameImage);
   benchmark::DoNotOptimize(DrawMainFrame(g_mainView->input));
 }
 

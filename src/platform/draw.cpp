@@ -116,11 +116,30 @@ void line(int x1, int y1, int x2, int y2, PIMAGE img) {
   bool dashed = im.linestyle == CENTER_LINE;
   bool thick = im.thickness > 1;
   color_t c = im.color;
+  if (kFirst > kLast) return;
+  if (minorAbs == 0 && !dashed) {
+    // Level and upright lines (the grid, rulers, outlines and shadows) are
+    // spans: the same pixels as the walk below, filled at once.
+    const int64_t a = majorStart + kFirst * majorStep, b = majorStart + kLast * majorStep;
+    const int64_t from = std::min(a, b), to = std::max(a, b) + 1;
+    if (xMajor) {
+      cv.Fill(from, minorStart, to, minorStart + 1, c);
+      if (thick) cv.Fill(from, minorStart + 1, to, minorStart + 2, c);
+    } else {
+      cv.Fill(minorStart, from, minorStart + 1, to, c);
+      if (thick) cv.Fill(minorStart + 1, from, minorStart + 2, to, c);
+    }
+    return;
+  }
+  // 128-bit only where k and the minor extent (each up to 2^33) could
+  // overflow the product; window-sized lines stay in 64 bits.
+  const bool wide = n >= (int64_t{1} << 30) || minorAbs >= (int64_t{1} << 30);
   for (int64_t k = kFirst; k <= kLast; ++k) {
     if (dashed && k % kDashPeriod >= kDashOn) continue;
     int64_t major = majorStart + k * majorStep;
-    // 128-bit: k and the minor extent may each approach 2^33.
-    auto offset = static_cast<int64_t>((__int128{2} * k * minorAbs + n) / (__int128{2} * n));
+    const int64_t offset =
+        wide ? static_cast<int64_t>((__int128{2} * k * minorAbs + n) / (__int128{2} * n))
+             : (2 * k * minorAbs + n) / (2 * n);
     int64_t minor = minorStart + minorStep * offset;
     if (xMajor) {
       cv.Plot(major, minor, c);

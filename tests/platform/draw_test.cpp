@@ -60,6 +60,8 @@ TEST(DrawTest, LineStopsBeforeItsEnd) {
       {"horizontal", 0, 1, 4, 1, {".....", "####.", "....."}},
       {"leftwards", 4, 1, 0, 1, {".....", ".####", "....."}},
       {"vertical", 2, 0, 2, 3, {"..#..", "..#..", "..#.."}},
+      {"upwards", 1, 2, 1, -1, {".#...", ".#...", ".#..."}},
+      {"cut by the right edge", 3, 2, 9, 2, {".....", ".....", "...##"}},
       {"gentle slope rounds half away", 0, 0, 4, 2, {"#....", ".##..", "...#."}},
       {"to its own start", 2, 1, 2, 1, {".....", ".....", "....."}},
   };
@@ -92,12 +94,14 @@ TEST(DrawTest, DashedTwoPixelLine) {
   const std::string dashes = "########....########....##";
   EXPECT_EQ(Picture(*img, kInk), (Rows{std::string(26, '.'), dashes, dashes, std::string(26, '.')}));
 
-  // Vertical: the second pixel lies to the right.
+  // Vertical: the second pixel lies to the right; level: below, cut by the
+  // image's bottom.
   ImageHolder tall = FilledImage(3, 3, kPaper);
   setcolor(kInk, tall.get());
   setlinestyle(SOLID_LINE, 2, tall.get());
   line(0, 0, 0, 3, tall.get());
-  EXPECT_EQ(Picture(*tall, kInk), (Rows{"##.", "##.", "##."}));
+  line(2, 2, 0, 2, tall.get());
+  EXPECT_EQ(Picture(*tall, kInk), (Rows{"##.", "##.", "###"}));
 }
 
 TEST(DrawTest, ViewportMovesOriginAndClips) {

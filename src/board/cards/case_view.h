@@ -165,6 +165,8 @@ class CCaseView {
   void RebuildHighlightBars();
   void Draw(const InputState& input, int32_t mode);
   void DrawNote();
+  // The frame image without the part the page image covers.
+  void PutFrameAroundPage(PIMAGE canvas) const;
   void DrawTitle();
   void DrawPhoto();
   void DrawMap(const InputState& input);

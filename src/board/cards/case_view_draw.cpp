@@ -142,14 +142,38 @@ void CCaseView::Draw(const InputState& input, int32_t mode) {
   }
 }
 
+// The page image is copied opaque over its part of the frame later in the
+// same drawing, so that part of the frame is never copied: on a board of
+// notes it is most of each card. An opaque frame is copied; only a fading
+// card pays for the blend.
+void CCaseView::PutFrameAroundPage(PIMAGE canvas) const {
+  PCIMAGE frame = frameImage.get();
+  if (!frame) return;
+  const auto put = [&](int sx, int sy, int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    if (fadeAlpha >= 255) putimage(canvas, x + sx, y + sy, w, h, frame, sx, sy);
+    else putimage_alphablend(canvas, frame, x + sx, y + sy, fadeAlpha, sx, sy, w, h);
+  };
+  const int fw = frame->width(), fh = frame->height();
+  PCIMAGE page = pageImage.get();
+  const int left = page ? std::clamp(pageAreaLeft - x, 0, fw) : 0;
+  const int top = page ? std::clamp(pageAreaTop - y, 0, fh) : 0;
+  const int right = page ? std::clamp(pageAreaLeft - x + page->width(), left, fw) : 0;
+  const int bottom = page ? std::clamp(pageAreaTop - y + page->height(), top, fh) : 0;
+  if (left == right || top == bottom) {
+    put(0, 0, fw, fh);
+    return;
+  }
+  put(0, 0, fw, top);
+  put(0, top, left, bottom - top);
+  put(right, top, fw - right, bottom - top);
+  put(0, bottom, fw, fh - bottom);
+}
+
 void CCaseView::DrawNote() {
   const CardPalette p = Palette();
   PIMAGE canvas = gettarget();
-  // An opaque frame is copied; only a fading card pays for the blend.
-  if (fadeAlpha >= 255)
-    putimage(canvas, x, y, frameImage.get());
-  else
-    putimage_alphablend(canvas, frameImage.get(), x, y, fadeAlpha);
+  PutFrameAroundPage(canvas);
   PutKeyed(canvas, StatusIconImage(record->status), x - 2, y + 9);
   DrawTypeIcon(*record, x, y);
   // The title stays on the card.

@@ -1,11 +1,15 @@
 // Card painting: frame pixels per skin, the status circle, the link-drag
 // outline, the watch-pulse hand-over, scroll thumbs, and screenshots of a
 // board of cards in every form in both skins.
+#include <algorithm>
+#include <utility>
+
 #include "board/cards/draw_order.h"
 #include "board/cases/link_drag.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/input_state.h"
 #include "board_fixture.h"
+#include "platform/blit.h"
 #include "shot_path.h"
 #include "storage/product_config.h"
 
@@ -45,6 +49,39 @@ TEST_F(DrawTest, FramePixelsFollowTheSkin) {
     view->Draw(input_, 0);
     EXPECT_EQ(canvas_.row(300 + 20)[400 + 100], s.fill) << s.skin;
   }
+}
+
+// Around its page a note shows its frame, copied or, while it fades in,
+// blended; the page itself lies opaque on top. Checked against the whole
+// frame put down first, also for a card hanging over the canvas's corner.
+TEST_F(DrawTest, ANotesFrameAndPageMeetWhetherOpaqueOrFading) {
+  MakeWorkspace();
+  const int top = AddCase("甲"), slot = AddCase("乙");
+  g_caseViewOrder[0] = top;
+  CCaseView* view = Card(slot);
+  const color_t background = 0xFF405060;
+  for (const int fade : {255, 128}) {
+    for (const auto [px, py] : {std::pair{400, 300}, std::pair{-50, -80}}) {
+      view->MoveByForm(px - view->x, py - view->y);
+      view->fadeAlpha = fade;
+      canvas_.Reset(1600, 900, background);
+      view->Draw(input_, 0);
+
+      IMAGE expected;
+      expected.Reset(1600, 900, background);
+      if (fade == 255) putimage(&expected, view->x, view->y, view->frameImage.get());
+      else putimage_alphablend(&expected, view->frameImage.get(), view->x, view->y, fade);
+      putimage(&expected, view->pageAreaLeft, view->pageAreaTop, view->pageImage.get());
+      // The rows of the page and the strip below it, where nothing else is drawn.
+      const int y0 = std::max(0, view->pageAreaTop), y1 = view->pageAreaTop + view->pageHeight + 6;
+      const int x0 = std::max(0, view->x - 2), x1 = view->x + view->width + 2;
+      int differing = 0;
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) differing += canvas_.row(y)[x] != expected.row(y)[x];
+      EXPECT_EQ(differing, 0) << "fade " << fade << " at " << px << ", " << py;
+    }
+  }
+  view->fadeAlpha = 255;
 }
 
 TEST_F(DrawTest, StatusCircleAroundTheTopCardButNotAMap) {
