@@ -97,7 +97,7 @@ TEST_F(ApplyTest, CaseContentReplacesRecordAndBodyOnShownAndHiddenBoards) {
     const uint64_t ours = record->contentStamp;
     sent->contentStamp = ours + 1;  // a copy of a stamp: never read from such a peer
     std::strcpy(reinterpret_cast<char*>(data.data()) + kCaseRecordSize, "正文\n第二行\n");
-    ASSERT_EQ(ApplyChange(WithData(Event(CASE_CONTENT, ref), data)), kApplyDone);
+    ASSERT_EQ(ApplyChange(WithData(PlainEvent(CASE_CONTENT, ref), data)), kApplyDone);
     EXPECT_EQ(record->page, 2);
     EXPECT_EQ(record->contentStamp, ours);
     EXPECT_EQ(record->title, title);

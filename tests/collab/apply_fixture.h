@@ -83,6 +83,14 @@ class ApplyTest : public BoardTest {
     return change;
   }
 
+  // The same event as a peer sends it that fills only the fields its code
+  // lists: without the mark.
+  static IncomingChange PlainEvent(uint32_t code, const NodeRef& where = {}) {
+    IncomingChange change = Event(code, where);
+    std::memset(change.event.move + kChangeOrderedMarkAt, 0, sizeof(uint64_t));
+    return change;
+  }
+
   // The case as it is in memory, record then body, for before/after checks.
   static std::vector<char> Snapshot(const NodeRef& ref) {
     std::vector<char> out;

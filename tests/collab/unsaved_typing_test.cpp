@@ -46,7 +46,7 @@ class UnsavedTypingTest : public ApplyTest {
   // `noise` fills what the code leaves unlisted, in the event and in the
   // record's spare bytes, from that seed (0: zeros).
   static IncomingChange PeerContent(const NodeRef& ref, const char* body, unsigned noise = 0) {
-    IncomingChange change = Event(CASE_CONTENT, ref);
+    IncomingChange change = PlainEvent(CASE_CONTENT, ref);
     change.data.assign(kChangeCaseDataSize, 0);
     std::memcpy(change.data.data(), GetCaseRecord(ref), kCaseRecordSize);
     auto* record = reinterpret_cast<CaseRecord*>(change.data.data());
@@ -141,6 +141,7 @@ TEST_F(UnsavedTypingTest, ACaseKeptAfterAFailedSaveKeepsItsTypedText) {
   Type(a, "没能保存的字");
   std::string body;
   ObjectKeyToPath(GetCaseRecord(a)->ownKey.kind, &body, &GetCaseRecord(a)->ownKey, 1);
+  FinishStoreWrites();  // the files on disk as the queued saves leave them
   std::filesystem::rename(OsPath(body), OsPath(body) + ".aside");
   std::filesystem::create_directory(OsPath(body));  // no save can write it
   UnloadBoardViews(0, 0, 0);
