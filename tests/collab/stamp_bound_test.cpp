@@ -135,6 +135,39 @@ TEST_F(StampBoundTest, AStampFarAheadIsRefusedAndOneAlreadyHeldHoldsNothingUp) {
   EXPECT_EQ(StampLinkFlags(Record().links.attributes[0]), now);
 }
 
+// The same for a case's content: a version stamped far ahead is not taken,
+// and a record that holds such a stamp takes the next version from any copy
+// and stamps its own next version from the clock.
+TEST_F(StampBoundTest, AContentStampFarAheadIsRefusedAndOneAlreadyHeldHoldsNothingUp) {
+  ManualClock clock;
+  const uint64_t now = StampClockNow();
+  const auto version = [&](const char* text, uint64_t stamp) {
+    IncomingChange c = EventOf(CASE_CONTENT);
+    c.data.assign(kChangeCaseDataSize, 0);
+    std::memcpy(c.data.data(), &Record(), kCaseRecordSize);
+    reinterpret_cast<CaseRecord*>(c.data.data())->contentStamp = stamp;
+    std::strcpy(reinterpret_cast<char*>(c.data.data()) + kCaseRecordSize, text);
+    return c;
+  };
+  const auto body = [&] { return std::string(GetCaseBody(a_)->text); };
+  for (const uint64_t far : {std::numeric_limits<uint64_t>::max(), now + kStampBoundMs + 1000}) {
+    SCOPED_TRACE(far);
+    Record().contentStamp = now - 5000;
+    const std::string before = body();
+    ApplyChange(version("far ahead", far));
+    EXPECT_EQ(body(), before);
+    EXPECT_EQ(Record().contentStamp, now - 5000);
+
+    Record().contentStamp = far;
+    EXPECT_EQ(ApplyChange(version("from now on", now + 1000)), kApplyDone);
+    EXPECT_EQ(body().rfind("from now on", 0), 0u);
+    Record().contentStamp = far;
+    StampCaseContent(Record());
+    EXPECT_GE(Record().contentStamp, now);
+    EXPECT_LT(Record().contentStamp, now + kStampBoundMs);
+  }
+}
+
 // The status date (record +8) travels with a status change between copies
 // of this program; a peer that sends only the status leaves the date here.
 TEST_F(StampBoundTest, AStatusChangeCarriesItsDateToMarkedCopies) {

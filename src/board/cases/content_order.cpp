@@ -133,18 +133,20 @@ void StampCaseContent(CaseRecord& record) {
   // Random milliseconds on top make two copies' versions of one moment two
   // versions, each known by its own stamp (a merge finds its base by it);
   // a version made after one was taken still orders after it.
-  const uint64_t stamp = NextContentStamp(record.contentStamp, NowMs());
+  const uint64_t stamp = NextContentStamp(HeldStamp(record.contentStamp), NowMs());
   const uint64_t spread = StampSpread();
   record.contentStamp = stamp > std::numeric_limits<uint64_t>::max() - spread ? stamp : stamp + spread;
 }
 
 void NoteSeenContentStamp(CaseRecord& record, uint64_t seen) {
+  if (StampBeyondBound(seen)) return;
   record.contentStamp = std::max<uint64_t>(record.contentStamp, seen);
 }
 
 bool ContentOrdersAfter(const CaseRecord& received, const CaseBody& receivedBody, const CaseRecord& local,
                         const CaseBody* localBody) {
-  const uint64_t theirs = received.contentStamp, ours = local.contentStamp;
+  const uint64_t theirs = received.contentStamp, ours = HeldStamp(local.contentStamp);
+  if (!ReceivedStampTaken(theirs, "a case's content")) return false;
   if (theirs != ours) return theirs > ours;
   const uint8_t* here = localBody ? Bytes(localBody->text) : nullptr;
   if (int c = CompareBytes(Bytes(receivedBody.text), here, kCaseBodySize)) return c > 0;
