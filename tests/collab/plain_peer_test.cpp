@@ -310,7 +310,8 @@ std::vector<Row> Rows() {
       {"NEW_CASE", [](T&) {
          ObjectKey key{};
          MakeObjectKey(kKindCaseObject, &key);
-         key.serial = 5151;
+         static uint16_t serial = 5151;
+         key.serial = serial++;  // a case of its own each time the row is sent
          std::vector<uint8_t> data(kChangeCaseDataSize);
          InitCaseRecord(reinterpret_cast<CaseRecord*>(data.data()), "来客", &key);
          const uint32_t before = GetBoardRecord(1, 0)->caseCount;
