@@ -375,7 +375,6 @@ TEST_F(ContentOrderTest, TypingHereOrdersAfterTheVersionThatArrivesMeanwhile) {
          const CaseRecord* r = GetCaseRecord(t.a_);
          std::string body;
          ObjectKeyToPath(r->ownKey.kind, &body, &r->ownKey, 1);
-         FinishStoreWrites();  // the files on disk as the queued saves leave them
          std::filesystem::rename(OsPath(body), OsPath(body) + ".aside");
          std::filesystem::create_directory(OsPath(body));  // no save can write it
          UnloadBoardViews(0, 0, 0);

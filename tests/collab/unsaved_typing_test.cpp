@@ -141,7 +141,6 @@ TEST_F(UnsavedTypingTest, ACaseKeptAfterAFailedSaveKeepsItsTypedText) {
   Type(a, "没能保存的字");
   std::string body;
   ObjectKeyToPath(GetCaseRecord(a)->ownKey.kind, &body, &GetCaseRecord(a)->ownKey, 1);
-  FinishStoreWrites();  // the files on disk as the queued saves leave them
   std::filesystem::rename(OsPath(body), OsPath(body) + ".aside");
   std::filesystem::create_directory(OsPath(body));  // no save can write it
   UnloadBoardViews(0, 0, 0);
