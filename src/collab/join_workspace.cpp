@@ -317,10 +317,6 @@ int32_t Join::Run() {
   if (int32_t r = CopyRecords(); r != kJoinOk) return r;
   if (int32_t r = CopyStream(); r != kJoinOk) return r;
   if (int32_t r = WriteRoots(); r != kJoinOk) return r;
-  // The copy is on the disk whole before anything lists or opens it: its
-  // files were written without a sync each (a join writes thousands), so
-  // one pass over the finished tree syncs them all.
-  if (!SyncFolderTreeNow(OsPath(folder))) return kJoinNotWritten;
   ShutdownSocket(fd_);
   fd_ = -1;
   // Listen before anyone is greeted: each peer connects back at once. The
@@ -330,6 +326,13 @@ int32_t Join::Run() {
   if (server == kServerCannotListen) return kJoinCannotListen;
   if (!InstallReceivedPeerTable(table_.data(), static_cast<uint32_t>(table_.size())))
     return kJoinBadStream;
+  // The copy is on the disk whole before anything lists or opens it: its
+  // files were written without a sync each (a join writes thousands), so
+  // one pass over the finished tree syncs them all. It comes after the
+  // host's connection is closed and the peers are greeted: the sync can
+  // take as long as the disk needs, and no peer waits on it (what they send
+  // meanwhile waits for the load).
+  if (!SyncFolderTreeNow(OsPath(folder))) return kJoinNotWritten;
   return kJoinOk;
 }
 
