@@ -4,13 +4,13 @@
 #include <memory>
 #include <vector>
 
+#include "board/cases/card_saves.h"
+#include "board/cases/stored_case_changes.h"
+#include "board/cases/value_order.h"
 #include "board/cases/value_sync.h"
 #include "collab/apply_steps.h"
 #include "collab/change_event_builders.h"
 #include "collab/change_event_queue.h"
-#include "board/cases/card_saves.h"
-#include "board/cases/stored_case_changes.h"
-#include "board/cases/value_order.h"
 #include "platform/threads.h"
 #include "storage/case_grid.h"
 
