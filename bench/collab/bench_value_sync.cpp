@@ -1,12 +1,20 @@
 // A card's value sync across a board of 100 cards, as peers receive it:
-// the events the command sends (one per target it changed) and the time a
-// peer takes to apply them, one a frame, beside the single sync event that
-// a peer repeating the walk and copy applies. "frames_s" is the events at
-// one a frame of 60 per second: how long the copies differ.
+// the events the command sends (at most one per target it changed, as many
+// targets to an event as fit) and the time a peer takes to apply them, one
+// a frame, beside the single sync event that a peer repeating the walk and
+// copy applies. Arguments: the source's value count, and whether every
+// target starts with that many values of its own (1) or none (0); the
+// largest lists are 30 values with names that fill their field and whole
+// stacked entries. Counters: "events"; "frames_s", the events at one a
+// frame of 60 per second; "worst_ms", the longest one event takes to apply
+// (a frame's share); "land_s", how long until every event has landed, each
+// in a frame of its own no shorter than 1/60 s: how long the copies differ.
 //
-// Run: bench_value_sync.
+// Run: bench_value_sync --benchmark_repetitions=5.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +23,7 @@
 
 #include "bench_cases.h"
 #include "board/cards/case_view.h"
+#include "board/cases/value_order.h"
 #include "board/cases/value_sync.h"
 #include "board/state/board_load_progress.h"
 #include "collab/apply_change.h"
@@ -25,7 +34,25 @@
 namespace {
 
 constexpr int kCases = 100;
-constexpr int kValues = 12;
+
+// Value j of a list of `count`: short names for a small list, names that
+// fill their field and whole entries for the largest.
+void GiveValues(CaseRecord& r, int count, const char* prefix) {
+  const bool largest = count == kNamedValues;
+  for (int j = 0; j < count; ++j) {
+    if (largest)
+      std::snprintf(r.valueNames[j], sizeof r.valueNames[j], "%s-name-%04d", prefix, j);
+    else
+      std::snprintf(r.valueNames[j], sizeof r.valueNames[j], "指标%02d", j);
+    r.values[j] = j;
+    r.overlayValues[j].amount = 10 * j;
+    if (largest)
+      for (size_t k = 0; k < sizeof r.overlayValues[j].unused; ++k)
+        r.overlayValues[j].unused[k] = static_cast<uint8_t>(j + k + 1);
+    r.valueCount = static_cast<uint16_t>(j + 1);
+    GiveNewValueId(r, j);
+  }
+}
 
 struct SyncBoard {
   std::string dir;
@@ -36,18 +63,7 @@ struct SyncBoard {
   SyncBoard() {
     dir = MakeBenchWorkspace("value-sync");
     for (int i = 0; i < kCases; ++i) AddBenchCase(0, 0, i);
-    for (int i = 0; i < kCases; ++i) GetCaseRecord(NodeRef{0, 0, 0, i})->valueCount = 0;
-    CaseRecord* r = GetCaseRecord(source);
-    for (int j = 0; j < kValues; ++j) {
-      std::snprintf(r->valueNames[j], sizeof r->valueNames[j], "指标%02d", j);
-      r->overlayValues[j].amount = 10 * j;
-    }
-    r->valueCount = kValues;
     card = std::make_unique<CCaseView>(0, 0, 0, source);
-    for (int i = 0; i < kCases; ++i) {
-      const auto* bytes = reinterpret_cast<const uint8_t*>(GetCaseRecord(NodeRef{0, 0, 0, i}));
-      before.emplace_back(bytes, bytes + offsetof(CaseRecord, bodyLinkWord));
-    }
     SetBoardLoadProgress(100);
     g_peerCount = 1;
   }
@@ -55,6 +71,19 @@ struct SyncBoard {
   ~SyncBoard() {
     (void)card.release();
     std::filesystem::remove_all(dir);
+  }
+  // The source with `values` values; every target with as many of its own,
+  // or none.
+  void Shape(int values, bool targetsHoldValues) {
+    before.clear();
+    for (int i = 0; i < kCases; ++i) {
+      CaseRecord* r = GetCaseRecord(NodeRef{0, 0, 0, i});
+      r->valueCount = 0;
+      if (i == source.slot) GiveValues(*r, values, "source");
+      else if (targetsHoldValues) GiveValues(*r, values, "target");
+      const auto* bytes = reinterpret_cast<const uint8_t*>(r);
+      before.emplace_back(bytes, bytes + offsetof(CaseRecord, bodyLinkWord));
+    }
   }
   void Restore() const {
     for (int i = 0; i < kCases; ++i)
@@ -78,24 +107,44 @@ SyncBoard& Board() {
   return board;
 }
 
+using Clock = std::chrono::steady_clock;
+constexpr double kFrameS = 1.0 / 60.0;
+
 // The events of one sync, each applied as a peer's frame applies it.
-void BM_ValueSyncEventPerTarget(benchmark::State& state) {
+void BM_ValueSyncEvents(benchmark::State& state) {
   SyncBoard& board = Board();
+  board.Shape(static_cast<int>(state.range(0)), state.range(1) != 0);
   const std::vector<ChangeEvent> sent = board.Sent();
+  double worst = 0, land = 0;
   for (auto _ : state) {
     state.PauseTiming();
     board.Restore();
     state.ResumeTiming();
-    for (const ChangeEvent& event : sent) ApplyChange(IncomingChange{event, {}});
+    land = 0;
+    for (const ChangeEvent& event : sent) {
+      const Clock::time_point start = Clock::now();
+      ApplyChange(IncomingChange{event, {}});
+      const double took = std::chrono::duration<double>(Clock::now() - start).count();
+      worst = std::max(worst, took);
+      land += std::max(kFrameS, took);
+    }
   }
   state.counters["events"] = static_cast<double>(sent.size());
-  state.counters["frames_s"] = static_cast<double>(sent.size()) / 60.0;
+  state.counters["frames_s"] = static_cast<double>(sent.size()) * kFrameS;
+  state.counters["worst_ms"] = worst * 1000;
+  state.counters["land_s"] = land;
 }
-BENCHMARK(BM_ValueSyncEventPerTarget)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ValueSyncEvents)
+    ->ArgNames({"values", "full"})
+    ->Args({12, 0})
+    ->Args({kNamedValues, 0})
+    ->Args({kNamedValues, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // The single sync event of a peer that repeats the walk and copy.
 void BM_ValueSyncSingleEvent(benchmark::State& state) {
   SyncBoard& board = Board();
+  board.Shape(static_cast<int>(state.range(0)), state.range(1) != 0);
   ChangeEvent sync = board.Sent().front();
   std::memset(sync.move, 0, sizeof sync.move);  // no mark: repeated as a copy
   for (auto _ : state) {
@@ -105,9 +154,13 @@ void BM_ValueSyncSingleEvent(benchmark::State& state) {
     ApplyChange(IncomingChange{sync, {}});
   }
   state.counters["events"] = 1;
-  state.counters["frames_s"] = 1.0 / 60.0;
+  state.counters["frames_s"] = kFrameS;
 }
-BENCHMARK(BM_ValueSyncSingleEvent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ValueSyncSingleEvent)
+    ->ArgNames({"values", "full"})
+    ->Args({12, 0})
+    ->Args({kNamedValues, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

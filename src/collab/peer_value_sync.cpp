@@ -1,5 +1,6 @@
 #include "collab/peer_value_sync.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -58,13 +59,14 @@ ApplyResult ApplyValueSync(const ChangeEvent& event, const NodeRef& ref) {
 
 namespace {
 
-// A card's sync travels as one event per target whose values it changed.
-// The first is the sync event itself (SYNC_LINKED_VALUES or
-// SYNC_BOARD_VALUES about the source), which a peer that does not mark its
-// events repeats as the walk and copy, and which copies of this program do
-// not repeat; each further target's is a DELETE_VALUE of an index no list
-// reaches, which such a peer takes as nothing. Copies of this program read
-// the target and its steps from the bytes those codes leave unlisted.
+// A card's sync travels in as few events as its targets' changes fill,
+// never more than one per target whose values it changed. The first is the
+// sync event itself (SYNC_LINKED_VALUES or SYNC_BOARD_VALUES about the
+// source), which a peer that does not mark its events repeats as the walk
+// and copy, and which copies of this program do not repeat; the others are
+// DELETE_VALUE of an index no list reaches, about the source as well, which
+// such a peer takes as nothing. Copies of this program read the targets and
+// their steps from the bytes those codes leave unlisted.
 constexpr int32_t kSyncCarrierIndex = 0x7FFFFFFF;
 
 // The unlisted bytes of both codes that carry a sync's steps, in order: the
@@ -82,27 +84,28 @@ constexpr Region kCarrierRegions[] = {
 static_assert(offsetof(ChangeEvent, name) == offsetof(ChangeEvent, text) + sizeof(ChangeEvent::text));
 static_assert(offsetof(ChangeEvent, y) + sizeof(int32_t) == offsetof(ChangeEvent, move));
 
+constexpr size_t CarrierCapacity() {
+  size_t n = 0;
+  for (const Region& r : kCarrierRegions) n += r.size;
+  return n;
+}
+
 // Bytes written or read across the regions as one run.
 class CarrierBytes {
  public:
   explicit CarrierBytes(const ChangeEvent& event) : base_(reinterpret_cast<const uint8_t*>(&event)) {}
   explicit CarrierBytes(ChangeEvent& event)
       : base_(reinterpret_cast<const uint8_t*>(&event)), out_(reinterpret_cast<uint8_t*>(&event)) {}
-  static constexpr size_t Capacity() {
-    size_t n = 0;
-    for (const Region& r : kCarrierRegions) n += r.size;
-    return n;
-  }
   size_t Used() const { return used_; }
   void PutAt(size_t k, uint8_t b) { out_[Offset(k)] = b; }
   bool Put(const void* p, size_t n) {
-    if (used_ + n > Capacity()) return false;
+    if (used_ + n > CarrierCapacity()) return false;
     for (size_t i = 0; i < n; ++i) out_[Offset(used_ + i)] = static_cast<const uint8_t*>(p)[i];
     used_ += n;
     return true;
   }
   bool Get(void* p, size_t n) {
-    if (used_ + n > Capacity()) return false;
+    if (used_ + n > CarrierCapacity()) return false;
     for (size_t i = 0; i < n; ++i) static_cast<uint8_t*>(p)[i] = base_[Offset(used_ + i)];
     used_ += n;
     return true;
@@ -121,16 +124,28 @@ class CarrierBytes {
   size_t used_ = 0;
 };
 
-// One step: a byte of what it is (its kind, which parts of the stacked
-// entry follow, the name's length), then the value's index and id (an add
-// whose id is the last add's + one clock step carries none), the name and
-// the entry's parts.
+// An event's bytes: how many targets follow, then a digest of the names and
+// entries its steps take from the source (below), then per target its place,
+// its key, how many steps follow and the steps.
+constexpr size_t kDigestAt = 1;
+constexpr size_t kEventHeadSize = kDigestAt + sizeof(uint32_t);
+constexpr size_t kTargetHeadSize = sizeof(NodeRef) + sizeof(ObjectKey) + 1;
+
+// One step: a byte of what it is (its kind, the form of its name and entry,
+// the name's length), then the value's index and id (an add whose id is the
+// last add's + one clock step and whose index the last add's + 1 carries
+// none), then the name and the entry as the form says. A step whose name
+// and entry are the source's value at its index may leave both out: the
+// receiver holds the source and reads them there. That keeps every target
+// of the largest lists (30 values with full names and entries) in one event.
 enum StepOp : uint8_t { kOpName = 0, kOpAdd = 1, kOpDelete = 2, kOpNextAdd = 3 };
-constexpr uint8_t kHasAmount = 1 << 2;
-constexpr uint8_t kHasRest = 1 << 3;
+enum EntryForm : uint8_t { kEntryZero = 0, kEntryAmount = 1, kEntryWhole = 2, kFromSource = 3 };
+constexpr int kFormShift = 2;
+constexpr int kLengthShift = 4;
 constexpr uint64_t kNextAddStep = uint64_t{1} << 16;  // value_order.cpp's id serial bits
-// After the target's place and key: how many steps follow.
-constexpr size_t kStepCountAt = sizeof(NodeRef) + sizeof(ObjectKey);
+// The longest a step is when it takes its name and entry from the source.
+constexpr size_t kLongestSourcedStep = 1 + 1 + sizeof(uint64_t);
+static_assert(kEventHeadSize + kTargetHeadSize + kNamedValues * kLongestSourcedStep <= CarrierCapacity());
 
 bool SameNode(const NodeRef& a, const NodeRef& b) {
   return a.kind == b.kind && a.frame == b.frame && a.board == b.board && a.slot == b.slot;
@@ -142,43 +157,148 @@ bool RestIsZero(const OverlayValue& entry) {
   return true;
 }
 
-// The bytes of one step; `lastAdd` is the id of the carrier's last add.
-std::vector<uint8_t> StepBytes(const ValueSyncStep& step, uint64_t* lastAdd) {
-  std::vector<uint8_t> out;
-  const size_t length = step.kind == kValueSyncDelete ? 0 : strnlen(step.name, 15);
-  uint8_t op = step.kind == kValueSyncName ? kOpName : step.kind == kValueSyncDelete ? kOpDelete : kOpAdd;
-  if (op == kOpAdd && *lastAdd != 0 && step.id == *lastAdd + kNextAddStep) op = kOpNextAdd;
-  const bool entry = op != kOpDelete;
-  uint8_t head = static_cast<uint8_t>(op | (length << 4));
-  if (entry && step.entry.amount != 0) head |= kHasAmount;
-  if (entry && !RestIsZero(step.entry)) head |= kHasRest;
-  out.push_back(head);
-  const auto put = [&](const void* p, size_t n) {
-    out.insert(out.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+// The name and entry a step sets, as the digest adds them up.
+uint32_t AddToDigest(uint32_t digest, const char (&name)[16], const OverlayValue& entry) {
+  const auto add = [&](const void* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) digest = (digest ^ static_cast<const uint8_t*>(p)[i]) * 16777619u;
   };
+  add(name, sizeof name);
+  add(&entry, sizeof entry);
+  return digest;
+}
+constexpr uint32_t kDigestStart = 2166136261u;
+
+// Bytes an event's part is built in, before it is known to fit: room for
+// a target's longest steps all carrying their names and entries.
+struct ByteRun {
+  uint8_t data[kTargetHeadSize + 2 * kNamedValues * (kLongestSourcedStep + 16 + sizeof(OverlayValue))] = {};
+  size_t size = 0;
+  void Put(const void* p, size_t n) {
+    if (size + n > sizeof data) return;
+    std::memcpy(data + size, p, n);
+    size += n;
+  }
+};
+
+// The chain of adds a target's steps make: the last add's id and index.
+struct AddChain {
+  uint64_t id = 0;
+  int32_t index = -1;
+};
+
+// The bytes of one step, its name and entry taken from the source or not.
+void PutStep(const ValueSyncStep& step, bool fromSource, AddChain* chain, ByteRun& out) {
+  uint8_t op = step.kind == kValueSyncName ? kOpName : step.kind == kValueSyncDelete ? kOpDelete : kOpAdd;
+  if (op == kOpAdd && chain->id != 0 && step.id == chain->id + kNextAddStep && step.index == chain->index + 1)
+    op = kOpNextAdd;
+  if (op == kOpAdd || op == kOpNextAdd) *chain = AddChain{step.id, step.index};
+  const bool inlined = op != kOpDelete && !fromSource;
+  const size_t length = inlined ? strnlen(step.name, 15) : 0;
+  uint8_t form = kEntryZero;
+  if (op != kOpDelete) form = fromSource ? kFromSource : !RestIsZero(step.entry) ? kEntryWhole
+                                                      : step.entry.amount != 0   ? kEntryAmount
+                                                                                 : kEntryZero;
+  const uint8_t head = static_cast<uint8_t>(op | (form << kFormShift) | (length << kLengthShift));
+  out.Put(&head, 1);
   if (op != kOpNextAdd) {
     const uint8_t index = static_cast<uint8_t>(step.index);
-    put(&index, 1);
-    put(&step.id, sizeof step.id);
+    out.Put(&index, 1);
+    out.Put(&step.id, sizeof step.id);
   }
-  if (op == kOpAdd || op == kOpNextAdd) *lastAdd = step.id;
-  put(step.name, length);
-  if (head & kHasAmount) put(&step.entry.amount, sizeof step.entry.amount);
-  if (head & kHasRest) put(step.entry.unused, sizeof step.entry.unused);
-  return out;
+  out.Put(step.name, length);
+  if (form == kEntryAmount) out.Put(&step.entry.amount, sizeof step.entry.amount);
+  if (form == kEntryWhole) out.Put(&step.entry, sizeof step.entry);
 }
 
-// A new carrier for `target`: the sync event for the first, else a
-// DELETE_VALUE of the carrier index; the target's place and key first.
-std::unique_ptr<ChangeEvent> NewCarrier(ChangeEventCode code, const NodeRef& where, const ObjectKey& key,
+// The size of one step as PutStep writes it after `chain`.
+size_t StepSize(const ValueSyncStep& step, bool fromSource, AddChain chain) {
+  ByteRun run;
+  PutStep(step, fromSource, &chain, run);
+  return run.size;
+}
+
+// Whether a step sets the source's value at its index as the source holds
+// it here, so that the receiver, holding the same, may read it there.
+bool IsSourcesValue(const CaseRecord& source, const ValueSyncStep& step) {
+  if (step.kind == kValueSyncDelete || step.index < 0 || step.index >= source.valueCount ||
+      step.index >= kNamedValues)
+    return false;
+  char name[16];
+  SyncedValueName(source, step.index, name);
+  return std::memcmp(name, step.name, sizeof name) == 0 &&
+         std::memcmp(&source.overlayValues[step.index], &step.entry, sizeof step.entry) == 0;
+}
+
+// One target's part of an event: its place, key, steps and what they take
+// from the source. Its steps carry their names and entries themselves as
+// far as the event's room allows, the first first; the rest are read from
+// the source.
+struct TargetBlock {
+  ByteRun bytes;
+  uint32_t digest = kDigestStart;
+};
+void EncodeTarget(const CaseRecord& source, const NodeRef& target, const ObjectKey& key,
+                  const std::vector<ValueSyncStep>& steps, TargetBlock& block) {
+  const size_t n = steps.size();
+  std::vector<bool> sourced(n, false);
+  const auto encode = [&] {
+    block = TargetBlock{};
+    AddChain chain;
+    block.bytes.Put(&target, sizeof target);
+    block.bytes.Put(&key, sizeof key);
+    const uint8_t count = static_cast<uint8_t>(n);
+    block.bytes.Put(&count, 1);
+    for (size_t k = 0; k < n; ++k) {
+      PutStep(steps[k], sourced[k], &chain, block.bytes);
+      if (sourced[k]) block.digest = AddToDigest(block.digest, steps[k].name, steps[k].entry);
+    }
+  };
+  constexpr size_t kRoom = CarrierCapacity() - kEventHeadSize;
+  encode();
+  if (block.bytes.size <= kRoom) return;
+  // Every step that may read the source does; then, first to last, each
+  // takes its own bytes back while they fit.
+  for (size_t k = 0; k < n; ++k) sourced[k] = IsSourcesValue(source, steps[k]);
+  encode();
+  size_t size = block.bytes.size;
+  AddChain chain;
+  for (size_t k = 0; k < n; ++k) {
+    const AddChain before = chain;
+    const size_t fromSource = StepSize(steps[k], true, before);
+    const size_t own = StepSize(steps[k], false, before);
+    if (steps[k].kind == kValueSyncAdd) chain = AddChain{steps[k].id, steps[k].index};
+    if (!sourced[k] || size + own - fromSource > kRoom) continue;
+    sourced[k] = false;
+    size += own - fromSource;
+  }
+  encode();
+}
+
+// A new event about the source: the sync event for the first, else a
+// DELETE_VALUE of the carrier index.
+std::unique_ptr<ChangeEvent> NewCarrier(ChangeEventCode code, const NodeRef& source, const ObjectKey& key,
                                         uint64_t stamp) {
-  std::unique_ptr<ChangeEvent> event = NewCaseEvent(code, where, key);
+  std::unique_ptr<ChangeEvent> event = NewCaseEvent(code, source, key);
   if (!event) return nullptr;
   std::memset(event->text, 0, sizeof event->text);
   // The sync event lists the region id of the source's card.
-  event->value = code == DELETE_VALUE ? kSyncCarrierIndex : 100 + where.slot;
+  event->value = code == DELETE_VALUE ? kSyncCarrierIndex : 100 + source.slot;
   SetChangeEventFieldStamp(*event, stamp);
   return event;
+}
+
+// The steps of one target, an add and the name step after it as one.
+std::vector<ValueSyncStep> CarriedSteps(const std::vector<ValueSyncStep>& steps, size_t from, size_t end) {
+  std::vector<ValueSyncStep> out;
+  for (size_t k = from; k < end; ++k) {
+    const ValueSyncStep& step = steps[k];
+    const bool merged = step.kind == kValueSyncAdd && k + 1 < end && steps[k + 1].kind == kValueSyncName &&
+                        steps[k + 1].id == step.id;
+    out.push_back(merged ? steps[k + 1] : step);
+    out.back().kind = step.kind;
+    if (merged) ++k;
+  }
+  return out;
 }
 
 }  // namespace
@@ -188,116 +308,133 @@ void QueueValueSyncChanges(const ValueSyncChanges& changes) {
   const NodeRef& source = changes.source;
   CriticalSectionGuard guard(g_caseStoreLock);
   const CaseRecord* sourceRecord = GetCaseRecord(source);
-  bool first = sourceRecord != nullptr;
+  if (!sourceRecord) return;
+  std::unique_ptr<ChangeEvent> event;
+  std::unique_ptr<CarrierBytes> bytes;
+  bool first = true;
+  uint8_t targets = 0;
+  uint32_t digest = kDigestStart;
+  const auto flush = [&] {
+    if (!event) return;
+    bytes->PutAt(0, targets);
+    for (size_t b = 0; b < sizeof digest; ++b) bytes->PutAt(kDigestAt + b, static_cast<uint8_t>(digest >> (8 * b)));
+    QueueChangeEvent(std::move(event));
+    event.reset();
+    bytes.reset();
+  };
+  const auto block = std::make_unique<TargetBlock>();
   size_t i = 0;
   while (i < changes.steps.size()) {
     const NodeRef target = changes.steps[i].target;
-    const CaseRecord* targetRecord = GetCaseRecord(target);
     size_t end = i;
     while (end < changes.steps.size() && SameNode(changes.steps[end].target, target)) ++end;
-    if (!targetRecord) {
-      i = end;
-      continue;
-    }
-    std::unique_ptr<ChangeEvent> event;
-    std::unique_ptr<CarrierBytes> bytes;
-    uint64_t lastAdd = 0;
-    uint8_t count = 0;
-    const auto flush = [&] {
-      if (!event) return;
-      bytes->PutAt(kStepCountAt, count);
-      QueueChangeEvent(std::move(event));
-      event.reset();
-      bytes.reset();
-      count = 0;
-    };
-    for (size_t k = i; k < end; ++k) {
-      const ValueSyncStep& step = changes.steps[k];
-      // An add and the name step after it travel as one.
-      const bool merged = step.kind == kValueSyncAdd && k + 1 < end && changes.steps[k + 1].kind == kValueSyncName &&
-                          changes.steps[k + 1].id == step.id;
-      ValueSyncStep carried = merged ? changes.steps[k + 1] : step;
-      carried.kind = step.kind;
-      std::vector<uint8_t> encoded = StepBytes(carried, &lastAdd);
-      if (bytes && bytes->Used() + encoded.size() > CarrierBytes::Capacity()) {
-        flush();
-        lastAdd = 0;
-        encoded = StepBytes(carried, &lastAdd);
-      }
+    const CaseRecord* targetRecord = GetCaseRecord(target);
+    if (targetRecord) {
+      EncodeTarget(*sourceRecord, target, targetRecord->ownKey, CarriedSteps(changes.steps, i, end), *block);
+      if (bytes && bytes->Used() + block->bytes.size > CarrierCapacity()) flush();
       if (!event) {
-        event = first ? NewCarrier(syncCode, source, sourceRecord->ownKey, changes.stamp)
-                      : NewCarrier(DELETE_VALUE, target, targetRecord->ownKey, changes.stamp);
+        event = NewCarrier(first ? syncCode : DELETE_VALUE, source, sourceRecord->ownKey, changes.stamp);
         if (!event) return;  // no peers
         bytes = std::make_unique<CarrierBytes>(*event);
-        bytes->Put(&target, sizeof target);
-        bytes->Put(&targetRecord->ownKey, sizeof(ObjectKey));
-        bytes->Put(&count, 1);
+        const uint8_t head[kEventHeadSize] = {};
+        bytes->Put(head, sizeof head);
         first = false;
+        targets = 0;
+        digest = kDigestStart;
       }
-      bytes->Put(encoded.data(), encoded.size());
-      ++count;
-      if (merged) ++k;
+      bytes->Put(block->bytes.data, block->bytes.size);
+      ++targets;
+      // The digests of the targets chain in their order.
+      digest = digest * 31u + block->digest;
     }
-    flush();
     i = end;
   }
+  flush();
 }
 
 namespace {
 
-// Applies a carrier's steps to the target case, as a peer's own edit, add
-// and delete of one value each would.
-ApplyResult ApplyCarriedSteps(const ChangeEvent& event, const NodeRef& target, CarrierBytes& bytes) {
-  CaseRecord* record = GetCaseRecord(target);
-  if (!record) return kApplyDropped;
-  const uint64_t stamp = ChangeEventFieldStamp(event);
-  uint64_t lastAdd = 0;
+// The name and entry a step that leaves them out reads from the source
+// here: its value at the step's index, or an empty name and a cleared entry
+// where the source here holds none there.
+void FromSource(const CaseRecord& source, int32_t index, char (&name)[16], OverlayValue& entry) {
+  std::memset(name, 0, sizeof name);
+  entry = OverlayValue{};
+  if (index < 0 || index >= kNamedValues || index >= source.valueCount) return;
+  SyncedValueName(source, index, name);
+  entry = source.overlayValues[index];
+}
+
+// Applies one target's steps, as a peer's own edit, add and delete of one
+// value each would. False when the bytes end inside it.
+bool ApplyTargetSteps(const ChangeEvent& event, const CaseRecord& source, CarrierBytes& bytes, uint32_t* digest) {
+  ChangeEvent probe{};
+  probe.code = DELETE_VALUE;
+  MarkChangeEventOrdered(probe);
   uint8_t count = 0;
-  if (!bytes.Get(&count, 1)) return kApplyDropped;
+  if (!bytes.Get(&probe.where, sizeof probe.where) || !bytes.Get(&probe.key, sizeof probe.key) ||
+      !bytes.Get(&count, 1))
+    return false;
+  NodeRef target{};
+  CaseRecord* record = nullptr;
+  if (EventKeyGiven(probe) && FindEventCase(probe, &target)) record = GetCaseRecord(target);
+  if (record == &source) record = nullptr;
+  const uint64_t stamp = ChangeEventFieldStamp(event);
+  AddChain chain;
+  uint32_t taken = kDigestStart;
+  bool whole = true;
   {
     CriticalSectionGuard guard(g_caseStoreLock);
-    uint8_t head = 0;
-    for (uint8_t n = 0; n < count && bytes.Get(&head, 1); ++n) {
+    for (uint8_t n = 0; n < count; ++n) {
+      uint8_t head = 0;
+      if (!bytes.Get(&head, 1)) {
+        whole = false;
+        break;
+      }
       const uint8_t op = head & 3;
+      const uint8_t form = (head >> kFormShift) & 3;
       uint8_t index = 0;
       uint64_t id = 0;
-      if (op != kOpNextAdd && (!bytes.Get(&index, 1) || !bytes.Get(&id, sizeof id))) break;
       if (op == kOpNextAdd) {
-        if (lastAdd == 0) break;
-        id = lastAdd + kNextAddStep;
+        if (chain.id == 0) {
+          whole = false;
+          break;
+        }
+        id = chain.id + kNextAddStep;
+        index = static_cast<uint8_t>(chain.index + 1);
+      } else if (!bytes.Get(&index, 1) || !bytes.Get(&id, sizeof id)) {
+        whole = false;
+        break;
       }
       char name[16] = {};
       OverlayValue entry{};
-      if (!bytes.Get(name, head >> 4)) break;
-      if ((head & kHasAmount) && !bytes.Get(&entry.amount, sizeof entry.amount)) break;
-      if ((head & kHasRest) && !bytes.Get(entry.unused, sizeof entry.unused)) break;
+      bool read = bytes.Get(name, head >> kLengthShift);
+      if (form == kEntryAmount) read = read && bytes.Get(&entry.amount, sizeof entry.amount);
+      if (form == kEntryWhole) read = read && bytes.Get(&entry, sizeof entry);
+      if (!read) {
+        whole = false;
+        break;
+      }
+      if (op != kOpDelete && form == kFromSource) {
+        FromSource(source, index, name, entry);
+        taken = AddToDigest(taken, name, entry);
+      }
+      if (op == kOpAdd || op == kOpNextAdd) chain = AddChain{id, index};
+      if (!record) continue;  // the target is not here: its steps are passed over
       if (op == kOpDelete) {
         const int32_t v = id ? FindValueById(*record, id) : index < record->valueCount ? index : -1;
         if (v >= 0) RemoveNamedValue(*record, v);
         continue;
       }
-      if (op == kOpAdd || op == kOpNextAdd) {
-        lastAdd = id;
-        if (!InsertNamedValue(*record, name, id)) continue;
-      }
+      if ((op == kOpAdd || op == kOpNextAdd) && !InsertNamedValue(*record, name, id)) continue;
       const int32_t v = id ? FindValueById(*record, id) : index < record->valueCount ? index : -1;
       if (v >= 0) LandValueName(*record, v, name, entry, stamp);
     }
-    SaveChangedRecordWithLockHeld(target);
+    if (record) SaveChangedRecordWithLockHeld(target);
   }
-  RefreshValuePages();
-  RefreshAssessments(target);
-  return kApplyDone;
-}
-
-// The target a carrier names: its place and key, found as an event's case.
-bool CarriedTarget(CarrierBytes& bytes, NodeRef* target) {
-  ChangeEvent probe{};
-  probe.code = DELETE_VALUE;
-  MarkChangeEventOrdered(probe);
-  if (!bytes.Get(&probe.where, sizeof probe.where) || !bytes.Get(&probe.key, sizeof probe.key)) return false;
-  if (!EventKeyGiven(probe)) return false;
-  return FindEventCase(probe, target);
+  if (record) RefreshAssessments(target);
+  *digest = *digest * 31u + taken;
+  return whole;
 }
 
 }  // namespace
@@ -307,8 +444,24 @@ bool IsValueSyncCarrier(const ChangeEvent& event) {
 }
 
 ApplyResult ApplySyncCarrier(const ChangeEvent& event) {
+  NodeRef sourceRef{};
+  if (!FindEventCase(event, &sourceRef)) return kApplyDropped;
+  const CaseRecord* source = GetCaseRecord(sourceRef);
+  if (!source) return kApplyDropped;
   CarrierBytes bytes(event);
-  NodeRef target{};
-  if (!CarriedTarget(bytes, &target)) return kApplyDropped;
-  return ApplyCarriedSteps(event, target, bytes);
+  uint8_t head[kEventHeadSize] = {};
+  if (!bytes.Get(head, sizeof head)) return kApplyDropped;
+  uint32_t sent = 0;
+  for (size_t b = 0; b < sizeof sent; ++b) sent |= uint32_t{head[kDigestAt + b]} << (8 * b);
+  uint32_t digest = kDigestStart;
+  bool whole = true;
+  for (uint8_t t = 0; t < head[0] && whole; ++t) whole = ApplyTargetSteps(event, *source, bytes, &digest);
+  RefreshValuePages();
+  // Where this copy's source no longer holds (or not yet holds) what the
+  // sender copied, the steps that read it took what it holds here.
+  if (whole && digest != sent)
+    std::fprintf(stderr,
+                 "tessaly: a peer's value sync found its source case changed here; the values it copies from "
+                 "there were taken as they stand here\n");
+  return kApplyDone;
 }

@@ -1,12 +1,13 @@
-// Value sync between peers. A sync made here goes out as the value changes
-// it made (EDIT_VALUE of a name and entry alone, ADD_VALUE, DELETE_VALUE),
-// which every peer applies as it does any edit, add or delete of a value,
-// so that changes crossing the sync end alike on every copy. An older peer
-// sends its sync as SYNC_LINKED_VALUES or SYNC_BOARD_VALUES, asking each
-// copy to repeat it: the same walk and copy as the card's commands
-// (board/value_sync.h) then runs here on the stored records, over the
-// applier's own list, whether or not the board is shown, and the shown
-// cards' values pages follow.
+// Value sync between peers. A sync made here goes out as the changes it
+// made to each target's values (a name and entry set, a value added, a
+// value deleted, each by the value's id), which copies of this program
+// apply as they do a peer's edit, add or delete of one value, so that
+// changes crossing the sync end alike on every copy. A peer that does not
+// mark its events takes the sync as SYNC_LINKED_VALUES or SYNC_BOARD_VALUES
+// and repeats it, and such a peer's own sync arrives so: the same walk and
+// copy as the card's commands (board/value_sync.h) then runs here on the
+// stored records, over the applier's own list, whether or not the board is
+// shown, and the shown cards' values pages follow.
 #pragma once
 
 #include <cstdint>
@@ -37,14 +38,16 @@ void CopyValuesToVisited(uint64_t stamp);
 // root without values.
 void CopyValuesToBoard(uint64_t stamp);
 
-// Tells the peers what a card's sync made here: one event per target whose
-// values it changed (more only when a target's steps exceed an event's
-// spare bytes), in the steps' order. The first is the sync event about the
-// source, which a peer that does not mark its events repeats as its walk
-// and copy; the others are DELETE_VALUE of an index no list reaches, which
-// such a peer takes as nothing. A copy of this program applies the steps
-// each carries to its target, by the values' ids. Call it after the sync,
-// under no lock.
+// Tells the peers what a card's sync made here, in the steps' order: the
+// targets whose values it changed, as many to an event as its spare bytes
+// hold, and never more than one event per target (a step that sets the
+// source's value as the source holds it may leave its name and entry to be
+// read from the source on the receiving copy). The first event is the sync
+// event about the source, which a peer that does not mark its events
+// repeats as its walk and copy; the others are DELETE_VALUE of an index no
+// list reaches, which such a peer takes as nothing. A copy of this program
+// applies the steps each carries to its targets, by the values' ids. Call
+// it after the sync, under no lock.
 void QueueValueSyncChanges(const ValueSyncChanges& changes);
 
 // A marked DELETE_VALUE that carries a sync's steps for one target.

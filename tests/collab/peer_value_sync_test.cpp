@@ -3,6 +3,7 @@
 // board or not; the value changes the card's command sends give the peers
 // the same files as the command.
 #include "apply_fixture.h"
+#include "board/cases/value_order.h"
 #include "board/cases/value_sync.h"
 #include "collab/change_event_builders.h"
 #include "collab/peer_value_sync.h"
@@ -154,14 +155,13 @@ TEST_F(PeerValueSyncTest, CardCommandAndPeersChangeWriteTheSameFiles) {
     QueueValueSyncChanges(linked ? WalkAndSyncLinked(*card) : CollectAndSyncBoard(*card));
     const auto byCard = files();
     EXPECT_NE(byCard, initial);
-    // One event for each target it changed (c and b: a name, three adds
-    // and a delete between them): the sync itself, which a peer that marks
-    // nothing repeats, then one that such a peer takes as nothing.
+    // The changes of both targets it changed (c and b: a name, three adds
+    // and a delete between them) fit the sync itself, which a peer that
+    // marks nothing repeats.
     const std::vector<ChangeEvent> events = TakeQueuedEvents();
-    ASSERT_EQ(events.size(), 2u);
+    ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].code, linked ? SYNC_LINKED_VALUES : SYNC_BOARD_VALUES);
     EXPECT_TRUE(SameCase(events[0].where, a));
-    EXPECT_TRUE(IsValueSyncCarrier(events[1]));
     reset();
     for (const ChangeEvent& event : events) EXPECT_EQ(ApplyChange(IncomingChange{event, {}}), kApplyDone);
     EXPECT_EQ(files(), byCard);
@@ -205,34 +205,66 @@ TEST_F(PeerValueSyncTest, APeerGoingByIndexEndsWithTheCommandsValues) {
   }
 }
 
-// A target whose changes do not fit one event's spare bytes (thirty long
-// names with full stacked entries) takes as many as it needs, and a copy
-// applying them ends with the command's record.
-TEST_F(PeerValueSyncTest, ChangesTooLongForOneEventGoInSeveralThatEndAlike) {
+// The largest lists (thirty values with names that fill their field and
+// whole stacked entries) onto a target without values, one with thirty
+// values of its own and one with values from before the ids: at most one
+// event per target, and a copy applying them ends with the command's
+// records. Where the source here holds fewer values than the sender's did,
+// every step still lands, those reading the source here with what it holds.
+TEST_F(PeerValueSyncTest, TheLargestListsTakeOneEventPerTargetAndEndAlike) {
   ManualClock clock;
   g_peerCount = 1;
   Show(1, 0);
-  const NodeRef a = Add("A", 1, 0), b = Add("B", 1, 0);
-  Link(a, b);
-  CaseRecord* r = GetCaseRecord(a);
-  for (int j = 0; j < kNamedValues; ++j) {
-    std::snprintf(r->valueNames[j], sizeof r->valueNames[j], "value-name-%04d", j);
-    r->overlayValues[j].amount = j + 1;
-    r->overlayValues[j].unused[5] = static_cast<uint8_t>(j);
-  }
-  r->valueCount = kNamedValues;
-  const CaseRecord startB = *GetCaseRecord(b);
+  const NodeRef a = Add("A", 1, 0), b = Add("B", 1, 0), c = Add("C", 1, 0), d = Add("D", 1, 0);
+  const auto fill = [](const NodeRef& ref, const char* format, bool ids) {
+    CaseRecord* r = GetCaseRecord(ref);
+    for (int j = 0; j < kNamedValues; ++j) {
+      std::snprintf(r->valueNames[j], sizeof r->valueNames[j], format, j);
+      r->values[j] = 100 + j;
+      r->overlayValues[j].amount = j + 1;
+      for (size_t k = 0; k < sizeof r->overlayValues[j].unused; ++k)
+        r->overlayValues[j].unused[k] = static_cast<uint8_t>(j + k + 1);
+      r->valueCount = static_cast<uint16_t>(j + 1);
+      if (ids) GiveNewValueId(*r, j);
+    }
+  };
+  fill(a, "value-name-%04d", true);
+  fill(c, "other-name-%04d", true);
+  fill(d, "older-name-%04d", false);
+  for (const NodeRef& target : {b, c, d}) Link(a, target);
+  const CaseRecord startA = *GetCaseRecord(a);
+  std::vector<std::pair<NodeRef, CaseRecord>> start;
+  for (const NodeRef& ref : {b, c, d}) start.emplace_back(ref, *GetCaseRecord(ref));
+  const auto reset = [&] {
+    for (const auto& [ref, record] : start) *GetCaseRecord(ref) = record;
+  };
   TakeQueuedEvents();
   QueueValueSyncChanges(WalkAndSyncLinked(*g_caseViews[a.slot]));
-  const std::string byCard = RecordFile(b);
+  std::vector<std::string> byCard;
+  for (const auto& entry : start) byCard.push_back(RecordFile(entry.first));
   const std::vector<ChangeEvent> events = TakeQueuedEvents();
-  ASSERT_GT(events.size(), 1u);
+  ASSERT_GE(events.size(), 1u);
+  EXPECT_LE(events.size(), 3u);
   EXPECT_EQ(events[0].code, SYNC_LINKED_VALUES);
   for (size_t i = 1; i < events.size(); ++i) EXPECT_TRUE(IsValueSyncCarrier(events[i]));
-  *GetCaseRecord(b) = startB;
+
+  reset();
   for (const ChangeEvent& event : events) EXPECT_EQ(ApplyChange(IncomingChange{event, {}}), kApplyDone);
-  EXPECT_EQ(GetCaseRecord(b)->valueCount, kNamedValues);
-  EXPECT_EQ(RecordFile(b), byCard);
+  for (size_t i = 0; i < start.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(GetCaseRecord(start[i].first)->valueCount, kNamedValues);
+    EXPECT_EQ(RecordFile(start[i].first), byCard[i]);
+  }
+
+  reset();
+  GetCaseRecord(a)->valueCount = 10;
+  for (const ChangeEvent& event : events) EXPECT_EQ(ApplyChange(IncomingChange{event, {}}), kApplyDone);
+  for (const NodeRef& target : {b, c, d}) {
+    const CaseRecord* r = GetCaseRecord(target);
+    EXPECT_EQ(r->valueCount, kNamedValues);
+    EXPECT_STREQ(r->valueNames[0], "value-name-0000");
+  }
+  *GetCaseRecord(a) = startA;
 }
 
 // A sync's edit of a value sets its name and stacked entry and leaves its

@@ -339,6 +339,26 @@ TEST_F(ValueListOrderTest, CrossingChangesOfOneCasesValuesEndAlikeOnEveryCopy) {
         },
         [&](ValueListOrderTest& t, Copy& c) { return t.DeleteHere(c, 1); }},
        0, [](const CaseRecord& r) { EXPECT_EQ(NamesOf(r), (Names{"s0", "s2", "s3", "s4", "s5"})); }},
+      // Lists too long for the steps to carry every name: the receivers
+      // read the names from the source they hold.
+      {"a sync of thirty long values crosses an edit", fourHere,
+       {[&](ValueListOrderTest& t, Copy& c) { return t.SyncHere(c, t.SourceOf(Numbered("long-value-n", 30))); },
+        [&](ValueListOrderTest& t, Copy& c) { return t.EditHere(c, 2, 7); }},
+       0,
+       [](const CaseRecord& r) {
+         ASSERT_EQ(r.valueCount, 30);
+         EXPECT_EQ(r.values[2], 7);
+         EXPECT_STREQ(r.valueNames[29], "long-value-n29");
+       }},
+      {"a sync of thirty long values crosses a delete", fourHere,
+       {[&](ValueListOrderTest& t, Copy& c) { return t.SyncHere(c, t.SourceOf(Numbered("long-value-n", 30))); },
+        [&](ValueListOrderTest& t, Copy& c) { return t.DeleteHere(c, 1); }},
+       0,
+       [](const CaseRecord& r) {
+         Names names = Numbered("long-value-n", 30);
+         names.erase(names.begin() + 1);
+         EXPECT_EQ(NamesOf(r), names);
+       }},
       // The shorter sync's deletes and the longer one's adds both land; the
       // names both set go by the later sync.
       {"two syncs of different lengths, the second a second later", fourHere,
