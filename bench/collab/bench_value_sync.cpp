@@ -41,7 +41,7 @@ void GiveValues(CaseRecord& r, int count, const char* prefix) {
   const bool largest = count == kNamedValues;
   for (int j = 0; j < count; ++j) {
     if (largest)
-      std::snprintf(r.valueNames[j], sizeof r.valueNames[j], "%s-name-%04d", prefix, j);
+      std::snprintf(r.valueNames[j], sizeof r.valueNames[j], "%s-values-%04d", prefix, j);
     else
       std::snprintf(r.valueNames[j], sizeof r.valueNames[j], "指标%02d", j);
     r.values[j] = j;
@@ -79,8 +79,8 @@ struct SyncBoard {
     for (int i = 0; i < kCases; ++i) {
       CaseRecord* r = GetCaseRecord(NodeRef{0, 0, 0, i});
       r->valueCount = 0;
-      if (i == source.slot) GiveValues(*r, values, "source");
-      else if (targetsHoldValues) GiveValues(*r, values, "target");
+      if (i == source.slot) GiveValues(*r, values, "src");
+      else if (targetsHoldValues) GiveValues(*r, values, "tgt");
       const auto* bytes = reinterpret_cast<const uint8_t*>(r);
       before.emplace_back(bytes, bytes + offsetof(CaseRecord, bodyLinkWord));
     }

@@ -210,13 +210,6 @@ void PutStep(const ValueSyncStep& step, bool fromSource, AddChain* chain, ByteRu
   if (form == kEntryWhole) out.Put(&step.entry, sizeof step.entry);
 }
 
-// The size of one step as PutStep writes it after `chain`.
-size_t StepSize(const ValueSyncStep& step, bool fromSource, AddChain chain) {
-  ByteRun run;
-  PutStep(step, fromSource, &chain, run);
-  return run.size;
-}
-
 // Whether a step sets the source's value at its index as the source holds
 // it here, so that the receiver, holding the same, may read it there.
 bool IsSourcesValue(const CaseRecord& source, const ValueSyncStep& step) {
@@ -230,9 +223,9 @@ bool IsSourcesValue(const CaseRecord& source, const ValueSyncStep& step) {
 }
 
 // One target's part of an event: its place, key, steps and what they take
-// from the source. Its steps carry their names and entries themselves as
-// far as the event's room allows, the first first; the rest are read from
-// the source.
+// from the source. Its steps carry their names and entries themselves when
+// they all fit one event; else every step that may leaves them to the
+// source.
 struct TargetBlock {
   ByteRun bytes;
   uint32_t digest = kDigestStart;
@@ -256,21 +249,9 @@ void EncodeTarget(const CaseRecord& source, const NodeRef& target, const ObjectK
   constexpr size_t kRoom = CarrierCapacity() - kEventHeadSize;
   encode();
   if (block.bytes.size <= kRoom) return;
-  // Every step that may read the source does; then, first to last, each
-  // takes its own bytes back while they fit.
+  // Every step that may read the source does: the target's part is then
+  // small enough to share its event with others.
   for (size_t k = 0; k < n; ++k) sourced[k] = IsSourcesValue(source, steps[k]);
-  encode();
-  size_t size = block.bytes.size;
-  AddChain chain;
-  for (size_t k = 0; k < n; ++k) {
-    const AddChain before = chain;
-    const size_t fromSource = StepSize(steps[k], true, before);
-    const size_t own = StepSize(steps[k], false, before);
-    if (steps[k].kind == kValueSyncAdd) chain = AddChain{steps[k].id, steps[k].index};
-    if (!sourced[k] || size + own - fromSource > kRoom) continue;
-    sourced[k] = false;
-    size += own - fromSource;
-  }
   encode();
 }
 
