@@ -1,7 +1,7 @@
 // A card's value sync across a board of 100 cards, as peers receive it:
-// the events the command sends (at most one per target it changed, as many
-// targets to an event as fit) and the time a peer takes to apply them, one
-// a frame, beside the single sync event that a peer repeating the walk and
+// the events the command sends (as many targets to an event as fit; a
+// target whose steps outgrow one takes several) and the time a peer takes
+// to apply them, one a frame, beside the single sync event that a peer repeating the walk and
 // copy applies. Arguments: the source's value count, and whether every
 // target starts with that many values of its own (1) or none (0); the
 // largest lists are 30 values with names that fill their field and whole

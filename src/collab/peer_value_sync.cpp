@@ -1,6 +1,5 @@
 #include "collab/peer_value_sync.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -59,8 +58,9 @@ ApplyResult ApplyValueSync(const ChangeEvent& event, const NodeRef& ref) {
 
 namespace {
 
-// A card's sync travels in as few events as its targets' changes fill,
-// never more than one per target whose values it changed. The first is the
+// A card's sync travels in as few events as its targets' changes fill:
+// several targets share one where they fit, and only a target whose steps
+// outgrow one event takes more. The first is the
 // sync event itself (SYNC_LINKED_VALUES or SYNC_BOARD_VALUES about the
 // source), which a peer that does not mark its events repeats as the walk
 // and copy, and which copies of this program do not repeat; the others are
@@ -124,28 +124,27 @@ class CarrierBytes {
   size_t used_ = 0;
 };
 
-// An event's bytes: how many targets follow, then a digest of the names and
-// entries its steps take from the source (below), then per target its place,
-// its key, how many steps follow and the steps.
-constexpr size_t kDigestAt = 1;
-constexpr size_t kEventHeadSize = kDigestAt + sizeof(uint32_t);
+// An event's bytes: how many target parts follow, then per part its
+// target's place, its key, how many steps follow and the steps. A target
+// whose steps do not fit one event goes in consecutive parts, each in its
+// own event: every step carries its name and entry, so what a target ends
+// with never depends on what another copy holds of the source.
+constexpr size_t kEventHeadSize = 1;
 constexpr size_t kTargetHeadSize = sizeof(NodeRef) + sizeof(ObjectKey) + 1;
 
-// One step: a byte of what it is (its kind, the form of its name and entry,
-// the name's length), then the value's index and id (an add whose id is the
+// One step: a byte of what it is (its kind, the form of its entry, the
+// name's length), then the value's index and id (an add whose id is the
 // last add's + one clock step and whose index the last add's + 1 carries
-// none), then the name and the entry as the form says. A step whose name
-// and entry are the source's value at its index may leave both out: the
-// receiver holds the source and reads them there. That keeps every target
-// of the largest lists (30 values with full names and entries) in one event.
+// none), then the name and the entry as the form says.
 enum StepOp : uint8_t { kOpName = 0, kOpAdd = 1, kOpDelete = 2, kOpNextAdd = 3 };
-enum EntryForm : uint8_t { kEntryZero = 0, kEntryAmount = 1, kEntryWhole = 2, kFromSource = 3 };
+enum EntryForm : uint8_t { kEntryZero = 0, kEntryAmount = 1, kEntryWhole = 2 };
 constexpr int kFormShift = 2;
 constexpr int kLengthShift = 4;
 constexpr uint64_t kNextAddStep = uint64_t{1} << 16;  // value_order.cpp's id serial bits
-// The longest a step is when it takes its name and entry from the source.
-constexpr size_t kLongestSourcedStep = 1 + 1 + sizeof(uint64_t);
-static_assert(kEventHeadSize + kTargetHeadSize + kNamedValues * kLongestSourcedStep <= CarrierCapacity());
+constexpr size_t kLongestStep = 1 + 1 + sizeof(uint64_t) + 15 + sizeof(OverlayValue);
+constexpr size_t kPartRoom = CarrierCapacity() - kEventHeadSize;
+// Every part holds at least one step.
+static_assert(kTargetHeadSize + kLongestStep <= kPartRoom);
 
 bool SameNode(const NodeRef& a, const NodeRef& b) {
   return a.kind == b.kind && a.frame == b.frame && a.board == b.board && a.slot == b.slot;
@@ -157,21 +156,9 @@ bool RestIsZero(const OverlayValue& entry) {
   return true;
 }
 
-// The name and entry a step sets, as the digest adds them up.
-uint32_t AddToDigest(uint32_t digest, const char (&name)[16], const OverlayValue& entry) {
-  const auto add = [&](const void* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) digest = (digest ^ static_cast<const uint8_t*>(p)[i]) * 16777619u;
-  };
-  add(name, sizeof name);
-  add(&entry, sizeof entry);
-  return digest;
-}
-constexpr uint32_t kDigestStart = 2166136261u;
-
-// Bytes an event's part is built in, before it is known to fit: room for
-// a target's longest steps all carrying their names and entries.
+// Bytes an event's part is built in.
 struct ByteRun {
-  uint8_t data[kTargetHeadSize + 2 * kNamedValues * (kLongestSourcedStep + 16 + sizeof(OverlayValue))] = {};
+  uint8_t data[kPartRoom] = {};
   size_t size = 0;
   void Put(const void* p, size_t n) {
     if (size + n > sizeof data) return;
@@ -186,18 +173,15 @@ struct AddChain {
   int32_t index = -1;
 };
 
-// The bytes of one step, its name and entry taken from the source or not.
-void PutStep(const ValueSyncStep& step, bool fromSource, AddChain* chain, ByteRun& out) {
+// The bytes of one step.
+void PutStep(const ValueSyncStep& step, AddChain* chain, ByteRun& out) {
   uint8_t op = step.kind == kValueSyncName ? kOpName : step.kind == kValueSyncDelete ? kOpDelete : kOpAdd;
   if (op == kOpAdd && chain->id != 0 && step.id == chain->id + kNextAddStep && step.index == chain->index + 1)
     op = kOpNextAdd;
   if (op == kOpAdd || op == kOpNextAdd) *chain = AddChain{step.id, step.index};
-  const bool inlined = op != kOpDelete && !fromSource;
-  const size_t length = inlined ? strnlen(step.name, 15) : 0;
+  const size_t length = op != kOpDelete ? strnlen(step.name, 15) : 0;
   uint8_t form = kEntryZero;
-  if (op != kOpDelete) form = fromSource ? kFromSource : !RestIsZero(step.entry) ? kEntryWhole
-                                                      : step.entry.amount != 0   ? kEntryAmount
-                                                                                 : kEntryZero;
+  if (op != kOpDelete) form = !RestIsZero(step.entry) ? kEntryWhole : step.entry.amount != 0 ? kEntryAmount : kEntryZero;
   const uint8_t head = static_cast<uint8_t>(op | (form << kFormShift) | (length << kLengthShift));
   out.Put(&head, 1);
   if (op != kOpNextAdd) {
@@ -210,49 +194,27 @@ void PutStep(const ValueSyncStep& step, bool fromSource, AddChain* chain, ByteRu
   if (form == kEntryWhole) out.Put(&step.entry, sizeof step.entry);
 }
 
-// Whether a step sets the source's value at its index as the source holds
-// it here, so that the receiver, holding the same, may read it there.
-bool IsSourcesValue(const CaseRecord& source, const ValueSyncStep& step) {
-  if (step.kind == kValueSyncDelete || step.index < 0 || step.index >= source.valueCount ||
-      step.index >= kNamedValues)
-    return false;
-  char name[16];
-  SyncedValueName(source, step.index, name);
-  return std::memcmp(name, step.name, sizeof name) == 0 &&
-         std::memcmp(&source.overlayValues[step.index], &step.entry, sizeof step.entry) == 0;
-}
-
-// One target's part of an event: its place, key, steps and what they take
-// from the source. Its steps carry their names and entries themselves when
-// they all fit one event; else every step that may leaves them to the
-// source.
-struct TargetBlock {
-  ByteRun bytes;
-  uint32_t digest = kDigestStart;
-};
-void EncodeTarget(const CaseRecord& source, const NodeRef& target, const ObjectKey& key,
-                  const std::vector<ValueSyncStep>& steps, TargetBlock& block) {
-  const size_t n = steps.size();
-  std::vector<bool> sourced(n, false);
-  const auto encode = [&] {
-    block = TargetBlock{};
-    AddChain chain;
-    block.bytes.Put(&target, sizeof target);
-    block.bytes.Put(&key, sizeof key);
-    const uint8_t count = static_cast<uint8_t>(n);
-    block.bytes.Put(&count, 1);
-    for (size_t k = 0; k < n; ++k) {
-      PutStep(steps[k], sourced[k], &chain, block.bytes);
-      if (sourced[k]) block.digest = AddToDigest(block.digest, steps[k].name, steps[k].entry);
-    }
-  };
-  constexpr size_t kRoom = CarrierCapacity() - kEventHeadSize;
-  encode();
-  if (block.bytes.size <= kRoom) return;
-  // Every step that may read the source does: the target's part is then
-  // small enough to share its event with others.
-  for (size_t k = 0; k < n; ++k) sourced[k] = IsSourcesValue(source, steps[k]);
-  encode();
+// The next part of a target's steps, from `from` on: as many as fit the
+// room a part has. Returns where the next part starts.
+size_t EncodePart(const NodeRef& target, const ObjectKey& key, const std::vector<ValueSyncStep>& steps, size_t from,
+                  ByteRun& part) {
+  part.size = 0;
+  part.Put(&target, sizeof target);
+  part.Put(&key, sizeof key);
+  const size_t countAt = part.size;
+  part.Put("", 1);
+  AddChain chain;
+  size_t k = from;
+  for (; k < steps.size(); ++k) {
+    ByteRun step;
+    AddChain next = chain;
+    PutStep(steps[k], &next, step);
+    if (part.size + step.size > kPartRoom) break;
+    part.Put(step.data, step.size);
+    chain = next;
+  }
+  part.data[countAt] = static_cast<uint8_t>(k - from);
+  return k;
 }
 
 // A new event about the source: the sync event for the first, else a
@@ -293,40 +255,36 @@ void QueueValueSyncChanges(const ValueSyncChanges& changes) {
   std::unique_ptr<ChangeEvent> event;
   std::unique_ptr<CarrierBytes> bytes;
   bool first = true;
-  uint8_t targets = 0;
-  uint32_t digest = kDigestStart;
+  uint8_t parts = 0;
   const auto flush = [&] {
     if (!event) return;
-    bytes->PutAt(0, targets);
-    for (size_t b = 0; b < sizeof digest; ++b) bytes->PutAt(kDigestAt + b, static_cast<uint8_t>(digest >> (8 * b)));
+    bytes->PutAt(0, parts);
     QueueChangeEvent(std::move(event));
     event.reset();
     bytes.reset();
   };
-  const auto block = std::make_unique<TargetBlock>();
+  const auto part = std::make_unique<ByteRun>();
   size_t i = 0;
   while (i < changes.steps.size()) {
     const NodeRef target = changes.steps[i].target;
     size_t end = i;
     while (end < changes.steps.size() && SameNode(changes.steps[end].target, target)) ++end;
     const CaseRecord* targetRecord = GetCaseRecord(target);
-    if (targetRecord) {
-      EncodeTarget(*sourceRecord, target, targetRecord->ownKey, CarriedSteps(changes.steps, i, end), *block);
-      if (bytes && bytes->Used() + block->bytes.size > CarrierCapacity()) flush();
+    const std::vector<ValueSyncStep> steps =
+        targetRecord ? CarriedSteps(changes.steps, i, end) : std::vector<ValueSyncStep>{};
+    for (size_t from = 0; from < steps.size();) {
+      from = EncodePart(target, targetRecord->ownKey, steps, from, *part);
+      if (bytes && bytes->Used() + part->size > CarrierCapacity()) flush();
       if (!event) {
         event = NewCarrier(first ? syncCode : DELETE_VALUE, source, sourceRecord->ownKey, changes.stamp);
         if (!event) return;  // no peers
         bytes = std::make_unique<CarrierBytes>(*event);
-        const uint8_t head[kEventHeadSize] = {};
-        bytes->Put(head, sizeof head);
+        bytes->Put("", kEventHeadSize);
         first = false;
-        targets = 0;
-        digest = kDigestStart;
+        parts = 0;
       }
-      bytes->Put(block->bytes.data, block->bytes.size);
-      ++targets;
-      // The digests of the targets chain in their order.
-      digest = digest * 31u + block->digest;
+      bytes->Put(part->data, part->size);
+      ++parts;
     }
     i = end;
   }
@@ -335,20 +293,9 @@ void QueueValueSyncChanges(const ValueSyncChanges& changes) {
 
 namespace {
 
-// The name and entry a step that leaves them out reads from the source
-// here: its value at the step's index, or an empty name and a cleared entry
-// where the source here holds none there.
-void FromSource(const CaseRecord& source, int32_t index, char (&name)[16], OverlayValue& entry) {
-  std::memset(name, 0, sizeof name);
-  entry = OverlayValue{};
-  if (index < 0 || index >= kNamedValues || index >= source.valueCount) return;
-  SyncedValueName(source, index, name);
-  entry = source.overlayValues[index];
-}
-
 // Applies one target's steps, as a peer's own edit, add and delete of one
 // value each would. False when the bytes end inside it.
-bool ApplyTargetSteps(const ChangeEvent& event, const CaseRecord& source, CarrierBytes& bytes, uint32_t* digest) {
+bool ApplyTargetSteps(const ChangeEvent& event, const CaseRecord& source, CarrierBytes& bytes) {
   ChangeEvent probe{};
   probe.code = DELETE_VALUE;
   MarkChangeEventOrdered(probe);
@@ -362,7 +309,6 @@ bool ApplyTargetSteps(const ChangeEvent& event, const CaseRecord& source, Carrie
   if (record == &source) record = nullptr;
   const uint64_t stamp = ChangeEventFieldStamp(event);
   AddChain chain;
-  uint32_t taken = kDigestStart;
   bool whole = true;
   {
     CriticalSectionGuard guard(g_caseStoreLock);
@@ -396,10 +342,6 @@ bool ApplyTargetSteps(const ChangeEvent& event, const CaseRecord& source, Carrie
         whole = false;
         break;
       }
-      if (op != kOpDelete && form == kFromSource) {
-        FromSource(source, index, name, entry);
-        taken = AddToDigest(taken, name, entry);
-      }
       if (op == kOpAdd || op == kOpNextAdd) chain = AddChain{id, index};
       if (!record) continue;  // the target is not here: its steps are passed over
       if (op == kOpDelete) {
@@ -414,7 +356,6 @@ bool ApplyTargetSteps(const ChangeEvent& event, const CaseRecord& source, Carrie
     if (record) SaveChangedRecordWithLockHeld(target);
   }
   if (record) RefreshAssessments(target);
-  *digest = *digest * 31u + taken;
   return whole;
 }
 
@@ -432,17 +373,8 @@ ApplyResult ApplySyncCarrier(const ChangeEvent& event) {
   CarrierBytes bytes(event);
   uint8_t head[kEventHeadSize] = {};
   if (!bytes.Get(head, sizeof head)) return kApplyDropped;
-  uint32_t sent = 0;
-  for (size_t b = 0; b < sizeof sent; ++b) sent |= uint32_t{head[kDigestAt + b]} << (8 * b);
-  uint32_t digest = kDigestStart;
   bool whole = true;
-  for (uint8_t t = 0; t < head[0] && whole; ++t) whole = ApplyTargetSteps(event, *source, bytes, &digest);
+  for (uint8_t t = 0; t < head[0] && whole; ++t) whole = ApplyTargetSteps(event, *source, bytes);
   RefreshValuePages();
-  // Where this copy's source no longer holds (or not yet holds) what the
-  // sender copied, the steps that read it took what it holds here.
-  if (whole && digest != sent)
-    std::fprintf(stderr,
-                 "tessaly: a peer's value sync found its source case changed here; the values it copies from "
-                 "there were taken as they stand here\n");
   return kApplyDone;
 }

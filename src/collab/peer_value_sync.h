@@ -40,9 +40,9 @@ void CopyValuesToBoard(uint64_t stamp);
 
 // Tells the peers what a card's sync made here, in the steps' order: the
 // targets whose values it changed, as many to an event as its spare bytes
-// hold, and never more than one event per target (a step that sets the
-// source's value as the source holds it may leave its name and entry to be
-// read from the source on the receiving copy). The first event is the sync
+// hold; a target whose steps outgrow one event's spare bytes (the longest
+// lists with full names and entries) takes as many as its steps fill, each
+// step carrying its name and entry. The first event is the sync
 // event about the source, which a peer that does not mark its events
 // repeats as its walk and copy; the others are DELETE_VALUE of an index no
 // list reaches, which such a peer takes as nothing. A copy of this program
@@ -50,7 +50,7 @@ void CopyValuesToBoard(uint64_t stamp);
 // it after the sync, under no lock.
 void QueueValueSyncChanges(const ValueSyncChanges& changes);
 
-// A marked DELETE_VALUE that carries a sync's steps for one target.
+// A marked DELETE_VALUE that carries a sync's steps.
 bool IsValueSyncCarrier(const ChangeEvent& event);
 // Applies such an event, or a marked sync event: the steps it carries.
 ApplyResult ApplySyncCarrier(const ChangeEvent& event);

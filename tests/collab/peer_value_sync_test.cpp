@@ -207,11 +207,12 @@ TEST_F(PeerValueSyncTest, APeerGoingByIndexEndsWithTheCommandsValues) {
 
 // The largest lists (thirty values with names that fill their field and
 // whole stacked entries) onto a target without values, one with thirty
-// values of its own and one with values from before the ids: at most one
-// event per target, and a copy applying them ends with the command's
-// records. Where the source here holds fewer values than the sender's did,
-// every step still lands, those reading the source here with what it holds.
-TEST_F(PeerValueSyncTest, TheLargestListsTakeOneEventPerTargetAndEndAlike) {
+// values of its own and one with values from before the ids: each target
+// takes as many events as its steps fill, and a copy applying them ends
+// with the command's records, whatever the source holds there: every step
+// carries its name and entry, so a source another copy changed meanwhile
+// changes nothing the targets end with.
+TEST_F(PeerValueSyncTest, TheLargestListsEndAlikeWhateverTheSourceHoldsThere) {
   ManualClock clock;
   g_peerCount = 1;
   Show(1, 0);
@@ -243,8 +244,7 @@ TEST_F(PeerValueSyncTest, TheLargestListsTakeOneEventPerTargetAndEndAlike) {
   std::vector<std::string> byCard;
   for (const auto& entry : start) byCard.push_back(RecordFile(entry.first));
   const std::vector<ChangeEvent> events = TakeQueuedEvents();
-  ASSERT_GE(events.size(), 1u);
-  EXPECT_LE(events.size(), 3u);
+  ASSERT_GT(events.size(), 3u);
   EXPECT_EQ(events[0].code, SYNC_LINKED_VALUES);
   for (size_t i = 1; i < events.size(); ++i) EXPECT_TRUE(IsValueSyncCarrier(events[i]));
 
@@ -258,12 +258,9 @@ TEST_F(PeerValueSyncTest, TheLargestListsTakeOneEventPerTargetAndEndAlike) {
 
   reset();
   GetCaseRecord(a)->valueCount = 10;
+  std::strcpy(GetCaseRecord(a)->valueNames[0], "changed");
   for (const ChangeEvent& event : events) EXPECT_EQ(ApplyChange(IncomingChange{event, {}}), kApplyDone);
-  for (const NodeRef& target : {b, c, d}) {
-    const CaseRecord* r = GetCaseRecord(target);
-    EXPECT_EQ(r->valueCount, kNamedValues);
-    EXPECT_STREQ(r->valueNames[0], "value-name-0000");
-  }
+  for (size_t i = 0; i < start.size(); ++i) EXPECT_EQ(RecordFile(start[i].first), byCard[i]);
   *GetCaseRecord(a) = startA;
 }
 

@@ -41,6 +41,14 @@ int32_t WalkTargets(VisitedList& visited, const NodeRef& root, const NodeRef& no
   return deepest;
 }
 
+// The source's name `i` as a copy writes it: ending inside its field on
+// every peer, whatever the source held.
+void SyncedName(const CaseRecord& source, int32_t i, char (&name)[16]) {
+  std::memset(name, 0, sizeof name);
+  GbkCopyToField(name, sizeof name,
+                 std::string_view(source.valueNames[i], strnlen(source.valueNames[i], sizeof name)));
+}
+
 // An older peer's sync: the target keeps the values it has, with their ids
 // and numbers, so that an edit of one crossing the sync still finds it;
 // their names and stacked entries take the source's in the sync's order
@@ -53,7 +61,7 @@ void CopyValuesTo(const CaseRecord& source, const NodeRef& ref, uint64_t stamp) 
   const uint16_t own = CapAt<uint16_t>(target->valueCount, kNamedValues);
   for (uint16_t i = 0; i < count; ++i) {
     char name[16];
-    SyncedValueName(source, i, name);
+    SyncedName(source, i, name);
     if (i >= own) AdoptSyncedValue(*target, i, source.valueOrder[i].id);
     LandValueName(*target, i, name, source.overlayValues[i], stamp);
   }
@@ -88,7 +96,7 @@ void SyncValuesInto(const CaseRecord& source, const NodeRef& ref, uint64_t stamp
   const int32_t m = CapAt<int32_t>(target->valueCount, kNamedValues);
   for (int32_t i = 0; i < n; ++i) {
     char name[16];
-    SyncedValueName(source, i, name);
+    SyncedName(source, i, name);
     const OverlayValue& entry = source.overlayValues[i];
     int32_t at = i;
     if (i >= m) {
@@ -146,12 +154,6 @@ ValueSyncChanges SyncCardValues(CCaseView& view, int32_t first) {
 }
 
 }  // namespace
-
-void SyncedValueName(const CaseRecord& source, int32_t i, char (&name)[16]) {
-  std::memset(name, 0, sizeof name);
-  GbkCopyToField(name, sizeof name,
-                 std::string_view(source.valueNames[i], strnlen(source.valueNames[i], sizeof name)));
-}
 
 int32_t WalkFrom(VisitedList& visited, const NodeRef& root, const NodeRef& node) {
   if (!Visit(visited, node)) return 1;

@@ -57,10 +57,6 @@ struct ValueSyncChanges {
   bool linked = false;  // to its linked cases (else to its board)
 };
 
-// The source's name `i` as a copy writes it: ending inside its field on
-// every peer, whatever the source held.
-void SyncedValueName(const CaseRecord& source, int32_t i, char (&name)[16]);
-
 // An older peer's sync, repeated here: copies the source's value names and
 // stacked amounts (and its value count) to the entries of `visited` from
 // `first` on, saving each; the targets' own values stay. Nothing when no
