@@ -1,14 +1,15 @@
 // A card's value sync across a board of 100 cards, as peers receive it:
 // the events the command sends (as many targets to an event as fit; a
 // target whose steps outgrow one takes several) and the time a peer takes
-// to apply them, one a frame, beside the single sync event that a peer repeating the walk and
-// copy applies. Arguments: the source's value count, and whether every
-// target starts with that many values of its own (1) or none (0); the
-// largest lists are 30 values with names that fill their field and whole
-// stacked entries. Counters: "events"; "frames_s", the events at one a
-// frame of 60 per second; "worst_ms", the longest one event takes to apply
-// (a frame's share); "land_s", how long until every event has landed, each
-// in a frame of its own no shorter than 1/60 s: how long the copies differ.
+// to apply them, one a frame, beside the single sync event that a peer
+// repeating the walk and copy applies. Arguments: the source's value
+// count, and whether every target starts with that many values of its own
+// (1) or none (0); the largest lists are 30 values with names that fill
+// their field and whole stacked entries. Counters: "events"; "frames_s",
+// the events at one a frame of 60 per second; "worst_ms", the longest one
+// event takes to apply (a frame's share); "land_s", how long until every
+// event has landed, each in a frame of its own no shorter than 1/60 s: how
+// long the copies differ.
 //
 // Run: bench_value_sync --benchmark_repetitions=5.
 #include <benchmark/benchmark.h>
