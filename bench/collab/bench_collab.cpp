@@ -1,11 +1,12 @@
 // The join: a host (this process) with 20 boards of 80 cases, joined by a
 // child process of this program, beside the same number of bytes sent raw
-// over loopback TCP in the same run; and the event transport: one
-// RENAME_BOARD from a greeted connection until the server has queued it,
-// with p50 and p99.
+// over loopback TCP in the same run, between two threads of this process and
+// from this process to a child started as the joiner is (so that both sides
+// pay for the child's start); and the event transport: one RENAME_BOARD from
+// a greeted connection until the server has queued it, with p50 and p99.
 //
 // Run: bench_collab (it binds 127.26.200.1 and .2 on port 29927; the child
-// is started with --join-child).
+// is started with --join-child or --raw-child).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -113,20 +114,40 @@ int JoinChild(const char* folder) {
   return JoinWorkspaceThread(0) == kJoinOk ? 0 : 1;
 }
 
+// Receives bytes from port on the loopback address, in pieces of one case
+// item, as the joiner receives the stream.
+int RawChild(const char* port, const char* bytes) {
+  int fd = TcpConnect(kLoopbackAddress, static_cast<uint16_t>(std::atoi(port)), 0);
+  if (fd < 0) return 2;
+  std::vector<uint8_t> piece(131072);
+  bool ok = true;
+  for (int64_t left = std::atoll(bytes); ok && left > 0; left -= 131072)
+    ok = RecvAll(fd, piece.data(), static_cast<int32_t>(std::min<int64_t>(left, 131072))) == 0;
+  CloseSocket(fd);
+  return ok ? 0 : 1;
+}
+
+pid_t SpawnChild(std::vector<std::string> args) {
+  std::vector<char*> argv{g_self.data()};
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, g_self.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+bool ChildSucceeded(pid_t pid) {
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
 void BM_Join(benchmark::State& state) {
   StartHost();
   int round = 0;
   for (auto _ : state) {
     std::string folder = g_hostFolder + "/joiner" + std::to_string(round++);
-    std::vector<std::string> args{g_self, "--join-child", folder};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    posix_spawn(&pid, g_self.c_str(), nullptr, nullptr, argv.data(), environ);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("join failed");
+    if (!ChildSucceeded(SpawnChild({"--join-child", folder}))) state.SkipWithError("join failed");
     state.PauseTiming();
     fs::remove_all(folder);
     state.ResumeTiming();
@@ -159,6 +180,25 @@ void BM_RawLoopback(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * g_workspaceBytes);
 }
 BENCHMARK(BM_RawLoopback)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The same bytes to a child process started as the joiner is.
+void BM_RawLoopbackToChild(benchmark::State& state) {
+  StartHost();
+  int listenFd = TcpListen(kLoopbackAddress, 0, 1);
+  const std::string port = std::to_string(LocalPort(listenFd));
+  for (auto _ : state) {
+    pid_t pid = SpawnChild({"--raw-child", port, std::to_string(g_workspaceBytes)});
+    int fd = pid > 0 ? TcpAccept(listenFd, nullptr, nullptr) : -1;
+    std::vector<uint8_t> piece(131072, 7);
+    for (int64_t left = g_workspaceBytes; fd >= 0 && left > 0; left -= 131072)
+      SendAll(fd, piece.data(), static_cast<int32_t>(std::min<int64_t>(left, 131072)));
+    if (fd >= 0) CloseSocket(fd);
+    if (!ChildSucceeded(pid)) state.SkipWithError("raw child failed");
+  }
+  CloseSocket(listenFd);
+  state.SetBytesProcessed(state.iterations() * g_workspaceBytes);
+}
+BENCHMARK(BM_RawLoopbackToChild)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // One event from a greeted peer until it waits in the incoming queue.
 void BM_EventTransport(benchmark::State& state) {
@@ -202,6 +242,7 @@ BENCHMARK(BM_EventTransport)->UseManualTime()->Iterations(2000);
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--join-child") == 0) return JoinChild(argv[2]);
+  if (argc >= 4 && std::strcmp(argv[1], "--raw-child") == 0) return RawChild(argv[2], argv[3]);
   g_self = fs::canonical("/proc/self/exe").string();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

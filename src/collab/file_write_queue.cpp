@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/files.h"
 
@@ -18,14 +19,11 @@ bool WriteWholeFile(const std::string& path, const void* data, size_t size) {
     ok = n > 0;
     if (ok) done += static_cast<size_t>(n);
   }
-  // The disk starts on it now, without a wait: the sync of the whole copy
-  // at its end then finds little left to write.
-  if (ok) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   return ::close(fd) == 0 && ok;
 }
 
-FileWriteQueue::FileWriteQueue(int threads, size_t maxQueued)
-    : maxQueued_(maxQueued < 1 ? 1 : maxQueued) {
+FileWriteQueue::FileWriteQueue(int threads, size_t maxQueued, WrittenCall written)
+    : maxQueued_(maxQueued < 1 ? 1 : maxQueued), written_(std::move(written)) {
   for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
 }
 
@@ -40,7 +38,11 @@ FileWriteQueue::~FileWriteQueue() {
 
 bool FileWriteQueue::Write(std::string path, Bytes data, size_t offset, size_t size) {
   if (!data || offset > data->size() || size > data->size() - offset) return false;
-  if (threads_.empty()) return WriteWholeFile(path, data->data() + offset, size);
+  if (threads_.empty()) {
+    if (!WriteWholeFile(path, data->data() + offset, size)) return false;
+    if (written_) written_(path);
+    return true;
+  }
   std::unique_lock<std::mutex> guard(lock_);
   room_.wait(guard, [this] { return failed_ || jobs_.size() < maxQueued_; });
   if (failed_) return false;
@@ -68,6 +70,7 @@ void FileWriteQueue::Work() {
     guard.unlock();
     bool ok = WriteWholeFile(job.path, job.data->data() + job.offset, job.size);
     job.data.reset();
+    if (ok && written_) written_(job.path);
     guard.lock();
     --busy_;
     if (!ok) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,17 +14,20 @@
 #include <vector>
 
 // Writes a file with one open, one write loop and one close (created or
-// truncated), and starts its way to the disk without waiting for it: the
-// caller syncs a whole tree of such files once (SyncFolderTreeNow). False
-// when any step fails.
+// truncated), and leaves its way to the disk to the caller, who puts a whole
+// tree of such files there at once (JoinCopySync). False when any step
+// fails.
 bool WriteWholeFile(const std::string& path, const void* data, size_t size);
 
 class FileWriteQueue {
  public:
   using Bytes = std::shared_ptr<const std::vector<uint8_t>>;
 
+  // Hears the path of each file written whole, from the thread that wrote it.
+  using WrittenCall = std::function<void(const std::string& path)>;
+
   // maxQueued bounds the files waiting, and so the memory they hold.
-  FileWriteQueue(int threads, size_t maxQueued);
+  FileWriteQueue(int threads, size_t maxQueued, WrittenCall written = {});
   // Waits for every queued write.
   ~FileWriteQueue();
   FileWriteQueue(const FileWriteQueue&) = delete;
@@ -55,5 +59,6 @@ class FileWriteQueue {
   bool failed_ = false;       // guarded by lock_
   bool stopping_ = false;     // guarded by lock_
   size_t maxQueued_;
+  WrittenCall written_;
   std::vector<std::thread> threads_;
 };

@@ -17,6 +17,7 @@
 #include "collab/discovered_workspaces.h"
 #include "collab/file_write_queue.h"
 #include "collab/full_copy.h"
+#include "collab/join_copy_sync.h"
 #include "collab/join_status.h"
 #include "collab/joined_host.h"
 #include "collab/peer_mesh.h"
@@ -27,7 +28,6 @@
 #include "platform/hook_tables.h"
 #include "platform/net.h"
 #include "platform/threads.h"
-#include "storage/folder_sync.h"
 #include "storage/frame_board.h"
 #include "storage/problem_store.h"
 #include "storage/sentry_store.h"
@@ -113,6 +113,8 @@ class Join {
   // The date folders made so far (a stream holds many files per folder),
   // and the files queued for writing.
   std::set<std::string> madeFolders_, queuedFiles_;
+  // Outlives the stream's writers, which hand it each file they wrote.
+  JoinCopySync sync_;
 };
 
 // Folders are made here, in stream order, before any file of theirs is queued.
@@ -217,7 +219,8 @@ int32_t Join::CopyStream() {
   if (!Request(MSG_FULL_STREAM)) return kJoinNetworkError;
   // The disk writes run beside the receives; every return below waits for
   // them (the writer's destructor), so a failed join removes a quiet folder.
-  FileWriteQueue writer(kJoinWriterThreads, kJoinQueuedFiles);
+  FileWriteQueue writer(kJoinWriterThreads, kJoinQueuedFiles,
+                        [this](const std::string& path) { sync_.Written(OsPath(path)); });
   for (uint32_t items = 0;; ++items) {
     StreamItemHead head{};
     if (!Receive(&head, sizeof head)) return kJoinNetworkError;
@@ -326,13 +329,15 @@ int32_t Join::Run() {
   if (server == kServerCannotListen) return kJoinCannotListen;
   if (!InstallReceivedPeerTable(table_.data(), static_cast<uint32_t>(table_.size())))
     return kJoinBadStream;
-  // The copy is on the disk whole before anything lists or opens it: its
-  // files were written without a sync each (a join writes thousands), so
-  // one pass over the finished tree syncs them all. It comes after the
-  // host's connection is closed and the peers are greeted: the sync can
-  // take as long as the disk needs, and no peer waits on it (what they send
-  // meanwhile waits for the load).
-  if (!SyncFolderTreeNow(OsPath(folder))) return kJoinNotWritten;
+  // The copy is on the disk whole before anything lists or opens it. Its
+  // files were written without a sync each (a join writes thousands, and a
+  // sync of each flushes the disk's cache each time): their data went to
+  // the disk while the stream still arrived, and one sync of the finished
+  // tree now commits the rest. It comes after the host's connection is
+  // closed and the peers are greeted: the sync can take as long as the disk
+  // needs, and no peer waits on it (what they send meanwhile waits for the
+  // load).
+  if (!sync_.Finish(OsPath(folder))) return kJoinNotWritten;
   return kJoinOk;
 }
 
