@@ -63,7 +63,7 @@ void OpaqueBlit(PIMAGE dstArg, int x, int y, int w, int h, PCIMAGE src, int sx, 
   if (op == NOTSRCCOPY) {
     RunRows(*dst, *src, b, InvertRow);
   } else {
-    RunRows(*dst, *src, b, CopyRow);
+    RunRows(*dst, *src, b, CopyRowKernel());
   }
 }
 
@@ -192,17 +192,26 @@ void BlendBlit(PIMAGE dstArg, PCIMAGE src, int x, int y, int sx, int sy, int sw,
 
 }  // namespace
 
+// The blends take their row kernel once per call, not once per row.
+
 void putimage_withalpha(PIMAGE dstArg, PCIMAGE src, int x, int y, int sx, int sy, int sw,
                         int sh) {
-  BlendBlit(dstArg, src, x, y, sx, sy, sw, sh, BlendRowPerPixel);
+  BlendBlit(dstArg, src, x, y, sx, sy, sw, sh, BlendPerPixelKernel());
 }
 
 void putimage_alphablend(PIMAGE dstArg, PCIMAGE src, int x, int y, int alpha, int sx, int sy,
                          int sw, int sh) {
   alpha = std::clamp(alpha, 0, 255);
   if (alpha == 0) return;
-  BlendBlit(dstArg, src, x, y, sx, sy, sw, sh, [alpha](color_t* d, const color_t* s, int n) {
-    BlendRowConst(d, s, n, alpha);
+  if (alpha == 255) {
+    BlendBlit(dstArg, src, x, y, sx, sy, sw, sh, [](color_t* d, const color_t* s, int n) {
+      BlendRowConst(d, s, n, 255);
+    });
+    return;
+  }
+  const BlendConstRow blend = BlendConstKernel();
+  BlendBlit(dstArg, src, x, y, sx, sy, sw, sh, [blend, alpha](color_t* d, const color_t* s, int n) {
+    blend(d, s, n, alpha);
   });
 }
 
@@ -210,7 +219,9 @@ void putimage_alphatransparent(PIMAGE dstArg, PCIMAGE src, int x, int y, color_t
                                int sx, int sy, int sw, int sh) {
   alpha = std::clamp(alpha, 0, 255);
   if (alpha == 0) return;
-  BlendBlit(dstArg, src, x, y, sx, sy, sw, sh, [key, alpha](color_t* d, const color_t* s, int n) {
-    BlendRowKeyed(d, s, n, key, alpha);
+  const BlendKeyedRow blend = BlendKeyedKernel();
+  key &= 0x00FFFFFF;
+  BlendBlit(dstArg, src, x, y, sx, sy, sw, sh, [blend, key, alpha](color_t* d, const color_t* s, int n) {
+    blend(d, s, n, key, alpha);
   });
 }

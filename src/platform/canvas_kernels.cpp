@@ -9,6 +9,7 @@
 // functions the blits call.
 #include "platform/canvas_kernels.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -231,11 +232,23 @@ AVX2_FN void BlendKeyedAvx2(color_t* dst, const color_t* src, int n, color_t key
 
 // Rows of blits are short copies between distinct buffers; a plain vector
 // loop beats the general memmove (which may take the string instruction for
-// rows of a few kilobytes).
+// rows of a few kilobytes). The ends of a row are stored unaligned, the rest
+// aligned on the destination (stores that straddle cache lines cost most);
+// the end stores overlap the middle ones and write the same pixels again.
 AVX2_FN void CopyAvx2(color_t* dst, const color_t* src, int n) {
-  int i = 0;
-  // Stores that straddle cache lines cost most: align the destination.
-  for (; i < n && (reinterpret_cast<uintptr_t>(dst + i) & 31) != 0; ++i) dst[i] = src[i];
+  if (n < 8) {
+    if (n >= 4) {
+      const __m128i head = Load4(src), tail = Load4(src + n - 4);
+      Store4(dst, head);
+      Store4(dst + n - 4, tail);
+      return;
+    }
+    for (int i = 0; i < n; ++i) dst[i] = src[i];
+    return;
+  }
+  const __m256i head = Load8(src), tail = Load8(src + n - 8);
+  Store8(dst, head);
+  int i = static_cast<int>(((32 - (reinterpret_cast<uintptr_t>(dst) & 31)) & 31) / sizeof(color_t));
   for (; i + 32 <= n; i += 32) {
     __m256i a = Load8(src + i), b = Load8(src + i + 8), c = Load8(src + i + 16), d = Load8(src + i + 24);
     _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i), a);
@@ -243,8 +256,27 @@ AVX2_FN void CopyAvx2(color_t* dst, const color_t* src, int n) {
     _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i + 16), c);
     _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i + 24), d);
   }
-  for (; i + 8 <= n; i += 8) Store8(dst + i, Load8(src + i));
-  for (; i < n; ++i) dst[i] = src[i];
+  for (; i + 8 <= n; i += 8) _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i), Load8(src + i));
+  Store8(dst + n - 8, tail);
+}
+
+// The same scheme as the copy, with one colour.
+AVX2_FN void FillAvx2(color_t* dst, int n, color_t colour) {
+  if (n < 8) {
+    for (int i = 0; i < n; ++i) dst[i] = colour;
+    return;
+  }
+  const __m256i v = _mm256_set1_epi32(static_cast<int>(colour));
+  Store8(dst, v);
+  int i = static_cast<int>(((32 - (reinterpret_cast<uintptr_t>(dst) & 31)) & 31) / sizeof(color_t));
+  for (; i + 32 <= n; i += 32) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i), v);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i + 8), v);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i + 16), v);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i + 24), v);
+  }
+  for (; i + 8 <= n; i += 8) _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i), v);
+  Store8(dst + n - 8, v);
 }
 
 AVX2_FN void GatherAvx2(color_t* dst, const color_t* src, const int* map, int n) {
@@ -262,6 +294,8 @@ void CopyPlain(color_t* dst, const color_t* src, int n) {
   std::memcpy(dst, src, static_cast<size_t>(n) * sizeof(color_t));
 }
 
+void FillPlain(color_t* dst, int n, color_t colour) { std::fill_n(dst, n, colour); }
+
 void GatherScalar(color_t* dst, const color_t* src, const int* map, int n) {
   for (int i = 0; i < n; ++i) dst[i] = src[map[i]];
 }
@@ -275,16 +309,17 @@ struct Kernels {
   void (*blendKeyed)(color_t*, const color_t*, int, color_t, int);
   void (*gather)(color_t*, const color_t*, const int*, int);
   void (*copy)(color_t*, const color_t*, int);
+  void (*fill)(color_t*, int, color_t);
 };
 
 Kernels Choose() {
 #if defined(CANVAS_AVX2)
-  if (__builtin_cpu_supports("avx2")) return {BlendConstAvx2, BlendPerPixelAvx2, BlendKeyedAvx2, GatherAvx2, CopyAvx2};
+  if (__builtin_cpu_supports("avx2")) return {BlendConstAvx2, BlendPerPixelAvx2, BlendKeyedAvx2, GatherAvx2, CopyAvx2, FillAvx2};
 #endif
 #if defined(__SSE2__)
-  return {BlendConstSse2, BlendPerPixelSse2, BlendKeyedSse2, GatherScalar, CopyPlain};
+  return {BlendConstSse2, BlendPerPixelSse2, BlendKeyedSse2, GatherScalar, CopyPlain, FillPlain};
 #else
-  return {BlendConstScalar, BlendPerPixelScalar, BlendKeyedScalar, GatherScalar, CopyPlain};
+  return {BlendConstScalar, BlendPerPixelScalar, BlendKeyedScalar, GatherScalar, CopyPlain, FillPlain};
 #endif
 }
 
@@ -300,6 +335,10 @@ const Kernels& Active() {
 
 void CopyRow(color_t* dst, const color_t* src, int n) { Active().copy(dst, src, n); }
 
+RowCopy CopyRowKernel() { return Active().copy; }
+
+void FillRow(color_t* dst, int n, color_t colour) { Active().fill(dst, n, colour); }
+
 void InvertRow(color_t* dst, const color_t* src, int n) {
   for (int i = 0; i < n; ++i) dst[i] = src[i] ^ kRgbBits;
 }
@@ -313,12 +352,9 @@ void BlendRowConst(color_t* dst, const color_t* src, int n, int alpha) {
   Active().blendConst(dst, src, n, alpha);
 }
 
-void BlendRowPerPixel(color_t* dst, const color_t* src, int n) { Active().blendPerPixel(dst, src, n); }
-
-void BlendRowKeyed(color_t* dst, const color_t* src, int n, color_t key, int alpha) {
-  if (alpha <= 0) return;
-  Active().blendKeyed(dst, src, n, key & kRgbBits, alpha);
-}
+BlendConstRow BlendConstKernel() { return Active().blendConst; }
+BlendPerPixelRow BlendPerPixelKernel() { return Active().blendPerPixel; }
+BlendKeyedRow BlendKeyedKernel() { return Active().blendKeyed; }
 
 void GatherRow(color_t* dst, const color_t* src, const int* map, int n) {
   Active().gather(dst, src, map, n);

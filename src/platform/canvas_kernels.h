@@ -32,13 +32,24 @@ inline color_t MixPixel(color_t s, color_t d, uint32_t w) {
 }
 
 void CopyRow(color_t* dst, const color_t* src, int n);
+// The function CopyRow runs, for loops over many rows.
+using RowCopy = void (*)(color_t* dst, const color_t* src, int n);
+RowCopy CopyRowKernel();
+// n pixels := colour.
+void FillRow(color_t* dst, int n, color_t colour);
 // RGB inverted, alpha copied.
 void InvertRow(color_t* dst, const color_t* src, int n);
 // Constant weight alpha (0..255).
 void BlendRowConst(color_t* dst, const color_t* src, int n, int alpha);
-// Weight = each source pixel's own alpha.
-void BlendRowPerPixel(color_t* dst, const color_t* src, int n);
-// Pixels whose RGB equals key's are skipped; the rest weigh alpha (0..255).
-void BlendRowKeyed(color_t* dst, const color_t* src, int n, color_t key, int alpha);
+// Row blends, taken once for loops over many rows: the constant weight
+// alpha for weights 1 .. 254; weight = each source pixel's own alpha;
+// pixels whose RGB equals the key's (an RGB value) skipped and the rest
+// weighed by alpha 1 .. 255.
+using BlendConstRow = void (*)(color_t* dst, const color_t* src, int n, int alpha);
+using BlendPerPixelRow = void (*)(color_t* dst, const color_t* src, int n);
+using BlendKeyedRow = void (*)(color_t* dst, const color_t* src, int n, color_t key, int alpha);
+BlendConstRow BlendConstKernel();
+BlendPerPixelRow BlendPerPixelKernel();
+BlendKeyedRow BlendKeyedKernel();
 // dst[i] = src[map[i]]: one row of a stretched copy (map indices are valid).
 void GatherRow(color_t* dst, const color_t* src, const int* map, int n);

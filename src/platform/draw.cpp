@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/canvas_kernels.h"
 #include "platform/canvas_target.h"
 
 namespace {
@@ -43,9 +44,13 @@ struct Canvas {
     x1 = std::min<int64_t>(x1, clip.x1);
     y1 = std::min<int64_t>(y1, clip.y1);
     if (x0 >= x1 || y0 >= y1) return;
-    for (int64_t y = y0; y < y1; ++y) {
-      std::fill(im->row(static_cast<int>(y)) + x0, im->row(static_cast<int>(y)) + x1, c);
+    const int n = static_cast<int>(x1 - x0);
+    if (n < 8) {
+      // Upright lines and slivers: a call per row would cost more than the pixels.
+      for (int64_t y = y0; y < y1; ++y) std::fill_n(im->row(static_cast<int>(y)) + x0, n, c);
+      return;
     }
+    for (int64_t y = y0; y < y1; ++y) FillRow(im->row(static_cast<int>(y)) + x0, n, c);
   }
 };
 
@@ -117,17 +122,34 @@ void line(int x1, int y1, int x2, int y2, PIMAGE img) {
   bool thick = im.thickness > 1;
   color_t c = im.color;
   if (kFirst > kLast) return;
-  if (minorAbs == 0 && !dashed) {
-    // Level and upright lines (the grid, rulers, outlines and shadows) are
-    // spans: the same pixels as the walk below, filled at once.
-    const int64_t a = majorStart + kFirst * majorStep, b = majorStart + kLast * majorStep;
-    const int64_t from = std::min(a, b), to = std::max(a, b) + 1;
-    if (xMajor) {
-      cv.Fill(from, minorStart, to, minorStart + 1, c);
-      if (thick) cv.Fill(from, minorStart + 1, to, minorStart + 2, c);
-    } else {
-      cv.Fill(minorStart, from, minorStart + 1, to, c);
-      if (thick) cv.Fill(minorStart + 1, from, minorStart + 2, to, c);
+  if (minorAbs == 0) {
+    // Level and upright lines (the grid, rulers, outlines, shadows and the
+    // legs of link connectors) are spans, or dashes of spans: the same
+    // pixels as the walk below, filled at once.
+    const auto span = [&](int64_t k0, int64_t k1) {  // steps k0 ..= k1
+      const int64_t a = majorStart + k0 * majorStep, b = majorStart + k1 * majorStep;
+      const int64_t from = std::min(a, b), to = std::max(a, b) + 1;
+      if (xMajor) {
+        cv.Fill(from, minorStart, to, minorStart + 1, c);
+        if (thick) cv.Fill(from, minorStart + 1, to, minorStart + 2, c);
+      } else {
+        cv.Fill(minorStart, from, minorStart + 1, to, c);
+        if (thick) cv.Fill(minorStart + 1, from, minorStart + 2, to, c);
+      }
+    };
+    if (!dashed) {
+      span(kFirst, kLast);
+      return;
+    }
+    for (int64_t k = kFirst; k <= kLast;) {
+      const int64_t phase = k % kDashPeriod;
+      if (phase >= kDashOn) {
+        k += kDashPeriod - phase;
+        continue;
+      }
+      const int64_t end = std::min(kLast, k + (kDashOn - 1 - phase));
+      span(k, end);
+      k = end + 1;
     }
     return;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/canvas_kernels.h"
 #include "platform/canvas_target.h"
 
 namespace {
@@ -95,12 +96,12 @@ void cleardevice(PIMAGE img) {
   IMAGE* im = ResolveImage(img);
   if (!im) return;
   if (!im->limit.on) {
-    std::fill_n(im->pixels(), static_cast<size_t>(im->width()) * im->height(), im->bkcolor);
+    FillRow(im->pixels(), im->width() * im->height(), im->bkcolor);
     return;
   }
   const ClipRect c = ClipRect{0, 0, im->width(), im->height()}.Intersect(
       {im->limit.left, im->limit.top, im->limit.right, im->limit.bottom});
-  for (int y = c.y0; y < c.y1; ++y) std::fill(im->row(y) + c.x0, im->row(y) + c.x1, im->bkcolor);
+  for (int y = c.y0; y < c.y1 && c.x0 < c.x1; ++y) FillRow(im->row(y) + c.x0, c.x1 - c.x0, im->bkcolor);
 }
 
 void LimitDrawing(PIMAGE img, int left, int top, int right, int bottom) {

@@ -84,7 +84,7 @@ void outtextxy(int x, int y, std::string_view text, PIMAGE img) {
     box.x1 = static_cast<int>(std::clamp<int64_t>(right, clip.x0, clip.x1));
     box.y0 = static_cast<int>(std::clamp<int64_t>(top, clip.y0, clip.y1));
     box.y1 = static_cast<int>(std::clamp<int64_t>(bottom, clip.y0, clip.y1));
-    for (int r = box.y0; r < box.y1; ++r) std::fill(im->row(r) + box.x0, im->row(r) + box.x1, im->bkcolor);
+    for (int r = box.y0; r < box.y1 && box.x0 < box.x1; ++r) FillRow(im->row(r) + box.x0, box.x1 - box.x0, im->bkcolor);
   }
   const int64_t baseline = top + font.ascent;
   int64_t pen = left;
@@ -103,6 +103,36 @@ int textwidth(std::string_view text, PIMAGE img) {
   if (!im) return 0;
   std::lock_guard<std::mutex> lock(TextLock());
   return Width(*Font(*im), UpToNul(text));
+}
+
+TextBox textinkbox(int x, int y, std::string_view text, PIMAGE img) {
+  IMAGE* im = ResolveImage(img);
+  if (!im) return {};
+  text = UpToNul(text);
+  std::lock_guard<std::mutex> lock(TextLock());
+  FontInstance& font = *Font(*im);
+  int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+  const auto add = [&](int64_t l, int64_t t, int64_t r, int64_t b) {
+    if (l >= r || t >= b) return;
+    x0 = std::min(x0, l);
+    y0 = std::min(y0, t);
+    x1 = std::max(x1, r);
+    y1 = std::max(y1, b);
+  };
+  if (im->bkmode == OPAQUE) add(x, y, int64_t{x} + Width(font, text), int64_t{y} + font.cellHeight);
+  const int64_t baseline = int64_t{y} + font.ascent;
+  int64_t pen = x;
+  ForEachCode(text, [&](uint32_t code) {
+    const Glyph& g = font.GlyphFor(code);
+    if (!g.coverage.empty()) {
+      const int64_t gx = pen + g.left, gy = baseline - g.top;
+      add(gx, gy, gx + g.width, gy + g.height);
+    }
+    pen += g.advance;
+  });
+  if (x0 >= x1) return {};
+  const auto cut = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  return {cut(x0), cut(y0), cut(x1), cut(y1)};
 }
 
 int textheight(std::string_view text, PIMAGE img) {

@@ -29,5 +29,14 @@ void setfont(int height, int width, const char* face, FontStyle style, PIMAGE im
 void outtextxy(int x, int y, std::string_view text, PIMAGE img = nullptr);
 
 int textwidth(std::string_view text, PIMAGE img = nullptr);
+
+// The box [left, right) x [top, bottom), relative to the viewport, outside
+// which outtextxy(x, y, text, img) writes no pixel: every glyph's coverage
+// box and, in OPAQUE mode, the cell box. Empty (right <= left) when it
+// writes nothing.
+struct TextBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+TextBox textinkbox(int x, int y, std::string_view text, PIMAGE img = nullptr);
 // The cell height of the current font (whatever the text).
 int textheight(std::string_view text, PIMAGE img = nullptr);

@@ -189,6 +189,23 @@ TEST(BlitTest, BlendsClipLikeCopies) {
   EXPECT_EQ(At(*dst, 0, 0), 0xFF000000u);  // outside the viewport
 }
 
+// Rows of every length from every alignment of the destination: the copy
+// writes exactly its span, each pixel from its place in the source.
+TEST(BlitTest, CopiesOfEveryLengthAndAlignmentWriteExactlyTheirSpan) {
+  ImageHolder src = Numbered(90, 2);
+  for (int length = 0; length <= 80; ++length) {
+    for (int at = 0; at <= 9; ++at) {
+      ImageHolder dst = FilledImage(100, 2, 0x12345678);
+      putimage(dst.get(), at, 1, length, 1, src.get(), 5, 1);
+      for (int x = 0; x < 100; ++x) {
+        const bool inside = x >= at && x < at + length;
+        ASSERT_EQ(At(*dst, x, 1), inside ? Src(x - at + 5, 1) : 0x12345678u) << length << " at " << at << ", x " << x;
+        ASSERT_EQ(At(*dst, x, 0), 0x12345678u);
+      }
+    }
+  }
+}
+
 TEST(BlitTest, OverlappingSelfCopyReadsTheOriginal) {
   ImageHolder img = Numbered(5, 5);
   putimage(img.get(), 1, 1, 4, 4, img.get(), 0, 0);

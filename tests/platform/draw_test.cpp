@@ -1,6 +1,7 @@
 #include "platform/draw.h"
 
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,21 @@ TEST(DrawTest, BarExcludesRightAndBottomEdges) {
     setfillcolor(kInk, img.get());
     bar(c.l, c.t, c.r, c.b, img.get());
     EXPECT_EQ(Picture(*img, kInk), c.expected) << c.name;
+  }
+}
+
+// Fills of every length from every alignment write exactly their span.
+TEST(DrawTest, BarsOfEveryLengthAndAlignmentFillExactlyTheirSpan) {
+  for (int length = 0; length <= 80; ++length) {
+    for (int at = 0; at <= 9; ++at) {
+      ImageHolder img = FilledImage(100, 3, kPaper);
+      setfillcolor(kInk, img.get());
+      bar(at, 1, at + length, 2, img.get());
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 100; ++x)
+          ASSERT_EQ(At(*img, x, y), y == 1 && x >= at && x < at + length ? kInk : kPaper)
+              << length << " at " << at << ", x " << x;
+    }
   }
 }
 
@@ -102,6 +118,34 @@ TEST(DrawTest, DashedTwoPixelLine) {
   line(0, 0, 0, 3, tall.get());
   line(2, 2, 0, 2, tall.get());
   EXPECT_EQ(Picture(*tall, kInk), (Rows{"##.", "##.", "###"}));
+}
+
+// Level and upright dashed lines in all four directions, cut at both ends
+// mid-dash and mid-gap: the dashes keep counting from the line's start.
+TEST(DrawTest, DashesCountFromTheStartWhereverTheClipCuts) {
+  struct DashCase {
+    int x1, y1, x2, y2;
+  };
+  const DashCase cases[] = {{1, 3, 38, 3}, {38, 5, 1, 5}, {4, 1, 4, 38}, {6, 38, 6, 1}};
+  for (const DashCase& c : cases) {
+    for (int cut = 0; cut < 14; ++cut) {
+      ImageHolder img = FilledImage(40, 40, kPaper);
+      setcolor(kInk, img.get());
+      setlinestyle(CENTER_LINE, 1, img.get());
+      LimitDrawing(img.get(), cut, cut, 40 - cut, 40 - cut);
+      line(c.x1, c.y1, c.x2, c.y2, img.get());
+      UnlimitDrawing(img.get());
+      ImageHolder want = FilledImage(40, 40, kPaper);
+      const int dx = (c.x2 > c.x1) - (c.x2 < c.x1), dy = (c.y2 > c.y1) - (c.y2 < c.y1);
+      const int steps = std::abs(c.x2 - c.x1) + std::abs(c.y2 - c.y1);
+      for (int k = 0; k < steps; ++k) {
+        const int x = c.x1 + k * dx, y = c.y1 + k * dy;
+        const bool inside = x >= cut && x < 40 - cut && y >= cut && y < 40 - cut;
+        if (k % 12 < 8 && inside) want->row(y)[x] = kInk;
+      }
+      EXPECT_EQ(Picture(*img, kInk), Picture(*want, kInk)) << c.x1 << "," << c.y1 << " cut " << cut;
+    }
+  }
 }
 
 TEST(DrawTest, ViewportMovesOriginAndClips) {

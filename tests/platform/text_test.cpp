@@ -129,6 +129,54 @@ TEST(TextTest, OpaqueModeFillsTheCellBox) {
   EXPECT_EQ(At(*img, 5, 6), 0xFF2E6092u);
 }
 
+// The box outside which a text writes nothing: for faces of natural and
+// forced widths, two-byte and single-byte text, a glyph-less space, both
+// background modes, positions off the image's corner and a moved origin.
+TEST(TextTest, TheInkBoxHoldsEveryPixelTheTextWrites) {
+  struct Case {
+    const char* name;
+    int height, width;
+    const char* face;
+    const char* text;
+    int x, y, mode;
+    bool moved;
+  };
+  const Case cases[] = {
+      {"natural", -13, 0, "微软雅黑", "案例 07 供应链", 20, 15, TRANSPARENT, false},
+      {"forced width", 16, 7, "Consolas", "案例 07 | 100%", 20, 15, TRANSPARENT, false},
+      {"opaque cell", 16, 7, "Consolas", "Ag 中", 20, 15, OPAQUE, false},
+      {"off the corner", -30, 0, "宋体", "黑jg", -9, -12, TRANSPARENT, false},
+      {"moved origin", -13, 0, "Tahoma", "Wjy", 4, 3, TRANSPARENT, true},
+      {"spaces only", -13, 0, "微软雅黑", "   ", 20, 15, TRANSPARENT, false},
+  };
+  for (const Case& c : cases) {
+    ImageHolder img = Canvas(260, 70);
+    setbkmode(c.mode, img.get());
+    setbkcolor(0xFF2E6092, img.get());
+    setfont(c.height, c.width, c.face, img.get());
+    if (c.moved) setviewport(30, 20, 260, 70, 1, img.get());
+    const TextBox box = textinkbox(c.x, c.y, c.text, img.get());
+    outtextxy(c.x, c.y, c.text, img.get());
+    const InkBox ink = Ink(*img);
+    if (std::string(c.text) == "   ") {
+      EXPECT_TRUE(ink.Empty()) << c.name;
+      EXPECT_LE(box.right, box.left) << c.name;
+      continue;
+    }
+    ASSERT_FALSE(ink.Empty()) << c.name;
+    const int ox = c.moved ? 30 : 0, oy = c.moved ? 20 : 0;
+    EXPECT_LE(box.left + ox, ink.x0) << c.name;
+    EXPECT_LE(box.top + oy, ink.y0) << c.name;
+    EXPECT_GE(box.right + ox, ink.x1) << c.name;
+    EXPECT_GE(box.bottom + oy, ink.y1) << c.name;
+    if (c.mode == OPAQUE) {
+      // The cell box is written whole, and the box is no larger.
+      EXPECT_EQ(box.left, c.x) << c.name;
+      EXPECT_EQ(box.right, c.x + textwidth(c.text, img.get())) << c.name;
+    }
+  }
+}
+
 TEST(TextTest, ColourAndClipping) {
   ImageHolder img = Canvas(100, 40);
   setfont(-30, 0, "微软雅黑", img.get());

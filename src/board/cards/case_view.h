@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "board/body/body_state.h"
+#include "board/cards/card_cover.h"
 #include "board/cards/card_palette.h"
 #include "board/panels/visited_list.h"
 #include "platform/image.h"
@@ -163,13 +164,20 @@ class CCaseView {
   // ---- Drawing (case_view_draw.cpp, case_view_pulse.cpp) ----
   void RebuildFrame();
   void RebuildHighlightBars();
-  void Draw(const InputState& input, int32_t mode);
-  void DrawNote();
+  // With a cover, the card skips what the cards drawn after it overwrite.
+  void Draw(const InputState& input, int32_t mode, const CardCover& cover = {});
+  void DrawNote(const CardCover& cover);
   // The frame image without the part the page image covers.
-  void PutFrameAroundPage(PIMAGE canvas) const;
-  void DrawTitle();
-  void DrawPhoto();
-  void DrawMap(const InputState& input);
+  void PutFrameAroundPage(PIMAGE canvas, const CardCover& cover) const;
+  void DrawTitle(const CardCover& cover);
+  void DrawPhoto(const CardCover& cover);
+  void DrawMap(const InputState& input, const CardCover& cover);
+  // The box of the form Draw(input, mode) paints: the note's frame, the
+  // title's box, the picture.
+  CoverBox FormBox(int32_t mode) const;
+  // The part of it Draw(input, mode) writes whole whatever lay under it;
+  // empty for a card that fades in, so nothing is skipped under it.
+  CoverBox OverwrittenBox(int32_t mode) const;
   void DrawWatchPulse(int32_t orderIndex);
   void DrawScrollThumb(int32_t top, int32_t page);
   void FillScrollTrack(int32_t left, int32_t top);

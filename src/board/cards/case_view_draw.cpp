@@ -106,7 +106,26 @@ void CCaseView::RebuildHighlightBars() {
   RestoreBoardCanvas();
 }
 
-void CCaseView::Draw(const InputState& input, int32_t mode) {
+namespace {
+
+// Which painter Draw(input, mode) runs.
+enum class Painter { kNote, kTitle, kPhoto, kMap };
+
+Painter PainterOf(const CCaseView& view, int32_t mode) {
+  const int form = view.Form();
+  // The hover preview draws a title card as a full note, whatever the mode.
+  if (view.previewFlag) return form == FORM_PHOTO ? Painter::kPhoto : form == FORM_MAP ? Painter::kMap : Painter::kNote;
+  switch (form) {
+    case FORM_NOTE: return Painter::kNote;
+    case FORM_TITLE: return mode == 1 ? Painter::kNote : Painter::kTitle;
+    case FORM_PHOTO: return Painter::kPhoto;
+    default: return Painter::kMap;
+  }
+}
+
+}  // namespace
+
+void CCaseView::Draw(const InputState& input, int32_t mode, const CardCover& cover) {
   RestoreBoardCanvas();
   const int form = Form();
   // The body page follows the keys and the blink wherever the pointer
@@ -120,19 +139,13 @@ void CCaseView::Draw(const InputState& input, int32_t mode) {
     setcolor(StatusCircleColour(record->status));
     circle(x + w / 2, y + h / 2, static_cast<int>(0.9 * std::max(w, h)));
   }
-  // The hover preview draws a title card as a full note, whatever the mode.
-  if (previewFlag) {
-    if (form == FORM_PHOTO) DrawPhoto();
-    else if (form == FORM_MAP) DrawMap(input);
-    else DrawNote();
-    return;
+  switch (PainterOf(*this, mode)) {
+    case Painter::kNote: DrawNote(cover); break;
+    case Painter::kTitle: DrawTitle(cover); break;
+    case Painter::kPhoto: DrawPhoto(cover); break;
+    case Painter::kMap: DrawMap(input, cover); break;
   }
-  switch (form) {
-    case FORM_NOTE: DrawNote(); break;
-    case FORM_TITLE: mode == 1 ? DrawNote() : DrawTitle(); break;
-    case FORM_PHOTO: DrawPhoto(); break;
-    default: DrawMap(input); break;
-  }
+  if (previewFlag) return;
   // The card a link drag would drop on gets a double outline.
   if (LinkDragOnCards() && input.hoverRegion == 100 + ref.slot) {
     const CaseViewRect& r = HitRect();
@@ -142,16 +155,35 @@ void CCaseView::Draw(const InputState& input, int32_t mode) {
   }
 }
 
+CoverBox CCaseView::FormBox(int32_t mode) const {
+  switch (PainterOf(*this, mode)) {
+    case Painter::kNote: return ImageCoverBox(x, y, frameImage.get());
+    case Painter::kTitle: {
+      // bar() takes its corners in either order.
+      const int left = x + 5, right = x + titleWidth - 4;
+      return {std::min(left, right), y, std::max(left, right), y + titleHeight};
+    }
+    default: return ImageCoverBox(x, y, body.cardImage.get());
+  }
+}
+
+// A note puts its frame and page down opaque unless it fades in; a title's
+// box is a solid fill; a photo or map copies its picture.
+CoverBox CCaseView::OverwrittenBox(int32_t mode) const {
+  if (PainterOf(*this, mode) == Painter::kNote && fadeAlpha < 255) return {};
+  return FormBox(mode);
+}
+
 // The page image is copied opaque over its part of the frame later in the
 // same drawing, so that part of the frame is never copied: on a board of
 // notes it is most of each card. An opaque frame is copied; only a fading
 // card pays for the blend.
-void CCaseView::PutFrameAroundPage(PIMAGE canvas) const {
+void CCaseView::PutFrameAroundPage(PIMAGE canvas, const CardCover& cover) const {
   PCIMAGE frame = frameImage.get();
   if (!frame) return;
   const auto put = [&](int sx, int sy, int w, int h) {
     if (w <= 0 || h <= 0) return;
-    if (fadeAlpha >= 255) putimage(canvas, x + sx, y + sy, w, h, frame, sx, sy);
+    if (fadeAlpha >= 255) PutShown(canvas, cover, x + sx, y + sy, w, h, frame, sx, sy);
     else putimage_alphablend(canvas, frame, x + sx, y + sy, fadeAlpha, sx, sy, w, h);
   };
   const int fw = frame->width(), fh = frame->height();
@@ -170,28 +202,25 @@ void CCaseView::PutFrameAroundPage(PIMAGE canvas) const {
   put(0, bottom, fw, fh - bottom);
 }
 
-void CCaseView::DrawNote() {
+void CCaseView::DrawNote(const CardCover& cover) {
   const CardPalette p = Palette();
   PIMAGE canvas = gettarget();
-  PutFrameAroundPage(canvas);
+  PutFrameAroundPage(canvas, cover);
   PutKeyed(canvas, StatusIconImage(record->status), x - 2, y + 9);
   DrawTypeIcon(*record, x, y);
   // The title stays on the card.
   UseBoardFont(canvas, p.titleText);
-  outtextxy(x + 8, y + 7, FitBoardText(Title(*record), width - 16), canvas);
+  TextShown(canvas, cover, x + 8, y + 7, FitBoardText(Title(*record), width - 16));
   // A task case's links tab has its own image pair.
   const bool task = record->nodeType == NODE_TASK;
   for (int i = 0; i < 4; ++i) {
     const int row = (i == 1 && task) ? 4 : i;
-    PCIMAGE tab = g_skinTable.tabs[row][tabStates[i] ? 1 : 0].get();
-    if (tab) putimage(canvas, tabLeft[i], tabTop, tab);
+    PutShown(canvas, cover, tabLeft[i], tabTop, g_skinTable.tabs[row][tabStates[i] ? 1 : 0].get());
   }
-  putimage(canvas, pageAreaLeft, pageAreaTop, pageImage.get());
+  PutShown(canvas, cover, pageAreaLeft, pageAreaTop, pageImage.get());
   if (record->pinned) PutKeyed(canvas, CardIconImage(CardIcon::kPin), x + width / 2 - 20, y - 18);
-  for (int i = 0; i < 4; ++i) {
-    PCIMAGE button = g_skinTable.viewButtons[i][toolStates[i] ? 1 : 0].get();
-    if (button) putimage(canvas, toolLeft[i], toolTop[i], button);
-  }
+  for (int i = 0; i < 4; ++i)
+    PutShown(canvas, cover, toolLeft[i], toolTop[i], g_skinTable.viewButtons[i][toolStates[i] ? 1 : 0].get());
   // Only the top card can be resized, so only it shows the grip and the band.
   if (IsTopCard()) {
     PCIMAGE grip = g_skinTable.pullHandles[SkinSlot()].get();
@@ -205,7 +234,7 @@ void CCaseView::DrawNote() {
   }
 }
 
-void CCaseView::DrawTitle() {
+void CCaseView::DrawTitle(const CardCover& cover) {
   const CardPalette& p = CurrentPalette();
   PIMAGE canvas = gettarget();
   const int status = record->status <= STATUS_WARNING ? static_cast<int>(record->status) : 0;
@@ -213,9 +242,9 @@ void CCaseView::DrawTitle() {
   color_t text;
   if (IsOptionOn(OptionSwitch::COLOUR_BOX_TITLES)) {
     setfillcolor(p.titleBoxFill, canvas);
-    bar(x + 5, y, x + tw - 4, y + th, canvas);
-    PutKeyed(canvas, g_skinTable.statusFrames[status][0].get(), x, y);
-    PutKeyed(canvas, g_skinTable.statusFrames[status][1].get(), x + tw - 4, y);
+    BarShown(canvas, cover, x + 5, y, x + tw - 4, y + th);
+    PutKeyedShown(canvas, cover, g_skinTable.statusFrames[status][0].get(), x, y);
+    PutKeyedShown(canvas, cover, g_skinTable.statusFrames[status][1].get(), x + tw - 4, y);
     setcolor(TitleFormOutlineColour(status), canvas);
     line(x + 5, y, x + tw - 4, y, canvas);
     line(x + 5, y + 1, x + tw - 4, y + 1, canvas);
@@ -224,46 +253,46 @@ void CCaseView::DrawTitle() {
     text = CurrentSkin() == kSkinStars ? 0xFFFCFCFC : 0xFF000000;
   } else {
     setfillcolor(p.titleFormFill[status], canvas);
-    bar(x + 5, y, x + tw - 4, y + th, canvas);
-    PutKeyed(canvas, g_skinTable.statusFrames[status][2].get(), x, y);
-    PutKeyed(canvas, g_skinTable.statusFrames[status][3].get(), x + tw - 4, y);
+    BarShown(canvas, cover, x + 5, y, x + tw - 4, y + th);
+    PutKeyedShown(canvas, cover, g_skinTable.statusFrames[status][2].get(), x, y);
+    PutKeyedShown(canvas, cover, g_skinTable.statusFrames[status][3].get(), x + tw - 4, y);
     text = status == STATUS_WARNING ? 0xFF000000 : 0xFFFCFCFC;
   }
   PutKeyed(canvas, StatusIconImage(status), x - 2, y + 9);
   DrawTypeIcon(*record, x, y);
   UseBoardFont(canvas, text);
-  outtextxy(x + 8, y + 7, Title(*record), canvas);
+  TextShown(canvas, cover, x + 8, y + 7, Title(*record));
   if (record->pinned) PutKeyed(canvas, CardIconImage(CardIcon::kPin), x + tw / 2 - 15, y - 22);
 }
 
-void CCaseView::DrawPhoto() {
+void CCaseView::DrawPhoto(const CardCover& cover) {
   PIMAGE canvas = gettarget();
   const int w = body.imageWidth, h = body.imageHeight;
-  if (body.cardImage) putimage(canvas, x, y, body.cardImage.get());
+  PutShown(canvas, cover, x, y, body.cardImage.get());
   DrawShadow(x, y, w, h);
   // The caption strip is blended so the photo shows through it.
-  if (body.captionImage) putimage_alphablend(canvas, body.captionImage.get(), x + 7, y + 7, kCaptionAlpha);
+  BlendShown(canvas, cover, body.captionImage.get(), x + 7, y + 7, kCaptionAlpha);
   PutKeyed(canvas, StatusIconImage(record->status), x - 2, y + 9);
   UseBoardFont(canvas, 0xFFFCFCFC);
   const std::string caption = Caption(*record, IsTopCard());
-  outtextxy(x + 15, y + 14, FitBoardText(caption, (x + w - 7) - (x + 15)), canvas);
+  TextShown(canvas, cover, x + 15, y + 14, FitBoardText(caption, (x + w - 7) - (x + 15)));
   if (record->pinned) PutKeyed(canvas, CardIconImage(CardIcon::kPin), x + w / 2 - 20, y - 12);
 }
 
-void CCaseView::DrawMap(const InputState& input) {
+void CCaseView::DrawMap(const InputState& input, const CardCover& cover) {
   PIMAGE canvas = gettarget();
   const int w = body.imageWidth, h = body.imageHeight;
-  if (body.cardImage) putimage(canvas, x, y, body.cardImage.get());
+  PutShown(canvas, cover, x, y, body.cardImage.get());
   DrawShadow(x, y, w, h);
-  if (body.captionImage) putimage_alphablend(canvas, body.captionImage.get(), x, y, kCaptionAlpha);
+  BlendShown(canvas, cover, body.captionImage.get(), x, y, kCaptionAlpha);
   UseBoardFont(canvas, 0xFFFCFC54);
   // A map shows its zoom only while the board, not a panel, has the focus.
   const std::string caption = Caption(*record, IsTopCard() && IsCardRegion(input.focusRegion));
-  outtextxy(x + 8, y + 7, FitBoardText(caption, w - 8), canvas);
+  TextShown(canvas, cover, x + 8, y + 7, FitBoardText(caption, w - 8));
   // Never more marker images than boxes laid out for this card.
   const int markers = std::min<int>(markerBoxCount, kMapMarkers);
   for (int i = 0; i < markers && record->markerCount > 0; ++i)
-    PutKeyed(canvas, g_skinTable.markerImages[0].get(), x + markerBoxes[i].x0, y + markerBoxes[i].y0);
+    PutKeyedShown(canvas, cover, g_skinTable.markerImages[0].get(), x + markerBoxes[i].x0, y + markerBoxes[i].y0);
   if (record->pinned) PutKeyed(canvas, CardIconImage(CardIcon::kPin), x + w / 2 - 20, y - 18);
   // In marker-add (toggle 10) or marker-delete (toggle 11) mode the mouse
   // carries that mode's image.

@@ -5,6 +5,7 @@
 
 #include "board/state/skin_table.h"
 #include "platform/blit.h"
+#include "platform/canvas_kernels.h"
 #include "platform/gbk.h"
 #include "platform/resources.h"
 #include "platform/text.h"
@@ -92,7 +93,7 @@ void ClearListImage(std::unique_ptr<IMAGE>* img, int w, int h, color_t colour) {
   h = std::max(h, 1);
   if (!*img || (*img)->width() != w || (*img)->height() != h) *img = std::make_unique<IMAGE>(w, h);
   IMAGE& i = **img;
-  std::fill_n(i.pixels(), static_cast<size_t>(w) * h, colour);
+  FillRow(i.pixels(), i.width() * i.height(), colour);
 }
 
 void PutListImage(PIMAGE target, PCIMAGE list, int x, int y, color_t background, int alpha) {

@@ -1,5 +1,8 @@
 #include "shell/view/board_draw.h"
 
+#include <vector>
+
+#include "board/cards/card_cover.h"
 #include "board/cards/card_link_lines.h"
 #include "board/cards/card_reference_lines.h"
 #include "board/cards/case_view_tables.h"
@@ -58,16 +61,14 @@ void DrawBoard(const InputState& input, int ctrl) {
 
   // Back to front, map cards first: a map always lies beneath the other
   // cards, and every card is drawn once.
-  for (int i = count - 1; i >= 0; --i) {
-    CCaseView* view = CardAt(i);
-    if (!Shown(view) || view->Form() != FORM_MAP) continue;
-    view->Draw(input, 0);
-    DrawLinkLines(*view, 1);
-  }
-  for (int i = count - 1; i >= 0; --i) {
-    CCaseView* view = CardAt(i);
-    if (Shown(view) && view->Form() != FORM_MAP) view->Draw(input, 0);
-  }
+  std::vector<CCaseView*> stack;
+  stack.reserve(static_cast<size_t>(count));
+  for (int i = count - 1; i >= 0; --i)
+    if (CCaseView* view = CardAt(i); Shown(view) && view->Form() == FORM_MAP) stack.push_back(view);
+  const size_t maps = stack.size();
+  for (int i = count - 1; i >= 0; --i)
+    if (CCaseView* view = CardAt(i); Shown(view) && view->Form() != FORM_MAP) stack.push_back(view);
+  DrawCardStack(input, stack, maps);
   if (hovered && hovered->record) hovered->Draw(input, 1);
 }
 
