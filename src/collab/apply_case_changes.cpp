@@ -416,8 +416,7 @@ ApplyResult ApplyCaseContent(const IncomingChange& change, const NodeRef& ref) {
   // What a version says of itself beyond the listed fields is read only
   // from a copy of this program.
   const bool ordered = ChangeEventOrdered(change.event);
-  const ReceivedContent content{*received, *receivedBody, ordered,
-                                ordered ? ContentEventParent(change.event) : 0,
-                                ordered && ContentEventRecordOnly(change.event)};
+  const ReceivedContent content{*received, *receivedBody, ordered, ordered && ContentEventRecordOnly(change.event),
+                                ordered ? ContentEventAncestry(change.event) : ContentAncestry{}};
   return LandReceivedContent(ref, content) ? kApplyDone : kApplyDropped;
 }

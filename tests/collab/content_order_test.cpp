@@ -5,11 +5,15 @@
 // on a copy whose clock is behind. The copies are simulated in one workspace: each copy's case
 // (record and body) takes the grid's place while that copy acts.
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -405,6 +409,166 @@ TEST_F(ContentOrderTest, TypingHereOrdersAfterTheVersionThatArrivesMeanwhile) {
     EXPECT_EQ(Body(a), Body(b));
     EXPECT_TRUE(Content(a) == Content(b));
     ForgetKeptCases();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Three copies typing into one card, each at its own place (after the text
+// it typed last), saving, and receiving what the others sent in an order
+// a mesh allows: each sender's versions in the order sent, the senders'
+// crossing as they may. A script word: "Xa" copy a types and saves, "ta"
+// types and leaves it unsaved, "ab" the next version from a reaches b; a
+// count before a word repeats it. The clock moves a minute and more before
+// each step, so the versions order as they are made. At the end everything
+// on the way arrives; every copy must end with one body, each typist's text
+// once and in its order.
+class ThreeCopiesTest : public ContentOrderTest {
+ protected:
+  struct Typist {
+    Copy saved, shown;  // as its files hold it; as its card shows it
+    bool typing = false;
+    std::vector<std::string> typed;
+  };
+
+  void Act(size_t i) {
+    clock_.Advance(70000);
+    if (acting_ != i) {
+      if (acting_ < typists_.size()) memories_[acting_] = TakeContentVersions();
+      PutContentVersions(memories_[i]);
+      acting_ = i;
+    }
+    const Typist& t = typists_[i];
+    std::memcpy(GetCaseRecord(a_), t.saved.data(), offsetof(CaseRecord, bodyLinkWord));
+    std::memcpy(GetCaseBody(a_)->text, t.saved.data() + kCaseRecordSize, kCaseBodySize);
+    CriticalSectionGuard guard(g_caseStoreLock);
+    EXPECT_EQ(SaveCaseRecord(2, a_), kCaseOk);
+    std::memcpy(GetCaseRecord(a_), t.shown.data(), offsetof(CaseRecord, bodyLinkWord));
+    std::memcpy(GetCaseBody(a_)->text, t.shown.data() + kCaseRecordSize, kCaseBodySize);
+    CardOfA()->body.dirty = t.typing ? kBodyDirtyContent : 0;
+    CardOfA()->bodyLayout.caretOffset = static_cast<int32_t>(Caret(i));
+  }
+  // After the text the copy typed last, else at the end of the first line.
+  size_t Caret(size_t i) const {
+    const std::string body = Body(typists_[i].shown);
+    if (!typists_[i].typed.empty()) {
+      const size_t at = body.rfind(typists_[i].typed.back());
+      if (at != std::string::npos) return at + typists_[i].typed.back().size();
+    }
+    return std::min(body.find('\n'), body.size());
+  }
+  // What the copy holds and sent once it has acted.
+  void Acted(size_t i) {
+    Typist& t = typists_[i];
+    t.shown = Snapshot(a_);
+    t.typing = (CardOfA()->body.dirty & kBodyDirtyContent) != 0;
+    if (!t.typing) t.saved = t.shown;
+    for (const QueuedChange& sent : Sent())
+      for (size_t to = 0; to < typists_.size(); ++to)
+        if (to != i) links_[{i, to}].push_back(sent);
+  }
+  void Type(size_t i) {
+    Act(i);
+    Typist& t = typists_[i];
+    std::string body = Body(t.shown);
+    const std::string text = std::string(1, static_cast<char>('a' + i)) + std::to_string(t.typed.size()) + ";";
+    body.insert(Caret(i), text);
+    CaseBody* b = GetCaseBody(a_);
+    std::memset(b->text, 0, kCaseBodySize);
+    std::memcpy(b->text, body.data(), body.size());
+    t.typed.push_back(text);
+    CardOfA()->body.dirty |= kBodyDirtyContent;
+    Acted(i);
+  }
+  void SaveOn(size_t i) {
+    Act(i);
+    {
+      CriticalSectionGuard guard(g_caseStoreLock);
+      EXPECT_EQ(SaveDirtyCardWithLockHeld(*CardOfA(), a_), kCaseOk);
+    }
+    Acted(i);
+  }
+  bool Deliver(size_t from, size_t to) {
+    std::deque<QueuedChange>& waiting = links_[{from, to}];
+    if (waiting.empty()) return false;
+    const QueuedChange version = std::move(waiting.front());
+    waiting.pop_front();
+    Act(to);
+    ApplyChange(version);
+    Acted(to);
+    return true;
+  }
+  void Run(const std::string& script) {
+    typists_.assign(3, Typist{base_, base_, false, {}});
+    links_.clear();
+    memories_.clear();
+    acting_ = SIZE_MAX;
+    ForgetKeptCases();
+    std::istringstream words(script);
+    std::string word;
+    while (words >> word) {
+      int times = 1;
+      if (std::isdigit(static_cast<unsigned char>(word[0]))) {
+        times = std::stoi(word);
+        word = word.substr(word.find_first_not_of("0123456789"));
+      }
+      const size_t copy = static_cast<size_t>(word[1] - 'a');
+      for (int n = 0; n < times; ++n) {
+        if (word[0] == 'X') Type(copy), SaveOn(copy);
+        else if (word[0] == 't') Type(copy);
+        else Deliver(static_cast<size_t>(word[0] - 'a'), copy);
+      }
+    }
+    // Whatever is typed is saved, whatever was sent arrives.
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (size_t i = 0; i < typists_.size(); ++i) {
+        if (typists_[i].typing) SaveOn(i), moved = true;
+        for (size_t j = 0; j < typists_.size(); ++j)
+          if (i != j) moved = Deliver(i, j) || moved;
+      }
+    }
+    PutContentVersions(nullptr);
+  }
+
+  ManualClock clock_;
+  std::vector<Typist> typists_;
+  std::map<std::pair<size_t, size_t>, std::deque<QueuedChange>> links_;
+  std::map<size_t, std::shared_ptr<NotedContentVersions>> memories_;
+  size_t acting_ = SIZE_MAX;
+};
+
+TEST_F(ThreeCopiesTest, EveryArrivalOrderEndsWithOneBodyHoldingEachTextOnceInItsOrder) {
+  struct Order {
+    const char* name;
+    const char* script;
+  };
+  const Order orders[] = {
+      {"the three cross", "Xa Xb Xc"},
+      {"a merge reaches the third copy before the version it merged", "Xa Xb Xc ba ac ac"},
+      {"a version made from a merge arrives before that merge", "Xa Xb Xc ba ab ab Xb bc bc"},
+      {"typing unsaved while a merge arrives", "Xa Xb tc ba ac ac tc"},
+      {"a merge of merges", "Xa Xb Xc ba ab ab Xb ca cb Xa ac ac ac"},
+      {"a copy typed on alone past its history of versions", "26Xc Xa Xb ac ba bc"},
+      {"each copy merges what another merged", "Xa ac bc ac bc Xb Xa Xc ca ab ab bc tc ac bc Xa ba"},
+  };
+  for (const Order& order : orders) {
+    SCOPED_TRACE(order.name);
+    Run(order.script);
+    const std::string body = Body(typists_[0].shown);
+    for (size_t i = 0; i < typists_.size(); ++i) {
+      EXPECT_TRUE(Content(typists_[i].shown) == Content(typists_[0].shown))
+          << "copy " << i << ": " << Body(typists_[i].shown) << " against " << body;
+      size_t after = 0;
+      for (const std::string& text : typists_[i].typed) {
+        const size_t at = body.find(text, after);
+        EXPECT_NE(at, std::string::npos) << text << " missing or out of order in " << body;
+        EXPECT_EQ(body.find(text, at + 1), std::string::npos) << text << " twice in " << body;
+        if (at != std::string::npos) after = at + text.size();
+      }
+    }
   }
 }
 

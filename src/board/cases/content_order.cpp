@@ -185,7 +185,24 @@ bool FieldChangeOrdersAfter(uint64_t received, int valueOrder, uint64_t local) {
 void SetContentEventVersion(ChangeEvent& event, uint64_t parent, bool recordOnly) {
   coding::PutU64(event.move + kContentParentAt, parent);
   coding::PutU32(event.move + kContentRecordOnlyAt, recordOnly ? 1 : 0);
+  const ContentAncestry ancestry = recordOnly ? ContentAncestry{} : ContentAncestryFrom(event.key, parent);
+  coding::PutU32(event.move + kContentAncestryCountAt, ancestry.count);
+  for (size_t i = 0; i < kContentAncestry; ++i) coding::PutU64(event.link + 8 * i, ancestry.stamps[i]);
 }
+
+ContentAncestry ContentEventAncestry(const ChangeEvent& event) {
+  ContentAncestry ancestry;
+  ancestry.count = std::min<uint32_t>(coding::GetU32(event.move + kContentAncestryCountAt), kContentAncestry);
+  for (size_t i = 0; i < ancestry.count; ++i) ancestry.stamps[i] = coding::GetU64(event.link + 8 * i);
+  if (ancestry.count == 0) {
+    ancestry.count = 1;
+    ancestry.stamps[0] = ContentEventParent(event);
+  }
+  return ancestry;
+}
+
+static_assert(kContentAncestryCountAt + sizeof(uint32_t) <= kChangeOrderedMarkAt);
+static_assert(8 * kContentAncestry <= kChangeLinkSize);
 
 uint64_t ContentEventParent(const ChangeEvent& event) { return coding::GetU64(event.move + kContentParentAt); }
 
@@ -193,7 +210,7 @@ bool ContentEventRecordOnly(const ChangeEvent& event) {
   return coding::GetU32(event.move + kContentRecordOnlyAt) == 1;
 }
 
-static_assert(kContentRecordOnlyAt + sizeof(uint32_t) <= kChangeOrderedMarkAt);
+static_assert(kContentRecordOnlyAt + sizeof(uint32_t) <= kContentAncestryCountAt);
 static_assert(offsetof(CaseRecord, caretOffset) == kEditorStateAt);
 static_assert(offsetof(CaseRecord, thumbDragStart) + sizeof(int32_t) == kEditorStateEnd);
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "board/cases/content_versions.h"
 #include "storage/case_record.h"
 
 // Stamps the record's content as a new version about to be saved and sent,
@@ -74,10 +75,17 @@ bool FieldChangeOrdersAfter(uint64_t received, int valueOrder, uint64_t local);
 struct ChangeEvent;
 inline constexpr size_t kContentParentAt = 0;      // uint64: the stamp of the version it was made from
 inline constexpr size_t kContentRecordOnlyAt = 8;  // uint32: 1 when the body is not part of the change
+inline constexpr size_t kContentAncestryCountAt = 12;  // uint32: the stamps below; 0: the parent alone
+// In the link field (event offset 240), which only ADD_LINK lists: the
+// version's ancestry (content_versions.h), uint64 stamps, the greatest
+// first.
 
+// Sets the version's parent and flag, and the ancestry a version made here
+// from `parent` has.
 void SetContentEventVersion(ChangeEvent& event, uint64_t parent, bool recordOnly);
 uint64_t ContentEventParent(const ChangeEvent& event);
 bool ContentEventRecordOnly(const ChangeEvent& event);
+ContentAncestry ContentEventAncestry(const ChangeEvent& event);
 
 // Takes from a version of this program what its content is: the content
 // slots (files, pictures and web links the body names) and the stamp. The

@@ -3,30 +3,42 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "board/body/body_merge.h"
 #include "storage/case_store.h"
 #include "storage/object_key.h"
 
 namespace {
 
 // Enough for the versions two or three typists cross within a few passes.
-constexpr size_t kVersionsPerCase = 12;
+constexpr size_t kVersionsPerCase = 24;
 constexpr size_t kCasesNoted = 64;
+
+// Stamps, the greatest first, each once.
+using Stamps = std::vector<uint64_t>;
+
+// The ancestors kept here with a version: more than travel, so that a copy
+// that made many versions of its own still knows the last one it shared.
+constexpr size_t kAncestryKept = 4 * kContentAncestry;
 
 struct Version {
   uint64_t stamp;
-  uint64_t parent;
   bool had;
   bool own;
   std::string body;
+  Stamps ancestors;  // at most kAncestryKept
 };
 
 struct CaseVersions {
   ObjectKey key;
-  std::deque<Version> versions;  // oldest first
+  std::deque<Version> versions;
+  // The content here at stamp mergedAt holds these too (NoteContentMerged).
+  uint64_t mergedAt = 0;
+  Stamps merged;
 };
 
 std::mutex g_versionsLock;
@@ -44,7 +56,7 @@ CaseVersions& CaseOf(const ObjectKey& key) {
     return g_cases.back();
   }
   if (g_cases.size() >= kCasesNoted) g_cases.pop_front();
-  g_cases.push_back(CaseVersions{key, {}});
+  g_cases.push_back(CaseVersions{key, {}, 0, {}});
   return g_cases.back();
 }
 
@@ -52,6 +64,94 @@ Version* Find(CaseVersions& c, uint64_t stamp) {
   for (Version& v : c.versions)
     if (v.stamp == stamp) return &v;
   return nullptr;
+}
+
+void Add(Stamps& into, const Stamps& more, size_t limit = kAncestryKept) {
+  into.insert(into.end(), more.begin(), more.end());
+  std::sort(into.begin(), into.end(), std::greater<>());
+  into.erase(std::unique(into.begin(), into.end()), into.end());
+  if (into.size() > limit) into.resize(limit);
+}
+
+Stamps FromAncestry(const ContentAncestry& ancestry) {
+  Stamps stamps(ancestry.stamps, ancestry.stamps + std::min<size_t>(ancestry.count, kContentAncestry));
+  Add(stamps, {}, kContentAncestry);
+  return stamps;
+}
+
+// The version and every ancestor of it noted here, the content here at
+// that stamp included when `here` is set (what was merged into it).
+Stamps Lineage(CaseVersions& c, uint64_t stamp, bool here) {
+  Stamps lineage{stamp};
+  if (const Version* v = Find(c, stamp)) Add(lineage, v->ancestors, 2 * kAncestryKept);
+  if (here && c.mergedAt == stamp) Add(lineage, c.merged, 2 * kAncestryKept);
+  return lineage;
+}
+
+// A peer's version and its ancestry.
+struct Theirs {
+  Stamps stamps;
+  bool full;  // older ancestors were let go: one older than all listed is taken as held
+};
+
+Theirs TheirsOf(uint64_t stamp, const ContentAncestry& ancestry) {
+  Theirs theirs{FromAncestry(ancestry), false};
+  theirs.full = theirs.stamps.size() == kContentAncestry;
+  Add(theirs.stamps, {stamp}, kContentAncestry + 1);
+  return theirs;
+}
+
+bool Holds(const Theirs& theirs, uint64_t stamp) {
+  if (std::find(theirs.stamps.begin(), theirs.stamps.end(), stamp) != theirs.stamps.end()) return true;
+  return theirs.full && stamp < theirs.stamps.back();
+}
+
+void Keep(CaseVersions& c, Version version) {
+  c.versions.push_back(std::move(version));
+  if (c.versions.size() <= kVersionsPerCase) return;
+  // The oldest goes: the base of a merge to come is among the latest, or
+  // is the last version taken from a peer (a copy that typed on alone
+  // since has made only versions of its own).
+  const Version* lastTaken = nullptr;
+  for (const Version& v : c.versions)
+    if (v.had && !v.own && (!lastTaken || v.stamp > lastTaken->stamp)) lastTaken = &v;
+  auto oldest = c.versions.end();
+  for (auto it = c.versions.begin(); it != c.versions.end(); ++it)
+    if (&*it != lastTaken && (oldest == c.versions.end() || it->stamp < oldest->stamp)) oldest = it;
+  c.versions.erase(oldest);
+}
+
+// The versions noted here that both lines hold, and that no other such
+// version holds: the latest common ancestors, the greatest first.
+Stamps LatestCommon(CaseVersions& c, const Stamps& mine, const Theirs& theirs) {
+  Stamps common;
+  for (uint64_t s : mine)
+    if (Holds(theirs, s) && Find(c, s)) common.push_back(s);
+  Stamps latest;
+  for (uint64_t s : common) {
+    const bool held = std::any_of(latest.begin(), latest.end(), [&](uint64_t later) {
+      const Stamps& above = Find(c, later)->ancestors;
+      return std::find(above.begin(), above.end(), s) != above.end();
+    });
+    if (!held) latest.push_back(s);
+  }
+  return latest;
+}
+
+std::optional<std::string> BaseOf(CaseVersions& c, const Stamps& mine, const Theirs& theirs, int depth) {
+  const Stamps latest = LatestCommon(c, mine, theirs);
+  if (latest.empty()) return std::nullopt;
+  if (latest.size() == 1 || depth == 0) return Find(c, latest[0])->body;
+  // Two lines each merged with the other (a criss-cross): what both hold is
+  // the two latest merged, as the copy holding the earlier would have.
+  const uint64_t later = latest[0], earlier = latest[1];
+  const Version& x = *Find(c, later);
+  const Version& y = *Find(c, earlier);
+  Theirs xs{x.ancestors, x.ancestors.size() >= kContentAncestry};
+  Add(xs.stamps, {later}, 2 * kAncestryKept);
+  std::optional<std::string> under = BaseOf(c, Lineage(c, earlier, false), xs, depth - 1);
+  if (!under) under = CommonBody(y.body, x.body);
+  return MergeBodies(*under, y.body, x.body, 0, true).text;
 }
 
 }  // namespace
@@ -65,14 +165,62 @@ void NoteContentVersion(const ObjectKey& key, uint64_t stamp, uint64_t parent, s
     v->own = v->own || own;
     return;
   }
-  if (c.versions.size() >= kVersionsPerCase) c.versions.pop_front();
-  c.versions.push_back(Version{stamp, parent, had, own, std::string(body)});
+  Stamps ancestors;
+  if (own) Add(ancestors, Lineage(c, parent, true));
+  Keep(c, Version{stamp, had, own, std::string(body), std::move(ancestors)});
 }
 
-bool ContentVersionOwn(const ObjectKey& key, uint64_t stamp) {
+void NoteReceivedContentVersion(const ObjectKey& key, uint64_t stamp, const ContentAncestry& ancestry,
+                                std::string_view body, bool had) {
   std::lock_guard guard(g_versionsLock);
-  const Version* v = Find(CaseOf(key), stamp);
-  return v && v->own;
+  CaseVersions& c = CaseOf(key);
+  if (Version* v = Find(c, stamp)) {
+    v->had = v->had || had;
+    if (v->ancestors.empty()) v->ancestors = FromAncestry(ancestry);
+    return;
+  }
+  Keep(c, Version{stamp, had, false, std::string(body), FromAncestry(ancestry)});
+}
+
+void NoteContentMerged(const ObjectKey& key, uint64_t at, uint64_t mergedIn) {
+  std::lock_guard guard(g_versionsLock);
+  CaseVersions& c = CaseOf(key);
+  Stamps merged = Lineage(c, mergedIn, true);
+  if (c.mergedAt == at) Add(merged, c.merged);
+  Add(merged, {});
+  c.merged = std::move(merged);
+  c.mergedAt = at;
+}
+
+ContentAncestry ContentAncestryFrom(const ObjectKey& key, uint64_t parent) {
+  std::lock_guard guard(g_versionsLock);
+  Stamps stamps;
+  Add(stamps, Lineage(CaseOf(key), parent, true), kContentAncestry);
+  ContentAncestry ancestry;
+  ancestry.count = static_cast<uint32_t>(stamps.size());
+  std::copy(stamps.begin(), stamps.end(), ancestry.stamps);
+  return ancestry;
+}
+
+bool ContentHeldBy(const ObjectKey& key, uint64_t current, uint64_t stamp, const ContentAncestry& ancestry) {
+  std::lock_guard guard(g_versionsLock);
+  CaseVersions& c = CaseOf(key);
+  const Theirs theirs = TheirsOf(stamp, ancestry);
+  if (!Holds(theirs, current)) return false;
+  if (c.mergedAt != current) return true;
+  return std::all_of(c.merged.begin(), c.merged.end(), [&](uint64_t s) { return Holds(theirs, s); });
+}
+
+bool ContentHoldsOwnBeyond(const ObjectKey& key, uint64_t current, uint64_t stamp,
+                           const ContentAncestry& ancestry) {
+  std::lock_guard guard(g_versionsLock);
+  CaseVersions& c = CaseOf(key);
+  const Theirs theirs = TheirsOf(stamp, ancestry);
+  for (uint64_t s : Lineage(c, current, true)) {
+    const Version* v = Find(c, s);
+    if (v && v->own && !Holds(theirs, s)) return true;
+  }
+  return false;
 }
 
 bool ContentVersionNoted(const ObjectKey& key, uint64_t stamp) {
@@ -87,21 +235,22 @@ void ReplaceContentVersionBody(const ObjectKey& key, uint64_t stamp, std::string
     v->body.assign(body);
     v->had = true;
   } else {
-    if (c.versions.size() >= kVersionsPerCase) c.versions.pop_front();
-    c.versions.push_back(Version{stamp, 0, true, false, std::string(body)});
+    Keep(c, Version{stamp, true, false, std::string(body), {}});
   }
 }
 
-std::optional<std::string> ContentBaseFor(const ObjectKey& key, uint64_t parent) {
+std::optional<std::string> ContentVersionBody(const ObjectKey& key, uint64_t stamp) {
+  std::lock_guard guard(g_versionsLock);
+  const Version* v = Find(CaseOf(key), stamp);
+  if (!v) return std::nullopt;
+  return v->body;
+}
+
+std::optional<std::string> ContentBaseFor(const ObjectKey& key, uint64_t current, uint64_t stamp,
+                                          const ContentAncestry& ancestry) {
   std::lock_guard guard(g_versionsLock);
   CaseVersions& c = CaseOf(key);
-  for (size_t step = 0; step <= kVersionsPerCase; ++step) {
-    const Version* v = Find(c, parent);
-    if (!v) return std::nullopt;
-    if (v->had) return v->body;
-    parent = v->parent;
-  }
-  return std::nullopt;
+  return BaseOf(c, Lineage(c, current, true), TheirsOf(stamp, ancestry), 2);
 }
 
 std::optional<std::string> StoredCaseBody(const CaseRecord& record, const CaseBody* memory) {

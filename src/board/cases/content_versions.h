@@ -1,12 +1,21 @@
 // The versions of each case's content this copy has had or seen lately, so
 // that a peer's version arriving for a case changed here meanwhile can be
 // merged with it against the last version both copies had (body_merge.h).
-// A version is known by its content stamp and the stamp of the version it
-// was made from; "had" versions are in the content here (made here, taken
-// or merged), others were seen but not taken (they ordered first). Memory
-// only, a few versions per case; thread-safe.
+//
+// A version is known by its content stamp. It is made from the version its
+// copy held (its parent), and a merge holds the version its copy had made
+// besides, so versions form a graph; every version carries the stamps of
+// its latest ancestors (its ancestry, which travels with it), and the base
+// of a merge is the latest version both sides hold. Stamps grow along every
+// edge of the graph (a version is stamped after what it was made from), so
+// the latest common ancestor is the one with the greatest stamp.
+//
+// "Had" versions were in the content here (made here, taken or merged),
+// others were seen but not taken (they ordered first). Memory only, a few
+// versions per case; thread-safe.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -15,15 +24,45 @@
 
 #include "storage/case_record.h"
 
-// Notes a version of the case with this own key. A version noted again
-// keeps its body and parent and becomes had when `had` is set. `own`: made
-// here (saved from typing here, or a merge made here).
+// The stamps of a version's latest ancestors, the greatest first; the
+// oldest are let go when more are known. A stamp of 0 is the content no
+// save has stamped yet.
+inline constexpr size_t kContentAncestry = 16;
+struct ContentAncestry {
+  uint32_t count = 0;
+  uint64_t stamps[kContentAncestry] = {};
+};
+
+// Notes a version of the case with this own key. `own`: made here (saved
+// from typing here, or a merge made here) from `parent`; its ancestry is
+// the parent's with the parent, and what was merged into the content at
+// the parent here (NoteContentMerged). Else a version loaded, whose parent
+// is not known (0). A version noted again keeps its body and ancestry and
+// becomes had when `had` is set.
 void NoteContentVersion(const ObjectKey& key, uint64_t stamp, uint64_t parent, std::string_view body, bool had,
                         bool own = false);
 
-// True when the version was made here: it may hold what no peer has yet.
-// A version taken from a peer, or loaded, holds nothing of this copy's own.
-bool ContentVersionOwn(const ObjectKey& key, uint64_t stamp);
+// Notes a peer's version with the ancestry it carries.
+void NoteReceivedContentVersion(const ObjectKey& key, uint64_t stamp, const ContentAncestry& ancestry,
+                                std::string_view body, bool had);
+
+// The content here, at stamp `at` (a peer's version just taken), holds the
+// version `mergedIn` too, with all it held: the next version made from `at`
+// here counts both lines as its ancestors.
+void NoteContentMerged(const ObjectKey& key, uint64_t at, uint64_t mergedIn);
+
+// The ancestry a version made here from `parent` carries.
+ContentAncestry ContentAncestryFrom(const ObjectKey& key, uint64_t parent);
+
+// True when a peer's version, stamped `stamp` with `ancestry`, holds all
+// the content here at stamp `current` (taking it loses nothing).
+bool ContentHeldBy(const ObjectKey& key, uint64_t current, uint64_t stamp, const ContentAncestry& ancestry);
+
+// True when the content here at `current` holds a version made here that
+// the peer's version lacks: taken as it is, it would drop what was typed
+// here.
+bool ContentHoldsOwnBeyond(const ObjectKey& key, uint64_t current, uint64_t stamp,
+                           const ContentAncestry& ancestry);
 
 // True when the version is noted (had or seen).
 bool ContentVersionNoted(const ObjectKey& key, uint64_t stamp);
@@ -32,10 +71,16 @@ bool ContentVersionNoted(const ObjectKey& key, uint64_t stamp);
 // its versions changed it without a stamp of its own).
 void ReplaceContentVersionBody(const ObjectKey& key, uint64_t stamp, std::string_view body);
 
-// The last version both copies had, for a peer's version made from
-// `parent`: that version when this copy had it, else the first of its
-// ancestors this copy had. None when the chain leaves what is noted.
-std::optional<std::string> ContentBaseFor(const ObjectKey& key, uint64_t parent);
+// The body noted for the version, if any.
+std::optional<std::string> ContentVersionBody(const ObjectKey& key, uint64_t stamp);
+
+// The base for merging a peer's version (`stamp`, `ancestry`) into the
+// content here at `current`: the body of the latest version both hold.
+// Where two versions that both hold are the latest of their lines (each
+// side merged the other's line), the base is those two merged. None when no
+// version both hold is noted here.
+std::optional<std::string> ContentBaseFor(const ObjectKey& key, uint64_t current, uint64_t stamp,
+                                          const ContentAncestry& ancestry);
 
 // The body file of the case as stored: the version its record's stamp
 // names until the next save. When the memory copy was laid out (it ends in

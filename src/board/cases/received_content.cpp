@@ -89,19 +89,26 @@ bool LandReceivedContent(const NodeRef& ref, const ReceivedContent& received) {
     // One that orders before the version here crossed it: its copy takes
     // ours, merging what it changed, and sends the merge back.
     if (!ContentOrdersAfter(received.record, received.body, *record, body)) {
-      NoteContentVersion(key, stamp, received.parent, theirs, false);
+      NoteReceivedContentVersion(key, stamp, received.ancestry, theirs, false);
       return false;
     }
-    // Nothing here but what peers sent (no version made here since): the
-    // later version is taken as it is. Were it made without one of theirs,
-    // the copy that made that one merges it.
-    if (!typing && (received.parent == current || !ContentVersionOwn(key, current))) base = here;
-    else base = ContentBaseFor(key, received.parent);
-    if (!base && received.parent == current) base = StoredCaseBody(*record, body);
-    NoteContentVersion(key, stamp, received.parent, theirs, true);
+    // The version here, when loaded and not saved since, is noted now: it
+    // may be the one both hold.
+    if (!ContentVersionNoted(key, current)) {
+      const std::optional<std::string> loaded = typing ? StoredCaseBody(*record, body) : here;
+      if (loaded) NoteContentVersion(key, current, 0, *loaded, true);
+    }
+    // A later version that holds all there is here, or that lacks nothing
+    // made here, is taken as it is: what it lacks of another copy's, that
+    // copy merges. Else what both hold is the base.
+    const bool held = ContentHeldBy(key, current, stamp, received.ancestry);
+    const bool merging = typing || (!held && ContentHoldsOwnBeyond(key, current, stamp, received.ancestry));
+    base = merging ? ContentBaseFor(key, current, stamp, received.ancestry) : here;
+    NoteReceivedContentVersion(key, stamp, received.ancestry, theirs, true);
+    if (merging && !held) NoteContentMerged(key, stamp, current);
   } else {
     if (!typing) base = here;
-    if (!base) base = ContentBaseFor(key, current);
+    if (!base) base = ContentVersionBody(key, current);
     if (!base) base = StoredCaseBody(*record, body);
     ReplaceContentVersionBody(key, current, theirs);
   }

@@ -1,7 +1,7 @@
 // A peer's CASE_CONTENT landing on the case here. From a copy of this
 // program (its events carry the mark) versions order by their stamps, and
-// one made from a version this copy has not taken is merged with the
-// content here against the last version both had; a change that leaves
+// one that lacks what was made here is merged with the content here
+// against the latest version both hold; a change that leaves
 // the body out changes the other fields alone. From a peer that does not
 // order its versions, the last to arrive is taken, as it stands but for the
 // fields changes of their own set; its stamp and unlisted bytes are never
@@ -11,15 +11,16 @@
 
 #include <cstdint>
 
+#include "board/cases/content_versions.h"
 #include "storage/case_record.h"
 #include "storage/node_ref.h"
 
 struct ReceivedContent {
   const CaseRecord& record;
   const CaseBody& body;
-  bool ordered;     // the event carries this program's mark
-  uint64_t parent;  // ordered: the stamp of the version it was made from
-  bool recordOnly;  // ordered: the body is not part of the change
+  bool ordered;              // the event carries this program's mark
+  bool recordOnly;           // ordered: the body is not part of the change
+  ContentAncestry ancestry;  // ordered: the versions it holds (content_versions.h)
 };
 
 // Lands the content on the case at `ref` (which holds the same case; the
