@@ -55,6 +55,7 @@ struct BoardWorkspace {
   }
   ~BoardWorkspace() {
     UnloadBoardViews(1, 0, 0);
+    FinishStoreWrites();  // the writer done with the folder before it goes
     std::filesystem::remove_all(dir);
   }
 
