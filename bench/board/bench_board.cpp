@@ -1,7 +1,8 @@
 // The shown board at 1600 x 900 with 80 cards in every form (notes on each
 // page, titles, photos, maps) composed once per frame, their link lines,
 // and loading those cards' views beside reading the same files with plain
-// reads; value sync over a full board of 110 cases beside one case's save.
+// reads; value sync over a full board of 110 cases beside one case's save;
+// a link click's cost to the frame.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -15,6 +16,7 @@
 #include "bench_cases.h"
 #include "board/cards/card_link_lines.h"
 #include "board/cards/case_view_tables.h"
+#include "board/cases/case_links.h"
 #include "board/cases/value_sync.h"
 #include "board/state/board_views.h"
 #include "board/state/input_state.h"
@@ -29,6 +31,7 @@
 #include "storage/case_store.h"
 #include "storage/frame_board.h"
 #include "storage/object_key.h"
+#include "storage/store_writer.h"
 #include "storage/timeline.h"
 #include "storage/workspace_header.h"
 
@@ -52,6 +55,7 @@ struct BoardWorkspace {
   }
   ~BoardWorkspace() {
     UnloadBoardViews(1, 0, 0);
+    FinishStoreWrites();  // the writer done with the folder before it goes
     std::filesystem::remove_all(dir);
   }
 
@@ -225,6 +229,22 @@ void BM_SaveOneCase(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SaveOneCase)->Unit(benchmark::kMicrosecond);
+
+// What a link made or removed by a click costs the frame: the link toggled
+// between two cards of the 80-card board and the case saved, as the main
+// thread pays for it. The store's writer makes the file between clicks,
+// outside the measure.
+void BM_LinkClick(benchmark::State& state) {
+  Workspace();
+  const NodeRef a{0, 0, 0, 1}, b{0, 0, 0, 2};
+  for (auto _ : state) {
+    if (LinkCases(1, 0, 0, a, b) != kLinkOk) state.SkipWithError("the link failed");
+    state.PauseTiming();
+    FinishStoreWrites();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LinkClick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

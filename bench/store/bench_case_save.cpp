@@ -1,9 +1,14 @@
 // What one save of a case costs: the record alone (a moved or restyled card)
 // and the record with its body (an edited card, as the autosave writes it),
-// each to a workspace on the disk the temporary folder is on. A save syncs
-// each file's data before the file takes its name and the folder after;
-// beside it, the same files replaced without any sync, as saves were before
-// they had to last through a power cut.
+// each to a workspace on the disk the temporary folder is on. The saving
+// thread (the main one, for a click or a key) hands the bytes to the
+// store's writer, which makes each file, syncs its data before the file
+// takes its name and has the folder flushed after (store_writer.h).
+// Measured: the saving thread's part, which is what a frame pays, the writer
+// left to finish between saves outside the measure; a new case as the
+// command makes it (record, body, timeline month, board); and the whole way
+// to the disk, synced. Beside them, the same files replaced without any
+// sync, as saves were before they had to last through a power cut.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -25,6 +30,7 @@
 #include "storage/workspace_header.h"
 #include "storage/workspace_load.h"
 #include "storage/workspace_stores.h"
+#include "storage/store_writer.h"
 
 namespace {
 
@@ -56,6 +62,9 @@ struct SaveWorkspace {
   }
 };
 
+// The saving thread's part: each save is timed alone, the writer having
+// made the one before (a frame's save does not queue behind the last
+// frame's on a quiet disk).
 void Save(benchmark::State& state, int mode) {
   SaveWorkspace ws;
   CaseRecord* record = GetCaseRecord(ws.ref);
@@ -63,11 +72,63 @@ void Save(benchmark::State& state, int mode) {
   for (auto _ : state) {
     record->x = ++x;
     if (SaveCaseRecord(mode, ws.ref) != kCaseOk) state.SkipWithError("the save failed");
+    state.PauseTiming();
+    FinishStoreWrites();
+    state.ResumeTiming();
   }
 }
 
 void BM_SaveCaseRecord(benchmark::State& state) { Save(state, 0); }
 void BM_SaveCaseWithBody(benchmark::State& state) { Save(state, 2); }
+
+// Record and body until they are on the disk, synced.
+void BM_SaveCaseWithBodySynced(benchmark::State& state) {
+  SaveWorkspace ws;
+  CaseRecord* record = GetCaseRecord(ws.ref);
+  for (auto _ : state) {
+    ++record->x;
+    if (SaveCaseRecord(2, ws.ref) != kCaseOk || !FinishStoreWrites())
+      state.SkipWithError("the save failed");
+  }
+}
+
+// A new case on the board, as the new-case command stores it, on the saving
+// thread; a fresh board outside the measure when one fills.
+void BM_NewCase(benchmark::State& state) {
+  SaveWorkspace ws;
+  int board = 0;
+  for (auto _ : state) {
+    ObjectKey key{};
+    MakeObjectKey(kKindCaseNote, &key);
+    if (StoreNewCase("新案例", &key, 1, 0, board, nullptr).status != kCaseOk)
+      state.SkipWithError("the new case failed");
+    state.PauseTiming();
+    FinishStoreWrites();
+    if (GetBoardRecord(0, board)->caseCount >= 100) {
+      ObjectKey boardKey{};
+      MakeObjectKey(kKindBoard, &boardKey);
+      board = CreateBoard("板", &boardKey, -1, 0).ref.board;
+      FinishStoreWrites();
+    }
+    state.ResumeTiming();
+  }
+}
+
+// The saving thread's part while the disk is busy with earlier saves: ten
+// saves in a row without waiting, as a burst of moves or keys makes them.
+void BM_TenSavesInARow(benchmark::State& state) {
+  SaveWorkspace ws;
+  CaseRecord* record = GetCaseRecord(ws.ref);
+  for (auto _ : state) {
+    for (int i = 0; i < 10; ++i) {
+      ++record->x;
+      if (SaveCaseRecord(2, ws.ref) != kCaseOk) state.SkipWithError("the save failed");
+    }
+    state.PauseTiming();
+    FinishStoreWrites();
+    state.ResumeTiming();
+  }
+}
 
 // The record and body replaced as a save replaces them, minus the syncs:
 // a temporary beside each file, swapped in, the old one removed.
@@ -113,6 +174,9 @@ void BM_RecordWrittenInPlace(benchmark::State& state) {
 
 BENCHMARK(BM_SaveCaseRecord)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveCaseWithBody)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveCaseWithBodySynced)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewCase)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TenSavesInARow)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CaseWithBodyUnsynced)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordWrittenInPlace)->Unit(benchmark::kMicrosecond);
 

@@ -18,6 +18,8 @@
 #include "platform/files.h"
 #include "storage/case_grid.h"
 #include "storage/frame_board.h"
+#include "storage/store_file.h"
+#include "storage/store_writer.h"
 #include "storage/timeline.h"
 
 namespace {
@@ -35,6 +37,17 @@ uint64_t KeyId(const ObjectKey& key) {
 // Reads at most `size` bytes of a file into `buffer`: the count read, or -1
 // when the file cannot be opened or read, or is longer than `size`.
 int64_t ReadFileInto(const std::string& path, uint8_t* buffer, size_t size) {
+  // A save still queued is sent as it will be on the disk, without waiting
+  // for the writer.
+  std::string queued;
+  switch (QueuedStoreContent(OsPath(path), &queued)) {
+    case QueuedFile::kContent:
+      if (queued.size() > size) return -1;
+      std::memcpy(buffer, queued.data(), queued.size());
+      return static_cast<int64_t>(queued.size());
+    case QueuedFile::kRemoved: return -1;
+    case QueuedFile::kNothing: break;
+  }
   int fd = OpenFd(path, O_RDONLY);
   if (fd < 0) return -1;
   size_t done = 0;
@@ -87,7 +100,7 @@ bool SendCase(int fd, const ObjectKey& key, std::set<uint64_t>* sent, std::vecto
 bool SendImage(int fd, const ObjectKey& key) {
   std::string path, bytes;
   if (ObjectKeyToFilePath(kKindCaseImage, &path, &key, 0) != kPathBuilt ||
-      !ReadWholeFile(path, &bytes, CollabImageCap()) || bytes.empty())
+      !ReadStoreFile(path, &bytes, CollabImageCap()) || bytes.empty())
     return true;
   return SendItem(fd, key, bytes.data(), static_cast<uint32_t>(bytes.size()));
 }

@@ -26,6 +26,7 @@
 #include "storage/frame_board.h"
 #include "storage/problem_store.h"
 #include "storage/sentry_store.h"
+#include "storage/store_file.h"
 #include "storage/timeline.h"
 #include "storage/workspace_header.h"
 
@@ -214,7 +215,7 @@ bool OnObject(Connection& c, bool body) {
   PathResult built = IsCaseKind(kind) ? ObjectKeyToPath(kind, &path, &key, body ? 1 : 0)
                                       : ObjectKeyToLoadPath(kind, &path, &key, 0);
   if (built != kPathBuilt ||
-      !ReadWholeFile(path, &bytes,
+      !ReadStoreFile(path, &bytes,
                      IsImageKind(kind) ? CollabImageCap() : static_cast<size_t>(nominal)))
     return ReplyU32(c, 0);
   if (body) bytes.resize(kCaseBodySize, '\0');

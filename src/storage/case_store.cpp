@@ -1,6 +1,8 @@
 #include "storage/case_store.h"
 
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,7 +22,7 @@ bool CaseFilesExist(const ObjectKey& key) {
   std::string head, body;
   ObjectKeyToPath(key.kind, &head, &key, 0);
   ObjectKeyToPath(key.kind, &body, &key, 1);
-  return PathExists(head) || PathExists(body);
+  return StoreFileExists(head) || StoreFileExists(body);
 }
 
 // Appends a key to a board in memory and in its ".frame" file: the new
@@ -76,12 +78,12 @@ RefResult<CaseResult> StoreCase(std::unique_ptr<CaseRecord> record, std::unique_
     return Refused(made, frame, board);
   if (CaseResult made = CreateCaseFile(bodyPath, body.get(), kCaseBodySize, kCaseBodyNotWritten);
       made != kCaseOk) {
-    RemoveFile(path);
+    RemoveStoreFile(path);
     return Refused(made, frame, board);
   }
   auto unmake = [&] {
-    RemoveFile(path);
-    RemoveFile(bodyPath);
+    RemoveStoreFile(path);
+    RemoveStoreFile(bodyPath);
   };
   if (TimelineResult listed = AddTimelineKeyKeepSerial(&key); listed != kTimelineOk) {
     unmake();
@@ -108,17 +110,29 @@ CaseResult CheckTargetBoard(int frame, int board) {
 
 }  // namespace
 
-CaseResult SaveCaseRecord(int mode, const NodeRef& ref) {
+CaseResult SaveCaseRecord(int mode, const NodeRef& ref, std::function<void(bool landed)> done) {
   if (ref.kind != kNodeCase) return kCaseBadRef;
   CaseRecord* record = g_caseGrid.Record(ref.frame, ref.board, ref.slot);
   if (!record) return kCaseBadRef;
   MakeModifiedStamp(record->ownKey, &record->modifiedStamp);
+  // `done` hears once, after the last of the files, whether all landed.
+  struct Outcome {
+    std::atomic<int> left{2};
+    std::atomic<bool> landed{true};
+    std::function<void(bool)> done;
+  };
+  auto outcome = std::make_shared<Outcome>();
+  outcome->done = std::move(done);
+  auto fileDone = [outcome](bool landed) {
+    if (!landed) outcome->landed.store(false);
+    if (outcome->left.fetch_sub(1) == 1 && outcome->done) outcome->done(outcome->landed.load());
+  };
   CaseResult result = kCaseOk;
   if (mode == 0 || mode == 2) {
     record->bodyLinkWord = 0;
     std::string path;
     if (ObjectKeyToPath(record->ownKey.kind, &path, &record->ownKey, 0) != kPathBuilt ||
-        !ReplaceFileWith(path, record, kCaseRecordSize))
+        !ReplaceFileWith(path, record, kCaseRecordSize, fileDone))
       result = kCaseRecordNotWritten;
   }
   if (mode == 2) {
@@ -126,9 +140,14 @@ CaseResult SaveCaseRecord(int mode, const NodeRef& ref) {
     std::string path;
     bool written = body &&
                    ObjectKeyToPath(record->ownKey.kind, &path, &record->ownKey, 1) == kPathBuilt &&
-                   ReplaceFileWith(path, body, kCaseBodySize);
+                   ReplaceFileWith(path, body, kCaseBodySize, fileDone);
     if (!written && result == kCaseOk) result = kCaseBodyNotWritten;
   }
+  // A file not queued tells nothing: its part is counted off here, and a
+  // failure here is the result's.
+  const int queued = (mode == 0 || mode == 2) + (mode == 2);
+  if (result != kCaseOk) outcome->done = nullptr;
+  for (int i = queued; i < 2; ++i) fileDone(true);
   return result;
 }
 

@@ -5,6 +5,8 @@
 // (case_record.h).
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -19,7 +21,10 @@
 // mode only restamps. Saves never create files.
 // kCaseOk; kCaseBadRef (kind not 0 or no case at the location);
 // kCaseRecordNotWritten; kCaseBodyNotWritten (also when no body is loaded).
-CaseResult SaveCaseRecord(int mode, const NodeRef& ref);
+// kCaseOk says the files were handed to the store's writer; `done`, when
+// given, then hears on the writer thread whether all of them landed.
+CaseResult SaveCaseRecord(int mode, const NodeRef& ref,
+                          std::function<void(bool landed)> done = {});
 
 // SaveCaseRecord mode 0 inside g_caseStoreLock, which it takes itself (a
 // command may hold it already: the lock is recursive).

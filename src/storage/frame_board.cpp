@@ -165,7 +165,7 @@ int AddFrame(const char* name) {
   if (!ReplaceKeptFile(&g_frameRoot.rootStream, FrameRootPath(), &root, kFrameRootSize)) {
     root = before;
     stream.reset();
-    RemoveFile(path);
+    RemoveStoreFile(path);
     return kFrameRootNotWritten;
   }
   for (auto& board : slot.boards) board.reset();
@@ -249,7 +249,7 @@ RefResult<BoardResult> CreateBoard(const char* name, ObjectKey* key, int slot, i
   if (!WriteFrameHeader(frame)) {
     header.boardKeys[j] = previousKey;
     header.boardCount = previousCount;
-    RemoveFile(path);
+    RemoveStoreFile(path);
     result.status = kBoardHeaderNotWritten;
     return result;
   }

@@ -164,7 +164,7 @@ int CreateListed(const char* name, const Args&... args) {
 
   uint32_t n = root.count;
   if (!ListKeyInRoot(root, key, &table.rootStream, ListRootPath<List>())) {
-    RemoveFile(path);
+    RemoveStoreFile(path);
     return results.rootNotWritten;
   }
   PutRecord(table.records, static_cast<int>(n), std::move(record));
@@ -187,7 +187,7 @@ typename List::Result DeleteListed(int index) {
                        ListRootPath<List>()))
     return results.rootNotWritten;
   RemoveRecordAt(table.records, count, static_cast<uint32_t>(index));
-  RemoveFile(path);
+  RemoveStoreFile(path);
   return results.ok;
 }
 

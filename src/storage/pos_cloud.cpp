@@ -1,5 +1,7 @@
 #include "storage/pos_cloud.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,11 +37,12 @@ std::string ProblemCloudPath(const ObjectKey& k) {
 
 // Reads block `block` of a cloud file into out; out is untouched on failure.
 bool ReadBlock(const std::string& path, int block, PosCloud* out) {
-  FileHandle f(OpenFile(path, "rb"));
-  if (!f) return false;
+  std::string bytes;
+  if (!ReadStoreFile(path, &bytes)) return false;
   PosCloud read;
-  if (!ReadAtOffset(f.get(), static_cast<int64_t>(block) * kPosCloudSize, &read, kPosCloudSize))
-    return false;
+  std::memset(&read, 0, sizeof read);  // the part not in the file reads as zeros
+  const size_t at = static_cast<size_t>(block) * kPosCloudSize;
+  if (at < bytes.size()) std::memcpy(&read, bytes.data() + at, std::min<size_t>(kPosCloudSize, bytes.size() - at));
   read.count = CapAt(read.count, kPosCloudPoints);
   *out = read;
   return true;
@@ -103,5 +106,5 @@ void DeletePosCloud(const NodeRef& object) {
   } else {
     return;
   }
-  if (PathExists(path)) RemoveFile(path);
+  RemoveStoreFile(path);
 }

@@ -11,6 +11,7 @@
 #include "storage/aes128.h"
 #include "storage/random.h"
 #include "storage/settings.h"
+#include "storage/store_file.h"
 
 namespace {
 
@@ -209,12 +210,12 @@ ContainerResult DecryptContainer(const uint8_t* bytes, size_t length, uint8_t* r
 
 ScrambledFileResult ReadScrambledFile(std::string_view path, void* record, size_t recordSize) {
   size_t expected = ScrambledContainerSize(recordSize);
-  int64_t fileLength = FileLength(path);
+  int64_t fileLength = StoreFileLength(path);
   if (fileLength < 0) return kScrambledFileUnreadable;
   if (static_cast<uint64_t>(fileLength) != expected) return kScrambledFileDamaged;
   std::string bytes;
   // One byte of slack: a file that grew since it was measured is not read whole.
-  if (!ReadWholeFile(path, &bytes, expected + 1)) return kScrambledFileUnreadable;
+  if (!ReadStoreFile(path, &bytes, expected + 1)) return kScrambledFileUnreadable;
   if (bytes.size() != expected) return kScrambledFileDamaged;
 
   std::vector<uint8_t> plain(recordSize);
@@ -226,10 +227,13 @@ ScrambledFileResult ReadScrambledFile(std::string_view path, void* record, size_
   return kScrambledFileOk;
 }
 
-bool WriteScrambledFile(std::string_view path, const void* record, size_t recordSize) {
+bool WriteScrambledFile(std::string_view path, const void* record, size_t recordSize,
+                        ScrambledWrite write) {
   std::vector<uint8_t> container;
   if (EncryptContainer(static_cast<const uint8_t*>(record), recordSize, &container) !=
       kContainerOk)
     return false;
+  if (write == ScrambledWrite::kQueued)
+    return ReplaceOrCreateFileWith(path, container.data(), container.size());
   return ReplaceFileContents(path, container.data(), container.size());
 }

@@ -102,6 +102,13 @@ enum ScrambledFileResult : int32_t {
 // only on success.
 ScrambledFileResult ReadScrambledFile(std::string_view path, void* record, size_t recordSize);
 
+// How the file reaches the disk: synced before the call returns, or, for a
+// file the main thread saves often, by the store's writer
+// (store_file.h: ReplaceOrCreateFileWith).
+enum class ScrambledWrite : uint8_t { kSynced, kQueued };
+
 // Scrambles the record and replaces the file's content so that a crash leaves
-// the old file or the new one, never a cut one. True when written.
-bool WriteScrambledFile(std::string_view path, const void* record, size_t recordSize);
+// the old file or the new one, never a cut one. True when written (kQueued:
+// handed to the writer).
+bool WriteScrambledFile(std::string_view path, const void* record, size_t recordSize,
+                        ScrambledWrite write = ScrambledWrite::kSynced);

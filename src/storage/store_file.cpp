@@ -10,10 +10,12 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/unique_fd.h"
-#include "storage/folder_sync.h"
+#include "storage/store_writer.h"
 
 StoreCreateFault g_storeCreateFault = nullptr;
 std::atomic<StoreSyncProbe> g_storeSyncProbe{nullptr};
@@ -52,132 +54,84 @@ bool ReadAtOffset(FILE* f, int64_t offset, void* data, size_t size) {
 
 namespace {
 
-void Probe(StoreSyncStep step, const std::string& osPath) {
-  if (StoreSyncProbe probe = g_storeSyncProbe.load()) probe(step, osPath);
-}
-
-// The data of a written file on the disk. A file system that keeps nothing
-// to sync (EINVAL) has nothing to lose either.
-bool SyncData(int fd) {
-  int r;
-  do {
-    r = ::fdatasync(fd);
-  } while (r != 0 && errno == EINTR);
-  return r == 0 || errno == EINVAL;
-}
-
-bool WriteAll(int fd, const void* data, size_t size) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  while (size > 0) {
-    ssize_t w = ::write(fd, p, size);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    size -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
-// A file beside its target holding the new content, not yet under the
-// target's name. Removed again unless Publish renamed it.
-class Temporary {
- public:
-  // Writes data to a new file in the target's folder, with the given mode
-  // (the umask applies, as it does to a file fopen makes).
-  Temporary(const std::string& osTarget, const void* data, size_t size, mode_t mode) {
-    static std::atomic<uint32_t> next{0};
-    for (int attempt = 0; attempt < 16 && !fd_.valid(); ++attempt) {
-      // A name no other writer uses: a leftover of a killed process with the
-      // same id is stepped over.
-      path_ = FormatText("%s.tmp-%d-%u", osTarget.c_str(), static_cast<int>(::getpid()),
-                         next.fetch_add(1, std::memory_order_relaxed));
-      fd_.reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-      if (!fd_.valid() && errno != EEXIST) break;
-    }
-    // Synced before it may take the name: on ext4 a swap, unlike a rename
-    // over a file, does not make the data go first, and a power cut would
-    // leave the name on an empty file.
-    written_ = fd_.valid() && WriteAll(fd_.get(), data, size) && SyncData(fd_.get());
-    written_ = fd_.Close() && written_;
-    if (written_) Probe(kStoreDataSynced, path_);
-  }
-  ~Temporary() {
-    if (!published_ && !path_.empty()) ::unlink(path_.c_str());
-  }
-  Temporary(const Temporary&) = delete;
-  Temporary& operator=(const Temporary&) = delete;
-
-  bool written() const { return written_; }
-
-  // Gives the file the target's name: over an existing one, or, with
-  // noReplace, only where none exists (errno EEXIST otherwise).
-  bool Publish(const std::string& osTarget, bool noReplace) {
-    if (!written_) return false;
-    int r = noReplace ? ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, osTarget.c_str(),
-                                    RENAME_NOREPLACE)
-                      : ::rename(path_.c_str(), osTarget.c_str());
-    published_ = r == 0;
-    if (published_) Named(osTarget);
-    return published_;
-  }
-
-  // Swaps the file with the existing target in one step and removes the old
-  // one, now under the temporary's name. False when the target is gone (a
-  // save never creates a file). A file system that cannot swap gets the
-  // rename.
-  bool Swap(const std::string& osTarget) {
-    if (!written_) return false;
-    if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, osTarget.c_str(), RENAME_EXCHANGE) == 0) {
-      ::unlink(path_.c_str());
-      published_ = true;
-      Named(osTarget);
-      return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    return Publish(osTarget, false);
-  }
-
- private:
-  void Named(const std::string& osTarget) {
-    Probe(kStoreNamed, osTarget);
-    SyncFolderSoon(osTarget);
-  }
-
-  std::string path_;
-  UniqueFd fd_;
-  bool written_ = false;
-  bool published_ = false;
-};
-
 bool FaultInjected(std::string_view path) {
   if (!g_storeCreateFault || !g_storeCreateFault(path)) return false;
   errno = ENOSPC;
   return true;
 }
 
+std::shared_ptr<const std::string> Copy(const void* data, size_t size) {
+  return std::make_shared<const std::string>(static_cast<const char*>(data), size);
+}
+
+// Whether something will hold the name once the queue is written, and
+// whether that is a file, with what mode.
+bool ExistsAfterQueue(const std::string& os, mode_t* mode, bool* file) {
+  *file = true;
+  switch (QueuedStoreContent(os, nullptr, mode)) {
+    case QueuedFile::kContent: return true;
+    case QueuedFile::kRemoved: return false;
+    case QueuedFile::kNothing: break;
+  }
+  struct stat st;
+  if (::stat(os.c_str(), &st) != 0) return false;
+  *mode = st.st_mode & 07777;
+  *file = S_ISREG(st.st_mode);
+  return true;
+}
+
+// Queues the write and waits until it is on the disk: for the rare writes
+// whose caller must hold the file open at once. Whatever was queued before
+// it lands first.
+bool WriteNow(StoreWrite write) {
+  auto landed = std::make_shared<std::atomic<bool>>(false);
+  write.done = [landed](bool ok) { landed->store(ok); };
+  QueueStoreWrite(std::move(write));
+  FinishStoreWrites();
+  return landed->load();
+}
+
 }  // namespace
 
-bool ReplaceFileWith(std::string_view path, const void* data, size_t size) {
+bool ReplaceFileWith(std::string_view path, const void* data, size_t size,
+                     std::function<void(bool landed)> done) {
   std::string os = OsPath(path);
-  struct stat st;
-  if (::stat(os.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  // A file its owner made read-only stays as it is, as it would under a
-  // write into it; the rename alone would not ask.
-  if (::access(os.c_str(), W_OK) != 0) return false;
+  mode_t mode = 0;
+  if (QueuedStoreContent(os, nullptr, &mode) != QueuedFile::kContent) {
+    struct stat st;
+    if (::stat(os.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // A file its owner made read-only stays as it is, as it would under a
+    // write into it; the rename alone would not ask.
+    if (::access(os.c_str(), W_OK) != 0) return false;
+    mode = st.st_mode & 07777;
+  }
   if (FaultInjected(path)) return false;
-  Temporary next(os, data, size, st.st_mode & 07777);
-  return next.Swap(os);
+  QueueStoreWrite(StoreWrite{StoreWrite::kReplace, std::move(os), Copy(data, size), mode, false,
+                             std::move(done)});
+  return true;
 }
 
 bool ReplaceKeptFile(FileHandle* kept, std::string_view path, const void* data, size_t size) {
-  if (!ReplaceFileWith(path, data, size)) return false;
-  if (FileHandle reopened{OpenFile(path, "rb")}) *kept = std::move(reopened);
-  return true;
+  // *kept stays on the file it opened: it only marks the file as loaded.
+  (void)kept;
+  return ReplaceFileWith(path, data, size);
+}
+
+bool ReplaceOrCreateFileWith(std::string_view path, const void* data, size_t size) {
+  std::string os = OsPath(path);
+  mode_t mode = 0;
+  bool file = true;
+  if (ExistsAfterQueue(os, &mode, &file)) {
+    if (!file || FaultInjected(path)) return false;
+    QueueStoreWrite(StoreWrite{StoreWrite::kReplace, std::move(os), Copy(data, size), mode, true, {}});
+    return true;
+  }
+  return WriteNow(StoreWrite{StoreWrite::kCreate, std::move(os), Copy(data, size), 0644, true, {}});
 }
 
 bool UpdateFileAt(std::string_view path, int64_t offset, const void* data, size_t size) {
   std::string content;
-  if (offset < 0 || !ReadWholeFile(path, &content)) return false;
+  if (offset < 0 || !ReadStoreFile(path, &content)) return false;
   size_t end = static_cast<size_t>(offset) + size;
   if (content.size() < end) content.resize(end, '\0');
   std::memcpy(content.data() + offset, data, size);
@@ -188,12 +142,19 @@ CreateResult CreateFileWith(std::string_view path, const void* data, size_t size
                             bool exclusive, FileHandle* keep) {
   if (FaultInjected(path)) return CreateResult::kFailed;
   std::string os = OsPath(path);
-  // Checked first so that a name taken costs no temporary; the rename
-  // below still refuses one that appears meanwhile.
-  if (exclusive && ::access(os.c_str(), F_OK) == 0) return CreateResult::kExists;
-  Temporary made(os, data, size, 0666);
-  if (!made.Publish(os, exclusive))
-    return (exclusive && errno == EEXIST) ? CreateResult::kExists : CreateResult::kFailed;
+  mode_t mode = 0666;
+  bool file = true;
+  const bool exists = ExistsAfterQueue(os, &mode, &file);
+  if (exclusive && exists) return CreateResult::kExists;
+  if (!file) return CreateResult::kFailed;  // a folder keeps its name
+  StoreWrite write{exists ? StoreWrite::kReplace : StoreWrite::kCreate, std::move(os),
+                   Copy(data, size), exists ? mode : 0666, false, {}};
+  if (exclusive && !keep) {
+    // Taken from now on: a later creation of the name sees it queued.
+    QueueStoreWrite(std::move(write));
+    return CreateResult::kCreated;
+  }
+  if (!WriteNow(std::move(write))) return CreateResult::kFailed;
   if (keep) {
     keep->reset(OpenFile(path, "rb"));
     if (!*keep) {
@@ -202,6 +163,38 @@ CreateResult CreateFileWith(std::string_view path, const void* data, size_t size
     }
   }
   return CreateResult::kCreated;
+}
+
+void RemoveStoreFile(std::string_view path) {
+  QueueStoreWrite(StoreWrite{StoreWrite::kRemove, OsPath(path), nullptr, 0, false, {}});
+}
+
+bool ReadStoreFile(std::string_view path, std::string* out, size_t maxBytes) {
+  switch (QueuedStoreContent(OsPath(path), out)) {
+    case QueuedFile::kContent: return out->size() <= maxBytes;
+    case QueuedFile::kRemoved: return false;
+    case QueuedFile::kNothing: break;
+  }
+  return ReadWholeFile(path, out, maxBytes);
+}
+
+int64_t StoreFileLength(std::string_view path) {
+  std::string bytes;
+  switch (QueuedStoreContent(OsPath(path), &bytes)) {
+    case QueuedFile::kContent: return static_cast<int64_t>(bytes.size());
+    case QueuedFile::kRemoved: return -1;
+    case QueuedFile::kNothing: break;
+  }
+  return FileLength(path);
+}
+
+bool StoreFileExists(std::string_view path) {
+  switch (QueuedStoreContent(OsPath(path))) {
+    case QueuedFile::kContent: return true;
+    case QueuedFile::kRemoved: return false;
+    case QueuedFile::kNothing: break;
+  }
+  return PathExists(path);
 }
 
 namespace {
@@ -214,6 +207,8 @@ bool HoldsWholeRecord(int fd, size_t size) {
 }  // namespace
 
 FileHandle OpenKeptRecord(std::string_view path, void* data, size_t size) {
+  // The handle needs the file on the disk: rare (a load), so it waits.
+  if (QueuedStoreContent(OsPath(path)) != QueuedFile::kNothing) FinishStoreWrites();
   FileHandle f(OpenFile(path, "rb"));
   if (!f || !HoldsWholeRecord(fileno(f.get()), size)) return nullptr;
   if (!ReadAtOffset(f.get(), 0, data, size)) return nullptr;
@@ -221,6 +216,15 @@ FileHandle OpenKeptRecord(std::string_view path, void* data, size_t size) {
 }
 
 bool ReadRecordFile(std::string_view path, void* data, size_t size) {
+  std::string queued;
+  switch (QueuedStoreContent(OsPath(path), &queued)) {
+    case QueuedFile::kContent:
+      if (queued.size() < size) return false;
+      std::memcpy(data, queued.data(), size);
+      return true;
+    case QueuedFile::kRemoved: return false;
+    case QueuedFile::kNothing: break;
+  }
   // Non-blocking: a pipe in a record's place must not stall the load.
   UniqueFd fd(OpenFd(path, O_RDONLY | O_NONBLOCK));
   if (!fd.valid() || !HoldsWholeRecord(fd.get(), size)) return false;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,18 +33,40 @@ bool ReadAtOffset(FILE* f, int64_t offset, void* data, size_t size);
 // kill leaves at most a stray temporary beside an intact file. A power cut
 // must too: the temporary's data is on the disk before it takes the name,
 // so that no name ever reaches the disk ahead of its content (an empty or
-// cut record would keep the workspace from opening); the folder holding the
-// name is flushed soon after by another thread (folder_sync.h).
+// cut record would keep the workspace from opening).
+//
+// The saving thread only hands over the bytes: the store's writer
+// (store_writer.h) makes the file, in the order the saves were made, and
+// the reads below see a queued write's bytes until it has landed. A save's
+// result says it was taken; what the disk later refuses is told through
+// the save's `done` (or the writer's writeLost hook). An end waits for the
+// queue: FinishStoreWrites.
 
 // Replaces the whole existing file at path with size bytes of data. False,
 // with the file as it was, when the path names no regular file (saves never
-// create files), one this process may not write, or the new content could
-// not be written whole.
-bool ReplaceFileWith(std::string_view path, const void* data, size_t size);
+// create files) or one this process may not write. `done`, when given, hears
+// on the writer thread whether the bytes landed.
+bool ReplaceFileWith(std::string_view path, const void* data, size_t size,
+                     std::function<void(bool landed)> done = {});
 
-// ReplaceFileWith for a file held open: *kept then holds the new file (or,
-// should it not open again, still the old one, which only marks it loaded).
+// ReplaceFileWith for a file held open: *kept stays on the file it opened,
+// which only marks the file as loaded.
 bool ReplaceKeptFile(FileHandle* kept, std::string_view path, const void* data, size_t size);
+
+// For a file saved often that may not exist yet (the workspace header): an
+// existing file is replaced as ReplaceFileWith replaces it, its temporary
+// named as ReplaceFileContents (files.h) names its own; a missing one is
+// made at once, on the disk before this returns.
+bool ReplaceOrCreateFileWith(std::string_view path, const void* data, size_t size);
+
+// Removes a store file in its turn among the queued writes.
+void RemoveStoreFile(std::string_view path);
+
+// ReadWholeFile, FileLength (-1: none) and PathExists for a store file, as
+// the file will be once the queue is written.
+bool ReadStoreFile(std::string_view path, std::string* out, size_t maxBytes = 64u << 20);
+int64_t StoreFileLength(std::string_view path);
+bool StoreFileExists(std::string_view path);
 
 // Changes size bytes at offset of an existing file and replaces it whole
 // with the result, as ReplaceFileWith. False when it names no regular file
@@ -61,7 +84,9 @@ enum class CreateResult : uint8_t { kCreated, kExists, kFailed };
 // existing file (or folder) of that name is left untouched and kExists
 // returned; otherwise an existing file is replaced. With keep given, the
 // new file is held open there (only on kCreated). kFailed means nothing of
-// it is on disk.
+// it is on disk. An exclusive creation without keep is queued as a save is
+// (the name counts as taken at once); the others are on the disk when this
+// returns.
 CreateResult CreateFileWith(std::string_view path, const void* data, size_t size,
                             bool exclusive, FileHandle* keep = nullptr);
 
@@ -71,11 +96,11 @@ CreateResult CreateFileWith(std::string_view path, const void* data, size_t size
 // it as a file that cannot be opened.
 
 // Opens an existing record file, keeps it open and reads its first size
-// bytes into data. Null when the path names no regular file of at least
+// bytes into data (after the queued writes of it, which it waits for). Null when the path names no regular file of at least
 // size bytes.
 FileHandle OpenKeptRecord(std::string_view path, void* data, size_t size);
 
-// Reads the first size bytes of a record file. False (data unspecified)
+// Reads the first size bytes of a record file, or of its queued bytes. False (data unspecified)
 // when the path names no regular file of at least size bytes.
 bool ReadRecordFile(std::string_view path, void* data, size_t size);
 

@@ -175,8 +175,8 @@ TimelineResult AppendToMonth(TimelineMonthState* state, const ObjectKey& key) {
     // flagged when the index loaded, or it came later) is read now and the
     // key goes after its entries.
     std::string path = MonthPath(y, m);
-    if (!PathExists(path)) return CreateMonth(state, key);
-    int64_t length = FileLength(path);
+    int64_t length = StoreFileLength(path);
+    if (length < 0) return CreateMonth(state, key);
     if (length < static_cast<int64_t>(kTimelineMonthSize)) return ReplaceCutMonth(state, key, length);
     if (!LoadMonthFile(state, y, m)) return kTimelineNotWritten;
   }

@@ -8,10 +8,11 @@
 #include "platform/files.h"
 #include "platform/gbk.h"
 #include "platform/workspace_lock.h"
-#include "storage/folder_sync.h"
 #include "storage/object_key.h"
 #include "storage/repair_backup.h"
 #include "storage/scrambled_file.h"
+#include "storage/store_file.h"
+#include "storage/store_writer.h"
 #include "storage/temporary_sweep.h"
 #include "storage/workspace_load.h"
 
@@ -168,9 +169,11 @@ HeaderResult OpenWorkspaceHeader(HeaderPacing* pacing) {
   if (!HoldWorkspaceLock()) return kHeaderInUse;
   // What this open mends goes into one set, the header's own mend first.
   BeginRepairSet();
+  // The temporaries of writes still being made are no leftovers.
+  FinishStoreWrites();
   SweepStoreTemporaries();
 
-  if (!PathExists(g_workspaceFilePath)) {
+  if (!StoreFileExists(g_workspaceFilePath)) {
     EditWorkspaceHeader([](WorkspaceHeader& h) { SetWorkspaceHeaderDefaults(&h); });
     SaveWorkspaceHeader();
   }
@@ -179,7 +182,7 @@ HeaderResult OpenWorkspaceHeader(HeaderPacing* pacing) {
   // that cannot be read must not leave another workspace's settings behind.
   WorkspaceHeader image;
   SetWorkspaceHeaderDefaults(&image);
-  int64_t length = FileLength(g_workspaceFilePath);
+  int64_t length = StoreFileLength(g_workspaceFilePath);
   const bool whole = length >= 0 && length <= kWorkspaceHeaderFileMax &&
                      ReadScrambledFile(g_workspaceFilePath, &image, sizeof image) ==
                          kScrambledFileOk;  // the image only on success
@@ -197,13 +200,14 @@ HeaderResult OpenWorkspaceHeader(HeaderPacing* pacing) {
 HeaderResult SaveWorkspaceHeader() {
   if (g_workspaceFilePath.empty()) return kHeaderBadPath;
   const WorkspaceHeader image = CopyWorkspaceHeader();
-  return WriteScrambledFile(g_workspaceFilePath, &image, sizeof image)
+  // Panels and board switches save it from the main thread.
+  return WriteScrambledFile(g_workspaceFilePath, &image, sizeof image, ScrambledWrite::kQueued)
              ? kHeaderOk
              : kHeaderNotWritten;
 }
 
 void CloseWorkspaceHeader() {
-  SyncQueuedFolders();  // the last saves' names on the disk before the hold ends
+  FinishStoreWrites();  // the last saves on the disk before the hold ends
   HeldWorkspace& held = Held();
   std::lock_guard guard(held.lock);
   held.folderLock.Release();

@@ -8,6 +8,7 @@
 #include "explorer_fixture.h"
 #include "platform/files.h"
 #include "storage/sentry_store.h"
+#include "storage/store_writer.h"
 
 namespace analysistest {
 namespace {
@@ -241,6 +242,7 @@ TEST_F(View, SameCloudAtEveryOpenAndDamagedPointsAreNeitherDrawnNorHit) {
   ASSERT_TRUE(MakeDirs(folder));
   Family();
   const std::string cloudFile = folder + "\\00_00_00_00000000.pos";
+  FinishStoreWrites();  // the cloud as the disk holds it
   EXPECT_EQ(FileLength(cloudFile), kPosCloudSize);
   const PosCloud first = E().cloud;
   OpenExplorerForCase(Case(0));

@@ -31,6 +31,7 @@
 #include "storage/case_store.h"
 #include "storage/frame_board.h"
 #include "storage/object_key.h"
+#include "storage/store_writer.h"
 #include "storage/timeline.h"
 #include "storage/workspace_header.h"
 
@@ -59,6 +60,7 @@ class BoardTest : public ::testing::Test {
     while (OutgoingChangeCount() > 0) PopChangeEvent();
     g_peerCount = 0;
     ResetAll();
+    FinishStoreWrites();  // nothing still queued for the folder removed below
     std::filesystem::remove_all(dir_);
   }
 

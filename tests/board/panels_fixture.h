@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "storage/problem_store.h"
 #include "storage/sentry_store.h"
+#include "storage/store_writer.h"
 
 class PanelsTest : public BoardTest {
  public:
@@ -30,6 +31,7 @@ class PanelsTest : public BoardTest {
     ProblemElement out{};
     std::string path;
     ProblemFilePath(g_problemTable.root.keys[p], &path);
+    FinishStoreWrites();
     std::string bytes;
     EXPECT_TRUE(ReadWholeFile(path, &bytes));
     const size_t at = kProblemElementsOffset + kProblemElementSize * static_cast<size_t>(e);
@@ -38,6 +40,7 @@ class PanelsTest : public BoardTest {
   }
   static SentryRecord StoredSentry(int s) {
     SentryRecord out{};
+    FinishStoreWrites();
     std::string bytes;
     EXPECT_TRUE(ReadWholeFile(SentryFilePath(g_sentryTable.root.keys[s]), &bytes));
     if (bytes.size() >= sizeof out) std::memcpy(&out, bytes.data(), sizeof out);

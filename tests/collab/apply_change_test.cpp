@@ -12,6 +12,7 @@
 #include "board/state/board_load_progress.h"
 #include "board/state/input_state.h"
 #include "platform/files.h"
+#include "storage/store_writer.h"
 #include "storage/timeline.h"
 
 namespace {
@@ -229,12 +230,14 @@ TEST_F(ApplyTest, PicturesAreWrittenUnderTheirKeyNeverOverAnother) {
   std::string path;
   ObjectKeyToPath(kKindCaseImage, &path, &change.event.key, 0);
   std::string bytes;
+  FinishStoreWrites();  // the picture as the disk holds it
   ASSERT_TRUE(ReadWholeFile(path, &bytes));
   EXPECT_EQ(bytes, std::string("JPG\0\1", 5));
   EXPECT_GE(FindTimelineEntry(&change.event.key), 0);
 
   change.data = {'X'};
   EXPECT_EQ(ApplyChange(change), kApplyDropped);
+  FinishStoreWrites();
   ASSERT_TRUE(ReadWholeFile(path, &bytes));
   EXPECT_EQ(bytes, std::string("JPG\0\1", 5));
 }

@@ -25,6 +25,7 @@
 #include "board/state/board_events.h"
 #include "board/state/board_views.h"
 #include "platform/clock.h"
+#include "storage/store_writer.h"
 
 namespace {
 
@@ -379,6 +380,7 @@ TEST_F(ContentOrderTest, TypingHereOrdersAfterTheVersionThatArrivesMeanwhile) {
          const CaseRecord* r = GetCaseRecord(t.a_);
          std::string body;
          ObjectKeyToPath(r->ownKey.kind, &body, &r->ownKey, 1);
+         FinishStoreWrites();  // nothing of ours still queued for it
          std::filesystem::rename(OsPath(body), OsPath(body) + ".aside");
          std::filesystem::create_directory(OsPath(body));  // no save can write it
          UnloadBoardViews(0, 0, 0);

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "queued_events.h"
 #include "storage/case_store.h"
+#include "storage/store_writer.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ class PeerValueSyncTest : public ApplyTest {
     const CaseRecord* r = GetCaseRecord(ref);
     std::string path, bytes;
     EXPECT_EQ(ObjectKeyToPath(r->ownKey.kind, &path, &r->ownKey, 0), kPathBuilt);
+    FinishStoreWrites();
     EXPECT_TRUE(ReadWholeFile(path, &bytes));
     return bytes;
   }

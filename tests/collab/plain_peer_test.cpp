@@ -21,6 +21,7 @@
 #include "platform/coding.h"
 #include "platform/files.h"
 #include "storage/timeline.h"
+#include "storage/store_writer.h"
 
 namespace {
 
@@ -350,6 +351,7 @@ std::vector<Row> Rows() {
                      [key] {
                        std::string path, bytes;
                        ObjectKeyToPath(kKindCaseImage, &path, &key, 0);
+                       FinishStoreWrites();
                        ASSERT_TRUE(ReadWholeFile(path, &bytes));
                        EXPECT_EQ(bytes, "JPG");
                      },

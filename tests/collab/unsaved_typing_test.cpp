@@ -10,6 +10,7 @@
 #include "apply_fixture.h"
 #include "board/cases/card_saves.h"
 #include "board/state/board_views.h"
+#include "storage/store_writer.h"
 
 namespace {
 
@@ -141,6 +142,7 @@ TEST_F(UnsavedTypingTest, ACaseKeptAfterAFailedSaveKeepsItsTypedText) {
   Type(a, "没能保存的字");
   std::string body;
   ObjectKeyToPath(GetCaseRecord(a)->ownKey.kind, &body, &GetCaseRecord(a)->ownKey, 1);
+  FinishStoreWrites();  // nothing of ours still queued for it
   std::filesystem::rename(OsPath(body), OsPath(body) + ".aside");
   std::filesystem::create_directory(OsPath(body));  // no save can write it
   UnloadBoardViews(0, 0, 0);

@@ -25,12 +25,16 @@ class CaseStoreTest : public StoreTest {
     return StoreNewCase(title, key, 1, 0, board_.board);
   }
 
+  // Paths of files the test reads or changes on the disk: the queued writes
+  // land first.
   static std::string HeadPath(const ObjectKey& key) {
+    FinishStoreWrites();
     std::string p;
     ObjectKeyToPath(key.kind, &p, &key, 0);
     return p;
   }
   static std::string BodyPath(const ObjectKey& key) {
+    FinishStoreWrites();
     std::string p;
     ObjectKeyToPath(key.kind, &p, &key, 1);
     return p;
@@ -101,6 +105,7 @@ TEST_F(CaseStoreTest, CasesMadeInOneSecondNeverShareFiles) {
   ASSERT_EQ(AddTimelineKeyKeepSerial(&seed), kTimelineOk);  // flags 2031, creates 05.timeline
   ClearTimelineIndex();
   std::string month = At("0\\timeline\\2031\\05.timeline");
+  FinishStoreWrites();
   ASSERT_EQ(RemoveFile(month), true);
   ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);  // flagged year, month missing: not loaded
   ASSERT_TRUE(MakeDirs(month));

@@ -185,6 +185,7 @@ TEST_F(FrameBoardTest, SaveBoardRecordReportsAFailedWrite) {
   NodeRef board = NewBoard(0).ref;
   std::string path;
   ASSERT_TRUE(BoardFilePath(0, board.board, &path));
+  FinishStoreWrites();
   ASSERT_TRUE(RemoveFile(path));
   EXPECT_EQ(SaveBoardRecord(board), kBoardNotWritten);
   EXPECT_FALSE(PathExists(path));
@@ -220,6 +221,7 @@ TEST_F(FrameBoardTest, ReloadKeepsRecordsWhereReadersHoldThem) {
   // Case 1 lost its files: it keeps what it had.
   std::string head1;
   ObjectKeyToPath(k1.kind, &head1, &k1, 0);
+  FinishStoreWrites();
   ASSERT_TRUE(RemoveFile(head1));
   std::strcpy(GetCaseRecord(c1)->title, "kept");
 

@@ -19,6 +19,7 @@ class ObjectCreationTest : public WorkspaceLoadTest {
  protected:
   // Files under a folder of the workspace, at any depth.
   static int FilesUnder(const char* folder) {
+    FinishStoreWrites();  // as the disk holds them
     int n = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(OsPath(At(folder))))
       n += entry.is_regular_file();

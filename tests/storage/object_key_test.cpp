@@ -121,6 +121,7 @@ TEST_F(ObjectKeyTest, PendingFileTakesTheCaseNameOnlyWhenItIsFree) {
 
   // Missing ".case": the pending file becomes it.
   ASSERT_EQ(CreateFileWith(pendingHead, "new", 3, true), CreateResult::kCreated);
+  FinishStoreWrites();
   std::string out;
   EXPECT_EQ(ObjectKeyToLoadPath(101, &out, &k, 0), kPathPendingAdopted);
   EXPECT_EQ(out, head);
@@ -130,6 +131,7 @@ TEST_F(ObjectKeyTest, PendingFileTakesTheCaseNameOnlyWhenItIsFree) {
   // Existing ".case": it stays in use and the pending file stays on disk.
   ASSERT_EQ(CreateFileWith(body, "old", 3, true), CreateResult::kCreated);
   ASSERT_EQ(CreateFileWith(pendingBody, "new", 3, true), CreateResult::kCreated);
+  FinishStoreWrites();
   EXPECT_EQ(ObjectKeyToLoadPath(101, &out, &k, 1), kPathPendingAdopted);
   EXPECT_EQ(out, body);
   EXPECT_EQ(Contents(body), "old");

@@ -43,12 +43,14 @@ TEST_F(PosCloudTest, CaseCloudIsMadeOnceAndStaysTheSame) {
   auto first = std::make_unique<PosCloud>();
   auto second = std::make_unique<PosCloud>();
   LoadPosCloud(first.get(), c);
+  FinishStoreWrites();
   EXPECT_EQ(FileLength(CaseCloudPath(key)), kPosCloudSize);
   ExpectInRange(*first);
   LoadPosCloud(second.get(), c);
   EXPECT_EQ(std::memcmp(first.get(), second.get(), sizeof(PosCloud)), 0);
 
   DeletePosCloud(c);
+  FinishStoreWrites();
   EXPECT_FALSE(PathExists(CaseCloudPath(key)));
 }
 
@@ -72,6 +74,7 @@ TEST_F(PosCloudTest, ProblemCloudHoldsElevenBlocks) {
   EXPECT_EQ(std::memcmp(file.data(), again.get(), kPosCloudSize), 0);
 
   DeletePosCloud(NodeRef{kNodeProblem, 0, 0, 0});
+  FinishStoreWrites();
   EXPECT_FALSE(PathExists(path));
 }
 

@@ -33,6 +33,7 @@ TEST_F(ProblemSentryTest, NewWorkspaceGetsAFirstProblemAndSentry) {
   EXPECT_EQ(+p->labelY, -9999);
   EXPECT_EQ(+p->floating, 0);
   EXPECT_EQ(+p->ownKey.kind, kKindProblem);
+  FinishStoreWrites();
   EXPECT_EQ(FileLength(ProblemFile(0)), kProblemRecordSize);
   EXPECT_EQ(FileLength(At("0\\problem\\root.problem")), kProblemRootSize);
 
@@ -48,6 +49,7 @@ TEST_F(ProblemSentryTest, NewWorkspaceGetsAFirstProblemAndSentry) {
   EXPECT_EQ(+s->daysBefore, 3);
   EXPECT_EQ(+s->daysAfter, 3);
   EXPECT_EQ(+s->x, -9999);
+  FinishStoreWrites();
   EXPECT_EQ(FileLength(SentryFilePath(g_sentryTable.root.keys[0])), kSentryRecordSize);
 
   // A second open reads what the first wrote.

@@ -122,7 +122,7 @@ TEST_F(StoreFileTest, EveryWriterReplacesItsFileAndNeverWritesIntoIt) {
       steps.clear();
     }
     w.write();
-    SyncQueuedFolders();
+    FinishStoreWrites();
     std::lock_guard guard(stepsLock);
     bool wroteIt = false;
     for (size_t i = 0; i < steps.size(); ++i) {
@@ -171,7 +171,7 @@ TEST_F(StoreFileTest, AReplaceThatFailsLeavesTheFileAsItWasAndKeepsItsMode) {
 
   g_storeCreateFault = nullptr;
   EXPECT_EQ(SaveCaseRecord(0, c), kCaseOk);
-  EXPECT_EQ(Contents(path)[5], STATUS_SERIOUS);
+  EXPECT_EQ(Contents(path)[5], STATUS_SERIOUS);  // Contents waits for the writer
   struct stat st;
   ASSERT_EQ(::stat(OsPath(path).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);

@@ -16,6 +16,7 @@
 #include "storage/problem_store.h"
 #include "storage/sentry_store.h"
 #include "storage/store_file.h"
+#include "storage/store_writer.h"
 #include "storage/timeline.h"
 #include "storage/workspace_stores.h"
 
@@ -32,6 +33,7 @@ class StoreTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    FinishStoreWrites();
     g_storeCreateFault = nullptr;
     g_storeSyncProbe = nullptr;
     ClearWorkspaceStores();
@@ -42,6 +44,7 @@ class StoreTest : public ::testing::Test {
 
   static std::string Contents(const std::string& path) {
     std::string out;
+    FinishStoreWrites();  // the file as the disk holds it
     EXPECT_TRUE(ReadWholeFile(path, &out)) << path;
     return out;
   }

@@ -57,7 +57,10 @@ class WorkspaceLoadTest : public StoreTest {
     return made.ref;
   }
 
+  // The path of a file the test reads or changes on the disk: the queued
+  // writes land first.
   static std::string CaseFile(const NodeRef& ref, int body) {
+    FinishStoreWrites();
     const CaseRecord* r = GetCaseRecord(ref);
     std::string path;
     ObjectKeyToPath(r->ownKey.kind, &path, &r->ownKey, body);
@@ -65,6 +68,7 @@ class WorkspaceLoadTest : public StoreTest {
   }
 
   static std::string BoardFile(int frame, int board) {
+    FinishStoreWrites();
     std::string path;
     EXPECT_TRUE(BoardFilePath(frame, board, &path));
     return path;

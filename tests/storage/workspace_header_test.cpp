@@ -12,6 +12,7 @@
 #include "platform/workspace_lock.h"
 #include "storage/object_key.h"
 #include "storage/scrambled_file.h"
+#include "storage/store_writer.h"
 #include "storage/utilities.h"
 
 namespace {
@@ -116,6 +117,7 @@ TEST_F(WorkspaceHeaderTest, UnreadableHeaderOpensWithTheDefaultsWhichReplaceIt) 
       "short",
   };
   for (const std::string& bytes : bad) {
+    FinishStoreWrites();  // damage from outside, with nothing of ours still queued
     ASSERT_TRUE(ReplaceFileContents(headerPath_, bytes.data(), bytes.size()));
     // Another workspace's settings are in memory when a bad header is opened.
     g_workspaceHeader.searchX = 5;

@@ -286,6 +286,7 @@ TEST_F(WorkspaceRepairTest, AFolderInARecordFilesPlaceIsLeftAndStopsTheOpen) {
 
   // The timeline's own load refuses a cut root (the open mends it first).
   ASSERT_TRUE(UpdateFileAt(At("0\\timeline\\root.timeline"), 0, "x", 1));
+  FinishStoreWrites();
   std::filesystem::resize_file(OsPath(At("0\\timeline\\root.timeline")), 100);
   EXPECT_EQ(LoadTimelineIndex(), kTimelineRootNotOpen);
 }
@@ -767,6 +768,7 @@ TEST_F(WorkspaceRepairTest, AnEmptyOrCutStoreFileIsMendedAsALostOne) {
       ASSERT_GE(CreateProblem("第二个问题"), 0);
       const std::string path = row.file();
       std::string whole;
+      FinishStoreWrites();
       ASSERT_TRUE(ReadWholeFile(path, &whole)) << path;
       const std::string cut = empty ? std::string() : whole.substr(0, whole.size() / 2);
       Close();

@@ -80,7 +80,9 @@ int SaveDirtyCards() { return std::max(0, SaveDirtyCardsOfShownBoard()); }
 int SaveUnsavedCasesAtEnd() {
   int unsaved = 0;
   SaveDirtyCardsOfShownBoard(/*ending=*/true, &unsaved);
-  return unsaved + SaveKeptCasesLocked();
+  const int kept = SaveKeptCasesLocked();
+  // What the disk refuses of them counts too: the end waits for the writer.
+  return unsaved + kept + SettleCardSaves();
 }
 
 void AutosaveSecond() {

@@ -1,6 +1,7 @@
 #include "board/cases/card_saves.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "storage/case_store.h"
 #include "storage/frame_board.h"
 #include "storage/record_memory.h"
+#include "storage/store_writer.h"
 
 namespace {
 
@@ -102,7 +104,75 @@ void NoteSavedVersion(const NodeRef& ref, const CaseRecord& record, uint64_t par
     NoteContentVersion(record.ownKey, record.contentStamp, parent, CaseBodyText(*body), true, true);
 }
 
+// What the store's writer said of saves handed to it, waiting for the main
+// thread (or an end) to take them under g_caseStoreLock: the writer never
+// takes that lock, as a thread holding it may wait for the writer.
+struct Outcome {
+  NodeRef ref;
+  ObjectKey key;
+  bool landed;
+};
+std::mutex g_outcomesLock;
+std::vector<Outcome> g_outcomes;
+
+// The `done` of a case's save: a failure keeps the case as a failure on
+// the saving thread would have.
+std::function<void(bool)> HearOutcome(const NodeRef& ref, const CaseRecord& record) {
+  return [ref, key = record.ownKey](bool landed) {
+    {
+      std::lock_guard guard(g_outcomesLock);
+      g_outcomes.push_back(Outcome{ref, key, landed});
+    }
+    PostMainThreadTask([] { SettleCardSaveOutcomes(); });
+  };
+}
+
+// Writes no save waits to hear of (links, boards, the timeline, markers)
+// that the disk refused: the user hears of them as of a refused save.
+[[maybe_unused]] const bool g_lostWritesTold = [] {
+  g_storeWriterHooks.writeLost = [](const char*) {
+    PostMainThreadTask([] {
+      ShowUserNotice("保存失败：工作区的文件无法写入磁盘（磁盘已满或只读），最近的修改可能未保存。");
+    });
+  };
+  return true;
+}();
+
 }  // namespace
+
+int SettleCardSaveOutcomes() {
+  std::vector<Outcome> outcomes;
+  {
+    std::lock_guard guard(g_outcomesLock);
+    outcomes.swap(g_outcomes);
+  }
+  if (outcomes.empty()) return 0;
+  CriticalSectionGuard guard(g_caseStoreLock);
+  int failed = 0;
+  for (const Outcome& outcome : outcomes) {
+    KeptCase found{outcome.ref, outcome.key, false};
+    if (!FindKeptCase(found)) {
+      NoteFailing(outcome.key, false);  // gone: nothing left to save
+      continue;
+    }
+    CaseRecord* record = g_caseGrid.Record(found.ref.frame, found.ref.board, found.ref.slot);
+    ReportCaseSave(outcome.landed ? kCaseOk : kCaseRecordNotWritten, record);
+    if (outcome.landed) continue;
+    ++failed;
+    // Saved again with the next autosave, or from the kept list. The peers
+    // have heard of the content already.
+    if (CCaseView* card = ShownCardOf(found.ref); card && card->record == record)
+      card->body.dirty |= kBodyDirtyRecord;
+    else
+      KeepUnsavedCaseWithLockHeld(found.ref, false);
+  }
+  return failed;
+}
+
+int SettleCardSaves() {
+  FinishStoreWrites();
+  return SettleCardSaveOutcomes();
+}
 
 std::string CaseSaveFailureText(CaseResult result, const CaseRecord* record) {
   std::string text = "保存失败：";
@@ -148,9 +218,11 @@ CaseResult SaveCardWithLockHeld(CCaseView& view, int mode, const NodeRef& ref) {
     NoteVersionBeforeSave(ref, *record);
     StampCaseContent(*record);
   }
-  const CaseResult result = SaveCaseRecord(mode, ref);
-  ReportCaseSave(result, record);
-  if (result != kCaseOk) return result;
+  const CaseResult result = SaveCaseRecord(mode, ref, HearOutcome(ref, *record));
+  if (result != kCaseOk) {
+    ReportCaseSave(result, record);
+    return result;
+  }
   view.body.dirty = 0;
   if (dirty & kBodyDirtyRecord) QueueCaseContent(ref, *record, parent, true);
   if (changed) {
@@ -167,9 +239,10 @@ CaseResult SaveDirtyCardWithLockHeld(CCaseView& view, const NodeRef& ref) {
 
 CaseResult SaveChangedRecordWithLockHeld(const NodeRef& ref) {
   const CaseRecord* record = g_caseGrid.Record(ref.frame, ref.board, ref.slot);
-  const CaseResult result = SaveCaseRecord(0, ref);
-  ReportCaseSave(result, record);
+  const CaseResult result =
+      SaveCaseRecord(0, ref, record ? HearOutcome(ref, *record) : std::function<void(bool)>{});
   if (result == kCaseOk || !record) return result;
+  ReportCaseSave(result, record);
   // Tried again with the other unsaved changes: by the autosave when its
   // card is shown, else from the kept list.
   if (CCaseView* card = ShownCardOf(ref); card && card->record == record)
@@ -185,9 +258,9 @@ CaseResult SaveChangedContentWithLockHeld(const NodeRef& ref) {
   const uint64_t parent = record->contentStamp;
   NoteVersionBeforeSave(ref, *record);
   StampCaseContent(*record);
-  const CaseResult result = SaveCaseRecord(2, ref);
-  ReportCaseSave(result, record);
+  const CaseResult result = SaveCaseRecord(2, ref, HearOutcome(ref, *record));
   if (result != kCaseOk) {
+    ReportCaseSave(result, record);
     KeepUnsavedCaseWithLockHeld(ref, true);
     return result;
   }
@@ -233,8 +306,8 @@ int SaveKeptCasesLocked() {
         NoteVersionBeforeSave(kept[i].ref, *record);
         StampCaseContent(*record);
       }
-      const CaseResult result = SaveCaseRecord(2, kept[i].ref);
-      ReportCaseSave(result, record);
+      const CaseResult result = SaveCaseRecord(2, kept[i].ref, HearOutcome(kept[i].ref, *record));
+      if (result != kCaseOk) ReportCaseSave(result, record);
       done = result == kCaseOk;
       if (done && kept[i].content) {
         NoteSavedVersion(kept[i].ref, *record, parent);
@@ -255,6 +328,8 @@ int KeptCaseCount() {
 void ReloadBoardCasesKeepingUnsavedLocked(const NodeRef& board) {
   CriticalSectionGuard guard(g_caseStoreLock);
   SaveKeptCasesLocked();
+  // The reread must not take a file the disk refused for the case's change.
+  SettleCardSaves();
   struct Copy {
     CaseRecord* record;
     CaseBody* body;

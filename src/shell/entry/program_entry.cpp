@@ -43,6 +43,7 @@
 #include "storage/random.h"
 #include "storage/recent_workspaces.h"
 #include "storage/scratch_folder.h"
+#include "storage/store_writer.h"
 #include "storage/service_config.h"
 #include "storage/settings.h"
 #include "storage/user_identity.h"
@@ -186,6 +187,9 @@ void ShutDown() {
   SetFrameImage(nullptr);
   delete g_mainView;
   g_mainView = nullptr;
+  // Every save handed to the store's writer is on the disk before the
+  // process ends (an update closes the workspace, which waits too).
+  FinishStoreWrites();
   if (g_appState == UPDATE) {
     CloseWorkspaceHeader();
     LaunchUpdater();

@@ -16,6 +16,7 @@
 #include "board/state/board_switch.h"
 #include "board/state/main_thread_tasks.h"
 #include "board_fixture.h"
+#include "storage/store_writer.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ class CardSavesTest : public BoardTest {
     SetChangeEventSender(RecordSent);
   }
   void TearDown() override {
+    SetStoreWriterFault(nullptr);
     SetChangeEventSender(nullptr);
     SentBodies().clear();
     SentStamps().clear();
@@ -53,6 +55,7 @@ class CardSavesTest : public BoardTest {
   // A folder takes the file's place, so no save can write it (as on a
   // full or read-only disk); Unblock puts the file back.
   void Block(const std::string& path) {
+    FinishStoreWrites();  // nothing of ours still queued for it
     std::filesystem::rename(OsPath(path), OsPath(path) + ".aside");
     std::filesystem::create_directory(OsPath(path));
     faulted_.push_back(path);
@@ -293,6 +296,7 @@ TEST_F(CardSavesTest, AFailedSaveKeepsTheCardDirtyAndIsToldOncePerStreak) {
   // Space returns: the next autosave writes it.
   Unblock(body);
   EXPECT_EQ(AutosavePass(), 1);
+  EXPECT_EQ(SettleCardSaves(), 0);
   EXPECT_EQ(g_caseViews[a]->body.dirty, 0);
   EXPECT_EQ(StoredBody(body), "磁盘满时输入的字");
 
@@ -303,6 +307,48 @@ TEST_F(CardSavesTest, AFailedSaveKeepsTheCardDirtyAndIsToldOncePerStreak) {
   FocusCaseView(b);
   EXPECT_EQ(NoticesShown(), 2u);
   EXPECT_EQ(g_caseViews[a]->body.dirty, 1);
+}
+
+// The disk refuses the write only once the writer makes it, after the save
+// has returned: the card is dirty again, the user hears of it once, and
+// the next autosave tries again.
+TEST_F(CardSavesTest, AWriteTheDiskRefusesLaterKeepsTheCardAsARefusedSaveDoes) {
+  MakeWorkspace();
+  const int a = AddCase("会议记录"), b = AddCase("乙");
+  ASSERT_EQ(LoadBoardViews(1, NodeRef{0, 0, 0, 0}), kBoardViewsLoaded);
+  const std::string body = CasePath(a, 1);
+  SetStoreWriterFault([](const std::string& os) { return os.find("_BODY") != std::string::npos; });
+  FocusCaseView(a);
+  Type(a, "磁盘满时输入的字");
+  FocusCaseView(b);  // handed to the writer: clean until it answers
+  EXPECT_EQ(SettleCardSaves(), 1);
+  EXPECT_NE(g_caseViews[a]->body.dirty, 0);
+  EXPECT_EQ(NoticesShown(), 1u);
+  EXPECT_EQ(Notices()[0].rfind("保存失败", 0), 0u);
+  EXPECT_NE(Notices()[0].find("会议记录"), std::string::npos);
+  EXPECT_NE(StoredBody(body), "磁盘满时输入的字");
+
+  // Still refused: tried again, no second notice.
+  AutosavePass();
+  EXPECT_EQ(SettleCardSaves(), 1);
+  EXPECT_NE(g_caseViews[a]->body.dirty, 0);
+  EXPECT_EQ(NoticesShown(), 1u);
+
+  SetStoreWriterFault(nullptr);
+  EXPECT_EQ(AutosavePass(), 1);
+  EXPECT_EQ(SettleCardSaves(), 0);
+  EXPECT_EQ(g_caseViews[a]->body.dirty, 0);
+  EXPECT_EQ(StoredBody(body), "磁盘满时输入的字");
+  EXPECT_EQ(NoticesShown(), 1u);
+
+  // A refusal after that success is a new streak.
+  FocusCaseView(a);
+  Type(a, "又满了");
+  SetStoreWriterFault([](const std::string& os) { return os.find("_BODY") != std::string::npos; });
+  FocusCaseView(b);
+  SettleCardSaves();
+  EXPECT_EQ(NoticesShown(), 2u);
+  SetStoreWriterFault(nullptr);
 }
 
 TEST_F(CardSavesTest, ACardLeftUnsavedByABoardSwitchIsKeptAndSavedLater) {

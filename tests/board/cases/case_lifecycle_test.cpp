@@ -14,6 +14,7 @@
 #include "board_fixture.h"
 #include "storage/capacities.h"
 #include "storage/store_file.h"
+#include "storage/store_writer.h"
 
 namespace {
 
@@ -24,7 +25,10 @@ class CaseLifecycleTest : public BoardTest {
     BoardTest::TearDown();
   }
   static NodeRef Ref(int slot, int board = 0, int frame = 0) { return NodeRef{0, frame, board, slot}; }
+  // The path of a file the test reads on the disk: the queued writes land
+  // first.
   static std::string FilePath(const ObjectKey& key, int body) {
+    FinishStoreWrites();
     std::string path;
     ObjectKeyToPath(key.kind, &path, &key, body);
     return path;
@@ -97,6 +101,7 @@ TEST_F(CaseLifecycleTest, ACaseIsListedOnlyOnceItsRecordAndBodyAreWhole) {
   MakeWorkspace();
   std::string boardPath, boardBefore, boardAfter;
   ASSERT_TRUE(BoardFilePath(0, 0, &boardPath));
+  FinishStoreWrites();
   ASSERT_TRUE(ReadWholeFile(boardPath, &boardBefore));
   ObjectKey key{};
   std::vector<char> data = PeerCase(&key, "远方");

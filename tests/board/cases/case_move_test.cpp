@@ -9,6 +9,7 @@
 #include "board/panels/timeline_panel.h"
 #include "board/state/input_state.h"
 #include "board_fixture.h"
+#include "storage/store_writer.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ class CaseMoveTest : public BoardTest {
     std::string path;
     BoardRecord out{};
     EXPECT_TRUE(BoardFilePath(frame, board, &path));
+    FinishStoreWrites();
     FILE* f = OpenFile(path, "rb");
     EXPECT_NE(f, nullptr);
     if (f) {

@@ -7,6 +7,7 @@
 #include "board/state/board_switch.h"
 #include "board/state/main_thread_tasks.h"
 #include "board_fixture.h"
+#include "storage/store_writer.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ uint16_t StoredOrder(int frame, int board, int slot) {
   BoardRecord stored{};
   std::string path;
   EXPECT_TRUE(BoardFilePath(frame, board, &path));
+  FinishStoreWrites();
   FILE* f = OpenFile(path, "rb");
   EXPECT_NE(f, nullptr);
   if (!f) return 0;

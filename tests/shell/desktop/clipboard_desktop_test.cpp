@@ -28,6 +28,7 @@
 #include "platform/key_code.h"
 #include "platform/process.h"
 #include "shell/entry/animation_mode.h"
+#include "storage/store_writer.h"
 #include "virtual_display.h"
 #include "x_requests.h"
 
@@ -91,6 +92,7 @@ class DesktopClipboardTest : public CommandsTest, public FrameSteps {
     const ObjectKey key = RecordOf(0).ownKey;
     std::string path, saved;
     EXPECT_EQ(ObjectKeyToPath(key.kind, &path, &key, 1), kPathBuilt);
+    FinishStoreWrites();
     EXPECT_TRUE(ReadWholeFile(path, &saved));
     return saved.substr(0, saved.find('\0'));
   }

@@ -27,6 +27,7 @@
 #include "shell/entry/animation_mode.h"
 #include "shell/input/input_routing.h"
 #include "storage/object_key.h"
+#include "storage/store_writer.h"
 
 namespace {
 
@@ -136,6 +137,7 @@ TEST_F(BodyEditingTest, TypedTextUndoAndPasteSurviveABoardSwitch) {
   const ObjectKey key = g_caseViews[slot_]->record->ownKey;
   std::string path, saved;
   ASSERT_EQ(ObjectKeyToPath(key.kind, &path, &key, 1), kPathBuilt);
+  FinishStoreWrites();
   ASSERT_TRUE(ReadWholeFile(path, &saved));
   EXPECT_EQ(saved.substr(0, typed.size()), typed);
 }
@@ -260,6 +262,7 @@ TEST_F(BodyEditingTest, CaretKeysLeaveTheSelectionBehind) {
     g_appState = RUNNING;
     EXPECT_EQ(AutosavePass(), 1);
     std::string saved;
+    FinishStoreWrites();
     ASSERT_TRUE(ReadWholeFile(path, &saved));
     EXPECT_EQ(std::string(saved.c_str()), row.body);  // the body file holds the text up to its NUL
   }

@@ -12,10 +12,13 @@
 // board carries the generation of its last save in its view origin.
 // Generations only grow, from one editor to the next (SEED is the round).
 //
-// Once a save has returned, the editor appends a line for it to
-// FOLDER/journal (one write, so a kill leaves whole lines): a completed
-// save the workspace no longer shows after the kill was lost, whether in
-// the record or in the body. The check
+// Saves are made on the disk by the store's writer after they return; the
+// editor lets several queue up, then waits for the writer and appends a
+// line for each save that landed to FOLDER/journal (one write, so a kill
+// leaves whole lines): a completed save the workspace no longer shows
+// after the kill was lost, whether in the record or in the body. A kill
+// among queued saves must leave the files whole and in an order the open
+// takes. The check
 // fails on a completed save missing, a torn or cut file, a workspace that
 // does not open, and a store temporary still there once it has opened.
 #include <fcntl.h>
@@ -43,6 +46,7 @@
 #include "storage/object_key.h"
 #include "storage/problem_store.h"
 #include "storage/sentry_store.h"
+#include "storage/store_writer.h"
 #include "storage/temporary_sweep.h"
 #include "storage/timeline.h"
 #include "storage/workspace_header.h"
@@ -114,13 +118,24 @@ class Journal {
   explicit Journal(const std::string& folder)
       : fd_(::open((folder + "/journal").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644)) {}
   ~Journal() { ::close(fd_); }
-  void Add(const std::string& line) {
+  // A save handed to the writer: journaled once it has landed.
+  void Add(const std::string& line) { pending_.push_back(line); }
+  // Journaled now, before it is done.
+  void AddNow(const std::string& line) {
     const std::string whole = line + "\n";
     if (::write(fd_, whole.data(), whole.size()) != static_cast<ssize_t>(whole.size())) std::abort();
+  }
+  // Waits for the writer; the saves queued so far are completed when every
+  // write landed.
+  void Landed() {
+    if (FinishStoreWrites())
+      for (const std::string& line : pending_) AddNow(line);
+    pending_.clear();
   }
 
  private:
   int fd_;
+  std::vector<std::string> pending_;
 };
 
 // A live board of frame 0 with room for a case, or -1.
@@ -148,7 +163,7 @@ int BoardForNewCase(Journal& journal) {
   if (static_cast<int>(live.size()) >= kBoardsToFill) {
     // Said before it is done: its cases are no longer looked for, whether
     // the kill came before or after the deletion.
-    journal.Add("delete " + KeyText(GetBoardRecord(0, live[0])->ownKey));
+    journal.AddNow("delete " + KeyText(GetBoardRecord(0, live[0])->ownKey));
     if (DeleteBoard(NodeRef{kNodeCase, 0, live[0], 0}) != kBoardOk) return -1;
   }
   ObjectKey key{};
@@ -168,6 +183,7 @@ int Edit(const std::string& folder, unsigned seed) {
   uint32_t generation = seed * kGenerationsPerRound;
   for (;;) {
     ++generation;
+    if (generation % 8 == 0) journal.Landed();
     std::vector<NodeRef> cases;
     ForEachLoadedCase([&](const NodeRef& ref, CaseRecord*) { cases.push_back(ref); });
     const unsigned pick = rng() % 16;
@@ -369,6 +385,7 @@ int SelfTest(const std::string& folder) {
       if (SaveCaseRecord(2, made.ref) != kCaseOk) return 3;
       journal.Add("case " + KeyText(key) + " " + std::to_string(generation) + " " +
                   KeyText(GetBoardRecord(0, board)->ownKey));
+      journal.Landed();
       if (generation == 1 && !ReadWholeFile(bodyPath, &oldBody)) return 3;
     }
     CloseWorkspaceHeader();

@@ -1,0 +1,273 @@
+#include "storage/store_writer.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/hook_tables.h"
+#include "platform/threads.h"
+#include "platform/unique_fd.h"
+#include "storage/folder_sync.h"
+#include "storage/store_file.h"
+
+StoreWriterHooks g_storeWriterHooks;
+[[maybe_unused]] static const bool g_storeWriterHooksListed =
+    ListHookTable("g_storeWriterHooks", g_storeWriterHooks);
+
+namespace {
+
+// Enough for every file a burst of saves touches; past it the saving thread
+// waits for the disk rather than holding ever more copies.
+constexpr size_t kMaxQueuedWrites = 512;
+
+struct Numbered {
+  uint64_t number = 0;
+  StoreWrite write;
+};
+
+// What reads see of a file while writes of it are queued.
+struct Pending {
+  uint64_t last = 0;                         // the number of its last queued write
+  std::shared_ptr<const std::string> bytes;  // null: a removal
+  mode_t mode = 0666;
+};
+
+struct Writer {
+  std::mutex lock;
+  std::condition_variable wake;  // a write was queued, or the hold ended
+  std::condition_variable done;  // a write was taken
+  std::deque<Numbered> queue;    // not yet begun
+  std::unordered_map<std::string, Pending> files;
+  uint64_t queued = 0;  // writes ever queued
+  uint64_t taken = 0;   // of those, the ones made or failed
+  uint64_t failed = 0;
+  uint64_t failedSeen = 0;  // failed as FinishStoreWrites last told
+  bool held = false;
+  bool started = false;
+};
+
+// Never freed: the thread may still wait on it while the program ends.
+Writer& TheWriter() {
+  static Writer* writer = new Writer;
+  return *writer;
+}
+
+std::atomic<StoreWriterFault> g_writerFault{nullptr};
+
+void Probe(StoreSyncStep step, const std::string& osPath) {
+  if (StoreSyncProbe probe = g_storeSyncProbe.load()) probe(step, osPath);
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t w = ::write(fd, p, left);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    left -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// The data of a written file on the disk. A file system that keeps nothing
+// to sync (EINVAL) has nothing to lose either.
+bool SyncData(int fd) {
+  int r;
+  do {
+    r = ::fdatasync(fd);
+  } while (r != 0 && errno == EINTR);
+  return r == 0 || errno == EINVAL;
+}
+
+// Writes the bytes to a new file beside the target and syncs them: its
+// path, or empty when that failed (and then nothing of it is left).
+std::string WriteTemporary(const StoreWrite& w) {
+  static uint32_t next = 0;  // the writer thread's alone
+  std::string path;
+  UniqueFd fd;
+  if (w.rewriteName) {
+    path = w.osTarget + std::string(kRewriteTemporaryMark) + "XXXXXX";
+    fd.reset(::mkostemp(path.data(), O_CLOEXEC));
+    if (fd.valid() && ::fchmod(fd.get(), w.mode) != 0) fd.reset();
+  }
+  for (int attempt = 0; !w.rewriteName && attempt < 16 && !fd.valid(); ++attempt) {
+    // A name no other writer uses: a leftover of a killed process with the
+    // same id is stepped over.
+    path = FormatText("%s.tmp-%d-%u", w.osTarget.c_str(), static_cast<int>(::getpid()), next++);
+    fd.reset(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, w.mode));
+    if (!fd.valid() && errno != EEXIST) break;
+  }
+  if (!fd.valid()) return {};
+  // Synced before it may take the name: on ext4 a swap, unlike a rename
+  // over a file, does not make the data go first, and a power cut would
+  // leave the name on an empty file.
+  bool ok = WriteAll(fd.get(), *w.bytes) && SyncData(fd.get());
+  ok = fd.Close() && ok;
+  if (!ok) {
+    ::unlink(path.c_str());
+    return {};
+  }
+  Probe(kStoreDataSynced, path);
+  return path;
+}
+
+// Gives the temporary the target's name. A replace swaps it with the file
+// in one step and removes the old one (a file system that cannot swap gets
+// the rename); it fails when the target is gone, as a save never creates a
+// file. A creation never takes the name of an existing file.
+bool Name(const StoreWrite& w, const std::string& temporary) {
+  bool named;
+  if (w.kind == StoreWrite::kCreate) {
+    named = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, w.osTarget.c_str(),
+                        RENAME_NOREPLACE) == 0;
+  } else if (struct stat st; ::lstat(w.osTarget.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    named = false;  // only a file is replaced: a folder would swap places with it
+  } else if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, w.osTarget.c_str(),
+                         RENAME_EXCHANGE) == 0) {
+    named = true;
+  } else {
+    named = (errno == EINVAL || errno == ENOSYS) && ::access(w.osTarget.c_str(), F_OK) == 0 &&
+            ::rename(temporary.c_str(), w.osTarget.c_str()) == 0;
+  }
+  // The old file after a swap, or the new one that could not land.
+  ::unlink(temporary.c_str());
+  return named;
+}
+
+bool Make(const StoreWrite& w) {
+  if (w.kind == StoreWrite::kRemove) {
+    if (::unlink(w.osTarget.c_str()) != 0 && errno != ENOENT) return false;
+    SyncFolderSoon(w.osTarget);
+    return true;
+  }
+  if (StoreWriterFault fault = g_writerFault.load(); fault && fault(w.osTarget)) return false;
+  const std::string temporary = WriteTemporary(w);
+  if (temporary.empty() || !Name(w, temporary)) return false;
+  Probe(kStoreNamed, w.osTarget);
+  SyncFolderSoon(w.osTarget);
+  return true;
+}
+
+void Serve() {
+  Writer& w = TheWriter();
+  bool failing = false;  // the last write taken failed: a streak is told once
+  std::unique_lock guard(w.lock);
+  for (;;) {
+    w.wake.wait(guard, [&] { return !w.held && !w.queue.empty(); });
+    Numbered next = std::move(w.queue.front());
+    w.queue.pop_front();
+    guard.unlock();
+    const bool landed = Make(next.write);
+    if (!landed) {
+      std::fprintf(stderr, "store: %s could not be written to the disk; it keeps its last content\n",
+                   next.write.osTarget.c_str());
+      // A write with a `done` of its own is its caller's to tell.
+      if (auto lost = g_storeWriterHooks.writeLost; lost && !next.write.done && !failing)
+        lost(next.write.osTarget.c_str());
+    }
+    failing = !landed;
+    if (next.write.done) next.write.done(landed);
+    guard.lock();
+    // Reads go to the disk again once the file's last queued write is taken.
+    if (auto it = w.files.find(next.write.osTarget);
+        it != w.files.end() && it->second.last == next.number)
+      w.files.erase(it);
+    if (!landed) ++w.failed;
+    w.taken = next.number;
+    w.done.notify_all();
+  }
+}
+
+// Chains two outcome calls into one.
+std::function<void(bool)> Both(std::function<void(bool)> first, std::function<void(bool)> second) {
+  if (!first) return second;
+  if (!second) return first;
+  return [a = std::move(first), b = std::move(second)](bool landed) {
+    a(landed);
+    b(landed);
+  };
+}
+
+}  // namespace
+
+void QueueStoreWrite(StoreWrite write) {
+  Writer& w = TheWriter();
+  std::unique_lock guard(w.lock);
+  if (!w.started) {
+    w.started = true;
+    StartDetachedThread(Serve);
+  }
+  // The newer bytes go into the write still waiting at the queue's end.
+  if (auto it = w.files.find(write.osTarget);
+      it != w.files.end() && !w.queue.empty() && write.kind == StoreWrite::kReplace) {
+    Numbered& tail = w.queue.back();
+    if (tail.number == it->second.last && tail.write.kind != StoreWrite::kRemove) {
+      it->second.bytes = write.bytes;
+      tail.write.bytes = std::move(write.bytes);
+      tail.write.done = Both(std::move(tail.write.done), std::move(write.done));
+      return;
+    }
+  }
+  w.done.wait(guard, [&] { return w.held || w.queue.size() < kMaxQueuedWrites; });
+  const uint64_t number = ++w.queued;
+  Pending& pending = w.files[write.osTarget];
+  pending.last = number;
+  pending.bytes = write.kind == StoreWrite::kRemove ? nullptr : write.bytes;
+  pending.mode = write.mode;
+  w.queue.push_back(Numbered{number, std::move(write)});
+  w.wake.notify_one();
+}
+
+QueuedFile QueuedStoreContent(const std::string& osTarget, std::string* bytes, mode_t* mode) {
+  Writer& w = TheWriter();
+  std::shared_ptr<const std::string> held;
+  {
+    std::lock_guard guard(w.lock);
+    auto it = w.files.find(osTarget);
+    if (it == w.files.end()) return QueuedFile::kNothing;
+    if (!it->second.bytes) return QueuedFile::kRemoved;
+    held = it->second.bytes;
+    if (mode) *mode = it->second.mode;
+  }
+  // Copied outside the lock: the bytes never change once queued.
+  if (bytes) *bytes = *held;
+  return QueuedFile::kContent;
+}
+
+bool FinishStoreWrites() {
+  Writer& w = TheWriter();
+  {
+    std::unique_lock guard(w.lock);
+    const uint64_t upTo = w.queued;
+    w.done.wait(guard, [&] { return w.taken >= upTo; });
+  }
+  SyncQueuedFolders();
+  std::lock_guard guard(w.lock);
+  const bool none = w.failed == w.failedSeen;
+  w.failedSeen = w.failed;
+  return none;
+}
+
+void HoldStoreWriter(bool hold) {
+  Writer& w = TheWriter();
+  std::lock_guard guard(w.lock);
+  w.held = hold;
+  w.wake.notify_all();
+  w.done.notify_all();
+}
+
+void SetStoreWriterFault(StoreWriterFault fault) { g_writerFault.store(fault); }

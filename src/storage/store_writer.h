@@ -1,0 +1,82 @@
+// Every store write made on the disk by one thread of its own. A save hands
+// over the bytes it built in memory and goes on: the writer makes the
+// temporary beside the file, writes it, syncs its data, gives it the file's
+// name and has its folder flushed (folder_sync.h). The saving thread (the
+// main one, in the middle of a frame) touches no file and waits for no disk.
+//
+// One thread takes the writes in the order they were queued: a later save
+// of a file never lands before an earlier one, and what the load relies on
+// (a case's files before the board that lists them, a month before its
+// year's flag) is named on the disk in the order the saves were made. A
+// write still queued when the next one of the same file comes, and last in
+// the queue, takes the newer bytes instead: no other file's write lies
+// between them, so the files on the disk still pass only through states the
+// saves made, in their order. Until a file's last queued write has been
+// taken, reads through the store (store_file.h) see its queued bytes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+struct StoreWrite {
+  enum Kind : uint8_t {
+    kReplace,  // osTarget, an existing file, takes bytes
+    kCreate,   // osTarget, a new file, takes bytes; never over an existing one
+    kRemove,   // osTarget goes
+  };
+  Kind kind = kReplace;
+  std::string osTarget;
+  std::shared_ptr<const std::string> bytes;  // kReplace, kCreate
+  mode_t mode = 0666;                        // of the new file (the umask applies)
+  // The temporary is named as ReplaceFileContents names its own (files.h),
+  // which the open's sweep knows beside the workspace header; otherwise as
+  // the store names its temporaries.
+  bool rewriteName = false;
+  // Told on the writer thread whether the write landed, once it is taken
+  // (a write that took a later one's bytes tells both). Must not wait for
+  // the queue nor take a lock a queueing thread holds while it queues.
+  std::function<void(bool landed)> done;
+};
+
+// Queues a write behind every write queued before it. Waits only while the
+// queue holds very many writes (a disk far slower than the saves), which
+// bounds the memory the queued bytes hold.
+void QueueStoreWrite(StoreWrite write);
+
+enum class QueuedFile : uint8_t { kNothing, kContent, kRemoved };
+// What the queue still holds for osTarget: the bytes of its last queued
+// replace or creation (copied to *bytes when given, *mode too), a removal,
+// or nothing (then the disk has the file as it is).
+QueuedFile QueuedStoreContent(const std::string& osTarget, std::string* bytes = nullptr,
+                              mode_t* mode = nullptr);
+
+// Returns once every write queued before the call has been taken and every
+// folder it changed is flushed: an end of the program or of a workspace's
+// use waits here, so that what was saved is on the disk whole. False when a
+// write failed since the last call.
+bool FinishStoreWrites();
+
+// Calls into a higher piece, on the writer thread: told of a write without
+// a `done` of its own that could not be made (the file keeps its last
+// content that landed), once for a streak of failed writes.
+struct StoreWriterHooks {
+  void (*writeLost)(const char* osTarget) = nullptr;
+};
+extern StoreWriterHooks g_storeWriterHooks;
+template <class Visit>
+void ForEachHook(const StoreWriterHooks& t, Visit&& visit) {
+  visit("writeLost", t.writeLost != nullptr);
+}
+
+// Seams for tests. While held, the writer takes no write, so that a test
+// sees what lies queued (FinishStoreWrites must not be called while held).
+void HoldStoreWriter(bool hold);
+// While set, the writer fails a write whose target it answers true for, as
+// a full disk fails it (ENOSPC), before anything is written. Called on the
+// writer thread.
+using StoreWriterFault = bool (*)(const std::string& osTarget);
+void SetStoreWriterFault(StoreWriterFault fault);

@@ -1,0 +1,146 @@
+// The store's writer: saves land in the order they were made, a queued
+// file reads as its queued bytes, a refused write is told and leaves the
+// file as it was, and the end of a workspace's use waits for the queue.
+#include "storage/store_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "storage/store_file.h"
+#include "workspace_fixture.h"
+
+namespace {
+
+std::mutex g_namedLock;
+std::vector<std::string> g_named;  // kStoreNamed, in the order heard
+
+class StoreWriterTest : public WorkspaceLoadTest {
+ protected:
+  void SetUp() override {
+    WorkspaceLoadTest::SetUp();
+    std::lock_guard guard(g_namedLock);
+    g_named.clear();
+  }
+  void TearDown() override {
+    HoldStoreWriter(false);
+    SetStoreWriterFault(nullptr);
+    g_storeWriterHooks.writeLost = nullptr;
+    WorkspaceLoadTest::TearDown();
+  }
+  static void HearNames() {
+    g_storeSyncProbe = [](StoreSyncStep step, std::string_view path) {
+      std::lock_guard guard(g_namedLock);
+      if (step == kStoreNamed) g_named.emplace_back(path);
+    };
+  }
+  static std::vector<std::string> Named() {
+    std::lock_guard guard(g_namedLock);
+    return g_named;
+  }
+  static std::string OnDisk(const std::string& path) {
+    std::string out;
+    return ReadWholeFile(path, &out) ? out : "<none>";
+  }
+  static std::string Read(const std::string& path) {
+    std::string out;
+    return ReadStoreFile(path, &out) ? out : "<none>";
+  }
+};
+
+TEST_F(StoreWriterTest, QueuedSavesReadAsTheyWillBeAndLandInTheirOrder) {
+  const std::string a = At("a.case"), b = At("b.case"), c = At("c.case");
+  ASSERT_TRUE(ReplaceFileContents(a, "a0", 2));
+  HearNames();
+  HoldStoreWriter(true);
+  ASSERT_TRUE(ReplaceFileWith(a, "a1", 2));
+  ASSERT_EQ(CreateFileWith(b, "b1", 2, true), CreateResult::kCreated);
+  // A name whose creation is queued is taken.
+  EXPECT_EQ(CreateFileWith(b, "bx", 2, true), CreateResult::kExists);
+  ASSERT_TRUE(ReplaceFileWith(a, "a2", 2));
+  // Still waiting at the end of the queue: it takes these bytes instead.
+  ASSERT_TRUE(ReplaceFileWith(a, "a3", 2));
+  ASSERT_EQ(CreateFileWith(c, "c1", 2, true), CreateResult::kCreated);
+  RemoveStoreFile(c);
+
+  // Reads see what the queue will make; the disk has nothing of it yet.
+  EXPECT_EQ(Read(a), "a3");
+  EXPECT_EQ(Read(b), "b1");
+  char record[2];
+  ASSERT_TRUE(ReadRecordFile(b, record, 2));
+  EXPECT_EQ(std::string(record, 2), "b1");
+  EXPECT_EQ(StoreFileLength(a), 2);
+  EXPECT_FALSE(StoreFileExists(c));
+  EXPECT_EQ(Read(c), "<none>");
+  EXPECT_EQ(OnDisk(a), "a0");
+  EXPECT_FALSE(PathExists(b));
+
+  HoldStoreWriter(false);
+  EXPECT_TRUE(FinishStoreWrites());
+  EXPECT_EQ(Named(), (std::vector<std::string>{OsPath(a), OsPath(b), OsPath(a), OsPath(c)}));
+  EXPECT_EQ(OnDisk(a), "a3");
+  EXPECT_EQ(OnDisk(b), "b1");
+  EXPECT_FALSE(PathExists(c));
+  EXPECT_EQ(Read(a), "a3");  // from the disk again
+}
+
+TEST_F(StoreWriterTest, AWriteTheDiskRefusesLeavesTheFileAndIsTold) {
+  const std::string a = At("a.case"), b = At("b.case");
+  ASSERT_TRUE(ReplaceFileContents(a, "a0", 2));
+  ASSERT_TRUE(ReplaceFileContents(b, "b0", 2));
+  static std::atomic<int> lost{0};
+  lost = 0;
+  g_storeWriterHooks.writeLost = [](const char*) { ++lost; };
+  SetStoreWriterFault([](const std::string& os) { return os.find("a.case") != std::string::npos; });
+
+  auto heard = std::make_shared<std::atomic<int>>(-1);
+  ASSERT_TRUE(ReplaceFileWith(a, "a1", 2, [heard](bool landed) { *heard = landed; }));
+  ASSERT_TRUE(ReplaceFileWith(b, "b1", 2));
+  ASSERT_TRUE(ReplaceFileWith(a, "a2", 2));  // with no `done`: the hook hears it
+  ASSERT_TRUE(ReplaceFileWith(b, "b2", 2));
+  ASSERT_TRUE(ReplaceFileWith(a, "a3", 2));  // a new streak: b2 landed between
+  EXPECT_FALSE(FinishStoreWrites());
+  EXPECT_EQ(*heard, 0);
+  EXPECT_EQ(lost, 2);
+  EXPECT_EQ(OnDisk(a), "a0");
+  EXPECT_EQ(Read(a), "a0");
+  EXPECT_EQ(OnDisk(b), "b2");
+
+  SetStoreWriterFault(nullptr);
+  ASSERT_TRUE(ReplaceFileWith(a, "a4", 2, [heard](bool landed) { *heard = landed; }));
+  EXPECT_TRUE(FinishStoreWrites());
+  EXPECT_EQ(*heard, 1);
+  EXPECT_EQ(OnDisk(a), "a4");
+  // Neither the refused writes nor the swaps left a temporary.
+  int others = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(OsPath(g_workspaceRoot)))
+    others += entry.path().filename().string().find(".tmp") != std::string::npos;
+  EXPECT_EQ(others, 0);
+}
+
+TEST_F(StoreWriterTest, ClosingTheWorkspaceWaitsForEveryQueuedSave) {
+  MakeStandardWorkspace();
+  std::vector<NodeRef> cases;
+  for (int i = 0; i < 12; ++i) cases.push_back(AddCase(0, 0, "案"));
+  std::vector<std::string> bodies;
+  for (const NodeRef& c : cases) bodies.push_back(CaseFile(c, 1));
+  HoldStoreWriter(true);
+  for (const NodeRef& c : cases) {
+    std::strcpy(GetCaseBody(c)->text, "关闭前保存的字");
+    ASSERT_EQ(SaveCaseRecord(2, c), kCaseOk);
+  }
+  HoldStoreWriter(false);
+  Close();
+  for (const std::string& body : bodies)
+    EXPECT_EQ(OnDisk(body).rfind("关闭前保存的字", 0), 0u) << body;
+  EXPECT_EQ(Open(), kLoadDone);
+}
+
+}  // namespace
