@@ -12,8 +12,10 @@
 #include "board/state/shown_board.h"
 #include "collab/apply_calls.h"
 #include "collab/apply_steps.h"
+#include "platform/files.h"
 #include "storage/frame_board.h"
 #include "storage/store_file.h"
+#include "storage/store_writer.h"
 #include "storage/timeline.h"
 
 namespace {
@@ -107,6 +109,10 @@ ApplyResult SendImage(const IncomingChange& change) {
   if (ObjectKeyToPath(kKindCaseImage, &path, &key, 0) != kPathBuilt) return kApplyDropped;
   if (CreateFileWith(path, change.data.data(), change.data.size(), true) != CreateResult::kCreated)
     return kApplyDropped;
+  // The cards that show it read the picture from the disk (the case that
+  // names it comes next): it lands before anything looks for it.
+  FinishStoreWrites();
+  if (!PathExists(path)) return kApplyDropped;
   AddTimelineKeyKeepSerial(&key);
   return kApplyDone;
 }

@@ -17,6 +17,7 @@
 #include "platform/gbk.h"
 #include "platform/net.h"
 #include "storage/object_key.h"
+#include "storage/store_file.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ bool BuildChangeMessage(const QueuedChange& head, std::vector<uint8_t>* out) {
     std::string path, bytes;
     ObjectKey key = head.event.key;
     if (ObjectKeyToPath(kKindCaseImage, &path, &key, 0) != kPathBuilt ||
-        !ReadWholeFile(path, &bytes, CollabImageCap()))
+        !ReadStoreFile(path, &bytes, CollabImageCap()))
       bytes.clear();
     uint32_t size = static_cast<uint32_t>(bytes.size());
     AppendBytes(out, &size, sizeof size);
