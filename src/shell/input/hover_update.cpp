@@ -31,25 +31,25 @@ bool IsPanelRegion(int32_t r) { return r >= 0 && r < kRegionCardBase; }
 
 // The one-frame case jump armed by a board switch.
 void StepCaseJump(CMainView& mainView) {
-  CaseJump& jump = mainView.caseJump;
+  CaseJump& jump = g_caseJump;
   if (jump.boardStepCount <= 0) {
     jump.state = -1;
     jump.pending = 0;
-    if (mainView.panels.boardManager) mainView.panels.boardManager->DrawBoardList();
+    if (g_boardManager) g_boardManager->DrawBoardList();
     return;
   }
   const int slot = jump.target.slot;
   CCaseView* card = CaseViewAt(slot);
   jump.boardStepCount = 0;
   if (!card) return;
-  mainView.PanBoard(mainView.window.width / 2 - card->x - 116, mainView.window.height / 2 - card->y - 50);
+  mainView.PanBoard(g_window.width / 2 - card->x - 116, g_window.height / 2 - card->y - 50);
   RaiseAndFocusAt(mainView.input, card->x + 1, card->y + 1);
 }
 
 void HoverCards(CMainView& mainView, int x, int y) {
   InputState& input = mainView.input;
   if (IsPanelRegion(input.resizeRegion)) return;
-  if (input.pressRegion == -1 && mainView.actionBarVisible == -1) return;
+  if (input.pressRegion == -1 && g_actionBarVisible == -1) return;
   ForEachCaseViewInOrder([&](int slot, CCaseView& view) {
     view.OnHover(input, 0, x, y);
     return !InsideCaseViewRect(slot, x, y);
@@ -58,9 +58,9 @@ void HoverCards(CMainView& mainView, int x, int y) {
 
 // 0 when a panel other than the timeline lies under (x, y), else -1.
 int IsOverOtherPanel(const CMainView& mainView, int x, int y) {
-  for (int i = 0; i < mainView.openPanels.count; ++i) {
-    const int32_t id = mainView.openPanels.ids[i];
-    if (id != TIMELINE && id > 0 && id < kPanelRecordCount && Inside(mainView.panelTable[id], x, y)) return 0;
+  for (int i = 0; i < g_openPanels.count; ++i) {
+    const int32_t id = g_openPanels.ids[i];
+    if (id != TIMELINE && id > 0 && id < kPanelRecordCount && Inside(g_panelTable[id], x, y)) return 0;
   }
   return -1;
 }
@@ -80,12 +80,12 @@ void HoverPanels(CMainView& mainView, int x, int y) {
     if (HoverProblemLabels(input, x, y)) return;
   }
   bool found = false;
-  for (int i = 0; i < mainView.openPanels.count; ++i) {
-    const int32_t id = mainView.openPanels.ids[i];
+  for (int i = 0; i < g_openPanels.count; ++i) {
+    const int32_t id = g_openPanels.ids[i];
     if (id <= 0 || id >= kPanelRecordCount) continue;
-    const bool under = !found && Inside(mainView.panelTable[id], x, y);
+    const bool under = !found && Inside(g_panelTable[id], x, y);
     if (id == BOARD_MANAGER) {
-      if (mainView.currentFrame == 0) PanelMouse(mainView, id, under ? x : -1, under ? y : -1);
+      if (g_currentFrame == 0) PanelMouse(mainView, id, under ? x : -1, under ? y : -1);
       found = found || under;
     } else if (id == TIMELINE) {
       if (IsOverOtherPanel(mainView, x, y) != -1) continue;
@@ -110,7 +110,7 @@ int UpdateHover(CMainView& view) {
     TopBarOnMouse(input, input.leftDown, x, y);
     return 0;
   }
-  if (BoardLoadComplete() && view.caseJump.pending == 1 && view.caseJump.state == 1) StepCaseJump(view);
+  if (BoardLoadComplete() && g_caseJump.pending == 1 && g_caseJump.state == 1) StepCaseJump(view);
   else if (BoardLoadComplete()) StepZoomAnimation();
   // The long-press item list is never opened: a long press is detected and
   // not acted on, so the list takes no place in this order.

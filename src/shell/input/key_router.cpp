@@ -55,8 +55,8 @@ void ClosePanelAndRestoreFocus(InputState& input, int32_t id) {
 
 void ToggleSearch(CMainView& view) {
   InputState& input = view.input;
-  const bool shown = view.panelOpen.search == 1;
-  view.panelOpen.search = shown ? 0 : 1;
+  const bool shown = g_panelOpen.search == 1;
+  g_panelOpen.search = shown ? 0 : 1;
   SetSearchPanelShown(!shown);
   SetLeftBarIcon(SEARCH, shown ? 0 : 2);
   EditWorkspaceHeader([shown](WorkspaceHeader& h) { h.searchShown = shown ? 0 : 1; });
@@ -68,14 +68,14 @@ void ToggleSearch(CMainView& view) {
 // False when the timeline could not be shown (the key is then not routed).
 bool ToggleTimeline(CMainView& view) {
   InputState& input = view.input;
-  if (view.panelOpen.timeline == 1) {
-    view.panelOpen.timeline = 0;
+  if (g_panelOpen.timeline == 1) {
+    g_panelOpen.timeline = 0;
     SetLeftBarIcon(TIMELINE, 0);
     ClosePanelAndRestoreFocus(input, TIMELINE);
     return true;
   }
   if (!BoardLoadComplete() || ShownCardCount() == 0) return false;
-  view.panelOpen.timeline = 1;
+  g_panelOpen.timeline = 1;
   SetLeftBarIcon(TIMELINE, 2);
   OpenPanelInFront(input, TIMELINE);
   const int front = FrontCardSlot();
@@ -113,8 +113,8 @@ bool GlobalShortcut(CMainView& view, int key) {
       return false;
     }
     case kKeyCtrlR:
-      if (view.boardView.originX == 0 && view.boardView.originY == 0) return false;
-      view.PanBoard(-view.boardView.originX, -view.boardView.originY);
+      if (g_boardView.originX == 0 && g_boardView.originY == 0) return false;
+      view.PanBoard(-g_boardView.originX, -g_boardView.originY);
       return true;
     case kKeyCtrlF:
       ToggleSearch(view);
@@ -131,8 +131,8 @@ bool GlobalShortcut(CMainView& view, int key) {
 // panels and the assessment windows, Esc alone for the panels it closes.
 void RouteKeyToFrontPanel(CMainView& view, int key) {
   InputState& input = view.input;
-  if (view.openPanels.count <= 0) return;
-  const int32_t front = view.openPanels.ids[0];
+  if (g_openPanels.count <= 0) return;
+  const int32_t front = g_openPanels.ids[0];
   switch (front) {
     case SEARCH:
     case ASK:
@@ -193,8 +193,8 @@ void RouteKey(CMainView& view, int key) {
     ClearCutCase();
   } else if (key == kKeyCtrlN && !RelationExplorerOpen()) {
     // The new note goes to the middle of the window, not the last right-click.
-    view.boardView.rightClickX = view.window.width / 2 - 133;
-    view.boardView.rightClickY = view.window.height / 2 - 66;
+    g_boardView.rightClickX = g_window.width / 2 - 133;
+    g_boardView.rightClickY = g_window.height / 2 - 66;
     if (IsOptionOn(OptionSwitch::QUICK_NOTE)) {
       CreateQuickNote();
     } else {

@@ -89,20 +89,19 @@ void ToggleMultiSelect(MultiSelect& m, int slot) {
 // ---- C. double click ----
 void DoubleClick(CMainView& mainView, const mouse_msg& m) {
   InputState& input = mainView.input;
-  const MainPanels& panels = mainView.panels;
   const int32_t press = input.pressRegion;
   if (press == REGION_TOP_BAR && input.hoverRegion == REGION_TOP_BAR) {
     TopBarDoubleClick(input);
   } else if (press == RIGHT_BAR && input.hoverRegion == press) {
-    if (panels.rightBar) panels.rightBar->OnMouse(m.x, m.y, input.leftReleased != 0);
+    if (g_rightBar) g_rightBar->OnMouse(m.x, m.y, input.leftReleased != 0);
     input.leftReleased = 0;
     input.leftDown = 0;
   } else if (press == BOARD_MANAGER && input.hoverRegion == press) {
-    if (mainView.currentFrame != 0) return;
-    if (panels.boardManager) panels.boardManager->OnMouse(input, 1, m.x, m.y, input.leftReleased != 0);
+    if (g_currentFrame != 0) return;
+    if (g_boardManager) g_boardManager->OnMouse(input, 1, m.x, m.y, input.leftReleased != 0);
     input.leftReleased = 0;
     input.leftDown = 0;
-  } else if (IsCardRegion(press) && mainView.zoom == 1.0f) {
+  } else if (IsCardRegion(press) && g_boardZoom == 1.0f) {
     const int slot = press - kRegionCardBase;
     CCaseView* view = CaseViewAt(slot);
     if (!view) return;
@@ -145,10 +144,10 @@ void ApplyWindowSize(CMainView& view, int width, int height) {
     h.windowWidth = static_cast<uint16_t>(width);
     h.windowHeight = static_cast<uint16_t>(height);
   });
-  view.window.width = static_cast<uint16_t>(width);
-  view.window.height = static_cast<uint16_t>(height);
-  view.window.keepPosition = -1;
-  view.appState = RELAYOUT;
+  g_window.width = static_cast<uint16_t>(width);
+  g_window.height = static_cast<uint16_t>(height);
+  g_window.keepPosition = -1;
+  g_appState = RELAYOUT;
 }
 
 // ---- B. left press; false ends the call ----
@@ -158,7 +157,7 @@ bool LeftPress(CMainView& view, const mouse_msg& m) {
   view.leftPressY = m.y;
   view.dispatch.pressRing[++view.dispatch.pressRingAt] = input.hoverRegion;
   view.dispatch.pressOnFreeStrip =
-      input.hoverRegion == REGION_TOP_BAR && 0 < m.x && m.x < view.window.width - kTopBarButtonsWidth;
+      input.hoverRegion == REGION_TOP_BAR && 0 < m.x && m.x < g_window.width - kTopBarButtonsWidth;
   input.leftDown = 1;
   input.rightDown = 0;
   mousepos(&view.dispatch.pressX, &view.dispatch.pressY);
@@ -186,7 +185,7 @@ bool LeftPress(CMainView& view, const mouse_msg& m) {
   if (LinkDragRunning() || MarkerModeOn(input)) return false;
   input.pressRegion = input.hoverRegion;
   if (input.pressRegion >= 0) RaiseAndFocusAt(input, m.x, m.y);
-  if (input.pressRegion == REGION_EMPTY_BOARD) view.cardSelected = -1;
+  if (input.pressRegion == REGION_EMPTY_BOARD) g_cardSelected = -1;
   return true;
 }
 
@@ -205,7 +204,7 @@ bool LeftRelease(CMainView& view, const mouse_msg& m) {
     ClampWindowSize(&w, &h);
     input.dragRegion = kDragNone;
     ApplyWindowSize(view, w, h);
-    view.appState = RESTART_WINDOW;
+    g_appState = RESTART_WINDOW;
     LayoutPanelsAfterGrip();
     view.StretchBackdrop();
     ClearAnimationMode();
@@ -221,7 +220,7 @@ bool LeftRelease(CMainView& view, const mouse_msg& m) {
     if (IsCardRegion(previous)) {
       view.dispatch.pressRing[view.dispatch.pressRingAt] = previous;
       input.pressRegion = kRegionCardBase;
-      view.cardSelected = kRegionCardBase;
+      g_cardSelected = kRegionCardBase;
     }
   }
   view.mouseState = MouseState::LEFT_RELEASED;
@@ -337,8 +336,8 @@ bool Move(CMainView& view, const mouse_msg& m) {
         // The corner keeps its offset from the point of the press, so the
         // first step's movement is not lost (a single fast step would
         // otherwise leave the size unchanged).
-        view.gripDragDx = view.window.width - view.leftPressX;
-        view.gripDragDy = view.window.height - view.leftPressY;
+        view.gripDragDx = g_window.width - view.leftPressX;
+        view.gripDragDy = g_window.height - view.leftPressY;
       } else if (m.x == view.leftPressX && m.y == view.leftPressY) {
         return true;
       }
@@ -404,8 +403,8 @@ bool Move(CMainView& view, const mouse_msg& m) {
 void OpenMenuHere(CMainView& view, const mouse_msg& m) {
   const InputState& input = view.input;
   SetAnimationMode(ANIM_MENU_OPEN);
-  view.boardView.rightClickX = input.mouseX;
-  view.boardView.rightClickY = input.mouseY;
+  g_boardView.rightClickX = input.mouseX;
+  g_boardView.rightClickY = input.mouseY;
   OpenAutoMenu(input.hoverRegion, m.x, m.y);
   view.mouseState = MouseState::RIGHT_RELEASED;
 }
@@ -419,8 +418,8 @@ bool RightButton(CMainView& view, const mouse_msg& m) {
   if (m.is_down()) {
     input.leftDown = 0;
     input.rightDown = 1;
-    view.boardView.pressOriginX = view.boardView.originX;
-    view.boardView.pressOriginY = view.boardView.originY;
+    view.panPressOriginX = g_boardView.originX;
+    view.panPressOriginY = g_boardView.originY;
     view.rightPressX = m.x;
     view.rightPressY = m.y;
     const bool picker = PickerOpen();
@@ -444,8 +443,8 @@ bool RightButton(CMainView& view, const mouse_msg& m) {
   if (view.mouseState == MouseState::RIGHT_PANNING) {
     ClearAnimationMode();
     // The right-drag pan is temporary: back to the origin of the press.
-    view.PanBoard(view.boardView.pressOriginX - view.boardView.originX,
-                  view.boardView.pressOriginY - view.boardView.originY);
+    view.PanBoard(view.panPressOriginX - g_boardView.originX,
+                  view.panPressOriginY - g_boardView.originY);
   }
   if (view.mouseState == MouseState::LINK_CANCELLED) {
     view.mouseState = MouseState::RIGHT_RELEASED;
@@ -484,7 +483,7 @@ void Wheel(CMainView& view, const mouse_msg& m) {
   InputState& input = view.input;
   view.mouseState = MouseState::WHEELED;
   if (input.viewLocked) return;
-  if (NewBoxOpen() && view.cardSelected == -1) {
+  if (NewBoxOpen() && g_cardSelected == -1) {
     ZoomStepAndTell(m.wheel);
     return;
   }
@@ -498,7 +497,7 @@ void Wheel(CMainView& view, const mouse_msg& m) {
     card->OnWheel(m.wheel, -1, -1);
     if (!card->IsTopCard()) card->RenderPage(1);
   } else if (region > 0 && region < kPanelRecordCount && FindOpenPanel(region) >= 0) {
-    if (region == BOARD_MANAGER && view.currentFrame != 0) return;
+    if (region == BOARD_MANAGER && g_currentFrame != 0) return;
     PanelWheel(view, region, m.wheel);
   }
 }
@@ -543,7 +542,7 @@ void DispatchMouse(CMainView& view) {
   // adding their steps up would send the window off the screen.
   if (!view.dispatch.windowMoveDue) return;
   view.dispatch.windowMoveDue = false;
-  DragWindowByPoint(view.leftPressX, view.leftPressY, &view.window.x, &view.window.y);
+  DragWindowByPoint(view.leftPressX, view.leftPressY, &g_window.x, &g_window.y);
 }
 
 void ResetInputRouting(CMainView& view) {
