@@ -19,6 +19,7 @@
 #include "shell/boxes/new_box.h"
 #include "shell/boxes/rename_box.h"
 #include "shell/commands/auto_menu.h"
+#include "shell/input/input_owner.h"
 #include "shell/input/input_routing.h"
 #include "shell/input/panel_routing.h"
 #include "shell/view/main_view.h"
@@ -100,12 +101,31 @@ void HoverPanels(CMainView& mainView, int x, int y) {
   HoverCards(mainView, x, y);
 }
 
+// The bars, the panels and the cards (or the explorer over them) under the
+// pointer, unless a drag, a box drag or a pan holds the pointer.
+void HoverBoard(CMainView& view, int x, int y) {
+  InputState& input = view.input;
+  if (input.dragRegion != kDragNone || view.mouseState == MouseState::BOX_DRAG ||
+      view.mouseState == MouseState::PANNING)
+    return;
+  if (input.hoverRegion == REGION_TOOL_BAR) ToolBarOnMouse(input, x, y);
+  else if (input.hoverRegion == REGION_TOP_BAR)
+    TopBarOnMouse(input, input.leftDown, x, y);
+  if (BoardLoadComplete()) HoverPanels(view, x, y);
+  if (input.ctrlHeld == 1 && input.ctrlAltHeld == 0) {
+    UpdateCasePreview(input, x, y);
+  } else {
+    input.ctrlHeld = 0;
+    HideCasePreview(input);
+  }
+}
+
 }  // namespace
 
 int UpdateHover(CMainView& view) {
   InputState& input = view.input;
   const int x = view.lastMouse.x, y = view.lastMouse.y;
-  if (input.viewLocked == 1) {
+  if (DecideInputOwner(input) == InputOwner::LOCKED_VIEW) {
     if (NewBoxOpen()) NewBoxOnHover(input, x, y);
     TopBarOnMouse(input, input.leftDown, x, y);
     return 0;
@@ -113,29 +133,31 @@ int UpdateHover(CMainView& view) {
   if (BoardLoadComplete() && g_caseJump.pending == 1 && g_caseJump.state == 1) StepCaseJump(view);
   else if (BoardLoadComplete()) StepZoomAnimation();
   // The long-press item list is never opened: a long press is detected and
-  // not acted on, so the list takes no place in this order.
-  if (AutoMenuShown()) {
-    AutoMenuOnMouse(input, x, y);
-  } else if (NewBoxOpen()) {
-    TopBarOnMouse(input, input.leftDown, x, y);
-    NewBoxOnHover(input, x, y);
-  } else if (RenameBoxOpen()) {
-    TopBarOnMouse(input, input.leftDown, x, y);
-    RenameBoxOnHover(input, x, y);
-  } else if (ProblemPickerOpen()) {
-    HitTestProblemPicker(input, x, y);
-  } else if (input.dragRegion == kDragNone && view.mouseState != MouseState::BOX_DRAG &&
-             view.mouseState != MouseState::PANNING) {
-    if (input.hoverRegion == REGION_TOOL_BAR) ToolBarOnMouse(input, x, y);
-    else if (input.hoverRegion == REGION_TOP_BAR)
+  // not acted on, so the list takes no place in this order. Asked after the
+  // jump, which raises and focuses a card.
+  switch (OwnerOfOpenPieces(input)) {
+    case InputOwner::LOCKED_VIEW:
+      break;
+    case InputOwner::MENU:
+      AutoMenuOnMouse(input, x, y);
+      break;
+    case InputOwner::NEW_BOX:
       TopBarOnMouse(input, input.leftDown, x, y);
-    if (BoardLoadComplete()) HoverPanels(view, x, y);
-    if (input.ctrlHeld == 1 && input.ctrlAltHeld == 0) {
-      UpdateCasePreview(input, x, y);
-    } else {
-      input.ctrlHeld = 0;
-      HideCasePreview(input);
-    }
+      NewBoxOnHover(input, x, y);
+      break;
+    case InputOwner::RENAME_BOX:
+      TopBarOnMouse(input, input.leftDown, x, y);
+      RenameBoxOnHover(input, x, y);
+      break;
+    case InputOwner::PROBLEM_PICKER:
+      HitTestProblemPicker(input, x, y);
+      break;
+    case InputOwner::LINK_DRAG:
+    case InputOwner::MARKER_MODE:
+    case InputOwner::EXPLORER:
+    case InputOwner::BOARD:
+      HoverBoard(view, x, y);
+      break;
   }
   return 0;
 }

@@ -24,6 +24,7 @@
 #include "shell/commands/commands.h"
 #include "shell/entry/animation_mode.h"
 #include "shell/entry/frame_loop.h"
+#include "shell/input/input_owner.h"
 #include "shell/input/input_routing.h"
 #include "shell/input/panel_routing.h"
 #include "shell/view/arrange_cards.h"
@@ -45,8 +46,6 @@ constexpr int kNewNoteBox = 2;
 constexpr int kUnlockBox = 5;
 constexpr int kNoteNodeType = 102;
 
-bool MenuShown() { return AutoMenuShown(); }
-bool PickerOpen() { return ProblemPickerOpen(); }
 
 void ClosePanelAndRestoreFocus(InputState& input, int32_t id) {
   ClosePanel(id);
@@ -98,7 +97,7 @@ bool GlobalShortcut(CMainView& view, int key) {
       // The problem picker's drag ends with the picker, by the picker's own
       // Esc below: cancelled here, the drag would leave the picker open, and
       // a row clicked after the Esc would still link its case.
-      if (LinkDragRunning() && !PickerOpen()) {
+      if (LinkDragRunning() && !ProblemPickerOpen()) {
         CancelLinkDrag();
         input.leftDown = 0;
         input.rightDown = 0;
@@ -157,36 +156,10 @@ void RouteKeyToFrontPanel(CMainView& view, int key) {
   }
 }
 
-}  // namespace
-
-void RouteKey(CMainView& view, int key) {
+// A key no modal piece took: Esc, Ctrl+N and Ctrl+L, then the explorer or
+// the focused card, else the front panel.
+void RouteKeyBelowTheModalPieces(CMainView& view, int key) {
   InputState& input = view.input;
-  // While the view is locked the unlock box owns the keyboard: no shortcut
-  // may act behind it.
-  if (input.viewLocked == 1) {
-    if (NewBoxOpen()) NewBoxOnKey(input, key);
-    return;
-  }
-  if (!GlobalShortcut(view, key)) return;
-  // Keys are ignored while the window is being dragged by its top bar.
-  if (input.dragRegion == kDragWindow) return;
-  // An open menu, box or picker takes every key before anything behind it.
-  if (MenuShown()) {
-    AutoMenuOnKey(input, key);
-    return;
-  }
-  if (NewBoxOpen()) {
-    NewBoxOnKey(input, key);
-    return;
-  }
-  if (RenameBoxOpen()) {
-    RenameBoxOnKey(key);
-    return;
-  }
-  if (PickerOpen()) {
-    ProblemPickerKey(key);
-    return;
-  }
   // Esc drops a remembered cut and still goes on to the focused card or panel.
   if (key == kKeyEsc) {
     // The long-press popup, which Esc would close first, is never shown.
@@ -222,4 +195,41 @@ void RouteKey(CMainView& view, int key) {
     return;
   }
   RouteKeyToFrontPanel(view, key);
+}
+
+}  // namespace
+
+void RouteKey(CMainView& view, int key) {
+  InputState& input = view.input;
+  // The shortcuts act first, and none behind the locked view. Keys are
+  // ignored while the window is dragged by its top bar.
+  if (input.viewLocked != 1) {
+    if (!GlobalShortcut(view, key)) return;
+    if (input.dragRegion == kDragWindow) return;
+  }
+  // The owner is decided after the shortcuts: Ctrl+D over the tool bar shows
+  // its chooser, which then takes the key.
+  switch (DecideInputOwner(input)) {
+    case InputOwner::LOCKED_VIEW:
+      if (NewBoxOpen()) NewBoxOnKey(input, key);
+      return;
+    case InputOwner::MENU:
+      AutoMenuOnKey(input, key);
+      return;
+    case InputOwner::NEW_BOX:
+      NewBoxOnKey(input, key);
+      return;
+    case InputOwner::RENAME_BOX:
+      RenameBoxOnKey(key);
+      return;
+    case InputOwner::PROBLEM_PICKER:
+      ProblemPickerKey(key);
+      return;
+    case InputOwner::LINK_DRAG:
+    case InputOwner::MARKER_MODE:
+    case InputOwner::EXPLORER:
+    case InputOwner::BOARD:
+      RouteKeyBelowTheModalPieces(view, key);
+      return;
+  }
 }

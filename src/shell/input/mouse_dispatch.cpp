@@ -35,6 +35,7 @@
 #include "shell/commands/command_set.h"
 #include "shell/entry/animation_mode.h"
 #include "shell/entry/frame_loop.h"
+#include "shell/input/input_owner.h"
 #include "shell/input/input_routing.h"
 #include "shell/input/panel_routing.h"
 #include "shell/view/board_panels.h"
@@ -47,9 +48,6 @@ namespace {
 constexpr int kTopBarButtonsWidth = 318;
 constexpr int kCardTitleStrip = 30;
 
-bool MenuShown() { return AutoMenuShown(); }
-bool PickerOpen() { return ProblemPickerOpen(); }
-bool MarkerModeOn(InputState& input) { return input.markerMode.on != -1; }
 
 void SwitchMarkerModeOff(InputState& input) {
   const int slot = input.markerMode.slot;
@@ -175,13 +173,16 @@ bool LeftPress(CMainView& view, const mouse_msg& m) {
   }
   const uint32_t a = view.dispatch.firstClickTick, b = view.dispatch.secondClickTick;
   const uint32_t interval = a > b ? a - b : b - a;
-  if (!MenuShown() && !NewBoxOpen() && interval < kDoubleClickMs) {
+  const InputOwner owner = OwnerOfOpenPieces(input);
+  const bool menuOrBox = owner == InputOwner::MENU || owner == InputOwner::NEW_BOX;
+  if (!menuOrBox && interval < kDoubleClickMs) {
     DoubleClick(view, m);
     return false;
   }
   view.mouseState = MouseState::LEFT_PRESSED;
   view.hoverDwell.WakeHoverDwell();
-  if (MenuShown() || NewBoxOpen() || RenameBoxOpen()) return true;
+  if (menuOrBox || owner == InputOwner::RENAME_BOX) return true;
+  // A link drag (the picker's too) and marker mode take the release.
   if (LinkDragRunning() || MarkerModeOn(input)) return false;
   input.pressRegion = input.hoverRegion;
   if (input.pressRegion >= 0) RaiseAndFocusAt(input, m.x, m.y);
@@ -190,12 +191,10 @@ bool LeftPress(CMainView& view, const mouse_msg& m) {
 }
 
 // ---- E. left release; false ends the call ----
-bool LeftRelease(CMainView& view, const mouse_msg& m) {
+// The window drag or grip resize the release ends, and the card a pan or a
+// box drag started on.
+void EndLeftGesture(CMainView& view, const mouse_msg& m) {
   InputState& input = view.input;
-  input.leftDown = 0;
-  input.rightDown = 0;
-  input.leftReleased = 1;
-  view.hoverDwell.ResetDwell();
   if (input.dragRegion == kDragWindow) {
     input.dragRegion = kDragNone;
     ClearAnimationMode();
@@ -223,40 +222,13 @@ bool LeftRelease(CMainView& view, const mouse_msg& m) {
       g_cardSelected = kRegionCardBase;
     }
   }
-  view.mouseState = MouseState::LEFT_RELEASED;
-  view.dispatch.windowDrag = -1;
-  if (MenuShown()) {
-    ClearAnimationMode();
-    return true;
-  }
-  if (NewBoxOpen()) {
-    input.dragRegion = kDragNone;
-    NewBoxOnRelease(m.x, m.y);
-    return true;
-  }
-  if (RenameBoxOpen()) {
-    input.dragRegion = kDragNone;
-    RenameBoxOnRelease();
-    return true;
-  }
-  if (PickerOpen()) return true;
-  if (LinkDragRunning()) {
-    view.linkLabel.releaseX = view.lastMouse.x;
-    view.linkLabel.releaseY = view.lastMouse.y;
-    DropLinkDrag(input, view.linkLabel);
-    if (BoardLoadComplete())
-      ForEachCaseViewInOrder([](int, CCaseView& v) {
-        v.UpdatePageScroll(1);
-        return true;
-      });
-    return true;
-  }
-  if (MarkerModeOn(input)) {
-    MarkerClick(input, m.x, m.y);
-    if (input.ctrlHeld) return false;
-    SwitchMarkerModeOff(input);
-    return true;
-  }
+}
+
+// The release on the board: the pressed panel's release step, then the
+// explorer or the cards. The explorer is asked after the panel's step, whose
+// button may have opened it.
+bool ReleaseOnBoard(CMainView& view, const mouse_msg& m) {
+  InputState& input = view.input;
   if (input.pressRegion != -1) ReleasePressedPanel(view, m.x, m.y);
   if (!BoardLoadComplete()) return false;
   input.dragRegion = kDragNone;
@@ -272,6 +244,52 @@ bool LeftRelease(CMainView& view, const mouse_msg& m) {
       return true;
     });
     if (CCaseView* top = TopCaseView()) top->OnRelease(input, 0, m.x, m.y);
+  }
+  return true;
+}
+
+bool LeftRelease(CMainView& view, const mouse_msg& m) {
+  InputState& input = view.input;
+  input.leftDown = 0;
+  input.rightDown = 0;
+  input.leftReleased = 1;
+  view.hoverDwell.ResetDwell();
+  EndLeftGesture(view, m);
+  view.mouseState = MouseState::LEFT_RELEASED;
+  view.dispatch.windowDrag = -1;
+  switch (OwnerOfOpenPieces(input)) {
+    case InputOwner::MENU:
+      ClearAnimationMode();
+      return true;
+    case InputOwner::LOCKED_VIEW:
+    case InputOwner::NEW_BOX:
+      input.dragRegion = kDragNone;
+      NewBoxOnRelease(m.x, m.y);
+      return true;
+    case InputOwner::RENAME_BOX:
+      input.dragRegion = kDragNone;
+      RenameBoxOnRelease();
+      return true;
+    case InputOwner::PROBLEM_PICKER:
+      return true;
+    case InputOwner::LINK_DRAG:
+      view.linkLabel.releaseX = view.lastMouse.x;
+      view.linkLabel.releaseY = view.lastMouse.y;
+      DropLinkDrag(input, view.linkLabel);
+      if (BoardLoadComplete())
+        ForEachCaseViewInOrder([](int, CCaseView& v) {
+          v.UpdatePageScroll(1);
+          return true;
+        });
+      return true;
+    case InputOwner::MARKER_MODE:
+      MarkerClick(input, m.x, m.y);
+      if (input.ctrlHeld) return false;
+      SwitchMarkerModeOff(input);
+      return true;
+    case InputOwner::EXPLORER:
+    case InputOwner::BOARD:
+      return ReleaseOnBoard(view, m);
   }
   return true;
 }
@@ -357,16 +375,19 @@ bool Move(CMainView& view, const mouse_msg& m) {
       PanStep(view, m);
       return true;
     }
-    if (MenuShown()) return true;
-    if (NewBoxOpen()) {
-      view.mouseState = MouseState::BOX_DRAG;
-      NewBoxOnDrag(input, m.x, m.y, kDragStep);
-      return true;
-    }
-    if (RenameBoxOpen()) {
-      view.mouseState = MouseState::BOX_DRAG;
-      RenameBoxOnDrag(m.x, m.y);
-      return true;
+    switch (OwnerOfOpenPieces(input)) {
+      case InputOwner::MENU:
+        return true;
+      case InputOwner::NEW_BOX:
+        view.mouseState = MouseState::BOX_DRAG;
+        NewBoxOnDrag(input, m.x, m.y, kDragStep);
+        return true;
+      case InputOwner::RENAME_BOX:
+        view.mouseState = MouseState::BOX_DRAG;
+        RenameBoxOnDrag(m.x, m.y);
+        return true;
+      default:
+        break;
     }
     if (view.mouseState == MouseState::TOOL_BAR_DRAG ||
         (input.hoverRegion == REGION_TOOL_BAR && view.mouseState != MouseState::DRAGGING)) {
@@ -388,7 +409,7 @@ bool Move(CMainView& view, const mouse_msg& m) {
   }
   if (input.rightDown == 1 && view.dispatch.windowDrag != 0 && !input.viewLocked &&
       input.hoverRegion != REGION_EXPLORER && input.hoverRegion != CASE_ASSESSMENT &&
-      input.hoverRegion != PROBLEM_ASSESSMENT && !MenuShown()) {
+      input.hoverRegion != PROBLEM_ASSESSMENT && !AutoMenuShown()) {
     view.mouseState = MouseState::RIGHT_PANNING;
     SetAnimationMode(ANIM_PANNING);
     if (!NewBoxOpen() && !RenameBoxOpen()) {
@@ -422,7 +443,7 @@ bool RightButton(CMainView& view, const mouse_msg& m) {
     view.panPressOriginY = g_boardView.originY;
     view.rightPressX = m.x;
     view.rightPressY = m.y;
-    const bool picker = PickerOpen();
+    const bool picker = ProblemPickerOpen();
     if (picker) CloseProblemPicker();
     if (picker || LinkDragRunning()) {
       CancelLinkDrag();
@@ -457,7 +478,7 @@ bool RightButton(CMainView& view, const mouse_msg& m) {
     return true;
   }
   if (input.viewLocked) return true;
-  if (!MenuShown()) {
+  if (!AutoMenuShown()) {
     if (view.mouseState == MouseState::PANNING || view.mouseState == MouseState::RIGHT_PANNING) {
       view.mouseState = MouseState::RIGHT_RELEASED;
       return true;
