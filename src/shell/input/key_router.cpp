@@ -35,12 +35,6 @@
 
 namespace {
 
-constexpr int kKeyCtrlD = 4;
-constexpr int kKeyCtrlF = 6;
-constexpr int kKeyCtrlL = 12;
-constexpr int kKeyCtrlN = 14;
-constexpr int kKeyCtrlR = 18;
-constexpr int kKeyCtrlT = 20;
 constexpr int kSortCommand = 52;
 constexpr int kNewNoteBox = 2;
 constexpr int kUnlockBox = 5;
@@ -84,7 +78,7 @@ bool ToggleTimeline(CMainView& view) {
 
 // The shortcuts that act whatever has the focus; false when the key is
 // not routed further.
-bool GlobalShortcut(CMainView& view, int key) {
+bool GlobalShortcut(CMainView& view, KeyCode key) {
   InputState& input = view.input;
   if (key >= kKeyArrangeFirst && key < kKeyArrangeFirst + 3) {
     if (RelationExplorerOpen()) return true;
@@ -128,7 +122,7 @@ bool GlobalShortcut(CMainView& view, int key) {
 
 // A key the front panel takes: every key for the search, Ask and Report
 // panels and the assessment windows, Esc alone for the panels it closes.
-void RouteKeyToFrontPanel(CMainView& view, int key) {
+void RouteKeyToFrontPanel(CMainView& view, KeyCode key) {
   InputState& input = view.input;
   if (g_openPanels.count <= 0) return;
   const int32_t front = g_openPanels.ids[0];
@@ -158,7 +152,7 @@ void RouteKeyToFrontPanel(CMainView& view, int key) {
 
 // A key no modal piece took: Esc, Ctrl+N and Ctrl+L, then the explorer or
 // the focused card, else the front panel.
-void RouteKeyBelowTheModalPieces(CMainView& view, int key) {
+void RouteKeyBelowTheModalPieces(CMainView& view, KeyCode key) {
   InputState& input = view.input;
   // Esc drops a remembered cut and still goes on to the focused card or panel.
   if (key == kKeyEsc) {
@@ -199,7 +193,7 @@ void RouteKeyBelowTheModalPieces(CMainView& view, int key) {
 
 }  // namespace
 
-void RouteKey(CMainView& view, int key) {
+void RouteKey(CMainView& view, KeyCode key) {
   InputState& input = view.input;
   // The shortcuts act first, and none behind the locked view. Keys are
   // ignored while the window is dragged by its top bar.

@@ -31,7 +31,7 @@ CAssessmentWindow* Assessment(int32_t id) {
 
 }  // namespace
 
-void PanelKey(CMainView& view, int32_t id, int key) {
+void PanelKey(CMainView& view, int32_t id, KeyCode key) {
   InputState& input = view.input;
   switch (id) {
     case SEARCH:
@@ -120,7 +120,7 @@ void PanelMouse(CMainView& view, int32_t id, int x, int y) {
   }
 }
 
-int PanelDrag(CMainView& view, int32_t id, const mouse_msg& m, int dx, int dy, int event) {
+int PanelDrag(CMainView& view, int32_t id, const mouse_msg& m, int dx, int dy, DragEvent event) {
   InputState& input = view.input;
   switch (id) {
     case BOARD_MANAGER:
