@@ -2,6 +2,7 @@
 #include "analysis/assessment_window.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/input_state.h"
+#include "platform/key_code.h"
 
 namespace {
 
@@ -154,5 +155,5 @@ void CAssessmentWindow::OnWheel(int32_t delta) {
 
 void CAssessmentWindow::OnKey(InputState& input, int key) {
   // Esc closes the window as its close button does; it takes no other key.
-  if (key == 27) Close(input);
+  if (key == kKeyEsc) Close(input);
 }

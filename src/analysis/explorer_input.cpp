@@ -7,6 +7,7 @@
 #include "analysis/explorer.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/input_state.h"
+#include "platform/key_code.h"
 #include "platform/window.h"
 
 namespace {
@@ -27,7 +28,7 @@ void CRelationExplorer::CloseOverlay(InputState& input) {
 }
 
 void CRelationExplorer::OnKey(InputState& input, int key) {
-  if (key == 27) CloseOverlay(input);
+  if (key == kKeyEsc) CloseOverlay(input);
 }
 
 void CRelationExplorer::HoverMemory(ExplorerNode* n, int32_t x, int32_t y) {

@@ -7,6 +7,7 @@
 #include "board/panels/panel_stack.h"
 #include "board/state/input_state.h"
 #include "platform/blit.h"
+#include "platform/key_code.h"
 
 CAskPanel* g_askPanel = nullptr;
 
@@ -32,7 +33,7 @@ void CAskPanel::Layout() {
 }
 
 void CAskPanel::OnKey(InputState& input, int key) {
-  if (key == 27) {
+  if (key == kKeyEsc) {
     if (g_assistantWindow) g_assistantWindow->selected = -1;
     ClosePanel(ASK);
     open = 0;

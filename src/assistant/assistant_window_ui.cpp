@@ -11,6 +11,7 @@
 #include "board/panels/panel_stack.h"
 #include "board/state/input_state.h"
 #include "board/state/view_state.h"
+#include "platform/key_code.h"
 #include "platform/window.h"
 #include "storage/product_config.h"
 #include "storage/workspace_header.h"
@@ -237,7 +238,7 @@ void CAssistantWindow::Scroll(int marker, int dy) {
 }
 
 void CAssistantWindow::OnKey(InputState& input, int key) {
-  if (key != 27) return;
+  if (key != kKeyEsc) return;
   ClosePanel(ASSISTANT);
   RestoreFocus(input);
   open = 0;

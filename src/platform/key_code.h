@@ -23,8 +23,14 @@ enum KeyCode : int32_t {
   kKeyDown = -9,
   kKeyCtrlA = 1,
   kKeyCtrlC = 3,
+  kKeyCtrlD = 4,  // the default command of what lies under the pointer
+  kKeyCtrlF = 6,  // the search panel
   kKeyBackspace = 8,
+  kKeyCtrlL = 12,  // locks the view
   kKeyEnter = 13,
+  kKeyCtrlN = 14,  // a new note
+  kKeyCtrlR = 18,  // the board back to its origin
+  kKeyCtrlT = 20,  // the timeline
   kKeyCtrlV = 22,
   kKeyCtrlY = 25,  // the card body's redo
   kKeyCtrlZ = 26,  // the card body's undo

@@ -130,7 +130,7 @@ int32_t SetFocusRegion(InputState& input, int32_t region) {
   return old;
 }
 
-void RestoreFocusAfterLoad(InputState& input) {
+void RefocusFront(InputState& input) {
   input.prevFocusRegion = REGION_NONE;
   RestoreFocus(input);
 }

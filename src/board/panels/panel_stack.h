@@ -160,9 +160,11 @@ int32_t SetFocusRegion(InputState& input, int32_t region);
 // else the front open panel, else none.
 void RestoreFocus(InputState& input);
 
-// After a board's cards are loaded: the focus that was kept is forgotten and
-// RestoreFocus gives it to the front card.
-void RestoreFocusAfterLoad(InputState& input);
+// The focus that was kept is forgotten, and RestoreFocus gives it to the
+// front card (else the front panel): after a board's cards are loaded. The
+// board floor, with no input state at hand, refocuses the shown view through
+// RestoreFocusAfterLoad (board_hooks.h).
+void RefocusFront(InputState& input);
 
 // An empty stack, every record closed and unplaced, no focus and no drag
 // capture (a new main view).

@@ -11,6 +11,7 @@
 #include "platform/blit.h"
 #include "platform/draw.h"
 #include "platform/gbk.h"
+#include "platform/key_code.h"
 #include "platform/text.h"
 #include "storage/problem_store.h"
 
@@ -77,7 +78,7 @@ void CloseProblemPicker() {
 }
 
 void ProblemPickerKey(int32_t key) {
-  if (key == 27) CloseProblemPicker();
+  if (key == kKeyEsc) CloseProblemPicker();
 }
 
 void BuildProblemPickerImages() {

@@ -58,8 +58,6 @@ extern PanelOpenFlags g_panelOpen;
 struct BoardView {
   int32_t originX = 0;       // screen position of board point (0, 0)
   int32_t originY = 0;
-  int32_t pressOriginX = 0;  // origin at the last right-button press
-  int32_t pressOriginY = 0;
   int32_t rightClickX = 0;   // where a new note or an input box is placed
   int32_t rightClickY = 0;
 };

@@ -52,12 +52,12 @@ void AboutOnMouse(InputState& input, int x, int y) {
   if (g_aboutPanel) g_aboutPanel->CloseButtonOnMouse(input, x, y);
 }
 
-int AboutOnDrag(InputState& input, int x, int y, int dx, int dy, int event) {
+int AboutOnDrag(InputState& input, int x, int y, int dx, int dy, DragEvent event) {
   return NoticePanel::Drag(input, g_aboutPanel, x, y, dx, dy, event);
 }
 
-void AboutOnKey(InputState& input, int key) {
-  if (key == 27 && g_aboutPanel) g_aboutPanel->Close(input);
+void AboutOnKey(InputState& input, KeyCode key) {
+  if (key == kKeyEsc && g_aboutPanel) g_aboutPanel->Close(input);
 }
 
 void AboutOnRelease(InputState& input, int, int) { EndNoticeDrag(input); }

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
+#include "board/panels/panel_stack.h"
 #include "platform/image.h"
+#include "platform/key_code.h"
 #include "shell/bars/notice_panel.h"
 
 class CAboutPanel : public NoticePanel {
@@ -26,8 +28,8 @@ extern CAboutPanel* g_aboutPanel;
 void RebuildAboutImages();
 void DrawAbout();
 void AboutOnMouse(InputState& input, int x, int y);
-int AboutOnDrag(InputState& input, int x, int y, int dx, int dy, int event);
-void AboutOnKey(InputState& input, int key);
+int AboutOnDrag(InputState& input, int x, int y, int dx, int dy, DragEvent event);
+void AboutOnKey(InputState& input, KeyCode key);
 void AboutOnRelease(InputState& input, int x, int y);
 // Esc closed the panel in front: hidden, hover cleared (the router closes it
 // in the stack).

@@ -28,7 +28,7 @@ void MovablePanel::Centre() {
 }
 
 int MovablePanel::Drag(InputState& input, int32_t panelId, int titleHeight, int px, int py, int dx,
-                       int dy, int event) {
+                       int dy, DragEvent event) {
   if (event == kDragEnd) {
     input.dragRegion = kDragNone;
     input.resizeRegion = REGION_NONE;

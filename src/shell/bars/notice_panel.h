@@ -33,7 +33,7 @@ struct MovablePanel {
   // title strip (titleHeight pixels) starts it and every step moves the
   // panel (1); any other point 0. The caller lays the panel out again.
   int Drag(InputState& input, int32_t panelId, int titleHeight, int px, int py, int dx, int dy,
-           int event);
+           DragEvent event);
 };
 
 // A new frame image: the background, a title strip of titleHeight pixels,
@@ -70,7 +70,7 @@ class NoticePanel {
   static void Toggle(InputState& input, Panel* panel);
   // The move drag, the owner laid out again after every step.
   template <class Panel>
-  static int Drag(InputState& input, Panel* panel, int x, int y, int dx, int dy, int event);
+  static int Drag(InputState& input, Panel* panel, int x, int y, int dx, int dy, DragEvent event);
 
   uint8_t shown = 0;
   PIMAGE background = nullptr;
@@ -108,7 +108,7 @@ void NoticePanel::Toggle(InputState& input, Panel* panel) {
 }
 
 template <class Panel>
-int NoticePanel::Drag(InputState& input, Panel* panel, int x, int y, int dx, int dy, int event) {
+int NoticePanel::Drag(InputState& input, Panel* panel, int x, int y, int dx, int dy, DragEvent event) {
   if (!panel) return 0;
   const int handled = panel->place.Drag(input, panel->panelId_, panel->titleHeight_, x, y, dx, dy, event);
   if (handled && event != kDragEnd) panel->Layout();

@@ -130,12 +130,12 @@ void UpdateNoticeOnMouse(InputState& input, int x, int y) {
   }
 }
 
-int UpdateNoticeOnDrag(InputState& input, int x, int y, int dx, int dy, int event) {
+int UpdateNoticeOnDrag(InputState& input, int x, int y, int dx, int dy, DragEvent event) {
   return NoticePanel::Drag(input, g_updateNotice, x, y, dx, dy, event);
 }
 
-void UpdateNoticeOnKey(InputState& input, int key) {
-  if (key == 27 && g_updateNotice) g_updateNotice->Close(input);
+void UpdateNoticeOnKey(InputState& input, KeyCode key) {
+  if (key == kKeyEsc && g_updateNotice) g_updateNotice->Close(input);
 }
 
 void UpdateNoticeEndDrag(InputState& input) { EndNoticeDrag(input); }

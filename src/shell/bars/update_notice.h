@@ -9,7 +9,9 @@
 
 #include <cstdint>
 
+#include "board/panels/panel_stack.h"
 #include "platform/image.h"
+#include "platform/key_code.h"
 #include "shell/bars/notice_panel.h"
 
 class CUpdateNotice : public NoticePanel {
@@ -34,8 +36,8 @@ void RebuildUpdateNoticeImages();
 const char* UpdateNoticeHeadline();
 void DrawUpdateNotice();
 void UpdateNoticeOnMouse(InputState& input, int x, int y);
-int UpdateNoticeOnDrag(InputState& input, int x, int y, int dx, int dy, int event);
-void UpdateNoticeOnKey(InputState& input, int key);
+int UpdateNoticeOnDrag(InputState& input, int x, int y, int dx, int dy, DragEvent event);
+void UpdateNoticeOnKey(InputState& input, KeyCode key);
 void UpdateNoticeEndDrag(InputState& input);
 // Esc closed the notice in front: hidden, hover cleared (the router closes
 // it in the stack).

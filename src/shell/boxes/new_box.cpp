@@ -363,7 +363,7 @@ void Confirm(InputState& input) {
 
 }  // namespace
 
-void NewBoxOnKey(InputState& input, int32_t key) {
+void NewBoxOnKey(InputState& input, KeyCode key) {
   if (!g_newBox || g_newBoxType == -1) return;
   NEWBOX& b = *g_newBox;
   if (key == kKeyEnter) {
@@ -453,7 +453,7 @@ void NewBoxOnRelease(int32_t x, int32_t y) {
   AdvanceSelection(b.Field());
 }
 
-int32_t NewBoxOnDrag(InputState& input, int32_t x, int32_t y, int32_t event) {
+int32_t NewBoxOnDrag(InputState& input, int32_t x, int32_t y, DragEvent event) {
   if (!g_newBox || g_newBoxType == -1) return 0;
   NEWBOX& b = *g_newBox;
   if (event == kDragEnd) {

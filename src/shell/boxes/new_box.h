@@ -19,8 +19,10 @@
 #include <string_view>
 #include <vector>
 
+#include "board/panels/panel_stack.h"
 #include "board/state/input_state.h"
 #include "platform/image.h"
+#include "platform/key_code.h"
 #include "platform/rect.h"
 #include "shell/boxes/text_field.h"
 #include "shell/commands/auto_menu.h"
@@ -118,10 +120,10 @@ void CloseNewBox();
 bool NewBoxMade();
 // A box is shown: g_newBoxType is not -1.
 bool NewBoxOpen();
-void NewBoxOnKey(InputState& input, int32_t key);
+void NewBoxOnKey(InputState& input, KeyCode key);
 void NewBoxOnHover(InputState& input, int32_t x, int32_t y);
 void NewBoxOnRelease(int32_t x, int32_t y);
-int32_t NewBoxOnDrag(InputState& input, int32_t x, int32_t y, int32_t event);
+int32_t NewBoxOnDrag(InputState& input, int32_t x, int32_t y, DragEvent event);
 void DrawNewBox();
 void RelayoutNewBox(int32_t width, int32_t height);
 void LoadNewBoxImages();

@@ -340,7 +340,7 @@ void CloseRenameBox() { g_renameBoxOpen = 0; }
 
 bool RenameBoxOpen() { return g_renameBoxOpen.load() != 0; }
 
-void RenameBoxOnKey(int32_t key) {
+void RenameBoxOnKey(KeyCode key) {
   if (!g_renameBox || g_renameBoxOpen == 0) return;
   RenameBox& b = *g_renameBox;
   if (key == kKeyEnter) {

@@ -11,6 +11,7 @@
 
 #include "board/state/input_state.h"
 #include "platform/image.h"
+#include "platform/key_code.h"
 #include "platform/rect.h"
 #include "shell/boxes/text_field.h"
 #include "shell/commands/auto_menu.h"
@@ -65,7 +66,7 @@ void OpenRenameBox(int32_t region, int32_t kind, int32_t x, int32_t y, int32_t i
 void CloseRenameBox();
 // The box is shown: g_renameBoxOpen is not 0.
 bool RenameBoxOpen();
-void RenameBoxOnKey(int32_t key);
+void RenameBoxOnKey(KeyCode key);
 void RenameBoxOnHover(InputState& input, int32_t x, int32_t y);
 void RenameBoxOnDrag(int32_t x, int32_t y);
 void RenameBoxOnRelease();

@@ -163,7 +163,7 @@ bool AutoMenuShown() { return g_autoMenu && g_autoMenuVisible.load() == 0; }
 
 bool AutoMenuOfTopBar() { return AutoMenuShown() && g_autoMenu->region == REGION_TOP_BAR; }
 
-void AutoMenuOnKey(InputState& input, int32_t key) {
+void AutoMenuOnKey(InputState& input, KeyCode key) {
   if (AutoMenuShown()) g_autoMenu->OnKey(input, key);
 }
 

@@ -25,6 +25,7 @@
 
 #include "board/state/input_state.h"
 #include "platform/image.h"
+#include "platform/key_code.h"
 #include "storage/node_ref.h"
 #include "storage/object_key.h"
 
@@ -131,6 +132,9 @@ enum AutoMenuCommand : int32_t {
   CMD_HAND_PROBLEM = 112,
 };
 
+// The four rows that set a case's status.
+inline bool IsStatusRow(int command) { return command >= CMD_STATUS_GOOD && command <= CMD_STATUS_NONE; }
+
 // The caption table (GBK, NUL-terminated), writable: the options panel may
 // write rows again.
 extern char g_commandCaptions[kCommandCount][kCaptionSize];
@@ -166,7 +170,7 @@ class CAutoMenu {
   static constexpr int kMenuWidth = 190;
 
   int32_t Build(int32_t region, int32_t x, int32_t y, int32_t kind);
-  void OnKey(InputState& input, int32_t key);
+  void OnKey(InputState& input, KeyCode key);
   void OnMouse(InputState& input, int32_t x, int32_t y);
   void Draw();
   void BuildRowImages();
@@ -276,7 +280,7 @@ bool AutoMenuShown();
 // Shown, and opened by the top bar.
 bool AutoMenuOfTopBar();
 // Esc and the accelerators; closes the menu itself.
-void AutoMenuOnKey(InputState& input, int32_t key);
+void AutoMenuOnKey(InputState& input, KeyCode key);
 void AutoMenuOnMouse(InputState& input, int32_t x, int32_t y);
 // Shown, and the point lies strictly inside it.
 bool AutoMenuContains(int32_t x, int32_t y);

@@ -28,7 +28,6 @@ constexpr color_t kKey = 0xFF000000;
 
 // Rows 28..31 stand for statuses 1, 2, 3, 0.
 int StatusOfRow(int command) { return command == CMD_STATUS_NONE ? 0 : command - CMD_STATUS_GOOD + 1; }
-bool IsStatusRow(int command) { return command >= CMD_STATUS_GOOD && command <= CMD_STATUS_NONE; }
 
 PIMAGE StatusIconOf(const CAutoMenu& m, int command) {
   switch (command) {

@@ -6,7 +6,6 @@
 
 namespace {
 
-bool IsStatusRow(int command) { return command >= CMD_STATUS_GOOD && command <= CMD_STATUS_NONE; }
 int StatusOfRow(int command) { return command == CMD_STATUS_NONE ? 0 : command - CMD_STATUS_GOOD + 1; }
 
 }  // namespace
@@ -52,14 +51,15 @@ void CAutoMenu::OnMouse(InputState& input, int32_t x, int32_t y) {
   }
 }
 
-void CAutoMenu::OnKey(InputState& input, int32_t key) {
+void CAutoMenu::OnKey(InputState& input, KeyCode key) {
   if (key == kKeyEsc) {
     Close(input);
     return;
   }
   if (g_pendingCharBytes == 1) return;
   if (key < 32 || key > 127) return;
-  if (key >= 'A' && key <= 'Z') key = key - 'A' + 'a';
+  // An accelerator is its lower-case letter.
+  const int32_t letter = key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key;
   // Copies: a command may build another menu.
   int32_t commands[kCommandCount];
   int32_t accels[kCommandCount];
@@ -69,7 +69,7 @@ void CAutoMenu::OnKey(InputState& input, int32_t key) {
     accels[i] = rowAccel[i];
   }
   for (int i = 0; i < count; ++i) {
-    if (accels[i] != key) continue;
+    if (accels[i] != letter) continue;
     Execute(input, commands[i]);
     Close(input);
   }

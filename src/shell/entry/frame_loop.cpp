@@ -60,7 +60,6 @@ bool KeyInputModeOver() {
   return g_frameModeCountdown <= 0;
 }
 
-bool BoardLoaded() { return g_boardLoadProgress >= 100.0f; }
 
 bool WindowDragging(const InputState& input) { return input.dragRegion == kDragWindow; }
 
@@ -133,7 +132,7 @@ void PollKeyboard(CMainView& view) {
       bool down = input.ctrlHeld && keystate('1' + i) != 0;
       if (down && !anyArrangeKey) {
         anyArrangeKey = true;
-        if (!g_arrangeKeyDown[i]) RouteKey(view, kKeyArrangeFirst + i);
+        if (!g_arrangeKeyDown[i]) RouteKey(view, static_cast<KeyCode>(kKeyArrangeFirst + i));
       }
       g_arrangeKeyDown[i] = down;
     }
@@ -154,8 +153,8 @@ void PollKeyboard(CMainView& view) {
   // generation or the end, leaves the rest queued for when that is done.
   do {
     key_msg message = getkey();
-    if (std::optional<int> code = TranslateKeyMessage(message)) RouteKey(view, *code);
-  } while (kbmsg() && BoardLoaded() && g_appState == RUNNING);
+    if (std::optional<int> code = TranslateKeyMessage(message)) RouteKey(view, static_cast<KeyCode>(*code));
+  } while (kbmsg() && BoardLoadComplete() && g_appState == RUNNING);
 }
 
 int RunFrameLoop() {
@@ -212,9 +211,9 @@ int RunFrameLoop() {
 
     if (NoticeShown()) {
       NoticeInput();  // modal: nothing behind it takes input
-    } else if (BoardLoaded()) {
+    } else if (BoardLoadComplete()) {
       if (!WindowDragging(input)) PollKeyboard(view);
-      if (BoardLoaded()) DispatchMouse(view);
+      if (BoardLoadComplete()) DispatchMouse(view);
     }
 
     // A frame that would show the same as the last one is not composed;

@@ -31,7 +31,6 @@ namespace {
 // step at once so that the next call acts again.
 enum class Outcome : uint8_t { kDone, kRetry };
 
-bool Loading() { return g_boardLoadProgress < 100.0f; }
 
 int Draw(int n) { return NextRandom() % n; }
 
@@ -84,13 +83,13 @@ Outcome ToggleSelectedLabel() {
     CountProblemStatuses(p);
     if (p < kProblemLabelCapacity) RenderProblemLabel(g_problemLabels[p]);
   }
-  if (Loading()) return Outcome::kRetry;
+  if (!BoardLoadComplete()) return Outcome::kRetry;
   RecollectFrontCard();
   return Outcome::kDone;
 }
 
 Outcome RaiseRandomCard(InputState& input) {
-  if (Loading()) return Outcome::kRetry;
+  if (!BoardLoadComplete()) return Outcome::kRetry;
   if (g_caseViewCount <= 0) return Outcome::kDone;
   const int slot = Draw(g_caseViewCount);
   const CCaseView* card = slot < kCaseSlots ? g_caseViews[slot] : nullptr;
@@ -103,7 +102,7 @@ Outcome RaiseRandomCard(InputState& input) {
 // Another undeleted board of frame 0 that holds cases; none left to draw
 // from is no action.
 Outcome LoadAnotherBoard(InputState& input) {
-  if (Loading()) return Outcome::kRetry;
+  if (!BoardLoadComplete()) return Outcome::kRetry;
   const FrameHeader& header = g_frameTable[0].header;
   const int slots = static_cast<int>(std::min<uint32_t>(header.boardCount, kBoardSlots));
   if (slots <= 0) return Outcome::kDone;

@@ -62,7 +62,7 @@ void SetBoardHooks() {
     if (g_mainView) SetFocusRegion(g_mainView->input, region);
   };
   g_boardHooks.restoreFocusAfterLoad = [] {
-    if (g_mainView) RestoreFocusAfterLoad(g_mainView->input);
+    if (g_mainView) RefocusFront(g_mainView->input);
   };
   g_boardHooks.restoreFocus = [] {
     if (g_mainView) RestoreFocus(g_mainView->input);

@@ -42,8 +42,8 @@ void RouteDrag(CMainView& view, int dx, int dy) {
       DragPressedProblemLabel(input, m.x, m.y, dx, dy);
       return;
     }
-    for (int i = 0; i < view.openPanels.count; ++i) {
-      const int32_t id = view.openPanels.ids[i];
+    for (int i = 0; i < g_openPanels.count; ++i) {
+      const int32_t id = g_openPanels.ids[i];
       if (id != input.pressRegion) continue;
       if (PanelDragStep(view, id, dx, dy) == 1) return;
       break;
@@ -73,10 +73,10 @@ void ReleasePressedPanel(CMainView& view, int x, int y) {
     ReleasePressedProblemLabel(input);
     return;
   }
-  for (int i = 0; i < view.openPanels.count; ++i) {
-    const int32_t id = view.openPanels.ids[i];
+  for (int i = 0; i < g_openPanels.count; ++i) {
+    const int32_t id = g_openPanels.ids[i];
     if (id != input.pressRegion) continue;
-    const bool boardManagerAway = id == BOARD_MANAGER && view.currentFrame != 0;
+    const bool boardManagerAway = id == BOARD_MANAGER && g_currentFrame != 0;
     if (!boardManagerAway) {
       PanelRelease(view, id, x, y);
       if (id == BOARD_MANAGER) PanelDrag(view, id, view.lastMouse, x - view.leftPressX, y - view.leftPressY, kDragEnd);

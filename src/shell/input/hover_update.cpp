@@ -19,6 +19,7 @@
 #include "shell/boxes/new_box.h"
 #include "shell/boxes/rename_box.h"
 #include "shell/commands/auto_menu.h"
+#include "shell/input/input_owner.h"
 #include "shell/input/input_routing.h"
 #include "shell/input/panel_routing.h"
 #include "shell/view/main_view.h"
@@ -31,25 +32,25 @@ bool IsPanelRegion(int32_t r) { return r >= 0 && r < kRegionCardBase; }
 
 // The one-frame case jump armed by a board switch.
 void StepCaseJump(CMainView& mainView) {
-  CaseJump& jump = mainView.caseJump;
+  CaseJump& jump = g_caseJump;
   if (jump.boardStepCount <= 0) {
     jump.state = -1;
     jump.pending = 0;
-    if (mainView.panels.boardManager) mainView.panels.boardManager->DrawBoardList();
+    if (g_boardManager) g_boardManager->DrawBoardList();
     return;
   }
   const int slot = jump.target.slot;
   CCaseView* card = CaseViewAt(slot);
   jump.boardStepCount = 0;
   if (!card) return;
-  mainView.PanBoard(mainView.window.width / 2 - card->x - 116, mainView.window.height / 2 - card->y - 50);
+  mainView.PanBoard(g_window.width / 2 - card->x - 116, g_window.height / 2 - card->y - 50);
   RaiseAndFocusAt(mainView.input, card->x + 1, card->y + 1);
 }
 
 void HoverCards(CMainView& mainView, int x, int y) {
   InputState& input = mainView.input;
   if (IsPanelRegion(input.resizeRegion)) return;
-  if (input.pressRegion == -1 && mainView.actionBarVisible == -1) return;
+  if (input.pressRegion == -1 && g_actionBarVisible == -1) return;
   ForEachCaseViewInOrder([&](int slot, CCaseView& view) {
     view.OnHover(input, 0, x, y);
     return !InsideCaseViewRect(slot, x, y);
@@ -58,9 +59,9 @@ void HoverCards(CMainView& mainView, int x, int y) {
 
 // 0 when a panel other than the timeline lies under (x, y), else -1.
 int IsOverOtherPanel(const CMainView& mainView, int x, int y) {
-  for (int i = 0; i < mainView.openPanels.count; ++i) {
-    const int32_t id = mainView.openPanels.ids[i];
-    if (id != TIMELINE && id > 0 && id < kPanelRecordCount && Inside(mainView.panelTable[id], x, y)) return 0;
+  for (int i = 0; i < g_openPanels.count; ++i) {
+    const int32_t id = g_openPanels.ids[i];
+    if (id != TIMELINE && id > 0 && id < kPanelRecordCount && Inside(g_panelTable[id], x, y)) return 0;
   }
   return -1;
 }
@@ -80,12 +81,12 @@ void HoverPanels(CMainView& mainView, int x, int y) {
     if (HoverProblemLabels(input, x, y)) return;
   }
   bool found = false;
-  for (int i = 0; i < mainView.openPanels.count; ++i) {
-    const int32_t id = mainView.openPanels.ids[i];
+  for (int i = 0; i < g_openPanels.count; ++i) {
+    const int32_t id = g_openPanels.ids[i];
     if (id <= 0 || id >= kPanelRecordCount) continue;
-    const bool under = !found && Inside(mainView.panelTable[id], x, y);
+    const bool under = !found && Inside(g_panelTable[id], x, y);
     if (id == BOARD_MANAGER) {
-      if (mainView.currentFrame == 0) PanelMouse(mainView, id, under ? x : -1, under ? y : -1);
+      if (g_currentFrame == 0) PanelMouse(mainView, id, under ? x : -1, under ? y : -1);
       found = found || under;
     } else if (id == TIMELINE) {
       if (IsOverOtherPanel(mainView, x, y) != -1) continue;
@@ -100,42 +101,63 @@ void HoverPanels(CMainView& mainView, int x, int y) {
   HoverCards(mainView, x, y);
 }
 
+// The bars, the panels and the cards (or the explorer over them) under the
+// pointer, unless a drag, a box drag or a pan holds the pointer.
+void HoverBoard(CMainView& view, int x, int y) {
+  InputState& input = view.input;
+  if (input.dragRegion != kDragNone || view.mouseState == MouseState::BOX_DRAG ||
+      view.mouseState == MouseState::PANNING)
+    return;
+  if (input.hoverRegion == REGION_TOOL_BAR) ToolBarOnMouse(input, x, y);
+  else if (input.hoverRegion == REGION_TOP_BAR)
+    TopBarOnMouse(input, input.leftDown, x, y);
+  if (BoardLoadComplete()) HoverPanels(view, x, y);
+  if (input.ctrlHeld == 1 && input.ctrlAltHeld == 0) {
+    UpdateCasePreview(input, x, y);
+  } else {
+    input.ctrlHeld = 0;
+    HideCasePreview(input);
+  }
+}
+
 }  // namespace
 
 int UpdateHover(CMainView& view) {
   InputState& input = view.input;
   const int x = view.lastMouse.x, y = view.lastMouse.y;
-  if (input.viewLocked == 1) {
+  if (DecideInputOwner(input) == InputOwner::LOCKED_VIEW) {
     if (NewBoxOpen()) NewBoxOnHover(input, x, y);
     TopBarOnMouse(input, input.leftDown, x, y);
     return 0;
   }
-  if (BoardLoadComplete() && view.caseJump.pending == 1 && view.caseJump.state == 1) StepCaseJump(view);
+  if (BoardLoadComplete() && g_caseJump.pending == 1 && g_caseJump.state == 1) StepCaseJump(view);
   else if (BoardLoadComplete()) StepZoomAnimation();
   // The long-press item list is never opened: a long press is detected and
-  // not acted on, so the list takes no place in this order.
-  if (AutoMenuShown()) {
-    AutoMenuOnMouse(input, x, y);
-  } else if (NewBoxOpen()) {
-    TopBarOnMouse(input, input.leftDown, x, y);
-    NewBoxOnHover(input, x, y);
-  } else if (RenameBoxOpen()) {
-    TopBarOnMouse(input, input.leftDown, x, y);
-    RenameBoxOnHover(input, x, y);
-  } else if (ProblemPickerOpen()) {
-    HitTestProblemPicker(input, x, y);
-  } else if (input.dragRegion == kDragNone && view.mouseState != MouseState::BOX_DRAG &&
-             view.mouseState != MouseState::PANNING) {
-    if (input.hoverRegion == REGION_TOOL_BAR) ToolBarOnMouse(input, x, y);
-    else if (input.hoverRegion == REGION_TOP_BAR)
+  // not acted on, so the list takes no place in this order. Asked after the
+  // jump, which raises and focuses a card.
+  switch (OwnerOfOpenPieces(input)) {
+    case InputOwner::LOCKED_VIEW:
+      break;
+    case InputOwner::MENU:
+      AutoMenuOnMouse(input, x, y);
+      break;
+    case InputOwner::NEW_BOX:
       TopBarOnMouse(input, input.leftDown, x, y);
-    if (BoardLoadComplete()) HoverPanels(view, x, y);
-    if (input.ctrlHeld == 1 && input.ctrlAltHeld == 0) {
-      UpdateCasePreview(input, x, y);
-    } else {
-      input.ctrlHeld = 0;
-      HideCasePreview(input);
-    }
+      NewBoxOnHover(input, x, y);
+      break;
+    case InputOwner::RENAME_BOX:
+      TopBarOnMouse(input, input.leftDown, x, y);
+      RenameBoxOnHover(input, x, y);
+      break;
+    case InputOwner::PROBLEM_PICKER:
+      HitTestProblemPicker(input, x, y);
+      break;
+    case InputOwner::LINK_DRAG:
+    case InputOwner::MARKER_MODE:
+    case InputOwner::EXPLORER:
+    case InputOwner::BOARD:
+      HoverBoard(view, x, y);
+      break;
   }
   return 0;
 }

@@ -12,6 +12,7 @@
 
 #include "board/state/input_state.h"
 #include "platform/input.h"
+#include "platform/key_code.h"
 #include "shell/input/route_state.h"
 
 class CMainView;
@@ -27,7 +28,7 @@ inline constexpr uint32_t kDoubleClickMs = 300;
 // the view's long press and a left release resets it.
 
 // ---- key_router.cpp ----
-void RouteKey(CMainView& view, int key);
+void RouteKey(CMainView& view, KeyCode key);
 
 // ---- mouse_dispatch.cpp ----
 void DispatchMouse(CMainView& view);

@@ -24,6 +24,7 @@
 #include "shell/commands/commands.h"
 #include "shell/entry/animation_mode.h"
 #include "shell/entry/frame_loop.h"
+#include "shell/input/input_owner.h"
 #include "shell/input/input_routing.h"
 #include "shell/input/panel_routing.h"
 #include "shell/view/arrange_cards.h"
@@ -34,19 +35,11 @@
 
 namespace {
 
-constexpr int kKeyCtrlD = 4;
-constexpr int kKeyCtrlF = 6;
-constexpr int kKeyCtrlL = 12;
-constexpr int kKeyCtrlN = 14;
-constexpr int kKeyCtrlR = 18;
-constexpr int kKeyCtrlT = 20;
 constexpr int kSortCommand = 52;
 constexpr int kNewNoteBox = 2;
 constexpr int kUnlockBox = 5;
 constexpr int kNoteNodeType = 102;
 
-bool MenuShown() { return AutoMenuShown(); }
-bool PickerOpen() { return ProblemPickerOpen(); }
 
 void ClosePanelAndRestoreFocus(InputState& input, int32_t id) {
   ClosePanel(id);
@@ -55,8 +48,8 @@ void ClosePanelAndRestoreFocus(InputState& input, int32_t id) {
 
 void ToggleSearch(CMainView& view) {
   InputState& input = view.input;
-  const bool shown = view.panelOpen.search == 1;
-  view.panelOpen.search = shown ? 0 : 1;
+  const bool shown = g_panelOpen.search == 1;
+  g_panelOpen.search = shown ? 0 : 1;
   SetSearchPanelShown(!shown);
   SetLeftBarIcon(SEARCH, shown ? 0 : 2);
   EditWorkspaceHeader([shown](WorkspaceHeader& h) { h.searchShown = shown ? 0 : 1; });
@@ -68,14 +61,14 @@ void ToggleSearch(CMainView& view) {
 // False when the timeline could not be shown (the key is then not routed).
 bool ToggleTimeline(CMainView& view) {
   InputState& input = view.input;
-  if (view.panelOpen.timeline == 1) {
-    view.panelOpen.timeline = 0;
+  if (g_panelOpen.timeline == 1) {
+    g_panelOpen.timeline = 0;
     SetLeftBarIcon(TIMELINE, 0);
     ClosePanelAndRestoreFocus(input, TIMELINE);
     return true;
   }
   if (!BoardLoadComplete() || ShownCardCount() == 0) return false;
-  view.panelOpen.timeline = 1;
+  g_panelOpen.timeline = 1;
   SetLeftBarIcon(TIMELINE, 2);
   OpenPanelInFront(input, TIMELINE);
   const int front = FrontCardSlot();
@@ -85,7 +78,7 @@ bool ToggleTimeline(CMainView& view) {
 
 // The shortcuts that act whatever has the focus; false when the key is
 // not routed further.
-bool GlobalShortcut(CMainView& view, int key) {
+bool GlobalShortcut(CMainView& view, KeyCode key) {
   InputState& input = view.input;
   if (key >= kKeyArrangeFirst && key < kKeyArrangeFirst + 3) {
     if (RelationExplorerOpen()) return true;
@@ -98,7 +91,7 @@ bool GlobalShortcut(CMainView& view, int key) {
       // The problem picker's drag ends with the picker, by the picker's own
       // Esc below: cancelled here, the drag would leave the picker open, and
       // a row clicked after the Esc would still link its case.
-      if (LinkDragRunning() && !PickerOpen()) {
+      if (LinkDragRunning() && !ProblemPickerOpen()) {
         CancelLinkDrag();
         input.leftDown = 0;
         input.rightDown = 0;
@@ -113,8 +106,8 @@ bool GlobalShortcut(CMainView& view, int key) {
       return false;
     }
     case kKeyCtrlR:
-      if (view.boardView.originX == 0 && view.boardView.originY == 0) return false;
-      view.PanBoard(-view.boardView.originX, -view.boardView.originY);
+      if (g_boardView.originX == 0 && g_boardView.originY == 0) return false;
+      view.PanBoard(-g_boardView.originX, -g_boardView.originY);
       return true;
     case kKeyCtrlF:
       ToggleSearch(view);
@@ -129,10 +122,10 @@ bool GlobalShortcut(CMainView& view, int key) {
 
 // A key the front panel takes: every key for the search, Ask and Report
 // panels and the assessment windows, Esc alone for the panels it closes.
-void RouteKeyToFrontPanel(CMainView& view, int key) {
+void RouteKeyToFrontPanel(CMainView& view, KeyCode key) {
   InputState& input = view.input;
-  if (view.openPanels.count <= 0) return;
-  const int32_t front = view.openPanels.ids[0];
+  if (g_openPanels.count <= 0) return;
+  const int32_t front = g_openPanels.ids[0];
   switch (front) {
     case SEARCH:
     case ASK:
@@ -157,44 +150,18 @@ void RouteKeyToFrontPanel(CMainView& view, int key) {
   }
 }
 
-}  // namespace
-
-void RouteKey(CMainView& view, int key) {
+// A key no modal piece took: Esc, Ctrl+N and Ctrl+L, then the explorer or
+// the focused card, else the front panel.
+void RouteKeyBelowTheModalPieces(CMainView& view, KeyCode key) {
   InputState& input = view.input;
-  // While the view is locked the unlock box owns the keyboard: no shortcut
-  // may act behind it.
-  if (input.viewLocked == 1) {
-    if (NewBoxOpen()) NewBoxOnKey(input, key);
-    return;
-  }
-  if (!GlobalShortcut(view, key)) return;
-  // Keys are ignored while the window is being dragged by its top bar.
-  if (input.dragRegion == kDragWindow) return;
-  // An open menu, box or picker takes every key before anything behind it.
-  if (MenuShown()) {
-    AutoMenuOnKey(input, key);
-    return;
-  }
-  if (NewBoxOpen()) {
-    NewBoxOnKey(input, key);
-    return;
-  }
-  if (RenameBoxOpen()) {
-    RenameBoxOnKey(key);
-    return;
-  }
-  if (PickerOpen()) {
-    ProblemPickerKey(key);
-    return;
-  }
   // Esc drops a remembered cut and still goes on to the focused card or panel.
   if (key == kKeyEsc) {
     // The long-press popup, which Esc would close first, is never shown.
     ClearCutCase();
   } else if (key == kKeyCtrlN && !RelationExplorerOpen()) {
     // The new note goes to the middle of the window, not the last right-click.
-    view.boardView.rightClickX = view.window.width / 2 - 133;
-    view.boardView.rightClickY = view.window.height / 2 - 66;
+    g_boardView.rightClickX = g_window.width / 2 - 133;
+    g_boardView.rightClickY = g_window.height / 2 - 66;
     if (IsOptionOn(OptionSwitch::QUICK_NOTE)) {
       CreateQuickNote();
     } else {
@@ -222,4 +189,41 @@ void RouteKey(CMainView& view, int key) {
     return;
   }
   RouteKeyToFrontPanel(view, key);
+}
+
+}  // namespace
+
+void RouteKey(CMainView& view, KeyCode key) {
+  InputState& input = view.input;
+  // The shortcuts act first, and none behind the locked view. Keys are
+  // ignored while the window is dragged by its top bar.
+  if (input.viewLocked != 1) {
+    if (!GlobalShortcut(view, key)) return;
+    if (input.dragRegion == kDragWindow) return;
+  }
+  // The owner is decided after the shortcuts: Ctrl+D over the tool bar shows
+  // its chooser, which then takes the key.
+  switch (DecideInputOwner(input)) {
+    case InputOwner::LOCKED_VIEW:
+      if (NewBoxOpen()) NewBoxOnKey(input, key);
+      return;
+    case InputOwner::MENU:
+      AutoMenuOnKey(input, key);
+      return;
+    case InputOwner::NEW_BOX:
+      NewBoxOnKey(input, key);
+      return;
+    case InputOwner::RENAME_BOX:
+      RenameBoxOnKey(key);
+      return;
+    case InputOwner::PROBLEM_PICKER:
+      ProblemPickerKey(key);
+      return;
+    case InputOwner::LINK_DRAG:
+    case InputOwner::MARKER_MODE:
+    case InputOwner::EXPLORER:
+    case InputOwner::BOARD:
+      RouteKeyBelowTheModalPieces(view, key);
+      return;
+  }
 }

@@ -35,6 +35,7 @@
 #include "shell/commands/command_set.h"
 #include "shell/entry/animation_mode.h"
 #include "shell/entry/frame_loop.h"
+#include "shell/input/input_owner.h"
 #include "shell/input/input_routing.h"
 #include "shell/input/panel_routing.h"
 #include "shell/view/board_panels.h"
@@ -47,9 +48,6 @@ namespace {
 constexpr int kTopBarButtonsWidth = 318;
 constexpr int kCardTitleStrip = 30;
 
-bool MenuShown() { return AutoMenuShown(); }
-bool PickerOpen() { return ProblemPickerOpen(); }
-bool MarkerModeOn(InputState& input) { return input.markerMode.on != -1; }
 
 void SwitchMarkerModeOff(InputState& input) {
   const int slot = input.markerMode.slot;
@@ -89,20 +87,19 @@ void ToggleMultiSelect(MultiSelect& m, int slot) {
 // ---- C. double click ----
 void DoubleClick(CMainView& mainView, const mouse_msg& m) {
   InputState& input = mainView.input;
-  const MainPanels& panels = mainView.panels;
   const int32_t press = input.pressRegion;
   if (press == REGION_TOP_BAR && input.hoverRegion == REGION_TOP_BAR) {
     TopBarDoubleClick(input);
   } else if (press == RIGHT_BAR && input.hoverRegion == press) {
-    if (panels.rightBar) panels.rightBar->OnMouse(m.x, m.y, input.leftReleased != 0);
+    if (g_rightBar) g_rightBar->OnMouse(m.x, m.y, input.leftReleased != 0);
     input.leftReleased = 0;
     input.leftDown = 0;
   } else if (press == BOARD_MANAGER && input.hoverRegion == press) {
-    if (mainView.currentFrame != 0) return;
-    if (panels.boardManager) panels.boardManager->OnMouse(input, 1, m.x, m.y, input.leftReleased != 0);
+    if (g_currentFrame != 0) return;
+    if (g_boardManager) g_boardManager->OnMouse(input, 1, m.x, m.y, input.leftReleased != 0);
     input.leftReleased = 0;
     input.leftDown = 0;
-  } else if (IsCardRegion(press) && mainView.zoom == 1.0f) {
+  } else if (IsCardRegion(press) && g_boardZoom == 1.0f) {
     const int slot = press - kRegionCardBase;
     CCaseView* view = CaseViewAt(slot);
     if (!view) return;
@@ -145,10 +142,10 @@ void ApplyWindowSize(CMainView& view, int width, int height) {
     h.windowWidth = static_cast<uint16_t>(width);
     h.windowHeight = static_cast<uint16_t>(height);
   });
-  view.window.width = static_cast<uint16_t>(width);
-  view.window.height = static_cast<uint16_t>(height);
-  view.window.keepPosition = -1;
-  view.appState = RELAYOUT;
+  g_window.width = static_cast<uint16_t>(width);
+  g_window.height = static_cast<uint16_t>(height);
+  g_window.keepPosition = -1;
+  g_appState = RELAYOUT;
 }
 
 // ---- B. left press; false ends the call ----
@@ -158,7 +155,7 @@ bool LeftPress(CMainView& view, const mouse_msg& m) {
   view.leftPressY = m.y;
   view.dispatch.pressRing[++view.dispatch.pressRingAt] = input.hoverRegion;
   view.dispatch.pressOnFreeStrip =
-      input.hoverRegion == REGION_TOP_BAR && 0 < m.x && m.x < view.window.width - kTopBarButtonsWidth;
+      input.hoverRegion == REGION_TOP_BAR && 0 < m.x && m.x < g_window.width - kTopBarButtonsWidth;
   input.leftDown = 1;
   input.rightDown = 0;
   mousepos(&view.dispatch.pressX, &view.dispatch.pressY);
@@ -176,27 +173,28 @@ bool LeftPress(CMainView& view, const mouse_msg& m) {
   }
   const uint32_t a = view.dispatch.firstClickTick, b = view.dispatch.secondClickTick;
   const uint32_t interval = a > b ? a - b : b - a;
-  if (!MenuShown() && !NewBoxOpen() && interval < kDoubleClickMs) {
+  const InputOwner owner = OwnerOfOpenPieces(input);
+  const bool menuOrBox = owner == InputOwner::MENU || owner == InputOwner::NEW_BOX;
+  if (!menuOrBox && interval < kDoubleClickMs) {
     DoubleClick(view, m);
     return false;
   }
   view.mouseState = MouseState::LEFT_PRESSED;
   view.hoverDwell.WakeHoverDwell();
-  if (MenuShown() || NewBoxOpen() || RenameBoxOpen()) return true;
+  if (menuOrBox || owner == InputOwner::RENAME_BOX) return true;
+  // A link drag (the picker's too) and marker mode take the release.
   if (LinkDragRunning() || MarkerModeOn(input)) return false;
   input.pressRegion = input.hoverRegion;
   if (input.pressRegion >= 0) RaiseAndFocusAt(input, m.x, m.y);
-  if (input.pressRegion == REGION_EMPTY_BOARD) view.cardSelected = -1;
+  if (input.pressRegion == REGION_EMPTY_BOARD) g_cardSelected = -1;
   return true;
 }
 
 // ---- E. left release; false ends the call ----
-bool LeftRelease(CMainView& view, const mouse_msg& m) {
+// The window drag or grip resize the release ends, and the card a pan or a
+// box drag started on.
+void EndLeftGesture(CMainView& view, const mouse_msg& m) {
   InputState& input = view.input;
-  input.leftDown = 0;
-  input.rightDown = 0;
-  input.leftReleased = 1;
-  view.hoverDwell.ResetDwell();
   if (input.dragRegion == kDragWindow) {
     input.dragRegion = kDragNone;
     ClearAnimationMode();
@@ -205,7 +203,7 @@ bool LeftRelease(CMainView& view, const mouse_msg& m) {
     ClampWindowSize(&w, &h);
     input.dragRegion = kDragNone;
     ApplyWindowSize(view, w, h);
-    view.appState = RESTART_WINDOW;
+    g_appState = RESTART_WINDOW;
     LayoutPanelsAfterGrip();
     view.StretchBackdrop();
     ClearAnimationMode();
@@ -221,43 +219,16 @@ bool LeftRelease(CMainView& view, const mouse_msg& m) {
     if (IsCardRegion(previous)) {
       view.dispatch.pressRing[view.dispatch.pressRingAt] = previous;
       input.pressRegion = kRegionCardBase;
-      view.cardSelected = kRegionCardBase;
+      g_cardSelected = kRegionCardBase;
     }
   }
-  view.mouseState = MouseState::LEFT_RELEASED;
-  view.dispatch.windowDrag = -1;
-  if (MenuShown()) {
-    ClearAnimationMode();
-    return true;
-  }
-  if (NewBoxOpen()) {
-    input.dragRegion = kDragNone;
-    NewBoxOnRelease(m.x, m.y);
-    return true;
-  }
-  if (RenameBoxOpen()) {
-    input.dragRegion = kDragNone;
-    RenameBoxOnRelease();
-    return true;
-  }
-  if (PickerOpen()) return true;
-  if (LinkDragRunning()) {
-    view.linkLabel.releaseX = view.lastMouse.x;
-    view.linkLabel.releaseY = view.lastMouse.y;
-    DropLinkDrag(input, view.linkLabel);
-    if (BoardLoadComplete())
-      ForEachCaseViewInOrder([](int, CCaseView& v) {
-        v.UpdatePageScroll(1);
-        return true;
-      });
-    return true;
-  }
-  if (MarkerModeOn(input)) {
-    MarkerClick(input, m.x, m.y);
-    if (input.ctrlHeld) return false;
-    SwitchMarkerModeOff(input);
-    return true;
-  }
+}
+
+// The release on the board: the pressed panel's release step, then the
+// explorer or the cards. The explorer is asked after the panel's step, whose
+// button may have opened it.
+bool ReleaseOnBoard(CMainView& view, const mouse_msg& m) {
+  InputState& input = view.input;
   if (input.pressRegion != -1) ReleasePressedPanel(view, m.x, m.y);
   if (!BoardLoadComplete()) return false;
   input.dragRegion = kDragNone;
@@ -273,6 +244,52 @@ bool LeftRelease(CMainView& view, const mouse_msg& m) {
       return true;
     });
     if (CCaseView* top = TopCaseView()) top->OnRelease(input, 0, m.x, m.y);
+  }
+  return true;
+}
+
+bool LeftRelease(CMainView& view, const mouse_msg& m) {
+  InputState& input = view.input;
+  input.leftDown = 0;
+  input.rightDown = 0;
+  input.leftReleased = 1;
+  view.hoverDwell.ResetDwell();
+  EndLeftGesture(view, m);
+  view.mouseState = MouseState::LEFT_RELEASED;
+  view.dispatch.windowDrag = -1;
+  switch (OwnerOfOpenPieces(input)) {
+    case InputOwner::MENU:
+      ClearAnimationMode();
+      return true;
+    case InputOwner::LOCKED_VIEW:
+    case InputOwner::NEW_BOX:
+      input.dragRegion = kDragNone;
+      NewBoxOnRelease(m.x, m.y);
+      return true;
+    case InputOwner::RENAME_BOX:
+      input.dragRegion = kDragNone;
+      RenameBoxOnRelease();
+      return true;
+    case InputOwner::PROBLEM_PICKER:
+      return true;
+    case InputOwner::LINK_DRAG:
+      view.linkLabel.releaseX = view.lastMouse.x;
+      view.linkLabel.releaseY = view.lastMouse.y;
+      DropLinkDrag(input, view.linkLabel);
+      if (BoardLoadComplete())
+        ForEachCaseViewInOrder([](int, CCaseView& v) {
+          v.UpdatePageScroll(1);
+          return true;
+        });
+      return true;
+    case InputOwner::MARKER_MODE:
+      MarkerClick(input, m.x, m.y);
+      if (input.ctrlHeld) return false;
+      SwitchMarkerModeOff(input);
+      return true;
+    case InputOwner::EXPLORER:
+    case InputOwner::BOARD:
+      return ReleaseOnBoard(view, m);
   }
   return true;
 }
@@ -337,8 +354,8 @@ bool Move(CMainView& view, const mouse_msg& m) {
         // The corner keeps its offset from the point of the press, so the
         // first step's movement is not lost (a single fast step would
         // otherwise leave the size unchanged).
-        view.gripDragDx = view.window.width - view.leftPressX;
-        view.gripDragDy = view.window.height - view.leftPressY;
+        view.gripDragDx = g_window.width - view.leftPressX;
+        view.gripDragDy = g_window.height - view.leftPressY;
       } else if (m.x == view.leftPressX && m.y == view.leftPressY) {
         return true;
       }
@@ -358,16 +375,19 @@ bool Move(CMainView& view, const mouse_msg& m) {
       PanStep(view, m);
       return true;
     }
-    if (MenuShown()) return true;
-    if (NewBoxOpen()) {
-      view.mouseState = MouseState::BOX_DRAG;
-      NewBoxOnDrag(input, m.x, m.y, kDragStep);
-      return true;
-    }
-    if (RenameBoxOpen()) {
-      view.mouseState = MouseState::BOX_DRAG;
-      RenameBoxOnDrag(m.x, m.y);
-      return true;
+    switch (OwnerOfOpenPieces(input)) {
+      case InputOwner::MENU:
+        return true;
+      case InputOwner::NEW_BOX:
+        view.mouseState = MouseState::BOX_DRAG;
+        NewBoxOnDrag(input, m.x, m.y, kDragStep);
+        return true;
+      case InputOwner::RENAME_BOX:
+        view.mouseState = MouseState::BOX_DRAG;
+        RenameBoxOnDrag(m.x, m.y);
+        return true;
+      default:
+        break;
     }
     if (view.mouseState == MouseState::TOOL_BAR_DRAG ||
         (input.hoverRegion == REGION_TOOL_BAR && view.mouseState != MouseState::DRAGGING)) {
@@ -389,7 +409,7 @@ bool Move(CMainView& view, const mouse_msg& m) {
   }
   if (input.rightDown == 1 && view.dispatch.windowDrag != 0 && !input.viewLocked &&
       input.hoverRegion != REGION_EXPLORER && input.hoverRegion != CASE_ASSESSMENT &&
-      input.hoverRegion != PROBLEM_ASSESSMENT && !MenuShown()) {
+      input.hoverRegion != PROBLEM_ASSESSMENT && !AutoMenuShown()) {
     view.mouseState = MouseState::RIGHT_PANNING;
     SetAnimationMode(ANIM_PANNING);
     if (!NewBoxOpen() && !RenameBoxOpen()) {
@@ -404,8 +424,8 @@ bool Move(CMainView& view, const mouse_msg& m) {
 void OpenMenuHere(CMainView& view, const mouse_msg& m) {
   const InputState& input = view.input;
   SetAnimationMode(ANIM_MENU_OPEN);
-  view.boardView.rightClickX = input.mouseX;
-  view.boardView.rightClickY = input.mouseY;
+  g_boardView.rightClickX = input.mouseX;
+  g_boardView.rightClickY = input.mouseY;
   OpenAutoMenu(input.hoverRegion, m.x, m.y);
   view.mouseState = MouseState::RIGHT_RELEASED;
 }
@@ -419,11 +439,11 @@ bool RightButton(CMainView& view, const mouse_msg& m) {
   if (m.is_down()) {
     input.leftDown = 0;
     input.rightDown = 1;
-    view.boardView.pressOriginX = view.boardView.originX;
-    view.boardView.pressOriginY = view.boardView.originY;
+    view.panPressOriginX = g_boardView.originX;
+    view.panPressOriginY = g_boardView.originY;
     view.rightPressX = m.x;
     view.rightPressY = m.y;
-    const bool picker = PickerOpen();
+    const bool picker = ProblemPickerOpen();
     if (picker) CloseProblemPicker();
     if (picker || LinkDragRunning()) {
       CancelLinkDrag();
@@ -444,8 +464,8 @@ bool RightButton(CMainView& view, const mouse_msg& m) {
   if (view.mouseState == MouseState::RIGHT_PANNING) {
     ClearAnimationMode();
     // The right-drag pan is temporary: back to the origin of the press.
-    view.PanBoard(view.boardView.pressOriginX - view.boardView.originX,
-                  view.boardView.pressOriginY - view.boardView.originY);
+    view.PanBoard(view.panPressOriginX - g_boardView.originX,
+                  view.panPressOriginY - g_boardView.originY);
   }
   if (view.mouseState == MouseState::LINK_CANCELLED) {
     view.mouseState = MouseState::RIGHT_RELEASED;
@@ -458,7 +478,7 @@ bool RightButton(CMainView& view, const mouse_msg& m) {
     return true;
   }
   if (input.viewLocked) return true;
-  if (!MenuShown()) {
+  if (!AutoMenuShown()) {
     if (view.mouseState == MouseState::PANNING || view.mouseState == MouseState::RIGHT_PANNING) {
       view.mouseState = MouseState::RIGHT_RELEASED;
       return true;
@@ -484,7 +504,7 @@ void Wheel(CMainView& view, const mouse_msg& m) {
   InputState& input = view.input;
   view.mouseState = MouseState::WHEELED;
   if (input.viewLocked) return;
-  if (NewBoxOpen() && view.cardSelected == -1) {
+  if (NewBoxOpen() && g_cardSelected == -1) {
     ZoomStepAndTell(m.wheel);
     return;
   }
@@ -498,7 +518,7 @@ void Wheel(CMainView& view, const mouse_msg& m) {
     card->OnWheel(m.wheel, -1, -1);
     if (!card->IsTopCard()) card->RenderPage(1);
   } else if (region > 0 && region < kPanelRecordCount && FindOpenPanel(region) >= 0) {
-    if (region == BOARD_MANAGER && view.currentFrame != 0) return;
+    if (region == BOARD_MANAGER && g_currentFrame != 0) return;
     PanelWheel(view, region, m.wheel);
   }
 }
@@ -543,7 +563,7 @@ void DispatchMouse(CMainView& view) {
   // adding their steps up would send the window off the screen.
   if (!view.dispatch.windowMoveDue) return;
   view.dispatch.windowMoveDue = false;
-  DragWindowByPoint(view.leftPressX, view.leftPressY, &view.window.x, &view.window.y);
+  DragWindowByPoint(view.leftPressX, view.leftPressY, &g_window.x, &g_window.y);
 }
 
 void ResetInputRouting(CMainView& view) {

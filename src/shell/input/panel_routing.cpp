@@ -24,29 +24,28 @@ namespace {
 bool Down(InputState& input, int x) { return x != -1 && input.leftDown == 1; }
 
 // The assessment window of a PanelId, null when it is not made or not open.
-CAssessmentWindow* Assessment(const MainPanels& p, int32_t id) {
-  CAssessmentWindow* w = id == CASE_ASSESSMENT ? p.caseAssessment : p.problemAssessment;
+CAssessmentWindow* Assessment(int32_t id) {
+  CAssessmentWindow* w = id == CASE_ASSESSMENT ? g_caseAssessment : g_problemAssessment;
   return w && w->open ? w : nullptr;
 }
 
 }  // namespace
 
-void PanelKey(CMainView& view, int32_t id, int key) {
+void PanelKey(CMainView& view, int32_t id, KeyCode key) {
   InputState& input = view.input;
-  MainPanels& p = view.panels;
   switch (id) {
     case SEARCH:
-      if (p.search) p.search->OnKey(input, key);
+      if (g_searchPanel) g_searchPanel->OnKey(input, key);
       return;
     case ASK:
-      if (p.ask) p.ask->OnKey(input, key);
+      if (g_askPanel) g_askPanel->OnKey(input, key);
       return;
     case REPORT:
-      if (p.report) p.report->OnKey(key);
+      if (g_reportPanel) g_reportPanel->OnKey(key);
       return;
     case CASE_ASSESSMENT:
     case PROBLEM_ASSESSMENT:
-      if (CAssessmentWindow* w = Assessment(p, id)) w->OnKey(input, key);
+      if (CAssessmentWindow* w = Assessment(id)) w->OnKey(input, key);
       return;
     default:
       return;
@@ -77,19 +76,18 @@ void PanelEscClose(int32_t id) {
 
 void PanelMouse(CMainView& view, int32_t id, int x, int y) {
   InputState& input = view.input;
-  MainPanels& p = view.panels;
   switch (id) {
     case BOARD_MANAGER:
-      if (p.boardManager) p.boardManager->OnMouse(input, input.leftDown, x, y, input.leftReleased != 0);
+      if (g_boardManager) g_boardManager->OnMouse(input, input.leftDown, x, y, input.leftReleased != 0);
       return;
     case RIGHT_BAR:
-      if (p.rightBar) p.rightBar->OnMouse(x, y, input.leftReleased != 0);
+      if (g_rightBar) g_rightBar->OnMouse(x, y, input.leftReleased != 0);
       return;
     case SEARCH:
-      if (p.search) p.search->OnMouse(input, x, y);
+      if (g_searchPanel) g_searchPanel->OnMouse(input, x, y);
       return;
     case TIMELINE:
-      if (p.timeline) p.timeline->OnHover(x, y);
+      if (g_timelinePanel) g_timelinePanel->OnHover(x, y);
       return;
     case ABOUT:
       AboutOnMouse(input, x, y);
@@ -101,39 +99,38 @@ void PanelMouse(CMainView& view, int32_t id, int x, int y) {
       PeerListOnMouse(input, x, y);
       return;
     case ASSISTANT:
-      if (!p.assistant) return;
-      p.assistant->open = FindOpenPanel(ASSISTANT) >= 0 ? 1 : 0;
-      p.assistant->OnMouse(input, Down(input, x), x, y);
+      if (!g_assistantWindow) return;
+      g_assistantWindow->open = FindOpenPanel(ASSISTANT) >= 0 ? 1 : 0;
+      g_assistantWindow->OnMouse(input, Down(input, x), x, y);
       return;
     case ASK:
-      if (p.ask) p.ask->OnMouse(Down(input, x), x, y);
+      if (g_askPanel) g_askPanel->OnMouse(Down(input, x), x, y);
       return;
     case REPORT:
-      if (p.report) p.report->OnHover(Down(input, x), x, y);
+      if (g_reportPanel) g_reportPanel->OnHover(Down(input, x), x, y);
       return;
     case CASE_ASSESSMENT:
     case PROBLEM_ASSESSMENT:
       // A click is the release of the last frame, as for every other panel;
       // the pointer elsewhere (-1, -1) only clears the hover state.
-      if (CAssessmentWindow* w = Assessment(p, id)) w->OnMouse(input, x, y, x != -1 && input.leftReleased == 1);
+      if (CAssessmentWindow* w = Assessment(id)) w->OnMouse(input, x, y, x != -1 && input.leftReleased == 1);
       return;
     default:
       return;
   }
 }
 
-int PanelDrag(CMainView& view, int32_t id, const mouse_msg& m, int dx, int dy, int event) {
+int PanelDrag(CMainView& view, int32_t id, const mouse_msg& m, int dx, int dy, DragEvent event) {
   InputState& input = view.input;
-  MainPanels& p = view.panels;
   switch (id) {
     case BOARD_MANAGER:
-      return p.boardManager && p.boardManager->OnDrag(input, m.x, m.y, dy, event) ? 1 : 0;
+      return g_boardManager && g_boardManager->OnDrag(input, m.x, m.y, dy, event) ? 1 : 0;
     case RIGHT_BAR:
-      return p.rightBar && p.rightBar->OnDrag(input, m.x, m.y, dy, event) ? 1 : 0;
+      return g_rightBar && g_rightBar->OnDrag(input, m.x, m.y, dy, event) ? 1 : 0;
     case SEARCH:
-      return p.search && p.search->OnDrag(input, m.x, m.y, dx, dy, event) ? 1 : 0;
+      return g_searchPanel && g_searchPanel->OnDrag(input, m.x, m.y, dx, dy, event) ? 1 : 0;
     case TIMELINE:
-      return p.timeline && p.timeline->OnDrag(input, m.x, m.y, dx, event) ? 1 : 0;
+      return g_timelinePanel && g_timelinePanel->OnDrag(input, m.x, m.y, dx, event) ? 1 : 0;
     case ABOUT:
       return AboutOnDrag(input, m.x, m.y, dx, dy, event);
     case UPDATE_NOTICE:
@@ -141,14 +138,14 @@ int PanelDrag(CMainView& view, int32_t id, const mouse_msg& m, int dx, int dy, i
     case PEER_LIST:
       return PeerListOnDrag(input, m, dx, dy, event);
     case ASSISTANT:
-      return p.assistant ? p.assistant->OnDrag(input, m.x, m.y, dx, dy, event) : 0;
+      return g_assistantWindow ? g_assistantWindow->OnDrag(input, m.x, m.y, dx, dy, event) : 0;
     case ASK:
-      return p.ask ? p.ask->OnDrag(input, m.x, m.y, dx, dy, event) : 0;
+      return g_askPanel ? g_askPanel->OnDrag(input, m.x, m.y, dx, dy, event) : 0;
     case REPORT:
-      return p.report ? p.report->OnDrag(input, m.x, m.y, dx, dy, event) : 0;
+      return g_reportPanel ? g_reportPanel->OnDrag(input, m.x, m.y, dx, dy, event) : 0;
     case CASE_ASSESSMENT:
     case PROBLEM_ASSESSMENT: {
-      CAssessmentWindow* w = Assessment(p, id);
+      CAssessmentWindow* w = Assessment(id);
       return w ? w->OnDrag(input, m.x, m.y, dx, dy, event) : 0;
     }
     default:
@@ -158,19 +155,18 @@ int PanelDrag(CMainView& view, int32_t id, const mouse_msg& m, int dx, int dy, i
 
 void PanelRelease(CMainView& view, int32_t id, int x, int y) {
   InputState& input = view.input;
-  MainPanels& p = view.panels;
   switch (id) {
     case BOARD_MANAGER:
-      if (p.boardManager) p.boardManager->OnClick(input, y);
+      if (g_boardManager) g_boardManager->OnClick(input, y);
       return;
     case RIGHT_BAR:
-      if (p.rightBar) p.rightBar->OnRelease(input);
+      if (g_rightBar) g_rightBar->OnRelease(input);
       return;
     case SEARCH:
-      if (p.search) p.search->OnRelease(input);
+      if (g_searchPanel) g_searchPanel->OnRelease(input);
       return;
     case TIMELINE:
-      if (p.timeline) p.timeline->OnDrag(input, x, y, 0, kDragEnd);
+      if (g_timelinePanel) g_timelinePanel->OnDrag(input, x, y, 0, kDragEnd);
       return;
     case ABOUT:
       AboutOnRelease(input, x, y);
@@ -182,17 +178,17 @@ void PanelRelease(CMainView& view, int32_t id, int x, int y) {
       PeerListOnRelease(x, y);
       return;
     case ASSISTANT:
-      if (p.assistant) p.assistant->OnDrag(input, x, y, 0, 0, kDragEnd);
+      if (g_assistantWindow) g_assistantWindow->OnDrag(input, x, y, 0, 0, kDragEnd);
       return;
     case ASK:
-      if (p.ask) p.ask->OnClick(x, y);
+      if (g_askPanel) g_askPanel->OnClick(x, y);
       return;
     case REPORT:
-      if (p.report) p.report->OnClick(x, y);
+      if (g_reportPanel) g_reportPanel->OnClick(x, y);
       return;
     case CASE_ASSESSMENT:
     case PROBLEM_ASSESSMENT:
-      if (CAssessmentWindow* w = Assessment(p, id)) {
+      if (CAssessmentWindow* w = Assessment(id)) {
         w->OnDrag(input, x, y, 0, 0, kDragEnd);
         w->EndResize(input, x, y);
       }
@@ -204,35 +200,34 @@ void PanelRelease(CMainView& view, int32_t id, int x, int y) {
 
 void PanelWheel(CMainView& view, int32_t id, int delta) {
   InputState& input = view.input;
-  MainPanels& p = view.panels;
   switch (id) {
     case BOARD_MANAGER:
-      if (p.boardManager) p.boardManager->OnWheel(delta, 0);
+      if (g_boardManager) g_boardManager->OnWheel(delta, 0);
       return;
     case RIGHT_BAR:
-      if (p.rightBar) p.rightBar->OnWheel(delta, 0);
+      if (g_rightBar) g_rightBar->OnWheel(delta, 0);
       return;
     case SEARCH:
-      if (p.search) p.search->OnWheel(delta, 0);
+      if (g_searchPanel) g_searchPanel->OnWheel(delta, 0);
       return;
     case TIMELINE:
-      if (p.timeline) p.timeline->OnWheel(delta);
+      if (g_timelinePanel) g_timelinePanel->OnWheel(delta);
       return;
     case PEER_LIST:
       PeerListOnWheel(delta);
       return;
     case ASSISTANT:
-      if (p.assistant) p.assistant->Scroll(delta);
+      if (g_assistantWindow) g_assistantWindow->Scroll(delta);
       return;
     case ASK:
-      if (p.ask) p.ask->OnWheel(input, delta);
+      if (g_askPanel) g_askPanel->OnWheel(input, delta);
       return;
     case REPORT:
-      if (p.report) p.report->OnWheel(input, delta);
+      if (g_reportPanel) g_reportPanel->OnWheel(input, delta);
       return;
     case CASE_ASSESSMENT:
     case PROBLEM_ASSESSMENT:
-      if (CAssessmentWindow* w = Assessment(p, id)) w->OnWheel(delta);
+      if (CAssessmentWindow* w = Assessment(id)) w->OnWheel(delta);
       return;
     default:
       return;

@@ -8,13 +8,15 @@
 
 #include <cstdint>
 
+#include "board/panels/panel_stack.h"
 #include "platform/input.h"
+#include "platform/key_code.h"
 
 class CMainView;
 
 // A key while the panel is the front panel: the search panel, the Ask and
 // Report panels and the assessment windows take every key.
-void PanelKey(CMainView& view, int32_t id, int key);
+void PanelKey(CMainView& view, int32_t id, KeyCode key);
 // Esc closed the front panel: the panel's own piece clears its open flag,
 // hover and button states (About, the update notice, the right bar, the
 // peer list, the assistant). The router then closes it in the stack.
@@ -25,7 +27,7 @@ void PanelEscClose(int32_t id);
 void PanelMouse(CMainView& view, int32_t id, int x, int y);
 // A left drag step (event kDragStep) with the movement since the last step,
 // or its end (kDragEnd): 1 when the panel took it, which ends the routing.
-int PanelDrag(CMainView& view, int32_t id, const mouse_msg& message, int dx, int dy, int event);
+int PanelDrag(CMainView& view, int32_t id, const mouse_msg& message, int dx, int dy, DragEvent event);
 // The left button came up after a press on the panel: a move or resize is
 // committed and pressed states are dropped.
 void PanelRelease(CMainView& view, int32_t id, int x, int y);

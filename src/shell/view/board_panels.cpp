@@ -18,7 +18,25 @@
 #include "storage/sentry_store.h"
 #include "storage/workspace_header.h"
 
+namespace {
+
+// The panels that lay themselves out against each other, gone together.
+void DeleteLinkedBoardPanels() {
+  delete g_navigator;
+  g_navigator = nullptr;
+  delete g_rightBar;
+  g_rightBar = nullptr;
+  delete g_boardManager;
+  g_boardManager = nullptr;
+  delete g_searchPanel;
+  g_searchPanel = nullptr;
+}
+
+}  // namespace
+
 void CreateBoardPanels(InputState& input) {
+  // A view built beside another replaces the panels of the one before.
+  DeleteLinkedBoardPanels();
   // Each panel's record is marked open from its shown flag; the left bar's
   // set-up puts the marked ones on the stack in its own order.
   g_searchPanel = new CSearchPanel();
@@ -62,14 +80,7 @@ void LayoutBoardPanels(bool skinChanged) {
 
 void FreeBoardPanels(InputState& input) {
   HideCasePreview(input);
-  delete g_navigator;
-  g_navigator = nullptr;
-  delete g_rightBar;
-  g_rightBar = nullptr;
-  delete g_boardManager;
-  g_boardManager = nullptr;
-  delete g_searchPanel;
-  g_searchPanel = nullptr;
+  DeleteLinkedBoardPanels();
   delete g_timelinePanel;
   g_timelinePanel = nullptr;
 }

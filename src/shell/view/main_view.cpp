@@ -75,6 +75,7 @@ CMainView::CMainView(int width, int height) {
   ResetInputState(input);
   delete g_toolBar;
   g_toolBar = new CToolBar();
+  delete g_topBar;
   g_topBar = new CTopBar();
 
   ReloadPanelFlags();

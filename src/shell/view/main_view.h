@@ -25,7 +25,6 @@
 #include "shell/commands/hover_dwell.h"
 #include "shell/input/mouse_state.h"
 #include "shell/input/route_state.h"
-#include "shell/view/main_panels.h"
 
 class CMainView {
  public:
@@ -97,25 +96,10 @@ class CMainView {
   // The frame loop and frame draw hand it to the route and the handlers.
   InputState input;
 
-  // The rest of what the route reads and writes. Each is the one object the
-  // lower floors that draw and change it work with, named here so that the
-  // route reaches it through the view it is handed: the floating panels;
-  // the shown board's origin, zoom, frame, pending case jump, raised card and
-  // action bar (view_state.h, shown_board.h); the panels' open flags, stack
-  // and rectangles (panel_stack.h); the window's placement and the main
-  // loop's state (app_state.h).
-  MainPanels panels;
-  BoardView& boardView = g_boardView;
-  std::atomic<float>& zoom = g_boardZoom;
-  int32_t& currentFrame = g_currentFrame;
-  CaseJump& caseJump = g_caseJump;
-  int32_t& cardSelected = g_cardSelected;
-  int32_t& actionBarVisible = g_actionBarVisible;
-  PanelOpenFlags& panelOpen = g_panelOpen;
-  OpenPanelStack& openPanels = g_openPanels;
-  PanelRecord (&panelTable)[kPanelRecordCount] = g_panelTable;
-  WindowPlacement& window = g_window;
-  std::atomic<int32_t>& appState = g_appState;
+  // The board origin at the last right-button press: a right drag pans the
+  // board back to it on release. The board's origin itself is the shown board's
+  // (g_boardView), saved with the board.
+  int32_t panPressOriginX = 0, panPressOriginY = 0;
 
  private:
   void DrawStatusDots();

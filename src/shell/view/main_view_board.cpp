@@ -33,7 +33,7 @@ void ResetCurrentBoard() {
 void LoadShownBoard(CMainView& view) {
   // The load's own focus restore goes through the hook to the published
   // view; this view is not published yet, so it takes the focus here.
-  if (LoadBoardViews(1, NodeRef{0, 0, g_boardOfFrame[0], 0}) == kBoardViewsLoaded) RestoreFocusAfterLoad(view.input);
+  if (LoadBoardViews(1, NodeRef{0, 0, g_boardOfFrame[0], 0}) == kBoardViewsLoaded) RefocusFront(view.input);
   view.PanBoard(0, 0);
 }
 

@@ -79,7 +79,7 @@ void PeerListOnEscClose() {
   SaveWorkspaceHeader();
 }
 
-int PeerListOnDrag(InputState& input, const mouse_msg& m, int dx, int dy, int event) {
+int PeerListOnDrag(InputState& input, const mouse_msg& m, int dx, int dy, DragEvent event) {
   if (!g_peerListPanel || event != kDragStep) return 0;
   const int taken = g_peerListPanel->OnDrag(m.x, m.y, dx, dy);
   if (taken) input.dragRegion = PEER_LIST;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "board/panels/panel_stack.h"
 #include "board/state/input_state.h"
 #include "platform/input.h"
 
@@ -21,6 +22,6 @@ bool DrawPeerListPanel(int32_t id);
 // Esc; a drag step that moves or resizes it; the release; the wheel.
 void PeerListOnMouse(InputState& input, int x, int y);
 void PeerListOnEscClose();
-int PeerListOnDrag(InputState& input, const mouse_msg& m, int dx, int dy, int event);
+int PeerListOnDrag(InputState& input, const mouse_msg& m, int dx, int dy, DragEvent event);
 void PeerListOnRelease(int x, int y);
 void PeerListOnWheel(int delta);

@@ -224,7 +224,7 @@ void RenderProblemLabel(ProblemLabel& label) {
   line(0, h - label.barHeight, w, h - label.barHeight, image);
 }
 
-int DragProblemLabel(InputState& input, ProblemLabel& label, int x, int y, int dx, int dy, int event) {
+int DragProblemLabel(InputState& input, ProblemLabel& label, int x, int y, int dx, int dy, DragEvent event) {
   if (event == kDragEnd) {
     input.scrollDrag = -1;
     input.resizeRegion = REGION_NONE;

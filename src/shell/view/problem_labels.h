@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "board/cards/card_reference_lines.h"
+#include "board/panels/panel_stack.h"
 #include "board/state/input_state.h"
 #include "platform/image.h"
 
@@ -53,7 +54,7 @@ void RemeasureProblemLabel(ProblemLabel& label);
 void ClampProblemLabel(ProblemLabel& label, int x, int y);
 void RenderProblemLabel(ProblemLabel& label);
 int DominantProblemStatus(const ProblemLabel& label);
-int DragProblemLabel(InputState& input, ProblemLabel& label, int x, int y, int dx, int dy, int event);
+int DragProblemLabel(InputState& input, ProblemLabel& label, int x, int y, int dx, int dy, DragEvent event);
 // A drag step of the pressed label (the drag capture's, else the press
 // region's); true when the label moved. Nothing when no label is pressed.
 bool DragPressedProblemLabel(InputState& input, int x, int y, int dx, int dy);

@@ -10,6 +10,7 @@
 #include "platform/draw.h"
 #include "platform/gbk.h"
 #include "platform/input.h"
+#include "platform/key_code.h"
 #include "platform/text.h"
 #include "shell/entry/frame_draw.h"
 #include "shell/view/skin.h"
@@ -155,9 +156,9 @@ void NoticeInput() {
   while (kbmsg()) {
     const key_msg key = getkey();
     const bool down = key.msg == key_msg_down, typed = key.msg == key_msg_char;
-    if ((down && key.key == VK_RETURN) || (typed && key.key == 13)) {
+    if ((down && key.key == VK_RETURN) || (typed && key.key == kKeyEnter)) {
       if (answer < 0) answer = question ? g_focus : 0;
-    } else if ((down && key.key == VK_ESCAPE) || (typed && key.key == 27)) {
+    } else if ((down && key.key == VK_ESCAPE) || (typed && key.key == kKeyEsc)) {
       if (answer < 0) answer = question ? 1 : 0;
     } else if (question && down && (key.key == VK_TAB || key.key == VK_LEFT || key.key == VK_RIGHT)) {
       g_focus = 1 - g_focus;

@@ -102,7 +102,7 @@ TEST_F(NoticePanelsTest, AboutOpensCentredMovesByItsTitleAndCloses) {
   // Opened again, it is centred again; Esc closes it.
   ToggleAboutPanel(Input());
   EXPECT_EQ(p.place.x, 500);
-  AboutOnKey(Input(), 27);
+  AboutOnKey(Input(), kKeyEsc);
   EXPECT_EQ(g_aboutOpen, 0);
 }
 
@@ -182,7 +182,7 @@ TEST_F(NoticePanelsTest, UpdateButtonActsOnlyWhenAnUpdateIsKnownTheLinkAlways) {
   Click([&] { UpdateNoticeOnMouse(Input(), n.updateX + 50, n.updateY + 16); });
   EXPECT_EQ(g_appState.load(), UPDATE);
   g_appState = RUNNING;
-  UpdateNoticeOnKey(Input(), 27);
+  UpdateNoticeOnKey(Input(), kKeyEsc);
   EXPECT_EQ(g_panelOpen.updateNotice, 0);
   EXPECT_LT(FindOpenPanel(UPDATE_NOTICE), 0);
 }

@@ -23,11 +23,11 @@ namespace {
 class BoxesTest : public CommandsTest {
  protected:
   static void Keys(const std::string& bytes) {
-    for (unsigned char c : bytes) NewBoxOnKey(Input(), c);
+    for (unsigned char c : bytes) NewBoxOnKey(Input(), static_cast<KeyCode>(c));
   }
   static void Open(int type, int index = -1, int argument = -1) { OpenBox(type, index, argument); }
   static void Enter() { NewBoxOnKey(Input(), kKeyEnter); }
-  static void Tab() { NewBoxOnKey(Input(), '\t'); }
+  static void Tab() { NewBoxOnKey(Input(), static_cast<KeyCode>('\t')); }
 };
 
 // ---- text field ----

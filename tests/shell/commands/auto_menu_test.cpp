@@ -230,7 +230,7 @@ TEST_F(PanelMenuTest, AcceleratorNOverAnEmptyBoardSlotRunsBothRows) {
   ASSERT_EQ(GetBoardRecord(1, 1), nullptr);
   Menu().Build(BOARD_MANAGER, 100, 200, -1);
   ASSERT_EQ(Rows(), "0n,35n");
-  Menu().OnKey(Input(), 'N');
+  Menu().OnKey(Input(), static_cast<KeyCode>('N'));
   g_currentFrame = 0;
   EXPECT_EQ(g_autoMenuVisible, -1);
   // 0 opened the box for the next free slot, then 35 for slot 1.
@@ -487,7 +487,7 @@ TEST_F(AutoMenuTest, AutoStatusButtonSetsAndCancelsThePendingChange) {
 TEST_F(AutoMenuTest, EscClosesAndAHalfCharacterHoldsTheAccelerators) {
   Menu().Build(CardRegion(0), 200, 200, -1);
   g_pendingCharBytes = 1;
-  Menu().OnKey(Input(), 'x');
+  Menu().OnKey(Input(), static_cast<KeyCode>('x'));
   EXPECT_EQ(g_autoMenuVisible, 0);
   g_pendingCharBytes = 0;
   Menu().OnKey(Input(), kKeyEsc);

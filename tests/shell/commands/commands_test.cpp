@@ -26,7 +26,7 @@ class CommandsExecuteTest : public CommandsTest {
     return now.year * 10000 + now.month * 100 + now.day;
   }
   static void TypeText(const char* text) {
-    for (const char* p = text; *p; ++p) NewBoxOnKey(Input(), static_cast<uint8_t>(*p));
+    for (const char* p = text; *p; ++p) NewBoxOnKey(Input(), static_cast<KeyCode>(static_cast<uint8_t>(*p)));
   }
 };
 

@@ -120,7 +120,7 @@ TEST_F(DesktopClipboardTest, CopyAndPasteInABodyAndABoxWhileWeOwnTheClipboard) {
 
   // Ctrl+A, Ctrl+C in a box's field, then pasted into the body.
   OpenBox(BOX_NEW_BOARD, -1, -1);
-  for (int c : {int{'x'}, int{'y'}, 1, 3}) NewBoxOnKey(Input(), c);
+  for (int c : {int{'x'}, int{'y'}, 1, 3}) NewBoxOnKey(Input(), static_cast<KeyCode>(c));
   NewBoxOnKey(Input(), kKeyEsc);
   Frames();
   ASSERT_TRUE(ClipboardGetText(&held));

@@ -9,9 +9,11 @@
 #include "board/state/view_state.h"
 #include "collab/peer_list_panel.h"
 #include "main_view_fixture.h"
+#include "platform/canvas_window.h"
 #include "shell/commands/hover_dwell.h"
 #include "shell/input/mouse_state.h"
 #include "shell/boxes/new_box.h"
+#include "shell/input/input_routing.h"
 #include "shell/view/board_grid.h"
 #include "shell/view/board_pan.h"
 
@@ -246,6 +248,52 @@ TEST_F(MainViewTest, PanStopsAtTheBounds) {
   g_window.width = kWidth;
   g_window.height = kHeight;
   g_boardView = {};
+}
+
+// What the mouse did belongs to the view it did it in: a right press on one
+// view leaves a second view's press, buttons and mouse state alone, and a
+// right-drag pan ends at its own view's press origin even after the other
+// view pressed with the board panned elsewhere.
+TEST_F(MainViewTest, TwoViewsKeepTheirOwnPresses) {
+  CMainView& first = *g_mainView;
+  PIMAGE firstFrame = g_frameImage;
+  {
+    CMainView second(kWidth, kHeight);
+    input::Reset();
+    const auto rightButton = [](CMainView& view, int x, int y, bool down) {
+      input::MouseButton(x, y, mouse_flag_right, down);
+      DispatchMouse(view);
+    };
+    ASSERT_EQ(g_boardView.originX, 0);
+    rightButton(first, 1200, 700, true);
+    EXPECT_EQ(first.mouseState.load(), MouseState::RIGHT_PRESSED);
+    EXPECT_EQ(first.input.rightDown, 1);
+    EXPECT_EQ(first.rightPressX, 1200);
+    EXPECT_EQ(second.mouseState.load(), MouseState::IDLE);
+    EXPECT_EQ(second.input.rightDown, 0);
+    EXPECT_EQ(second.rightPressX, 0);
+
+    first.PanBoard(40, 30);
+    rightButton(second, 1100, 600, true);
+    EXPECT_EQ(second.panPressOriginX, 40);
+    EXPECT_EQ(first.panPressOriginX, 0);
+    EXPECT_EQ(first.rightPressX, 1200);
+
+    // The first view's right drag ends: the board goes back to where that
+    // view's press found it.
+    first.mouseState = MouseState::RIGHT_PANNING;
+    rightButton(first, 1250, 720, false);
+    EXPECT_EQ(g_boardView.originX, 0);
+    EXPECT_EQ(g_boardView.originY, 0);
+    EXPECT_EQ(first.input.rightDown, 0);
+    EXPECT_EQ(second.input.rightDown, 1);
+    EXPECT_EQ(second.mouseState.load(), MouseState::RIGHT_PRESSED);
+    input::Reset();
+  }
+  // The second view's teardown freed the frame image it made; the first
+  // view draws into its own again.
+  g_frameImage = firstFrame;
+  SetFrameImage(firstFrame);
 }
 
 }  // namespace
