@@ -127,18 +127,14 @@ std::function<void(bool)> HearOutcome(const NodeRef& ref, const CaseRecord& reco
   };
 }
 
-// Writes no save waits to hear of (links, boards, the timeline, markers)
-// that the disk refused: the user hears of them as of a refused save.
-[[maybe_unused]] const bool g_lostWritesTold = [] {
-  g_storeWriterHooks.writeLost = [](const char*) {
-    PostMainThreadTask([] {
-      ShowUserNotice("保存失败：工作区的文件无法写入磁盘（磁盘已满或只读），最近的修改可能未保存。");
-    });
-  };
-  return true;
-}();
 
 }  // namespace
+
+void TellLostStoreWrite(const char*) {
+  PostMainThreadTask([] {
+    ShowUserNotice("保存失败：工作区的文件无法写入磁盘（磁盘已满或只读），最近的修改可能未保存。");
+  });
+}
 
 int SettleCardSaveOutcomes() {
   std::vector<Outcome> outcomes;

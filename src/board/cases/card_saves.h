@@ -38,6 +38,11 @@ CaseResult SaveChangedContentWithLockHeld(const NodeRef& ref);
 CaseResult SaveChangedRecordWithLockHeld(const NodeRef& ref);
 CaseResult SaveChangedRecordLocked(const NodeRef& ref);
 
+// The store writer's writeLost: a write no save waits to hear of (links,
+// boards, the timeline, markers) that the disk refused is told to the user
+// as a refused save is. Any thread.
+void TellLostStoreWrite(const char* osTarget);
+
 // A save is made on the disk by the store's writer (store_writer.h): the
 // saving thread hands the files over, and what the writer then says of them
 // is taken here, under g_caseStoreLock, from a main-thread task or an end.

@@ -7,6 +7,7 @@
 #include "board/cards/case_preview.h"
 #include "board/cards/case_view_hooks.h"
 #include "board/cards/zoom_steps.h"
+#include "board/cases/card_saves.h"
 #include "board/cases/link_drag.h"
 #include "board/panels/board_manager.h"
 #include "board/panels/navigator.h"
@@ -38,6 +39,7 @@
 #include "shell/view/problem_labels.h"
 #include "shell/view/skin.h"
 #include "shell/view/user_notice.h"
+#include "storage/store_writer.h"
 
 namespace {
 
@@ -48,6 +50,7 @@ void PanBoard(int32_t dx, int32_t dy) {
 // The board: the case action bar, the explorer over the board, the
 // notices.
 void SetBoardHooks() {
+  g_storeWriterHooks.writeLost = TellLostStoreWrite;
   g_boardHooks.showCaseActionBar = FillCaseActionBar;
   g_boardHooks.closeExplorer = [](InputState& input) {
     if (!ExplorerIsOpen() || !g_relationExplorer) return;
