@@ -12,6 +12,7 @@
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
 #include "storage/frame_board.h"
+#include "storage/store_writer.h"
 #include "storage/timeline.h"
 #include "storage/workspace_header.h"
 #include "storage/workspace_load.h"
@@ -37,7 +38,11 @@ class WorkspaceLoadTest : public StoreTest {
     EXPECT_EQ(LoadTimelineIndex(), kTimelineOk);
     LoadResult repaired = RepairWorkspace();
     if (repairResult) *repairResult = repaired;
-    return LoadWorkspace();
+    const LoadResult loaded = LoadWorkspace();
+    // The load's mends are queued for the store's writer: the tests look
+    // at the disk after an open.
+    FinishStoreWrites();
+    return loaded;
   }
 
   static void Close() {
