@@ -119,9 +119,9 @@ inline constexpr size_t kChangeMoveTargetAt = 40;  // event offset 444
 // of two changes made at once, at the start of the move field (event
 // offset 404), which only MOVE_CASE uses; LINK_FLAGS carries the stamp of
 // the link's flag change there, and SYNC_LINKED_VALUES and
-// SYNC_BOARD_VALUES (sent by older peers only; a sync made here goes out as
-// the value changes it made) the stamp the sender's copy gave the names it
-// copied.
+// SYNC_BOARD_VALUES the stamp the sender's copy gave the names it copied
+// (a sync made here also carries, in bytes the code leaves unlisted, the
+// value changes it made: collab/peer_value_sync.h).
 // 0: no stamp (an older peer's change).
 inline constexpr size_t kChangeFieldStampAt = 0;
 void SetChangeEventFieldStamp(ChangeEvent& event, uint64_t stamp);
