@@ -4,6 +4,7 @@
 #include "board/panels/right_bar.h"
 #include "board/panels/right_bar_links.h"
 #include "panels_fixture.h"
+#include "storage/store_writer.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ TEST_F(RightBarLinks, AFailedRewriteLeavesMemoryAsTheFile) {
   const ProblemElement before = *ProblemElementAt(0, 2);
   std::string path;
   ProblemFilePath(g_problemTable.root.keys[0], &path);
+  FinishStoreWrites();  // the files are taken away as they stand on the disk
   ASSERT_TRUE(RemoveFile(path));
   ASSERT_TRUE(RemoveFile(SentryFilePath(g_sentryTable.root.keys[0])));
   EXPECT_EQ(ToggleElementLink(KeyOf(a), Ref(a), 0, 2), kRightBarNotWritten);
