@@ -18,6 +18,7 @@
 #include "storage/case_store.h"
 #include "storage/object_key.h"
 #include "storage/store_file.h"
+#include "storage/store_writer.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ class EndSavesTest : public ProgramTest {
   }
   // A folder takes the file's place, so that no save can write it.
   static void Block() {
+    FinishStoreWrites();  // nothing of ours still queued for it
     std::filesystem::rename(OsPath(BodyPath()), OsPath(BodyPath()) + ".aside");
     std::filesystem::create_directory(OsPath(BodyPath()));
   }
