@@ -21,6 +21,7 @@
 #include "shell/entry/animation_mode.h"
 #include "shell/input/input_routing.h"
 #include "storage/random.h"
+#include "storage/store_writer.h"
 
 namespace {
 
@@ -170,8 +171,10 @@ TEST_F(ExplorerLoop, EveryViewShowsWhatComposingEveryFrameWholeShows) {
   std::string cloudPath, cloudBytes;
   const auto script = [&](int f) {
     if (f == 0) {
+      FinishStoreWrites();  // nothing of the first run lands over the cloud written here
       if (!cloudPath.empty()) ASSERT_TRUE(WriteWholeFile(cloudPath, cloudBytes));
       OpenOnTheLinkedCase();
+      FinishStoreWrites();  // the cloud the open made, as the disk holds it
       for (const auto& entry : std::filesystem::recursive_directory_iterator(OsPath(dir_)))
         if (entry.path().extension() == ".pos") cloudPath = entry.path().string();
       ASSERT_FALSE(cloudPath.empty());
