@@ -1,15 +1,15 @@
 // A card's value sync across a board of 100 cards, as peers receive it:
-// the events the command sends (as many targets to an event as fit; a
-// target whose steps outgrow one takes several) and the time a peer takes
-// to apply them, one a frame, beside the single sync event that a peer
-// repeating the walk and copy applies. Arguments: the source's value
-// count, and whether every target starts with that many values of its own
-// (1) or none (0); the largest lists are 30 values with names that fill
-// their field and whole stacked entries. Counters: "events"; "frames_s",
-// the events at one a frame of 60 per second; "worst_ms", the longest one
-// event takes to apply (a frame's share); "land_s", how long until every
-// event has landed, each in a frame of its own no shorter than 1/60 s: how
-// long the copies differ.
+// the events the command sends (the source's names once, as a table, then
+// as many targets to an event as fit) and the time a peer takes to apply
+// them, one a frame, beside the single sync event that a peer repeating the
+// walk and copy applies. Arguments: the source's value count, and whether
+// every target starts with that many values of its own (1) or none (0); the
+// largest lists are 30 values with names that fill their field and whole
+// stacked entries. Counters: "events"; "per_target", events per target
+// case (99); "frames_s", the events at one a frame of 60 per second;
+// "worst_ms", the longest one event takes to apply (a frame's share);
+// "land_s", how long until every event has landed, each in a frame of its
+// own no shorter than 1/60 s: how long the copies differ.
 //
 // Run: bench_value_sync --benchmark_repetitions=5.
 #include <benchmark/benchmark.h>
@@ -31,6 +31,7 @@
 #include "collab/change_event_builders.h"
 #include "collab/change_event_queue.h"
 #include "collab/peer_value_sync.h"
+#include "storage/store_writer.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ struct SyncBoard {
   // The card outlives the image pool's statics at exit: left to the process.
   ~SyncBoard() {
     (void)card.release();
+    FinishStoreWrites();
     std::filesystem::remove_all(dir);
   }
   // The source with `values` values; every target with as many of its own,
@@ -131,6 +133,7 @@ void BM_ValueSyncEvents(benchmark::State& state) {
     }
   }
   state.counters["events"] = static_cast<double>(sent.size());
+  state.counters["per_target"] = static_cast<double>(sent.size()) / (kCases - 1);
   state.counters["frames_s"] = static_cast<double>(sent.size()) * kFrameS;
   state.counters["worst_ms"] = worst * 1000;
   state.counters["land_s"] = land;

@@ -9,6 +9,7 @@
 #include "board/state/board_load_progress.h"
 #include "collab/apply_calls.h"
 #include "collab/apply_steps.h"
+#include "collab/peer_value_sync.h"
 #include "storage/case_grid.h"
 #include "storage/frame_board.h"
 
@@ -63,6 +64,9 @@ ApplyResult ApplyChange(const IncomingChange& change) {
   if (g_boardLoadProgress.load() < 100) return kApplyWaiting;
 
   if (event.code == NEW_CASE) return ApplyNewCase(change);
+  // A copy of this program's value sync names its targets and what it wrote
+  // to them: it lands though the source went here meanwhile.
+  if (CarriesValueSyncSteps(event)) return ApplySyncCarrier(event);
   if (IsCaseChangeCode(event.code)) {
     NodeRef ref{};
     if (!FindEventCase(event, &ref)) return kApplyDropped;

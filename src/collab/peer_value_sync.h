@@ -38,19 +38,26 @@ void CopyValuesToVisited(uint64_t stamp);
 // root without values.
 void CopyValuesToBoard(uint64_t stamp);
 
-// Tells the peers what a card's sync made here, in the steps' order: the
-// targets whose values it changed, as many to an event as its spare bytes
-// hold; a target whose steps outgrow one event's spare bytes (the longest
-// lists with full names and entries) takes as many as its steps fill, each
-// step carrying its name and entry. The first event is the sync
-// event about the source, which a peer that does not mark its events
-// repeats as its walk and copy; the others are DELETE_VALUE of an index no
-// list reaches, which such a peer takes as nothing. A copy of this program
-// applies the steps each carries to its targets, by the values' ids. Call
-// it after the sync, under no lock.
+// Tells the peers what a card's sync made here: the targets whose values it
+// changed, each with its steps, as many targets to an event as its spare
+// bytes hold. The names and entries the steps write are the source's, so
+// where several targets take them they travel once, as a table ahead of
+// the targets, and each step names its entry by its place in it; a target
+// whose steps outgrow one event (its names written out in full) takes as
+// many as its steps fill. Every name travels as the sender wrote it, so what
+// a target ends with never depends on what another copy holds of the
+// source. The first event is the sync event about the source, which a peer
+// that does not mark its events repeats as its walk and copy; the others
+// are DELETE_VALUE of an index no list reaches, which such a peer takes as
+// nothing. Call it after the sync, under no lock.
 void QueueValueSyncChanges(const ValueSyncChanges& changes);
 
 // A marked DELETE_VALUE that carries a sync's steps.
 bool IsValueSyncCarrier(const ChangeEvent& event);
-// Applies such an event, or a marked sync event: the steps it carries.
+// Such an event, or a marked sync event: what a copy of this program sent,
+// applied by its steps alone, whether or not the source is here.
+bool CarriesValueSyncSteps(const ChangeEvent& event);
+// Applies such an event: keeps the table entries it carries and applies
+// the steps it carries to its targets, by the values' ids. A target whose
+// steps name an entry this copy did not receive is left as it is.
 ApplyResult ApplySyncCarrier(const ChangeEvent& event);

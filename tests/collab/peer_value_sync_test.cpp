@@ -2,6 +2,9 @@
 // runs the card's walk and copy over the applier's own list, on a shown
 // board or not; the value changes the card's command sends give the peers
 // the same files as the command.
+#include <algorithm>
+#include <random>
+
 #include "apply_fixture.h"
 #include "board/cases/value_order.h"
 #include "board/cases/value_sync.h"
@@ -42,6 +45,21 @@ class PeerValueSyncTest : public ApplyTest {
     change.event.value = 100 + ref.slot;
     std::memset(change.event.move + kChangeOrderedMarkAt, 0, sizeof kChangeOrderedMark);
     return change;
+  }
+  // Thirty values with names that fill their field and whole stacked
+  // entries: the largest a list holds. Without ids: a list from before
+  // them.
+  static void GiveLargestValues(const NodeRef& ref, const char* format, bool ids) {
+    CaseRecord* r = GetCaseRecord(ref);
+    for (int j = 0; j < kNamedValues; ++j) {
+      std::snprintf(r->valueNames[j], sizeof r->valueNames[j], format, j);
+      r->values[j] = 100 + j;
+      r->overlayValues[j].amount = j + 1;
+      for (size_t k = 0; k < sizeof r->overlayValues[j].unused; ++k)
+        r->overlayValues[j].unused[k] = static_cast<uint8_t>(j + k + 1);
+      r->valueCount = static_cast<uint16_t>(j + 1);
+      if (ids) GiveNewValueId(*r, j);
+    }
   }
   static std::string RecordFile(const NodeRef& ref) {
     const CaseRecord* r = GetCaseRecord(ref);
@@ -219,21 +237,9 @@ TEST_F(PeerValueSyncTest, TheLargestListsEndAlikeWhateverTheSourceHoldsThere) {
   g_peerCount = 1;
   Show(1, 0);
   const NodeRef a = Add("A", 1, 0), b = Add("B", 1, 0), c = Add("C", 1, 0), d = Add("D", 1, 0);
-  const auto fill = [](const NodeRef& ref, const char* format, bool ids) {
-    CaseRecord* r = GetCaseRecord(ref);
-    for (int j = 0; j < kNamedValues; ++j) {
-      std::snprintf(r->valueNames[j], sizeof r->valueNames[j], format, j);
-      r->values[j] = 100 + j;
-      r->overlayValues[j].amount = j + 1;
-      for (size_t k = 0; k < sizeof r->overlayValues[j].unused; ++k)
-        r->overlayValues[j].unused[k] = static_cast<uint8_t>(j + k + 1);
-      r->valueCount = static_cast<uint16_t>(j + 1);
-      if (ids) GiveNewValueId(*r, j);
-    }
-  };
-  fill(a, "value-name-%04d", true);
-  fill(c, "other-name-%04d", true);
-  fill(d, "older-name-%04d", false);
+  GiveLargestValues(a, "value-name-%04d", true);
+  GiveLargestValues(c, "other-name-%04d", true);
+  GiveLargestValues(d, "older-name-%04d", false);
   for (const NodeRef& target : {b, c, d}) Link(a, target);
   const CaseRecord startA = *GetCaseRecord(a);
   std::vector<std::pair<NodeRef, CaseRecord>> start;
@@ -264,6 +270,120 @@ TEST_F(PeerValueSyncTest, TheLargestListsEndAlikeWhateverTheSourceHoldsThere) {
   for (const ChangeEvent& event : events) EXPECT_EQ(ApplyChange(IncomingChange{event, {}}), kApplyDone);
   for (size_t i = 0; i < start.size(); ++i) EXPECT_EQ(RecordFile(start[i].first), byCard[i]);
   *GetCaseRecord(a) = startA;
+}
+
+// A board's worth of targets of the largest lists (none, thirty of their
+// own, thirty from before the ids) takes at most one event per target: the
+// source's names travel once, as the sync's table, and each step names its
+// entry. A copy lands the sender's records with each sync's own table,
+// though two syncs' events arrive interleaved; a sync whose table did not
+// arrive leaves its targets as they were; and a sync lands though its source
+// is not here (deleted while it travelled).
+TEST_F(PeerValueSyncTest, TheLargestListsTakeAtMostAnEventPerTargetAndLandOnlyWithTheirOwnTable) {
+  ManualClock clock;
+  g_peerCount = 1;
+  Show(1, 0);
+  const NodeRef sources[2] = {Add("A", 1, 0), Add("E", 1, 0)};
+  std::vector<NodeRef> targets[2];
+  for (int s = 0; s < 2; ++s) {
+    for (int k = 0; k < 6; ++k) {
+      const NodeRef target = Add("T", 1, 0);
+      if (k % 3 == 1) GiveLargestValues(target, "held-value-%04d", true);
+      if (k % 3 == 2) GiveLargestValues(target, "older-name-%04d", false);
+      Link(sources[s], target);
+      targets[s].push_back(target);
+    }
+  }
+  GiveLargestValues(sources[0], "value-name-%04d", true);
+  GiveLargestValues(sources[1], "other-list-%04d", true);
+  std::vector<std::pair<NodeRef, CaseRecord>> start;
+  for (const auto& list : targets)
+    for (const NodeRef& ref : list) start.emplace_back(ref, *GetCaseRecord(ref));
+  const auto reset = [&] {
+    for (const auto& [ref, record] : start) {
+      *GetCaseRecord(ref) = record;
+      ASSERT_EQ(SaveCaseRecord(0, ref), kCaseOk);
+    }
+  };
+  const auto files = [](const std::vector<NodeRef>& list) {
+    std::vector<std::string> out;
+    for (const NodeRef& ref : list) out.push_back(RecordFile(ref));
+    return out;
+  };
+
+  struct Row {
+    const char* name;
+    bool firstEventLost;  // of the first sync
+    bool sourcesGone;
+  };
+  for (const Row& row : {Row{"interleaved", false, false}, Row{"the first sync's first event lost", true, false},
+                         Row{"the sources not here", false, true}}) {
+    SCOPED_TRACE(row.name);
+    // Each row syncs afresh: a sync's table is kept by its own id.
+    reset();
+    const std::vector<std::string> before[2] = {files(targets[0]), files(targets[1])};
+    std::vector<ChangeEvent> sent[2];
+    std::vector<std::string> byCard[2];
+    for (int s = 0; s < 2; ++s) {
+      TakeQueuedEvents();
+      QueueValueSyncChanges(WalkAndSyncLinked(*g_caseViews[sources[s].slot]));
+      sent[s] = TakeQueuedEvents();
+      byCard[s] = files(targets[s]);
+      ASSERT_FALSE(sent[s].empty());
+      EXPECT_LE(sent[s].size(), targets[s].size());
+      EXPECT_EQ(sent[s][0].code, SYNC_LINKED_VALUES);
+      EXPECT_EQ(sent[s][0].value, 100 + sources[s].slot);
+    }
+
+    reset();
+    const ObjectKey keys[2] = {GetCaseRecord(sources[0])->ownKey, GetCaseRecord(sources[1])->ownKey};
+    if (row.sourcesGone)
+      for (const NodeRef& source : sources) GetCaseRecord(source)->ownKey.serial ^= 0x5A5A;
+    for (size_t i = 0; i < std::max(sent[0].size(), sent[1].size()); ++i) {
+      for (int s = 0; s < 2; ++s) {
+        if (i < sent[s].size() && !(s == 0 && i == 0 && row.firstEventLost))
+          EXPECT_EQ(ApplyChange(IncomingChange{sent[s][i], {}}), kApplyDone);
+      }
+    }
+    for (int s = 0; s < 2; ++s) GetCaseRecord(sources[s])->ownKey = keys[s];
+    EXPECT_EQ(files(targets[0]), row.firstEventLost ? before[0] : byCard[0]);
+    EXPECT_EQ(files(targets[1]), byCard[1]);
+  }
+}
+
+// Damaged bytes in a copy's sync events are read no further than they
+// hold together, and never leave a list longer than its room or a name
+// running past its field.
+TEST_F(PeerValueSyncTest, DamagedSyncBytesLeaveEveryListWithinItsFields) {
+  g_peerCount = 1;
+  Show(1, 0);
+  const NodeRef a = Add("A", 1, 0);
+  std::vector<NodeRef> targets;
+  for (int k = 0; k < 4; ++k) {
+    targets.push_back(Add("T", 1, 0));
+    if (k % 2) GiveLargestValues(targets.back(), "held-value-%04d", k == 1);
+    Link(a, targets.back());
+  }
+  GiveLargestValues(a, "value-name-%04d", true);
+  TakeQueuedEvents();
+  QueueValueSyncChanges(WalkAndSyncLinked(*g_caseViews[a.slot]));
+  const std::vector<ChangeEvent> sent = TakeQueuedEvents();
+  ASSERT_FALSE(sent.empty());
+  std::mt19937 random(8276);
+  for (int round = 0; round < 200; ++round) {
+    for (ChangeEvent event : sent) {
+      auto* bytes = reinterpret_cast<uint8_t*>(&event);
+      for (int n = 0; n < 6; ++n)
+        bytes[offsetof(ChangeEvent, text) + random() % (offsetof(ChangeEvent, move) + kChangeOrderedMarkAt -
+                                                        offsetof(ChangeEvent, text))] = static_cast<uint8_t>(random());
+      ApplyChange(IncomingChange{event, {}});
+    }
+  }
+  for (const NodeRef& ref : targets) {
+    const CaseRecord* r = GetCaseRecord(ref);
+    ASSERT_LE(r->valueCount, kNamedValues);
+    for (int j = 0; j < r->valueCount; ++j) EXPECT_TRUE(std::memchr(r->valueNames[j], 0, 16)) << j;
+  }
 }
 
 // A sync's edit of a value sets its name and stacked entry and leaves its

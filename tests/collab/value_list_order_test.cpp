@@ -339,8 +339,8 @@ TEST_F(ValueListOrderTest, CrossingChangesOfOneCasesValuesEndAlikeOnEveryCopy) {
         },
         [&](ValueListOrderTest& t, Copy& c) { return t.DeleteHere(c, 1); }},
        0, [](const CaseRecord& r) { EXPECT_EQ(NamesOf(r), (Names{"s0", "s2", "s3", "s4", "s5"})); }},
-      // Lists too long for the steps to carry every name: the receivers
-      // read the names from the source they hold.
+      // Lists whose names fill more than one event: they travel once, as
+      // the sync's table, ahead of the steps that name them.
       {"a sync of thirty long values crosses an edit", fourHere,
        {[&](ValueListOrderTest& t, Copy& c) { return t.SyncHere(c, t.SourceOf(Numbered("long-value-n", 30))); },
         [&](ValueListOrderTest& t, Copy& c) { return t.EditHere(c, 2, 7); }},
