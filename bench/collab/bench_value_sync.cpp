@@ -7,19 +7,23 @@
 // largest lists are 30 values with names that fill their field and whole
 // stacked entries. Counters: "events"; "per_target", events per target
 // case (99); "frames_s", the events at one a frame of 60 per second;
-// "worst_ms", the longest one event takes to apply (a frame's share);
-// "land_s", how long until every event has landed, each in a frame of its
-// own no shorter than 1/60 s: how long the copies differ.
+// "land_s", measured: from the first event's frame to the end of the last
+// event's apply, one event a frame of 1/60 s (an apply longer than a frame
+// delays the next): how long the copies differ; "worst_ms", the longest one
+// event took to apply (a frame's share); "cpu_ms", the main thread's time
+// for them all.
 //
-// Run: bench_value_sync --benchmark_repetitions=5.
+// Run: bench_value_sync --benchmark_repetitions=3.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "bench_cases.h"
@@ -113,29 +117,44 @@ SyncBoard& Board() {
 using Clock = std::chrono::steady_clock;
 constexpr double kFrameS = 1.0 / 60.0;
 
+// The main thread's own time, the saves' disk work on the writer aside.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // The events of one sync, each applied as a peer's frame applies it.
 void BM_ValueSyncEvents(benchmark::State& state) {
   SyncBoard& board = Board();
   board.Shape(static_cast<int>(state.range(0)), state.range(1) != 0);
   const std::vector<ChangeEvent> sent = board.Sent();
-  double worst = 0, land = 0;
+  double worst = 0, land = 0, cpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     board.Restore();
+    FinishStoreWrites();
     state.ResumeTiming();
-    land = 0;
+    // One event a frame, the frame's rest waited out as the frame loop
+    // does: the store's writer lands the saves meanwhile, as in the program.
+    const Clock::time_point first = Clock::now();
+    const double cpuBefore = ThreadCpuSeconds();
     for (const ChangeEvent& event : sent) {
       const Clock::time_point start = Clock::now();
       ApplyChange(IncomingChange{event, {}});
-      const double took = std::chrono::duration<double>(Clock::now() - start).count();
-      worst = std::max(worst, took);
-      land += std::max(kFrameS, took);
+      const Clock::time_point end = Clock::now();
+      worst = std::max(worst, std::chrono::duration<double>(end - start).count());
+      std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                                std::chrono::duration<double>(kFrameS)));
+      land = std::chrono::duration<double>(end - first).count();
     }
+    cpu = ThreadCpuSeconds() - cpuBefore;
   }
   state.counters["events"] = static_cast<double>(sent.size());
   state.counters["per_target"] = static_cast<double>(sent.size()) / (kCases - 1);
   state.counters["frames_s"] = static_cast<double>(sent.size()) * kFrameS;
   state.counters["worst_ms"] = worst * 1000;
+  state.counters["cpu_ms"] = cpu * 1000;
   state.counters["land_s"] = land;
 }
 BENCHMARK(BM_ValueSyncEvents)
@@ -154,6 +173,7 @@ void BM_ValueSyncSingleEvent(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     board.Restore();
+    FinishStoreWrites();
     state.ResumeTiming();
     ApplyChange(IncomingChange{sync, {}});
   }

@@ -227,10 +227,10 @@ TEST_F(PeerValueSyncTest, APeerGoingByIndexEndsWithTheCommandsValues) {
 
 // The largest lists (thirty values with names that fill their field and
 // whole stacked entries) onto a target without values, one with thirty
-// values of its own and one with values from before the ids: each target
-// takes as many events as its steps fill, and a copy applying them ends
-// with the command's records, whatever the source holds there: every step
-// carries its name and entry, so a source another copy changed meanwhile
+// values of its own and one with values from before the ids take several
+// events, and a copy applying them ends with the command's records,
+// whatever the source holds there: the names and entries travel with the
+// sync (once, in its table), so a source another copy changed meanwhile
 // changes nothing the targets end with.
 TEST_F(PeerValueSyncTest, TheLargestListsEndAlikeWhateverTheSourceHoldsThere) {
   ManualClock clock;
