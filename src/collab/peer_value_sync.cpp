@@ -312,7 +312,10 @@ bool CarriesValueSyncSteps(const ChangeEvent& event) {
 
 ApplyResult ApplySyncCarrier(const ChangeEvent& event) {
   if (!CarriesValueSyncSteps(event)) return kApplyDropped;
+  // Every sync this build sends has an id; one without is an earlier
+  // build's, whose bytes are laid out otherwise.
   const uint64_t syncId = coding::GetU64(event.move + kSyncIdAt);
+  if (syncId == 0) return kApplyDropped;
   CarrierBytes bytes(event);
   uint8_t head[kEventHeadSize] = {};
   if (!bytes.Get(head, sizeof head)) return kApplyDropped;
