@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/hook_tables.h"
 #include "storage/case_grid.h"
 #include "storage/frame_board.h"
 #include "storage/object_key.h"
@@ -29,15 +30,21 @@ class StoreTest : public ::testing::Test {
     // The system's own separator style: the platform layer turns it into '/'.
     g_workspaceRoot = dir_ + "/ws\\";
     ASSERT_TRUE(MakeDirs(g_workspaceRoot));
-    ClearWorkspaceStores();
+    ResetStorage();
   }
 
   void TearDown() override {
-    FinishStoreWrites();
-    g_storeCreateFault = nullptr;
-    g_storeSyncProbe = nullptr;
-    ClearWorkspaceStores();
+    ResetStorage();
     std::filesystem::remove_all(dir_);
+  }
+
+  // No workspace open, every seam and hook of the store unset; the queued
+  // writes have landed.
+  static void ResetStorage() {
+    ReleaseStoreWriterSeams();
+    ForgetOpenWorkspace();
+    ClearStoreFileSeams();
+    UnsetListedHooks();
   }
 
   static std::string At(const std::string& relative) { return g_workspaceRoot + relative; }
