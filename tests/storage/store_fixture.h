@@ -10,7 +10,6 @@
 #include <string>
 
 #include "platform/files.h"
-#include "platform/hook_tables.h"
 #include "storage/case_grid.h"
 #include "storage/frame_board.h"
 #include "storage/object_key.h"
@@ -20,6 +19,7 @@
 #include "storage/store_writer.h"
 #include "storage/timeline.h"
 #include "storage/workspace_stores.h"
+#include "storage_floor_reset.h"
 
 class StoreTest : public ::testing::Test {
  protected:
@@ -30,21 +30,12 @@ class StoreTest : public ::testing::Test {
     // The system's own separator style: the platform layer turns it into '/'.
     g_workspaceRoot = dir_ + "/ws\\";
     ASSERT_TRUE(MakeDirs(g_workspaceRoot));
-    ResetStorage();
+    ResetStorageFloor();
   }
 
   void TearDown() override {
-    ResetStorage();
+    ResetStorageFloor();
     std::filesystem::remove_all(dir_);
-  }
-
-  // No workspace open, every seam and hook of the store unset; the queued
-  // writes have landed.
-  static void ResetStorage() {
-    ReleaseStoreWriterSeams();
-    ForgetOpenWorkspace();
-    ClearStoreFileSeams();
-    UnsetListedHooks();
   }
 
   static std::string At(const std::string& relative) { return g_workspaceRoot + relative; }
