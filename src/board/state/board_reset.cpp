@@ -7,6 +7,7 @@
 #include "board/cases/autosave_sync.h"
 #include "board/cases/case_move.h"
 #include "board/panels/problem_picker.h"
+#include "board/panels/right_bar.h"
 #include "board/state/app_state.h"
 #include "board/state/board_load_progress.h"
 #include "board/state/board_views.h"
@@ -23,6 +24,7 @@ void ForgetShownBoard() {
   ResetProblemPicker();  // ends the link drag too
   ResetZoomAnimation();
   ForgetMarkerPick();
+  ForgetStaleSentryMarks();
   ClearCutCase();
   ResetAutosaveTicks();
   ResetAppState();
