@@ -16,6 +16,8 @@
 #include "platform/threads.h"
 
 std::atomic<int32_t> g_llmStatus{kLlmIdle};
+
+void ResetLlmStatus() { g_llmStatus = kLlmIdle; }
 std::atomic<int32_t> g_llmSession{-1};
 std::atomic<int32_t> g_llmSessionId{0};
 std::atomic<int32_t> g_llmSessionKind{-1};

@@ -19,6 +19,8 @@ enum LlmStatus : int32_t {
 
 // Read every frame by the assistant window without a lock.
 extern std::atomic<int32_t> g_llmStatus;
+// Idle again: no request, or its result already taken.
+void ResetLlmStatus();
 extern std::atomic<int32_t> g_llmSession;      // index when the request started
 extern std::atomic<int32_t> g_llmSessionId;    // id of that conversation
 extern std::atomic<int32_t> g_llmSessionKind;  // its kind, set before the thread starts

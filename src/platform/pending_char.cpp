@@ -3,6 +3,8 @@
 int g_pendingCharBytes = 0;
 uint8_t g_pendingBytes[2] = {0, 0};
 
+void DropPendingChar() { g_pendingCharBytes = 0; }
+
 bool FeedPendingCharByte(uint8_t byte) {
   if (g_pendingCharBytes == 0) {
     g_pendingBytes[0] = byte;

@@ -9,6 +9,8 @@
 // 0, or 1 while a first byte waits for its second.
 extern int g_pendingCharBytes;
 extern uint8_t g_pendingBytes[2];
+// No first byte waits: the half character is dropped.
+void DropPendingChar();
 
 // Feeds one byte that belongs to a double-byte character (a lead byte, or
 // any byte while a lead waits). True when it completed the pair, which is

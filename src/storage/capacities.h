@@ -26,6 +26,8 @@ extern int32_t g_maxBoardsPerFrame;  // 80
 extern int32_t g_maxCasesPerBoard;   // 80
 extern int32_t g_maxProblems;        // 80
 extern int32_t g_maxSentries;        // 80
+// Every limit back to the value above, as before start-up sets it.
+void ResetCapacities();
 
 // Count limits taken by value: record fields are packed, and std::min or
 // std::clamp would bind a reference to a field that may be misaligned.

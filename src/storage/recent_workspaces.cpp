@@ -30,14 +30,16 @@ bool IsRecentEntryEmpty(const RecentEntry& entry) {
   return entry.displayName[0] == '\0' || entry.path[0] == '\0';
 }
 
+void ForgetRecentList() { std::memset(&g_recentList, 0, sizeof g_recentList); }
+
 RecentResult LoadRecentList() {
   if (!PathExists(g_recentListPath)) {
-    std::memset(&g_recentList, 0, sizeof g_recentList);
+    ForgetRecentList();
     if (SaveRecentList() != kRecentOk) return kRecentDefaults;
   }
   auto list = std::make_unique<RecentList>();  // 43 KB: not on the stack
   if (ReadScrambledFile(g_recentListPath, list.get(), sizeof *list) != kScrambledFileOk) {
-    std::memset(&g_recentList, 0, sizeof g_recentList);
+    ForgetRecentList();
     return kRecentDefaults;
   }
   list->count = ClampTo<int32_t>(list->count, 0, kRecentEntryCount);

@@ -40,6 +40,8 @@ static_assert(sizeof(RecentList) == 43604);
 // The flags are stored like the rest but mean something only after
 // RefreshRecentFlags at start-up.
 extern RecentList g_recentList;
+// Empties the list in memory (the file is untouched): no entry, count 0.
+void ForgetRecentList();
 // "%s\table.cfg" of the program folder; formed by main at start-up.
 extern std::string g_recentListPath;
 

@@ -11,6 +11,8 @@
 
 ServiceConfig g_serviceConfig;
 
+void ForgetServiceConfig() { std::memset(&g_serviceConfig, 0, sizeof g_serviceConfig); }
+
 namespace {
 
 std::string ServiceConfigPath() { return g_programDir + "\\service.cfg"; }

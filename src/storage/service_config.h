@@ -23,6 +23,9 @@ static_assert(sizeof(ServiceConfig) == 2048);
 // Read at start-up and again when the main view is built; changed by the
 // nickname prompt (userName), read by the collaboration server (accessCode).
 extern ServiceConfig g_serviceConfig;
+// Zeroes the copy in memory (the file is untouched): no access code, no
+// nickname, as before the first load.
+void ForgetServiceConfig();
 
 // Results of the two operations. Nothing stores or sends these numbers;
 // callers compare names.

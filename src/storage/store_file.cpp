@@ -20,6 +20,11 @@
 StoreCreateFault g_storeCreateFault = nullptr;
 std::atomic<StoreSyncProbe> g_storeSyncProbe{nullptr};
 
+void ClearStoreFileSeams() {
+  g_storeCreateFault = nullptr;
+  g_storeSyncProbe = nullptr;
+}
+
 std::string FormatText(const char* format, ...) {
   va_list args;
   va_start(args, format);

@@ -121,3 +121,7 @@ enum StoreSyncStep : uint8_t {
 };
 using StoreSyncProbe = void (*)(StoreSyncStep step, std::string_view osPath);
 extern std::atomic<StoreSyncProbe> g_storeSyncProbe;
+
+// Both seams unset: every file is created and replaced for real, and no
+// step is told.
+void ClearStoreFileSeams();

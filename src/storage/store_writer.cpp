@@ -271,3 +271,8 @@ void HoldStoreWriter(bool hold) {
 }
 
 void SetStoreWriterFault(StoreWriterFault fault) { g_writerFault.store(fault); }
+
+void ReleaseStoreWriterSeams() {
+  HoldStoreWriter(false);
+  SetStoreWriterFault(nullptr);
+}

@@ -80,3 +80,5 @@ void HoldStoreWriter(bool hold);
 // writer thread.
 using StoreWriterFault = bool (*)(const std::string& osTarget);
 void SetStoreWriterFault(StoreWriterFault fault);
+// Both seams let go: the writer takes writes and fails none on purpose.
+void ReleaseStoreWriterSeams();

@@ -9,6 +9,8 @@
 
 UserIdentity g_ownIdentity;
 
+void ForgetOwnIdentity() { std::memset(&g_ownIdentity, 0, sizeof g_ownIdentity); }
+
 namespace {
 
 constexpr size_t kNameLimit = sizeof(UserIdentity::userName) - 1;

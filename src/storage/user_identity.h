@@ -28,6 +28,9 @@ static_assert(sizeof(UserIdentity) == 160);
 
 // Copied into the own peer entry and sent in the collaboration announcements.
 extern UserIdentity g_ownIdentity;
+// Zeroes the copy in memory (the file is untouched), as before the first
+// load.
+void ForgetOwnIdentity();
 
 // The nickname as it names the identity file and fills userName: cut to 31
 // bytes on a character boundary. Empty (unusable) when the cut name is empty

@@ -5,6 +5,8 @@
 #include "storage/problem_store.h"
 #include "storage/sentry_store.h"
 #include "storage/timeline.h"
+#include "storage/workspace_header.h"
+#include "storage/workspace_load.h"
 
 void ClearWorkspaceStores() {
   ClearCaseGrid();
@@ -12,4 +14,11 @@ void ClearWorkspaceStores() {
   ClearProblemTable();
   ClearSentryTable();
   ClearTimelineIndex();
+}
+
+void ForgetOpenWorkspace() {
+  CloseWorkspaceHeader();
+  ClearWorkspaceStores();
+  EditWorkspaceHeader([](WorkspaceHeader& h) { h = WorkspaceHeader{}; });
+  g_newWorkspace = 0;
 }

@@ -25,9 +25,6 @@ class ExplorerTest : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     g_workspaceRoot = folder_.path() + "/ws\\";
-    g_explorerState = -1;
-    g_explorerSentryMarksStale = 0;
-    g_explorerHooks = ExplorerHooks{};
     SetHighPerformance(false);
     frame_.reset(newimage(g_window.width, g_window.height));
     settarget(frame_.get());
@@ -37,7 +34,6 @@ class ExplorerTest : public WindowTest {
     FreeRelationExplorer();
     settarget(nullptr);
     frame_.reset();
-    g_explorerHooks = ExplorerHooks{};
     WindowTest::TearDown();
   }
   static void SetHighPerformance(bool on) {

@@ -1,5 +1,6 @@
 // Small case grids built by each test: cases put straight into g_caseGrid,
-// links written into their records, the stores cleared afterwards.
+// links written into their records; the analysis floor and those below
+// reset before and after.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,8 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "analysis_floor_reset.h"
 #include "storage/case_grid.h"
-#include "storage/workspace_stores.h"
 
 namespace analysistest {
 
@@ -16,8 +17,8 @@ inline NodeRef Case(int32_t slot, int32_t board = 0, int32_t frame = 0) { return
 
 class GridCases : public ::testing::Test {
  protected:
-  void SetUp() override { ClearWorkspaceStores(); }
-  void TearDown() override { ClearWorkspaceStores(); }
+  void SetUp() override { ResetAnalysisFloor(); }
+  void TearDown() override { ResetAnalysisFloor(); }
 
   CaseRecord& Add(const NodeRef& at, int16_t importance = 0, int16_t nodeType = NODE_EVENT,
                   uint8_t status = STATUS_NONE, const char* title = nullptr) {

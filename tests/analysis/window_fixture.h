@@ -26,15 +26,7 @@ class WindowTest : public GridCases {
     g_window.height = 800;
     UseSkin(3);
     ResetPanelStack(input_);
-    g_assessmentHooks = AssessmentHooks{};
-    g_boardHooks = BoardHooks{};
     CreateAssessmentWindows();
-  }
-  void TearDown() override {
-    FreeAssessmentWindows();
-    g_assessmentHooks = AssessmentHooks{};
-    g_boardHooks = BoardHooks{};
-    GridCases::TearDown();
   }
   static void UseSkin(int skin) {
     g_workspaceHeader.skin = static_cast<uint8_t>(skin);

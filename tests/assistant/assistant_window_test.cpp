@@ -41,9 +41,7 @@ class AssistantWindow : public analysistest::GridCases {
     g_window.height = 800;
     g_workspaceHeader.skin = 2;
     ResetPanelStack(input_);
-    ClearAssistantSlots();
-    g_llmStatus = kLlmIdle;
-    g_pendingCharBytes = 0;
+    ResetAssistantFloor();
     window = std::make_unique<CAssistantWindow>();
     g_assistantWindow = window.get();
     window->Start();
@@ -62,7 +60,7 @@ class AssistantWindow : public analysistest::GridCases {
     report.reset();
     window.reset();
     for (const char* name : {"TESSALY_CHAT_URL", "TESSALY_CHAT_KEY"}) unsetenv(name);
-    ClearAssistantSlots();
+    ResetAssistantFloor();
     GridCases::TearDown();
   }
   // Presses row r of the list.

@@ -31,7 +31,6 @@ class ChatClient : public Conversations {
     Conversations::SetUp();
     for (const char* name : {"TESSALY_CHAT_URL", "TESSALY_CHAT_KEY", "TESSALY_CHAT_STALL_TIMEOUT"}) unsetenv(name);
     setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-    g_llmStatus = kLlmIdle;
   }
   void TearDown() override {
     for (const char* name : {"TESSALY_CHAT_URL", "TESSALY_CHAT_KEY", "TESSALY_CHAT_STALL_TIMEOUT", "XDG_CONFIG_HOME"})

@@ -6,6 +6,7 @@
 
 #include "analysis/grid_cases.h"
 #include "assistant/assistant_window.h"
+#include "assistant_floor_reset.h"
 
 namespace assistanttest {
 
@@ -13,12 +14,12 @@ class Conversations : public analysistest::GridCases {
  protected:
   void SetUp() override {
     GridCases::SetUp();
-    ClearAssistantSlots();
+    ResetAssistantFloor();
     window = std::make_unique<CAssistantWindow>();
   }
   void TearDown() override {
     window.reset();
-    ClearAssistantSlots();
+    ResetAssistantFloor();
     GridCases::TearDown();
   }
   std::unique_ptr<CAssistantWindow> window;

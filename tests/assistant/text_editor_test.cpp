@@ -21,7 +21,6 @@ class Editor : public Conversations {
   void SetUp() override {
     Conversations::SetUp();
     g_assistantWindow = window.get();
-    g_pendingCharBytes = 0;
     window->NewSession(kNewFreeChat, "Chat", "", kNoCentre);
   }
   void TearDown() override {

@@ -34,6 +34,7 @@
 #include "storage/store_writer.h"
 #include "storage/timeline.h"
 #include "storage/workspace_header.h"
+#include "board_floor_reset.h"
 
 class BoardTest : public ::testing::Test {
 
@@ -55,34 +56,17 @@ class BoardTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    UnloadBoardViews(1, 0, 0);
-    g_boardCanvas = nullptr;
     while (OutgoingChangeCount() > 0) PopChangeEvent();
+    // The peer count's owner sits above the board floor; the tests that
+    // stage peers set it.
     g_peerCount = 0;
-    ResetAll();
-    FinishStoreWrites();  // nothing still queued for the folder removed below
+    ResetAll();  // the queued writes land before the folder goes below
     std::filesystem::remove_all(dir_);
   }
 
-  static void ResetAll() {
-    UnloadBoardViews(1, 0, 0);
-    ClearCaseGrid();
-    ClearFrameTables();
-    ClearTimelineIndex();
-    g_boardHooks = BoardHooks{};
-    g_caseViewHooks = CaseViewHooks{};
-    g_boardView = BoardView{};
-    g_boardZoom = 1.0f;
-    g_currentFrame = 0;
-    for (int32_t& b : g_boardOfFrame) b = 0;
-    SetBoardLoadProgress(100);
-    g_pulseOwner = -1;
-    g_caseJump = CaseJump{};
-    for (CaseViewRect& r : g_caseViewRects) r = CaseViewRect{};
-    // Panels place and size themselves from the header, where an earlier
-    // test's moves and resizes are saved.
-    g_workspaceHeader = WorkspaceHeader{};
-  }
+  // No board shown, no workspace open (panels place and size themselves
+  // from the header, where an earlier test's moves are saved), no hook set.
+  static void ResetAll() { ResetBoardFloor(); }
 
   static void SetSkin(int skin) {
     g_workspaceHeader.skin = static_cast<uint8_t>(skin);

@@ -1,6 +1,7 @@
-// The board fixture with the case operations' own state reset: the link
-// drag, the problem picker, the drop targets, the zoom, the marker mode and
-// the problem table; and the events queued for peers, taken in order.
+// The board fixture for the case operations, whose state (the link drag,
+// the problem picker, the drop targets, the zoom, the problem table) the
+// board fixture's reset lets go of; and the events queued for peers, taken
+// in order.
 #pragma once
 
 #include <vector>
@@ -18,25 +19,6 @@
 
 class CaseOpsTest : public BoardTest {
  protected:
-  void SetUp() override {
-    BoardTest::SetUp();
-    ResetOps();
-  }
-  void TearDown() override {
-    ResetOps();
-    ClearProblemTable();
-    BoardTest::TearDown();
-  }
-  static void ResetOps() {
-    CancelLinkDrag();
-    g_problemPickerOpen = -1;
-    g_problemPicker.problem = -1;
-    g_linkDropTargets = LinkDropTargets{};
-    g_cardLineSources = CardLineSources{};
-    g_zoomAnimation = ZoomAnimation{};
-    g_zoomHooks = ZoomHooks{};
-  }
-
   static NodeRef Ref(int slot, int board = 0, int frame = 0) { return NodeRef{0, frame, board, slot}; }
 
   static CCaseView* Placed(int slot, int x, int y) {

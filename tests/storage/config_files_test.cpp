@@ -27,9 +27,9 @@ class ConfigFilesTest : public testing::Test {
     ASSERT_TRUE(MakeDirs(dir_));
     g_programDir = dir_;
     g_recentListPath = dir_ + "\\table.cfg";
-    std::memset(&g_recentList, 0, sizeof g_recentList);
-    std::memset(&g_serviceConfig, 0, sizeof g_serviceConfig);
-    std::memset(&g_ownIdentity, 0, sizeof g_ownIdentity);
+    ForgetRecentList();
+    ForgetServiceConfig();
+    ForgetOwnIdentity();
   }
   void TearDown() override { std::filesystem::remove_all(OsPath(dir_)); }
 
@@ -91,7 +91,7 @@ TEST_F(ConfigFilesTest, EmptyProgramFolderGetsDefaultFilesThatReadBack) {
 
   GbkCopyToField(g_serviceConfig.userName, sizeof g_serviceConfig.userName, "张三");
   ASSERT_EQ(SaveServiceConfig(), kServiceConfigOk);
-  std::memset(&g_serviceConfig, 0, sizeof g_serviceConfig);
+  ForgetServiceConfig();
   EXPECT_EQ(LoadServiceConfig(), kServiceConfigOk);
   EXPECT_STREQ(g_serviceConfig.userName, "张三");
   EXPECT_STREQ(g_serviceConfig.accessCode, "7316");
@@ -154,7 +154,7 @@ TEST_F(ConfigFilesTest, RecentListHoldsTwentyAndTheTwentyFirstReplacesTheOldest)
 
   // Reopening one moves it to the front without a new entry; all of it is on disk.
   EXPECT_EQ(Open("w5.tqs"), 15);
-  std::memset(&g_recentList, 0, sizeof g_recentList);
+  ForgetRecentList();
   ASSERT_EQ(LoadRecentList(), kRecentOk);
   EXPECT_EQ(+g_recentList.count, 20);
   EXPECT_EQ(DisplayNames()[0], "w5");
@@ -218,7 +218,7 @@ TEST_F(ConfigFilesTest, DropMissingKeepsTheOthersInOrder) {
   EXPECT_EQ(DropMissingRecentEntries(), kRecentOk);
   EXPECT_EQ(DisplayNames(), (std::vector<std::string>{"a", "c", "e"}));
   EXPECT_TRUE(IsRecentEntryEmpty(g_recentList.entries[3]));
-  std::memset(&g_recentList, 0, sizeof g_recentList);
+  ForgetRecentList();
   ASSERT_EQ(LoadRecentList(), kRecentOk);
   EXPECT_EQ(DisplayNames(), (std::vector<std::string>{"a", "c", "e"}));
 }
@@ -269,7 +269,7 @@ TEST_F(ConfigFilesTest, IdentityIsCreatedOnceAndKeepsItsStamp) {
   // The access code rides in a sent copy at 48; the file keeps zeros there.
   std::memcpy(g_ownIdentity.zero, "7316", 5);
   ASSERT_EQ(SaveUserIdentity(), kIdentityOk);
-  std::memset(&g_ownIdentity, 0, sizeof g_ownIdentity);
+  ForgetOwnIdentity();
   EXPECT_EQ(LoadUserIdentity("张三"), kIdentityOk);
   EXPECT_EQ(std::memcmp(&g_ownIdentity, &first, sizeof first), 0);
 
@@ -290,7 +290,7 @@ TEST_F(ConfigFilesTest, LongNicknameNamesTheSameFileWhenLoadedAndSaved) {
   EXPECT_EQ(IdFiles().size(), 1u);
   ManualClock clock;
   clock.Advance(1100);  // a new identity would get a later stamp
-  std::memset(&g_ownIdentity, 0, sizeof g_ownIdentity);
+  ForgetOwnIdentity();
   ASSERT_EQ(LoadUserIdentity(nickname), kIdentityOk);
   EXPECT_EQ(std::memcmp(&g_ownIdentity.createdStamp, &stamp, sizeof stamp), 0);
   EXPECT_EQ(IdFiles().size(), 1u);

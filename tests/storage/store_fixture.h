@@ -19,6 +19,7 @@
 #include "storage/store_writer.h"
 #include "storage/timeline.h"
 #include "storage/workspace_stores.h"
+#include "storage_floor_reset.h"
 
 class StoreTest : public ::testing::Test {
  protected:
@@ -29,14 +30,11 @@ class StoreTest : public ::testing::Test {
     // The system's own separator style: the platform layer turns it into '/'.
     g_workspaceRoot = dir_ + "/ws\\";
     ASSERT_TRUE(MakeDirs(g_workspaceRoot));
-    ClearWorkspaceStores();
+    ResetStorageFloor();
   }
 
   void TearDown() override {
-    FinishStoreWrites();
-    g_storeCreateFault = nullptr;
-    g_storeSyncProbe = nullptr;
-    ClearWorkspaceStores();
+    ResetStorageFloor();
     std::filesystem::remove_all(dir_);
   }
 

@@ -29,12 +29,6 @@ class StoreWriterTest : public WorkspaceLoadTest {
     std::lock_guard guard(g_namedLock);
     g_named.clear();
   }
-  void TearDown() override {
-    HoldStoreWriter(false);
-    SetStoreWriterFault(nullptr);
-    g_storeWriterHooks.writeLost = nullptr;
-    WorkspaceLoadTest::TearDown();
-  }
   static void HearNames() {
     g_storeSyncProbe = [](StoreSyncStep step, std::string_view path) {
       std::lock_guard guard(g_namedLock);

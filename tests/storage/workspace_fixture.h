@@ -24,11 +24,6 @@ class WorkspaceLoadTest : public StoreTest {
   void SetUp() override {
     StoreTest::SetUp();
     ASSERT_EQ(SetWorkspacePath((dir_ + "/ws.tqs").c_str()), kHeaderOk);
-    g_newWorkspace = 0;
-  }
-  void TearDown() override {
-    CloseWorkspaceHeader();
-    StoreTest::TearDown();
   }
 
   // The steps of the workspace-load thread; the result is the load's.
@@ -45,11 +40,7 @@ class WorkspaceLoadTest : public StoreTest {
     return loaded;
   }
 
-  static void Close() {
-    CloseWorkspaceHeader();
-    ClearWorkspaceStores();
-    std::memset(&g_workspaceHeader, 0, sizeof g_workspaceHeader);
-  }
+  static void Close() { ForgetOpenWorkspace(); }
 
   // A new case with a body on a loaded board.
   static NodeRef AddCase(int frame, int board, const char* title, const char* body = "正文") {

@@ -14,6 +14,7 @@
 #include "storage/scrambled_file.h"
 #include "storage/store_writer.h"
 #include "storage/utilities.h"
+#include "storage/workspace_stores.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ class WorkspaceHeaderTest : public ::testing::Test {
     ASSERT_EQ(SetWorkspacePath(headerPath_.c_str()), kHeaderOk);
   }
   void TearDown() override {
-    CloseWorkspaceHeader();
+    ForgetOpenWorkspace();
     std::filesystem::remove_all(dir_);
   }
 

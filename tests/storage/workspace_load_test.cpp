@@ -68,7 +68,6 @@ TEST_F(WorkspaceLoadTest, NewWorkspaceIsSeededAndGetsTheStandardFramesOnce) {
   // One frame: the two standard frames are added, once.
   for (int pass = 0; pass < 2; ++pass) {
     Close();
-    g_newWorkspace = 0;
     ASSERT_EQ(Open(&repaired), kLoadDone) << pass;
     EXPECT_EQ(repaired, kLoadDone);
     EXPECT_EQ(g_newWorkspace, 0);

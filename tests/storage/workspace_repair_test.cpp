@@ -75,6 +75,7 @@ class WorkspaceRepairTest : public WorkspaceLoadTest {
   // Every file of the workspace folder but the repair sets, by its path
   // there.
   static std::map<std::string, std::string> WorkspaceFiles() {
+    FinishStoreWrites();  // no temporary of a queued write in the listing
     namespace fs = std::filesystem;
     fs::path root(OsPath(g_workspaceRoot));
     std::map<std::string, std::string> files;

@@ -7,6 +7,10 @@ int32_t g_caseViewCount = 0;
 int32_t g_caseViewOrder[kCaseViewOrderSize] = {};
 CaseViewRect g_caseViewRects[kCaseSlots] = {};
 
+void ClearCaseViewRects() {
+  for (CaseViewRect& r : g_caseViewRects) r = CaseViewRect{};
+}
+
 CCaseView* TopCaseView() {
   if (g_caseViewCount <= 0) return nullptr;
   int32_t slot = g_caseViewOrder[0];

@@ -19,6 +19,8 @@ extern int32_t g_caseViewCount;
 extern int32_t g_caseViewOrder[kCaseViewOrderSize];
 // Per slot the hit rectangle, tested strictly inside.
 extern CaseViewRect g_caseViewRects[kCaseSlots];
+// Every hit rectangle empty: no card can be hit.
+void ClearCaseViewRects();
 
 // The card on top (order entry 0), or null without cards.
 CCaseView* TopCaseView();

@@ -20,6 +20,8 @@
 
 MarkerPick g_markerPick;
 
+void ForgetMarkerPick() { g_markerPick = MarkerPick{}; }
+
 bool NearMarker(int32_t mx, int32_t my, int32_t x, int32_t y) {
   return mx - kMarkerReach <= x && x < mx + kMarkerReach && my - kMarkerReach <= y &&
          y < my + kMarkerReach;

@@ -23,6 +23,8 @@ struct MarkerPick {
   ObjectKey removedLinkKey{};
 };
 extern MarkerPick g_markerPick;
+// No marker picked.
+void ForgetMarkerPick();
 
 enum MarkerResult : int32_t { kMarkerOk = 0, kMarkerNone = -1 };
 

@@ -7,6 +7,10 @@
 
 uint8_t g_statusFilter[4] = {1, 1, 1, 1};
 
+void ShowEveryStatus() {
+  for (uint8_t& on : g_statusFilter) on = 1;
+}
+
 namespace {
 
 CCaseView* CardAtOrder(int i) {

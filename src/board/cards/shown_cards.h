@@ -7,6 +7,8 @@
 // One switch per CaseStatus: 1 while cards of that status are shown. The
 // navigator's filter sets them; all on until then.
 extern uint8_t g_statusFilter[4];
+// Every switch on: no status hidden.
+void ShowEveryStatus();
 
 // True when the status filter shows cards of this status (a status outside
 // 0..3 is shown).

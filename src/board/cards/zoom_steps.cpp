@@ -12,6 +12,8 @@ ZoomAnimation g_zoomAnimation;
 ZoomHooks g_zoomHooks;
 [[maybe_unused]] static const bool g_zoomHooksListed = ListHookTable("g_zoomHooks", g_zoomHooks);
 
+void ResetZoomAnimation() { g_zoomAnimation = ZoomAnimation{}; }
+
 namespace {
 
 // From the bottom of the drawing order to the top.

@@ -20,6 +20,8 @@ struct ZoomAnimation {
   int32_t anchorY = 0;
 };
 extern ZoomAnimation g_zoomAnimation;
+// No step running, the animation at rest at 1.
+void ResetZoomAnimation();
 
 // What the zoom step needs of the main view. Set by the shell; unset does
 // nothing.

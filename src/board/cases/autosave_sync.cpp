@@ -20,6 +20,8 @@
 
 std::atomic<int32_t> g_autosaveTicks{0};
 
+void ResetAutosaveTicks() { g_autosaveTicks = 0; }
+
 namespace {
 
 // Passes under way on the thread; the program's end waits for none.

@@ -8,6 +8,8 @@
 
 // Seconds counted since the last pass.
 extern std::atomic<int32_t> g_autosaveTicks;
+// The count of seconds since the last pass back to 0.
+void ResetAutosaveTicks();
 
 // One pass: every dirty card of the shown board, in drawing order, is saved
 // once (its position, record and body) under g_caseStoreLock; its dirty flag

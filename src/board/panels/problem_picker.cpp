@@ -77,6 +77,11 @@ void CloseProblemPicker() {
   CancelLinkDrag();
 }
 
+void ResetProblemPicker() {
+  CloseProblemPicker();
+  g_problemPicker.problem = -1;
+}
+
 void ProblemPickerKey(int32_t key) {
   if (key == kKeyEsc) CloseProblemPicker();
 }

@@ -44,4 +44,6 @@ void DrawProblemPicker(PIMAGE dst = nullptr);
 void HitTestProblemPicker(InputState& input, int32_t mx, int32_t my);
 // Closes the picker and ends the link drag.
 void CloseProblemPicker();
+// Closed, and naming no problem: the picker before it was first opened.
+void ResetProblemPicker();
 bool ProblemPickerOpen();

@@ -19,6 +19,8 @@
 
 CRightBar* g_rightBar = nullptr;
 uint8_t g_explorerSentryMarksStale = 0;
+
+void ForgetStaleSentryMarks() { g_explorerSentryMarksStale = 0; }
 RightBarHooks g_rightBarHooks;
 [[maybe_unused]] static const bool g_rightBarHooksListed = ListHookTable("g_rightBarHooks", g_rightBarHooks);
 

@@ -129,6 +129,9 @@ inline int32_t RightBarSelectedProblem() { return g_rightBar ? g_rightBar->selec
 // Set by a sentry choice and by watch edits; the frame draw applies the
 // active sentry's marks to the relation explorer and clears it.
 extern uint8_t g_explorerSentryMarksStale;
+// Nothing for the frame draw to apply: the marks are as the explorer shows
+// them.
+void ForgetStaleSentryMarks();
 
 // Marks the cards of the shown board that lie in the active sentry's
 // window or that it watches. Nothing while a board loads or without a

@@ -22,5 +22,7 @@ enum AppState : int32_t {
 // Written by the main thread; the autosave thread reads it to stand aside
 // while the program ends.
 extern std::atomic<int32_t> g_appState;
+// Back to kAppStarting, as before the frame loop first ran.
+void ResetAppState();
 
 inline bool IsAppEnding(int32_t state) { return state < 0; }

@@ -13,3 +13,8 @@ bool IsShownBoard(int32_t frame, int32_t board) {
 }
 
 NodeRef ShownCaseRef(int32_t slot) { return NodeRef{0, g_currentFrame, ShownBoard(), slot}; }
+
+void ResetShownBoard() {
+  g_currentFrame = 0;
+  for (int32_t& board : g_boardOfFrame) board = 0;
+}

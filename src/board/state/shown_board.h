@@ -16,6 +16,10 @@ extern int32_t g_currentFrame;
 // g_boardOfFrame[g_currentFrame].
 extern int32_t g_boardOfFrame[kShownFrames];
 
+// Frame 0 shown, board 0 chosen in every frame: the choice before any
+// workspace is shown.
+void ResetShownBoard();
+
 // The shown board of the current frame.
 int32_t ShownBoard();
 // True when (frame, board) is the shown board.

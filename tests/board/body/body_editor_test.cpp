@@ -22,11 +22,9 @@ class BodyEditorTest : public BoardTest {
     MakeWorkspace();
     slot_ = AddCase("editor");
     clipboard_memory::Clear();
-    g_pendingCharBytes = 0;
   }
   void TearDown() override {
     clipboard_memory::Clear();
-    g_pendingCharBytes = 0;
     BoardTest::TearDown();
   }
   CaseBody* Body() { return GetCaseBody(NodeRef{0, 0, 0, slot_}); }

@@ -186,8 +186,6 @@ TEST_F(DrawTest, WatchPulsesTakeTurns) {
   DrawBoard();
   EXPECT_EQ(g_pulseOwner, 1);
   EXPECT_FLOAT_EQ(second->pulseRadius, 1.0f + 8.6f);
-  g_window.width = 1600;
-  g_frameRate = 30;
 }
 
 TEST_F(DrawTest, APageWhoseRowsFitShowsNoThumb) {

@@ -18,7 +18,6 @@ class AutosaveTest : public BoardTest {
   void SetUp() override {
     BoardTest::SetUp();
     g_appState = RUNNING;
-    g_autosaveTicks = 0;
     g_autosavePeriod = 1;
     Sent().clear();
     SetChangeEventSender([](const QueuedChange& head) { Sent().push_back(head.event); });
@@ -28,8 +27,6 @@ class AutosaveTest : public BoardTest {
   }
   void TearDown() override {
     SetChangeEventSender(nullptr);
-    g_appState = kAppStarting;
-    g_autosavePeriod = 10;
     BoardTest::TearDown();
   }
   static std::vector<ChangeEvent>& Sent() {

@@ -36,7 +36,6 @@ class CardSavesTest : public BoardTest {
     SetChangeEventSender(RecordSent);
   }
   void TearDown() override {
-    SetStoreWriterFault(nullptr);
     SetChangeEventSender(nullptr);
     SentBodies().clear();
     SentStamps().clear();
@@ -116,6 +115,7 @@ class CardSavesTest : public BoardTest {
     faulted_.clear();
     ForgetKeptCases();
     ResetAll();
+    g_boardCanvas = &canvas_;
     g_boardHooks.showNotice = [](const char* text) { Notices().push_back(text); };
     g_workspaceRoot = dir_ + "/ws" + std::to_string(round) + "\\";
     ASSERT_TRUE(MakeDirs(g_workspaceRoot));

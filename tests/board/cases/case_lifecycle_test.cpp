@@ -20,10 +20,6 @@ namespace {
 
 class CaseLifecycleTest : public BoardTest {
  protected:
-  void TearDown() override {
-    g_maxCasesPerBoard = 80;
-    BoardTest::TearDown();
-  }
   static NodeRef Ref(int slot, int board = 0, int frame = 0) { return NodeRef{0, frame, board, slot}; }
   // The path of a file the test reads on the disk: the queued writes land
   // first.

@@ -15,10 +15,6 @@ namespace {
 
 class CaseMoveTest : public BoardTest {
  protected:
-  void TearDown() override {
-    g_cutCase = CaseMoveRecord{};
-    BoardTest::TearDown();
-  }
   static NodeRef Ref(int slot, int board, int frame = 1) { return NodeRef{0, frame, board, slot}; }
   static CaseMoveRecord Remember(const NodeRef& ref) {
     const CaseRecord* r = GetCaseRecord(ref);

@@ -25,9 +25,7 @@ class Navigator : public PanelsTest {
     pans.clear();
   }
   void TearDown() override {
-    g_navigatorHooks = NavigatorHooks{};
     g_boardManager = nullptr;
-    for (uint8_t& f : g_statusFilter) f = 1;
     PanelsTest::TearDown();
   }
   struct Pan {

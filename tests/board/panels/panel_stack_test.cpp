@@ -6,6 +6,7 @@
 #include "board/panels/panel_stack.h"
 #include "board/state/app_state.h"
 #include "board/state/input_state.h"
+#include "platform/hook_tables.h"
 
 namespace {
 
@@ -13,14 +14,14 @@ class PanelStackTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetPanelStack(input_);
-    g_regionSources = {};
+    UnsetListedHooks();
     g_window.width = 1200;
     g_window.height = 800;
     g_topBarHeight = 65;
     g_resizeGrip = {1184, 784};
   }
   void TearDown() override {
-    g_regionSources = {};
+    UnsetListedHooks();
     ResetPanelStack(input_);
   }
 
@@ -157,7 +158,6 @@ class CardRegionTest : public BoardTest {
   void SetUp() override {
     BoardTest::SetUp();
     ResetPanelStack(input_);
-    g_regionSources = {};
     g_window.width = 1600;
     g_window.height = 900;
     g_resizeGrip = {1584, 884};
@@ -174,7 +174,6 @@ class CardRegionTest : public BoardTest {
     FocusCaseView(front_);
   }
   void TearDown() override {
-    for (uint8_t& on : g_statusFilter) on = 1;
     ResetPanelStack(input_);
     BoardTest::TearDown();
   }

@@ -84,7 +84,6 @@ TEST_F(PanelsMouse, CtrlClicksOpenTheCaseAndPreviewTabsWithoutLoading) {
   ClickManager(m, m.x + 110, m.listTop() + 64 + 15);
   EXPECT_EQ(previewed, 1);
   EXPECT_EQ(g_boardLoadProgress.load(), 100.0f);
-  g_boardManagerHooks = BoardManagerHooks{};
 }
 
 TEST_F(PanelsMouse, RightBarPicksProblemsAndSentries) {
