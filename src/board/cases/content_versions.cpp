@@ -151,7 +151,7 @@ std::optional<std::string> BaseOf(CaseVersions& c, const Stamps& mine, const The
   Add(xs.stamps, {later}, 2 * kAncestryKept);
   std::optional<std::string> under = BaseOf(c, Lineage(c, earlier, false), xs, depth - 1);
   if (!under) under = CommonBody(y.body, x.body);
-  return MergeBodies(*under, y.body, x.body, 0, true).text;
+  return MergeBodies(*under, y.body, x.body, 0, BothChanged::kLesserFirst).text;
 }
 
 }  // namespace
