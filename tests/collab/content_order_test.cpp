@@ -405,7 +405,7 @@ TEST_F(ContentOrderTest, TypingHereOrdersAfterTheVersionThatArrivesMeanwhile) {
     const QueuedChange fromB = OnlyOne(hold.run(*this, b, [&] {
       EXPECT_EQ(ApplyChange(fromA), kApplyDone);
     }));
-    // Both texts, the peer's first, the typing kept after it.
+    // Both texts (the lesser first), the typing kept after the peer's.
     EXPECT_EQ(Body(b), "from atyped here\n\n\n");
     EXPECT_GT(StampOf(fromB), StampOf(fromA));
     EXPECT_EQ(Receive(a, fromB), kApplyDone);
