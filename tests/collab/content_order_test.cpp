@@ -574,6 +574,12 @@ TEST_F(ThreeCopiesTest, EveryArrivalOrderEndsWithOneBodyHoldingEachTextOnceInIts
       {"a merge of merges", "Xa Xb Xc ba ab ab Xb ca cb Xa ac ac ac"},
       {"a copy typed on alone past its history of versions", "26Xc Xa Xb ac ba bc"},
       {"each copy merges what another merged", "Xa ac bc ac bc Xb Xa Xc ca ab ab bc tc ac bc Xa ba"},
+      // A version from a copy that never had c's first texts, listing more
+      // ancestors than travel: c0 and c1 were taken as deleted there.
+      {"a peer's ancestry too long to travel whole",
+       "ba ca bc ab ta ac ac Xa ca ac Xa Xb cb bc Xc ba ac Xb cb ab ba Xc ca ab Xb ab Xb bc ac cb bc ba ab Xb ba bc "
+       "Xa ca Xc ba ba tc ba ab Xc ac tc ba Xb ac Xa ac ab ac Xa ac ab Xa Xc ca cb Xa ab ba Xa ba ta ab bc Xc tb Xb Xa "
+       "ba Xb ba ac ab Xc ac"},
   };
   for (const Order& order : orders) {
     SCOPED_TRACE(order.name);
@@ -602,7 +608,7 @@ std::string RandomScript(uint32_t seed, int words) {
 
 // Many scripts of fixed seeds: copies whose merges put the same texts in
 // different orders, and merges of those merges, keep each text once.
-// Seeds 12, 37, 83, 106 and 120 doubled or reordered a text before merges
+// Seeds 12, 37, 83 and 106 doubled or reordered a text before merges
 // placed insertions alike and took a run placed elsewhere as moved.
 TEST_F(ThreeCopiesTest, RandomScriptsEndWithOneBodyHoldingEachTextOnceInItsOrder) {
   for (uint32_t seed = 1; seed <= 150; ++seed) {
@@ -612,11 +618,12 @@ TEST_F(ThreeCopiesTest, RandomScriptsEndWithOneBodyHoldingEachTextOnceInItsOrder
   }
 }
 
-// Longer scripts still end with a text twice, out of its order, or (as
-// before) lost, in about 8 of 100: a merge orders the two texts of a span
+// Longer scripts still go wrong in 7 of these 100 (19 before, two of them
+// losing text): a text twice (seeds 36, 65, 100), out of its order (30)
+// or cut by another's (21, 46, 70). A merge orders the two texts of a span
 // both changed as wholes, and two copies' spans can hold the same typists'
 // texts cut differently (one holds a's and c's, the other b's), so the
-// texts cross. Placing each piece of text alike on every copy needs each
+// texts cross; placing each piece of text alike on every copy needs each
 // piece to know the version that typed it.
 TEST_F(ThreeCopiesTest, DISABLED_LongerRandomScriptsEndWithOneBodyHoldingEachTextOnceInItsOrder) {
   for (uint32_t seed = 1; seed <= 100; ++seed) {
