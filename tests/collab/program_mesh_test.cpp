@@ -145,16 +145,17 @@ TEST(ProgramMesh, TwoProgramsEndTheSameAfterRaisesSwitchesAndConcurrentTyping) {
 
   // Both type into one card; the joiner's version reaches the host while
   // the host's text is still unsaved: the host merges the two, saves and
-  // sends the merge, and both end with every character.
+  // sends the merge, and both end with every character (where both typed
+  // at one place, the lesser text first on every copy).
   EXPECT_EQ(host.Ask("type 0 HH"), "ok");
   EXPECT_EQ(joiner.Ask("type 0 JJ"), "ok");
   EXPECT_EQ(joiner.Ask("body 0").rfind("abcJJ", 0), 0u);
   joiner.Ask("tick");
   mesh.Settle();
-  EXPECT_EQ(host.Ask("body 0").rfind("abcJJHH", 0), 0u);
+  EXPECT_EQ(host.Ask("body 0").rfind("abcHHJJ", 0), 0u);
   host.Ask("tick");
   mesh.Settle();
-  EXPECT_EQ(joiner.Ask("body 0").rfind("abcJJHH", 0), 0u);
+  EXPECT_EQ(joiner.Ask("body 0").rfind("abcHHJJ", 0), 0u);
 
   // Typed just before the end: the quit saves and sends it.
   EXPECT_EQ(joiner.Ask("type 1 Q"), "ok");
@@ -207,7 +208,7 @@ TEST(ProgramMesh, ThreeProgramsEndTheSame) {
   mesh.Settle();
   mesh[0].Ask("tick");
   mesh.Settle();
-  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(mesh[i].Ask("body 0").rfind("oneJH", 0), 0u) << i;
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(mesh[i].Ask("body 0").rfind("oneHJ", 0), 0u) << i;
   mesh.QuitAndCompare();
 }
 

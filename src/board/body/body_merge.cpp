@@ -93,9 +93,102 @@ std::vector<int> Match(const Units& a, const Units& b) {
   return match;
 }
 
+// Moves every run of `b` units inserted between two matched units of `a`,
+// and every run of `a` units left out, as far on as equal units let it
+// (the run's first unit equal to the unit after it), so that an insertion
+// or deletion that could stand at several places stands at the last.
+void SlideRuns(const Units& a, const Units& b, std::vector<int>& match) {
+  const int n = static_cast<int>(a.size());
+  const auto unit = [&](int j) { return b[static_cast<size_t>(j)]; };
+  int prev = -1;  // the unit of b matched last before a[i]
+  for (int i = 0; i < n; ++i) {
+    if (match[i] < 0) {
+      // a[i..l) left out, between b's units prev and prev + 1.
+      int l = i;
+      while (l < n && match[l] < 0) ++l;
+      while (l < n && match[l] == prev + 1 && a[i] == a[l]) {
+        match[i] = match[l];
+        match[l] = -1;
+        prev = match[i];
+        ++i, ++l;
+      }
+      i = l - 1;
+      continue;
+    }
+    // b(prev, match[i]) put in before a[i]; moved on while it stays an
+    // insertion alone (nothing of a left out after it).
+    while (match[i] > prev + 1 && unit(prev + 1) == unit(match[i])) {
+      const int next = match[i] + 1;
+      if (i + 1 < n && match[i + 1] < 0) break;
+      match[i] = prev + 1;
+      if (i + 1 >= n || match[i + 1] != next) break;
+      prev = match[i];
+      ++i;
+    }
+    prev = match[i];
+  }
+}
+
 bool SameRun(const Units& a, size_t a0, size_t a1, const Units& b, size_t b0, size_t b1) {
   return a1 - a0 == b1 - b0 && std::equal(a.begin() + a0, a.begin() + a1, b.begin() + b0);
 }
+
+// A run of the base shorter than this is never taken as moved: one unit
+// is found in almost any text.
+constexpr size_t kMovedUnits = 2;
+// The bytes searched for moved runs in one merge, per side: a bound on the
+// work a pathological pair of bodies can ask for.
+constexpr size_t kMovedSearch = size_t{1} << 22;
+
+// One side of the merge against the base: which of its units the base
+// holds, and the text it put in (no unit of the base), its runs apart.
+class Side {
+ public:
+  Side(const Units& units, const std::vector<int>& baseMatch) : units_(units), fromBase_(units.size(), false) {
+    for (int k : baseMatch)
+      if (k >= 0) fromBase_[static_cast<size_t>(k)] = true;
+    for (size_t k = 0; k < units_.size(); ++k) {
+      if (!fromBase_[k]) inserted_.append(units_[k]);
+      else if (!inserted_.empty() && inserted_.back() != '\0') inserted_.push_back('\0');  // never in a body
+    }
+  }
+
+  // What the side keeps of its units [from, to) in a span both changed: a
+  // run of the base that the other side left out there and put in
+  // elsewhere (a merge that ordered the same two texts the other way) is
+  // moved, not deleted; kept here as well, it would stand twice.
+  std::vector<bool> Kept(size_t from, size_t to, const Side& other) {
+    std::vector<bool> kept(to - from, true);
+    for (size_t k = from; k < to;) {
+      if (!fromBase_[k]) {
+        ++k;
+        continue;
+      }
+      const size_t start = k;
+      std::string run;
+      for (; k < to && fromBase_[k]; ++k) run.append(units_[k]);
+      if (k - start < kMovedUnits || searched_ + other.inserted_.size() > kMovedSearch) continue;
+      searched_ += other.inserted_.size();
+      if (other.inserted_.find(run) == std::string::npos) continue;
+      std::fill(kept.begin() + static_cast<std::ptrdiff_t>(start - from),
+                kept.begin() + static_cast<std::ptrdiff_t>(k - from), false);
+    }
+    return kept;
+  }
+
+  std::string Text(size_t from, const std::vector<bool>& kept) const {
+    std::string text;
+    for (size_t k = 0; k < kept.size(); ++k)
+      if (kept[k]) text.append(units_[from + k]);
+    return text;
+  }
+
+ private:
+  const Units& units_;
+  std::vector<bool> fromBase_;
+  std::string inserted_;
+  size_t searched_ = 0;
+};
 
 class Output {
  public:
@@ -111,6 +204,16 @@ class Output {
   void Theirs(const Units& theirs, size_t from, size_t to) {
     for (size_t k = from; k < to; ++k) text_.append(theirs[k]);
   }
+  // Mine's units from `from` on, those `kept`; a caret at one left out
+  // stands where it would have.
+  void MineKept(size_t from, const std::vector<bool>& kept) {
+    for (size_t k = 0; k < kept.size(); ++k) {
+      Place(from + k);
+      if (kept[k]) text_.append(mine_[from + k]);
+    }
+    Place(from + kept.size());
+  }
+  void Append(const std::string& text) { text_.append(text); }
   // Mine's units [from, to) are left out: a caret among them stands here.
   void Skip(size_t from, size_t to) {
     for (size_t k = from; k < to; ++k) Place(k);
@@ -143,9 +246,12 @@ class Output {
 }  // namespace
 
 BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_view theirs, size_t mineCaret,
-                      bool theirsFirst) {
+                      BothChanged order) {
   const Units b = Split(base), m = Split(mine), t = Split(theirs);
-  const std::vector<int> bm = Match(b, m), bt = Match(b, t);
+  std::vector<int> bm = Match(b, m), bt = Match(b, t);
+  SlideRuns(b, m, bm);
+  SlideRuns(b, t, bt);
+  Side mineSide(m, bm), theirSide(t, bt);
   Output out(m);
   size_t ib = 0, im = 0, it = 0;
   for (;;) {
@@ -170,12 +276,15 @@ BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_
       out.Theirs(t, it, jt);
     } else if (theirsKept || SameRun(m, im, jm, t, it, jt)) {
       out.Mine(im, jm);
-    } else if (theirsFirst) {
-      out.Theirs(t, it, jt);
-      out.Mine(im, jm);
     } else {
-      out.Mine(im, jm);
-      out.Theirs(t, it, jt);
+      const std::vector<bool> mineKeeps = mineSide.Kept(im, jm, theirSide);
+      const std::vector<bool> theirsKeep = theirSide.Kept(it, jt, mineSide);
+      const std::string theirText = theirSide.Text(it, theirsKeep);
+      const bool theirsFirst = order == BothChanged::kLesserFirst ? theirText < mineSide.Text(im, mineKeeps)
+                                                                   : order == BothChanged::kTheirsFirst;
+      if (theirsFirst) out.Append(theirText);
+      out.MineKept(im, mineKeeps);
+      if (!theirsFirst) out.Append(theirText);
     }
     ib = jb, im = jm, it = jt;
   }

@@ -15,12 +15,23 @@ struct BodyMerge {
   size_t caret = 0;  // where a caret at `mineCaret` in mine stands in `text`
 };
 
-// `theirsFirst`: in a span both changed, theirs goes before mine (the
-// caller picks the same order on every copy, so that copies converge).
+// Which text goes first in a span both sides changed. kLesserFirst puts the
+// bytewise lesser first, whichever side holds it: two copies that merge the
+// same two texts, each from its own side, then end with the same text, and
+// a later merge of their two results finds nothing to keep twice.
+enum class BothChanged { kTheirsFirst, kMineFirst, kLesserFirst };
+
+// A side's insertion or deletion that could stand at several places (the
+// units after it repeat its first ones: ";c0" before a ';' is "c0;" after
+// it) is taken at the last of them, whatever the other side holds, so
+// that the same typing is placed alike in every merge it meets. In a span
+// both changed, a run of the base that one side kept and the other left
+// out there but holds elsewhere (two merges that ordered the same texts
+// each its own way) is taken as moved, and stands once.
 // The caret keeps to the text around it in mine: in a span both changed it
 // stays in mine's part, and text the peer put in at the caret goes after it.
 BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_view theirs, size_t mineCaret,
-                      bool theirsFirst);
+                      BothChanged order);
 
 // The units both texts begin and end with: a base for two texts whose
 // common version is not known, so that a merge keeps what lies between

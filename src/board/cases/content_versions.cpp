@@ -88,22 +88,25 @@ Stamps Lineage(CaseVersions& c, uint64_t stamp, bool here) {
   return lineage;
 }
 
-// A peer's version and its ancestry.
+// A peer's version, its ancestry, and what the versions listed hold as
+// noted here. A version older than all listed is not taken as held: the
+// peer's copy may never have had it (its text would go as deleted).
 struct Theirs {
   Stamps stamps;
-  bool full;  // older ancestors were let go: one older than all listed is taken as held
 };
 
-Theirs TheirsOf(uint64_t stamp, const ContentAncestry& ancestry) {
-  Theirs theirs{FromAncestry(ancestry), false};
-  theirs.full = theirs.stamps.size() == kContentAncestry;
+Theirs TheirsOf(CaseVersions& c, uint64_t stamp, const ContentAncestry& ancestry) {
+  Theirs theirs{FromAncestry(ancestry)};
   Add(theirs.stamps, {stamp}, kContentAncestry + 1);
+  Stamps held;
+  for (uint64_t s : theirs.stamps)
+    if (const Version* v = Find(c, s)) Add(held, v->ancestors, 2 * kAncestryKept);
+  Add(theirs.stamps, held, 4 * kAncestryKept);
   return theirs;
 }
 
 bool Holds(const Theirs& theirs, uint64_t stamp) {
-  if (std::find(theirs.stamps.begin(), theirs.stamps.end(), stamp) != theirs.stamps.end()) return true;
-  return theirs.full && stamp < theirs.stamps.back();
+  return std::find(theirs.stamps.begin(), theirs.stamps.end(), stamp) != theirs.stamps.end();
 }
 
 void Keep(CaseVersions& c, Version version) {
@@ -147,11 +150,11 @@ std::optional<std::string> BaseOf(CaseVersions& c, const Stamps& mine, const The
   const uint64_t later = latest[0], earlier = latest[1];
   const Version& x = *Find(c, later);
   const Version& y = *Find(c, earlier);
-  Theirs xs{x.ancestors, x.ancestors.size() >= kContentAncestry};
+  Theirs xs{x.ancestors};
   Add(xs.stamps, {later}, 2 * kAncestryKept);
   std::optional<std::string> under = BaseOf(c, Lineage(c, earlier, false), xs, depth - 1);
   if (!under) under = CommonBody(y.body, x.body);
-  return MergeBodies(*under, y.body, x.body, 0, true).text;
+  return MergeBodies(*under, y.body, x.body, 0, BothChanged::kLesserFirst).text;
 }
 
 }  // namespace
@@ -205,7 +208,7 @@ ContentAncestry ContentAncestryFrom(const ObjectKey& key, uint64_t parent) {
 bool ContentHeldBy(const ObjectKey& key, uint64_t current, uint64_t stamp, const ContentAncestry& ancestry) {
   std::lock_guard guard(g_versionsLock);
   CaseVersions& c = CaseOf(key);
-  const Theirs theirs = TheirsOf(stamp, ancestry);
+  const Theirs theirs = TheirsOf(c, stamp, ancestry);
   if (!Holds(theirs, current)) return false;
   if (c.mergedAt != current) return true;
   return std::all_of(c.merged.begin(), c.merged.end(), [&](uint64_t s) { return Holds(theirs, s); });
@@ -215,7 +218,7 @@ bool ContentHoldsOwnBeyond(const ObjectKey& key, uint64_t current, uint64_t stam
                            const ContentAncestry& ancestry) {
   std::lock_guard guard(g_versionsLock);
   CaseVersions& c = CaseOf(key);
-  const Theirs theirs = TheirsOf(stamp, ancestry);
+  const Theirs theirs = TheirsOf(c, stamp, ancestry);
   for (uint64_t s : Lineage(c, current, true)) {
     const Version* v = Find(c, s);
     if (v && v->own && !Holds(theirs, s)) return true;
@@ -250,7 +253,7 @@ std::optional<std::string> ContentBaseFor(const ObjectKey& key, uint64_t current
                                           const ContentAncestry& ancestry) {
   std::lock_guard guard(g_versionsLock);
   CaseVersions& c = CaseOf(key);
-  return BaseOf(c, Lineage(c, current, true), TheirsOf(stamp, ancestry), 2);
+  return BaseOf(c, Lineage(c, current, true), TheirsOf(c, stamp, ancestry), 2);
 }
 
 std::optional<std::string> StoredCaseBody(const CaseRecord& record, const CaseBody* memory) {

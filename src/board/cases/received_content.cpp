@@ -116,7 +116,8 @@ bool LandReceivedContent(const NodeRef& ref, const ReceivedContent& received) {
   // so that nothing either typed goes.
   if (!base) base = CommonBody(here, theirs);
   const size_t caret = card ? static_cast<size_t>(std::max(card->bodyLayout.caretOffset, 0)) : 0;
-  const BodyMerge merged = MergeBodies(*base, here, theirs, caret, true);
+  const BodyMerge merged = MergeBodies(*base, here, theirs, caret,
+                                        received.ordered ? BothChanged::kLesserFirst : BothChanged::kTheirsFirst);
   TakeBodyParts(*record, received);
   if (body) {
     WriteBody(*body, merged.text);

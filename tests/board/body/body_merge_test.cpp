@@ -1,5 +1,6 @@
 // The three-way merge of card bodies: what each side changed survives, both
-// texts of a span changed on both sides are kept in the order asked for,
+// texts of a span changed on both sides are kept in the order asked for
+// (and merges made on two copies end alike),
 // the body's units stay whole, and the caret keeps to the typist's text.
 #include <gtest/gtest.h>
 
@@ -45,16 +46,46 @@ TEST(BodyMergeTest, EachSidesChangesSurviveInEitherOrder) {
   };
   for (const MergeRow& row : rows) {
     SCOPED_TRACE(row.name);
-    const BodyMerge first = MergeBodies(row.base, row.mine, row.theirs, row.mineCaret, true);
+    const BodyMerge first = MergeBodies(row.base, row.mine, row.theirs, row.mineCaret, BothChanged::kTheirsFirst);
     EXPECT_EQ(first.text, row.theirsFirst);
     EXPECT_EQ(first.caret, row.caretTheirsFirst);
-    const BodyMerge second = MergeBodies(row.base, row.mine, row.theirs, row.mineCaret, false);
+    const BodyMerge second = MergeBodies(row.base, row.mine, row.theirs, row.mineCaret, BothChanged::kMineFirst);
     EXPECT_EQ(second.text, row.mineFirst);
     EXPECT_EQ(second.caret, row.caretMineFirst);
     // The copy on the other side, merging the same two with the order
     // turned round, ends with the same text.
-    EXPECT_EQ(MergeBodies(row.base, row.theirs, row.mine, 0, false).text, row.theirsFirst);
-    EXPECT_EQ(MergeBodies(row.base, row.theirs, row.mine, 0, true).text, row.mineFirst);
+    EXPECT_EQ(MergeBodies(row.base, row.theirs, row.mine, 0, BothChanged::kMineFirst).text, row.theirsFirst);
+    EXPECT_EQ(MergeBodies(row.base, row.theirs, row.mine, 0, BothChanged::kTheirsFirst).text, row.mineFirst);
+  }
+}
+
+// Copies merging the same texts each from its own side, and later merging
+// those merges: the lesser text first in a span both changed, an insertion
+// placed at the last place it could stand, and a run one merge placed
+// elsewhere taken as moved. Each row ends alike from either side, every
+// text once.
+TEST(BodyMergeTest, MergesOfTheSameTextsEndAlikeFromEitherSide) {
+  struct Row {
+    const char* name;
+    std::string base, mine, theirs, merged;
+  };
+  const Row rows[] = {
+      {"both put text in at one place", "ab", "aXYb", "aZb", "aXYZb"},
+      // Taken alone, ";c0" could stand before the last ';': then c0 would
+      // go before b2 here and after it on a copy without a1.
+      {"an insertion that could stand at two places", "a0;b0;b1;", "a0;a1;b0;b1;c0;", "a0;b0;b1;b2;b3;",
+       "a0;a1;b0;b1;b2;b3;c0;"},
+      {"the same without the other insertion", "a0;b0;b1;", "a0;b0;b1;c0;", "a0;b0;b1;b2;b3;",
+       "a0;b0;b1;b2;b3;c0;"},
+      {"a merge that put two texts the other way round", "a0;a1;b0;b1;b2;b3;c0;c1;",
+       "a0;a1;a2;c0;c1;b0;b1;b2;b3;", "a0;a1;b0;b1;b2;b3;c0;c1;c2;", "a0;a1;a2;c0;c1;b0;b1;b2;b3;c2;"},
+      {"a deletion with an insertion in its span keeps both", "hello world", "hello", "hello big world",
+       "hello big world"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(MergeBodies(row.base, row.mine, row.theirs, 0, BothChanged::kLesserFirst).text, row.merged);
+    EXPECT_EQ(MergeBodies(row.base, row.theirs, row.mine, 0, BothChanged::kLesserFirst).text, row.merged);
   }
 }
 
@@ -62,7 +93,7 @@ TEST(BodyMergeTest, WithoutACommonVersionEveryInsertionOfBothIsKept) {
   const std::string mine = "the quick fox\n", theirs = "the brown fox jumps\n";
   const std::string common = CommonBody(mine, theirs);
   EXPECT_EQ(common, "the \n");
-  EXPECT_EQ(MergeBodies(common, mine, theirs, 0, true).text, "the brown fox jumpsquick fox\n");
+  EXPECT_EQ(MergeBodies(common, mine, theirs, 0, BothChanged::kTheirsFirst).text, "the brown fox jumpsquick fox\n");
   // Units only: a character's bytes are never taken apart.
   EXPECT_EQ(CommonBody(kZhong + kWen, "\xD6\xD1" + kWen), kWen);
   EXPECT_EQ(CommonBody("same", "same"), "same");
@@ -74,7 +105,7 @@ TEST(BodyMergeTest, TextsFarApartMergeAsOneSpan) {
     mine.push_back(static_cast<char>('a' + i % 7));
     theirs.push_back(static_cast<char>('a' + i % 5));
   }
-  const BodyMerge merge = MergeBodies(base, mine, theirs, mine.size(), false);
+  const BodyMerge merge = MergeBodies(base, mine, theirs, mine.size(), BothChanged::kMineFirst);
   EXPECT_NE(merge.text.find(mine), std::string::npos);
   EXPECT_NE(merge.text.find(theirs), std::string::npos);
 }
