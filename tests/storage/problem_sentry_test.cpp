@@ -85,7 +85,7 @@ TEST_F(ProblemSentryTest, DeletingTheMiddleProblem) {
   EXPECT_STREQ(GetProblemRecord(1)->name, "C");
   EXPECT_EQ(+GetProblemRecord(1)->elements[7].nodeCount, 4);
   EXPECT_EQ(GetProblemRecord(2), nullptr);
-  EXPECT_FALSE(PathExists(fileB));
+  EXPECT_FALSE(OnDisk(fileB));
 
   std::string root = Contents(At("0\\problem\\root.problem"));
   EXPECT_EQ(coding::GetU32(reinterpret_cast<const uint8_t*>(root.data())), 2u);
@@ -321,7 +321,7 @@ TEST_F(ProblemSentryTest, SentryWindow) {
 
   std::string fileOfMiddle = SentryFilePath(g_sentryTable.root.keys[1]);
   EXPECT_EQ(DeleteSentry(1), kSentryOk);
-  EXPECT_FALSE(PathExists(fileOfMiddle));
+  EXPECT_FALSE(OnDisk(fileOfMiddle));
   EXPECT_STREQ(GetSentryRecord(1)->name, "长");
   EXPECT_EQ(GetSentryRecord(2), nullptr);
   EXPECT_EQ(+g_sentryTable.records[2].name[0], 0);

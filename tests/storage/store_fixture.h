@@ -47,6 +47,12 @@ class StoreTest : public ::testing::Test {
     return out;
   }
 
+  // Whether the disk holds the file once the queued writes have landed.
+  static bool OnDisk(const std::string& path) {
+    FinishStoreWrites();
+    return PathExists(path);
+  }
+
   static ObjectKey KeyAt(uint16_t kind, int year, int month, int day, int hour, int minute,
                          int second, uint16_t serial) {
     ObjectKey k{};
