@@ -184,7 +184,7 @@ void BM_FourPanelsFrame(benchmark::State& state) {
   CRightBar bar;
   g_rightBar = &bar;
   CSearchPanel search;
-  search.visible = 1;
+  OpenPanel(SEARCH);
   search.scope = 1;
   search.MoveTo(600, 200);
   search.SetQuery(kFrequent);

@@ -201,7 +201,6 @@ void ShowExplorerView(int view) {
 // Report panel showing it, the question sent.
 void AskTheAssistant() {
   OpenPanel(ASSISTANT);
-  g_assistantWindow->open = 1;
   g_assistantWindow->Select(g_mainView->input, 0);
   {
     std::lock_guard lock(g_answerLock);

@@ -85,7 +85,6 @@ CAssessmentWindow::CAssessmentWindow(const AssessmentTraits& t) : traits(t) {
   }
   x = g_window.width / 2 - 500;
   y = g_window.height / 2 - 310;
-  g_panelTable[traits.panelId].open = 0;
   g_panelTable[traits.panelId].id = traits.panelId;
   Layout();
 }
@@ -256,14 +255,12 @@ void PushOtherHighlights(const CAssessmentWindow& w) {
 void CAssessmentWindow::Close(InputState& input) {
   ClosePanel(traits.panelId);
   RestoreFocus(input);
-  open = 0;
   PushOtherHighlights(*this);
 }
 
 void CAssessmentWindow::CloseOutsideInput() {
   ClosePanel(traits.panelId);
   RestoreFocusOutsideInput();
-  open = 0;
   PushOtherHighlights(*this);
 }
 
@@ -332,10 +329,7 @@ namespace {
 // by the Open that follows.
 bool ShowForCommand(InputState& input, CAssessmentWindow* w) {
   if (!w) return false;
-  if (!w->open) {
-    OpenPanelInFront(input, w->traits.panelId);
-    w->open = 1;
-  }
+  if (!w->open) OpenPanelInFront(input, w->traits.panelId);
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include "analysis/assessment_charts.h"
 #include "analysis/assessment_report.h"
 #include "board/cards/case_view.h"
+#include "board/panels/panel_stack.h"
 #include "platform/image.h"
 #include "platform/rect.h"
 #include "storage/object_key.h"
@@ -102,7 +103,7 @@ class CAssessmentWindow {
   void DrawHover();
 
   const AssessmentTraits& traits;
-  uint8_t open = 0;
+  const PanelOpenState open{traits.panelId};
   uint8_t minimised = 0;
   uint8_t chartHover[4] = {};
   int32_t hoverKind = -1;

@@ -36,11 +36,7 @@ void CAskPanel::OnKey(InputState& input, int key) {
   if (key == kKeyEsc) {
     if (g_assistantWindow) g_assistantWindow->selected = -1;
     ClosePanel(ASK);
-    open = 0;
-    if (g_reportPanel && g_reportPanel->open) {
-      ClosePanel(REPORT);
-      g_reportPanel->open = 0;
-    }
+    ClosePanel(REPORT);
     // The two panels came from the assistant's list: while it is shown the
     // keys go back to it, so that the next Esc closes it. The focus each
     // panel kept from its opening leads only to the other panel, and after

@@ -5,7 +5,7 @@
 #include "board/panels/panel_stack.h"
 
 AssistantTextPanel::AssistantTextPanel(int32_t panelId, int32_t role, int writeTarget)
-    : panelId_(panelId), role_(role), writeTarget_(writeTarget) {}
+    : open{panelId}, panelId_(panelId), role_(role), writeTarget_(writeTarget) {}
 
 AssistantTextPanel::~AssistantTextPanel() { delimage(background_); }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "assistant/text_editor.h"
+#include "board/panels/panel_stack.h"
 #include "platform/image.h"
 
 struct InputState;
@@ -25,7 +26,7 @@ class AssistantTextPanel {
   // a new editor is made over the conversation `index`.
   void BindSession(int index, bool keepText);
 
-  uint8_t open = 0;
+  const PanelOpenState open;
   int32_t left = 0, top = 0, width = 600, height = 0;
   int32_t conversation = -1;
   std::unique_ptr<CTextEditor> editor;  // null until first bound

@@ -9,6 +9,7 @@
 
 #include "assistant/assistant_session.h"
 #include "assistant/assistant_slots.h"
+#include "board/panels/panel_stack.h"
 #include "platform/image.h"
 
 struct InputState;
@@ -82,7 +83,7 @@ class CAssistantWindow {
   void StepWaitAnimation();
   static constexpr int kListWidth = 196;
 
-  uint8_t open = 0;
+  const PanelOpenState open{ASSISTANT};
   int32_t left = 213, top = 0, width = 208, height = 600;
   int32_t tabWidth = 0, tabHeight = 0;
   bool tabHovered = false;

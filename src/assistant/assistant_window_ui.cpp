@@ -100,12 +100,10 @@ void CAssistantWindow::Select(InputState& input, int r) {
   selected = r;
   if (g_reportPanel) {
     OpenPanelInFront(input, REPORT);
-    g_reportPanel->open = 1;
     g_reportPanel->BindSession(r, false);
   }
   if (g_askPanel) {
     OpenPanelInFront(input, ASK);
-    g_askPanel->open = 1;
     g_askPanel->BindSession(r, false);
   }
 }
@@ -241,5 +239,4 @@ void CAssistantWindow::OnKey(InputState& input, int key) {
   if (key != kKeyEsc) return;
   ClosePanel(ASSISTANT);
   RestoreFocus(input);
-  open = 0;
 }

@@ -17,6 +17,7 @@ struct InputState {
   uint32_t buttons = 0;
   int x = 0, y = 0;
   bool focused = true;
+  bool pointerInside = true;
 };
 
 InputState& State() {
@@ -156,6 +157,18 @@ bool HasFocus() {
   return s.focused;
 }
 
+void SetPointerInside(bool inside) {
+  auto& s = State();
+  std::lock_guard g(s.lock);
+  s.pointerInside = inside;
+}
+
+bool PointerInside() {
+  auto& s = State();
+  std::lock_guard g(s.lock);
+  return s.pointerInside;
+}
+
 bool AnyButtonHeld() {
   auto& s = State();
   std::lock_guard g(s.lock);
@@ -170,6 +183,7 @@ void Reset() {
   s.held.reset();
   s.buttons = 0;
   s.focused = true;
+  s.pointerInside = true;
 }
 
 }  // namespace input

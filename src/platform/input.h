@@ -68,6 +68,10 @@ void MouseWheel(int x, int y, int delta);
 // Focus lost: every held key counts as released.
 void SetFocus(bool focused);
 bool HasFocus();
+// The pointer left the window or came back; the last position stays where
+// it was last seen inside, so only this says that nothing is under it.
+void SetPointerInside(bool inside);
+bool PointerInside();
 bool AnyButtonHeld();
 // Empties both queues and the held state (a new window).
 void Reset();

@@ -238,6 +238,8 @@ class SdlWindow final : public WindowBackend {
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) input::SetFocus(true);
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input::SetFocus(false);
+        if (e.window.event == SDL_WINDOWEVENT_ENTER) input::SetPointerInside(true);
+        if (e.window.event == SDL_WINDOWEVENT_LEAVE) input::SetPointerInside(false);
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {

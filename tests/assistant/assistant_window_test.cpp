@@ -50,7 +50,7 @@ class AssistantWindow : public analysistest::GridCases {
     ask = std::make_unique<CAskPanel>();
     g_askPanel = ask.get();
     OpenPanel(ASSISTANT);
-    window->open = 1;
+    OpenPanel(ASSISTANT);
   }
   void TearDown() override {
     g_askPanel = nullptr;

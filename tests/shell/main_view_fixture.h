@@ -117,9 +117,9 @@ class MainViewTest : public ::testing::Test {
     g_boardView = {};
     // The panels a start opens closed and no header reopens: left open, the
     // next test's toggle would close them.
-    g_aboutOpen = 0;
-    g_panelOpen.updateNotice = 0;
-    g_panelOpen.timeline = 0;
+    ClosePanel(ABOUT);
+    ClosePanel(UPDATE_NOTICE);
+    ClosePanel(TIMELINE);
   }
 
   // The workspace read back from its files and shown in a new view, as the

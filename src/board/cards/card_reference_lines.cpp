@@ -73,7 +73,7 @@ void DrawHint(const InputState& input, const char* text, PIMAGE dst) {
 // The element list while the right bar is shown and open on its problems
 // tab (the sentry tab shows the watch list where the element rows were).
 bool ElementList(ElementListBox* out) {
-  if (!g_rightBar || !g_rightBar->shown || !g_panelOpen.rightBar || g_rightBar->tab != TAB_PROBLEMS) return false;
+  if (!g_rightBar || !g_rightBar->shown || g_rightBar->tab != TAB_PROBLEMS) return false;
   out->x = g_rightBar->x;
   out->top = g_rightBar->elementPanelTop();
   return true;
@@ -82,7 +82,7 @@ bool ElementList(ElementListBox* out) {
 // The timeline's selected entry while the timeline is shown and open.
 bool TimelineEntry(TimelineEntryBox* out) {
   const CTimelinePanel* t = g_timelinePanel;
-  if (!t || !g_panelOpen.timeline || FindOpenPanel(TIMELINE) < 0) return false;
+  if (!t || !PanelIsOpen(TIMELINE)) return false;
   const int32_t entry = t->selectedEntry;
   if (entry < 0 || entry >= static_cast<int32_t>(t->entryX.size()) ||
       entry >= static_cast<int32_t>(t->entryY.size()))

@@ -90,7 +90,6 @@ int32_t FrameZeroCaseCount(int32_t board) {
 // ---- the panel ------------------------------------------------------------
 
 CBoardManager::CBoardManager() {
-  shown = g_workspaceHeader.boardManagerShown & 1;
   previewBoard = g_boardOfFrame[g_currentFrame];
   for (auto& bar : statusBars) bar = std::make_unique<IMAGE>(kStatusBarWidth, kStatusBarHeight);
   IMAGE probe(1, 1);

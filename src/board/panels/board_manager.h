@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "board/panels/board_manager_status_bar.h"
+#include "board/panels/panel_stack.h"
 #include "platform/image.h"
 #include "storage/capacities.h"
 #include "storage/node_ref.h"
@@ -101,7 +102,7 @@ class CBoardManager {
   int32_t ShownCount() const;
   ListScroll& ShownScroll() { return scroll[tab]; }
 
-  uint8_t shown = 0;
+  const PanelOpenState shown{BOARD_MANAGER};
   uint8_t listHover = 0;
   int32_t previewBoard = 0;
   int32_t panelId = 5;

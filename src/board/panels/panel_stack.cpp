@@ -55,7 +55,6 @@ int OpenPanel(int32_t id) {
   if (FindOpenPanel(id) >= 0) return -2;
   if (g_openPanels.count >= OpenPanelStack::kCapacity) return 0;
   g_openPanels.ids[g_openPanels.count++] = id;
-  if (id >= 0 && id < kPanelRecordCount) g_panelTable[id].open = 1;
   return 0;
 }
 
@@ -65,14 +64,12 @@ int ClosePanel(int32_t id) {
   if (at < 0) return -2;
   for (int i = at; i + 1 < g_openPanels.count; ++i) g_openPanels.ids[i] = g_openPanels.ids[i + 1];
   g_openPanels.ids[--g_openPanels.count] = 0;
-  if (id >= 0 && id < kPanelRecordCount) g_panelTable[id].open = 0;
   return 0;
 }
 
 void BringPanelToFront(int32_t id) {
   if (id >= 100) return;
-  // An id that is not open would push the back entry out of the stack while
-  // its open flag stayed set.
+  // An id that is not open would push the back entry out of the stack.
   int at = FindOpenPanel(id);
   if (at <= 0) return;
   for (int i = at; i > 0; --i) g_openPanels.ids[i] = g_openPanels.ids[i - 1];

@@ -41,17 +41,18 @@ inline constexpr int32_t kRegionLabelBase = 1000;  // + the problem index
 inline bool IsCardRegion(int32_t region) { return region >= kRegionCardBase && region < kRegionLabelBase; }
 
 // One per PanelId. The rectangle is the panel's hit rectangle, written by
-// the panel's own layout and move code; the hit test is strict.
+// the panel's own layout and move code; the hit test is strict. Whether the
+// panel is open is not kept here: the open-panel stack alone says so
+// (PanelIsOpen).
 struct PanelRecord {
-  int32_t open;  // 1 while in the open-panel stack; written by OpenPanel and ClosePanel only
-  int32_t id;    // the panel's own PanelId, written when the main view creates it
+  int32_t id;  // the panel's own PanelId, written when the main view creates it
   int32_t x0, y0, x1, y1;
 };
 extern PanelRecord g_panelTable[kPanelRecordCount];
 
 // Every panel publishes its rectangle through this one call, from its
 // top-left corner and size, so that no layout gets the right or bottom
-// edge wrong by hand. The open flag stays as the stack set it.
+// edge wrong by hand.
 inline void PlacePanel(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height) {
   PanelRecord& r = g_panelTable[id];
   r.id = id;
@@ -130,6 +131,19 @@ bool RelationExplorerOpen();
 
 // Position of the id in the stack, or -9999 when it is not open.
 int FindOpenPanel(int32_t id);
+
+// The one answer to "is this panel open": it stands in the stack. Panels,
+// bars and icons ask this instead of keeping a flag of their own, so only
+// OpenPanel and ClosePanel change it.
+inline bool PanelIsOpen(int32_t id) { return FindOpenPanel(id) >= 0; }
+
+// A panel object's "shown" as a member to read: it holds only the panel's
+// id and answers from the stack, so it cannot disagree with it and nothing
+// can set it.
+struct PanelOpenState {
+  int32_t id;
+  operator bool() const { return PanelIsOpen(id); }
+};
 
 // Appends the id at the back: 0; -2 when it is open already. With the stack
 // full nothing changes and the result is 0.

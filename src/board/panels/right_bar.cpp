@@ -37,7 +37,6 @@ CRightBar::CRightBar() {
   for (auto& bar : problemBars) bar = std::make_unique<IMAGE>(kStatusBarWidth, kStatusBarHeight);
   for (auto& bar : elementBars) bar = std::make_unique<IMAGE>(kElementBarWidth, kStatusBarHeight);
   for (auto& bar : sentryBars) bar = std::make_unique<IMAGE>(kStatusBarWidth, kStatusBarHeight);
-  shown = g_workspaceHeader.rightBarShown & 1;
   problemCount = ProblemTotal();
   sentryCount = SentryTotal();
   const int32_t saved = g_workspaceHeader.selectedProblem;

@@ -8,6 +8,7 @@
 
 #include "board/panels/board_manager.h"
 #include "board/panels/board_manager_status_bar.h"
+#include "board/panels/panel_stack.h"
 #include "platform/image.h"
 #include "storage/capacities.h"
 #include "storage/node_ref.h"
@@ -72,7 +73,7 @@ class CRightBar {
   int32_t tabState[2] = {};
   int32_t floatHover = 0, assessHover = 0, assistantHover = 0;
   uint8_t thumbHover = 0, thumbDragging = 0;
-  uint8_t shown = 0;
+  const PanelOpenState shown{RIGHT_BAR};
   int32_t tab = TAB_PROBLEMS;
   int32_t selectedProblem = -1;
   int32_t activeSentry = -1;

@@ -202,7 +202,6 @@ void CRightBar::OnWheel(int32_t delta, int32_t pixels) {
 
 void CRightBar::OnKey(InputState& input, int key) {
   if (key != kKeyEsc) return;
-  shown = 0;
   EditWorkspaceHeader([](WorkspaceHeader& h) { h.rightBarShown = 0; });
   SaveWorkspaceHeader();
   if (g_rightBarHooks.hidden) g_rightBarHooks.hidden();

@@ -34,9 +34,6 @@
 
 CSearchPanel* g_searchPanel = nullptr;
 
-void SetSearchPanelShown(bool shown) {
-  if (g_searchPanel) g_searchPanel->visible = shown ? 1 : 0;
-}
 
 namespace {
 
@@ -201,7 +198,6 @@ void SearchLayout::Relayout(int32_t x, int32_t y, int32_t height) {
 
 CSearchPanel::CSearchPanel() {
   const WorkspaceHeader& h = g_workspaceHeader;
-  visible = h.searchShown & 1;
   height = h.searchHeight == 0 ? kSearchMinHeight : std::max<int32_t>(h.searchHeight, kSearchMinHeight);
   EditWorkspaceHeader([this](WorkspaceHeader& edited) {
     edited.searchWidth = kSearchWidth;
@@ -263,10 +259,6 @@ void CSearchPanel::SaveSize(int32_t, int32_t newHeight) {
 }
 
 void CSearchPanel::Close(InputState& input) {
-  // The shell's flag too: Ctrl+F and the tool bar read it to tell whether
-  // the next press shows the panel or hides it.
-  g_panelOpen.search = 0;
-  visible = 0;
   EditWorkspaceHeader([](WorkspaceHeader& h) { h.searchShown = 0; });
   SaveWorkspaceHeader();
   historyOpen = scopeOpen = 0;

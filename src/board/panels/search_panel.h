@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board/panels/board_manager.h"
+#include "board/panels/panel_stack.h"
 #include "platform/image.h"
 #include "platform/line_editor.h"
 #include "platform/rect.h"
@@ -91,7 +92,7 @@ class CSearchPanel {
   void SetQuery(std::string_view text);
   void Close(InputState& input);
 
-  uint8_t visible = 0;
+  const PanelOpenState visible{SEARCH};
   int32_t x = 0, y = 0, width = kSearchWidth, height = kSearchMinHeight;
   SearchLayout layout;
   LineEditor query{kSearchQueryMax + 1};
@@ -128,9 +129,6 @@ class CSearchPanel {
 
 // Set by the main view's construction, cleared at its end.
 extern CSearchPanel* g_searchPanel;
-
-// The panel's own shown flag, kept beside the shell's; nothing without a panel.
-void SetSearchPanelShown(bool shown);
 
 // The NodeRef of the selected search result, or null (the hover preview
 // and the link drop read it).

@@ -8,8 +8,6 @@ std::atomic<int32_t> g_autosavePeriod{10};
 std::atomic<int32_t> g_noThrottleSeconds{-1};
 std::atomic<int32_t> g_updateAvailable{0};
 
-PanelOpenFlags g_panelOpen;
-
 void ApplyHeaderPacing(const HeaderPacing& pacing) {
   g_baseFrameRate = pacing.baseFrameRate;
   g_frameRate = pacing.frameRate;

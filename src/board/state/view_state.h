@@ -36,21 +36,6 @@ extern std::atomic<int32_t> g_updateAvailable;
 // while an update is known.
 void ApplyHeaderPacing(const HeaderPacing& pacing);
 
-// ---- Panel open flags ---------------------------------------------------
-// 1 = shown; the main view sets them, panels of the board read them. Five
-// (all but the timeline and the update notice) are kept in the workspace
-// header.
-struct PanelOpenFlags {
-  uint8_t boardManager = 0;
-  uint8_t assistant = 0;
-  uint8_t search = 0;
-  uint8_t peerList = 0;
-  uint8_t rightBar = 0;
-  uint8_t timeline = 0;
-  uint8_t updateNotice = 0;
-};
-extern PanelOpenFlags g_panelOpen;
-
 // ---- The shown board's view ---------------------------------------------
 
 // The view record of the shown board (set by the board load from the

@@ -8,7 +8,6 @@
 #include "platform/text.h"
 #include "shell/view/skin.h"
 
-uint8_t g_aboutOpen = 0;
 CAboutPanel* g_aboutPanel = nullptr;
 
 namespace {
@@ -18,7 +17,7 @@ constexpr int kAboutTitleHeight = 136;
 
 }  // namespace
 
-CAboutPanel::CAboutPanel() : NoticePanel(ABOUT, &g_aboutOpen, kAboutTitleHeight, 166) { Layout(); }
+CAboutPanel::CAboutPanel() : NoticePanel(ABOUT, kAboutTitleHeight, 166) { Layout(); }
 
 CAboutPanel::~CAboutPanel() { FreeImage(&title); }
 
@@ -63,7 +62,6 @@ void AboutOnKey(InputState& input, KeyCode key) {
 void AboutOnRelease(InputState& input, int, int) { EndNoticeDrag(input); }
 
 void AboutOnEscClose() {
-  g_aboutOpen = 0;
   if (g_aboutPanel) g_aboutPanel->closeHover = 0;
 }
 

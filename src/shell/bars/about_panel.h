@@ -22,7 +22,6 @@ class CAboutPanel : public NoticePanel {
   char modelLine[64] = {};
 };
 
-extern uint8_t g_aboutOpen;
 extern CAboutPanel* g_aboutPanel;
 
 void RebuildAboutImages();

@@ -2,6 +2,7 @@
 
 #include "board/panels/panel_stack.h"
 #include "board/state/view_state.h"
+#include "storage/workspace_header.h"
 #include "shell/view/main_view.h"
 #include "shell/view/skin.h"
 
@@ -16,6 +17,22 @@ constexpr int32_t kRestoreOrder[] = {BOARD_MANAGER, SEARCH, PEER_LIST, RIGHT_BAR
 
 }  // namespace
 
+uint8_t* PanelShownHeaderByte(int32_t panelId) {
+  WorkspaceHeader& h = g_workspaceHeader;
+  switch (panelId) {
+    case BOARD_MANAGER: return &h.boardManagerShown;
+    case RIGHT_BAR: return &h.rightBarShown;
+    case PEER_LIST: return &h.peerListShown;
+    case SEARCH: return &h.searchShown;
+    case ASSISTANT: return &h.assistantShown;
+    default: return nullptr;
+  }
+}
+
+int32_t PanelOfLeftBarIcon(int icon) {
+  return kPanelOfIcon[icon >= 0 && icon < kPanelToggleCount ? icon : kIconAssistant];
+}
+
 int LeftBarIconOf(int32_t panelId) {
   for (int i = 0; i < kPanelToggleCount; ++i)
     if (kPanelOfIcon[i] == panelId) return i;
@@ -29,10 +46,11 @@ void SetLeftBarIcon(int panelId, int state) {
 
 CLeftBar::CLeftBar() {
   LoadSkinImage(&badge, "WHITE_LEFT_U_POINT");
-  // A panel's constructor marks its record open from its shown flag; the
-  // stack is filled here, in a fixed order that becomes the drawing order.
+  // The panels the workspace was closed with go back on the stack, in a
+  // fixed order that becomes the drawing order (only bit 0 of a header
+  // byte counts).
   for (int32_t id : kRestoreOrder) {
-    if (g_panelTable[id].open) OpenPanel(id);
+    if (*PanelShownHeaderByte(id) & 1) OpenPanel(id);
   }
 }
 
@@ -40,37 +58,22 @@ CLeftBar::~CLeftBar() { FreeImage(&badge); }
 
 namespace {
 
-// The shown flag of each icon that follows one; the assistant's does not
-// (its panel also opens from commands that leave the flag alone).
-uint8_t* ShownFlagOfIcon(int icon) {
-  switch (icon) {
-    case kIconBoardManager: return &g_panelOpen.boardManager;
-    case kIconRightBar: return &g_panelOpen.rightBar;
-    case kIconTimeline: return &g_panelOpen.timeline;
-    case kIconPeerList: return &g_panelOpen.peerList;
-    case kIconSearch: return &g_panelOpen.search;
-    default: return nullptr;
-  }
-}
+// The icons that follow their panel; the assistant's keeps the state the
+// tool bar gives it.
+constexpr int kFollowingIcons[] = {kIconBoardManager, kIconRightBar, kIconTimeline, kIconPeerList,
+                                   kIconSearch};
 
 }  // namespace
 
 void CLeftBar::FollowShownFlags() {
-  for (int icon = 0; icon < kPanelToggleCount; ++icon) {
-    const uint8_t* shown = ShownFlagOfIcon(icon);
-    if (!shown) continue;
+  for (int icon : kFollowingIcons) {
+    const bool open = PanelIsOpen(kPanelOfIcon[icon]);
     int32_t& state = iconStates[icon];
-    if (*shown == 1 && state == 0) state = 2;
-    else if (*shown != 1 && state == 2) state = 0;
+    if (open && state == 0) state = 2;
+    else if (!open && state == 2) state = 0;
   }
 }
 
 void CLeftBar::OnHover(int, int) {
-  for (int icon : {kIconSearch, kIconBoardManager, kIconRightBar, kIconTimeline, kIconPeerList})
-    iconStates[icon] = 0;
-  if (g_panelOpen.search == 1) iconStates[kIconSearch] = 2;
-  if (g_panelOpen.timeline == 1) iconStates[kIconTimeline] = 2;
-  if (g_panelOpen.peerList == 1) iconStates[kIconPeerList] = 2;
-  if (g_panelOpen.boardManager == 1) iconStates[kIconBoardManager] = 2;
-  if (g_panelOpen.rightBar == 1) iconStates[kIconRightBar] = 2;
+  for (int icon : kFollowingIcons) iconStates[icon] = PanelIsOpen(kPanelOfIcon[icon]) ? 2 : 0;
 }

@@ -28,9 +28,9 @@ class CLeftBar {
   CLeftBar(const CLeftBar&) = delete;
   CLeftBar& operator=(const CLeftBar&) = delete;
 
-  // Icon states from the shown flags; the assistant's icon keeps its state.
+  // Icon states from the open panels; the assistant's icon keeps its state.
   void OnHover(int x, int y);
-  // The same icons brought in step with their shown flags, a hovered icon
+  // The same icons brought in step with their open panels, a hovered icon
   // keeping its look: a panel that closes itself from below the shell (the
   // search panel's Esc and close button) leaves its icon behind.
   void FollowShownFlags();
@@ -42,6 +42,12 @@ class CLeftBar {
 // Made by the main view's construction, freed by its teardown.
 extern CLeftBar* g_leftBar;
 
+// The workspace header's byte that keeps whether the panel was shown at the
+// last close (board manager, right bar, peer list, search panel,
+// assistant); null for the other panels.
+uint8_t* PanelShownHeaderByte(int32_t panelId);
+// The panel of a toggle / icon index (the assistant's for any other index).
+int32_t PanelOfLeftBarIcon(int icon);
 // The icon of a toggle's panel; -1 for a PanelId that has none.
 int LeftBarIconOf(int32_t panelId);
 // Sets the icon state of a panel (by PanelId); nothing without a left bar

@@ -69,11 +69,9 @@ PIMAGE RenderPanelFrame(int skin, int titleHeight) {
   return image;
 }
 
-NoticePanel::NoticePanel(int32_t panelId, uint8_t* openFlag, int titleHeight, int textTop)
-    : panelId_(panelId), openFlag_(openFlag), titleHeight_(titleHeight), textTop_(textTop) {
-  shown = *openFlag;
+NoticePanel::NoticePanel(int32_t panelId, int titleHeight, int textTop)
+    : shown{panelId}, panelId_(panelId), titleHeight_(titleHeight), textTop_(textTop) {
   place.Centre();
-  g_panelTable[panelId].open = 0;
   g_panelTable[panelId].id = panelId;
 }
 
@@ -119,7 +117,6 @@ bool NoticePanel::CloseButtonOnMouse(InputState& input, int x, int y) {
 }
 
 void NoticePanel::Hide(InputState& input) {
-  *openFlag_ = 0;
   ClosePanel(panelId_);
   RestoreFocus(input);
 }

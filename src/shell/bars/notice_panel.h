@@ -42,10 +42,9 @@ PIMAGE RenderPanelFrame(int skin, int titleHeight);
 
 class NoticePanel {
  public:
-  // `openFlag` is the panel's shown byte (g_aboutOpen, g_panelOpen.updateNotice);
-  // the text origin is (x + 30, y + textTop). The panel starts centred and
-  // closed in the panel table; the owner lays it out.
-  NoticePanel(int32_t panelId, uint8_t* openFlag, int titleHeight, int textTop);
+  // The text origin is (x + 30, y + textTop). The panel starts centred; the
+  // owner lays it out.
+  NoticePanel(int32_t panelId, int titleHeight, int textTop);
   ~NoticePanel();
   NoticePanel(const NoticePanel&) = delete;
   NoticePanel& operator=(const NoticePanel&) = delete;
@@ -72,7 +71,8 @@ class NoticePanel {
   template <class Panel>
   static int Drag(InputState& input, Panel* panel, int x, int y, int dx, int dy, DragEvent event);
 
-  uint8_t shown = 0;
+  const PanelOpenState shown;
+
   PIMAGE background = nullptr;
   PIMAGE closeImages[2] = {};
   int32_t closeHover = 0;
@@ -86,7 +86,6 @@ class NoticePanel {
   void Hide(InputState& input);
 
   const int32_t panelId_;
-  uint8_t* const openFlag_;
   const int titleHeight_;
   const int textTop_;
 };
@@ -97,11 +96,10 @@ void EndNoticeDrag(InputState& input);
 template <class Panel>
 void NoticePanel::Toggle(InputState& input, Panel* panel) {
   if (!panel) return;
-  if (*panel->openFlag_) {
+  if (panel->shown) {
     panel->Hide(input);
     return;
   }
-  *panel->openFlag_ = 1;
   panel->place.Centre();
   panel->Layout();
   OpenPanelInFront(input, panel->panelId_);

@@ -32,36 +32,20 @@ constexpr int kToggleSize = 50;
 constexpr int kZoomButtonW = 18, kZoomButtonH = 21;
 constexpr int kZoomStep = 120;
 
-// Per toggle: its panel, its shown flag and its byte in the workspace
-// header (the timeline has none).
+// Per toggle: its panel and its byte in the workspace header (the timeline
+// has none).
 struct ToggleTarget {
   int32_t panel;
-  uint8_t* shown;
   uint8_t* headerByte;
 };
 
 ToggleTarget TargetOf(int toggle) {
-  WorkspaceHeader& h = g_workspaceHeader;
-  switch (toggle) {
-    case kIconBoardManager: return {BOARD_MANAGER, &g_panelOpen.boardManager, &h.boardManagerShown};
-    case kIconRightBar: return {RIGHT_BAR, &g_panelOpen.rightBar, &h.rightBarShown};
-    case kIconTimeline: return {TIMELINE, &g_panelOpen.timeline, nullptr};
-    case kIconPeerList: return {PEER_LIST, &g_panelOpen.peerList, &h.peerListShown};
-    case kIconSearch: return {SEARCH, &g_panelOpen.search, &h.searchShown};
-    default: return {ASSISTANT, &g_panelOpen.assistant, &h.assistantShown};
-  }
+  const int32_t panel = PanelOfLeftBarIcon(toggle);
+  return {panel, PanelShownHeaderByte(panel)};
 }
 
 bool Strictly(int px, int py, int x, int y, int w, int h) {
   return x < px && px < x + w && y < py && py < y + h;
-}
-
-// A panel's own open byte (the search panel keeps its own; the timeline has
-// none beyond the shell's).
-void SetPanelObjectOpen(int32_t panel, bool open) {
-  if (panel == SEARCH) SetSearchPanelShown(open);
-  else if (panel == TIMELINE) return;
-  else SetPanelOpenByte(panel, static_cast<uint8_t>(open ? 1 : 0));
 }
 
 void SetHeaderByte(const ToggleTarget& t, uint8_t value) {
@@ -71,27 +55,23 @@ void SetHeaderByte(const ToggleTarget& t, uint8_t value) {
 }
 
 void CloseAssistantPanel(InputState& input, int32_t panel) {
-  if (FindOpenPanel(panel) < 0) return;
-  SetPanelObjectOpen(panel, false);
+  if (!PanelIsOpen(panel)) return;
   ClosePanel(panel);
   RestoreFocus(input);
 }
 
 void OpenToFront(int32_t panel) {
-  SetPanelObjectOpen(panel, true);
   OpenPanel(panel);
   BringPanelToFront(panel);
 }
 
 void RunToggle(InputState& input, int toggle) {
   const ToggleTarget t = TargetOf(toggle);
-  if (*t.shown) {
+  if (PanelIsOpen(t.panel)) {
     if (t.panel == ASSISTANT) {
       CloseAssistantPanel(input, ASK);
       CloseAssistantPanel(input, REPORT);
     }
-    *t.shown = 0;
-    SetPanelObjectOpen(t.panel, false);
     SetHeaderByte(t, 0);
     ClosePanel(t.panel);
     SetLeftBarIcon(t.panel, 0);
@@ -99,7 +79,6 @@ void RunToggle(InputState& input, int toggle) {
     return;
   }
   if (t.panel == TIMELINE && (g_boardLoadProgress < 100.0f || g_caseViewCount == 0)) return;
-  *t.shown = 1;
   SetHeaderByte(t, 1);
   OpenToFront(t.panel);
   SetLeftBarIcon(t.panel, 2);
@@ -223,7 +202,7 @@ void CToolBar::OnMouseStart(InputState& input, int x, int y) {
   for (int32_t& h : itemHover) h = 0;
   if (g_leftBar) {
     for (int t = 0; t < kPanelToggleCount; ++t)
-      g_leftBar->iconStates[t] = *TargetOf(t).shown == 1 ? 2 : 0;
+      g_leftBar->iconStates[t] = PanelIsOpen(TargetOf(t).panel) ? 2 : 0;
   }
   if (!ToolBarContains(x, y)) return;
   const bool click = input.leftReleased == 1;

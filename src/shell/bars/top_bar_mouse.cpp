@@ -61,6 +61,15 @@ bool CTopBar::CloseButtonContains(int x, int y) const {
   return Over(closeButton, kButtonW, kButtonH, x, y);
 }
 
+bool CTopBar::TabContains(int t, int x, int y) const {
+  return Strictly(x, y, tabs[t].x, tabs[t].y, tabs[t].w, tabs[t].h);
+}
+
+void CTopBar::DropTabHoverAwayFrom(int x, int y) {
+  for (int t = 0; t < 3; ++t)
+    if (!TabContains(t, x, y)) tabHover[t] = 0;
+}
+
 int CTopBar::OnMouse(InputState& input, int held, int x, int y) {
   const bool click = input.leftReleased == 1, pressed = held == 1;
   const bool locked = input.viewLocked == 1;
@@ -124,13 +133,12 @@ int CTopBar::OnMouse(InputState& input, int held, int x, int y) {
       }
     }
   } else if (!locked) {
-    if (Strictly(x, y, tabs[OPTIONS_TAB].x, tabs[OPTIONS_TAB].y, tabs[OPTIONS_TAB].w,
-                 tabs[OPTIONS_TAB].h)) {
+    if (TabContains(OPTIONS_TAB, x, y)) {
       tabHover[OPTIONS_TAB] = 1;
       if (click) OpenBox(8, 0, -1);
     } else {
       for (int t : {START_TAB, MANAGE_TAB}) {
-        if (!Strictly(x, y, tabs[t].x, tabs[t].y, tabs[t].w, tabs[t].h)) continue;
+        if (!TabContains(t, x, y)) continue;
         tabHover[t] = 1;
         if (click && currentTab != t) {
           currentTab = t;
@@ -153,6 +161,10 @@ void DrawTopBar(const InputState& input) {
 
 int TopBarOnMouse(InputState& input, int held, int x, int y) {
   return g_topBar ? g_topBar->OnMouse(input, held, x, y) : 0;
+}
+
+void TopBarTabsFollowPointer(int x, int y) {
+  if (g_topBar) g_topBar->DropTabHoverAwayFrom(x, y);
 }
 
 void TopBarDoubleClick(InputState& input) {

@@ -40,7 +40,7 @@ void Version(char* out, size_t size, const char* format, const LatestVersion& v)
 }  // namespace
 
 CUpdateNotice::CUpdateNotice()
-    : NoticePanel(UPDATE_NOTICE, &g_panelOpen.updateNotice, kTitleHeight, 130) {
+    : NoticePanel(UPDATE_NOTICE, kTitleHeight, 130) {
   Layout();
 }
 
@@ -141,7 +141,6 @@ void UpdateNoticeOnKey(InputState& input, KeyCode key) {
 void UpdateNoticeEndDrag(InputState& input) { EndNoticeDrag(input); }
 
 void UpdateNoticeOnEscClose() {
-  g_panelOpen.updateNotice = 0;
   if (g_updateNotice) g_updateNotice->closeHover = 0;
 }
 

@@ -252,7 +252,7 @@ void Apply(RenameBox& b) {
     QueueNameEvent(NewProblemEvent(RENAME_SENTRY, b.sentry), text, &s->date);
     return;
   }
-  if (b.region == BOARD_MANAGER && g_panelOpen.boardManager == 1 && g_currentFrame == 0) {
+  if (b.region == BOARD_MANAGER && PanelIsOpen(BOARD_MANAGER) && g_currentFrame == 0) {
     if (b.slot < 0) {
       const BoardRecord* board = GetBoardRecord(0, b.board);
       if (!board || UnchangedName(board->name, sizeof board->name, text)) return;

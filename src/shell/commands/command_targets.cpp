@@ -365,14 +365,6 @@ void SetTopBarSkinField(int32_t skin) {
 
 PCIMAGE UpdateBadge() { return g_leftBar ? g_leftBar->badge : nullptr; }
 
-void SetPanelOpenByte(int32_t panel, uint8_t open) {
-  if (panel == BOARD_MANAGER && g_boardManager) g_boardManager->shown = open;
-  else if (panel == RIGHT_BAR && g_rightBar) g_rightBar->shown = open;
-  else if (panel == ASSISTANT && g_assistantWindow) g_assistantWindow->open = open;
-  else if (panel == ASK && g_askPanel) g_askPanel->open = open;
-  else if (panel == REPORT && g_reportPanel) g_reportPanel->open = open;
-}
-
 void RefreshNavigator() {
   // A point off the map and the switches: nothing is pressed or released.
   InputState idle;

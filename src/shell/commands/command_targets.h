@@ -124,9 +124,6 @@ void SetCollabIndicator(int32_t on);
 void SetTopBarMaximised(int32_t on);
 void SetTopBarSkinField(int32_t skin);
 PCIMAGE UpdateBadge();
-// A toggled panel's own open byte (board manager, right bar, assistant,
-// ask and report panels) follows its shown flag.
-void SetPanelOpenByte(int32_t panel, uint8_t open);
 // CNavigator's click handler with (0, 0, 0): the navigator is redrawn.
 void RefreshNavigator();
 

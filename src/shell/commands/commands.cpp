@@ -71,7 +71,6 @@ void CloseProblemAssessmentOnBoard(InputState& input, int32_t board) {
   if (!w || !w->open || w->kind != 2 || w->index != board) return;
   ClosePanel(PROBLEM_ASSESSMENT);
   RestoreFocus(input);
-  w->open = 0;
 }
 
 void QueueBoardDeleted(int32_t board) {

@@ -97,7 +97,6 @@ void DeleteCaseCommand(InputState& input, CAutoMenu& menu) {
       if (w && w->open && w->root.frame == n.frame && w->root.board == n.board && w->root.slot == n.slot) {
         ClosePanel(CASE_ASSESSMENT);
         RestoreFocus(input);
-        w->open = 0;
       }
       RefreshAssessmentsForChangedNode(n);
       if (ManagerTab() == 0) RedrawBoardList();

@@ -43,7 +43,6 @@ void DeleteProblemCommand(InputState& input) {
   if (w && w->open && w->kind == 1 && w->index == p) {
     ClosePanel(PROBLEM_ASSESSMENT);
     RestoreFocus(input);
-    w->open = 0;
   }
   DeletePosCloud(NodeRef{kNodeProblem, p, -1, -1});
   RemoveProblemLabel(p);

@@ -130,10 +130,7 @@ void SetPanelHooks() {
   g_rightBarHooks.assistantButton = HandProblemToAssistant;
   // Hidden by its own Esc: the tool bar's toggle and the left bar's icon
   // follow.
-  g_rightBarHooks.hidden = [] {
-    g_panelOpen.rightBar = 0;
-    SetLeftBarIcon(RIGHT_BAR, 0);
-  };
+  g_rightBarHooks.hidden = [] { SetLeftBarIcon(RIGHT_BAR, 0); };
 }
 
 // The assessment windows and the relation explorer draw with the shell's

@@ -14,6 +14,7 @@
 #include "board/state/input_state.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
+#include "platform/input.h"
 #include "shell/bars/tool_bar.h"
 #include "shell/bars/top_bar.h"
 #include "shell/boxes/new_box.h"
@@ -120,15 +121,13 @@ void HoverBoard(CMainView& view, int x, int y) {
   }
 }
 
-}  // namespace
-
-int UpdateHover(CMainView& view) {
+// The last pointer position handed to the one piece that owns it.
+void RouteHover(CMainView& view, int x, int y) {
   InputState& input = view.input;
-  const int x = view.lastMouse.x, y = view.lastMouse.y;
   if (DecideInputOwner(input) == InputOwner::LOCKED_VIEW) {
     if (NewBoxOpen()) NewBoxOnHover(input, x, y);
     TopBarOnMouse(input, input.leftDown, x, y);
-    return 0;
+    return;
   }
   if (BoardLoadComplete() && g_caseJump.pending == 1 && g_caseJump.state == 1) StepCaseJump(view);
   else if (BoardLoadComplete()) StepZoomAnimation();
@@ -159,5 +158,16 @@ int UpdateHover(CMainView& view) {
       HoverBoard(view, x, y);
       break;
   }
+}
+
+}  // namespace
+
+int UpdateHover(CMainView& view) {
+  const int x = view.lastMouse.x, y = view.lastMouse.y;
+  RouteHover(view, x, y);
+  // After the route: the top bar's own hover handling may have run with the
+  // last position seen inside the window.
+  if (input::PointerInside()) TopBarTabsFollowPointer(x, y);
+  else TopBarTabsFollowPointer(-1, -1);
   return 0;
 }

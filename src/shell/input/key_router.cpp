@@ -48,9 +48,7 @@ void ClosePanelAndRestoreFocus(InputState& input, int32_t id) {
 
 void ToggleSearch(CMainView& view) {
   InputState& input = view.input;
-  const bool shown = g_panelOpen.search == 1;
-  g_panelOpen.search = shown ? 0 : 1;
-  SetSearchPanelShown(!shown);
+  const bool shown = PanelIsOpen(SEARCH);
   SetLeftBarIcon(SEARCH, shown ? 0 : 2);
   EditWorkspaceHeader([shown](WorkspaceHeader& h) { h.searchShown = shown ? 0 : 1; });
   SaveWorkspaceHeader();
@@ -61,14 +59,12 @@ void ToggleSearch(CMainView& view) {
 // False when the timeline could not be shown (the key is then not routed).
 bool ToggleTimeline(CMainView& view) {
   InputState& input = view.input;
-  if (g_panelOpen.timeline == 1) {
-    g_panelOpen.timeline = 0;
+  if (PanelIsOpen(TIMELINE)) {
     SetLeftBarIcon(TIMELINE, 0);
     ClosePanelAndRestoreFocus(input, TIMELINE);
     return true;
   }
   if (!BoardLoadComplete() || ShownCardCount() == 0) return false;
-  g_panelOpen.timeline = 1;
   SetLeftBarIcon(TIMELINE, 2);
   OpenPanelInFront(input, TIMELINE);
   const int front = FrontCardSlot();

@@ -100,7 +100,6 @@ void PanelMouse(CMainView& view, int32_t id, int x, int y) {
       return;
     case ASSISTANT:
       if (!g_assistantWindow) return;
-      g_assistantWindow->open = FindOpenPanel(ASSISTANT) >= 0 ? 1 : 0;
       g_assistantWindow->OnMouse(input, Down(input, x), x, y);
       return;
     case ASK:

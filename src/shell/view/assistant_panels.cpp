@@ -11,10 +11,8 @@ void CreateAssistantPanels() {
   if (g_assistantWindow) return;
   g_assistantWindow = new CAssistantWindow();
   g_assistantWindow->Start();
-  // A workspace closed with the assistant shown opens with it shown: its
-  // record is marked from the shown flag, as every panel's is, and the left
-  // bar's set-up puts it on the stack.
-  g_panelTable[ASSISTANT].open = g_panelOpen.assistant;
+  // A workspace closed with the assistant shown opens with it shown: the
+  // left bar's set-up puts it on the stack, as every panel the header keeps.
   g_reportPanel = new CReportPanel();
   g_askPanel = new CAskPanel();
 }
@@ -41,8 +39,6 @@ void LayoutAssistantPanels(bool skinChanged) {
 }
 
 void AssistantOnEscClose() {
-  g_panelOpen.assistant = 0;
-  if (g_assistantWindow) g_assistantWindow->open = 0;
   // Closed is closed: the workspace opens without it next time, as after
   // the tool bar's toggle.
   EditWorkspaceHeader([](WorkspaceHeader& h) { h.assistantShown = 0; });

@@ -37,15 +37,12 @@ void DeleteLinkedBoardPanels() {
 void CreateBoardPanels(InputState& input) {
   // A view built beside another replaces the panels of the one before.
   DeleteLinkedBoardPanels();
-  // Each panel's record is marked open from its shown flag; the left bar's
-  // set-up puts the marked ones on the stack in its own order.
+  // The left bar's set-up puts the panels the workspace was closed with on
+  // the stack, in its own order.
   g_searchPanel = new CSearchPanel();
-  g_panelTable[SEARCH].open = g_panelOpen.search;
   g_boardManager = new CBoardManager();
-  g_panelTable[BOARD_MANAGER].open = g_panelOpen.boardManager;
   g_rightBar = new CRightBar();
   OpenAllProblemLabels();
-  g_panelTable[RIGHT_BAR].open = g_panelOpen.rightBar;
   g_navigator = new CNavigator();
   HideCasePreview(input);
 }
@@ -128,11 +125,7 @@ void ApplyFirstSentry() {
 }
 
 void RightBarOnEscClose() {
-  g_panelOpen.rightBar = 0;
-  if (g_rightBar) {
-    g_rightBar->shown = 0;
-    g_rightBar->ClearHover();
-  }
+  if (g_rightBar) g_rightBar->ClearHover();
   EditWorkspaceHeader([](WorkspaceHeader& h) { h.rightBarShown = 0; });
   SaveWorkspaceHeader();
 }

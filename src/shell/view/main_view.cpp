@@ -51,14 +51,6 @@ PIMAGE MakeDot(color_t colour) {
 
 }  // namespace
 
-void ReloadPanelFlags() {
-  g_panelOpen.boardManager = g_workspaceHeader.boardManagerShown & 1;
-  g_panelOpen.assistant = g_workspaceHeader.assistantShown & 1;
-  g_panelOpen.search = g_workspaceHeader.searchShown & 1;
-  g_panelOpen.peerList = g_workspaceHeader.peerListShown & 1;
-  g_panelOpen.rightBar = g_workspaceHeader.rightBarShown & 1;
-}
-
 void CMainView::DrawStatusDots() {
   for (int s = 0; s < 4; ++s) {
     delimage(g_statusDotImages[s]);
@@ -78,7 +70,6 @@ CMainView::CMainView(int width, int height) {
   delete g_topBar;
   g_topBar = new CTopBar();
 
-  ReloadPanelFlags();
   g_pulseOwner = -1;
   g_frameImage = nullptr;
   // This view's own skin images (rulers, grips) are made by its first layout.
@@ -110,7 +101,6 @@ CMainView::CMainView(int width, int height) {
   DrawStatusDots();
 
   CreateTimelinePanel();
-  g_panelOpen.timeline = 1;
   OpenPanel(TIMELINE);
   SetLeftBarIcon(TIMELINE, 2);
   SelectFrontCaseOnTimeline();

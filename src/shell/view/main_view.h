@@ -108,10 +108,8 @@ class CMainView {
 // Published by main after the constructor has returned.
 extern CMainView* g_mainView;
 
-// The panel open flags are in board/state/view_state.h.
-
-// Copies bit 0 of the header's five panel bytes into their flags.
-void ReloadPanelFlags();
+// Whether a panel is open is the open-panel stack's to say
+// (PanelIsOpen, board/panels/panel_stack.h).
 
 // The status dots (g_statusDotImages, g_accentDotImage) are declared in
 // board/state/view_state.h: the card lines draw them.

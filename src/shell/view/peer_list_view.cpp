@@ -21,7 +21,6 @@ PeerListLook CurrentLook() {
 }
 
 void ClosePeerList(InputState& input) {
-  g_panelOpen.peerList = 0;
   SetLeftBarIcon(PEER_LIST, 0);
   ClosePanel(PEER_LIST);
   RestoreFocus(input);
@@ -37,8 +36,7 @@ void PublishPeerListRect() {
 void CreatePeerListPanel() {
   delete g_peerListPanel;
   g_peerListPanel = new CPeerListPanel(g_window.width, g_window.height, CurrentLook());
-  PublishPeerListRect();
-  g_panelTable[PEER_LIST].open = g_panelOpen.peerList;  // the left bar stacks it
+  PublishPeerListRect();  // the left bar stacks it when the header says so
 }
 
 void LayoutPeerListPanel(bool skinChanged) {
@@ -71,7 +69,6 @@ void PeerListOnMouse(InputState& input, int x, int y) {
 }
 
 void PeerListOnEscClose() {
-  g_panelOpen.peerList = 0;
   if (g_peerListPanel) g_peerListPanel->closeHovered = false;
   // Closed is closed: the workspace opens without it next time, as after
   // its close button.

@@ -54,7 +54,7 @@ class ReferenceLinesTest : public CaseOpsTest {
     for (PIMAGE& dot : g_statusDotImages) dot = nullptr;
     delete g_rightBar;
     g_rightBar = nullptr;
-    g_panelOpen.rightBar = 0;
+    ClosePanel(RIGHT_BAR);
     CaseOpsTest::TearDown();
   }
   // Every element of problems 0..11 holds `key`, except problem 2: only its
@@ -148,12 +148,11 @@ TEST_F(ReferenceLinesTest, ElementRowsOfTheSelectedProblem) {
   bar.y = 0;
   bar.height = 402;
   ASSERT_EQ(bar.elementPanelTop(), 100);
-  bar.shown = 0;
-  g_panelOpen.rightBar = 1;
+  ClosePanel(RIGHT_BAR);
   bar.elementLineSide = -1;
   DrawElementLines(*card);  // no element list shown: nothing
   EXPECT_EQ(Count(kGoodLine), 0);
-  bar.shown = 1;
+  OpenPanel(RIGHT_BAR);
   DrawElementLines(*card);
   EXPECT_EQ(bar.elementLineSide, 1);  // the card lies left of the list
   EXPECT_EQ(canvas_.row(100 + 30 + 15)[1393], kGoodLine);

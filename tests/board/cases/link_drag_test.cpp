@@ -150,7 +150,7 @@ TEST_F(LinkDragTest, PanelRowsAreCaseTargets) {
   Placed(a, 100, 100);
   // The search panel's hovered hit is the case on the other board.
   CSearchPanel search;
-  search.visible = 1;
+  OpenPanel(SEARCH);
   search.hits.push_back(SearchHit{});
   search.hits[0].ref = Ref(far, 1);
   search.hoverRow = 0;

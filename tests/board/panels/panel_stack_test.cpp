@@ -43,7 +43,7 @@ TEST_F(PanelStackTest, OpenCloseAndBringToFront) {
   for (int32_t id : {RIGHT_BAR, SEARCH, TIMELINE}) EXPECT_EQ(OpenPanel(id), 0);
   EXPECT_EQ(OpenPanel(RIGHT_BAR), -2);
   EXPECT_EQ(Stack(), (std::vector<int32_t>{7, 4, 6}));
-  EXPECT_EQ(g_panelTable[RIGHT_BAR].open, 1);
+  EXPECT_EQ(PanelIsOpen(RIGHT_BAR), 1);
   EXPECT_EQ(FindOpenPanel(TIMELINE), 2);
   EXPECT_EQ(FindOpenPanel(ABOUT), -9999);
 
@@ -59,7 +59,7 @@ TEST_F(PanelStackTest, OpenCloseAndBringToFront) {
   EXPECT_EQ(ClosePanel(SEARCH), 0);
   EXPECT_EQ(Stack(), (std::vector<int32_t>{6, 7}));
   EXPECT_EQ(g_openPanels.ids[2], 0);
-  EXPECT_EQ(g_panelTable[SEARCH].open, 0);
+  EXPECT_EQ(PanelIsOpen(SEARCH), 0);
   EXPECT_EQ(ClosePanel(SEARCH), -2);
 
   // A full stack takes nothing more and still answers 0.
@@ -67,7 +67,7 @@ TEST_F(PanelStackTest, OpenCloseAndBringToFront) {
   for (int i = 0; i < OpenPanelStack::kCapacity; ++i) g_openPanels.ids[g_openPanels.count++] = 200 + i;
   EXPECT_EQ(OpenPanel(ABOUT), 0);
   EXPECT_EQ(g_openPanels.count, OpenPanelStack::kCapacity);
-  EXPECT_EQ(g_panelTable[ABOUT].open, 0);
+  EXPECT_EQ(PanelIsOpen(ABOUT), 0);
 }
 
 TEST_F(PanelStackTest, HitTestRegions) {

@@ -24,8 +24,13 @@ class PanelsMouse : public PanelsTest {
     g_window.height = 900;
     g_workspaceHeader.boardManagerShown = 1;
     g_workspaceHeader.rightBarShown = 1;
+    // Shown as the left bar's set-up shows a workspace closed with them.
+    OpenPanel(BOARD_MANAGER);
+    OpenPanel(RIGHT_BAR);
   }
   void TearDown() override {
+    ClosePanel(BOARD_MANAGER);
+    ClosePanel(RIGHT_BAR);
     HideCasePreview(input_);
     g_boardManager = nullptr;
     g_rightBar = nullptr;

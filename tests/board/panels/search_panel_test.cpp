@@ -181,7 +181,7 @@ TEST_F(SearchPanel, DrawsInBothSkins) {
   for (int skin : {2, 3}) {
     SetSkin(skin);
     CSearchPanel panel;
-    panel.visible = 1;
+    OpenPanel(SEARCH);
     panel.MoveTo(20, 140);
     panel.SetQuery("计划");
     panel.RunSearch();
@@ -201,7 +201,7 @@ namespace {
 
 TEST_F(SearchPanel, DraggedByItsTitleBarAndKeptInTheWindowOnRelease) {
   CSearchPanel panel;
-  panel.visible = 1;
+  OpenPanel(SEARCH);
   panel.MoveTo(300, 300);
   EXPECT_TRUE(panel.OnDrag(input_, 320, 310, -200, -100, kDragStep));
   EXPECT_TRUE(panel.OnDrag(input_, 120, 210, -180, -100, kDragStep));

@@ -20,8 +20,8 @@ namespace {
 class NoticePanelsTest : public BarsTest {
  protected:
   void TearDown() override {
-    g_aboutOpen = 0;
-    g_panelOpen.updateNotice = 0;
+    ClosePanel(ABOUT);
+    ClosePanel(UPDATE_NOTICE);
     g_latestVersion = {};
     ::unsetenv("TESSALY_UPDATE_PAGE_URL");
     BarsTest::TearDown();
@@ -65,7 +65,7 @@ class VersionServer {
 TEST_F(NoticePanelsTest, AboutOpensCentredMovesByItsTitleAndCloses) {
   Input().focusRegion = 100;
   ToggleAboutPanel(Input());
-  ASSERT_EQ(g_aboutOpen, 1);
+  ASSERT_EQ(PanelIsOpen(ABOUT), 1);
   EXPECT_EQ(Input().focusRegion, ABOUT);
   CAboutPanel& p = *g_aboutPanel;
   EXPECT_EQ(p.place.x, 1600 / 2 - 300);
@@ -96,14 +96,14 @@ TEST_F(NoticePanelsTest, AboutOpensCentredMovesByItsTitleAndCloses) {
     EXPECT_EQ(p.closeHover, e.inside ? 1 : 0) << e.dx << "," << e.dy;
   }
   Click([&] { AboutOnMouse(Input(), p.place.x + 560, p.place.y + 10); });
-  EXPECT_EQ(g_aboutOpen, 0);
+  EXPECT_EQ(PanelIsOpen(ABOUT), 0);
   EXPECT_LT(FindOpenPanel(ABOUT), 0);
   EXPECT_EQ(Input().focusRegion, 100);
   // Opened again, it is centred again; Esc closes it.
   ToggleAboutPanel(Input());
   EXPECT_EQ(p.place.x, 500);
   AboutOnKey(Input(), kKeyEsc);
-  EXPECT_EQ(g_aboutOpen, 0);
+  EXPECT_EQ(PanelIsOpen(ABOUT), 0);
 }
 
 TEST_F(NoticePanelsTest, VersionQueryAgainstALoopbackServer) {
@@ -162,7 +162,7 @@ TEST_F(NoticePanelsTest, UpdateButtonActsOnlyWhenAnUpdateIsKnownTheLinkAlways) {
   ::setenv("TESSALY_UPDATE_PAGE_URL", "https://updates.example/tessaly", 1);
   opener_memory::TakeOpened();
   ToggleUpdateNotice(Input());
-  ASSERT_EQ(g_panelOpen.updateNotice, 1);
+  ASSERT_EQ(PanelIsOpen(UPDATE_NOTICE), 1);
   const CUpdateNotice& n = *g_updateNotice;
   g_updateAvailable = 0;
   Click([&] { UpdateNoticeOnMouse(Input(), n.updateX + 50, n.updateY + 16); });
@@ -183,7 +183,7 @@ TEST_F(NoticePanelsTest, UpdateButtonActsOnlyWhenAnUpdateIsKnownTheLinkAlways) {
   EXPECT_EQ(g_appState.load(), UPDATE);
   g_appState = RUNNING;
   UpdateNoticeOnKey(Input(), kKeyEsc);
-  EXPECT_EQ(g_panelOpen.updateNotice, 0);
+  EXPECT_EQ(PanelIsOpen(UPDATE_NOTICE), 0);
   EXPECT_LT(FindOpenPanel(UPDATE_NOTICE), 0);
 }
 

@@ -14,8 +14,11 @@
 #include "board/state/input_state.h"
 #include "collab/change_event_builders.h"
 #include "queued_events.h"
+#include "shell/bars/about_panel.h"
 #include "shell/bars/top_bar.h"
+#include "shell/bars/update_notice.h"
 #include "shell/commands/auto_menu.h"
+#include "shell/commands/command_set.h"
 #include "shell/commands/command_targets.h"
 #include "shell/commands/commands.h"
 #include "shell/view/board_panels.h"
@@ -54,45 +57,129 @@ TEST_F(ToolBarPanelsTest, TogglesOpenInFrontAndCloseWithTheirHeaderByte) {
   struct Case {
     int toggle;
     int32_t panel;
-    uint8_t* shown;
     uint8_t* headerByte;
-    uint8_t* panelByte;  // the panel's own open byte; the peer list has none
+    const PanelOpenState* panelFlag;  // the panel's own; the peer list has none
   };
   WorkspaceHeader& h = g_workspaceHeader;
   const Case cases[] = {
-      {kIconBoardManager, BOARD_MANAGER, &g_panelOpen.boardManager, &h.boardManagerShown, &g_boardManager->shown},
-      {kIconRightBar, RIGHT_BAR, &g_panelOpen.rightBar, &h.rightBarShown, &g_rightBar->shown},
-      {kIconPeerList, PEER_LIST, &g_panelOpen.peerList, &h.peerListShown, nullptr},
-      {kIconSearch, SEARCH, &g_panelOpen.search, &h.searchShown, &g_searchPanel->visible},
-      {kIconAssistant, ASSISTANT, &g_panelOpen.assistant, &h.assistantShown, &g_assistantWindow->open},
+      {kIconBoardManager, BOARD_MANAGER, &h.boardManagerShown, &g_boardManager->shown},
+      {kIconRightBar, RIGHT_BAR, &h.rightBarShown, &g_rightBar->shown},
+      {kIconPeerList, PEER_LIST, &h.peerListShown, nullptr},
+      {kIconSearch, SEARCH, &h.searchShown, &g_searchPanel->visible},
+      {kIconAssistant, ASSISTANT, &h.assistantShown, &g_assistantWindow->open},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.toggle);
-    if (*c.shown) ClickToggle(c.toggle);  // a new workspace shows some panels
-    if (c.panelByte) EXPECT_EQ(*c.panelByte, 0);
+    if (PanelIsOpen(c.panel)) ClickToggle(c.toggle);  // a new workspace shows some panels
+    if (c.panelFlag) {
+      EXPECT_FALSE(*c.panelFlag);
+    }
     Input().focusRegion = 100;
     ClickToggle(c.toggle);
-    EXPECT_EQ(*c.shown, 1);
+    EXPECT_TRUE(PanelIsOpen(c.panel));
     EXPECT_EQ(*c.headerByte, 1);
     EXPECT_EQ(g_openPanels.ids[0], c.panel);
     EXPECT_EQ(Input().focusRegion, c.panel);
     EXPECT_EQ(Input().prevFocusRegion, 100);
     EXPECT_EQ(g_leftBar->iconStates[c.toggle], 2);
-    if (c.panelByte) EXPECT_EQ(*c.panelByte, 1);
+    if (c.panelFlag) {
+      EXPECT_TRUE(*c.panelFlag);
+    }
     ClickToggle(c.toggle);
-    EXPECT_EQ(*c.shown, 0);
+    EXPECT_FALSE(PanelIsOpen(c.panel));
     EXPECT_EQ(*c.headerByte, 0);
     EXPECT_LT(FindOpenPanel(c.panel), 0);
     EXPECT_EQ(Input().focusRegion, 100);
-    if (c.panelByte) EXPECT_EQ(*c.panelByte, 0);
+    if (c.panelFlag) {
+      EXPECT_FALSE(*c.panelFlag);
+    }
   }
   // The header on disk holds what the toggles wrote.
   ClickToggle(kIconSearch);
-  ASSERT_EQ(g_panelOpen.boardManager, 0);
+  ASSERT_EQ(PanelIsOpen(BOARD_MANAGER), 0);
   CloseWorkspaceHeader();
   ASSERT_EQ(OpenWorkspaceHeader(), kHeaderOk);
   EXPECT_EQ(g_workspaceHeader.searchShown & 1, 1);
   EXPECT_EQ(g_workspaceHeader.boardManagerShown & 1, 0);
+}
+
+// Whichever path opens or closes a panel (a toggle, a key, a command, Esc,
+// its close button), every reader tells the same: the stack, the panel's
+// own member, its left bar icon and the hit test at its middle.
+TEST_F(ToolBarPanelsTest, EveryReaderOfAPanelsOpenStateAgreesWhicheverPathMovedIt) {
+  struct Path {
+    const char* name;
+    int32_t panel;
+    const PanelOpenState* own;  // the peer list and the timeline have none
+    void (*open)();
+    void (*close)();
+  };
+  static void (*const esc)() = [] {
+    input::Char(27);
+    Frames();
+  };
+  static void (*const toggle)(int) = [](int t) {
+    ClickToggle(t);
+    Frames();
+  };
+  const Path paths[] = {
+      {"About by its command, Esc", ABOUT, &g_aboutPanel->shown, [] { ExecuteMenuCommand(Input(), CMD_ABOUT); },
+       esc},
+      {"About by its command, its close button", ABOUT, &g_aboutPanel->shown,
+       [] { ExecuteMenuCommand(Input(), CMD_ABOUT); },
+       [] {
+         const int x = g_aboutPanel->closeX + 20, y = g_aboutPanel->closeY + 10;
+         MoveTo(x, y);
+         Press(x, y);
+         Release(x, y);
+         Frames();
+       }},
+      {"update notice by its command, Esc", UPDATE_NOTICE, &g_updateNotice->shown,
+       [] { ExecuteMenuCommand(Input(), CMD_CHECK_UPDATE); }, esc},
+      {"search by Ctrl+F, Esc", SEARCH, &g_searchPanel->visible,
+       [] {
+         input::Char(6);
+         Frames();
+       },
+       esc},
+      {"timeline by Ctrl+T, its toggle", TIMELINE, nullptr,
+       [] {
+         input::Char(20);
+         Frames();
+       },
+       [] { toggle(kIconTimeline); }},
+      {"right bar by its toggle, Esc", RIGHT_BAR, &g_rightBar->shown, [] { toggle(kIconRightBar); }, esc},
+      {"peer list by its toggle, Esc", PEER_LIST, nullptr, [] { toggle(kIconPeerList); }, esc},
+      {"assistant by its toggle, Esc", ASSISTANT, &g_assistantWindow->open, [] { toggle(kIconAssistant); },
+       esc},
+      {"board manager by its toggle, its toggle", BOARD_MANAGER, &g_boardManager->shown,
+       [] { toggle(kIconBoardManager); }, [] { toggle(kIconBoardManager); }},
+  };
+  const auto readersSay = [](const Path& p, bool open) {
+    EXPECT_EQ(PanelIsOpen(p.panel), open);
+    if (p.own) {
+      EXPECT_EQ(static_cast<bool>(*p.own), open) << "the panel's own member";
+    }
+    if (const int icon = LeftBarIconOf(p.panel); icon >= 0) {
+      EXPECT_EQ(g_leftBar->iconStates[icon] == 2, open) << "the left bar icon";
+    }
+    const PanelRecord& r = g_panelTable[p.panel];
+    EXPECT_EQ(HitTestRegion((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2) == p.panel, open) << "the hit test";
+  };
+  input::MouseMove(800, 600);  // the pointer away from the bars
+  Frames();
+  for (const Path& p : paths) {
+    SCOPED_TRACE(p.name);
+    if (PanelIsOpen(p.panel)) toggle(LeftBarIconOf(p.panel));  // a new workspace shows some panels
+    readersSay(p, false);
+    p.open();
+    Frames();
+    ASSERT_EQ(g_openPanels.ids[0], p.panel);
+    readersSay(p, true);
+    p.close();
+    Frames();
+    readersSay(p, false);
+  }
 }
 
 // The pixels of toggle t as the frame shows them: its face and the
@@ -113,14 +200,13 @@ TEST_F(ToolBarPanelsTest, EscClosesAPanelForGoodAndItsToggleShowsIt) {
     const char* name;
     int toggle;
     int32_t panel;
-    uint8_t* shown;
     uint8_t WorkspaceHeader::*headerByte;
     bool byCtrlF;  // else the toggle opens it
   };
   const Case cases[] = {
-      {"search", kIconSearch, SEARCH, &g_panelOpen.search, &WorkspaceHeader::searchShown, true},
-      {"peer list", kIconPeerList, PEER_LIST, &g_panelOpen.peerList, &WorkspaceHeader::peerListShown, false},
-      {"assistant", kIconAssistant, ASSISTANT, &g_panelOpen.assistant, &WorkspaceHeader::assistantShown, false},
+      {"search", kIconSearch, SEARCH, &WorkspaceHeader::searchShown, true},
+      {"peer list", kIconPeerList, PEER_LIST, &WorkspaceHeader::peerListShown, false},
+      {"assistant", kIconAssistant, ASSISTANT, &WorkspaceHeader::assistantShown, false},
   };
   input::MouseMove(800, 600);  // the pointer away from the bars
   Frames();
@@ -142,7 +228,7 @@ TEST_F(ToolBarPanelsTest, EscClosesAPanelForGoodAndItsToggleShowsIt) {
     input::Char(27);
     Frames();
     EXPECT_LT(FindOpenPanel(c.panel), 0);
-    EXPECT_EQ(*c.shown, 0);
+    EXPECT_FALSE(PanelIsOpen(c.panel));
     Compose();
     EXPECT_EQ(TogglePixels(c.toggle), off) << "drawn off after Esc";
     SaveFrame((std::string("esc_closed_") + c.name + ".png").c_str());
@@ -158,28 +244,28 @@ TEST_F(ToolBarPanelsTest, EscClosesAPanelForGoodAndItsToggleShowsIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_LT(FindOpenPanel(c.panel), 0);
-    EXPECT_EQ(*c.shown, 0);
+    EXPECT_FALSE(PanelIsOpen(c.panel));
     EXPECT_EQ(g_leftBar->iconStates[c.toggle], 0);
   }
 }
 
 TEST_F(ToolBarTest, TimelineReopensOnlyOnALoadedBoardWithCards) {
-  ASSERT_EQ(g_panelOpen.timeline, 1);
+  ASSERT_EQ(PanelIsOpen(TIMELINE), 1);
   EXPECT_EQ(g_leftBar->iconStates[kIconTimeline], 2);  // shown open from the start
   ClickToggle(kIconTimeline);
-  EXPECT_EQ(g_panelOpen.timeline, 0);
+  EXPECT_EQ(PanelIsOpen(TIMELINE), 0);
   EXPECT_LT(FindOpenPanel(TIMELINE), 0);
   g_boardLoadProgress = 50.0f;
   ClickToggle(kIconTimeline);
-  EXPECT_EQ(g_panelOpen.timeline, 0);
+  EXPECT_EQ(PanelIsOpen(TIMELINE), 0);
   g_boardLoadProgress = 100.0f;
   const int32_t count = g_caseViewCount;
   g_caseViewCount = 0;
   ClickToggle(kIconTimeline);
-  EXPECT_EQ(g_panelOpen.timeline, 0);
+  EXPECT_EQ(PanelIsOpen(TIMELINE), 0);
   g_caseViewCount = count;
   ClickToggle(kIconTimeline);
-  EXPECT_EQ(g_panelOpen.timeline, 1);
+  EXPECT_EQ(PanelIsOpen(TIMELINE), 1);
   EXPECT_EQ(g_openPanels.ids[0], TIMELINE);
 }
 
@@ -350,7 +436,7 @@ TEST_F(NarrowWindowTest, EveryControlIsReachableAtEverySize) {
   const struct {
     int width, height;
   } sizes[] = {{900, 600}, {1300, 800}, {1600, 900}};
-  if (!g_panelOpen.rightBar) ClickToggle(kIconRightBar);
+  if (!PanelIsOpen(RIGHT_BAR)) ClickToggle(kIconRightBar);
   for (const auto& size : sizes) {
     SCOPED_TRACE(size.width);
     g_window.width = size.width;

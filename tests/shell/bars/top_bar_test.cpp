@@ -1,6 +1,7 @@
 // The top bar's buttons and tabs: maximise and restore on a given work area,
 // the locked view, the close button's release, the menu button and the tabs.
 #include <string>
+#include <vector>
 
 #include "bars_fixture.h"
 #include "board/state/input_state.h"
@@ -206,6 +207,77 @@ TEST_F(TopBarTest, AnUpdateBadgeSitsOnTheMenuButton) {
     EXPECT_GT(changed.inside, (right - left) * (bottom - top) / 4) << "skin " << skin;
     EXPECT_EQ(changed.outside, 0) << "skin " << skin;
   }
+}
+
+// After the options panel opened from its tab closes, by Esc or a click
+// beside it, the tab row shows only the current tab's mark, wherever the
+// pointer went from the tab: straight down onto the board, onto the panel,
+// or out of the window. Driven through the real frame loop, both skins.
+TEST_F(TopBarTest, TheOptionsTabLosesItsHoverUnderlineOnceThePointerLeavesIt) {
+  const CTopBar& bar = *g_topBar;
+  const int tabX = bar.tabs[OPTIONS_TAB].x + 20, tabY = bar.tabs[OPTIONS_TAB].y + 10;
+  const auto tabRow = [] {
+    std::vector<color_t> row;
+    // The tabs and their underlines (the window's left edge column belongs
+    // to the panels that open beside it).
+    for (int y = 35; y < 65; ++y)
+      for (int x = 1; x < 170; ++x) row.push_back(Pixel(x, y));
+    return row;
+  };
+  struct PathCase {
+    const char* name;
+    void (*afterOpening)();
+  } cases[] = {
+      {"Esc on the tab, then down onto the board",
+       [] {
+         input::Char(27);
+         Frames();
+         MoveTo(800, 600);
+       }},
+      {"onto the panel, then Esc",
+       [] {
+         MoveTo(200, 200);
+         input::Char(27);
+         Frames();
+       }},
+      {"out of the window, then Esc",
+       [] {
+         input::SetPointerInside(false);
+         Frames();
+         input::Char(27);
+         Frames();
+       }},
+      {"a click beside the panel",
+       [] {
+         MoveTo(700, 400);
+         Press(700, 400);
+         Release(700, 400);
+       }},
+  };
+  for (int skin : {SKIN_STARS, SKIN_WHITE}) {
+    SetSkin(skin);
+    for (const PathCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", skin " + std::to_string(skin));
+      input::SetPointerInside(true);
+      MoveTo(800, 600);
+      Frames();
+      Compose();
+      const std::vector<color_t> idle = tabRow();
+      MoveTo(tabX, tabY);
+      Press(tabX, tabY);
+      Release(tabX, tabY);
+      Frames();
+      ASSERT_EQ(g_newBoxType, BOX_OPTIONS);
+      c.afterOpening();
+      Frames();
+      ASSERT_EQ(g_newBoxType, -1);
+      EXPECT_EQ(bar.tabHover[OPTIONS_TAB], 0);
+      EXPECT_EQ(bar.currentTab, START_TAB);
+      Compose();
+      EXPECT_TRUE(tabRow() == idle) << "the tab row differs from the one with nothing hovered";
+    }
+  }
+  input::SetPointerInside(true);
 }
 
 }  // namespace

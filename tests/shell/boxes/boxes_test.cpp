@@ -368,7 +368,7 @@ TEST_F(BoxesTest, RenamedProblemsElementsAndSentriesTellPeersTheirNewName) {
   const int s = CreateSentry("岗哨甲", stamp);
   ASSERT_GE(s, 0);
   CRightBar& bar = *g_rightBar;
-  bar.shown = 1;
+  OpenPanel(RIGHT_BAR);
   bar.hoverProblem = bar.selectedProblem = p;
   bar.hoverElement = 2;
   bar.hoverSentry = s;

@@ -204,7 +204,7 @@ TEST_F(AutoMenuTest, AProblemOrSentryTargetEndsWhenAnotherTakesItsIndex) {
 
 TEST_F(PanelMenuTest, RightBarMenuOpensLeftOfTheClick) {
   CRightBar& bar = *g_rightBar;
-  bar.shown = 1;
+  OpenPanel(RIGHT_BAR);
   bar.tab = TAB_PROBLEMS;
   bar.SyncCounts();
   bar.Layout();
@@ -221,7 +221,7 @@ TEST_F(PanelMenuTest, AcceleratorNOverAnEmptyBoardSlotRunsBothRows) {
   // The manager lists frame 0's boards; in frame 1 no board stands behind
   // its second row.
   CBoardManager& m = *g_boardManager;
-  m.shown = 1;
+  OpenPanel(BOARD_MANAGER);
   m.tab = TAB_BOARDS;
   m.Layout();
   m.OnMouse(Input(), 0, m.x + 20, m.listTop() + 64 * (1 - m.scroll[TAB_BOARDS].firstRow) + 40, false);
@@ -255,16 +255,16 @@ TEST_F(PanelMenuTest, RowsOfWhatLiesUnderThePointer) {
   CRightBar& bar = *g_rightBar;
   CBoardManager& manager = *g_boardManager;
   const auto reset = [&] {
-    bar.shown = 0;
+    ClosePanel(RIGHT_BAR);
     bar.hoverProblem = bar.hoverElement = bar.hoverSentry = bar.hoverWatch = -1;
-    manager.shown = 0;
+    ClosePanel(BOARD_MANAGER);
     manager.hoverRow = -1;
-    g_searchPanel->visible = 0;
+    ClosePanel(SEARCH);
     g_searchPanel->hits.clear();
     g_timelinePanel->hoveredEntry = -1;
     g_timelinePanel->entries.clear();
-    g_assistantWindow->open = 0;
-    g_caseAssessment->open = 0;
+    ClosePanel(ASSISTANT);
+    ClosePanel(CASE_ASSESSMENT);
     g_caseAssessment->hoveredEntry = -1;
     g_caseAssessment->report.hitEntries.clear();
     g_caseAssessment->report.hoveredNode = -1;
@@ -292,7 +292,7 @@ TEST_F(PanelMenuTest, RowsOfWhatLiesUnderThePointer) {
   // the watch list being the sentry's.
   const auto onRightBar = [&bar, sentry](int tab, int32_t CRightBar::*row, int index) {
     return [&bar, sentry, tab, row, index](At&) {
-      bar.shown = 1;
+      OpenPanel(RIGHT_BAR);
       bar.tab = tab;
       bar.activeSentry = sentry;
       if (row) bar.*row = index;
@@ -302,7 +302,7 @@ TEST_F(PanelMenuTest, RowsOfWhatLiesUnderThePointer) {
   // previewed board is board 1.
   const auto onManager = [&manager](int tab, int row) {
     return [&manager, tab, row](At&) {
-      manager.shown = 1;
+      OpenPanel(BOARD_MANAGER);
       manager.tab = tab;
       manager.previewBoard = 1;
       manager.hoverRow = row;
@@ -330,21 +330,21 @@ TEST_F(PanelMenuTest, RowsOfWhatLiesUnderThePointer) {
       {"tool bar cognition chooser", REGION_TOOL_BAR, 20, actionBar, "86,87,88", Ref(1)},
       {"assistant, a conversation", ASSISTANT, -1,
        [](At&) {
-         g_assistantWindow->open = 1;
+         OpenPanel(ASSISTANT);
          g_assistantWindow->sessionCount = 1;
          g_assistantWindow->hoveredRow = 0;
        },
        "107n|108x", none},
       {"assessment, a list row", CASE_ASSESSMENT, -1,
        [](At&) {
-         g_caseAssessment->open = 1;
+         OpenPanel(CASE_ASSESSMENT);
          g_caseAssessment->report.hitEntries.assign(1, ReportHitEntry{0, 0, Ref(2), 0, 0, 0, 0});
          g_caseAssessment->hoveredEntry = 0;
        },
        "31,28,29,30|50a|52s,76d,110|57j", Ref(2)},
       {"assessment, a chart bubble", CASE_ASSESSMENT, -1,
        [](At&) {
-         g_caseAssessment->open = 1;
+         OpenPanel(CASE_ASSESSMENT);
          g_caseAssessment->report.nodeCount = 1;
          g_caseAssessment->report.nodes[0].node = Ref(1);
          g_caseAssessment->report.hoveredNode = 0;
@@ -364,7 +364,7 @@ TEST_F(PanelMenuTest, RowsOfWhatLiesUnderThePointer) {
        "31,28,29,30|50a|52s,76d,110|57j", NodeRef{0, 0, 1, 2}},
       {"search hit", SEARCH, -1,
        [](At&) {
-         g_searchPanel->visible = 1;
+         OpenPanel(SEARCH);
          g_searchPanel->hits.push_back(SearchHit{0, Ref(1)});
          g_searchPanel->hoverRow = 0;
        },

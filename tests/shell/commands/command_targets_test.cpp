@@ -30,9 +30,9 @@ TEST_F(WiredCommandsTest, MenuCommandsReachTheirPanels) {
   EXPECT_EQ(Card(2).y, Card(0).y);
 
   Run(CMD_ABOUT);
-  EXPECT_EQ(g_aboutOpen, 1);
+  EXPECT_EQ(PanelIsOpen(ABOUT), 1);
   Run(CMD_ABOUT);
-  EXPECT_EQ(g_aboutOpen, 0);
+  EXPECT_EQ(PanelIsOpen(ABOUT), 0);
 
   const int32_t conversations = g_assistantSlotCount;
   Run(CMD_NEW_ASSISTANT);
@@ -94,7 +94,7 @@ TEST_F(WiredCommandsTest, ExportWritesTheExplorersPicture) {
 TEST_F(WiredCommandsTest, PanelButtonsRunTheirCommands) {
   // The board manager's preview button on the second board's row.
   CBoardManager& m = *g_boardManager;
-  m.shown = 1;
+  OpenPanel(BOARD_MANAGER);
   m.tab = TAB_BOARDS;
   m.Layout();
   const int32_t row1 = m.listTop() + 64 * (1 - m.scroll[TAB_BOARDS].firstRow);
@@ -106,7 +106,7 @@ TEST_F(WiredCommandsTest, PanelButtonsRunTheirCommands) {
   const int p = CreateProblem("问题");
   ASSERT_GE(p, 0);
   CRightBar& bar = *g_rightBar;
-  bar.shown = 1;
+  OpenPanel(RIGHT_BAR);
   bar.tab = TAB_PROBLEMS;
   bar.SyncCounts();
   bar.Layout();
@@ -133,7 +133,7 @@ TEST_F(WiredCommandsTest, LinkItemsStartTheDragFromWhatTheMenuWasBuiltOn) {
   const int p = CreateProblem("问题");
   ASSERT_GE(p, 0);
   CRightBar& bar = *g_rightBar;
-  bar.shown = 1;
+  OpenPanel(RIGHT_BAR);
   bar.tab = TAB_PROBLEMS;
   bar.SyncCounts();
   bar.SelectProblem(p);
@@ -162,7 +162,7 @@ class AssistantShownTest : public WiredCommandsTest {
 };
 
 TEST_F(AssistantShownTest, TheAssistantIsBackOnThePanelStack) {
-  EXPECT_EQ(g_panelOpen.assistant, 1);
+  EXPECT_EQ(PanelIsOpen(ASSISTANT), 1);
   EXPECT_GE(FindOpenPanel(ASSISTANT), 0);
 }
 

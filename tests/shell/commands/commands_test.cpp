@@ -245,7 +245,7 @@ class BoardDeletionTest : public CommandsExecuteTest {
   // The board manager shown on its boards' tab, the pointer on row `slot`.
   void BuildOnBoard(int slot) {
     CBoardManager& m = *g_boardManager;
-    m.shown = 1;
+    OpenPanel(BOARD_MANAGER);
     m.tab = TAB_BOARDS;
     m.Layout();
     m.OnMouse(Input(), 0, m.x + 20, m.listTop() + 64 * (slot - m.scroll[TAB_BOARDS].firstRow) + 40, false);

@@ -26,7 +26,7 @@ class MenuContextTest : public WiredCommandsTest {
 
 TEST_F(MenuContextTest, LinkFromASearchHitStartsAtTheHitsRow) {
   CSearchPanel& search = *g_searchPanel;
-  search.visible = 1;
+  OpenPanel(SEARCH);
   search.Layout();
   search.SetQuery("卡1");
   ASSERT_EQ(search.RunSearch(), 0);

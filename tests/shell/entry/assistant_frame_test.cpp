@@ -169,7 +169,7 @@ TEST_F(AssistantFrameTest, EscClosesTheConversationAndThenTheList) {
   EXPECT_GE(FindOpenPanel(ASSISTANT), 0);
   esc();
   EXPECT_LT(FindOpenPanel(ASSISTANT), 0);
-  EXPECT_EQ(g_panelOpen.assistant, 0);
+  EXPECT_EQ(PanelIsOpen(ASSISTANT), 0);
 }
 
 // 13,000 lines: the thumb keeps a grip, a drag of it crosses the answer,
@@ -229,7 +229,6 @@ TEST_F(AssistantFrameTest, AStreamDrawsItsPiecesAndDotsAsComposingEveryFrameDoes
   const auto script = [](int f) {
     if (f == 0) {
       OpenPanel(ASSISTANT);
-      g_assistantWindow->open = 1;
       g_assistantWindow->Select(g_mainView->input, 0);
       std::lock_guard lock(g_answerLock);
       g_assistantSlots[0].state = AssistantState::WAITING;

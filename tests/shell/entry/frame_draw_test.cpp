@@ -105,8 +105,8 @@ TEST_F(FrameDrawTest, PanelsBackToFront) {
   ASSERT_NE(g_searchPanel, nullptr);
   const PanelRecord manager = g_panelTable[BOARD_MANAGER];
   g_searchPanel->MoveTo(manager.x0 + 60, manager.y0 + 60);
-  g_searchPanel->visible = 1;
-  g_boardManager->shown = 1;
+  OpenPanel(SEARCH);
+  OpenPanel(BOARD_MANAGER);
   const PanelRecord search = g_panelTable[SEARCH];
   // Inside both, clear of the search panel's rounded corners.
   const int left = search.x0 + 20, top = search.y0 + 20;
@@ -305,7 +305,7 @@ TEST_F(BoardBackdropTest, HoldsTheCardsAndTheTimelineAsTheFrameShowsThem) {
   ASSERT_EQ(Compose(), 0);
   const CCaseView* card = g_caseViews[g_caseViewOrder[0]];
   ASSERT_NE(card, nullptr);
-  g_panelOpen.timeline = 1;
+  OpenPanel(TIMELINE);
   OpenPanelInFront(Input(), TIMELINE);
   TimelineSelectCase(card->ref);
   const CTimelinePanel& strip = *g_timelinePanel;

@@ -180,22 +180,22 @@ TEST_F(FrameLoopTest, TestModeStepsOnTheFirstFrame) {
 // While a board loads no key is read; then every queued key in one frame.
 TEST_F(FrameLoopTest, KeysWaitWhileTheBoardLoads) {
   g_mainWindow = getHWnd();
-  ASSERT_EQ(g_panelOpen.search, 0);
+  ASSERT_EQ(PanelIsOpen(SEARCH), 0);
   input::Char(6);  // Ctrl+F shows the search panel, hides it, shows it
   input::Char(6);
   input::Char(6);
   SetBoardLoadProgress(25.0f);
   RunFrames(3);
-  EXPECT_EQ(g_panelOpen.search, 0);
+  EXPECT_EQ(PanelIsOpen(SEARCH), 0);
   EXPECT_TRUE(kbmsg());
   SetBoardLoadProgress(100.0f);
   g_appState = RUNNING;
   RunFrames(1);
   // All three in the first frame the loaded board allows.
-  EXPECT_EQ(g_panelOpen.search, 1);
+  EXPECT_EQ(PanelIsOpen(SEARCH), 1);
   EXPECT_FALSE(kbmsg());
   EXPECT_EQ(g_animationMode, ANIM_KEY_INPUT);
-  SetSearchPanelShown(false);
+  ClosePanel(SEARCH);
 }
 
 // Fast typing: every key queued since the last frame is routed in that
@@ -203,12 +203,12 @@ TEST_F(FrameLoopTest, KeysWaitWhileTheBoardLoads) {
 // when all of them were read in the one frame.
 TEST_F(FrameLoopTest, EveryQueuedKeyIsRoutedInItsFrame) {
   g_mainWindow = getHWnd();
-  ASSERT_EQ(g_panelOpen.search, 0);
+  ASSERT_EQ(PanelIsOpen(SEARCH), 0);
   for (int i = 0; i < 103; ++i) input::Char(6);
   RunFrames(1);  // one key a frame would have left 102 queued
-  EXPECT_EQ(g_panelOpen.search, 1);
+  EXPECT_EQ(PanelIsOpen(SEARCH), 1);
   EXPECT_FALSE(kbmsg());
-  SetSearchPanelShown(false);
+  ClosePanel(SEARCH);
 }
 
 class FrameLoopCardTest : public FrameLoopTest {

@@ -42,8 +42,7 @@ TEST_F(ProgramTest, ANewWorkspacesBoardBarCountsItsFirstNote) {
       if (!g_boardManager) return true;
       EXPECT_EQ(g_boardManager->boardStatusCounts[0].total, 1);
       EXPECT_EQ(g_boardManager->statusBars[0]->row(3)[90], StatusBarGrey(CurrentSkin()));
-      g_panelOpen.boardManager = 1;
-      g_boardManager->shown = 1;
+      OpenPanel(BOARD_MANAGER);
       OpenPanel(BOARD_MANAGER);
       return true;
     });

@@ -37,18 +37,17 @@ class ProgramFocusTest : public ProgramTest {
   }
   // The panel is the front one and has the focus; Esc then closes it and
   // leaves the right bar open.
-  static void AddEscClosesFrontPanel(int32_t panel, const uint8_t& shownFlag) {
+  static void AddEscClosesFrontPanel(int32_t panel) {
     AddStep([panel] {
       EXPECT_EQ(FindOpenPanel(panel), 0) << panel;
       EXPECT_EQ(g_mainView->input.focusRegion, panel);
       return true;
     });
     AddKey(27);
-    AddStep([panel, &shownFlag] {
+    AddStep([panel] {
       EXPECT_LT(FindOpenPanel(panel), 0) << panel;
-      EXPECT_EQ(shownFlag, 0);
       EXPECT_GE(FindOpenPanel(RIGHT_BAR), 0);
-      EXPECT_EQ(g_panelOpen.rightBar, 1);
+      EXPECT_EQ(PanelIsOpen(RIGHT_BAR), 1);
       EXPECT_EQ(g_mainView->input.focusRegion, RIGHT_BAR);
       return true;
     });
@@ -70,7 +69,7 @@ TEST_F(ProgramFocusTest, WhatWasOpenedLastTakesEsc) {
     // About (102) by its accelerator, the update notice (103) by its row.
     OpenTopBarMenu();
     AddKey('a');
-    AddEscClosesFrontPanel(ABOUT, g_aboutOpen);
+    AddEscClosesFrontPanel(ABOUT);
     OpenTopBarMenu();
     AddClick([] {
       const CAutoMenu& menu = *g_autoMenu;
@@ -80,7 +79,7 @@ TEST_F(ProgramFocusTest, WhatWasOpenedLastTakesEsc) {
       SaveFrame("update_notice_in_front.png");
       return true;
     });
-    AddEscClosesFrontPanel(UPDATE_NOTICE, g_panelOpen.updateNotice);
+    AddEscClosesFrontPanel(UPDATE_NOTICE);
 
     // The explorer opened while the right bar has the focus: Esc closes the
     // explorer, not the panel under its overlay.
@@ -94,7 +93,7 @@ TEST_F(ProgramFocusTest, WhatWasOpenedLastTakesEsc) {
     AddStep([] {
       EXPECT_FALSE(RelationExplorerOpen());
       EXPECT_GE(FindOpenPanel(RIGHT_BAR), 0);
-      EXPECT_EQ(g_panelOpen.rightBar, 1);
+      EXPECT_EQ(PanelIsOpen(RIGHT_BAR), 1);
       return true;
     });
     ASSERT_TRUE(WaitUntil(StepsDone));

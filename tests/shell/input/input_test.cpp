@@ -395,7 +395,7 @@ TEST_F(InputTest, TheWheelTurnsACardsPageAPanelOrTheBoardZoom) {
       if (event.code == ZOOM_BOARD) zoomed += event.where.kind;
   };
   ASSERT_NE(g_searchPanel, nullptr);
-  g_searchPanel->visible = 1;
+  OpenPanel(SEARCH);
   g_searchPanel->MoveTo(1000, 100);
   OpenPanel(SEARCH);
   MoveTo(1500, 800);
@@ -519,7 +519,7 @@ TEST_F(InputTest, CtrlReleaseOpensOnlyLinksAndPicturesInsideTheWorkspace) {
 TEST_F(InputTest, StepsOfACapturedPanelThatClosedAreDropped) {
   ASSERT_NE(g_searchPanel, nullptr);
   CSearchPanel& search = *g_searchPanel;
-  search.visible = 1;
+  OpenPanel(SEARCH);
   search.MoveTo(900, 100);
   OpenPanel(SEARCH);
   BringPanelToFront(SEARCH);
@@ -544,7 +544,7 @@ TEST_F(InputTest, StepsOfACapturedPanelThatClosedAreDropped) {
 // the next, redrawing the board manager's list. With the manager never
 // shown there is no list yet: the jump still ends, and nothing is drawn.
 TEST_F(InputTest, ACaseJumpEndsWhenTheBoardManagerWasNeverShown) {
-  ASSERT_EQ(g_panelOpen.boardManager, 0);
+  ASSERT_EQ(PanelIsOpen(BOARD_MANAGER), 0);
   g_caseJump = CaseJump{1, 1, 1, NodeRef{kNodeCase, 0, 0, 1}};
   Frames(3);
   EXPECT_EQ(g_caseJump.state, -1);

@@ -26,7 +26,7 @@ TEST_F(PointerGesturesTest, AClickShorterThanAFrameWorksAToolBarToggle) {
   ManualClock clock;
   const CToolBar& bar = *g_toolBar;
   const int x = bar.toggles[kIconSearch].x + 25, y = bar.toggles[kIconSearch].y + 25;
-  ASSERT_EQ(g_panelOpen.search, 0);
+  ASSERT_EQ(PanelIsOpen(SEARCH), 0);
   struct Case {
     int restX, restY;
     uint8_t open;
@@ -40,7 +40,7 @@ TEST_F(PointerGesturesTest, AClickShorterThanAFrameWorksAToolBarToggle) {
     input::MouseButton(x, y, mouse_flag_left, true);
     input::MouseButton(x, y, mouse_flag_left, false);
     Frames(3);
-    EXPECT_EQ(g_panelOpen.search, c.open);
+    EXPECT_EQ(PanelIsOpen(SEARCH), c.open);
     EXPECT_EQ(Input().leftDown, 0);
   }
 }

@@ -79,7 +79,7 @@ TEST_F(LeftBarTest, ReopensPanelsInItsOrder) {
   EXPECT_EQ(g_leftBar->iconStates[kIconRightBar], 0);
   // The hover refresh leaves the assistant's icon alone.
   g_leftBar->iconStates[kIconAssistant] = 1;
-  g_panelOpen.search = 0;
+  ClosePanel(SEARCH);
   g_leftBar->OnHover(-1, -1);
   EXPECT_EQ(g_leftBar->iconStates[kIconAssistant], 1);
   EXPECT_EQ(g_leftBar->iconStates[kIconSearch], 0);
@@ -90,8 +90,10 @@ TEST_F(LeftBarTest, FullStackTakesNoMore) {
   g_leftBar = nullptr;
   ResetPanelStack(Input());
   for (int i = 0; i < OpenPanelStack::kCapacity; ++i) g_openPanels.ids[g_openPanels.count++] = 200 + i;
-  g_panelTable[SEARCH].open = 1;
+  const uint8_t searchShown = g_workspaceHeader.searchShown;
+  g_workspaceHeader.searchShown = 1;  // the workspace was closed with it shown
   g_leftBar = new CLeftBar();
+  g_workspaceHeader.searchShown = searchShown;
   EXPECT_EQ(g_openPanels.count, OpenPanelStack::kCapacity);
   EXPECT_LT(FindOpenPanel(SEARCH), 0);
 }

@@ -85,7 +85,7 @@ TEST_F(BoardPanelsTest, ProblemSentryAndFloatChosenByMouseAreFoundAfterReading) 
 // the header's set; a second Ctrl+F hides it again.
 TEST_F(BoardPanelsTest, CtrlFShowsAndHidesTheSearchPanel) {
   ASSERT_NE(g_searchPanel, nullptr);
-  ASSERT_EQ(g_panelOpen.search, 0);
+  ASSERT_EQ(PanelIsOpen(SEARCH), 0);
   input::Char(6);
   Frames();
   EXPECT_EQ(g_openPanels.ids[0], SEARCH);
@@ -103,11 +103,9 @@ TEST_F(BoardPanelsTest, ScreenshotOfEveryPanelInTheStarsSkin) {
   ASSERT_NE(g_searchPanel, nullptr);
   ASSERT_NE(g_timelinePanel, nullptr);
   SetSkin(SKIN_STARS);
-  g_searchPanel->visible = 1;
   OpenPanel(SEARCH);
   for (unsigned char ch : std::string("甲")) g_searchPanel->OnKey(g_mainView->input, ch);
   g_searchPanel->OnKey(g_mainView->input, 13);
-  g_panelOpen.timeline = 1;
   OpenPanel(TIMELINE);
   g_timelinePanel->SelectCase(0, 0, 0, 0);
   // The pointer on the second problem shows its row buttons.

@@ -34,11 +34,11 @@ TEST_F(LockedWorkspaceTest, OpensLockedWithThePromptAndOnlyBitZeroOfThePanelByte
   EXPECT_EQ(Input().viewLocked, 1);
   ASSERT_NE(g_newBox, nullptr);
   EXPECT_EQ(g_newBoxType.load(), BOX_UNLOCK);
-  EXPECT_EQ(g_panelOpen.boardManager, 0);
-  EXPECT_EQ(g_panelOpen.rightBar, 0);
-  EXPECT_EQ(g_panelOpen.search, 1);
-  EXPECT_EQ(g_panelOpen.peerList, 1);
-  EXPECT_EQ(g_panelOpen.timeline, 1);
+  EXPECT_EQ(PanelIsOpen(BOARD_MANAGER), 0);
+  EXPECT_EQ(PanelIsOpen(RIGHT_BAR), 0);
+  EXPECT_EQ(PanelIsOpen(SEARCH), 1);
+  EXPECT_EQ(PanelIsOpen(PEER_LIST), 1);
+  EXPECT_EQ(PanelIsOpen(TIMELINE), 1);
   EXPECT_GE(FindOpenPanel(TIMELINE), 0);
 
   // The locked screen: the dark background, the clock, the unlock box, the

@@ -47,7 +47,7 @@ TEST_F(UserNoticeTest, KeysAreTheNoticesUntilEnterOrEscClosesIt) {
   input::Char(6);
   input::KeyDown(VK_PRIOR);
   RunFrames(2);
-  EXPECT_EQ(g_panelOpen.search, 0);
+  EXPECT_EQ(PanelIsOpen(SEARCH), 0);
   EXPECT_FALSE(kbmsg());
 
   // Enter closes the first (its character reaches no editor), Esc the second.
@@ -58,12 +58,12 @@ TEST_F(UserNoticeTest, KeysAreTheNoticesUntilEnterOrEscClosesIt) {
   input::KeyDown(VK_ESCAPE);
   RunFrames(1);
   EXPECT_FALSE(NoticeShown());
-  EXPECT_EQ(g_panelOpen.search, 0);
+  EXPECT_EQ(PanelIsOpen(SEARCH), 0);
 
   // Keys reach the board again.
   input::Char(6);
   RunFrames(1);
-  EXPECT_EQ(g_panelOpen.search, 1);
+  EXPECT_EQ(PanelIsOpen(SEARCH), 1);
 }
 
 TEST_F(UserNoticeTest, OnlyAClickOnItsButtonClosesIt) {

@@ -42,14 +42,14 @@ class UserPathsViewTest : public UserPathsTest {
 // header is not touched.
 TEST_F(UserPathsViewTest, CtrlTHidesTheTimelineAndShowsItOnTheFrontCard) {
   ASSERT_NE(g_timelinePanel, nullptr);
-  ASSERT_EQ(g_panelOpen.timeline, 1);
+  ASSERT_EQ(PanelIsOpen(TIMELINE), 1);
   const WorkspaceHeader header = g_workspaceHeader;
   Type(20);
-  EXPECT_EQ(g_panelOpen.timeline, 0);
+  EXPECT_EQ(PanelIsOpen(TIMELINE), 0);
   EXPECT_LT(FindOpenPanel(TIMELINE), 0);
   Click(Card(1).x + 100, Card(1).y + 10);
   Type(20);
-  EXPECT_EQ(g_panelOpen.timeline, 1);
+  EXPECT_EQ(PanelIsOpen(TIMELINE), 1);
   ASSERT_GT(g_openPanels.count, 0);
   EXPECT_EQ(g_openPanels.ids[0], TIMELINE);
   EXPECT_EQ(Input().focusRegion, TIMELINE);
@@ -69,9 +69,9 @@ class EmptyBoardPathsTest : public UserPathsViewTest {
 TEST_F(EmptyBoardPathsTest, CtrlTOnABoardWithoutCardsDoesNotShowTheTimeline) {
   ASSERT_EQ(g_caseViewCount, 0);
   Type(20);
-  ASSERT_EQ(g_panelOpen.timeline, 0);
+  ASSERT_EQ(PanelIsOpen(TIMELINE), 0);
   Type(20);
-  EXPECT_EQ(g_panelOpen.timeline, 0);
+  EXPECT_EQ(PanelIsOpen(TIMELINE), 0);
   EXPECT_LT(FindOpenPanel(TIMELINE), 0);
 }
 
