@@ -16,6 +16,7 @@
 #include "bench_cases.h"
 #include "board/cards/card_link_lines.h"
 #include "board/cards/case_view_tables.h"
+#include "board/cases/case_lifecycle.h"
 #include "board/cases/case_links.h"
 #include "board/cases/value_sync.h"
 #include "board/state/board_views.h"
@@ -27,10 +28,12 @@
 #include "platform/files.h"
 #include "platform/threads.h"
 #include "res/skin_images.h"
+#include "storage/capacities.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
 #include "storage/frame_board.h"
 #include "storage/object_key.h"
+#include "storage/store_file.h"
 #include "storage/store_writer.h"
 #include "storage/timeline.h"
 #include "storage/workspace_header.h"
@@ -245,6 +248,41 @@ void BM_LinkClick(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LinkClick)->Unit(benchmark::kMicrosecond);
+
+// What the new-case command costs the frame that makes it: the case stored,
+// its defaults saved, its change event queued and its card made, on the
+// 80-card board. The writer's work and the case's removal again lie outside
+// the measure.
+void BM_NewCaseCommand(benchmark::State& state) {
+  Workspace();
+  LoadBoardViews(1, NodeRef{0, 0, 0, 0});
+  // Room for an 81st card: the board is full at the program's 80.
+  const int32_t limit = g_maxCasesPerBoard;
+  g_maxCasesPerBoard = kCards + 1;
+  for (auto _ : state) {
+    ObjectKey key{};
+    MakeObjectKey(kKindCaseNote, &key);
+    const int32_t made = NewCase("新案例", &key, kKindCaseNote);
+    if (made < 100) {
+      state.SkipWithError("the new case failed");
+      break;
+    }
+    state.PauseTiming();
+    FinishStoreWrites();
+    DeleteShownCase(made - 100, 0, 0);
+    // A deleted case keeps its files: thousands of them would outlast the run.
+    for (int body = 0; body < 2; ++body) {
+      std::string path;
+      ObjectKeyToPath(key.kind, &path, &key, body);
+      RemoveStoreFile(path);
+    }
+    FinishStoreWrites();
+    state.ResumeTiming();
+  }
+  g_maxCasesPerBoard = limit;
+  UnloadBoardViews(1, 0, 0);
+}
+BENCHMARK(BM_NewCaseCommand)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -92,16 +93,27 @@ void BM_SaveCaseWithBodySynced(benchmark::State& state) {
   }
 }
 
+// The page faults the calling thread took so far: on some hypervisors each
+// costs tens of microseconds, more than the code around it.
+long ThreadPageFaults() {
+  struct rusage usage {};
+  ::getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
 // A new case on the board, as the new-case command stores it, on the saving
 // thread; a fresh board outside the measure when one fills.
 void BM_NewCase(benchmark::State& state) {
   SaveWorkspace ws;
   int board = 0;
+  long faults = 0;
   for (auto _ : state) {
     ObjectKey key{};
     MakeObjectKey(kKindCaseNote, &key);
+    const long before = ThreadPageFaults();
     if (StoreNewCase("新案例", &key, 1, 0, board, nullptr).status != kCaseOk)
       state.SkipWithError("the new case failed");
+    faults += ThreadPageFaults() - before;
     state.PauseTiming();
     FinishStoreWrites();
     if (GetBoardRecord(0, board)->caseCount >= 100) {
@@ -112,6 +124,7 @@ void BM_NewCase(benchmark::State& state) {
     }
     state.ResumeTiming();
   }
+  state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
 
 // The saving thread's part while the disk is busy with earlier saves: ten

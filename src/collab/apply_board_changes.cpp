@@ -12,10 +12,8 @@
 #include "board/state/shown_board.h"
 #include "collab/apply_calls.h"
 #include "collab/apply_steps.h"
-#include "platform/files.h"
 #include "storage/frame_board.h"
 #include "storage/store_file.h"
-#include "storage/store_writer.h"
 #include "storage/timeline.h"
 
 namespace {
@@ -107,12 +105,11 @@ ApplyResult SendImage(const IncomingChange& change) {
   MakeObjectDirs(key);
   std::string path;
   if (ObjectKeyToPath(kKindCaseImage, &path, &key, 0) != kPathBuilt) return kApplyDropped;
+  // Queued, not waited for: the cards that show it read it through the
+  // store, which hands them the queued bytes, and the case that names it
+  // comes later in the same queue, so the picture is on the disk first.
   if (CreateFileWith(path, change.data.data(), change.data.size(), true) != CreateResult::kCreated)
     return kApplyDropped;
-  // The cards that show it read the picture from the disk (the case that
-  // names it comes next): it lands before anything looks for it.
-  FinishStoreWrites();
-  if (!PathExists(path)) return kApplyDropped;
   AddTimelineKeyKeepSerial(&key);
   return kApplyDone;
 }

@@ -45,6 +45,11 @@ const char* ClosenessCaption(int closeness) {
 CaseResult InitCaseRecord(CaseRecord* record, const char* title, const ObjectKey* key) {
   if (!record || !title || !key) return kCaseBadRef;
   std::memset(record, 0, sizeof *record);
+  return FillZeroedCaseRecord(record, title, key);
+}
+
+CaseResult FillZeroedCaseRecord(CaseRecord* record, const char* title, const ObjectKey* key) {
+  if (!record || !title || !key) return kCaseBadRef;
   record->recordSize = kCaseRecordSize;
   record->formatByte = 1;
   record->nodeHeaderA = -1;

@@ -213,7 +213,9 @@ struct CaseRecord {
   // Records live in zero-page blocks (record_memory.h): `new CaseRecord`
   // gives an all-zero record whose untouched pages are never resident.
   static void* operator new(size_t) { return AllocateRecordBlock(); }
+  static void* operator new(size_t, ResidentBlock) { return AllocateResidentRecordBlock(); }
   static void operator delete(void* p) noexcept { FreeRecordBlock(p); }
+  static void operator delete(void* p, ResidentBlock) noexcept { FreeRecordBlock(p); }
 };
 
 #pragma pack(pop)
@@ -281,7 +283,9 @@ struct CaseBody {
 
   // Bodies live in zero-page blocks too: a short text holds one page.
   static void* operator new(size_t) { return AllocateRecordBlock(); }
+  static void* operator new(size_t, ResidentBlock) { return AllocateResidentRecordBlock(); }
   static void operator delete(void* p) noexcept { FreeRecordBlock(p); }
+  static void operator delete(void* p, ResidentBlock) noexcept { FreeRecordBlock(p); }
 };
 static_assert(sizeof(CaseBody) == kCaseBodySize);
 static_assert(sizeof(CaseBody) == kRecordBlockBytes);
@@ -338,6 +342,9 @@ enum CaseResult : int32_t {
 // key and modified stamp := key, title (cut to its field). kCaseOk, or
 // kCaseBadRef when an argument is missing.
 CaseResult InitCaseRecord(CaseRecord* record, const char* title, const ObjectKey* key);
+// The same into a record that holds only zeros (a block just allocated):
+// it writes only those fields, so the record's other pages stay untouched.
+CaseResult FillZeroedCaseRecord(CaseRecord* record, const char* title, const ObjectKey* key);
 
 // Makes a record read from a file or received from a peer safe to use:
 // counts cut to their capacities, text fields NUL-terminated within their

@@ -157,7 +157,8 @@ CaseResult SaveCaseRecordLocked(const NodeRef& ref) {
 }
 
 std::unique_ptr<CaseBody> NewCaseBody() {
-  auto body = std::make_unique<CaseBody>();
+  // Resident at once: it is copied whole for the writer straight away.
+  std::unique_ptr<CaseBody> body(new (kResidentBlock) CaseBody);
   std::memset(body->text, '\n', kNewBodyLineFeeds);
   return body;
 }
@@ -175,8 +176,10 @@ RefResult<CaseResult> StoreNewCase(const char* title, ObjectKey* key, int newSer
       key->serial = NextSerial();
     } while (CaseFilesExist(*key) && ++tries < 65536);
   }
-  auto record = std::make_unique<CaseRecord>();
-  InitCaseRecord(record.get(), title, key);
+  // Filled, copied for the writer and saved again by the new-case command
+  // at once: resident in one step rather than a page fault at a time.
+  std::unique_ptr<CaseRecord> record(new (kResidentBlock) CaseRecord);
+  FillZeroedCaseRecord(record.get(), title, key);
   if (!body) body = NewCaseBody();
   return StoreCase(std::move(record), std::move(body), *key, frame, board);
 }

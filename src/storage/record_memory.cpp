@@ -3,12 +3,15 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <vector>
+
+#include "platform/threads.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -105,6 +108,70 @@ void* AllocateRecordBlock() {
   }
   TESSALY_UNPOISON(block, kRecordBlockBytes);
   return block;
+}
+
+namespace {
+
+// Blocks whose pages a thread of their own has written once, kept ready for
+// the saving thread. The first touch of a page costs a fault, and under a
+// hypervisor that keeps shadow page tables, a second one on the first touch
+// from user code even after the kernel has mapped it: only a touch, made on
+// any thread, makes it cheap for all of them.
+constexpr size_t kResidentBlocksReady = 8;  // four new cases in a burst
+
+struct ResidentBlocks {
+  std::mutex lock;
+  std::condition_variable wake;  // one was taken, or the first was asked for
+  std::vector<void*> ready;
+  bool started = false;
+};
+
+ResidentBlocks& Resident() {
+  static ResidentBlocks* blocks = new ResidentBlocks;  // its thread outlives statics
+  return *blocks;
+}
+
+void KeepResidentBlocksReady() {
+  ResidentBlocks& r = Resident();
+  std::unique_lock guard(r.lock);
+  for (;;) {
+    r.wake.wait(guard, [&] { return r.ready.size() < kResidentBlocksReady; });
+    guard.unlock();
+    void* block = AllocateRecordBlock();
+    std::memset(block, 0, kRecordBlockBytes);
+    guard.lock();
+    r.ready.push_back(block);
+  }
+}
+
+void StartResidentBlocksLocked(ResidentBlocks& r) {
+  if (r.started) return;
+  r.started = true;
+  StartDetachedThread(KeepResidentBlocksReady);
+}
+
+}  // namespace
+
+void* AllocateResidentRecordBlock() {
+  ResidentBlocks& r = Resident();
+  {
+    std::lock_guard guard(r.lock);
+    StartResidentBlocksLocked(r);
+    r.wake.notify_one();
+    if (!r.ready.empty()) {
+      void* block = r.ready.back();
+      r.ready.pop_back();
+      return block;
+    }
+  }
+  // None ready yet: its pages come in as they are touched.
+  return AllocateRecordBlock();
+}
+
+void PrepareResidentRecordBlocks() {
+  ResidentBlocks& r = Resident();
+  std::lock_guard guard(r.lock);
+  StartResidentBlocksLocked(r);
 }
 
 void FreeRecordBlock(void* block) noexcept {

@@ -15,6 +15,21 @@ inline constexpr size_t kRecordPageBytes = 4096;
 // std::bad_alloc when the system has no memory left.
 void* AllocateRecordBlock();
 
+// The same, its pages resident and touched already: for a record filled
+// and copied whole at once on the main thread (a new case's record and
+// body). A fresh block's pages each fault at their first touch, which under
+// some hypervisors costs tens of microseconds a page, 16 pages a block. A
+// thread of its own keeps a few such blocks ready; while none is, this
+// gives a fresh one.
+void* AllocateResidentRecordBlock();
+
+// Starts making resident blocks ready (the first new case need not find
+// none): at a workspace's open.
+void PrepareResidentRecordBlocks();
+// Asks a record type's `new` for such a block: `new (kResidentBlock) T`.
+struct ResidentBlock {};
+inline constexpr ResidentBlock kResidentBlock{};
+
 // Gives a block back. Its pages stop being resident in batches (see
 // ReturnFreedRecordPages), at the latest before it is handed out again.
 // Null does nothing.

@@ -15,6 +15,7 @@
 
 #include "platform/files.h"
 #include "platform/unique_fd.h"
+#include "storage/store_bytes.h"
 #include "storage/store_writer.h"
 
 StoreCreateFault g_storeCreateFault = nullptr;
@@ -65,10 +66,6 @@ bool FaultInjected(std::string_view path) {
   return true;
 }
 
-std::shared_ptr<const std::string> Copy(const void* data, size_t size) {
-  return std::make_shared<const std::string>(static_cast<const char*>(data), size);
-}
-
 // Whether something will hold the name once the queue is written, and
 // whether that is a file, with what mode.
 bool ExistsAfterQueue(const std::string& os, mode_t* mode, bool* file) {
@@ -111,7 +108,7 @@ bool ReplaceFileWith(std::string_view path, const void* data, size_t size,
     mode = st.st_mode & 07777;
   }
   if (FaultInjected(path)) return false;
-  QueueStoreWrite(StoreWrite{StoreWrite::kReplace, std::move(os), Copy(data, size), mode, false,
+  QueueStoreWrite(StoreWrite{StoreWrite::kReplace, std::move(os), CopyStoreBytes(data, size), mode, false,
                              std::move(done)});
   return true;
 }
@@ -128,10 +125,10 @@ bool ReplaceOrCreateFileWith(std::string_view path, const void* data, size_t siz
   bool file = true;
   if (ExistsAfterQueue(os, &mode, &file)) {
     if (!file || FaultInjected(path)) return false;
-    QueueStoreWrite(StoreWrite{StoreWrite::kReplace, std::move(os), Copy(data, size), mode, true, {}});
+    QueueStoreWrite(StoreWrite{StoreWrite::kReplace, std::move(os), CopyStoreBytes(data, size), mode, true, {}});
     return true;
   }
-  return WriteNow(StoreWrite{StoreWrite::kCreate, std::move(os), Copy(data, size), 0644, true, {}});
+  return WriteNow(StoreWrite{StoreWrite::kCreate, std::move(os), CopyStoreBytes(data, size), 0644, true, {}});
 }
 
 bool UpdateFileAt(std::string_view path, int64_t offset, const void* data, size_t size) {
@@ -153,7 +150,7 @@ CreateResult CreateFileWith(std::string_view path, const void* data, size_t size
   if (exclusive && exists) return CreateResult::kExists;
   if (!file) return CreateResult::kFailed;  // a folder keeps its name
   StoreWrite write{exists ? StoreWrite::kReplace : StoreWrite::kCreate, std::move(os),
-                   Copy(data, size), exists ? mode : 0666, false, {}};
+                   CopyStoreBytes(data, size), exists ? mode : 0666, false, {}};
   if (exclusive && !keep) {
     // Taken from now on: a later creation of the name sees it queued.
     QueueStoreWrite(std::move(write));

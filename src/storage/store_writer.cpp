@@ -252,6 +252,11 @@ bool FinishStoreWrites() {
   Writer& w = TheWriter();
   {
     std::unique_lock guard(w.lock);
+    if (w.held && w.queue.size() > 0) {
+      // Only a test holds the writer: a wait here would never end.
+      std::fprintf(stderr, "store: a wait for the writer while a test holds it\n");
+      std::abort();
+    }
     const uint64_t upTo = w.queued;
     w.done.wait(guard, [&] { return w.taken >= upTo; });
   }

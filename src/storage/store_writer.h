@@ -73,7 +73,8 @@ void ForEachHook(const StoreWriterHooks& t, Visit&& visit) {
 }
 
 // Seams for tests. While held, the writer takes no write, so that a test
-// sees what lies queued (FinishStoreWrites must not be called while held).
+// sees what lies queued (FinishStoreWrites, which would never return, ends
+// the process when called while held with writes queued).
 void HoldStoreWriter(bool hold);
 // While set, the writer fails a write whose target it answers true for, as
 // a full disk fails it (ENOSPC), before anything is written. Called on the

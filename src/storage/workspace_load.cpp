@@ -15,6 +15,7 @@
 #include "storage/frame_board.h"
 #include "storage/object_key.h"
 #include "storage/problem_store.h"
+#include "storage/record_memory.h"
 #include "storage/repair_backup.h"
 #include "storage/sentry_store.h"
 #include "storage/store_file.h"
@@ -285,6 +286,7 @@ LoadResult LoadAll() {
 }  // namespace
 
 LoadResult LoadWorkspace() {
+  PrepareResidentRecordBlocks();
   g_workspaceLoadProgress.Reset();
   LoadResult result = LoadAll();
   g_workspaceLoadProgress.Finish(result);

@@ -12,6 +12,7 @@
 #include "board/state/board_load_progress.h"
 #include "board/state/input_state.h"
 #include "platform/files.h"
+#include "storage/store_file.h"
 #include "storage/store_writer.h"
 #include "storage/timeline.h"
 
@@ -240,6 +241,31 @@ TEST_F(ApplyTest, PicturesAreWrittenUnderTheirKeyNeverOverAnother) {
   FinishStoreWrites();
   ASSERT_TRUE(ReadWholeFile(path, &bytes));
   EXPECT_EQ(bytes, std::string("JPG\0\1", 5));
+}
+
+TEST_F(ApplyTest, APictureIsTakenWhileTheDiskIsStillBusy) {
+  IncomingChange change = Event(SEND_IMAGE);
+  MakeObjectKey(kKindCaseImage, &change.event.key);
+  change.event.key.serial = 78;
+  change.data = {'J', 'P', 'G', 2};
+  std::string path;
+  ObjectKeyToPath(kKindCaseImage, &path, &change.event.key, 0);
+  // The writer busy with earlier saves: the peer's picture is taken, and
+  // what reads it finds it, without the frame waiting for the disk.
+  HoldStoreWriter(true);
+  const ApplyResult applied = ApplyChange(change);
+  std::string bytes;
+  const bool readable = ReadStoreFile(path, &bytes);
+  const bool onDisk = PathExists(path);
+  HoldStoreWriter(false);
+  EXPECT_EQ(applied, kApplyDone);
+  EXPECT_TRUE(readable);
+  EXPECT_EQ(bytes, std::string("JPG\2", 4));
+  EXPECT_FALSE(onDisk);
+  EXPECT_GE(FindTimelineEntry(&change.event.key), 0);
+  FinishStoreWrites();
+  ASSERT_TRUE(ReadWholeFile(path, &bytes));
+  EXPECT_EQ(bytes, std::string("JPG\2", 4));
 }
 
 TEST_F(ApplyTest, MovesZoomsAndLinksReachTheirOperations) {

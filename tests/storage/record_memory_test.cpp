@@ -60,4 +60,24 @@ TEST(RecordMemory, MemoryGivenBackComesBackBlank) {
   EXPECT_EQ(ResidentPages(body.get()), std::vector<bool>(16, false));
 }
 
+TEST(RecordMemory, BlocksMadeResidentAheadComeBlankHoweverTheLastOneWasUsed) {
+  PrepareResidentRecordBlocks();
+  const std::vector<unsigned char> zeros(sizeof(CaseRecord), 0);
+  // More than are kept ready, so that some are made while others are taken,
+  // and given back dirty between the rounds.
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::unique_ptr<CaseRecord>> records;
+    std::vector<std::unique_ptr<CaseBody>> bodies;
+    for (int i = 0; i < 12; ++i) {
+      records.emplace_back(new (kResidentBlock) CaseRecord);
+      bodies.emplace_back(new (kResidentBlock) CaseBody);
+      ASSERT_EQ(std::memcmp(records.back().get(), zeros.data(), zeros.size()), 0) << round << " " << i;
+      ASSERT_EQ(std::memcmp(bodies.back().get(), zeros.data(), zeros.size()), 0) << round << " " << i;
+      std::memset(records.back().get(), 0xCD, sizeof(CaseRecord));
+      std::memset(bodies.back().get(), 0xCD, sizeof(CaseBody));
+    }
+    ReturnFreedRecordPages();
+  }
+}
+
 }  // namespace

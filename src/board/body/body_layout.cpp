@@ -19,6 +19,8 @@
 #include "platform/opener.h"
 #include "platform/text.h"
 #include "storage/case_grid.h"
+#include "storage/store_file.h"
+#include "storage/store_image.h"
 #include "storage/workspace_header.h"
 
 BodyHooks g_bodyHooks;
@@ -54,26 +56,28 @@ void RebuildCharIndex(BodyLine& line) {
 // Loads (or reuses) the thumbnail of an image slot; false when there is no
 // picture to show.
 bool LoadThumbnail(BodyLayout& L, const CaseContentSlot& item, int32_t slot, int32_t mode) {
+  // Through the store: a picture a peer sent, or the preview made here, may
+  // still wait in the writer's queue, and the frame does not wait for it.
   const std::string path = ImageSourcePath(item.target, sizeof item.target);
-  if (path.empty() || item.type != kContentImage || !PathExists(path)) {
+  if (path.empty() || item.type != kContentImage || !StoreFileExists(path)) {
     L.thumbnails[slot].reset();
     return false;
   }
   if (mode == 2) L.thumbnails[slot].reset();
   if (L.thumbnails[slot] && mode != -1) return true;
   const std::string preview = path + "_preview.jpg";
-  if (!PathExists(preview)) {
+  if (!StoreFileExists(preview)) {
     IMAGE source;
-    if (getimage(&source, path.c_str()) != kImageOk || source.width() <= 0) return false;
+    if (ReadStoreImage(&source, path) != kImageOk || source.width() <= 0) return false;
     const double factor = source.width() > kPreviewWidth ? double(kPreviewWidth) / source.width() : 1.0;
     const int w = std::max(1, static_cast<int>(source.width() * factor));
     const int h = std::max(1, static_cast<int>(source.height() * factor));
     IMAGE scaled(w, h);
     putimage(&scaled, 0, 0, w, h, &source, 0, 0, source.width(), source.height());
-    if (savejpeg(&scaled, preview.c_str()) != kImageOk) return false;
+    if (CreateStoreJpeg(scaled, preview) != kImageOk) return false;
   }
   auto thumb = std::make_unique<IMAGE>();
-  if (getimage(thumb.get(), preview.c_str()) != kImageOk) return false;
+  if (ReadStoreImage(thumb.get(), preview) != kImageOk) return false;
   L.thumbWidths[slot] = static_cast<uint16_t>(std::min(thumb->width(), 0xFFFF));
   L.thumbHeights[slot] = static_cast<uint16_t>(std::min(thumb->height(), 0xFFFF));
   L.thumbnails[slot] = std::move(thumb);

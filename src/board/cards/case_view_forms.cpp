@@ -18,6 +18,8 @@
 #include "platform/files.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
+#include "storage/store_file.h"
+#include "storage/store_image.h"
 
 namespace {
 
@@ -92,7 +94,8 @@ void CCaseView::BuildPicture(const char* path, int32_t form) {
   body.cardImage.reset();
   if (form == FORM_PHOTO || form == FORM_MAP) {
     ImagePtr picture(newimage());
-    if (!path || getimage(picture.get(), path) != kImageOk) picture = MissingPicture();
+    // Read through the store: a picture still queued for the disk shows.
+    if (!path || ReadStoreImage(picture.get(), path) != kImageOk) picture = MissingPicture();
     if (form == FORM_MAP) {
       body.cardImage = std::move(picture);
     } else {
@@ -120,17 +123,17 @@ void CCaseView::MakeZoomedImage(int32_t percent, int32_t slot) {
   const CaseContentSlot& item = record->contents[slot];
   std::string source = ImageSourcePath(item.target, sizeof item.target);
   std::string zoomed = ZoomedImagePath(item.target, sizeof item.target, percent);
-  if (source.empty() || PathExists(zoomed)) return;
+  if (source.empty() || StoreFileExists(zoomed)) return;
 
   IMAGE original;
-  if (getimage(&original, source.c_str()) != kImageOk) return;
+  if (ReadStoreImage(&original, source) != kImageOk) return;
   const double factor = percent / 100.0;
   // A tiny picture at a small percent still gets one pixel a side.
   const int w = std::max(1, static_cast<int>(original.width() * factor));
   const int h = std::max(1, static_cast<int>(original.height() * factor));
   IMAGE scaled(w, h);
   putimage(&scaled, 0, 0, w, h, &original, 0, 0, original.width(), original.height());
-  savejpeg(&scaled, zoomed.c_str());
+  CreateStoreJpeg(scaled, zoomed);
 }
 
 int32_t CCaseView::ConvertToMap(int32_t slot) {

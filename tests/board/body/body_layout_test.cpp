@@ -10,6 +10,8 @@
 #include "platform/input.h"
 #include "shot_path.h"
 #include "storage/capacities.h"
+#include "storage/store_file.h"
+#include "storage/store_writer.h"
 
 namespace {
 
@@ -115,7 +117,34 @@ TEST_F(BodyTest, AMissingImageShowsAPlaceholderAndLeavesTheRecord) {
   LayoutCaseBody(*view, 2);
   EXPECT_FALSE(view->bodyLayout.lines[0].missingImage);
   EXPECT_EQ(view->bodyLayout.lines[0].length, 160);
+  FinishStoreWrites();  // the preview as the disk holds it
   EXPECT_TRUE(PathExists(g_workspaceRoot + "pics\\gone.png_preview.jpg"));
+}
+
+TEST_F(BodyTest, APictureStillQueuedForTheDiskShowsItsThumbnail) {
+  // As a peer's picture arrives: handed to the store's writer, which is
+  // busy (held), so that the file is not on the disk yet.
+  IMAGE picture(320, 100);
+  setfillcolor(0xFF2080C0, &picture);
+  bar(0, 0, 320, 100, &picture);
+  const std::vector<uint8_t> png = EncodeImage(picture, ImageFileFormat::kPng);
+  ASSERT_TRUE(MakeDirs(g_workspaceRoot + "pics"));
+  const std::string path = g_workspaceRoot + "pics\\queued.png";
+  SetImageSlot(Record(slot_), 7, "pics\\queued.png");
+  SetBody("**img:07\n");
+  HoldStoreWriter(true);
+  const CreateResult queued = CreateFileWith(path, png.data(), png.size(), true);
+  CCaseView* view = CardWithEditor(300);
+  const BodyLine line = view->bodyLayout.lines[0];
+  const bool onDisk = PathExists(path);
+  HoldStoreWriter(false);
+  EXPECT_EQ(queued, CreateResult::kCreated);
+  EXPECT_FALSE(onDisk);
+  EXPECT_FALSE(line.missingImage);
+  EXPECT_EQ(line.length, 160);
+  // The preview made from it lands behind it.
+  FinishStoreWrites();
+  EXPECT_TRUE(PathExists(path + "_preview.jpg"));
 }
 
 TEST_F(BodyTest, ControlBytesAreSpacesOnlyInTheDrawnCopy) {

@@ -4,6 +4,8 @@
 #include "board/cards/draw_order.h"
 #include "board_fixture.h"
 #include "platform/coding.h"
+#include "storage/store_file.h"
+#include "storage/store_writer.h"
 
 namespace {
 
@@ -40,6 +42,7 @@ TEST_F(FormsTest, PhotoAndMapCardsTakeThePictureSize) {
   EXPECT_EQ(g_caseViewRects[slot_].x1, view->x + 314);
   EXPECT_EQ(view->body.linkAnchorX, view->x + 157);
   // The zoomed copy sits beside its source and is a JPEG the loader reads.
+  FinishStoreWrites();  // the copy as the disk holds it
   IMAGE copy;
   EXPECT_EQ(getimage(&copy, (g_workspaceRoot + "1\\img\\a.png_100.jpg").c_str()), kImageOk);
   EXPECT_EQ(copy.width(), 300);
@@ -47,6 +50,35 @@ TEST_F(FormsTest, PhotoAndMapCardsTakeThePictureSize) {
   ASSERT_EQ(view->ShowImage(3, FORM_MAP), kCaseViewOk);
   EXPECT_EQ(view->body.imageWidth, 300);
   EXPECT_EQ(view->body.captionImage->width(), 300);
+}
+
+TEST_F(FormsTest, APictureStillQueuedForTheDiskShowsOnItsCard) {
+  // As a peer's picture arrives: handed to the store's writer, which is
+  // busy (held), so that the file is not on the disk yet.
+  IMAGE picture(60, 40);
+  setfillcolor(0xFF30A050, &picture);
+  bar(0, 0, 60, 40, &picture);
+  const std::vector<uint8_t> png = EncodeImage(picture, ImageFileFormat::kPng);
+  const std::string target = "1\\img\\queued.png";
+  HoldStoreWriter(true);
+  const CreateResult queued = CreateFileWith(g_workspaceRoot + target, png.data(), png.size(), true);
+  SetImageSlot(Record(slot_), 5, target);
+  CCaseView* view = Card(slot_);
+  const int32_t shown = view->ShowImage(5, FORM_PHOTO);
+  const bool onDisk = PathExists(g_workspaceRoot + target);
+  HoldStoreWriter(false);
+  EXPECT_EQ(queued, CreateResult::kCreated);
+  EXPECT_FALSE(onDisk);
+  ASSERT_EQ(shown, kCaseViewOk);
+  EXPECT_EQ(view->body.imageWidth, 74);
+  EXPECT_EQ(view->body.imageHeight, 54);
+  // The picture's own colour, give or take the zoomed copy's JPEG rounding.
+  const color_t pixel = view->body.cardImage->row(27)[37];
+  for (int shift : {0, 8, 16})
+    EXPECT_NEAR((pixel >> shift) & 0xFF, (0x30A050u >> shift) & 0xFF, 2) << shift;
+  // The zoomed copy made from it lands behind it.
+  FinishStoreWrites();
+  EXPECT_TRUE(PathExists(g_workspaceRoot + target + "_100.jpg"));
 }
 
 TEST_F(FormsTest, AnotherSlotResetsTheZoomAndTheSameSlotKeepsIt) {

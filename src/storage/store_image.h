@@ -1,0 +1,21 @@
+// Pictures kept in the workspace, read and written through the store: a
+// picture a peer sent, or a scaled copy made for a card, may still lie in
+// the writer's queue (store_writer.h), and a card that shows it must find
+// it there rather than wait for the disk in the middle of a frame.
+#pragma once
+
+#include <string_view>
+
+#include "platform/codec.h"
+#include "platform/image.h"
+
+// getimage for a store file: decodes the bytes the store holds for path,
+// queued or on the disk. kImageOk, kImageIoError (no such file, or too
+// long) or kImageFormatError.
+int ReadStoreImage(IMAGE* img, std::string_view path);
+
+// Writes img as a JPEG at path, a file that does not exist yet, in its turn
+// among the queued writes (readers through the store see it at once).
+// kImageOk; kImageFormatError when it could not be encoded; kImageIoError
+// when the name is taken or the file cannot be made.
+int CreateStoreJpeg(const IMAGE& img, std::string_view path, int quality = 90);
