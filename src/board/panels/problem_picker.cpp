@@ -77,7 +77,7 @@ void CloseProblemPicker() {
   CancelLinkDrag();
 }
 
-void ProblemPickerKey(int32_t key) {
+void ProblemPickerKey(KeyCode key) {
   if (key == kKeyEsc) CloseProblemPicker();
 }
 

@@ -99,7 +99,7 @@ void DoubleClick(CMainView& mainView, const mouse_msg& m) {
     if (g_boardManager) g_boardManager->OnMouse(input, 1, m.x, m.y, input.leftReleased != 0);
     input.leftReleased = 0;
     input.leftDown = 0;
-  } else if (IsCardRegion(press) && g_boardZoom == 1.0f) {
+  } else if (IsCardRegion(press) && BoardAtZoomOne()) {
     const int slot = press - kRegionCardBase;
     CCaseView* view = CaseViewAt(slot);
     if (!view) return;
@@ -232,7 +232,7 @@ bool ReleaseOnBoard(CMainView& view, const mouse_msg& m) {
   if (input.pressRegion != -1) ReleasePressedPanel(view, m.x, m.y);
   if (!BoardLoadComplete()) return false;
   input.dragRegion = kDragNone;
-  if (RelationExplorerOpen()) {
+  if (ExplorerIsOpen()) {
     ResetDragCapture(input);
     OnExplorerDrag(input, view.lastMouse.x, view.lastMouse.y, 0, 0, kDragEnd);
     return true;

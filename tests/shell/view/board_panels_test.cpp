@@ -105,8 +105,8 @@ TEST_F(BoardPanelsTest, ScreenshotOfEveryPanelInTheStarsSkin) {
   SetSkin(SKIN_STARS);
   g_searchPanel->visible = 1;
   OpenPanel(SEARCH);
-  for (unsigned char ch : std::string("甲")) g_searchPanel->OnKey(g_mainView->input, ch);
-  g_searchPanel->OnKey(g_mainView->input, 13);
+  for (unsigned char ch : std::string("甲")) g_searchPanel->OnKey(g_mainView->input, static_cast<KeyCode>(ch));
+  g_searchPanel->OnKey(g_mainView->input, kKeyEnter);
   g_panelOpen.timeline = 1;
   OpenPanel(TIMELINE);
   g_timelinePanel->SelectCase(0, 0, 0, 0);
