@@ -131,12 +131,12 @@ void BM_MemoryPanStep(benchmark::State& state) {
   int step = 1;
   Timed(state, [&] {
     step = -step;
-    e.OnDrag(input, 400, 400, step, step, 1);
+    e.OnDrag(input, 400, 400, step, step, kDragStep);
     setbkcolor(0xff0d1b22, &frame);
     cleardevice(&frame);
     e.Draw();
   });
-  e.OnDrag(input, 400, 400, 0, 0, 3);
+  e.OnDrag(input, 400, 400, 0, 0, kDragEnd);
   settarget(nullptr);
 }
 BENCHMARK(BM_MemoryPanStep)->Unit(benchmark::kMicrosecond);

@@ -150,7 +150,7 @@ std::string SceneState(const std::string& scene) {
   return AskMainThread([scene] {
     std::string state = "cards " + std::to_string(g_caseViewCount);
     if (IsExplorerScene(scene)) {
-      state += RelationExplorerOpen() ? " explorer" : " no-explorer";
+      state += ExplorerIsOpen() ? " explorer" : " no-explorer";
       if (g_relationExplorer) state += " view " + std::to_string(g_relationExplorer->view);
     }
     if (scene == "stream") {

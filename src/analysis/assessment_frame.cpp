@@ -132,7 +132,7 @@ void CAssessmentWindow::Draw() {
     LoadImages();
     PaintReport();
   }
-  if (remark && RelationExplorerOpen()) {
+  if (remark && ExplorerIsOpen()) {
     for (int k = 0; k < report.keyCount; ++k) {
       const RelatedNode& n = report.nodes[report.keyNodes[k]];
       SetExplorerPulseRing(n.actual, n.node);

@@ -84,7 +84,7 @@ void CAssessmentWindow::OnMouse(InputState& input, int32_t px, int32_t py, bool 
   }
 }
 
-int CAssessmentWindow::OnDrag(InputState& input, int32_t px, int32_t py, int32_t dx, int32_t dy, int32_t event) {
+int CAssessmentWindow::OnDrag(InputState& input, int32_t px, int32_t py, int32_t dx, int32_t dy, DragEvent event) {
   if (event == kDragEnd) {
     SetDragRegion(input, -1);
     (void)kIdleMarker;
@@ -153,7 +153,7 @@ void CAssessmentWindow::OnWheel(int32_t delta) {
   PaintReport();
 }
 
-void CAssessmentWindow::OnKey(InputState& input, int key) {
+void CAssessmentWindow::OnKey(InputState& input, KeyCode key) {
   // Esc closes the window as its close button does; it takes no other key.
   if (key == kKeyEsc) Close(input);
 }

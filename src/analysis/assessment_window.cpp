@@ -63,7 +63,7 @@ bool TimelineExists() { return g_timelinePanel != nullptr; }
 
 void ClearMarks() {
   if (g_timelinePanel) g_timelinePanel->ClearHighlights();
-  if (RelationExplorerOpen()) ClearExplorerPulseRings();
+  if (ExplorerIsOpen()) ClearExplorerPulseRings();
 }
 
 int SelectedSentry() { return g_rightBar ? g_rightBar->activeSentry : -1; }
@@ -235,7 +235,7 @@ void CAssessmentWindow::PushKeyNodes() const {
                               ? g_timelinePanel->FindEntry(n.node.frame, n.node.board, n.node.slot)
                               : -1;
     if (entry != -1 && g_timelinePanel) g_timelinePanel->SetEntryHighlight(entry, n.actual);
-    if (RelationExplorerOpen()) SetExplorerPulseRing(n.actual, n.node);
+    if (ExplorerIsOpen()) SetExplorerPulseRing(n.actual, n.node);
   }
 }
 

@@ -19,7 +19,9 @@
 #include "analysis/assessment_report.h"
 #include "board/cards/case_view.h"
 #include "board/panels/panel_stack.h"
+#include "board/state/drag_event.h"
 #include "platform/image.h"
+#include "platform/key_code.h"
 #include "platform/rect.h"
 #include "storage/object_key.h"
 #include "storage/related_nodes.h"
@@ -90,11 +92,11 @@ class CAssessmentWindow {
   // pressed: the left button went down in this event.
   void OnMouse(InputState& input, int32_t px, int32_t py, bool pressed);
   // 1 when taken; event 3 is the release.
-  int OnDrag(InputState& input, int32_t px, int32_t py, int32_t dx, int32_t dy, int32_t event);
+  int OnDrag(InputState& input, int32_t px, int32_t py, int32_t dx, int32_t dy, DragEvent event);
   void EndResize(InputState& input, int32_t px, int32_t py);
   void OnWheel(int32_t delta);
   // A key while the window is in front: Esc closes it.
-  void OnKey(InputState& input, int key);
+  void OnKey(InputState& input, KeyCode key);
 
   // ---- report_paint.cpp ----
   void PaintReport();

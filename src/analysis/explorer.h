@@ -29,7 +29,10 @@
 #include "analysis/vec_math.h"
 #include "board/cards/case_view.h"
 #include "board/panels/right_bar.h"
+#include "board/state/drag_event.h"
+#include "board/state/explorer_state.h"
 #include "platform/image.h"
+#include "platform/key_code.h"
 #include "platform/window.h"
 #include "storage/case_record.h"
 #include "storage/node_ref.h"
@@ -164,9 +167,9 @@ class CRelationExplorer {
   ScreenRect SpaceExtent() const;
 
   // ---- explorer_input.cpp ----
-  void OnKey(InputState& input, int key);
+  void OnKey(InputState& input, KeyCode key);
   void OnMouse(InputState& input, int32_t x, int32_t y);
-  int OnDrag(InputState& input, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t event);
+  int OnDrag(InputState& input, int32_t x, int32_t y, int32_t dx, int32_t dy, DragEvent event);
   void CloseOverlay(InputState& input);
 
   // ---- explorer_export.cpp ----
@@ -252,11 +255,9 @@ extern CRelationExplorer* g_relationExplorer;
 void CreateRelationExplorer();
 void FreeRelationExplorer();
 
-// -1 while the overlay is closed; 0 or more while it is open.
-extern int32_t g_explorerState;
-// g_explorerSentryMarksStale (board/right_bar.h) is also set by every open.
-
-bool ExplorerIsOpen();
+// Whether the overlay is open: g_explorerState and ExplorerIsOpen
+// (board/state/explorer_state.h). g_explorerSentryMarksStale
+// (board/right_bar.h) is also set by every open.
 // The node under the mouse at the last hover pass (for the preview and the
 // command menu); false when none.
 bool ExplorerHoveredNode(NodeRef* key);
@@ -287,9 +288,9 @@ void ClearExplorerPulseRings();
 // where drawing every frame would have left it.
 void ExplorerFrameNotComposed();
 // The input routing's calls; each does nothing while no explorer is made.
-void OnExplorerKey(InputState& input, int32_t key);
+void OnExplorerKey(InputState& input, KeyCode key);
 void OnExplorerMouse(InputState& input, int32_t x, int32_t y);
-int OnExplorerDrag(InputState& input, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t event);
+int OnExplorerDrag(InputState& input, int32_t x, int32_t y, int32_t dx, int32_t dy, DragEvent event);
 
 // Calls the explorer makes into the shell. Each is set by the shell at
 // start-up; an unset one does nothing.

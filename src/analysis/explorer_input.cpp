@@ -27,7 +27,7 @@ void CRelationExplorer::CloseOverlay(InputState& input) {
   Clear();
 }
 
-void CRelationExplorer::OnKey(InputState& input, int key) {
+void CRelationExplorer::OnKey(InputState& input, KeyCode key) {
   if (key == kKeyEsc) CloseOverlay(input);
 }
 
@@ -190,7 +190,7 @@ void CRelationExplorer::MoveBall(int32_t dx, int32_t dy) {
   step(dy, false);
 }
 
-int CRelationExplorer::OnDrag(InputState& input, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t event) {
+int CRelationExplorer::OnDrag(InputState& input, int32_t x, int32_t y, int32_t dx, int32_t dy, DragEvent event) {
   ExplorerControls& k = controls;
   if (event == kDragEnd) {
     k.ballX = static_cast<float>(k.padX);
@@ -238,7 +238,7 @@ int CRelationExplorer::OnDrag(InputState& input, int32_t x, int32_t y, int32_t d
   return 0;
 }
 
-void OnExplorerKey(InputState& input, int32_t key) {
+void OnExplorerKey(InputState& input, KeyCode key) {
   if (g_relationExplorer) g_relationExplorer->OnKey(input, key);
 }
 
@@ -246,6 +246,6 @@ void OnExplorerMouse(InputState& input, int32_t x, int32_t y) {
   if (g_relationExplorer) g_relationExplorer->OnMouse(input, x, y);
 }
 
-int OnExplorerDrag(InputState& input, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t event) {
+int OnExplorerDrag(InputState& input, int32_t x, int32_t y, int32_t dx, int32_t dy, DragEvent event) {
   return g_relationExplorer ? g_relationExplorer->OnDrag(input, x, y, dx, dy, event) : 0;
 }

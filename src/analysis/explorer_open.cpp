@@ -17,7 +17,6 @@
 #include "storage/sentry_store.h"
 
 CRelationExplorer* g_relationExplorer = nullptr;
-int32_t g_explorerState = -1;
 ExplorerHooks g_explorerHooks;
 [[maybe_unused]] static const bool g_explorerHooksListed = ListHookTable("g_explorerHooks", g_explorerHooks);
 
@@ -39,8 +38,6 @@ int64_t NodeDate(const ExplorerNode& n) {
 }
 
 }  // namespace
-
-bool ExplorerIsOpen() { return g_explorerState != -1; }
 
 void CreateRelationExplorer() {
   if (!g_relationExplorer) g_relationExplorer = new CRelationExplorer();

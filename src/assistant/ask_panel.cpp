@@ -32,7 +32,7 @@ void CAskPanel::Layout() {
   if (background_) RebuildImages();
 }
 
-void CAskPanel::OnKey(InputState& input, int key) {
+void CAskPanel::OnKey(InputState& input, KeyCode key) {
   if (key == kKeyEsc) {
     if (g_assistantWindow) g_assistantWindow->selected = -1;
     ClosePanel(ASK);
@@ -74,7 +74,7 @@ void CAskPanel::OnClick(int x, int y) {
   if (editor) editor->OnRelease(0, x, y);
 }
 
-int CAskPanel::OnDrag(const InputState& input, int x, int y, int dx, int dy, int event) {
+int CAskPanel::OnDrag(const InputState& input, int x, int y, int dx, int dy, DragEvent event) {
   if (event == kDragEnd) {
     EndEditorDrag();
     return 1;

@@ -6,7 +6,9 @@
 #include <cstdint>
 
 #include "assistant/assistant_text_panel.h"
+#include "board/state/drag_event.h"
 #include "platform/image.h"
+#include "platform/key_code.h"
 
 class CAskPanel : public AssistantTextPanel {
  public:
@@ -16,10 +18,10 @@ class CAskPanel : public AssistantTextPanel {
   ~CAskPanel();
 
   void Layout();
-  void OnKey(InputState& input, int key);
+  void OnKey(InputState& input, KeyCode key);
   void OnMouse(bool buttonDown, int x, int y);
   void OnClick(int x, int y);
-  int OnDrag(const InputState& input, int x, int y, int dx, int dy, int event);
+  int OnDrag(const InputState& input, int x, int y, int dx, int dy, DragEvent event);
   void OnWheel(const InputState& input, int delta);
   void RebuildImages();
   void Draw();

@@ -8,7 +8,7 @@
 void DeleteAssistantConversation(InputState& input, int c) {
   CAssistantWindow* w = g_assistantWindow;
   if (!w || c < 0 || c >= g_assistantSlotCount) return;
-  if (c == w->selected && g_askPanel && g_askPanel->editor) g_askPanel->OnKey(input, 27);
+  if (c == w->selected && g_askPanel && g_askPanel->editor) g_askPanel->OnKey(input, kKeyEsc);
   w->DeleteSession(c);
   if (g_assistantSlotCount == 0) {
     w->selected = -1;

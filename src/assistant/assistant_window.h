@@ -10,7 +10,9 @@
 #include "assistant/assistant_session.h"
 #include "assistant/assistant_slots.h"
 #include "board/panels/panel_stack.h"
+#include "board/state/drag_event.h"
 #include "platform/image.h"
+#include "platform/key_code.h"
 
 struct InputState;
 
@@ -66,10 +68,10 @@ class CAssistantWindow {
   // send (true when one was taken) and the streamed answer carried into
   // the Report panel.
   bool FrameStep();
-  int OnDrag(InputState& input, int x, int y, int dx, int dy, int event);
+  int OnDrag(InputState& input, int x, int y, int dx, int dy, DragEvent event);
   void Scroll(int delta);
   void Scroll(int marker, int dy);  // marker -9999: a thumb drag step
-  void OnKey(InputState& input, int key);
+  void OnKey(InputState& input, KeyCode key);
   void RebuildImages();
   void Draw();
   void DrawSessionList();

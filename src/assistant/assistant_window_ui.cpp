@@ -189,7 +189,7 @@ void CAssistantWindow::OnMouse(InputState& input, bool buttonDown, int x, int y)
   }
 }
 
-int CAssistantWindow::OnDrag(InputState& input, int x, int y, int dx, int dy, int event) {
+int CAssistantWindow::OnDrag(InputState& input, int x, int y, int dx, int dy, DragEvent event) {
   if (event == kDragEnd) {
     const bool moved = moving && (left != moveStartLeft || top != moveStartTop);
     if (moved) UpdateRect();
@@ -235,7 +235,7 @@ void CAssistantWindow::Scroll(int marker, int dy) {
   thumbOffset = static_cast<int32_t>(firstRow * pixelsPerRow);
 }
 
-void CAssistantWindow::OnKey(InputState& input, int key) {
+void CAssistantWindow::OnKey(InputState& input, KeyCode key) {
   if (key != kKeyEsc) return;
   ClosePanel(ASSISTANT);
   RestoreFocus(input);

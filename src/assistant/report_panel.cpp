@@ -65,7 +65,7 @@ void CReportPanel::OnClick(int x, int y) {
   if (view == View::kAnswer && editor) editor->OnRelease(0, x, y);
 }
 
-int CReportPanel::OnDrag(const InputState& input, int x, int y, int dx, int dy, int event) {
+int CReportPanel::OnDrag(const InputState& input, int x, int y, int dx, int dy, DragEvent event) {
   if (event == kDragEnd) {
     tableDragging = false;
     EndEditorDrag();
@@ -85,7 +85,7 @@ void CReportPanel::OnWheel(const InputState& input, int delta) {
   else if (editor) editor->OnWheel(input, delta);
 }
 
-void CReportPanel::OnKey(int key) {
+void CReportPanel::OnKey(KeyCode key) {
   if (view != View::kAnswer || !editor) return;
   const int first = editor->FirstVisibleLine(), page = editor->LinesPerPage();
   if (key == kKeyPageUp) editor->ScrollTo(first - page);

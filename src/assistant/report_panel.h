@@ -6,7 +6,9 @@
 #include <cstdint>
 
 #include "assistant/assistant_text_panel.h"
+#include "board/state/drag_event.h"
 #include "platform/image.h"
+#include "platform/key_code.h"
 
 class CReportPanel : public AssistantTextPanel {
  public:
@@ -20,11 +22,11 @@ class CReportPanel : public AssistantTextPanel {
   void BindSession(int conversation, bool keepText);
   void OnHover(bool buttonDown, int x, int y);
   void OnClick(int x, int y);
-  int OnDrag(const InputState& input, int x, int y, int dx, int dy, int event);
+  int OnDrag(const InputState& input, int x, int y, int dx, int dy, DragEvent event);
   void OnWheel(const InputState& input, int delta);
   // Page Up/Down, Home and End move the shown answer by a page or to
   // either end; other keys do nothing.
-  void OnKey(int key);
+  void OnKey(KeyCode key);
   void RebuildImages();
   void Draw();
   void DrawTable();

@@ -14,7 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "board/state/drag_event.h"
 #include "platform/image.h"
+#include "platform/key_code.h"
 
 struct InputState;
 
@@ -75,7 +77,7 @@ class CTextEditor {
 
   // ---- keys ----
   // Ctrl (held in `input`) turns Home and End into the text's ends.
-  int OnKey(const InputState& input, int32_t code);
+  int OnKey(const InputState& input, KeyCode code);
   void ClearSelection();
   void SelectAll();
   void LineUp();
@@ -84,7 +86,7 @@ class CTextEditor {
   // ---- mouse ----
   void OnMouse(bool buttonDown, int x, int y);
   // With Ctrl held a selecting drag scrolls, and the wheel sizes the text.
-  void OnDrag(const InputState& input, int x, int y, int dx, int dy, int event);
+  void OnDrag(const InputState& input, int x, int y, int dx, int dy, DragEvent event);
   void OnRelease(int buttonFlag, int x, int y);
   int OnWheel(const InputState& input, int delta);
   int OnWheel(const InputState& input, int marker, int dy);  // marker -9999: one thumb drag step

@@ -13,14 +13,6 @@
 #include "platform/key_code.h"
 #include "platform/pending_char.h"
 
-namespace {
-
-constexpr int32_t kKeySend = 10;
-constexpr int32_t kKeyRedo = 25;
-constexpr int32_t kKeyUndo = 26;
-
-}  // namespace
-
 // ---- helpers ---------------------------------------------------------------------
 
 int32_t CTextEditor::PreviousCharStart(int32_t offset) const {
@@ -175,7 +167,7 @@ void CTextEditor::LineUp() {
 
 // ---- the key table ------------------------------------------------------------------
 
-int CTextEditor::OnKey(const InputState& input, int32_t code) {
+int CTextEditor::OnKey(const InputState& input, KeyCode code) {
   caret_ = std::clamp<int32_t>(caret_, 0, static_cast<int32_t>(text_.size()));
   // The second byte of a double-byte character may be any code.
   if (g_pendingCharBytes == 1 || (code >= 129 && code <= 254)) {
@@ -206,15 +198,15 @@ int CTextEditor::OnKey(const InputState& input, int32_t code) {
       Changed();
       break;
     }
-    case kKeySend:
+    case kKeyCtrlEnter:
       if (g_assistantWindow) g_assistantWindow->sendRequest = 1;
       break;
     case kKeyEnter:
       if (text_.size() <= kTypingLimit) Insert("\n");
       break;
     case kKeyCtrlV: Paste(); break;
-    case kKeyRedo:
-    case kKeyUndo: Changed(); break;
+    case kKeyCtrlY:
+    case kKeyCtrlZ: Changed(); break;
     case kKeyEsc:
       if (g_cutCase.timeKey != 0) std::memset(&g_cutCase, 0, sizeof g_cutCase);
       break;

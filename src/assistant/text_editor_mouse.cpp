@@ -32,7 +32,7 @@ void CTextEditor::OnMouse(bool buttonDown, int x, int y) {
   if (OnThumb(x, y)) thumbHover_ = true;
 }
 
-void CTextEditor::OnDrag(const InputState& input, int x, int y, int dx, int dy, int event) {
+void CTextEditor::OnDrag(const InputState& input, int x, int y, int dx, int dy, DragEvent event) {
   if (event == kDragEnd) {
     g_thumbDragging = false;
     g_selectDragging = false;

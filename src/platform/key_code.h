@@ -1,7 +1,7 @@
 // KeyCode: what the keyboard step hands to a key handler, the same codes for
 // every owner of keys (boxes, fields, panels, the start page). Characters
 // pass as typed (control codes included: 1 Ctrl+A, 3 Ctrl+C, 8 Backspace,
-// 13 Enter, 22 Ctrl+V, 25 Ctrl+Y, 26 Ctrl+Z, 27 Esc; each byte of a
+// 10 Ctrl+Enter, 13 Enter, 22 Ctrl+V, 25 Ctrl+Y, 26 Ctrl+Z, 27 Esc; each byte of a
 // double-byte character as a code of its own), navigation keys as negative
 // codes.
 #pragma once
@@ -26,6 +26,7 @@ enum KeyCode : int32_t {
   kKeyCtrlD = 4,  // the default command of what lies under the pointer
   kKeyCtrlF = 6,  // the search panel
   kKeyBackspace = 8,
+  kKeyCtrlEnter = 10,  // the Ask editor sends its question
   kKeyCtrlL = 12,  // locks the view
   kKeyEnter = 13,
   kKeyCtrlN = 14,  // a new note

@@ -113,7 +113,7 @@ TEST_F(Export, FailuresAreReportedAndLeaveNoFile) {
   }
   EXPECT_EQ(E().showCloseButton, 1);
   // Nothing open: nothing to render.
-  E().OnKey(input_, 27);
+  E().OnKey(input_, kKeyEsc);
   EXPECT_EQ(ExportThroughDialog(Dir() + "/closed.jpg"), kExportFailed);
 }
 

@@ -242,7 +242,7 @@ TEST_F(Tree, EscFreesTheTreeAndTheNextOpenBuildsItAgain) {
   Link(a, Case(1));
   OpenExplorerForCase(Case(0));
   input_.leftDown = 1;
-  E().OnKey(input_, 27);
+  E().OnKey(input_, kKeyEsc);
   EXPECT_EQ(g_explorerState, -1);
   EXPECT_EQ(input_.leftDown, 0);
   EXPECT_EQ(E().root.childCount(), 0);

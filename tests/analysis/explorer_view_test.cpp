@@ -95,11 +95,11 @@ TEST_F(View, DragsRotatePanAndMoveTheBall) {
     E().camera.view = start;
     E().spacePan2X = 0;
     input_.ctrlHeld = c.ctrl;
-    EXPECT_EQ(E().OnDrag(input_, c.x, c.y, 100, 0, 1), 1) << c.what;
+    EXPECT_EQ(E().OnDrag(input_, c.x, c.y, 100, 0, kDragStep), 1) << c.what;
     EXPECT_EQ(MaxDiff(E().camera.view, start) > 0.1f, c.rotates) << c.what;
     EXPECT_EQ(E().spacePan2X, c.rotates ? 0 : 100) << c.what;
     EXPECT_EQ(input_.dragRegion, c.rotates ? kDragNone : REGION_EXPLORER) << c.what;
-    EXPECT_EQ(E().OnDrag(input_, c.x, c.y, 0, 0, 3), 1);
+    EXPECT_EQ(E().OnDrag(input_, c.x, c.y, 0, 0, kDragEnd), 1);
     EXPECT_EQ(input_.dragRegion, kDragNone);
     EXPECT_EQ(E().dragMode, 0);
   }
@@ -107,17 +107,17 @@ TEST_F(View, DragsRotatePanAndMoveTheBall) {
   // From the ball far to the right: the ball stops at its disc's edge, the
   // rotation follows the whole step.
   E().camera.view = start;
-  E().OnDrag(input_, kPadX, kPadY, 100, 0, 1);
+  E().OnDrag(input_, kPadX, kPadY, 100, 0, kDragStep);
   EXPECT_FLOAT_EQ(E().controls.ballX, kPadX + 25);
   EXPECT_FLOAT_EQ(E().controls.ballY, kPadY);
   Mat4 expected = start;
   expected.RotateX(1.0f);
   EXPECT_LT(MaxDiff(E().camera.view, expected), 1e-5f);
-  E().OnDrag(input_, kPadX, kPadY, 0, 0, 3);
+  E().OnDrag(input_, kPadX, kPadY, 0, 0, kDragEnd);
   EXPECT_FLOAT_EQ(E().controls.ballX, kPadX);
   // A full manual turn (dx summing to about 200 pi) comes back to the start.
   E().camera.view = start;
-  for (int i = 0; i < 628; ++i) E().OnDrag(input_, kPadX, kPadY, 1, 0, 1);
+  for (int i = 0; i < 628; ++i) E().OnDrag(input_, kPadX, kPadY, 1, 0, kDragStep);
   EXPECT_LT(MaxDiff(E().camera.view, start), 0.01f);
 }
 
@@ -126,18 +126,18 @@ TEST_F(View, MemoryPanMovesCurvesAndSurvivesViewSwitches) {
   Hover(kMemoryTab[0], kMemoryTab[1], true);
   const CurveSamples before = E().root.curves[0];
   const int32_t x = E().root.x;
-  EXPECT_EQ(E().OnDrag(input_, 300, 300, 12, -5, 1), 1);
+  EXPECT_EQ(E().OnDrag(input_, 300, 300, 12, -5, kDragStep), 1);
   EXPECT_EQ(E().memoryPanX, 12);
   EXPECT_FLOAT_EQ(E().root.curves[0][10].x, before[10].x + 12);
   EXPECT_FLOAT_EQ(E().root.curves[0][10].y, before[10].y - 5);
   EXPECT_EQ(E().root.x, x);
-  E().OnDrag(input_, 300, 300, 0, 0, 3);
+  E().OnDrag(input_, 300, 300, 0, 0, kDragEnd);
   Hover(kSituationTab[0], kSituationTab[1], true);
   Hover(kMemoryTab[0], kMemoryTab[1], true);
   EXPECT_EQ(E().memoryPanX, 12);
   EXPECT_FLOAT_EQ(E().root.curves[0][10].x, before[10].x + 12);
   // Outside the drag area nothing starts.
-  EXPECT_EQ(E().OnDrag(input_, 10, 10, 5, 5, 1), 0);
+  EXPECT_EQ(E().OnDrag(input_, 10, 10, 5, 5, kDragStep), 0);
 }
 
 TEST_F(View, HoverFindsNodesInEveryView) {

@@ -245,8 +245,8 @@ TEST_F(Report, FramePositionAndInput) {
   EXPECT_EQ(w.currentTab, kTabResources);
   EXPECT_EQ(w.scrollY, -w.sectionY[kTabResources]);
   // Resize to 300 x 50: at least titleWidth x 100.
-  EXPECT_EQ(w.OnDrag(input_, w.x + 1048, w.y + 578, 0, 0, 0), 1);
-  w.OnDrag(input_, w.x + 300, w.y + 50, 0, 0, 0);
+  EXPECT_EQ(w.OnDrag(input_, w.x + 1048, w.y + 578, 0, 0, kDragStep), 1);
+  w.OnDrag(input_, w.x + 300, w.y + 50, 0, 0, kDragStep);
   w.EndResize(input_, w.x + 300, w.y + 50);
   EXPECT_EQ(w.width, std::max(300, w.titleWidth));
   EXPECT_EQ(w.height, 100);
@@ -255,9 +255,9 @@ TEST_F(Report, FramePositionAndInput) {
   w.width = 1050, w.height = 580;
   w.LoadImages();
   w.ClampPosition(100, 200);
-  EXPECT_EQ(w.OnDrag(input_, w.x + 20, w.y + 10, 0, 0, 0), 1);
-  EXPECT_EQ(w.OnDrag(input_, w.x + 20, w.y + 10, 0, -80, 0), 1);
-  EXPECT_EQ(w.OnDrag(input_, w.x + 20, w.y + 10, 0, 0, 3), 1);
+  EXPECT_EQ(w.OnDrag(input_, w.x + 20, w.y + 10, 0, 0, kDragStep), 1);
+  EXPECT_EQ(w.OnDrag(input_, w.x + 20, w.y + 10, 0, -80, kDragStep), 1);
+  EXPECT_EQ(w.OnDrag(input_, w.x + 20, w.y + 10, 0, 0, kDragEnd), 1);
   EXPECT_EQ(w.y, 112);
   // The close button closes the window.
   w.OnMouse(input_, w.closeButton.x + 5, w.closeButton.y + 5, true);

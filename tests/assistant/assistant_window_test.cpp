@@ -106,7 +106,7 @@ TEST_F(AssistantWindow, AQuestionFromTheAskPanelStreamsIntoTheReport) {
   PressRow(0);
   EXPECT_EQ(window->selected, 0);
   EXPECT_EQ(g_openPanels.ids[0], ASK);
-  for (int c : {int{'h'}, int{'i'}, 0xC4, 0xE3}) ask->OnKey(input_, c);  // "hi你"
+  for (int c : {int{'h'}, int{'i'}, 0xC4, 0xE3}) ask->OnKey(input_, static_cast<KeyCode>(c));  // "hi你"
   ask->OnMouse(true, ask->left + 520, ask->top + ask->height - 40);  // the send button
   window->FrameStep();
   EXPECT_EQ(g_assistantSlots[0].state, AssistantState::WAITING);
@@ -155,7 +155,7 @@ TEST_F(AssistantWindow, DeletingTheSelectedConversationRebindsToTheFirst) {
   window->NewSession(kNewFreeChat, "Chat", "", NodeRef{-1, -1, 0, 0});
   std::strcpy(g_assistantSlots[0].question, "first");
   PressRow(2);
-  ask->OnKey(input_, 'x');
+  ask->OnKey(input_, static_cast<KeyCode>('x'));
   DeleteAssistantConversation(input_, 2);
   EXPECT_EQ(g_assistantSlotCount, 2);
   EXPECT_EQ(window->selected, 0);

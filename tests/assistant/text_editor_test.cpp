@@ -33,7 +33,7 @@ class Editor : public Conversations {
     return std::make_unique<CTextEditor>(11, kRoleQuestion, 0, 0, 0, width, height);
   }
   void Keys(CTextEditor& e, std::initializer_list<int> codes) {
-    for (int c : codes) e.OnKey(input_, c);
+    for (int c : codes) e.OnKey(input_, static_cast<KeyCode>(c));
   }
   void CaretTo(CTextEditor& e, int offset) {
     Keys(e, {kKeyHome});
@@ -139,7 +139,7 @@ TEST_F(Editor, LimitsOfTypingAndPasting) {
   at65499->OnKey(input_, kKeyEnter);
   EXPECT_EQ(at65499->Text().size(), 65500u);
   at65499->OnKey(input_, kKeyEnter);
-  at65499->OnKey(input_, 'x');
+  at65499->OnKey(input_, static_cast<KeyCode>('x'));
   EXPECT_EQ(at65499->Text().size(), 65500u);
 
   ClipboardSetText(std::string(100, 'p'));
@@ -148,9 +148,9 @@ TEST_F(Editor, LimitsOfTypingAndPasting) {
   EXPECT_EQ(paste->Text().size(), 65497u);
   EXPECT_EQ(paste->Caret(), 47);
 
-  // Key 10 asks the window to send.
+  // Ctrl+Enter asks the window to send.
   window->sendRequest = 0;
-  paste->OnKey(input_, 10);
+  paste->OnKey(input_, kKeyCtrlEnter);
   EXPECT_EQ(window->sendRequest, 1);
 }
 
@@ -169,9 +169,9 @@ TEST_F(Editor, MouseAndWheel) {
   e->OnWheel(input_, 120);
   // A drag selects; releasing keeps it; a plain click clears it.
   e->OnMouse(true, x0 + 1, y0 + 1);
-  e->OnDrag(input_, x0 + 1, y0 + 1, 0, 0, 1);
+  e->OnDrag(input_, x0 + 1, y0 + 1, 0, 0, kDragStep);
   e->OnMouse(true, x0 + 1, y0 + 2 * e->LineHeight() + 1);
-  e->OnDrag(input_, x0 + 1, y0 + 2 * e->LineHeight() + 1, 0, 0, 2);
+  e->OnDrag(input_, x0 + 1, y0 + 2 * e->LineHeight() + 1, 0, 0, kDragStep);
   e->OnRelease(0, x0 + 1, y0 + 1);
   EXPECT_EQ(e->SelectionState(), CTextEditor::Selection::kSelected);
   EXPECT_EQ(e->SelectedText(), "row 0\nrow 1\n");
@@ -202,11 +202,11 @@ TEST_F(Editor, CtrlDragScrollsTheViewWhileSelecting) {
     auto e = Make(text);
     const int x = e->TextLeft() + 1, y0 = e->TextTop() + 1, lh = e->LineHeight();
     e->OnMouse(true, x, y0);
-    e->OnDrag(input_, x, y0, 0, 0, 1);
+    e->OnDrag(input_, x, y0, 0, 0, kDragStep);
     input_.ctrlHeld = c.ctrl ? 1 : 0;
     for (int step = 1; step <= 10; ++step) {
       e->OnMouse(true, x, y0 + step * lh);
-      e->OnDrag(input_, x, y0 + step * lh, 0, lh, 2);
+      e->OnDrag(input_, x, y0 + step * lh, 0, lh, kDragStep);
     }
     input_.ctrlHeld = 0;
     e->OnRelease(0, x, y0 + 10 * lh);

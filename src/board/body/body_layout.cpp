@@ -7,6 +7,7 @@
 #include "board/cards/card_palette.h"
 #include "board/cards/case_view.h"
 #include "board/cards/image_target.h"
+#include "board/cards/zoom_steps.h"
 #include "board/cases/case_clipboard.h"
 #include "board/state/view_state.h"
 #include "platform/blit.h"
@@ -547,7 +548,7 @@ void ScrollCaseBody(CCaseView& v, int32_t delta, int32_t pixels) {
   }
   BodyLayout& L = v.bodyLayout;
   const bool ctrl = (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
-  if (ctrl && g_boardZoom == 1.0f && delta != 0 && delta != kWheelDrag) {
+  if (ctrl && BoardAtZoomOne() && delta != 0 && delta != kWheelDrag) {
     StepTextSize(v, delta);  // with Ctrl the body never scrolls, also at either end
   } else {
     PageScroll& s = v.pageScroll[kPageBody];

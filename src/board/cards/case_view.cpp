@@ -212,14 +212,11 @@ void CCaseView::MoveByPhoto(int32_t dx, int32_t dy) {
   SetHitRect(body.imageWidth, body.imageHeight);
 }
 
-void CCaseView::MoveByMap(int32_t dx, int32_t dy) { MoveByPhoto(dx, dy); }
-
 void CCaseView::MoveByForm(int32_t dx, int32_t dy) {
   switch (Form()) {
     case FORM_NOTE: MoveByNote(dx, dy); break;
     case FORM_TITLE: MoveByTitle(dx, dy); break;
-    case FORM_PHOTO: MoveByPhoto(dx, dy); break;
-    default: MoveByMap(dx, dy); break;
+    default: MoveByPhoto(dx, dy); break;  // a photo or a map
   }
   UpdateAnchor(Form());
 }

@@ -25,6 +25,7 @@
 #include "board/cards/card_cover.h"
 #include "board/cards/card_palette.h"
 #include "board/panels/visited_list.h"
+#include "board/state/drag_event.h"
 #include "platform/image.h"
 #include "storage/case_record.h"
 #include "storage/node_ref.h"
@@ -140,7 +141,6 @@ class CCaseView {
   void MoveByNote(int32_t dx, int32_t dy);
   void MoveByTitle(int32_t dx, int32_t dy);
   void MoveByPhoto(int32_t dx, int32_t dy);
-  void MoveByMap(int32_t dx, int32_t dy);
   void MoveByForm(int32_t dx, int32_t dy);
   void CommitDragPosition(int32_t = 0, int32_t = 0);
   void UpdateNavigatorDot();
@@ -209,7 +209,7 @@ class CCaseView {
   void OnHover(InputState& input, int32_t, int32_t px, int32_t py);
   void OnMouseNote(InputState& input, uint8_t click, int32_t px, int32_t py);
   // A drag step (kDragStep) or the release (kDragEnd); 1 when the card used it.
-  int32_t OnDrag(InputState& input, int32_t px, int32_t py, int32_t dx, int32_t dy, int32_t event);
+  int32_t OnDrag(InputState& input, int32_t px, int32_t py, int32_t dx, int32_t dy, DragEvent event);
   int32_t OnDragNote(InputState& input, int32_t px, int32_t py, int32_t dx, int32_t dy);
   // The left button came up over the top card; flag 0 lets it finish or
   // clear the selection.

@@ -175,7 +175,7 @@ void CCaseView::OnMouseNote(InputState& input, uint8_t click, int32_t px, int32_
   }
 }
 
-int32_t CCaseView::OnDrag(InputState& input, int32_t px, int32_t py, int32_t dx, int32_t dy, int32_t event) {
+int32_t CCaseView::OnDrag(InputState& input, int32_t px, int32_t py, int32_t dx, int32_t dy, DragEvent event) {
   if (event == kDragEnd) {
     moveState = 0;
     input.dragRegion = kDragNone;
@@ -191,12 +191,7 @@ int32_t CCaseView::OnDrag(InputState& input, int32_t px, int32_t py, int32_t dx,
     FocusCaseView(ref.slot);
   }
   if (moveState != 1) return 0;
-  switch (Form()) {
-    case FORM_TITLE: MoveByTitle(dx, dy); break;
-    case FORM_PHOTO: MoveByPhoto(dx, dy); break;
-    default: MoveByMap(dx, dy); break;
-  }
-  UpdateAnchor(Form());
+  MoveByForm(dx, dy);
   return 1;
 }
 

@@ -29,6 +29,8 @@ void ForCardsBottomUp(Fn fn) {
 
 }  // namespace
 
+bool BoardAtZoomOne() { return g_boardZoom == 1.0f; }
+
 int32_t StartZoomStep(int32_t direction) {
   // A step asked for while one animates is dropped, not queued.
   if (g_zoomAnimation.animating == 1) return 0;

@@ -44,6 +44,8 @@ void ForEachHook(const ZoomHooks& t, Visit&& visit) {
   visit("shiftDepthLayer", t.shiftDepthLayer != nullptr);
 }
 
+// Whether the board is viewed at zoom 1, where every card shows its own form.
+bool BoardAtZoomOne();
 // direction > 0 in, < 0 out. Always 0.
 int32_t StartZoomStep(int32_t direction);
 // A step the user asked for (the wheel, the tool bar's zoom control): the

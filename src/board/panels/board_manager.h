@@ -10,6 +10,7 @@
 
 #include "board/panels/board_manager_status_bar.h"
 #include "board/panels/panel_stack.h"
+#include "board/state/drag_event.h"
 #include "platform/image.h"
 #include "storage/capacities.h"
 #include "storage/node_ref.h"
@@ -87,7 +88,7 @@ class CBoardManager {
   // The button came up over the panel at height y.
   void OnClick(InputState& input, int32_t my);
   // Event 1 a drag step by `pixels` (vertical), 3 the release. True when taken.
-  bool OnDrag(InputState& input, int32_t mx, int32_t my, int32_t pixels, int32_t event);
+  bool OnDrag(InputState& input, int32_t mx, int32_t my, int32_t pixels, DragEvent event);
   // The case of the hovered row on the case tab (and on the preview tab
   // when acceptPreview), or false.
   bool HoveredCase(bool acceptPreview, NodeRef* ref) const;

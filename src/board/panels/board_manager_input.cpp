@@ -120,7 +120,7 @@ void CBoardManager::OnClick(InputState& input, int32_t my) {
   StartBoardLoadThread(hoverRow);
 }
 
-bool CBoardManager::OnDrag(InputState& input, int32_t mx, int32_t my, int32_t pixels, int32_t event) {
+bool CBoardManager::OnDrag(InputState& input, int32_t mx, int32_t my, int32_t pixels, DragEvent event) {
   ListScroll& s = scroll[tab];
   if (event == kDragEnd) {
     const bool had = thumbDragging || input.dragRegion == BOARD_MANAGER;

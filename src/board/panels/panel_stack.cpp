@@ -4,6 +4,7 @@
 
 #include "board/cards/shown_cards.h"
 #include "board/state/app_state.h"
+#include "board/state/explorer_state.h"
 #include "board/state/input_state.h"
 #include "platform/hook_tables.h"
 
@@ -39,10 +40,6 @@ void ResetPanelStack(InputState& input) {
   input.prevFocusRegion = REGION_NONE;
   input.hoverRegion = REGION_EMPTY_BOARD;
   input.dragRegion = kDragNone;
-}
-
-bool RelationExplorerOpen() {
-  return g_regionSources.explorerOpen && g_regionSources.explorerOpen();
 }
 
 int FindOpenPanel(int32_t id) {
@@ -92,7 +89,7 @@ int32_t HitTestRegion(int x, int y) {
     int label = g_regionSources.problemLabelAt(x, y);
     if (label >= 0) return kRegionLabelBase + label;
   }
-  const bool explorer = RelationExplorerOpen();
+  const bool explorer = ExplorerIsOpen();
   if (int32_t panel = OpenPanelAt(x, y)) return panel == TIMELINE && explorer ? REGION_EXPLORER : panel;
   if (explorer) return REGION_EXPLORER;
   int slot = ShownCardAt(x, y, /*shownStatusesOnly=*/true);
@@ -107,7 +104,7 @@ void RaiseAndFocusAt(InputState& input, int x, int y) {
     SetFocusRegion(input, panel);
     return;
   }
-  if (RelationExplorerOpen() || ShownCardCount() == 0) return;
+  if (ExplorerIsOpen() || ShownCardCount() == 0) return;
   if (g_regionSources.actionBarContains && g_regionSources.actionBarContains(x, y)) return;
   // The status filter is not consulted here: a hidden card still takes the press.
   int slot = ShownCardAt(x, y, /*shownStatusesOnly=*/false);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "board/state/drag_event.h"
 #include "board/state/view_state.h"
 
 struct InputState;
@@ -62,13 +63,6 @@ inline void PlacePanel(int32_t id, int32_t x, int32_t y, int32_t width, int32_t 
   r.y1 = y + height;
 }
 
-// Event codes of a panel's, box's or card's drag handler: a step, or the end
-// (the left button came up).
-enum DragEvent : int32_t {
-  kDragStep = 1,
-  kDragEnd = 3,
-};
-
 // Position 0 is the front panel; the frame is drawn from the last position
 // to position 0. An id stands in it at most once.
 struct OpenPanelStack {
@@ -107,8 +101,6 @@ struct RegionSources {
   // 100 only); true when a label was hit.
   bool (*raiseProblemLabelAt)(int x, int y) = nullptr;
   bool (*toolBarContains)(int x, int y) = nullptr;
-  // The relation explorer overlay is open.
-  bool (*explorerOpen)() = nullptr;
   // The case action bar is shown and strictly contains the point.
   bool (*actionBarContains)(int x, int y) = nullptr;
 };
@@ -116,18 +108,14 @@ extern RegionSources g_regionSources;
 
 // Each call of RegionSources by name, and whether it is set: start-up must
 // leave none unset. The size check makes a new field join the list.
-static_assert(sizeof(RegionSources) == 5 * sizeof(void (*)()));
+static_assert(sizeof(RegionSources) == 4 * sizeof(void (*)()));
 template <class Visit>
 void ForEachHook(const RegionSources& t, Visit&& visit) {
   visit("problemLabelAt", t.problemLabelAt != nullptr);
   visit("raiseProblemLabelAt", t.raiseProblemLabelAt != nullptr);
   visit("toolBarContains", t.toolBarContains != nullptr);
-  visit("explorerOpen", t.explorerOpen != nullptr);
   visit("actionBarContains", t.actionBarContains != nullptr);
 }
-
-// The relation explorer overlay is open (as its piece reports it).
-bool RelationExplorerOpen();
 
 // Position of the id in the stack, or -9999 when it is not open.
 int FindOpenPanel(int32_t id);

@@ -82,7 +82,7 @@ void ResetProblemPicker() {
   g_problemPicker.problem = -1;
 }
 
-void ProblemPickerKey(int32_t key) {
+void ProblemPickerKey(KeyCode key) {
   if (key == kKeyEsc) CloseProblemPicker();
 }
 

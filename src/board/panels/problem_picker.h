@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "board/cards/case_view.h"
+#include "platform/key_code.h"
 #include "storage/capacities.h"
 #include "storage/object_key.h"
 
@@ -36,7 +37,7 @@ extern ProblemPicker g_problemPicker;
 
 void OpenProblemPicker(InputState& input, int32_t problem);
 // Esc closes the picker and ends the drag; other keys do nothing.
-void ProblemPickerKey(int32_t key);
+void ProblemPickerKey(KeyCode key);
 void BuildProblemPickerImages();
 // Draws the ten rows into dst (null: the current target).
 void DrawProblemPicker(PIMAGE dst = nullptr);

@@ -9,7 +9,9 @@
 #include "board/panels/board_manager.h"
 #include "board/panels/board_manager_status_bar.h"
 #include "board/panels/panel_stack.h"
+#include "board/state/drag_event.h"
 #include "platform/image.h"
+#include "platform/key_code.h"
 #include "storage/capacities.h"
 #include "storage/node_ref.h"
 
@@ -53,11 +55,11 @@ class CRightBar {
   // The pointer over the bar ((-1, -1) when elsewhere); press: a click.
   void OnMouse(int32_t mx, int32_t my, bool press);
   // Event 1 a drag step by `pixels`, 3 the release. True when taken.
-  bool OnDrag(InputState& input, int32_t mx, int32_t my, int32_t pixels, int32_t event);
+  bool OnDrag(InputState& input, int32_t mx, int32_t my, int32_t pixels, DragEvent event);
   void OnRelease(InputState& input);
   void OnWheel(int32_t delta, int32_t pixels);
   // Esc: hides the bar.
-  void OnKey(InputState& input, int key);
+  void OnKey(InputState& input, KeyCode key);
   // Picks a problem row: selection, counts, the header (saved on a change).
   void SelectProblem(int problem);
   // Makes a sentry the active one: its window, the highlights, the

@@ -11,6 +11,7 @@
 #include "board/panels/right_bar.h"
 #include "board/panels/right_bar_links.h"
 #include "board/state/board_load_progress.h"
+#include "board/state/explorer_state.h"
 #include "board/state/skin_table.h"
 #include "board/state/view_state.h"
 #include "platform/blit.h"
@@ -264,7 +265,7 @@ void CRightBar::DrawElementList(PIMAGE t) {
 
 // Markers beside the elements the front card links.
 void CRightBar::DrawElementMarkers(PIMAGE t) {
-  if (g_boardLoadProgress.load() < 100 || g_caseViewCount <= 0 || RelationExplorerOpen()) return;
+  if (g_boardLoadProgress.load() < 100 || g_caseViewCount <= 0 || ExplorerIsOpen()) return;
   const CCaseView* front = g_caseViews[g_caseViewOrder[0]];
   const int32_t markerX = elementLineSide == 1 ? x - 7 : x + 200;
   if (!front || front->elementProblem != selectedProblem) return;

@@ -167,7 +167,7 @@ bool CRightBar::HoveredWatchCase(NodeRef* ref) const {
   return GetCaseRecord(*ref) != nullptr;
 }
 
-bool CRightBar::OnDrag(InputState& input, int32_t mx, int32_t my, int32_t pixels, int32_t event) {
+bool CRightBar::OnDrag(InputState& input, int32_t mx, int32_t my, int32_t pixels, DragEvent event) {
   if (event == kDragEnd) {
     OnRelease(input);
     return true;
@@ -200,7 +200,7 @@ void CRightBar::OnWheel(int32_t delta, int32_t pixels) {
   ShownScroll().Scroll(delta, pixels, tab == TAB_PROBLEMS ? problemCount : sentryCount);
 }
 
-void CRightBar::OnKey(InputState& input, int key) {
+void CRightBar::OnKey(InputState& input, KeyCode key) {
   if (key != kKeyEsc) return;
   EditWorkspaceHeader([](WorkspaceHeader& h) { h.rightBarShown = 0; });
   SaveWorkspaceHeader();

@@ -268,7 +268,7 @@ void CSearchPanel::Close(InputState& input) {
 
 // ---- keys -------------------------------------------------------------------
 
-void CSearchPanel::OnKey(InputState& input, int code) {
+void CSearchPanel::OnKey(InputState& input, KeyCode code) {
   switch (code) {
     case kKeyEnter:
       query.SetSelection(FieldSelection::NONE);
@@ -372,7 +372,7 @@ void CSearchPanel::OnRelease(InputState& input) {
   if (hoverRow >= 0) ChooseResult(input, hoverRow);
 }
 
-bool CSearchPanel::OnDrag(InputState& input, int32_t px, int32_t py, int32_t dx, int32_t dy, int32_t event) {
+bool CSearchPanel::OnDrag(InputState& input, int32_t px, int32_t py, int32_t dx, int32_t dy, DragEvent event) {
   if (event == kDragEnd) {
     if (moving) MoveTo(x, y);
     if (moving || thumbDragging || resizing) input.dragRegion = kDragNone;

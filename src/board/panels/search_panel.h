@@ -12,7 +12,9 @@
 
 #include "board/panels/board_manager.h"
 #include "board/panels/panel_stack.h"
+#include "board/state/drag_event.h"
 #include "platform/image.h"
+#include "platform/key_code.h"
 #include "platform/line_editor.h"
 #include "platform/rect.h"
 #include "storage/node_ref.h"
@@ -66,11 +68,11 @@ class CSearchPanel {
 
   // The query editor's keys; Enter searches, Esc clears a selection or
   // closes the panel.
-  void OnKey(InputState& input, int code);
+  void OnKey(InputState& input, KeyCode code);
   void OnMouse(InputState& input, int32_t x, int32_t y);
   void OnRelease(InputState& input);
   // Event 1 a step by (dx, dy), 3 the release. True when taken.
-  bool OnDrag(InputState& input, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t event);
+  bool OnDrag(InputState& input, int32_t x, int32_t y, int32_t dx, int32_t dy, DragEvent event);
   void OnWheel(int32_t delta, int32_t pixels);
   void Draw(const InputState& input, PIMAGE target);
   // The skin's button and arrow images, loaded again after a skin change.

@@ -15,6 +15,7 @@
 #include "board/panels/panel_skin_image.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/board_load_progress.h"
+#include "board/state/explorer_state.h"
 #include "board/state/input_state.h"
 #include "board/state/skin_table.h"
 #include "board/state/view_state.h"
@@ -220,7 +221,7 @@ void CTimelinePanel::LoadImages() {
 }
 
 void CTimelinePanel::Draw(PIMAGE target) {
-  if (!drawingEnabled || RelationExplorerOpen() || !Loaded() || !target) return;
+  if (!drawingEnabled || ExplorerIsOpen() || !Loaded() || !target) return;
   Paint(target);
   if (animStepsLeft > 0) {
     RequestRedraw();  // the scroll moves on in the next frame
@@ -237,7 +238,7 @@ void CTimelinePanel::Draw(PIMAGE target) {
 }
 
 void CTimelinePanel::Paint(PIMAGE target) {
-  if (!drawingEnabled || RelationExplorerOpen() || !Loaded() || !target) return;
+  if (!drawingEnabled || ExplorerIsOpen() || !Loaded() || !target) return;
   LoadImages();
   const int skin = CurrentSkin();
   const TimelineColours& c = ColoursOf(skin);
@@ -352,7 +353,7 @@ void CTimelinePanel::OnHover(int32_t x, int32_t y) {
   t.row(0)[0] = t.row(0)[w] = t.row(h)[0] = t.row(h)[w] = 0xff000000;
 }
 
-bool CTimelinePanel::OnDrag(InputState& input, int32_t x, int32_t y, int32_t dx, int32_t event) {
+bool CTimelinePanel::OnDrag(InputState& input, int32_t x, int32_t y, int32_t dx, DragEvent event) {
   if (event == kDragEnd) {
     const bool had = dragState == 1;
     dragState = 0;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "board/state/drag_event.h"
 #include "platform/image.h"
 #include "storage/node_ref.h"
 #include "storage/object_key.h"
@@ -52,7 +53,7 @@ class CTimelinePanel {
   void Paint(PIMAGE target);
   void OnHover(int32_t x, int32_t y);
   // Event 1 a drag step, 3 the release. True when the panel took it.
-  bool OnDrag(InputState& input, int32_t x, int32_t y, int32_t dx, int32_t event);
+  bool OnDrag(InputState& input, int32_t x, int32_t y, int32_t dx, DragEvent event);
   void OnWheel(int32_t delta);
 
   uint8_t hoverEnabled = 1;

@@ -147,7 +147,7 @@ int32_t UnloadBoardViews(int32_t mode, int32_t frame, int32_t board) {
   }
   // Zoomed out, every card shows as a title; each card's own form goes back
   // into its record before the cards are saved.
-  if (g_boardZoom != 1.0f) RestoreCardForms();
+  if (!BoardAtZoomOne()) RestoreCardForms();
   for (int32_t i = 0; i < kCaseSlots; ++i) {
     CriticalSectionGuard guard(g_caseStoreLock);
     if (CCaseView* view = g_caseViews[i]) SaveLeavingCardWithLockHeld(*view);

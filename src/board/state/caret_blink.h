@@ -14,6 +14,8 @@ class CaretBlink {
     read_.store(true, std::memory_order_relaxed);
     return phase_.load(order);
   }
+  // Whether a caret is drawn now (a read, as load).
+  bool Shown() const { return load() == 1; }
   // The ticker's half-second turn.
   void Flip() { phase_.fetch_xor(1, std::memory_order_relaxed); }
   // The phase without noting a reader (the frame loops' own look).

@@ -6,6 +6,7 @@
 
 #include "board/cards/case_view_tables.h"
 #include "board/panels/panel_stack.h"
+#include "board/state/explorer_state.h"
 #include "board/state/view_state.h"
 #include "platform/blit.h"
 #include "platform/draw.h"
@@ -171,7 +172,7 @@ void CToolBar::BuildBackground() {
   FreeImage(&background);
   background = newimage(std::max(width - 40, 1), kToolBarHeight);
   const color_t fill =
-      s == SKIN_STARS && RelationExplorerOpen() ? kExplorerStars : kBackground[s];
+      s == SKIN_STARS && ExplorerIsOpen() ? kExplorerStars : kBackground[s];
   setfillcolor(fill, background);
   bar(0, 0, width - 40, kToolBarHeight, background);
 }

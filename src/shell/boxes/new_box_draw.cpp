@@ -49,7 +49,6 @@ FieldLook Look(int skin) {
   return {kField[skin], kSelectionText[skin], kSelectionBack[skin], 15};
 }
 
-bool CaretOn() { return g_caretBlink.load() == 1; }
 
 void DrawButtons(const NEWBOX& b, int alpha) {
   if (b.hasOk)
@@ -158,7 +157,7 @@ void DrawNewBox() {
       setcolor(kField[skin]);
       for (int i = 0; i < 2; ++i)
         if (i != b.current) outtextxy(b.textPos[i].x, b.textPos[i].y, b.fields[static_cast<size_t>(i)].Text());
-      DrawLineEditor(b.Field(), nullptr, b.textPos[b.current], Look(skin), CaretOn());
+      DrawLineEditor(b.Field(), nullptr, b.textPos[b.current], Look(skin), g_caretBlink.Shown());
       setfont(13, 0, "微软雅黑");
       setcolor(kSizeLabel[skin]);
       outtextxy(b.x0 + 34, b.y0 + 96, b.sizeLabel);
@@ -172,5 +171,5 @@ void DrawNewBox() {
     outtextxy(b.x0 + 8, b.y0 + 3, b.type == BOX_NEW_NOTE ? NoteTitle(b.noteKind) : "添加「资源」");
   }
   setfont(16, 7, "Consolas");
-  DrawLineEditor(b.fields[0], nullptr, b.textPos[0], Look(skin), CaretOn());
+  DrawLineEditor(b.fields[0], nullptr, b.textPos[0], Look(skin), g_caretBlink.Shown());
 }

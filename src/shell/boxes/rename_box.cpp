@@ -421,5 +421,5 @@ void DrawRenameBox() {
   outtextxy(b.x0 + 6, b.y0 + 3, title);
   setfont(14, 0, "宋体");
   const FieldLook look{NewBoxFieldColour(skin), kSelectedText, NewBoxSelectionBack(skin), 15};
-  DrawLineEditor(b.field, nullptr, b.textPos, look, g_caretBlink.load() == 1);
+  DrawLineEditor(b.field, nullptr, b.textPos, look, g_caretBlink.Shown());
 }

@@ -221,5 +221,5 @@ void DrawSentryBox(NEWBOX& b) {
 
   setfont(14, 0, "宋体");
   const FieldLook look{NewBoxFieldColour(skin), NewBoxSelectionText(skin), NewBoxSelectionBack(skin), 15};
-  DrawLineEditor(b.Field(), nullptr, b.textPos[b.current], look, g_caretBlink.load() == 1);
+  DrawLineEditor(b.Field(), nullptr, b.textPos[b.current], look, g_caretBlink.Shown());
 }

@@ -134,6 +134,8 @@ enum AutoMenuCommand : int32_t {
 
 // The four rows that set a case's status.
 inline bool IsStatusRow(int command) { return command >= CMD_STATUS_GOOD && command <= CMD_STATUS_NONE; }
+// The status a status row sets: rows 28..31 stand for statuses 1, 2, 3, 0.
+inline int StatusOfRow(int command) { return command == CMD_STATUS_NONE ? 0 : command - CMD_STATUS_GOOD + 1; }
 
 // The caption table (GBK, NUL-terminated), writable: the options panel may
 // write rows again.

@@ -5,17 +5,15 @@
 #include "board/body/body_layout.h"
 #include "board/cards/case_view.h"
 #include "board/cards/case_view_tables.h"
+#include "board/cards/zoom_steps.h"
 #include "board/state/shown_board.h"
 #include "board/cases/case_clipboard.h"
-#include "board/state/view_state.h"
 #include "shell/commands/auto_menu.h"
 #include "shell/commands/auto_menu_fill.h"
 #include "shell/commands/command_targets.h"
 #include "storage/case_record.h"
 
 namespace {
-
-bool AtZoomOne() { return g_boardZoom == 1.0f; }
 
 int32_t PinCommand(const CaseRecord& rec) { return rec.pinned ? CMD_UNPIN : CMD_PIN; }
 
@@ -47,7 +45,7 @@ void CAutoMenu::FillTitleCardRows(const CaseRecord& rec) {
   AddStatusRows();
   AddCaseActionRows(true, true);
   AddRow(PinCommand(rec), -1, true);
-  if (AtZoomOne()) AddRow(CMD_TO_NOTE);
+  if (BoardAtZoomOne()) AddRow(CMD_TO_NOTE);
   AddRow(CMD_RENAME, 'r', true);
   AddRow(CMD_CUT_NOTE);
   AddRow(CMD_DELETE_CASE, 'x');
@@ -76,7 +74,7 @@ void CAutoMenu::FillMapCardRows(const CaseRecord& rec) {
 // The rows a photo and a map share; toOtherPicture turns one into the other.
 void CAutoMenu::AddPictureRows(const CaseRecord& rec, int32_t toOtherPicture) {
   AddRow(PinCommand(rec), -1, true);
-  if (AtZoomOne()) {
+  if (BoardAtZoomOne()) {
     AddRow(CMD_HIDE_CONTENT);
     AddRow(CMD_TO_NOTE);
     AddRow(toOtherPicture);
@@ -162,7 +160,7 @@ bool CAutoMenu::FillBodyLineRows(const CCaseView& view, int32_t x, int32_t y) {
     AddRow(CMD_PREVIEW);
     AddRow(CMD_COPY, 'y', true);
     AddRow(CMD_COPY_LINK);
-    if (AtZoomOne()) {
+    if (BoardAtZoomOne()) {
       AddRow(CMD_TO_PHOTO, -1, true);
       AddRow(CMD_TO_MAP);
     }

@@ -26,9 +26,6 @@ constexpr MenuColours kColours[kSkinCount] = {
 constexpr color_t kDefaultText[kSkinCount] = {0xff333337, 0xff333337, 0xff1f4056, 0xffa0a0a0};
 constexpr color_t kKey = 0xFF000000;
 
-// Rows 28..31 stand for statuses 1, 2, 3, 0.
-int StatusOfRow(int command) { return command == CMD_STATUS_NONE ? 0 : command - CMD_STATUS_GOOD + 1; }
-
 PIMAGE StatusIconOf(const CAutoMenu& m, int command) {
   switch (command) {
     case 28: case 44: return m.statusIcons[1];

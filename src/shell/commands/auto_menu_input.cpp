@@ -4,12 +4,6 @@
 #include "platform/pending_char.h"
 #include "shell/commands/auto_menu.h"
 
-namespace {
-
-int StatusOfRow(int command) { return command == CMD_STATUS_NONE ? 0 : command - CMD_STATUS_GOOD + 1; }
-
-}  // namespace
-
 void CAutoMenu::OnMouse(InputState& input, int32_t x, int32_t y) {
   autoButtonHover = 0;
   for (int i = 0; i < rowCount; ++i) hover[rowCommand[i]] = 0;

@@ -11,6 +11,7 @@
 #include "board/cards/case_view_hooks.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cards/draw_order.h"
+#include "board/cards/zoom_steps.h"
 #include "board/cases/card_saves.h"
 #include "board/cases/case_lifecycle.h"
 #include "board/cases/case_move.h"
@@ -22,6 +23,7 @@
 #include "board/panels/right_bar_links.h"
 #include "board/state/board_events.h"
 #include "board/state/board_hooks.h"
+#include "board/state/explorer_state.h"
 #include "board/state/input_state.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
@@ -44,7 +46,6 @@ namespace {
 constexpr int kNoteKind = 102;
 constexpr int kUndoCut = -1;
 
-bool ZoomOne() { return g_boardZoom == 1.0f; }
 int PointX() { return g_boardView.rightClickX; }
 int PointY() { return g_boardView.rightClickY; }
 
@@ -171,22 +172,22 @@ bool CardCommand(InputState& input, CAutoMenu& menu, int32_t command) {
       return true;
     case CMD_SHOW_CONTENT:
     case CMD_TO_NOTE:
-      if (view && ZoomOne()) {
+      if (view && BoardAtZoomOne()) {
         view->SwitchToNote();
         ShowCaseActionBar(menu.region);
       }
       return true;
     case CMD_HIDE_CONTENT:
-      if (view && ZoomOne()) {
+      if (view && BoardAtZoomOne()) {
         view->SwitchToTitle();
         ShowCaseActionBar(menu.region);
       }
       return true;
     case CMD_TO_MAP:
-      if (view && ZoomOne()) ToMap(menu, *view);
+      if (view && BoardAtZoomOne()) ToMap(menu, *view);
       return true;
     case CMD_TO_PHOTO:
-      if (view && ZoomOne()) ToPhoto(menu, *view);
+      if (view && BoardAtZoomOne()) ToPhoto(menu, *view);
       return true;
     case CMD_ZOOM_IN:
     case CMD_ZOOM_OUT:
@@ -405,7 +406,7 @@ void StatusRowsRefresh(const NodeRef& node) {
   BoardManagerDrawStatusBar(node.board);
   RedrawBoardList();
   RefreshAssessmentsForChangedNode(node);
-  if (RelationExplorerOpen()) RebuildExplorerSituation();
+  if (ExplorerIsOpen()) RebuildExplorerSituation();
 }
 
 bool ExecuteCaseCommand(InputState& input, CAutoMenu& menu, int32_t command) {

@@ -128,7 +128,7 @@ void RunLinkFromList(const CMenuContext& c) {
 void RunExplore(InputState& input, const CMenuContext& c) {
   RefreshBoardBackdrop();
   bool slideRunning = false;
-  if (RelationExplorerOpen()) {
+  if (ExplorerIsOpen()) {
     slideRunning = ExplorerSlideRunning();
     input.leftDown = 0;
     CloseExplorerIfOpen(input);

@@ -195,7 +195,7 @@ int DrawMainFrame(InputState& input) {
     return DrawLockedView(input);
   }
 
-  if (!RelationExplorerOpen()) {
+  if (!ExplorerIsOpen()) {
     cleardevice(g_frameImage);
     DrawBoardLayer(input, ctrl);
   } else {

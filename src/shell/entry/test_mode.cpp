@@ -59,7 +59,7 @@ Outcome ExploreAnotherProblem(InputState& input) {
   RecollectFrontCard();
   RefreshBoardBackdrop();
   bool slideIn = false;
-  if (RelationExplorerOpen()) {
+  if (ExplorerIsOpen()) {
     slideIn = ExplorerSlideInRunning();
     CloseExplorerForTest(input);
   }
@@ -115,7 +115,7 @@ Outcome LoadAnotherBoard(InputState& input) {
   }
   if (candidates.empty()) return Outcome::kDone;
   const int b = candidates[Draw(static_cast<int>(candidates.size()))];
-  if (RelationExplorerOpen()) {
+  if (ExplorerIsOpen()) {
     RefreshExplorerBackdrop();
     CloseExplorerForTest(input);
   }
@@ -131,7 +131,7 @@ int TestModeStep(InputState& input) {
   g_testActionCountdown = c - 1;
   if (c > 0) return 0;
   int r = NextRandom() % 10;
-  if (RelationExplorerOpen()) r = 6;
+  if (ExplorerIsOpen()) r = 6;
   Outcome outcome;
   if (r == 0) outcome = ExploreAnotherProblem(input);
   else if (r == 1) outcome = ToggleSelectedLabel();

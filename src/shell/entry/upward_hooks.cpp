@@ -76,7 +76,6 @@ void SetBoardHooks() {
   g_regionSources.raiseProblemLabelAt = RaiseProblemLabelAt;
   g_regionSources.toolBarContains = ToolBarContains;
   g_regionSources.actionBarContains = CaseActionBarContains;
-  g_regionSources.explorerOpen = [] { return ExplorerIsOpen(); };
 }
 
 // The board's cards: their tool buttons reach the command set as the
@@ -101,7 +100,7 @@ void SetCardHooks() {
   g_cardLineSources.visibleLabels = VisibleProblemLabels;
   g_cardLineSources.labelBox = GetProblemLabelBox;
   g_bodyHooks.caretShown = [] {
-    return g_caretBlink.load() == 1 && g_newBoxType.load() == -1 && g_renameBoxOpen.load() == 0;
+    return g_caretBlink.Shown() && g_newBoxType.load() == -1 && g_renameBoxOpen.load() == 0;
   };
 
   // Zooming paces the frames and moves the board and its backdrop.

@@ -22,7 +22,7 @@ int PanelDragStep(CMainView& view, int32_t id, int dx, int dy) {
 void ExplorerOrFrontCard(CMainView& view, int dx, int dy) {
   InputState& input = view.input;
   const mouse_msg& m = view.lastMouse;
-  if (RelationExplorerOpen()) {
+  if (ExplorerIsOpen()) {
     OnExplorerDrag(input, m.x, m.y, dx, dy, kDragStep);
     return;
   }

@@ -71,7 +71,7 @@ void HoverPanels(CMainView& mainView, int x, int y) {
   InputState& input = mainView.input;
   const bool overPanel = IsPanelRegion(input.dragRegion) || IsPanelRegion(input.hoverRegion);
   if (!overPanel) {
-    if (RelationExplorerOpen()) {
+    if (ExplorerIsOpen()) {
       OnExplorerMouse(input, x, y);
       return;
     }

@@ -16,7 +16,7 @@ InputOwner OwnerOfOpenPieces(const InputState& input) {
   if (ProblemPickerOpen()) return InputOwner::PROBLEM_PICKER;
   if (LinkDragRunning()) return InputOwner::LINK_DRAG;
   if (MarkerModeOn(input)) return InputOwner::MARKER_MODE;
-  if (RelationExplorerOpen()) return InputOwner::EXPLORER;
+  if (ExplorerIsOpen()) return InputOwner::EXPLORER;
   return InputOwner::BOARD;
 }
 

@@ -77,7 +77,7 @@ bool ToggleTimeline(CMainView& view) {
 bool GlobalShortcut(CMainView& view, KeyCode key) {
   InputState& input = view.input;
   if (key >= kKeyArrangeFirst && key < kKeyArrangeFirst + 3) {
-    if (RelationExplorerOpen()) return true;
+    if (ExplorerIsOpen()) return true;
     ArrangeCardsByKey(key - kKeyArrangeFirst);
     return false;
   }
@@ -109,7 +109,7 @@ bool GlobalShortcut(CMainView& view, KeyCode key) {
       ToggleSearch(view);
       return true;
     case kKeyCtrlT:
-      if (RelationExplorerOpen()) return true;
+      if (ExplorerIsOpen()) return true;
       return ToggleTimeline(view);
     default:
       return true;
@@ -154,7 +154,7 @@ void RouteKeyBelowTheModalPieces(CMainView& view, KeyCode key) {
   if (key == kKeyEsc) {
     // The long-press popup, which Esc would close first, is never shown.
     ClearCutCase();
-  } else if (key == kKeyCtrlN && !RelationExplorerOpen()) {
+  } else if (key == kKeyCtrlN && !ExplorerIsOpen()) {
     // The new note goes to the middle of the window, not the last right-click.
     g_boardView.rightClickX = g_window.width / 2 - 133;
     g_boardView.rightClickY = g_window.height / 2 - 66;
@@ -175,8 +175,8 @@ void RouteKeyBelowTheModalPieces(CMainView& view, KeyCode key) {
   }
   // The explorer's overlay covers every panel: while it is shown, Esc
   // closes it, whichever panel has the focus.
-  if (input.focusRegion >= kRegionCardBase || (key == kKeyEsc && RelationExplorerOpen())) {
-    if (RelationExplorerOpen()) {
+  if (input.focusRegion >= kRegionCardBase || (key == kKeyEsc && ExplorerIsOpen())) {
+    if (ExplorerIsOpen()) {
       OnExplorerKey(input, key);
     } else if (input.focusRegion < kRegionLabelBase) {
       const int front = FrontCardSlot();

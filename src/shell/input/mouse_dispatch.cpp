@@ -2,6 +2,8 @@
 // routed by the region under the previous frame's last message (a right
 // button message by the region under its own point). It keeps the view's
 // MouseState; a left press wakes the view's long press, a release resets it.
+// Each handler switches on DecideInputOwner (input_owner.h); a pan, a window
+// drag or a grip resize under way keeps its gesture whatever opened since.
 #include <algorithm>
 #include <cstdlib>
 
@@ -99,7 +101,7 @@ void DoubleClick(CMainView& mainView, const mouse_msg& m) {
     if (g_boardManager) g_boardManager->OnMouse(input, 1, m.x, m.y, input.leftReleased != 0);
     input.leftReleased = 0;
     input.leftDown = 0;
-  } else if (IsCardRegion(press) && g_boardZoom == 1.0f) {
+  } else if (IsCardRegion(press) && BoardAtZoomOne()) {
     const int slot = press - kRegionCardBase;
     CCaseView* view = CaseViewAt(slot);
     if (!view) return;
@@ -232,7 +234,7 @@ bool ReleaseOnBoard(CMainView& view, const mouse_msg& m) {
   if (input.pressRegion != -1) ReleasePressedPanel(view, m.x, m.y);
   if (!BoardLoadComplete()) return false;
   input.dragRegion = kDragNone;
-  if (RelationExplorerOpen()) {
+  if (ExplorerIsOpen()) {
     ResetDragCapture(input);
     OnExplorerDrag(input, view.lastMouse.x, view.lastMouse.y, 0, 0, kDragEnd);
     return true;
@@ -313,111 +315,147 @@ bool BoxOrDragState(const CMainView& view) {
 // A window-drag step: the window follows once the frame's messages are in.
 void MoveWindowByDrag(CMainView& view) { view.dispatch.windowMoveDue = true; }
 
-// ---- F. move; false ends the call ----
-bool Move(CMainView& view, const mouse_msg& m) {
+// The window dragged by its top bar, whoever takes the input: true when the
+// step was the window's.
+bool TopBarDragStep(CMainView& view) {
   InputState& input = view.input;
-  if (input.leftDown == 1) {
-    if (input.mouseX == view.dispatch.pressX && input.mouseY == view.dispatch.pressY) return false;
-    if (view.mouseState == MouseState::PANNING) {
-      if (!input.viewLocked) PanStep(view, m);
-      return true;
-    }
-    const bool gripCaptured = input.dragRegion == kDragGrip;
-    if ((input.hoverRegion == REGION_TOP_BAR || view.dispatch.windowDrag == 0) && !BoxOrDragState(view) &&
-        view.mouseState != MouseState::GRIP_RESIZE && !gripCaptured) {
-      if (view.dispatch.windowDrag == 0) {
-        view.mouseState = MouseState::WINDOW_DRAG;
-        MoveWindowByDrag(view);
-      } else if (view.dispatch.pressOnFreeStrip) {
-        view.dispatch.windowDrag = 0;
-        input.dragRegion = kDragWindow;
-        view.mouseState = MouseState::WINDOW_DRAG;
-        SetAnimationMode(ANIM_WINDOW_DRAG);
-        MoveWindowByDrag(view);
-      }
-      return true;
-    }
-    if (input.viewLocked) {
-      // The unlock box may still be moved; nothing of the board moves.
-      if (NewBoxOpen()) {
-        view.mouseState = MouseState::BOX_DRAG;
-        NewBoxOnDrag(input, m.x, m.y, kDragStep);
-      }
-      return true;
-    }
-    if ((input.hoverRegion == REGION_RESIZE_GRIP || gripCaptured) && view.dispatch.windowDrag != 0 &&
-        !BoxOrDragState(view)) {
-      if (!gripCaptured) {
-        input.dragRegion = kDragGrip;
-        view.mouseState = MouseState::GRIP_RESIZE;
-        SetAnimationMode(ANIM_GRIP_RESIZE);
-        // The corner keeps its offset from the point of the press, so the
-        // first step's movement is not lost (a single fast step would
-        // otherwise leave the size unchanged).
-        view.gripDragDx = g_window.width - view.leftPressX;
-        view.gripDragDy = g_window.height - view.leftPressY;
-      } else if (m.x == view.leftPressX && m.y == view.leftPressY) {
-        return true;
-      }
-      int w = view.gripDragDx + m.x, h = view.gripDragDy + m.y;
-      ClampWindowSize(&w, &h);
-      ApplyWindowSize(view, w, h);
-      view.leftPressX = m.x;
-      view.leftPressY = m.y;
-      return true;
-    }
-    // A drag handed to a card or a panel stays theirs for the rest of the
-    // gesture when the pointer runs ahead onto the empty board: a card's
-    // corner pulled outward, a board manager row dragged off the panel.
-    if (input.hoverRegion == REGION_EMPTY_BOARD && !gripCaptured && !NewBoxOpen() && !input.resizing &&
-        !input.cardResizing && view.mouseState != MouseState::DRAGGING && input.scrollDrag == -1 &&
-        !input.thumbDrag && !input.textSelectDrag) {
-      PanStep(view, m);
-      return true;
-    }
-    switch (OwnerOfOpenPieces(input)) {
-      case InputOwner::MENU:
-        return true;
-      case InputOwner::NEW_BOX:
-        view.mouseState = MouseState::BOX_DRAG;
-        NewBoxOnDrag(input, m.x, m.y, kDragStep);
-        return true;
-      case InputOwner::RENAME_BOX:
-        view.mouseState = MouseState::BOX_DRAG;
-        RenameBoxOnDrag(m.x, m.y);
-        return true;
-      default:
-        break;
-    }
-    if (view.mouseState == MouseState::TOOL_BAR_DRAG ||
-        (input.hoverRegion == REGION_TOOL_BAR && view.mouseState != MouseState::DRAGGING)) {
-      view.mouseState = MouseState::TOOL_BAR_DRAG;
-      view.leftPressX = m.x;
-      view.leftPressY = m.y;
-      return true;
-    }
-    if (NavigatorContains(m.x, m.y)) {
-      view.mouseState = MouseState::DRAGGING;
-      return true;
-    }
-    view.mouseState = MouseState::DRAGGING;
-    SetAnimationMode(ANIM_DRAGGING);
-    RouteDrag(view, m.x - view.leftPressX, m.y - view.leftPressY);
+  if (input.hoverRegion != REGION_TOP_BAR && view.dispatch.windowDrag != 0) return false;
+  if (BoxOrDragState(view) || view.mouseState == MouseState::GRIP_RESIZE || input.dragRegion == kDragGrip)
+    return false;
+  if (view.dispatch.windowDrag == 0) {
+    view.mouseState = MouseState::WINDOW_DRAG;
+    MoveWindowByDrag(view);
+  } else if (view.dispatch.pressOnFreeStrip) {
+    view.dispatch.windowDrag = 0;
+    input.dragRegion = kDragWindow;
+    view.mouseState = MouseState::WINDOW_DRAG;
+    SetAnimationMode(ANIM_WINDOW_DRAG);
+    MoveWindowByDrag(view);
+  }
+  return true;
+}
+
+// The window resized by its grip: true when the step was the grip's.
+bool GripDragStep(CMainView& view, const mouse_msg& m) {
+  InputState& input = view.input;
+  const bool gripCaptured = input.dragRegion == kDragGrip;
+  if ((input.hoverRegion != REGION_RESIZE_GRIP && !gripCaptured) || view.dispatch.windowDrag == 0 ||
+      BoxOrDragState(view))
+    return false;
+  if (!gripCaptured) {
+    input.dragRegion = kDragGrip;
+    view.mouseState = MouseState::GRIP_RESIZE;
+    SetAnimationMode(ANIM_GRIP_RESIZE);
+    // The corner keeps its offset from the point of the press, so the
+    // first step's movement is not lost (a single fast step would
+    // otherwise leave the size unchanged).
+    view.gripDragDx = g_window.width - view.leftPressX;
+    view.gripDragDy = g_window.height - view.leftPressY;
+  } else if (m.x == view.leftPressX && m.y == view.leftPressY) {
+    return true;
+  }
+  int w = view.gripDragDx + m.x, h = view.gripDragDy + m.y;
+  ClampWindowSize(&w, &h);
+  ApplyWindowSize(view, w, h);
+  view.leftPressX = m.x;
+  view.leftPressY = m.y;
+  return true;
+}
+
+// A drag handed to a card or a panel stays theirs for the rest of the
+// gesture when the pointer runs ahead onto the empty board: a card's corner
+// pulled outward, a board manager row dragged off the panel. True when the
+// step panned the board instead.
+bool EmptyBoardPanStep(CMainView& view, const mouse_msg& m) {
+  const InputState& input = view.input;
+  if (input.hoverRegion != REGION_EMPTY_BOARD || input.dragRegion == kDragGrip || input.resizing ||
+      input.cardResizing || view.mouseState == MouseState::DRAGGING || input.scrollDrag != -1 ||
+      input.thumbDrag || input.textSelectDrag)
+    return false;
+  PanStep(view, m);
+  return true;
+}
+
+// A left drag step on the board: the tool bar, the navigator, else the
+// pressed panel, label, card or the explorer.
+bool DragOnBoard(CMainView& view, const mouse_msg& m) {
+  const InputState& input = view.input;
+  if (view.mouseState == MouseState::TOOL_BAR_DRAG ||
+      (input.hoverRegion == REGION_TOOL_BAR && view.mouseState != MouseState::DRAGGING)) {
+    view.mouseState = MouseState::TOOL_BAR_DRAG;
     view.leftPressX = m.x;
     view.leftPressY = m.y;
     return true;
   }
-  if (input.rightDown == 1 && view.dispatch.windowDrag != 0 && !input.viewLocked &&
-      input.hoverRegion != REGION_EXPLORER && input.hoverRegion != CASE_ASSESSMENT &&
-      input.hoverRegion != PROBLEM_ASSESSMENT && !AutoMenuShown()) {
-    view.mouseState = MouseState::RIGHT_PANNING;
-    SetAnimationMode(ANIM_PANNING);
-    if (!NewBoxOpen() && !RenameBoxOpen()) {
-      view.PanBoard(m.x - view.rightPressX, m.y - view.rightPressY);
-      view.rightPressX = m.x;
-      view.rightPressY = m.y;
-    }
+  view.mouseState = MouseState::DRAGGING;
+  if (NavigatorContains(m.x, m.y)) return true;
+  SetAnimationMode(ANIM_DRAGGING);
+  RouteDrag(view, m.x - view.leftPressX, m.y - view.leftPressY);
+  view.leftPressX = m.x;
+  view.leftPressY = m.y;
+  return true;
+}
+
+// ---- F. move with the left button held; false ends the call ----
+// A pan, a window drag or a grip resize holds the gesture whatever was
+// opened since; the rest goes to the owner of the input.
+bool LeftDragStep(CMainView& view, const mouse_msg& m) {
+  InputState& input = view.input;
+  if (input.mouseX == view.dispatch.pressX && input.mouseY == view.dispatch.pressY) return false;
+  const InputOwner owner = DecideInputOwner(input);
+  if (view.mouseState == MouseState::PANNING) {
+    if (owner != InputOwner::LOCKED_VIEW) PanStep(view, m);
+    return true;
   }
+  if (TopBarDragStep(view)) return true;
+  if (owner == InputOwner::LOCKED_VIEW) {
+    // The unlock box may still be moved; nothing of the board moves.
+    if (NewBoxOpen()) {
+      view.mouseState = MouseState::BOX_DRAG;
+      NewBoxOnDrag(input, m.x, m.y, kDragStep);
+    }
+    return true;
+  }
+  if (GripDragStep(view, m)) return true;
+  if (owner != InputOwner::NEW_BOX && EmptyBoardPanStep(view, m)) return true;
+  switch (owner) {
+    case InputOwner::MENU:
+      return true;
+    case InputOwner::NEW_BOX:
+      view.mouseState = MouseState::BOX_DRAG;
+      NewBoxOnDrag(input, m.x, m.y, kDragStep);
+      return true;
+    case InputOwner::RENAME_BOX:
+      view.mouseState = MouseState::BOX_DRAG;
+      RenameBoxOnDrag(m.x, m.y);
+      return true;
+    default:
+      return DragOnBoard(view, m);
+  }
+}
+
+// A move with the right button held pans the board until the release,
+// except over the explorer and the assessment windows, which keep it.
+void RightDragStep(CMainView& view, const mouse_msg& m) {
+  const InputState& input = view.input;
+  const InputOwner owner = DecideInputOwner(input);
+  if (owner == InputOwner::LOCKED_VIEW || owner == InputOwner::MENU) return;
+  const int32_t region = input.hoverRegion;
+  if (view.dispatch.windowDrag == 0 || region == REGION_EXPLORER || region == CASE_ASSESSMENT ||
+      region == PROBLEM_ASSESSMENT)
+    return;
+  view.mouseState = MouseState::RIGHT_PANNING;
+  SetAnimationMode(ANIM_PANNING);
+  // Over an open box the board stays where it is.
+  if (owner == InputOwner::NEW_BOX || owner == InputOwner::RENAME_BOX) return;
+  view.PanBoard(m.x - view.rightPressX, m.y - view.rightPressY);
+  view.rightPressX = m.x;
+  view.rightPressY = m.y;
+}
+
+bool Move(CMainView& view, const mouse_msg& m) {
+  if (view.input.leftDown == 1) return LeftDragStep(view, m);
+  if (view.input.rightDown == 1) RightDragStep(view, m);
   return true;
 }
 
@@ -431,33 +469,52 @@ void OpenMenuHere(CMainView& view, const mouse_msg& m) {
 }
 
 // ---- G. right button; false ends the call ----
-bool RightButton(CMainView& view, const mouse_msg& m) {
+// A right press cancels the problem pick, a link drag or marker mode; it
+// reaches them also behind the locked view.
+bool RightPress(CMainView& view, const mouse_msg& m) {
   InputState& input = view.input;
-  // The menu is for what lies under the click, also when the pointer moved
-  // there in the same frame.
-  input.hoverRegion = HitTestRegion(m.x, m.y);
-  if (m.is_down()) {
-    input.leftDown = 0;
-    input.rightDown = 1;
-    view.panPressOriginX = g_boardView.originX;
-    view.panPressOriginY = g_boardView.originY;
-    view.rightPressX = m.x;
-    view.rightPressY = m.y;
-    const bool picker = ProblemPickerOpen();
-    if (picker) CloseProblemPicker();
-    if (picker || LinkDragRunning()) {
+  input.leftDown = 0;
+  input.rightDown = 1;
+  view.panPressOriginX = g_boardView.originX;
+  view.panPressOriginY = g_boardView.originY;
+  view.rightPressX = m.x;
+  view.rightPressY = m.y;
+  switch (OwnerOfOpenPieces(input)) {
+    case InputOwner::PROBLEM_PICKER:
+      CloseProblemPicker();
+      [[fallthrough]];
+    case InputOwner::LINK_DRAG:
       CancelLinkDrag();
       view.mouseState = MouseState::LINK_CANCELLED;
       return false;
-    }
-    if (MarkerModeOn(input)) {
+    case InputOwner::MARKER_MODE:
       SwitchMarkerModeOff(input);
       view.mouseState = MouseState::LINK_CANCELLED;
       return false;
-    }
-    view.mouseState = MouseState::RIGHT_PRESSED;
-    return true;
+    default:
+      view.mouseState = MouseState::RIGHT_PRESSED;
+      return true;
   }
+}
+
+// A right release while the menu is shown: inside it the menu stays, else
+// it opens again for what lies under the release.
+void RightReleaseOverMenu(CMainView& view, const mouse_msg& m) {
+  InputState& input = view.input;
+  view.mouseState = MouseState::IDLE;
+  input.leftReleased = 0;
+  DropPressedBarButtons(input);
+  if (AutoMenuContains(m.x, m.y)) {
+    view.mouseState = MouseState::RIGHT_RELEASED;
+    return;
+  }
+  CloseAutoMenu(input);
+  UpdateHover(view);
+  OpenMenuHere(view, m);
+}
+
+bool RightRelease(CMainView& view, const mouse_msg& m) {
+  InputState& input = view.input;
   input.leftDown = 0;
   input.rightDown = 0;
   input.rightReleased = 1;
@@ -471,42 +528,59 @@ bool RightButton(CMainView& view, const mouse_msg& m) {
     view.mouseState = MouseState::RIGHT_RELEASED;
     return false;
   }
-  if (LinkDragRunning()) CancelLinkDrag();
-  else if (MarkerModeOn(input)) SwitchMarkerModeOff(input);
-  if (NewBoxOpen() || RenameBoxOpen()) {
-    view.mouseState = MouseState::RIGHT_RELEASED;
-    return true;
-  }
-  if (input.viewLocked) return true;
-  if (!AutoMenuShown()) {
-    if (view.mouseState == MouseState::PANNING || view.mouseState == MouseState::RIGHT_PANNING) {
+  switch (DecideInputOwner(input)) {
+    case InputOwner::LOCKED_VIEW:
+      if (NewBoxOpen()) view.mouseState = MouseState::RIGHT_RELEASED;
+      return true;
+    case InputOwner::MENU:
+      RightReleaseOverMenu(view, m);
+      return true;
+    case InputOwner::NEW_BOX:
+    case InputOwner::RENAME_BOX:
       view.mouseState = MouseState::RIGHT_RELEASED;
       return true;
-    }
-    OpenMenuHere(view, m);
-    return true;
+    case InputOwner::PROBLEM_PICKER:
+    case InputOwner::LINK_DRAG:
+      CancelLinkDrag();
+      break;
+    case InputOwner::MARKER_MODE:
+      SwitchMarkerModeOff(input);
+      break;
+    case InputOwner::EXPLORER:
+    case InputOwner::BOARD:
+      break;
   }
-  view.mouseState = MouseState::IDLE;
-  input.leftReleased = 0;
-  DropPressedBarButtons(input);
-  if (AutoMenuContains(m.x, m.y)) {
+  if (view.mouseState == MouseState::PANNING || view.mouseState == MouseState::RIGHT_PANNING) {
     view.mouseState = MouseState::RIGHT_RELEASED;
     return true;
   }
-  CloseAutoMenu(input);
-  UpdateHover(view);
   OpenMenuHere(view, m);
   return true;
+}
+
+bool RightButton(CMainView& view, const mouse_msg& m) {
+  // The menu is for what lies under the click, also when the pointer moved
+  // there in the same frame.
+  view.input.hoverRegion = HitTestRegion(m.x, m.y);
+  return m.is_down() ? RightPress(view, m) : RightRelease(view, m);
 }
 
 // ---- H. wheel ----
 void Wheel(CMainView& view, const mouse_msg& m) {
   InputState& input = view.input;
   view.mouseState = MouseState::WHEELED;
-  if (input.viewLocked) return;
-  if (NewBoxOpen() && g_cardSelected == -1) {
-    ZoomStepAndTell(m.wheel);
-    return;
+  switch (DecideInputOwner(input)) {
+    case InputOwner::LOCKED_VIEW:
+      return;
+    case InputOwner::NEW_BOX:
+      // Over an open box with no card selected the wheel zooms the board.
+      if (g_cardSelected == -1) {
+        ZoomStepAndTell(m.wheel);
+        return;
+      }
+      break;
+    default:
+      break;
   }
   const int32_t region = input.hoverRegion;
   if (region == REGION_EMPTY_BOARD) {

@@ -68,7 +68,7 @@ void BlurAtOnce(PIMAGE image) {
 
 void RefreshBoardBackdrop() {
   if (!g_mainView) return;
-  if (RelationExplorerOpen()) {
+  if (ExplorerIsOpen()) {
     g_backdropBlurCount = kBackdropBlurDone;
     return;
   }
@@ -93,7 +93,7 @@ void RefreshBoardBackdrop() {
 
 void RefreshExplorerBackdrop() {
   if (!g_mainView) return;
-  if (!RelationExplorerOpen()) {
+  if (!ExplorerIsOpen()) {
     g_backdropBlurCount = kBackdropBlurDone;
     return;
   }
@@ -141,7 +141,7 @@ void CMainView::PaintProblemBackdrop() {
 
 void RepaintBackdropAfterSkinChange(int32_t* explorerState) {
   if (!g_mainView) return;
-  if (RelationExplorerOpen()) {
+  if (ExplorerIsOpen()) {
     const int32_t state = *explorerState;
     *explorerState = -1;
     RefreshBoardBackdrop();

@@ -6,6 +6,7 @@
 
 #include "board/panels/panel_stack.h"
 #include "board/state/app_state.h"
+#include "board/state/explorer_state.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
 #include "platform/blit.h"
@@ -90,7 +91,7 @@ void CMainView::BuildRulers() {
 }
 
 void CMainView::DrawRulers() {
-  if (RelationExplorerOpen() || !IsOptionOn(OptionSwitch::GRID_AND_RULER)) return;
+  if (ExplorerIsOpen() || !IsOptionOn(OptionSwitch::GRID_AND_RULER)) return;
   putimage(g_boardView.originX - kHorizontalZero, kRulerTop, rulerH);
   setviewport(0, kRulerTop, kThickness, g_window.height);
   // Puts the zero mark at screen y = origin y + 30.

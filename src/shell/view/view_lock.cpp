@@ -24,13 +24,11 @@ std::string_view StoredPassword() {
   return FieldText(g_workspaceHeader.viewLockPassword, sizeof g_workspaceHeader.viewLockPassword);
 }
 
-bool CaretOn() { return g_caretBlink.load() == 1; }
-
 void DrawMask(const TextField& field, Point at, color_t colour, bool caret) {
   const std::string mask(static_cast<size_t>(field.length()), '*');
   setcolor(colour);
   outtextxy(at.x, at.y, mask);
-  if (caret && CaretOn()) {
+  if (caret && g_caretBlink.Shown()) {
     const int x = at.x + kFieldCellWidth * field.caret();
     line(x, at.y, x, at.y + 15);
     line(x + 1, at.y, x + 1, at.y + 15);

@@ -5,6 +5,7 @@
 
 #include "board/panels/panel_stack.h"
 #include "board/state/app_state.h"
+#include "board/state/explorer_state.h"
 #include "board/state/input_state.h"
 #include "platform/hook_tables.h"
 
@@ -77,8 +78,6 @@ TEST_F(PanelStackTest, HitTestRegions) {
   OpenPanel(SEARCH);
   OpenPanel(RIGHT_BAR);
   OpenPanel(TIMELINE);
-  static bool explorer = false;
-  g_regionSources.explorerOpen = [] { return explorer; };
   g_regionSources.toolBarContains = [](int x, int y) { return y > 65 && y < 130 && x > 0 && x < 60; };
   g_regionSources.problemLabelAt = [](int x, int y) { return x > 700 && x < 760 && y > 100 && y < 130 ? 3 : -1; };
 
@@ -108,9 +107,10 @@ TEST_F(PanelStackTest, HitTestRegions) {
       {720, 110, true, 1003},
   };
   for (const Case& c : cases) {
-    explorer = c.explorerOpen;
+    g_explorerState = c.explorerOpen ? 0 : -1;
     EXPECT_EQ(HitTestRegion(c.x, c.y), c.region) << c.x << "," << c.y << " explorer " << c.explorerOpen;
   }
+  g_explorerState = -1;
 }
 
 TEST_F(PanelStackTest, PressRaisesAndFocusesAndFocusReturns) {
@@ -189,9 +189,9 @@ TEST_F(CardRegionTest, CardsFrontFirstAndTheStatusFilter) {
   g_statusFilter[STATUS_WARNING] = 0;
   EXPECT_EQ(HitTestRegion(x, y), kRegionCardBase + back_);
   // The explorer covers every card.
-  g_regionSources.explorerOpen = [] { return true; };
+  g_explorerState = 0;
   EXPECT_EQ(HitTestRegion(x, y), REGION_EXPLORER);
-  g_regionSources.explorerOpen = nullptr;
+  g_explorerState = -1;
 
   // A press takes the card on top, even one the filter hides.
   g_pulseOwner = 3;

@@ -288,7 +288,7 @@ TEST_F(BodyEditingTest, TheCaretBlinksAtRestAfterTheExplorerCloses) {
     Click(e.canvasWidth - 20, e.controls.padY - 35);
     Frames();  // the hover step reads the release as a click
   }
-  ASSERT_FALSE(RelationExplorerOpen());
+  ASSERT_FALSE(ExplorerIsOpen());
   input::MouseMove(1200, 400);  // the empty board
   auto cardPixels = [card] {
     std::vector<color_t> pixels;

@@ -90,7 +90,7 @@ class ExplorerLoop : public MainViewTest, public FrameSteps {
 TEST_F(ExplorerLoop, OpensTurnsPansFiltersAndCloses) {
   ASSERT_NE(g_relationExplorer, nullptr);
   CRelationExplorer& e = OpenOnTheLinkedCase();
-  ASSERT_TRUE(RelationExplorerOpen());
+  ASSERT_TRUE(ExplorerIsOpen());
   ASSERT_EQ(e.root.childCount(), 1);
   EXPECT_EQ(HitTestRegion(800, 450), REGION_EXPLORER);
   EXPECT_EQ(Compose(), 0);
@@ -120,14 +120,15 @@ TEST_F(ExplorerLoop, OpensTurnsPansFiltersAndCloses) {
   Input().focusRegion = kRegionCardBase;
   input::Char(27);
   Frames();
-  EXPECT_FALSE(RelationExplorerOpen());
+  EXPECT_FALSE(ExplorerIsOpen());
+  EXPECT_NE(HitTestRegion(800, 450), REGION_EXPLORER);  // the board sees it closed
   EXPECT_EQ(e.root.childCount(), 0);
 
   // A board switch closes an open explorer.
   OpenExplorerForCase(NodeRef{0, 0, 0, a_});
-  ASSERT_TRUE(RelationExplorerOpen());
+  ASSERT_TRUE(ExplorerIsOpen());
   CloseExplorerIfOpen(g_mainView->input);
-  EXPECT_FALSE(RelationExplorerOpen());
+  EXPECT_FALSE(ExplorerIsOpen());
   EXPECT_EQ(e.root.key.kind, -1);
 }
 
@@ -137,14 +138,14 @@ TEST_F(ExplorerLoop, OpensTurnsPansFiltersAndCloses) {
 TEST_F(ExplorerLoop, SkinChangeWithTheExplorerOpenRepaintsTheBoardBackdrop) {
   ASSERT_NE(g_relationExplorer, nullptr);
   CRelationExplorer& e = OpenOnTheLinkedCase();
-  ASSERT_TRUE(RelationExplorerOpen());
+  ASSERT_TRUE(ExplorerIsOpen());
   for (int skin : {SKIN_WHITE, SKIN_STARS}) {
     SCOPED_TRACE(skin);
     if (g_workspaceHeader.skin == skin) continue;
     g_backdropBlurCount = kBackdropBlurDone;
     SetSkin(skin);
     EXPECT_EQ(g_workspaceHeader.skin, skin);
-    EXPECT_TRUE(RelationExplorerOpen());
+    EXPECT_TRUE(ExplorerIsOpen());
     EXPECT_EQ(e.root.key.slot, a_);
     EXPECT_EQ(e.root.childCount(), 1);
     EXPECT_EQ(g_backdropBlurCount, 0);
@@ -297,7 +298,7 @@ TEST_F(SmallExplorerLoop, EveryViewIsWholeAndTakesThePointerBesideTheSidePanels)
     SCOPED_TRACE(skin);
     SetSkin(skin);
     CRelationExplorer& e = OpenOnFourStatuses();
-    ASSERT_TRUE(RelationExplorerOpen());
+    ASSERT_TRUE(ExplorerIsOpen());
     const ExplorerControls& k = e.controls;
     Frames(3);
     Click(k.tabs[SPACE].x + 35, k.tabs[SPACE].y + 12);  // the last open left the situation shown
@@ -337,7 +338,7 @@ TEST_F(SmallExplorerLoop, EveryViewIsWholeAndTakesThePointerBesideTheSidePanels)
       EXPECT_EQ(e.hoverKey.slot, n.key.slot);
     }
     Click(k.close.x + 20, k.close.y + 14);
-    EXPECT_FALSE(RelationExplorerOpen());
+    EXPECT_FALSE(ExplorerIsOpen());
   }
   g_window.width = kWidth;
   g_window.height = kHeight;

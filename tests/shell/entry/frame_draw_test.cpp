@@ -11,6 +11,7 @@
 #include "board/panels/board_manager.h"
 #include "board/panels/search_panel.h"
 #include "board/panels/timeline_panel.h"
+#include "board/state/explorer_state.h"
 #include "board/state/input_state.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
@@ -98,9 +99,6 @@ TEST_F(FrameDrawTest, RulersAlongTheEdges) {
 // front as it looks alone. Another frame than the first shows no board
 // manager; the explorer open beneath changes none of this.
 TEST_F(FrameDrawTest, PanelsBackToFront) {
-  static bool explorer = false;
-  explorer = false;
-  g_regionSources.explorerOpen = [] { return explorer; };
   ASSERT_NE(g_boardManager, nullptr);
   ASSERT_NE(g_searchPanel, nullptr);
   const PanelRecord manager = g_panelTable[BOARD_MANAGER];
@@ -132,11 +130,12 @@ TEST_F(FrameDrawTest, PanelsBackToFront) {
 
   g_currentFrame = 1;
   Input().ctrlHeld = 1;
-  explorer = true;
+  g_explorerState = 0;
   const std::vector<color_t> otherFrame = overlap({});
   EXPECT_EQ(overlap({BOARD_MANAGER}), otherFrame);
   EXPECT_EQ(overlap({BOARD_MANAGER, SEARCH}), overlap({SEARCH}));
   g_currentFrame = 0;
+  g_explorerState = -1;
 }
 
 // The layers drawn straight into the frame keep their order: the popup
@@ -283,9 +282,10 @@ TEST_F(FrameDrawTest, BackdropBlursOverThirtyFramesUnderTheDepthEffect) {
   EXPECT_EQ(g_backdropBlurCount, 30);
 
   // With the explorer open the board's picture is not taken.
-  g_regionSources.explorerOpen = [] { return true; };
+  g_explorerState = 0;
   RefreshBoardBackdrop();
   EXPECT_EQ(g_backdropBlurCount, kBackdropBlurDone);
+  g_explorerState = -1;
 }
 
 // The board's backdrop is the board as the frame shows it (the explorer

@@ -85,13 +85,13 @@ TEST_F(ProgramFocusTest, WhatWasOpenedLastTakesEsc) {
     // explorer, not the panel under its overlay.
     AddStep([] {
       OpenExplorerForCase(g_caseViews[0]->ref);
-      EXPECT_TRUE(RelationExplorerOpen());
+      EXPECT_TRUE(ExplorerIsOpen());
       EXPECT_EQ(g_mainView->input.focusRegion, RIGHT_BAR);
       return true;
     });
     AddKey(27);
     AddStep([] {
-      EXPECT_FALSE(RelationExplorerOpen());
+      EXPECT_FALSE(ExplorerIsOpen());
       EXPECT_GE(FindOpenPanel(RIGHT_BAR), 0);
       EXPECT_EQ(PanelIsOpen(RIGHT_BAR), 1);
       return true;

@@ -34,7 +34,7 @@ class TestModeTest : public BarsTest {
     g_testStepCountdown = 0;
   }
   void TearDown() override {
-    g_regionSources.explorerOpen = nullptr;
+    g_explorerState = -1;
     g_testActionCountdown = 30;
     BarsTest::TearDown();
   }
@@ -134,7 +134,6 @@ class TestModeProblemsTest : public TestModeTest {
 };
 
 TEST_F(TestModeProblemsTest, AnotherProblemIsExploredAndPausesTheSteps) {
-  g_regionSources.explorerOpen = [] { return false; };
   g_testActionCountdown = 0;
   SeedFor([](int r) { return r == 0; });
   TestModeStep(Input());
@@ -172,7 +171,7 @@ class TestModeBoardsTest : public TestModeTest {
 };
 
 TEST_F(TestModeBoardsTest, ExplorerOpenMeansABoardChange) {
-  g_regionSources.explorerOpen = [] { return true; };
+  g_explorerState = 0;  // the explorer shown; its close is the hook's log
   // The explorer's backdrop is drawn again before it closes.
   g_backdropBlurCount = kBackdropBlurDone;
   g_boardHooks.closeExplorer = [](InputState&) {
@@ -184,7 +183,6 @@ TEST_F(TestModeBoardsTest, ExplorerOpenMeansABoardChange) {
   EXPECT_EQ(Log(), (std::vector<std::string>{"close, backdrop drawn"}));
   ASSERT_TRUE(WaitForBoardLoad());
   EXPECT_EQ(g_boardOfFrame[0], 1);
-  g_regionSources.explorerOpen = nullptr;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "board/panels/panel_stack.h"
 #include "board/panels/search_panel.h"
 #include "board/state/board_hooks.h"
+#include "board/state/explorer_state.h"
 #include "board/state/input_state.h"
 #include "collab/change_event_builders.h"
 #include "frame_steps.h"
@@ -97,9 +98,6 @@ TEST_F(InputTest, KeysReachTheOneOwnerOfTheirPriority) {
     const std::string text = GetCaseBody(card->ref)->text;
     return std::count(text.begin(), text.end(), 'q');
   };
-  static bool explorer;
-  explorer = false;
-  g_regionSources.explorerOpen = [] { return explorer; };
   ASSERT_NE(g_searchPanel, nullptr);
 
   struct Case {
@@ -127,7 +125,7 @@ TEST_F(InputTest, KeysReachTheOneOwnerOfTheirPriority) {
     if (c.newBox) OpenBox(BOX_NEW_BOARD, -1, -1);
     if (c.menu) OpenAutoMenu(REGION_EMPTY_BOARD, 400, 400);
     ASSERT_EQ(AutoMenuShown(), c.menu);
-    explorer = c.explorer;
+    g_explorerState = c.explorer ? 0 : -1;
     while (g_openPanels.count) ClosePanel(g_openPanels.ids[0]);
     for (int32_t id : c.panels) OpenPanel(id);
     Input().focusRegion = c.focus;
@@ -149,7 +147,7 @@ TEST_F(InputTest, KeysReachTheOneOwnerOfTheirPriority) {
   CloseNewBox();
   CloseRenameBox();
   // Esc closes the About panel in front and gives the focus back.
-  explorer = false;
+  g_explorerState = -1;
   while (g_openPanels.count) ClosePanel(g_openPanels.ids[0]);
   OpenPanel(ABOUT);
   Input().prevFocusRegion = 101;

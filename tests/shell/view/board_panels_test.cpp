@@ -104,8 +104,8 @@ TEST_F(BoardPanelsTest, ScreenshotOfEveryPanelInTheStarsSkin) {
   ASSERT_NE(g_timelinePanel, nullptr);
   SetSkin(SKIN_STARS);
   OpenPanel(SEARCH);
-  for (unsigned char ch : std::string("甲")) g_searchPanel->OnKey(g_mainView->input, ch);
-  g_searchPanel->OnKey(g_mainView->input, 13);
+  for (unsigned char ch : std::string("甲")) g_searchPanel->OnKey(g_mainView->input, static_cast<KeyCode>(ch));
+  g_searchPanel->OnKey(g_mainView->input, kKeyEnter);
   OpenPanel(TIMELINE);
   g_timelinePanel->SelectCase(0, 0, 0, 0);
   // The pointer on the second problem shows its row buttons.

@@ -246,13 +246,13 @@ TEST_F(LargeCardUnderStripTest, TheBandStaysOverTheCardThroughTheUsualSteps) {
        [&] {
          OpenExplorerForCase(g_caseViews[slot_]->ref);
          Frames(5);
-         ASSERT_TRUE(RelationExplorerOpen());
+         ASSERT_TRUE(ExplorerIsOpen());
          input::KeyDown(VK_ESCAPE);
          input::Char(27);
          Frames();
          input::KeyUp(VK_ESCAPE);
          Frames(3);
-         ASSERT_FALSE(RelationExplorerOpen());
+         ASSERT_FALSE(ExplorerIsOpen());
        }},
       {"stars skin",
        [&] {
