@@ -137,7 +137,17 @@ void KeepResidentBlocksReady() {
   for (;;) {
     r.wake.wait(guard, [&] { return r.ready.size() < kResidentBlocksReady; });
     guard.unlock();
-    void* block = AllocateRecordBlock();
+    void* block = nullptr;
+    try {
+      block = AllocateRecordBlock();
+    } catch (const std::bad_alloc&) {
+      // The system has no memory to spare: the saving thread takes fresh
+      // blocks (and meets the failure where it can refuse the save), and the
+      // next one it asks for starts this thread again.
+      guard.lock();
+      r.started = false;
+      return;
+    }
     std::memset(block, 0, kRecordBlockBytes);
     guard.lock();
     r.ready.push_back(block);

@@ -63,9 +63,10 @@ std::shared_ptr<const std::string> CopyStoreBytes(const void* data, size_t size)
   std::string* buffer = TakeBuffer(size);
   try {
     buffer->assign(static_cast<const char*>(data), size);
-    return std::shared_ptr<const std::string>(buffer, GiveBack);
   } catch (...) {
     delete buffer;
     throw;
   }
+  // Should it throw, this constructor hands the buffer back itself.
+  return std::shared_ptr<const std::string>(buffer, GiveBack);
 }

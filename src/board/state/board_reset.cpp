@@ -12,7 +12,7 @@
 #include "board/state/board_load_progress.h"
 #include "board/state/board_views.h"
 #include "board/state/shown_board.h"
-#include "board/state/view_state_reset.h"
+#include "board/state/view_state.h"
 
 void ForgetShownBoard() {
   UnloadBoardViews(1, 0, 0);

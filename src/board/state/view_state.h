@@ -106,3 +106,10 @@ int CurrentSkin();
 // written by the board views, read by the shell.
 extern int32_t g_cardSelected;
 extern int32_t g_actionBarVisible;
+
+// Pacing, the shown board's view and zoom, the window's placement, the
+// canvas, the pulse owner, the case jump, the card selection and the action
+// bar back to their values at program load, for whoever lets go of a shown
+// workspace whole. The status dot images stay: the main view that makes
+// them puts them back.
+void ResetViewState();
