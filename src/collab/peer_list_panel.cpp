@@ -145,7 +145,8 @@ bool CPeerListPanel::OnHover(int px, int py, bool click) {
   return false;
 }
 
-int CPeerListPanel::OnDrag(int px, int py, int dx, int dy) {
+int CPeerListPanel::OnDrag(int px, int py, int dx, int dy, DragEvent event) {
+  if (event != kDragStep) return 0;
   if (thumbDragged) {
     dragTotal_ += dy;
     if (pixelsPerRow > 0) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "board/state/drag_event.h"
 #include "collab/peer_table.h"
 #include "platform/image.h"
 #include "platform/rect.h"
@@ -52,8 +53,9 @@ class CPeerListPanel {
   // The pointer over the panel (or (-1, -1)); a click on the close button
   // closes. True when the panel was closed.
   bool OnHover(int x, int y, bool click);
-  // A drag step (dx, dy) with the button held at (x, y): 1 when taken.
-  int OnDrag(int x, int y, int dx, int dy);
+  // A drag step (dx, dy) with the button held at (x, y): 1 when taken. The
+  // end of a drag is OnRelease's.
+  int OnDrag(int x, int y, int dx, int dy, DragEvent event = kDragStep);
   // The button came up: ends a move, a resize or a thumb drag.
   void OnRelease(int x, int y);
   // A wheel notch: positive up, negative down.

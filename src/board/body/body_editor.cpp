@@ -462,8 +462,9 @@ void CaretDown(CCaseView& v) {
   CaretToLine(v, L.caretLine + 1);
 }
 
-void ImageCardKey(CCaseView& v, int32_t code) {
-  switch (code) {
+void ImageCardKey(CCaseView& v, KeyCode code) {
+  // Typed characters arrive as their bytes, which the key enum does not name.
+  switch (static_cast<int32_t>(code)) {
     case kKeyCtrlC:
       CopyPictureAt(v, v.x + 1, v.y + 1);
       break;
@@ -481,12 +482,12 @@ void ImageCardKey(CCaseView& v, int32_t code) {
   }
 }
 
-int32_t EditCommand(CCaseView& v, int32_t code) {
-  if (!v.record || !ViewBody(v) || v.record->page != kPageBody) return 0;
+void EditCommand(CCaseView& v, KeyCode code) {
+  if (!v.record || !ViewBody(v) || v.record->page != kPageBody) return;
   const int32_t form = v.Form();
   if (form == FORM_PHOTO || form == FORM_MAP) {
     ImageCardKey(v, code);
-    return 0;
+    return;
   }
   BodyLayout& L = v.bodyLayout;
   if (L.lineCount <= 0) LayoutCaseBody(v, 0);
@@ -495,7 +496,7 @@ int32_t EditCommand(CCaseView& v, int32_t code) {
                                     (g_pendingCharBytes != 0 && !IsTableCommand(code)))) {
     L.rememberedColumn = -1;
     TypeGbkByte(v, code);
-    return 0;
+    return;
   }
   const bool linkLine = OnLinkLine(v);
   switch (code) {
@@ -552,10 +553,8 @@ int32_t EditCommand(CCaseView& v, int32_t code) {
       }
       break;
   }
-  return 0;
 }
 
-int32_t EditCommandIfBodyPage(CCaseView& v, int32_t code) {
-  if (!v.record || v.record->page != kPageBody) return 0;
-  return EditCommand(v, code);
+void EditCommandIfBodyPage(CCaseView& v, KeyCode code) {
+  if (v.record && v.record->page == kPageBody) EditCommand(v, code);
 }

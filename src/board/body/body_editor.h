@@ -19,14 +19,15 @@ class CCaseView;
 // Typing stops once the body is longer than this.
 inline constexpr int32_t kBodyTypingLimit = 65499;
 
-// Runs one key code on the card; nothing unless the card shows its body.
-int32_t EditCommand(CCaseView& view, int32_t code);
+// Runs one key code (or one byte typed) on the card; nothing unless the
+// card shows its body.
+void EditCommand(CCaseView& view, KeyCode code);
 // The key router's entry: forwards only while the body page is shown.
-int32_t EditCommandIfBodyPage(CCaseView& view, int32_t code);
+void EditCommandIfBodyPage(CCaseView& view, KeyCode code);
 void CaretUp(CCaseView& view);
 void CaretDown(CCaseView& view);
 // Photo and map cards: copy the picture, forget the cut case, zoom.
-void ImageCardKey(CCaseView& view, int32_t code);
+void ImageCardKey(CCaseView& view, KeyCode code);
 
 // Deletes the selected lines and parts of lines; text past the laid-out
 // lines is kept. False when nothing was selected.

@@ -383,8 +383,8 @@ void RenameBoxOnHover(InputState& input, int32_t x, int32_t y) {
   if (click && x > b.x0 && x < b.okX) PlaceCaretAtX(b.field, x, b.textPos.x, b.letterWidth);
 }
 
-void RenameBoxOnDrag(int32_t x, int32_t y) {
-  if (!g_renameBox || g_renameBoxOpen == 0) return;
+void RenameBoxOnDrag(int32_t x, int32_t y, DragEvent event) {
+  if (!g_renameBox || g_renameBoxOpen == 0 || event != kDragStep) return;
   RenameBox& b = *g_renameBox;
   if (b.dragFlag == 0 && b.field.selection() == FieldSelection::NONE && x > b.x0 &&
       x < b.x0 + 105 && y > b.y0 && y < b.y0 + 15)

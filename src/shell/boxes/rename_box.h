@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "board/state/drag_event.h"
 #include "board/state/input_state.h"
 #include "platform/image.h"
 #include "platform/key_code.h"
@@ -68,6 +69,6 @@ void CloseRenameBox();
 bool RenameBoxOpen();
 void RenameBoxOnKey(KeyCode key);
 void RenameBoxOnHover(InputState& input, int32_t x, int32_t y);
-void RenameBoxOnDrag(int32_t x, int32_t y);
+void RenameBoxOnDrag(int32_t x, int32_t y, DragEvent event);
 void RenameBoxOnRelease();
 void DrawRenameBox();

@@ -427,7 +427,7 @@ bool LeftDragStep(CMainView& view, const mouse_msg& m) {
       return true;
     case InputOwner::RENAME_BOX:
       view.mouseState = MouseState::BOX_DRAG;
-      RenameBoxOnDrag(m.x, m.y);
+      RenameBoxOnDrag(m.x, m.y, kDragStep);
       return true;
     default:
       return DragOnBoard(view, m);

@@ -77,8 +77,8 @@ void PeerListOnEscClose() {
 }
 
 int PeerListOnDrag(InputState& input, const mouse_msg& m, int dx, int dy, DragEvent event) {
-  if (!g_peerListPanel || event != kDragStep) return 0;
-  const int taken = g_peerListPanel->OnDrag(m.x, m.y, dx, dy);
+  if (!g_peerListPanel) return 0;
+  const int taken = g_peerListPanel->OnDrag(m.x, m.y, dx, dy, event);
   if (taken) input.dragRegion = PEER_LIST;
   PublishPeerListRect();
   return taken;

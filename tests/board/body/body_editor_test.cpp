@@ -45,7 +45,7 @@ class BodyEditorTest : public BoardTest {
     return view;
   }
   void Keys(CCaseView* v, std::initializer_list<int32_t> codes) {
-    for (int32_t c : codes) EditCommand(*v, c);
+    for (int32_t c : codes) EditCommand(*v, static_cast<KeyCode>(c));
   }
   void SetSlot(int slot, int type, const char* target) {
     CaseContentSlot& s = Record(slot_)->contents[slot];
@@ -67,9 +67,9 @@ class BodyEditorTest : public BoardTest {
 
 TEST_F(BodyEditorTest, DoubleBytePairsArriveWholeAndLeaveWhole) {
   CCaseView* v = Note("ab\n", 1);
-  EditCommand(*v, 0xB0);
+  EditCommand(*v, static_cast<KeyCode>(0xB0));
   EXPECT_EQ(Text(), "ab\n\n\n");  // the lead byte waits
-  EditCommand(*v, 0xA1);
+  EditCommand(*v, static_cast<KeyCode>(0xA1));
   EXPECT_EQ(Text(), "a\xB0\xA1" "b\n\n\n");
   EXPECT_EQ(v->bodyLayout.caretOffset, 3);
   Keys(v, {kKeyLeft});
