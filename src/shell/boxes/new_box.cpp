@@ -251,6 +251,11 @@ void FreeNewBox() {
 
 void CloseNewBox() { g_newBoxType = -1; }
 
+void CentreNewBoxPoint() {
+  g_boardView.rightClickX = g_window.width / 2 - 133;
+  g_boardView.rightClickY = g_window.height / 2 - 66;
+}
+
 bool NewBoxMade() { return g_newBox != nullptr; }
 
 bool NewBoxOpen() { return g_newBoxType.load() != -1; }

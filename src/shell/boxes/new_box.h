@@ -116,6 +116,10 @@ void FreeNewBox();
 // The caller sets g_newBoxType first; OpenNewBox also sets it.
 void OpenNewBox(int32_t type, int32_t index, int32_t argument);
 void CloseNewBox();
+// The small box (a new note, a value added) opens where the last right
+// click was; this puts that point so the box stands in the middle of the
+// window, for the commands that have no click of their own to follow.
+void CentreNewBoxPoint();
 // The box is made (it may be hidden).
 bool NewBoxMade();
 // A box is shown: g_newBoxType is not -1.

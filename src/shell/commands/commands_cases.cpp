@@ -44,15 +44,9 @@
 namespace {
 
 constexpr int kNoteKind = 102;
-constexpr int kUndoCut = -1;
 
 int PointX() { return g_boardView.rightClickX; }
 int PointY() { return g_boardView.rightClickY; }
-
-void CentreNewBoxPoint() {
-  g_boardView.rightClickX = g_window.width / 2 - 133;
-  g_boardView.rightClickY = g_window.height / 2 - 66;
-}
 
 int32_t ManagerTab() { return ShownBoardManagerTab(); }
 
@@ -162,7 +156,7 @@ bool CardCommand(InputState& input, CAutoMenu& menu, int32_t command) {
       if (view && view->Form() == FORM_NOTE && view->record->page == kPageBody &&
           view->bodyLayout.selectionState == 2) {
         EditCommand(*view, kKeyCtrlC);
-        EditCommand(*view, kUndoCut);
+        EditCommand(*view, kKeyDelete);  // the copied selection goes
       }
       return true;
     case CMD_PASTE:
@@ -445,10 +439,8 @@ bool ExecuteCaseCommand(InputState& input, CAutoMenu& menu, int32_t command) {
     case CMD_STATUS_GOOD:
     case CMD_STATUS_SERIOUS:
     case CMD_STATUS_WARNING:
-      SetStatus(menu, command - CMD_STATUS_GOOD + 1);
-      return true;
     case CMD_STATUS_NONE:
-      SetStatus(menu, 0);
+      SetStatus(menu, StatusOfRow(command));
       return true;
     case CMD_AUTO_STATUS:
       ToggleAutoStatus(menu);

@@ -156,8 +156,7 @@ void RouteKeyBelowTheModalPieces(CMainView& view, KeyCode key) {
     ClearCutCase();
   } else if (key == kKeyCtrlN && !ExplorerIsOpen()) {
     // The new note goes to the middle of the window, not the last right-click.
-    g_boardView.rightClickX = g_window.width / 2 - 133;
-    g_boardView.rightClickY = g_window.height / 2 - 66;
+    CentreNewBoxPoint();
     if (IsOptionOn(OptionSwitch::QUICK_NOTE)) {
       CreateQuickNote();
     } else {
