@@ -38,9 +38,6 @@ class BarsTest : public MainViewTest, public FrameSteps {
   }
   void TearDown() override {
     MainViewTest::TearDown();
-    ClearProblemLabels();
-    g_boardHooks = {};
-    g_updateAvailable = 0;
     input::Reset();
   }
 

@@ -42,7 +42,6 @@ class CommandsTest : public MainViewTest {
     MainViewTest::SetUp();
     g_peerCount = 0;
     DrainEvents();
-    g_pendingCharBytes = 0;
     clipboard_memory::Clear();
     g_boardZoom = 1.0f;
   }
@@ -107,8 +106,6 @@ class WiredCommandsTest : public CommandsTest {
   }
   void TearDown() override {
     CommandsTest::TearDown();
-    g_boardManagerHooks = {};
-    g_rightBarHooks = {};
   }
   static void Run(int command) {
     Menu().Build(REGION_EMPTY_BOARD, 800, 800, -1);

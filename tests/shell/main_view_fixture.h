@@ -43,6 +43,7 @@
 #include "storage/timeline.h"
 #include "storage/workspace_header.h"
 #include "storage/workspace_load.h"
+#include "shell_floor_reset.h"
 #include "workspace_helpers.h"
 
 class MainViewTest : public ::testing::Test {
@@ -51,6 +52,7 @@ class MainViewTest : public ::testing::Test {
   static constexpr int kHeight = 900;
 
   void SetUp() override {
+    ResetShellFloor();
     SetUpwardHooks();
     RegisterSkinImages();
     dir_ = testing::TempDir() + "view_" + std::to_string(getpid()) + "_" +
@@ -60,8 +62,6 @@ class MainViewTest : public ::testing::Test {
     g_programDir = dir_;
     g_productConfigPath = dir_ + "/config.cfg";
     std::memset(g_productConfig, 0, sizeof g_productConfig);
-    ResetStores();
-    ResetBoardLeftovers();
     ASSERT_EQ(SetWorkspacePath((dir_ + "/workspace/板.tqs").c_str()), kHeaderOk);
     ASSERT_EQ(OpenWorkspaceHeader(), kHeaderOk);
     ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
@@ -69,9 +69,6 @@ class MainViewTest : public ::testing::Test {
     ASSERT_GE(LoadWorkspace(), 0);
     g_newWorkspace = 0;
     PrepareHeader();
-    g_appliedSkin = -1;
-    g_window.keepPosition = -1;
-    g_boardLoadProgress = 100.0f;
     initgraph(kWidth, kHeight, 25);
     g_window.width = kWidth;
     g_window.height = kHeight;
@@ -79,19 +76,13 @@ class MainViewTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    delete g_mainView;
-    g_mainView = nullptr;
     // Hosting started by a test (the identity box starts it) ends as the
     // program's shutdown ends it: a server left running takes the
     // collaboration button's menu from the next test.
     StopCollabServer();
     g_collabMode = 0;
-    g_backdropOffsetX = g_backdropOffsetY = 0;  // zoom steps shift the depth layer
-    g_regionSources = {};
+    ResetShellFloor();  // the view first: it saves its board into the header
     closegraph();
-    CloseWorkspaceHeader();
-    ResetStores();
-    ResetBoardLeftovers();
     std::filesystem::remove_all(OsPath(dir_));
   }
 
@@ -106,21 +97,6 @@ class MainViewTest : public ::testing::Test {
   }
 
   static void ResetStores() { ClearWorkspaceStores(); }
-
-  // What a test's commands leave on the board beyond its stores: a link
-  // drag still running takes the next Esc (and draws its line), a case jump
-  // still armed pans the next view on its first hover step, and a moved
-  // origin shifts every card and the grid of the next view.
-  static void ResetBoardLeftovers() {
-    CancelLinkDrag();
-    g_caseJump = {};
-    g_boardView = {};
-    // The panels a start opens closed and no header reopens: left open, the
-    // next test's toggle would close them.
-    ClosePanel(ABOUT);
-    ClosePanel(UPDATE_NOTICE);
-    ClosePanel(TIMELINE);
-  }
 
   // The workspace read back from its files and shown in a new view, as the
   // next start of the program shows it.

@@ -46,6 +46,7 @@
 #include "storage/timeline.h"
 #include "storage/workspace_header.h"
 #include "storage/workspace_load.h"
+#include "shell_floor_reset.h"
 #include "workspace_helpers.h"
 
 class ProgramTest : public ::testing::Test {
@@ -74,22 +75,13 @@ class ProgramTest : public ::testing::Test {
 
   // Program-load state, as a new process would have it.
   static void ResetProgram() {
-    CloseWorkspaceHeader();
     {
       // The autosave thread of an earlier run in this process reads the
       // stores under this lock; a process ends it, a test does not.
       CriticalSectionGuard guard(g_caseStoreLock);
-      ClearWorkspaceStores();
+      ResetShellFloor();
     }
     g_workspaceFilePath.clear();
-    std::memset(&g_recentList, 0, sizeof g_recentList);
-    std::memset(&g_serviceConfig, 0, sizeof g_serviceConfig);
-    g_startPage.reset();
-    g_startLoad.Reset();
-    g_newWorkspace = 0;
-    g_appState = kAppStarting;
-    g_window.keepPosition = -1;
-    g_testMode = 0;
     std::lock_guard guard(StepLock());
     Steps().clear();
     Exits() = 0;

@@ -37,6 +37,7 @@
 #include "storage/workspace_header.h"
 #include "storage/workspace_load.h"
 #include "storage/workspace_stores.h"
+#include "shell_floor_reset.h"
 
 #if TESSALY_TEST_SKIN_IMAGES
 #include "res/skin_images.h"
@@ -45,6 +46,7 @@
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetShellFloor();
 #if TESSALY_TEST_SKIN_IMAGES
     RegisterSkinImages();
 #endif
@@ -56,15 +58,9 @@ class ShellTest : public ::testing::Test {
     g_recentListPath = dir_ + "/table.cfg";
     g_defaultWorkspaceFolder = dir_ + "/workspace";
     g_joinWorkspaceFolder = g_defaultWorkspaceFolder;
-    std::memset(&g_recentList, 0, sizeof g_recentList);
-    std::memset(&g_serviceConfig, 0, sizeof g_serviceConfig);
     ASSERT_EQ(LoadRecentList(), kRecentOk);
     ASSERT_EQ(LoadServiceConfig(), kServiceConfigOk);
     ClearDiscoveredWorkspaces();
-    g_startLoad.Reset();
-    g_pendingCharBytes = 0;
-    g_newWorkspace = 0;
-    ClearWorkspaceStores();
     file_dialog_memory::TakeRequests();
     opener_memory::TakeOpened();
     initgraph(StartPage::kWidth, StartPage::kHeight, 25);  // also empties the input queues
@@ -73,8 +69,7 @@ class ShellTest : public ::testing::Test {
 
   void TearDown() override {
     WaitForLoad();
-    CloseWorkspaceHeader();
-    ClearWorkspaceStores();
+    ResetShellFloor();
     g_workspaceFilePath.clear();
     closegraph();
     std::filesystem::remove_all(OsPath(dir_));

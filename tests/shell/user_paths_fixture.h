@@ -48,10 +48,6 @@ class UserPathsTest : public CommandsTest, public FrameSteps {
   void TearDown() override {
     input::Reset();
     CommandsTest::TearDown();
-    ClearProblemLabels();
-    g_boardHooks = {};
-    g_boardManagerHooks = {};
-    g_rightBarHooks = {};
   }
 
   // The pointer moved there, and one more frame so that the hover pass and

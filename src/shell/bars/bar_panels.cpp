@@ -5,6 +5,7 @@
 #include "shell/bars/case_action_bar.h"
 #include "shell/bars/left_bar.h"
 #include "shell/bars/tool_bar.h"
+#include "shell/bars/top_bar.h"
 #include "shell/bars/update_notice.h"
 
 void CreateBarPanels() {
@@ -31,6 +32,8 @@ void LayoutBarPanels() {
 }
 
 void FreeBarPanels() {
+  delete g_topBar;
+  g_topBar = nullptr;
   delete g_toolBar;
   g_toolBar = nullptr;
   delete g_leftBar;

@@ -1,7 +1,7 @@
 // The bars and small panels the main view makes after its other panels:
 // the case action bar, the update notice, the About panel and the left bar,
-// whose icons then follow the open panels. The tool bar is made by the
-// main view's constructor and freed here with the others.
+// whose icons then follow the open panels. The top and tool bars are made
+// by the main view's constructor and freed here with the others.
 #pragma once
 
 #include <cstdint>

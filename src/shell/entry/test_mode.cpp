@@ -23,7 +23,7 @@
 #include "storage/problem_store.h"
 #include "storage/random.h"
 
-int32_t g_testActionCountdown = 30;
+int32_t g_testActionCountdown = kTestActionCountdownStart;
 
 namespace {
 

@@ -10,7 +10,9 @@
 
 #include "board/state/input_state.h"
 
-// Calls left until the next action; 30 at program start.
+// Calls left until the next action; kTestActionCountdownStart at program
+// start.
+inline constexpr int32_t kTestActionCountdownStart = 30;
 extern int32_t g_testActionCountdown;
 
 // One call of the test mode; always 0.

@@ -134,8 +134,6 @@ CMainView::~CMainView() {
   FreeCommandSet();
   FreeAssessmentWindows();
   FreeRelationExplorer();
-  delete g_topBar;
-  g_topBar = nullptr;
   FreeImage(&fullCache);
   FreeImage(&stripCache);
   FreeImage(&backdrop);

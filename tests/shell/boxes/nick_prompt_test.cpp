@@ -160,7 +160,7 @@ TEST_F(NickPromptTest, ConfirmedNameIsStoredAndStartsTheJoin) {
   EXPECT_TRUE(PathExists(dir_ + "/小王.id"));
   WaitForJoin();  // nothing listens there: the page shows the join's failure
   EXPECT_EQ(g_startLoad.StatusText(), "网络出现错误。");
-  std::memset(&g_serviceConfig, 0, sizeof g_serviceConfig);
+  ForgetServiceConfig();
   ASSERT_EQ(LoadServiceConfig(), kServiceConfigOk);
   EXPECT_EQ(std::string(g_serviceConfig.userName), "小王");
 }

@@ -29,14 +29,12 @@ class AssistantFrameTest : public CommandsTest, public FrameSteps {
     HideSidePanels();
   }
   void SetUp() override {
-    g_llmStatus = kLlmIdle;
     CommandsTest::SetUp();
     input::Reset();
     ResetInputRouting(*g_mainView);
   }
   void TearDown() override {
     SetRedrawEveryFrame(false);
-    g_llmStatus = kLlmIdle;
     for (const char* name : {"TESSALY_CHAT_URL", "TESSALY_CHAT_KEY"}) unsetenv(name);
     CommandsTest::TearDown();
     input::Reset();

@@ -42,11 +42,9 @@ class BodyEditingTest : public MainViewTest, public FrameSteps {
     input::Reset();
     ResetInputRouting(*g_mainView);
     g_animationMode = ANIM_NONE;
-    g_pendingCharBytes = 0;
     clipboard_memory::Clear();
   }
   void TearDown() override {
-    g_caseViewHooks = {};
     clipboard_memory::Clear();
     input::Reset();
     MainViewTest::TearDown();

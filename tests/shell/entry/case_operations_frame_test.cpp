@@ -31,11 +31,6 @@ class CaseOperationsFrameTest : public MainViewTest, public FrameSteps {
     g_animationMode = ANIM_NONE;
   }
   void TearDown() override {
-    CancelLinkDrag();
-    g_zoomAnimation = ZoomAnimation{};
-    g_zoomHooks = ZoomHooks{};
-    g_caseViewHooks = {};
-    g_linkDropTargets = {};
     while (g_outgoingChanges.Head()) g_outgoingChanges.PopHead();
     g_peerCount = 0;
     input::Reset();

@@ -30,7 +30,6 @@ class EndSavesTest : public ProgramTest {
     ForgetKeptCases();
   }
   void TearDown() override {
-    g_storeCreateFault = nullptr;
     DiskFull() = false;
     ForgetKeptCases();
     ProgramTest::TearDown();

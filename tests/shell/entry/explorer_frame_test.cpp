@@ -52,8 +52,6 @@ class ExplorerLoop : public MainViewTest, public FrameSteps {
   }
   void TearDown() override {
     SetRedrawEveryFrame(false);
-    g_boardHooks = {};
-    g_explorerHooks = {};
     input::Reset();
     MainViewTest::TearDown();
   }

@@ -30,13 +30,9 @@ class FrameDrawTest : public MainViewTest {
     g_boardView = {};
     g_boardZoom = 1;
     Input().dragRegion = kDragNone;
-    g_closeRequested = 0;
   }
   void TearDown() override {
-    g_boardView = {};
-    g_boardZoom = 1;
     Input().dragRegion = kDragNone;
-    g_closeRequested = 0;
     Input().ctrlHeld = 0;
     MainViewTest::TearDown();
   }

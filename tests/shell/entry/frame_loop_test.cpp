@@ -24,9 +24,6 @@ class FrameLoopTest : public MainViewTest {
   void SetUp() override {
     MainViewTest::SetUp();
     g_animationMode = ANIM_NONE;
-    g_noThrottleSeconds = -1;
-    g_idleTicks = 0;
-    g_testMode = 0;
     Input().dragRegion = kDragNone;
   }
   void TearDown() override {

@@ -34,8 +34,6 @@ class FrameRedrawTest : public BarsTest {
   void TearDown() override {
     SetRedrawEveryFrame(false);
     g_peerCount = 0;
-    g_statusFilter[1] = 1;
-    ClearAnimationMode();
     BarsTest::TearDown();
   }
 
@@ -130,13 +128,11 @@ class StartWindowRestTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    g_startPage.reset();
     SetStartWindowExit([] {});
   }
   void TearDown() override {
     StopTickerThread();  // the start window started it
     SetStartWindowExit(nullptr);
-    g_startPage.reset();
     ShellTest::TearDown();
   }
 };

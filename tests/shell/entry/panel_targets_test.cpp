@@ -39,12 +39,6 @@ class PanelTargets : public MainViewTest {
     ASSERT_NE(g_rightBar, nullptr);
   }
   void TearDown() override {
-    g_linkDropTargets = {};
-    g_applyCalls = {};
-    g_explorerHooks = {};
-    g_rightBarHooks = {};
-    g_boardHooks = {};
-    ClearProblemLabels();
     MainViewTest::TearDown();
   }
 

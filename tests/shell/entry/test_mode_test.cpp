@@ -34,8 +34,6 @@ class TestModeTest : public BarsTest {
     g_testStepCountdown = 0;
   }
   void TearDown() override {
-    g_explorerState = -1;
-    g_testActionCountdown = 30;
     BarsTest::TearDown();
   }
   // The load thread's half, then the frames that make the cards.

@@ -27,7 +27,6 @@ class UpdateRequestTest : public ProgramTest {
   void TearDown() override {
     ::unsetenv("TESSALY_TEST_UPDATER_MARK");
     std::remove(updater_.c_str());
-    g_updateAvailable = 0;
     ProgramTest::TearDown();
   }
   std::string updater_, mark_;

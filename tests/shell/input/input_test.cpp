@@ -54,12 +54,8 @@ class InputTest : public MainViewTest, public FrameSteps {
     g_animationMode = ANIM_NONE;
   }
   void TearDown() override {
-    FreeAutoMenu();
-    FreeRenameBox();
-    FreeNewBox();
     g_peerCount = 0;
     TakeQueuedEvents();
-    g_caseViewHooks = {};
     input::Reset();
     MainViewTest::TearDown();
   }

@@ -119,7 +119,7 @@ TEST_F(StartPageTest, RecentRowOpensItsWorkspaceAndMovesItToTheFront) {
   EXPECT_EQ(RecentName(0), "beta");
   EXPECT_EQ(RecentName(1), "alpha");
   // The list is saved in its new order.
-  std::memset(&g_recentList, 0, sizeof g_recentList);
+  ForgetRecentList();
   ASSERT_EQ(LoadRecentList(), kRecentOk);
   EXPECT_EQ(RecentName(0), "beta");
 }

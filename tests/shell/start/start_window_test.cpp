@@ -18,13 +18,11 @@ class StartWindowTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    g_startPage.reset();
     SetStartWindowExit([this] { ++exits_; });
   }
   void TearDown() override {
     StopTickerThread();  // the start window started it
     SetStartWindowExit(nullptr);
-    g_startPage.reset();
     ShellTest::TearDown();
   }
 

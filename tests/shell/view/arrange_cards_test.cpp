@@ -118,7 +118,6 @@ class ArrangeTest : public BarsTest {
   }
   void TearDown() override {
     BarsTest::TearDown();
-    g_maxCasesPerBoard = 80;
   }
   static constexpr int L = 20 + 260 + 100, T = 140 + 50;
   static CCaseView* InOrder(int i) { return g_caseViews[g_caseViewOrder[i]]; }

@@ -1,9 +1,18 @@
 // The main view: what its construction restores, what its teardown stores
 // (its long-press thread ended first), its two resizes, the skin switch and
 // panning.
+#include <utility>
 #include <vector>
 
+#include "analysis/explorer.h"
+#include "assistant/ask_panel.h"
+#include "assistant/assistant_window.h"
+#include "assistant/report_panel.h"
+#include "board/panels/board_manager.h"
+#include "board/panels/navigator.h"
 #include "board/panels/right_bar.h"
+#include "board/panels/search_panel.h"
+#include "board/panels/timeline_panel.h"
 #include "board/state/input_state.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
@@ -12,7 +21,15 @@
 #include "platform/canvas_window.h"
 #include "shell/commands/hover_dwell.h"
 #include "shell/input/mouse_state.h"
+#include "shell/bars/about_panel.h"
+#include "shell/bars/case_action_bar.h"
+#include "shell/bars/left_bar.h"
+#include "shell/bars/tool_bar.h"
+#include "shell/bars/top_bar.h"
 #include "shell/boxes/new_box.h"
+#include "shell/boxes/rename_box.h"
+#include "shell/bars/update_notice.h"
+#include "shell/commands/auto_menu.h"
 #include "shell/input/input_routing.h"
 #include "shell/view/board_grid.h"
 #include "shell/view/board_pan.h"
@@ -294,6 +311,25 @@ TEST_F(MainViewTest, TwoViewsKeepTheirOwnPresses) {
   // view draws into its own again.
   g_frameImage = firstFrame;
   SetFrameImage(firstFrame);
+}
+
+// The reset between two tests lets go of every piece the view made, whoever
+// made it, and leaves no panel open: a piece left behind would be the next
+// view's to replace, a panel left open the next test's toggle to close.
+TEST_F(MainViewTest, TheShellResetFreesEveryPieceAndClosesEveryPanel) {
+  OpenPanel(ABOUT);
+  ResetShellFloor();
+  const std::vector<std::pair<const char*, const void*>> pieces = {
+      {"view", g_mainView},         {"top bar", g_topBar},          {"tool bar", g_toolBar},
+      {"left bar", g_leftBar},      {"about", g_aboutPanel},        {"update notice", g_updateNotice},
+      {"action bar", g_caseActionBar}, {"right bar", g_rightBar},   {"board manager", g_boardManager},
+      {"search", g_searchPanel},    {"navigator", g_navigator},     {"timeline", g_timelinePanel},
+      {"assistant", g_assistantWindow}, {"report", g_reportPanel},  {"ask", g_askPanel},
+      {"peer list", g_peerListPanel}, {"menu", g_autoMenu},         {"new box", g_newBox},
+      {"rename box", g_renameBox},  {"explorer", g_relationExplorer}};
+  for (const auto& [name, piece] : pieces) EXPECT_EQ(piece, nullptr) << name;
+  EXPECT_EQ(g_openPanels.count, 0);
+  EXPECT_EQ(PanelIsOpen(ABOUT), 0);
 }
 
 }  // namespace

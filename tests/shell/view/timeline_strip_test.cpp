@@ -31,7 +31,6 @@ class TimelineStripTest : public MainViewTest, public FrameSteps {
     ResetInputRouting(*g_mainView);
   }
   void TearDown() override {
-    g_cutCase = CaseMoveRecord{};
     input::Reset();
     MainViewTest::TearDown();
   }

@@ -16,12 +16,9 @@ class UserNoticeTest : public MainViewTest {
  protected:
   void SetUp() override {
     MainViewTest::SetUp();
-    ClearNotices();
     g_mainWindow = getHWnd();
   }
   void TearDown() override {
-    ClearNotices();
-    g_boardHooks.showNotice = nullptr;
     input::Reset();
     MainViewTest::TearDown();
   }
