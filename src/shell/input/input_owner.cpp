@@ -9,15 +9,19 @@
 
 bool MarkerModeOn(const InputState& input) { return input.markerMode.on != -1; }
 
+InputOwner OwnerBelowThePicker(const InputState& input) {
+  if (LinkDragRunning()) return InputOwner::LINK_DRAG;
+  if (MarkerModeOn(input)) return InputOwner::MARKER_MODE;
+  if (ExplorerIsOpen()) return InputOwner::EXPLORER;
+  return InputOwner::BOARD;
+}
+
 InputOwner OwnerOfOpenPieces(const InputState& input) {
   if (AutoMenuShown()) return InputOwner::MENU;
   if (NewBoxOpen()) return InputOwner::NEW_BOX;
   if (RenameBoxOpen()) return InputOwner::RENAME_BOX;
   if (ProblemPickerOpen()) return InputOwner::PROBLEM_PICKER;
-  if (LinkDragRunning()) return InputOwner::LINK_DRAG;
-  if (MarkerModeOn(input)) return InputOwner::MARKER_MODE;
-  if (ExplorerIsOpen()) return InputOwner::EXPLORER;
-  return InputOwner::BOARD;
+  return OwnerBelowThePicker(input);
 }
 
 InputOwner DecideInputOwner(const InputState& input) {

@@ -30,5 +30,11 @@ InputOwner DecideInputOwner(const InputState& input);
 // release reach the unlock box as the input box).
 InputOwner OwnerOfOpenPieces(const InputState& input);
 
+// The tail of that order, below the problem picker: a link drag, marker
+// mode, the explorer, else the board. The picker runs a link drag of its
+// own, which still takes the left button's release while the picker owns
+// the input; the left press asks here for it.
+InputOwner OwnerBelowThePicker(const InputState& input);
+
 // Whether a card's marker mode is on.
 bool MarkerModeOn(const InputState& input);

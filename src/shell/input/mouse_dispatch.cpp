@@ -185,7 +185,8 @@ bool LeftPress(CMainView& view, const mouse_msg& m) {
   view.hoverDwell.WakeHoverDwell();
   if (menuOrBox || owner == InputOwner::RENAME_BOX) return true;
   // A link drag (the picker's too) and marker mode take the release.
-  if (LinkDragRunning() || MarkerModeOn(input)) return false;
+  const InputOwner below = OwnerBelowThePicker(input);
+  if (below == InputOwner::LINK_DRAG || below == InputOwner::MARKER_MODE) return false;
   input.pressRegion = input.hoverRegion;
   if (input.pressRegion >= 0) RaiseAndFocusAt(input, m.x, m.y);
   if (input.pressRegion == REGION_EMPTY_BOARD) g_cardSelected = -1;

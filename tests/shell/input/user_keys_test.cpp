@@ -181,6 +181,30 @@ TEST_F(UserKeysTest, EscClosesTheProblemPickerAndEndsTheDrag) {
 }
 
 
+// The picker's own link drag takes the left press as any link drag does,
+// though the picker stands above it in who takes the input: a press on a
+// card while the picker is open neither raises nor focuses the card.
+TEST_F(UserKeysTest, APressUnderThePickersLinkDragLeavesTheCardsAlone) {
+  RemoveProblemLabel(0);
+  ASSERT_EQ(OpenProblemLabel(0, kEmptyX, kEmptyY, 1), kLabelOk);
+  Frames();
+  RightClick(Card(0).x + 60, Card(0).y + 60);
+  Type('a');  // 关联(A): the drag starts from the card
+  Click(kEmptyX + 30, kEmptyY + 15);  // dropped on the label
+  ASSERT_TRUE(ProblemPickerOpen());
+  ASSERT_TRUE(LinkDragRunning());
+  PointAt(Card(1).x + 60, Card(1).y + 60);
+  ASSERT_EQ(Input().hoverRegion, CardRegion(1));
+  ASSERT_NE(g_caseViewOrder[0], 1);
+  const int32_t focus = Input().focusRegion;
+  Press(Card(1).x + 60, Card(1).y + 60);
+  EXPECT_NE(Input().pressRegion, CardRegion(1));
+  EXPECT_EQ(Input().focusRegion, focus);
+  EXPECT_NE(g_caseViewOrder[0], 1);
+  Release(Card(1).x + 60, Card(1).y + 60);
+  Type(27);
+}
+
 // The usual way to make a note or a board: open the input box, type the
 // name, Enter. The box closes and the new thing carries the typed name.
 TEST_F(UserKeysTest, ANewNoteOrBoardTakesTheNameTypedIntoItsBox) {
