@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "board/body/body_merge.h"
@@ -14,8 +16,13 @@
 
 namespace {
 
-// Enough for the versions two or three typists cross within a few passes.
-constexpr size_t kVersionsPerCase = 24;
+// Enough for the versions two or three typists cross for a while: the base
+// of a merge can be a version many saves old (a copy whose versions reach
+// the others late), and one let go leaves only an older base, under which
+// text both copies hold counts as typed twice. At most the bytes of 24 full
+// bodies a case, whatever their number.
+constexpr size_t kVersionsPerCase = 256;
+constexpr size_t kVersionBytesPerCase = 24 * (kCaseBodySize + 16 * sizeof(uint64_t));
 constexpr size_t kCasesNoted = 64;
 
 // Stamps, the greatest first, each once.
@@ -109,19 +116,45 @@ bool Holds(const Theirs& theirs, uint64_t stamp) {
   return std::find(theirs.stamps.begin(), theirs.stamps.end(), stamp) != theirs.stamps.end();
 }
 
+size_t BytesOf(const Version& v) { return sizeof v + v.body.size() + v.ancestors.size() * sizeof(uint64_t); }
+
 void Keep(CaseVersions& c, Version version) {
   c.versions.push_back(std::move(version));
-  if (c.versions.size() <= kVersionsPerCase) return;
-  // The oldest goes: the base of a merge to come is among the latest, or
-  // is the last version taken from a peer (a copy that typed on alone
-  // since has made only versions of its own).
-  const Version* lastTaken = nullptr;
-  for (const Version& v : c.versions)
-    if (v.had && !v.own && (!lastTaken || v.stamp > lastTaken->stamp)) lastTaken = &v;
-  auto oldest = c.versions.end();
-  for (auto it = c.versions.begin(); it != c.versions.end(); ++it)
-    if (&*it != lastTaken && (oldest == c.versions.end() || it->stamp < oldest->stamp)) oldest = it;
-  c.versions.erase(oldest);
+  size_t bytes = 0;
+  for (const Version& v : c.versions) bytes += BytesOf(v);
+  while (c.versions.size() > 2 && (c.versions.size() > kVersionsPerCase || bytes > kVersionBytesPerCase)) {
+    // The oldest goes: the base of a merge to come is among the latest, or
+    // is the last version taken from a peer (a copy that typed on alone
+    // since has made only versions of its own).
+    const Version* lastTaken = nullptr;
+    for (const Version& v : c.versions)
+      if (v.had && !v.own && (!lastTaken || v.stamp > lastTaken->stamp)) lastTaken = &v;
+    auto oldest = c.versions.end();
+    for (auto it = c.versions.begin(); it != c.versions.end(); ++it)
+      if (&*it != lastTaken && (oldest == c.versions.end() || it->stamp < oldest->stamp)) oldest = it;
+    bytes -= BytesOf(*oldest);
+    c.versions.erase(oldest);
+  }
+}
+
+// Every ancestor of `later`: those listed with it, and with each ancestor
+// of it noted here. A version's list keeps only its latest ancestors; an
+// old one that fell off is still found through the versions between, so
+// that it is never taken for a line of its own (a merge with it as a second
+// base would bring back what both lines changed since).
+using ByStamp = std::unordered_map<uint64_t, const Version*>;
+
+std::unordered_set<uint64_t> AncestorsOf(const ByStamp& noted, uint64_t later) {
+  std::unordered_set<uint64_t> below;
+  Stamps waiting{later};
+  while (!waiting.empty()) {
+    const auto it = noted.find(waiting.back());
+    waiting.pop_back();
+    if (it == noted.end()) continue;
+    for (uint64_t s : it->second->ancestors)
+      if (below.insert(s).second) waiting.push_back(s);
+  }
+  return below;
 }
 
 // The versions noted here that both lines hold, and that no other such
@@ -130,13 +163,15 @@ Stamps LatestCommon(CaseVersions& c, const Stamps& mine, const Theirs& theirs) {
   Stamps common;
   for (uint64_t s : mine)
     if (Holds(theirs, s) && Find(c, s)) common.push_back(s);
+  ByStamp noted;
+  for (const Version& v : c.versions) noted.emplace(v.stamp, &v);
   Stamps latest;
+  std::vector<std::unordered_set<uint64_t>> below;  // each latest one's ancestors
   for (uint64_t s : common) {
-    const bool held = std::any_of(latest.begin(), latest.end(), [&](uint64_t later) {
-      const Stamps& above = Find(c, later)->ancestors;
-      return std::find(above.begin(), above.end(), s) != above.end();
-    });
-    if (!held) latest.push_back(s);
+    const bool held = std::any_of(below.begin(), below.end(), [&](const auto& set) { return set.count(s) != 0; });
+    if (held) continue;
+    latest.push_back(s);
+    below.push_back(AncestorsOf(noted, s));
   }
   return latest;
 }

@@ -11,8 +11,8 @@
 // the latest common ancestor is the one with the greatest stamp.
 //
 // "Had" versions were in the content here (made here, taken or merged),
-// others were seen but not taken (they ordered first). Memory only, a few
-// versions per case; thread-safe.
+// others were seen but not taken (they ordered first). Memory only, the
+// versions of a case bounded in number and bytes; thread-safe.
 #pragma once
 
 #include <cstddef>
