@@ -9,7 +9,6 @@
 
 #include "board/cases/stamp_bound.h"
 #include "collab/change_event.h"
-#include "platform/clock.h"
 #include "platform/coding.h"
 
 namespace {
@@ -103,11 +102,6 @@ int CompareRecords(const CaseRecord& a, const CaseRecord& b) {
   return c;
 }
 
-// The wall clock (through the clock seam) in the stamp's milliseconds; it
-// moves by whole seconds, and saves within one second are ordered by the
-// step of one after the stored stamp.
-uint64_t NowMs() { return static_cast<uint64_t>(std::max<time_t>(WallClockNow(), 0)) * 1000; }
-
 constexpr uint64_t kContentStampSpread = uint64_t{1} << 16;
 
 // Random milliseconds for a content stamp. Drawn from the system's entropy
@@ -133,7 +127,7 @@ void StampCaseContent(CaseRecord& record) {
   // Random milliseconds on top make two copies' versions of one moment two
   // versions, each known by its own stamp (a merge finds its base by it);
   // a version made after one was taken still orders after it.
-  const uint64_t stamp = NextContentStamp(HeldStamp(record.contentStamp), NowMs());
+  const uint64_t stamp = NextContentStamp(HeldStamp(record.contentStamp), StampClockNow());
   const uint64_t spread = StampSpread();
   record.contentStamp = stamp > std::numeric_limits<uint64_t>::max() - spread ? stamp : stamp + spread;
 }
@@ -159,7 +153,7 @@ void TakeReceivedContent(CaseRecord& local, const CaseRecord& received) {
   });
 }
 
-uint64_t NextCaseStamp(uint64_t stored) { return NextContentStamp(stored, NowMs()); }
+uint64_t NextCaseStamp(uint64_t stored) { return NextContentStamp(stored, StampClockNow()); }
 
 uint64_t StampCaseField(CaseRecord& record, CaseStampedField field) {
   uint64_t& stamp = record.fieldStamps[field];

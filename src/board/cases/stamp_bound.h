@@ -19,7 +19,8 @@
 inline constexpr uint64_t kStampBoundMs = 24ull * 60 * 60 * 1000;
 
 // The stamps' clock now: the wall clock (through the clock seam) in
-// milliseconds.
+// milliseconds. It moves by whole seconds; saves within one second are
+// ordered by the step of one after the stored stamp.
 uint64_t StampClockNow();
 
 // Whether `stamp` lies more than the bound after now.
