@@ -3,10 +3,11 @@
 #pragma once
 
 #include "board/state/board_reset.h"
-#include "storage_floor_reset.h"
+#include "collab_wire_floor_reset.h"
 
-// No board shown (the cards freed unsaved), then the storage floor reset.
+// No board shown (the cards freed unsaved), then the change events' floor
+// and the storage floor reset.
 inline void ResetBoardFloor() {
   ForgetShownBoard();
-  ResetStorageFloor();
+  ResetCollabWireFloor();
 }

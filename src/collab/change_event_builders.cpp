@@ -8,6 +8,8 @@
 
 std::atomic<int32_t> g_peerCount{0};
 
+void ForgetPeerCount() { g_peerCount.store(0); }
+
 std::unique_ptr<ChangeEvent> NewChangeEvent(ChangeEventCode code) {
   if (g_peerCount.load() == 0) return nullptr;
   auto event = std::make_unique<ChangeEvent>();  // value-initialised: all zeros

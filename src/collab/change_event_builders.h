@@ -28,6 +28,10 @@
 // included); 0 while no collaboration runs. Set by the peer mesh, read by
 // every builder without a lock.
 extern std::atomic<int32_t> g_peerCount;
+// The count back to 0, for whoever lets go of everything at once (a test
+// fixture that staged peers without a table); the peer table's own resets
+// set it with the table.
+void ForgetPeerCount();
 
 // A zeroed event with its code and the code's text at 12.
 std::unique_ptr<ChangeEvent> NewChangeEvent(ChangeEventCode code);

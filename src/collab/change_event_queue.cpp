@@ -13,10 +13,10 @@ namespace {
 
 std::atomic<ChangeEventSender> g_changeEventSender{nullptr};
 // The sender is a hook of its own, listed as a table of one field.
-[[maybe_unused]] const bool g_changeEventSenderListed =
-    ListHookTableWalk("SetChangeEventSender", nullptr, [](const void*, const HookFieldVisit& visit) {
-      visit("sender", g_changeEventSender.load() != nullptr);
-    });
+[[maybe_unused]] const bool g_changeEventSenderListed = ListHookTableWalk(
+    "SetChangeEventSender", nullptr,
+    [](const void*, const HookFieldVisit& visit) { visit("sender", g_changeEventSender.load() != nullptr); },
+    [](void*) { g_changeEventSender.store(nullptr); });
 
 // The case the event names, record then body, as it is now. A case without
 // a loaded body sends an empty one. False when the location holds no case or
@@ -60,6 +60,12 @@ void ChangeQueue::PopHead() {
 int32_t ChangeQueue::Count() const {
   CriticalSectionGuard guard(lock_);
   return static_cast<int32_t>(items_.size());
+}
+
+void ChangeQueue::Clear() {
+  std::deque<std::unique_ptr<QueuedChange>> items;  // freed after the lock is left
+  CriticalSectionGuard guard(lock_);
+  items.swap(items_);
 }
 
 // ---- Outgoing -------------------------------------------------------------
@@ -112,3 +118,10 @@ const IncomingChange* IncomingChangeHead() { return g_incomingChanges.Head(); }
 void PopIncomingChange() { g_incomingChanges.PopHead(); }
 
 int32_t IncomingChangeCount() { return g_incomingChanges.Count(); }
+
+// ---- Both -------------------------------------------------------------------
+
+void ForgetQueuedChanges() {
+  g_outgoingChanges.Clear();
+  g_incomingChanges.Clear();
+}

@@ -36,6 +36,8 @@ class ChangeQueue {
   // Removes and frees the head (its data with it); nothing when empty.
   void PopHead();
   int32_t Count() const;
+  // Removes and frees every element.
+  void Clear();
 
  private:
   mutable CriticalSection lock_;
@@ -63,7 +65,8 @@ void PopChangeEvent();
 int32_t OutgoingChangeCount();
 
 // Sending the head to the peers belongs to the peer mesh, which sets this
-// hook at start-up; unset, SendChangeEvent hands the head to nobody.
+// hook at start-up; unset, SendChangeEvent hands the head to nobody. Listed
+// with the hook tables, so UnsetListedHooks unsets it too.
 using ChangeEventSender = void (*)(const QueuedChange& head);
 void SetChangeEventSender(ChangeEventSender sender);
 bool ChangeEventSenderSet();
@@ -92,3 +95,9 @@ const IncomingChange* IncomingChangeHead();
 void PopIncomingChange();
 
 int32_t IncomingChangeCount();
+
+// ---- Both -----------------------------------------------------------------
+
+// Both queues emptied, their changes freed unsent and unapplied: as before
+// any session (whoever lets go of everything at once, a test fixture).
+void ForgetQueuedChanges();

@@ -231,3 +231,9 @@ int ActiveCollabConnections() {
 
 void SetWorkspaceServable(bool servable) { g_workspaceServable = servable; }
 bool WorkspaceServable() { return g_workspaceServable.load(); }
+
+void ResetCollabServer() {
+  StopCollabServer();
+  SetWorkspaceServable(true);
+  g_collabMode = -1;
+}

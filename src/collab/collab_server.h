@@ -50,3 +50,8 @@ int ActiveCollabConnections();
 
 // Ends every connection whose peer has greeted (a session that is over).
 void CloseGreetedCollabConnections();
+
+// As at start-up: the server stopped (StopCollabServer), the workspace
+// servable and the mode -1, for whoever lets go of everything at once (a
+// test fixture).
+void ResetCollabServer();

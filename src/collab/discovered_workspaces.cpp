@@ -36,3 +36,5 @@ void ClearDiscoveredWorkspaces() {
   CriticalSectionGuard guard(g_discoveryLock);
   std::memset(&g_discoveredWorkspaces, 0, sizeof g_discoveredWorkspaces);
 }
+
+void ForgetHostedWorkspaceName() { std::memset(g_hostedWorkspaceName, 0, sizeof g_hostedWorkspaceName); }

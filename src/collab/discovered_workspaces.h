@@ -40,3 +40,5 @@ std::string DiscoveredWorkspaceName(int index);
 
 // Empties the list (main at start-up; tests).
 void ClearDiscoveredWorkspaces();
+// No name announced, as before a workspace is opened (tests).
+void ForgetHostedWorkspaceName();

@@ -11,7 +11,8 @@
 #include <cstdint>
 
 // The join names the host it copied from (IPv4, host byte order) before it
-// greets the peers; the host's connection back is then counted.
+// greets the peers; the host's connection back is then counted. 0 watches
+// no host, as before any join, and forgets that one was lost.
 void WatchJoinedHost(uint32_t hostIpv4);
 
 // Whether the watched host has gone since the join (the session is over).

@@ -16,6 +16,11 @@
 std::atomic<int> g_probesAnswered{0};
 std::atomic<int> g_probesRefused{0};
 
+void ForgetProbeCounts() {
+  g_probesAnswered = 0;
+  g_probesRefused = 0;
+}
+
 namespace {
 
 constexpr int kProbeWorkers = 32;

@@ -36,3 +36,5 @@ void StartScanListDiscovery();
 // Probes whose connect succeeded and failed.
 extern std::atomic<int> g_probesAnswered;
 extern std::atomic<int> g_probesRefused;
+// Both counts back to 0 (tests that count one probe's answers).
+void ForgetProbeCounts();

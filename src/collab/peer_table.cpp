@@ -49,6 +49,16 @@ void StoreIdentity(PeerRecord& entry, const UserIdentity& identity) {
   entry.identity.userName[sizeof entry.identity.userName - 1] = '\0';
 }
 
+// Every outgoing socket closed, the table empty; `ended` refuses additions.
+void EmptyTable(bool ended) {
+  CriticalSectionGuard guard(g_peerTableLock);
+  for (int i = 0; i < g_peerCount.load(); ++i) CloseEntrySocket(g_peerTable[i]);
+  std::memset(g_peerTable, 0, sizeof g_peerTable);
+  g_peerCount.store(0);
+  g_tableEnded = ended;
+  g_peerTableChanged = true;
+}
+
 }  // namespace
 
 std::string OwnIpText() { return CollabOwnAddressText(); }
@@ -74,14 +84,9 @@ void ResetPeerTable() {
   g_peerTableChanged = true;
 }
 
-void EndPeerTable() {
-  CriticalSectionGuard guard(g_peerTableLock);
-  for (int i = 0; i < g_peerCount.load(); ++i) CloseEntrySocket(g_peerTable[i]);
-  std::memset(g_peerTable, 0, sizeof g_peerTable);
-  g_peerCount.store(0);
-  g_tableEnded = true;
-  g_peerTableChanged = true;
-}
+void EndPeerTable() { EmptyTable(true); }
+
+void ForgetPeerTable() { EmptyTable(false); }
 
 int AddOrUpdatePeer(std::string_view address, const UserIdentity& identity) {
   if (!IsDottedAddress(address)) return -1;

@@ -73,6 +73,9 @@ void ResetPeerTable();
 // the table empty (so no change event is built), and nobody added again
 // until the table is reset or replaced by a join.
 void EndPeerTable();
+// As before any session: every outgoing socket closed, the table empty and
+// open to additions (whoever lets go of everything at once, a test fixture).
+void ForgetPeerTable();
 // Adds or updates the entry of address (identity stored with bytes 48..
 // zeroed; an old outgoing socket closed; state KNOWN). The index, or -1 when
 // the table is full or ended, or the address text is not a dotted IPv4

@@ -24,6 +24,11 @@
 VisitedList g_syncVisited;
 NodeRef g_syncRoot{};
 
+void ForgetSyncWalk() {
+  g_syncVisited = VisitedList{};
+  g_syncRoot = NodeRef{};
+}
+
 namespace {
 
 void CopyFromRoot(int32_t first, uint64_t stamp) {

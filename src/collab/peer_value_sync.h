@@ -21,6 +21,8 @@
 extern VisitedList g_syncVisited;
 // The case whose values are copied.
 extern NodeRef g_syncRoot;
+// No walk made: the list empty, the root zero (tests between syncs).
+void ForgetSyncWalk();
 
 // g_syncVisited := [root] and every case reachable from it by links, depth
 // first in link order, each once; g_syncRoot := root.

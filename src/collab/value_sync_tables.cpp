@@ -45,6 +45,11 @@ void KeepSyncTableEntry(uint64_t syncId, int32_t index, const SyncedName& named)
   table->held |= uint32_t{1} << index;
 }
 
+void ForgetSyncTables() {
+  g_tables.fill(SyncTable{});
+  g_uses = 0;
+}
+
 const SyncedName* SyncTableEntry(uint64_t syncId, int32_t index) {
   SyncTable* table = Find(syncId);
   if (!table || index < 0 || index >= kNamedValues || !(table->held & (uint32_t{1} << index))) return nullptr;

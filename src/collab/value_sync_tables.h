@@ -19,3 +19,5 @@
 void KeepSyncTableEntry(uint64_t syncId, int32_t index, const SyncedName& named);
 // Entry `index` of sync `syncId`'s table, or null when it did not arrive.
 const SyncedName* SyncTableEntry(uint64_t syncId, int32_t index);
+// Every kept table dropped, as before any sync arrived (tests).
+void ForgetSyncTables();

@@ -56,16 +56,13 @@ class BoardTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    while (OutgoingChangeCount() > 0) PopChangeEvent();
-    // The peer count's owner sits above the board floor; the tests that
-    // stage peers set it.
-    g_peerCount = 0;
     ResetAll();  // the queued writes land before the folder goes below
     std::filesystem::remove_all(dir_);
   }
 
-  // No board shown, no workspace open (panels place and size themselves
-  // from the header, where an earlier test's moves are saved), no hook set.
+  // No board shown, no change queued and no peer counted, no workspace open
+  // (panels place and size themselves from the header, where an earlier
+  // test's moves are saved), no hook set (the event sender included).
   static void ResetAll() { ResetBoardFloor(); }
 
   static void SetSkin(int skin) {

@@ -14,6 +14,7 @@
 #include "board/panels/right_bar.h"
 #include "collab/apply_calls.h"
 #include "collab/apply_change.h"
+#include "collab_floor_reset.h"
 #include "storage/problem_store.h"
 #include "storage/sentry_store.h"
 #include "storage/workspace_stores.h"
@@ -38,20 +39,16 @@ struct ShownPanels {
 class ApplyTest : public BoardTest {
  protected:
   void SetUp() override {
+    ResetCollabFloor();  // what an earlier test's session left; the board fixture resets the floors below
     BoardTest::SetUp();
-    g_applyCalls = ChangeApplierCalls{};
     calls_.clear();
-    while (IncomingChangeCount() > 0) PopIncomingChange();
     MakeWorkspace(2, 2);
     ASSERT_GE(LoadProblems(), 0);
     ASSERT_GE(LoadSentries(), 0);
   }
 
   void TearDown() override {
-    while (IncomingChangeCount() > 0) PopIncomingChange();
-    g_applyCalls = ChangeApplierCalls{};
-    UnloadBoardViews(1, 0, 0);
-    ClearWorkspaceStores();
+    ResetCollabFloor();
     BoardTest::TearDown();
   }
 

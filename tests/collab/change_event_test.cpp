@@ -9,6 +9,7 @@
 #include "collab/change_event.h"
 #include "collab/change_event_builders.h"
 #include "collab/change_event_queue.h"
+#include "collab_wire_floor_reset.h"
 #include "platform/coding.h"
 #include "storage/case_grid.h"
 
@@ -23,11 +24,7 @@ class ChangeEventTest : public ::testing::Test {
   void SetUp() override { Reset(); }
   void TearDown() override { Reset(); }
   static void Reset() {
-    g_peerCount = 0;
-    SetChangeEventSender(nullptr);
-    while (OutgoingChangeCount() != 0) PopChangeEvent();
-    while (IncomingChangeCount() != 0) PopIncomingChange();
-    ClearCaseGrid();
+    ResetCollabWireFloor();
     g_sent.clear();
   }
 };

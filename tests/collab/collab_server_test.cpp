@@ -218,11 +218,7 @@ TEST_F(CollabServer, ProblemsAndSentriesAreServedByIndexWithinTheirLists) {
     EXPECT_TRUE(PeerClosed(fd));
     ::close(fd);
   }
-  // The tables go only once no connection can read them.
-  StopCollabServer();
-  ClearProblemTable();
-  ClearSentryTable();
-  g_workspaceRoot.clear();
+  g_workspaceRoot.clear();  // the tables go in the fixture's reset, once the server has stopped
 }
 
 // The name a probe from `source` gets, or "<no reply>".

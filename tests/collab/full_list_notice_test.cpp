@@ -31,10 +31,6 @@ class FullListNoticeTest : public ApplyTest {
     g_boardHooks.showNotice = [](const char* text) { g_notices.push_back(text); };
     Show(0, 0);
   }
-  void TearDown() override {
-    g_peerCount = 0;
-    ApplyTest::TearDown();
-  }
   // What the notices said once the main thread's tasks ran.
   static std::vector<std::string> Told() {
     RunMainThreadTasks();

@@ -16,6 +16,8 @@
 
 namespace {
 
+using LanDiscovery = ServingInstanceTest;
+
 // A host that answers one name probe with its workspace's name.
 struct NamedHost {
   NamedHost(const std::string& ip, const char* workspace) {
@@ -39,7 +41,7 @@ struct NamedHost {
   std::thread server;
 };
 
-TEST(LanDiscovery, PrefixesAreThreeDecimalOctets) {
+TEST_F(LanDiscovery, PrefixesAreThreeDecimalOctets) {
   struct {
     const char* line;
     const char* prefix;
@@ -52,7 +54,7 @@ TEST(LanDiscovery, PrefixesAreThreeDecimalOctets) {
   for (const auto& c : cases) EXPECT_EQ(LanPrefixOf(c.line), c.prefix) << c.line;
 }
 
-TEST(LanDiscovery, ScanListTakesTheFirstThreeLinesAndIsCreatedWhenMissing) {
+TEST_F(LanDiscovery, ScanListTakesTheFirstThreeLinesAndIsCreatedWhenMissing) {
   TempFolder folder;
   std::string path = folder.path() + "/scan.txt";
   EXPECT_TRUE(ReadScanList(path).empty());
@@ -61,9 +63,8 @@ TEST(LanDiscovery, ScanListTakesTheFirstThreeLinesAndIsCreatedWhenMissing) {
   EXPECT_EQ(ReadScanList(path), (std::vector<std::string>{"127.26.21", "127.26.22"}));
 }
 
-TEST(LanDiscovery, EveryHostOfThePrefixIsAskedAndADuplicateNameListedOnce) {
+TEST_F(LanDiscovery, EveryHostOfThePrefixIsAskedAndADuplicateNameListedOnce) {
   BecomeInstance(20);
-  ClearDiscoveredWorkspaces();
   setenv("TESSALY_LAN_PREFIXES", "127.26.20, 127.26.24", 1);
   {
     NamedHost first("127.26.20.1", "案例库"), second("127.26.24.254", "团队"),

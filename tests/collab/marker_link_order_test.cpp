@@ -36,10 +36,6 @@ class MarkerLinkOrderTest : public ApplyTest {
     x_ = Add("甲", 0, 1);
     y_ = Add("乙", 0, 1);
   }
-  void TearDown() override {
-    g_peerCount = 0;
-    ApplyTest::TearDown();
-  }
 
  public:  // the table rows below act through these
   CaseRecord& Map() const { return *GetCaseRecord(map_); }

@@ -19,6 +19,7 @@
 #include "collab/collab_settings.h"
 #include "collab/peer_table.h"
 #include "collab/socket_transfer.h"
+#include "collab_floor_reset.h"
 #include "platform/gbk.h"
 #include "platform/net.h"
 #include "storage/service_config.h"
@@ -39,24 +40,22 @@ inline void BecomeInstance(int net, const char* name = "host") {
   setenv("TESSALY_COLLAB_CONNECT_MS", "300", 1);
   setenv("TESSALY_COLLAB_IMAGE_MAX", "4096", 1);
   ReloadCollabSettings();
-  std::memset(&g_serviceConfig, 0, sizeof g_serviceConfig);
+  ForgetServiceConfig();
   std::strcpy(g_serviceConfig.accessCode, "7316");
-  std::memset(&g_ownIdentity, 0, sizeof g_ownIdentity);
+  ForgetOwnIdentity();
   GbkCopyToField(g_ownIdentity.userName, sizeof g_ownIdentity.userName, name);
   ClearPeerTable();
 }
 
-// A test whose instance serves: afterwards the server is stopped and what a
-// join leaves behind (a copy not yet servable, the mode, its peers) is
-// undone, so the next test in the process starts its own.
+// A test whose instance serves or meets peers: afterwards the server is
+// stopped and what a session or a join leaves behind (a copy not yet
+// servable, the mode, the peers and their connections, what was
+// discovered) is undone with every floor below, so the next test in the
+// process starts its own.
 class ServingInstanceTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    StopCollabServer();
-    SetWorkspaceServable(true);
-    g_collabMode = -1;
-    ClearPeerTable();
-  }
+  void SetUp() override { ResetCollabFloor(); }
+  void TearDown() override { ResetCollabFloor(); }
 };
 
 inline uint32_t Ip(const std::string& text) {

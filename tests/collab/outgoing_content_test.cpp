@@ -24,13 +24,6 @@ class OutgoingContentTest : public BoardTest {
     g_sent.clear();
     SetChangeEventSender([](const QueuedChange& head) { g_sent.push_back(head.event); });
   }
-  void TearDown() override {
-    SetChangeEventSender(nullptr);
-    while (OutgoingChangeCount() != 0) PopChangeEvent();
-    g_peerCount = 0;
-    g_appState = kAppStarting;
-    BoardTest::TearDown();
-  }
   // A left release ends every card's drag, moved or not.
   static void Release() {
     for (int i = 0; i < g_caseViewCount; ++i)

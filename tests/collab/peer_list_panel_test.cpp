@@ -24,6 +24,7 @@ class PeerListPanelTest : public ::testing::Test {
     ASSERT_EQ(SetWorkspacePath((folder_.path() + "/ws.tqs").c_str()), kHeaderOk);
     SetWorkspaceHeaderDefaults(&g_workspaceHeader);
   }
+  void TearDown() override { ResetCollabFloor(); }  // the workspace let go of before its folder goes
   void AddPeers(int n) {
     for (int i = 0; i < n; ++i)
       AddOrUpdatePeer("127.26.60." + std::to_string(i + 2), UserIdentity{});

@@ -17,6 +17,9 @@
 
 namespace {
 
+using PeerTable = ServingInstanceTest;
+using PeerMesh = ServingInstanceTest;
+
 UserIdentity Identity(const char* name, const char* code = "") {
   UserIdentity id{};
   std::strncpy(id.userName, name, 31);
@@ -52,7 +55,7 @@ std::vector<std::string> Addresses() {
   return out;
 }
 
-TEST(PeerTable, AddsByAddressKeepsNoAccessCodeAndRefusesTheTwelfth) {
+TEST_F(PeerTable, AddsByAddressKeepsNoAccessCodeAndRefusesTheTwelfth) {
   BecomeInstance(1);
   ResetPeerTable();
   ASSERT_EQ(g_peerCount.load(), 1);
@@ -82,7 +85,7 @@ TEST(PeerTable, AddsByAddressKeepsNoAccessCodeAndRefusesTheTwelfth) {
   EXPECT_EQ(g_peerTable[g_peerCapacity - 1].state, 0);
 }
 
-TEST(PeerTable, ReceivedTableIsCheckedItsSocketsDroppedAndOwnEntryBecomesSelf) {
+TEST_F(PeerTable, ReceivedTableIsCheckedItsSocketsDroppedAndOwnEntryBecomesSelf) {
   BecomeInstance(2);
   std::vector<PeerRecord> table(3);
   const char* ips[] = {"127.26.2.7", "127.26.2.1", "127.26.2.8"};
@@ -134,7 +137,7 @@ TEST(PeerTable, ReceivedTableIsCheckedItsSocketsDroppedAndOwnEntryBecomesSelf) {
   }
 }
 
-TEST(PeerMesh, SendPassReachesEveryConnectedPeerAndDropsTheOneThatFails) {
+TEST_F(PeerMesh, SendPassReachesEveryConnectedPeerAndDropsTheOneThatFails) {
   BecomeInstance(3);
   ResetPeerTable();
   FakePeer a("127.26.3.2"), c("127.26.3.4");
@@ -185,7 +188,7 @@ TEST(PeerMesh, SendPassReachesEveryConnectedPeerAndDropsTheOneThatFails) {
 
 namespace {
 
-TEST(PeerMesh, APeerThatStopsReadingIsDroppedWithoutHoldingTheTable) {
+TEST_F(PeerMesh, APeerThatStopsReadingIsDroppedWithoutHoldingTheTable) {
   BecomeInstance(4);
   ResetPeerTable();
   FakePeer stalled("127.26.4.2");

@@ -25,10 +25,6 @@ class AutosaveTest : public BoardTest {
     for (const char* title : {"甲", "乙", "丙"}) slots_.push_back(AddCase(title));
     ASSERT_EQ(LoadBoardViews(1, NodeRef{0, 0, 0, 0}), kBoardViewsLoaded);
   }
-  void TearDown() override {
-    SetChangeEventSender(nullptr);
-    BoardTest::TearDown();
-  }
   static std::vector<ChangeEvent>& Sent() {
     static std::vector<ChangeEvent> sent;
     return sent;

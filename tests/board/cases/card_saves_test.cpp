@@ -36,7 +36,6 @@ class CardSavesTest : public BoardTest {
     SetChangeEventSender(RecordSent);
   }
   void TearDown() override {
-    SetChangeEventSender(nullptr);
     SentBodies().clear();
     SentStamps().clear();
     for (const std::string& path : faulted_) Unblock(path);
@@ -117,6 +116,7 @@ class CardSavesTest : public BoardTest {
     ResetAll();
     g_boardCanvas = &canvas_;
     g_boardHooks.showNotice = [](const char* text) { Notices().push_back(text); };
+    SetChangeEventSender(RecordSent);
     g_workspaceRoot = dir_ + "/ws" + std::to_string(round) + "\\";
     ASSERT_TRUE(MakeDirs(g_workspaceRoot));
     SentBodies().clear();
@@ -185,7 +185,6 @@ TEST_F(CardSavesTest, EveryPathThatSavesAChangedCardSendsItOnce) {
     AutosavePass();
     EXPECT_EQ(SaveUnsavedCasesAtEnd(), 0);
     EXPECT_TRUE(SentContents().empty());
-    g_peerCount = 0;
   }
 }
 
@@ -428,7 +427,6 @@ TEST_F(CardSavesTest, ChangesBesideTheContentSendNoNewVersion) {
     EXPECT_TRUE(SentContents().empty());
     EXPECT_EQ(SentViewChanges(), 1);
     EXPECT_EQ(StoredRecord(a).contentStamp, before);
-    g_peerCount = 0;
   }
 }
 
