@@ -2,13 +2,12 @@
 // owners' resets.
 #pragma once
 
-#include "assistant_floor_reset.h"
+#include "collab_floor_reset.h"
 #include "shell/entry/shell_reset.h"
 
 // No main view, start page or panel (each freed by its owner), then the
-// assistant floor and the floors below it.
+// collaboration floor and the floors below it.
 inline void ResetShellFloor() {
   ForgetShellState();
-  ResetAssistantFloor();
-  ResetAnalysisFloor();
+  ResetCollabFloor();
 }

@@ -130,7 +130,7 @@ void BM_KeystrokeInFullBody(benchmark::State& state) {
   CCaseView* v = BodyCard(kBodyTypingLimit - 1);
   bool type = true;
   for (auto _ : state) {
-    EditCommand(*v, type ? int32_t{'a'} : int32_t{kKeyBackspace});
+    EditCommand(*v, type ? KeyCode{'a'} : kKeyBackspace);
     type = !type;
     RenderCaseBodyPage(*v);
     v->Draw(kNoInput, 0);

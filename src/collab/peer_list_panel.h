@@ -55,7 +55,7 @@ class CPeerListPanel {
   bool OnHover(int x, int y, bool click);
   // A drag step (dx, dy) with the button held at (x, y): 1 when taken. The
   // end of a drag is OnRelease's.
-  int OnDrag(int x, int y, int dx, int dy, DragEvent event = kDragStep);
+  int OnDrag(int x, int y, int dx, int dy, DragEvent event);
   // The button came up: ends a move, a resize or a thumb drag.
   void OnRelease(int x, int y);
   // A wheel notch: positive up, negative down.

@@ -57,7 +57,6 @@ class ContentOrderTest : public ApplyTest {
     base_ = Snapshot(a_);
   }
   void TearDown() override {
-    SetChangeEventSender(nullptr);
     SentVersions().clear();
     ForgetKeptCases();
     ApplyTest::TearDown();

@@ -55,19 +55,19 @@ TEST_F(PeerListPanelTest, PlacementResizeAndScrollingKeepTheirLimits) {
   EXPECT_EQ(storedX, 300);
 
   // Dragged by the title strip to x = -60, placed at -90 on release.
-  ASSERT_EQ(panel.OnDrag(310, 310, -360, 0), 1);
+  ASSERT_EQ(panel.OnDrag(310, 310, -360, 0, kDragStep), 1);
   panel.OnRelease(-50, 310);
   EXPECT_EQ(panel.x, -90);
 
   // Resizing upward keeps 280; downward grows and is stored.
   panel.MoveTo(300, 300);
   panel.Layout();
-  ASSERT_EQ(panel.OnDrag(498, 578, 0, -100), 1);
-  panel.OnDrag(498, 478, 0, -100);
+  ASSERT_EQ(panel.OnDrag(498, 578, 0, -100, kDragStep), 1);
+  panel.OnDrag(498, 478, 0, -100, kDragStep);
   panel.OnRelease(498, 478);
   EXPECT_EQ(panel.h, 280);
-  panel.OnDrag(498, 578, 0, 100);
-  panel.OnDrag(498, 680, 0, 102);
+  panel.OnDrag(498, 578, 0, 100, kDragStep);
+  panel.OnDrag(498, 680, 0, 102, kDragStep);
   panel.OnRelease(498, 680);
   EXPECT_EQ(panel.h, 380);
   int storedH = g_workspaceHeader.peerListHeight;

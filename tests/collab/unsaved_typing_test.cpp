@@ -37,7 +37,6 @@ class UnsavedTypingTest : public ApplyTest {
     g_peerCount = 1;
   }
   void TearDown() override {
-    SetChangeEventSender(nullptr);
     ForgetKeptCases();
     ApplyTest::TearDown();
   }

@@ -40,15 +40,11 @@ class CommandsTest : public MainViewTest {
   }
   void SetUp() override {
     MainViewTest::SetUp();
-    g_peerCount = 0;
-    DrainEvents();
     clipboard_memory::Clear();
     g_boardZoom = 1.0f;
   }
   void TearDown() override {
     MainViewTest::TearDown();
-    g_peerCount = 0;
-    DrainEvents();
     clipboard_memory::Clear();
   }
 

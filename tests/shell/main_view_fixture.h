@@ -76,11 +76,9 @@ class MainViewTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    // Hosting started by a test (the identity box starts it) ends as the
-    // program's shutdown ends it: a server left running takes the
+    // Hosting started by a test (the identity box starts it) ends with the
+    // collaboration floor's reset: a server left running would take the
     // collaboration button's menu from the next test.
-    StopCollabServer();
-    g_collabMode = 0;
     ResetShellFloor();  // the view first: it saves its board into the header
     closegraph();
     std::filesystem::remove_all(OsPath(dir_));

@@ -21,7 +21,6 @@ class AssessmentPathsTest : public UserPathsTest {
   AssessmentPathsTest() { cases_ = 3; }
   void TearDown() override {
     Input().markerMode = MarkerMode{};
-    while (IncomingChangeCount() > 0) PopIncomingChange();
     UserPathsTest::TearDown();
   }
 

@@ -31,8 +31,6 @@ class CaseOperationsFrameTest : public MainViewTest, public FrameSteps {
     g_animationMode = ANIM_NONE;
   }
   void TearDown() override {
-    while (g_outgoingChanges.Head()) g_outgoingChanges.PopHead();
-    g_peerCount = 0;
     input::Reset();
     MainViewTest::TearDown();
   }

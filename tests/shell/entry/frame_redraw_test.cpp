@@ -33,7 +33,6 @@ class FrameRedrawTest : public BarsTest {
   }
   void TearDown() override {
     SetRedrawEveryFrame(false);
-    g_peerCount = 0;
     BarsTest::TearDown();
   }
 

@@ -54,8 +54,6 @@ class InputTest : public MainViewTest, public FrameSteps {
     g_animationMode = ANIM_NONE;
   }
   void TearDown() override {
-    g_peerCount = 0;
-    TakeQueuedEvents();
     input::Reset();
     MainViewTest::TearDown();
   }
