@@ -88,7 +88,8 @@ void BM_SaveCaseWithBodySynced(benchmark::State& state) {
   CaseRecord* record = GetCaseRecord(ws.ref);
   for (auto _ : state) {
     ++record->x;
-    if (SaveCaseRecord(2, ws.ref) != kCaseOk || !FinishStoreWrites())
+    const StoreWriteMark mark = MarkStoreWrites();
+    if (SaveCaseRecord(2, ws.ref) != kCaseOk || !FinishStoreWrites(mark))
       state.SkipWithError("the save failed");
   }
 }

@@ -15,6 +15,7 @@
 #include "platform/text.h"
 #include "storage/case_grid.h"
 #include "storage/problem_store.h"
+#include "storage/store_image.h"
 
 namespace {
 
@@ -89,10 +90,12 @@ void CRelationExplorer::MeasureNodeBox(ExplorerNode* node) {
   CaseRecord* record = node->Record();
   node->pictureBox.reset();
   if (record && (record->form & 3) == FORM_PHOTO) {
-    // A photo whose copy is missing or unreadable is measured as text.
+    // A photo whose copy is missing or unreadable is measured as text. The
+    // copy is read through the store: one its card has just made may still
+    // wait for the disk.
     const std::string path = ExplorerPhotoPath(*record);
     IMAGE photo;
-    if (!path.empty() && getimage(&photo, path.c_str()) == kImageOk) {
+    if (!path.empty() && ReadStoreImage(&photo, path) == kImageOk) {
       node->pictureBox.reset(newimage(photo.width() + 14, photo.height() + 14));
       setfillcolor(kPictureMat, node->pictureBox.get());
       bar(0, 0, photo.width() + 14, photo.height() + 14, node->pictureBox.get());

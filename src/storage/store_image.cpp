@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+#include "platform/opener.h"
 #include "storage/store_file.h"
+#include "storage/store_writer.h"
 
 namespace {
 
@@ -26,4 +29,8 @@ int CreateStoreJpeg(const IMAGE& img, std::string_view path, int quality) {
   return CreateFileWith(path, bytes.data(), bytes.size(), true) == CreateResult::kCreated
              ? kImageOk
              : kImageIoError;
+}
+
+void OpenStorePicture(std::string_view path) {
+  WhenStoreFileTaken(OsPath(path), [target = std::string(path)] { OpenWithDesktop(target); });
 }

@@ -1,7 +1,7 @@
-// Pictures kept in the workspace, read and written through the store: a
-// picture a peer sent, or a scaled copy made for a card, may still lie in
-// the writer's queue (store_writer.h), and a card that shows it must find
-// it there rather than wait for the disk in the middle of a frame.
+// Pictures kept in the workspace, read, written and opened through the
+// store: a picture a peer sent, or a scaled copy made for a card, may still
+// lie in the writer's queue (store_writer.h), and a card that shows it must
+// find it there rather than wait for the disk in the middle of a frame.
 #pragma once
 
 #include <string_view>
@@ -19,3 +19,8 @@ int ReadStoreImage(IMAGE* img, std::string_view path);
 // kImageOk; kImageFormatError when it could not be encoded; kImageIoError
 // when the name is taken or the file cannot be made.
 int CreateStoreJpeg(const IMAGE& img, std::string_view path, int quality = 90);
+
+// Opens the picture at path with the desktop's viewer (opener.h), which
+// reads the file itself: a picture still queued for the disk opens once
+// its write has landed (on the writer's thread), with no wait here.
+void OpenStorePicture(std::string_view path);

@@ -31,6 +31,9 @@ namespace {
 // Enough for every file a burst of saves touches; past it the saving thread
 // waits for the disk rather than holding ever more copies.
 constexpr size_t kMaxQueuedWrites = 512;
+// The failed writes remembered by number, for waiters that ask about their
+// own span of the queue; past it the oldest are forgotten.
+constexpr size_t kFailuresKept = 256;
 
 struct Numbered {
   uint64_t number = 0;
@@ -42,6 +45,7 @@ struct Pending {
   uint64_t last = 0;                         // the number of its last queued write
   std::shared_ptr<const std::string> bytes;  // null: a removal
   mode_t mode = 0666;
+  std::vector<std::function<void()>> whenTaken;  // WhenStoreFileTaken's calls
 };
 
 struct Writer {
@@ -52,8 +56,8 @@ struct Writer {
   std::unordered_map<std::string, Pending> files;
   uint64_t queued = 0;  // writes ever queued
   uint64_t taken = 0;   // of those, the ones made or failed
-  uint64_t failed = 0;
-  uint64_t failedSeen = 0;  // failed as FinishStoreWrites last told
+  std::deque<uint64_t> failed;  // numbers of the last failed writes, oldest first
+  uint64_t forgotten = 0;       // the newest failed write no longer listed
   bool held = false;
   bool started = false;
 };
@@ -184,12 +188,44 @@ void Serve() {
     guard.lock();
     // Reads go to the disk again once the file's last queued write is taken.
     if (auto it = w.files.find(next.write.osTarget);
-        it != w.files.end() && it->second.last == next.number)
+        it != w.files.end() && it->second.last == next.number) {
+      std::vector<std::function<void()>> whenTaken = std::move(it->second.whenTaken);
       w.files.erase(it);
-    if (!landed) ++w.failed;
+      if (!whenTaken.empty()) {
+        guard.unlock();
+        for (auto& then : whenTaken) then();
+        guard.lock();
+      }
+    }
+    if (!landed) {
+      if (w.failed.size() == kFailuresKept) {
+        w.forgotten = w.failed.front();
+        w.failed.pop_front();
+      }
+      w.failed.push_back(next.number);
+    }
     w.taken = next.number;
     w.done.notify_all();
   }
+}
+
+// Waits until every write queued before the call has been taken and the
+// folders are flushed; the number of the last of those writes.
+uint64_t WaitForQueuedWrites() {
+  Writer& w = TheWriter();
+  uint64_t upTo;
+  {
+    std::unique_lock guard(w.lock);
+    if (w.held && w.queue.size() > 0) {
+      // Only a test holds the writer: a wait here would never end.
+      std::fprintf(stderr, "store: a wait for the writer while a test holds it\n");
+      std::abort();
+    }
+    upTo = w.queued;
+    w.done.wait(guard, [&] { return w.taken >= upTo; });
+  }
+  SyncQueuedFolders();
+  return upTo;
 }
 
 // Chains two outcome calls into one.
@@ -216,6 +252,9 @@ void QueueStoreWrite(StoreWrite write) {
       it != w.files.end() && !w.queue.empty() && write.kind == StoreWrite::kReplace) {
     Numbered& tail = w.queue.back();
     if (tail.number == it->second.last && tail.write.kind != StoreWrite::kRemove) {
+      // Numbered anew, as the later save it now carries: a waiter that
+      // marked the queue between the two saves hears of its failure.
+      tail.number = it->second.last = ++w.queued;
       it->second.bytes = write.bytes;
       tail.write.bytes = std::move(write.bytes);
       tail.write.done = Both(std::move(tail.write.done), std::move(write.done));
@@ -230,6 +269,18 @@ void QueueStoreWrite(StoreWrite write) {
   pending.mode = write.mode;
   w.queue.push_back(Numbered{number, std::move(write)});
   w.wake.notify_one();
+}
+
+void WhenStoreFileTaken(const std::string& osTarget, std::function<void()> then) {
+  Writer& w = TheWriter();
+  {
+    std::lock_guard guard(w.lock);
+    if (auto it = w.files.find(osTarget); it != w.files.end()) {
+      it->second.whenTaken.push_back(std::move(then));
+      return;
+    }
+  }
+  then();
 }
 
 QueuedFile QueuedStoreContent(const std::string& osTarget, std::string* bytes, mode_t* mode) {
@@ -248,23 +299,22 @@ QueuedFile QueuedStoreContent(const std::string& osTarget, std::string* bytes, m
   return QueuedFile::kContent;
 }
 
-bool FinishStoreWrites() {
+void FinishStoreWrites() { WaitForQueuedWrites(); }
+
+StoreWriteMark MarkStoreWrites() {
   Writer& w = TheWriter();
-  {
-    std::unique_lock guard(w.lock);
-    if (w.held && w.queue.size() > 0) {
-      // Only a test holds the writer: a wait here would never end.
-      std::fprintf(stderr, "store: a wait for the writer while a test holds it\n");
-      std::abort();
-    }
-    const uint64_t upTo = w.queued;
-    w.done.wait(guard, [&] { return w.taken >= upTo; });
-  }
-  SyncQueuedFolders();
   std::lock_guard guard(w.lock);
-  const bool none = w.failed == w.failedSeen;
-  w.failedSeen = w.failed;
-  return none;
+  return StoreWriteMark{w.queued};
+}
+
+bool FinishStoreWrites(StoreWriteMark since) {
+  const uint64_t upTo = WaitForQueuedWrites();
+  Writer& w = TheWriter();
+  std::lock_guard guard(w.lock);
+  if (w.forgotten > since.queued) return false;
+  for (uint64_t number : w.failed)
+    if (number > since.queued && number <= upTo) return false;
+  return true;
 }
 
 void HoldStoreWriter(bool hold) {

@@ -47,6 +47,13 @@ struct StoreWrite {
 // bounds the memory the queued bytes hold.
 void QueueStoreWrite(StoreWrite write);
 
+// Calls `then` at once when the queue holds nothing for osTarget; else on
+// the writer thread once the file's last queued write has been taken
+// (landed or not), before a FinishStoreWrites waiting for that write
+// returns. `then` must not wait for the queue nor take a lock a queueing
+// thread holds while it queues.
+void WhenStoreFileTaken(const std::string& osTarget, std::function<void()> then);
+
 enum class QueuedFile : uint8_t { kNothing, kContent, kRemoved };
 // What the queue still holds for osTarget: the bytes of its last queued
 // replace or creation (copied to *bytes when given, *mode too), a removal,
@@ -56,9 +63,22 @@ QueuedFile QueuedStoreContent(const std::string& osTarget, std::string* bytes = 
 
 // Returns once every write queued before the call has been taken and every
 // folder it changed is flushed: an end of the program or of a workspace's
-// use waits here, so that what was saved is on the disk whole. False when a
-// write failed since the last call.
-bool FinishStoreWrites();
+// use waits here, so that what was saved is on the disk whole.
+void FinishStoreWrites();
+
+// Where the queue stands: the writes queued after a mark are the ones a
+// later FinishStoreWrites(mark) tells of. Each waiter keeps its own mark,
+// so a failure one waiter hears of is still told to every other whose
+// writes it was among.
+struct StoreWriteMark {
+  uint64_t queued = 0;  // writes queued before the mark
+};
+StoreWriteMark MarkStoreWrites();
+// FinishStoreWrites, then true when every write queued after `since` and
+// before this call landed. (Should more than a few hundred writes fail in
+// the moment the call wakes, a failure after the call may be told too:
+// never the other way round.)
+bool FinishStoreWrites(StoreWriteMark since);
 
 // Calls into a higher piece, on the writer thread: told of a write without
 // a `done` of its own that could not be made (the file keeps its last

@@ -5,6 +5,8 @@
 #include "board/state/input_state.h"
 #include "explorer_fixture.h"
 #include "platform/files.h"
+#include "storage/store_image.h"
+#include "storage/store_writer.h"
 
 namespace analysistest {
 namespace {
@@ -206,6 +208,46 @@ TEST_F(Tree, PhotoCopyOrItsAbsenceSizesTheBox) {
   std::snprintf(a.contents[0].target, sizeof a.contents[0].target, "../../p.png");
   OpenExplorerForCase(Case(0));
   EXPECT_FALSE(E().root.IsPhoto());
+}
+
+// A photo's copy still queued for the disk (a peer's picture its card has
+// just scaled) is framed in the tree and drawn in the memory view, in both
+// skins, while the disk has nothing of it yet.
+TEST_F(Tree, APhotoCopyStillQueuedForTheDiskIsFramedAndDrawn) {
+  CaseRecord& a = Add(Case(0), 0, NODE_EVENT, STATUS_GOOD, "Photo");
+  a.form = FORM_PHOTO;
+  a.contents[0].type = kContentImage;
+  std::snprintf(a.contents[0].target, sizeof a.contents[0].target, "pics/q.png");
+  a.pictureSlot = 0;
+  const std::string copy = ZoomedImagePath(a.contents[0].target, sizeof a.contents[0].target, 100);
+  ASSERT_FALSE(copy.empty());
+  MakeDirs(copy.substr(0, copy.rfind('/')));
+  IMAGE photo(40, 30);
+  setfillcolor(0xFF30A050, &photo);
+  bar(0, 0, 40, 30, &photo);
+  HoldStoreWriter(true);
+  ASSERT_EQ(CreateStoreJpeg(photo, copy), kImageOk);
+  for (int skin : {2, 3}) {
+    SCOPED_TRACE(skin);
+    UseSkin(skin);
+    OpenExplorerForCase(Case(0));
+    E().view = MEMORY;
+    ClearFrame(skin == 3 ? 0xfffcfcfc : 0xff0d1b22);
+    E().Draw();
+    E().Draw();
+    EXPECT_FALSE(PathExists(copy));
+    ASSERT_TRUE(E().root.IsPhoto());
+    EXPECT_EQ(E().root.boxWidth, 54);
+    EXPECT_EQ(E().root.boxHeight, 44);
+    // The picture's own colour inside its frame, give or take the JPEG's
+    // rounding.
+    const int x = E().root.x + E().memoryPanX + 7 + 20, y = E().root.y + E().memoryPanY + 7 + 15;
+    const color_t pixel = getpixel(x, y, frame_.get());
+    for (int shift : {0, 8, 16})
+      EXPECT_NEAR((pixel >> shift) & 0xFF, (0x30A050u >> shift) & 0xFF, 2) << shift;
+  }
+  HoldStoreWriter(false);
+  FinishStoreWrites();
 }
 
 TEST_F(Tree, DenseBoardIsClampedAndNumberedPastTheCloud) {

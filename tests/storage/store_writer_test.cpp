@@ -53,6 +53,7 @@ TEST_F(StoreWriterTest, QueuedSavesReadAsTheyWillBeAndLandInTheirOrder) {
   const std::string a = At("a.case"), b = At("b.case"), c = At("c.case");
   ASSERT_TRUE(ReplaceFileContents(a, "a0", 2));
   HearNames();
+  const StoreWriteMark mark = MarkStoreWrites();
   HoldStoreWriter(true);
   ASSERT_TRUE(ReplaceFileWith(a, "a1", 2));
   ASSERT_EQ(CreateFileWith(b, "b1", 2, true), CreateResult::kCreated);
@@ -77,7 +78,7 @@ TEST_F(StoreWriterTest, QueuedSavesReadAsTheyWillBeAndLandInTheirOrder) {
   EXPECT_FALSE(PathExists(b));
 
   HoldStoreWriter(false);
-  EXPECT_TRUE(FinishStoreWrites());
+  EXPECT_TRUE(FinishStoreWrites(mark));
   EXPECT_EQ(Named(), (std::vector<std::string>{OsPath(a), OsPath(b), OsPath(a), OsPath(c)}));
   EXPECT_EQ(OnDisk(a), "a3");
   EXPECT_EQ(OnDisk(b), "b1");
@@ -95,12 +96,13 @@ TEST_F(StoreWriterTest, AWriteTheDiskRefusesLeavesTheFileAndIsTold) {
   SetStoreWriterFault([](const std::string& os) { return os.find("a.case") != std::string::npos; });
 
   auto heard = std::make_shared<std::atomic<int>>(-1);
+  const StoreWriteMark refused = MarkStoreWrites();
   ASSERT_TRUE(ReplaceFileWith(a, "a1", 2, [heard](bool landed) { *heard = landed; }));
   ASSERT_TRUE(ReplaceFileWith(b, "b1", 2));
   ASSERT_TRUE(ReplaceFileWith(a, "a2", 2));  // with no `done`: the hook hears it
   ASSERT_TRUE(ReplaceFileWith(b, "b2", 2));
   ASSERT_TRUE(ReplaceFileWith(a, "a3", 2));  // a new streak: b2 landed between
-  EXPECT_FALSE(FinishStoreWrites());
+  EXPECT_FALSE(FinishStoreWrites(refused));
   EXPECT_EQ(*heard, 0);
   EXPECT_EQ(lost, 2);
   EXPECT_EQ(OnDisk(a), "a0");
@@ -108,8 +110,9 @@ TEST_F(StoreWriterTest, AWriteTheDiskRefusesLeavesTheFileAndIsTold) {
   EXPECT_EQ(OnDisk(b), "b2");
 
   SetStoreWriterFault(nullptr);
+  const StoreWriteMark mended = MarkStoreWrites();
   ASSERT_TRUE(ReplaceFileWith(a, "a4", 2, [heard](bool landed) { *heard = landed; }));
-  EXPECT_TRUE(FinishStoreWrites());
+  EXPECT_TRUE(FinishStoreWrites(mended));
   EXPECT_EQ(*heard, 1);
   EXPECT_EQ(OnDisk(a), "a4");
   // Neither the refused writes nor the swaps left a temporary.
@@ -117,6 +120,34 @@ TEST_F(StoreWriterTest, AWriteTheDiskRefusesLeavesTheFileAndIsTold) {
   for (const auto& entry : std::filesystem::directory_iterator(OsPath(g_workspaceRoot)))
     others += entry.path().filename().string().find(".tmp") != std::string::npos;
   EXPECT_EQ(others, 0);
+}
+
+// Each waiter hears of the failures among the writes queued since its own
+// mark, however many others waited for the queue meanwhile, and of none
+// queued before it; a save that went into a write queued before the mark
+// is its own.
+TEST_F(StoreWriterTest, EachWaiterHearsOfTheFailuresAmongItsOwnWrites) {
+  const std::string a = At("a.case"), b = At("b.case");
+  ASSERT_TRUE(ReplaceFileContents(a, "a0", 2));
+  ASSERT_TRUE(ReplaceFileContents(b, "b0", 2));
+  SetStoreWriterFault([](const std::string& os) { return os.find("a.case") != std::string::npos; });
+
+  const StoreWriteMark first = MarkStoreWrites();
+  ASSERT_TRUE(ReplaceFileWith(a, "a1", 2));
+  FinishStoreWrites();  // another waiter: a load, the end's save
+  const StoreWriteMark second = MarkStoreWrites();
+  ASSERT_TRUE(ReplaceFileWith(b, "b1", 2));
+  EXPECT_TRUE(FinishStoreWrites(second));
+  EXPECT_FALSE(FinishStoreWrites(first));
+  EXPECT_FALSE(FinishStoreWrites(first)) << "a telling takes nothing away";
+
+  HoldStoreWriter(true);
+  ASSERT_TRUE(ReplaceFileWith(a, "a2", 2));
+  const StoreWriteMark merged = MarkStoreWrites();
+  ASSERT_TRUE(ReplaceFileWith(a, "a3", 2));  // takes the place of a2, still queued
+  HoldStoreWriter(false);
+  EXPECT_FALSE(FinishStoreWrites(merged));
+  EXPECT_EQ(OnDisk(a), "a0");
 }
 
 TEST_F(StoreWriterTest, ClosingTheWorkspaceWaitsForEveryQueuedSave) {

@@ -581,9 +581,12 @@ int32_t HitLinkLine(const CCaseView& v, int32_t x, int32_t y) {
 int32_t OpenLinkAt(const CCaseView& v, int32_t x, int32_t y) {
   const CaseContentSlot* item = ItemAt(v, x, y);
   if (!item || item->type == kContentFree) return -1;
-  const std::string target = item->type == kContentImage
-                                 ? ImageSourcePath(item->target, sizeof item->target)
-                                 : std::string(FieldText(item->target, sizeof item->target));
+  if (item->type == kContentImage) {
+    const std::string path = ImageSourcePath(item->target, sizeof item->target);
+    if (!path.empty()) OpenStorePicture(path);
+    return 0;
+  }
+  const std::string target(FieldText(item->target, sizeof item->target));
   if (!target.empty()) OpenWithDesktop(target);
   return 0;
 }

@@ -22,6 +22,7 @@
 #include "platform/opener.h"
 #include "platform/threads.h"
 #include "storage/case_grid.h"
+#include "storage/store_image.h"
 
 namespace {
 
@@ -303,7 +304,7 @@ void CCaseView::OpenItemAt(int32_t px, int32_t py) {
       // Picture targets come from workspaces and peers: only a plain path
       // inside the workspace is opened.
       const std::string path = ImageSourcePath(item.target, sizeof item.target);
-      if (!path.empty()) OpenWithDesktop(path);
+      if (!path.empty()) OpenStorePicture(path);
       return;
     }
     if (item.type == kContentFile || item.type == kContentWebLink || item.type == kContentWebLinkPending) {

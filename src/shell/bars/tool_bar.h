@@ -70,6 +70,9 @@ class CToolBar {
   void Draw();
   void OnMouseStart(InputState& input, int x, int y);
   void OnMouseManage(const InputState& input, int x, int y);
+  // Only a control under the point keeps its hover look (OnMouse runs only
+  // while the bar owns the pointer).
+  void DropLooksAwayFrom(int x, int y);
 
   int32_t x0 = 0, y0 = kToolBarHeight, x1 = 0, y1 = 2 * kToolBarHeight;
   int32_t width = 0, height = kToolBarHeight;
@@ -101,6 +104,10 @@ class CToolBar {
   bool OnScrollCap(int x, int y, bool click);
 
  private:
+  bool OverToggle(int t, int x, int y) const;
+  bool OverItem(int k, int x, int y) const;
+  bool OverZoomIn(int x, int y) const;
+  bool OverZoomOut(int x, int y) const;
   void DrawStart();
   void DrawScrollArrows();
   void DrawNodeInformation(int k);
@@ -121,6 +128,9 @@ void RedrawToolbarBackground();
 void DrawToolBar();
 // The current tab's hover and click handling; (-1, -1) clears the hover look.
 void ToolBarOnMouse(InputState& input, int x, int y);
+// The tool bar's DropLooksAwayFrom, when there is a tool bar (BarsFollowPointer
+// in top_bar.h calls it every frame).
+void DropToolBarLooksAwayFrom(int x, int y);
 // The point lies strictly inside the tool bar's rectangle.
 bool ToolBarContains(int x, int y);
 

@@ -197,6 +197,22 @@ void RunItem(InputState& input, CToolBar& bar, int k, int x, int y) {
 
 }  // namespace
 
+bool CToolBar::OverToggle(int t, int x, int y) const {
+  return Strictly(x, y, toggles[t].x, toggles[t].y, kToggleSize, kToggleSize);
+}
+
+bool CToolBar::OverItem(int k, int x, int y) const {
+  return Strictly(x, y, itemX[k], itemY[k], itemW[k], itemH[k]);
+}
+
+bool CToolBar::OverZoomIn(int x, int y) const {
+  return Strictly(x, y, zoomIn.x, zoomIn.y, kZoomButtonW, kZoomButtonH);
+}
+
+bool CToolBar::OverZoomOut(int x, int y) const {
+  return Strictly(x, y, zoomOut.x, zoomOut.y, kZoomButtonW, kZoomButtonH);
+}
+
 void CToolBar::OnMouseStart(InputState& input, int x, int y) {
   zoomInHover = zoomOutHover = 0;
   for (int32_t& h : itemHover) h = 0;
@@ -210,35 +226,51 @@ void CToolBar::OnMouseStart(InputState& input, int x, int y) {
   // point first.
   if (OnScrollCap(x, y, click)) return;
   for (int t = 0; t < kPanelToggleCount; ++t) {
-    if (!Strictly(x, y, toggles[t].x, toggles[t].y, kToggleSize, kToggleSize)) continue;
+    if (!OverToggle(t, x, y)) continue;
     if (click) RunToggle(input, t);
     else if (g_leftBar) g_leftBar->iconStates[t] = 1;
     return;
   }
   for (int k = 0; k < kToolBarItemCount; ++k) {
-    if (!Strictly(x, y, itemX[k], itemY[k], itemW[k], itemH[k])) continue;
+    if (!OverItem(k, x, y)) continue;
     if (click) RunItem(input, *this, k, x, y);
     else itemHover[k] = 1;
     return;
   }
-  if (Strictly(x, y, zoomIn.x, zoomIn.y, kZoomButtonW, kZoomButtonH)) {
+  if (OverZoomIn(x, y)) {
     if (click) ZoomStepAndTell(kZoomStep);
     else zoomInHover = 1;
-  } else if (Strictly(x, y, zoomOut.x, zoomOut.y, kZoomButtonW, kZoomButtonH)) {
+  } else if (OverZoomOut(x, y)) {
     if (click) ZoomStepAndTell(-kZoomStep);
     else zoomOutHover = 1;
   }
 }
 
+void CToolBar::DropLooksAwayFrom(int x, int y) {
+  for (int k = 0; k < kToolBarItemCount; ++k)
+    if (!OverItem(k, x, y)) itemHover[k] = 0;
+  if (!OverZoomIn(x, y)) zoomInHover = 0;
+  if (!OverZoomOut(x, y)) zoomOutHover = 0;
+  if (!g_leftBar) return;
+  for (int t = 0; t < kPanelToggleCount; ++t) {
+    int32_t& state = g_leftBar->iconStates[t];
+    if (state == 1 && !OverToggle(t, x, y)) state = PanelIsOpen(TargetOf(t).panel) ? 2 : 0;
+  }
+}
+
 void CToolBar::OnMouseManage(const InputState& input, int x, int y) {
   for (int32_t& h : itemHover) h = 0;
-  if (!Strictly(x, y, itemX[0], itemY[0], itemW[0], itemH[0])) return;
+  if (!OverItem(0, x, y)) return;
   if (input.leftReleased == 1) {
     const int type = g_workspaceHeader.viewLockPassword[0] == '\0' ? 3 : 4;
     OpenBox(type, -1, -1);
   } else {
     itemHover[0] = 1;
   }
+}
+
+void DropToolBarLooksAwayFrom(int x, int y) {
+  if (g_toolBar) g_toolBar->DropLooksAwayFrom(x, y);
 }
 
 void ToolBarOnMouse(InputState& input, int x, int y) {

@@ -45,11 +45,11 @@ class CTopBar {
   bool CloseButtonContains(int x, int y) const;
   // Tab t's rectangle strictly contains the point.
   bool TabContains(int t, int x, int y) const;
-  // Only a tab under the point keeps its hover underline. OnMouse runs only
-  // while the top bar owns the pointer, so a pointer that leaves straight
-  // from a tab (down onto the board or a panel, or out of the window) would
-  // otherwise leave the tab underlined.
-  void DropTabHoverAwayFrom(int x, int y);
+  // Only a tab or button under the point keeps its hover or pressed look.
+  // OnMouse runs only while the top bar owns the pointer, so a pointer that
+  // leaves straight from one (out of the window, or while a box takes the
+  // pointer) would otherwise leave it lit. The close request stays.
+  void DropLooksAwayFrom(int x, int y);
 
   // Button positions (layout table of the top bar).
   Point collabIndicator{}, lockButton{}, minimiseButton{}, sizeButton{}, maximiseButton{},
@@ -86,10 +86,12 @@ color_t TopBarColour(int skin);
 void LoadTopBarImages();
 void DrawTopBar(const InputState& input);
 int TopBarOnMouse(InputState& input, int held, int x, int y);
-// Every frame, whoever owns the pointer: the tabs' hover underlines follow
-// it, (-1, -1) when it is outside the window. Nothing else of the top bar
-// changes.
-void TopBarTabsFollowPointer(int x, int y);
+// Every frame after the hover step, whoever owns the pointer: the hover and
+// pressed looks of the top and tool bars follow the last point seen, none
+// while the pointer is outside the window. While a menu is open the bar
+// that opened it keeps its look until the menu closes. Nothing else of the
+// bars changes (a close request stays).
+void BarsFollowPointer(int x, int y);
 // A double click on the top bar: a click at the maximise button.
 void TopBarDoubleClick(InputState& input);
 // The left button went up over the close button (the frame loop ends only

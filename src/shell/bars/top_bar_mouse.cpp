@@ -3,6 +3,7 @@
 #include "board/state/app_state.h"
 #include "board/state/input_state.h"
 #include "board/state/view_state.h"
+#include "platform/input.h"
 #include "platform/window.h"
 #include "shell/bars/tool_bar.h"
 #include "shell/bars/top_bar.h"
@@ -24,6 +25,28 @@ bool Over(const CTopBar::Point& at, int w, int h, int x, int y) {
 }
 
 constexpr int kButtonW = 45, kButtonH = 29;
+
+// Each button's hit area and the look it keeps (0 normal, 1 hovered, 2
+// pressed); the maximise button's looks are 3 higher while maximised.
+struct ButtonArea {
+  CTopBar::Point CTopBar::*at;
+  int w, h;
+  int32_t CTopBar::*state;
+};
+enum ButtonIndex { kLock, kMinimise, kSize, kMaximise, kClose, kMenu };
+constexpr ButtonArea kButtonAreas[] = {
+    {&CTopBar::lockButton, 26, 20, &CTopBar::lockState},
+    {&CTopBar::minimiseButton, kButtonW, kButtonH, &CTopBar::minimiseState},
+    {&CTopBar::sizeButton, kButtonW, kButtonH, &CTopBar::sizeState},
+    {&CTopBar::maximiseButton, kButtonW, kButtonH, &CTopBar::maximiseState},
+    {&CTopBar::closeButton, kButtonW, kButtonH, &CTopBar::closeState},
+    {&CTopBar::menuButton, 28, 29, &CTopBar::menuState},
+};
+
+bool OverButton(const CTopBar& bar, ButtonIndex b, int x, int y) {
+  const ButtonArea& area = kButtonAreas[b];
+  return Over(bar.*area.at, area.w, area.h, x, y);
+}
 
 // Maximise to the work area, or back to the header's size at the saved
 // position; the header's size fields keep the restored size.
@@ -57,17 +80,18 @@ void MaximiseOrRestore(CTopBar& bar) {
 
 }  // namespace
 
-bool CTopBar::CloseButtonContains(int x, int y) const {
-  return Over(closeButton, kButtonW, kButtonH, x, y);
-}
+bool CTopBar::CloseButtonContains(int x, int y) const { return OverButton(*this, kClose, x, y); }
 
 bool CTopBar::TabContains(int t, int x, int y) const {
   return Strictly(x, y, tabs[t].x, tabs[t].y, tabs[t].w, tabs[t].h);
 }
 
-void CTopBar::DropTabHoverAwayFrom(int x, int y) {
+void CTopBar::DropLooksAwayFrom(int x, int y) {
   for (int t = 0; t < 3; ++t)
     if (!TabContains(t, x, y)) tabHover[t] = 0;
+  for (int b = kLock; b <= kMenu; ++b)
+    if (!OverButton(*this, static_cast<ButtonIndex>(b), x, y))
+      this->*kButtonAreas[b].state = b == kMaximise && maximised ? 3 : 0;
 }
 
 int CTopBar::OnMouse(InputState& input, int held, int x, int y) {
@@ -77,7 +101,7 @@ int CTopBar::OnMouse(InputState& input, int held, int x, int y) {
   maximiseState = maximised ? 3 : 0;
   for (int32_t& h : tabHover) h = 0;
 
-  if (!locked && Over(lockButton, 26, 20, x, y)) {
+  if (!locked && OverButton(*this, kLock, x, y)) {
     if (pressed) {
       lockState = 2;
     } else if (click) {
@@ -86,18 +110,18 @@ int CTopBar::OnMouse(InputState& input, int held, int x, int y) {
     } else {
       lockState = 1;
     }
-  } else if (Over(minimiseButton, kButtonW, kButtonH, x, y)) {
+  } else if (OverButton(*this, kMinimise, x, y)) {
     if (pressed) minimiseState = 2;
     else if (click) ShowWindow(g_mainWindow, SW_SHOWMINIMIZED);
     else minimiseState = 1;
-  } else if (Over(sizeButton, kButtonW, kButtonH, x, y)) {
+  } else if (OverButton(*this, kSize, x, y)) {
     if (pressed) sizeState = 2;
     else if (click) {
       if (!locked) OpenBox(10, -1, -1);
     } else {
       sizeState = 1;
     }
-  } else if (Over(maximiseButton, kButtonW, kButtonH, x, y)) {
+  } else if (OverButton(*this, kMaximise, x, y)) {
     if (pressed) {
       maximiseState = maximised ? 5 : 2;
     } else if (!click) {
@@ -116,7 +140,7 @@ int CTopBar::OnMouse(InputState& input, int held, int x, int y) {
       closeState = 1;
     }
     return 0;
-  } else if (Over(menuButton, 28, 29, x, y)) {
+  } else if (OverButton(*this, kMenu, x, y)) {
     // The menu would open behind the locked screen and take keys ahead of
     // the unlock box: a locked view ignores the button.
     if (!locked) {
@@ -163,8 +187,12 @@ int TopBarOnMouse(InputState& input, int held, int x, int y) {
   return g_topBar ? g_topBar->OnMouse(input, held, x, y) : 0;
 }
 
-void TopBarTabsFollowPointer(int x, int y) {
-  if (g_topBar) g_topBar->DropTabHoverAwayFrom(x, y);
+void BarsFollowPointer(int x, int y) {
+  // The menu's closing gives the bar that opened it its look back.
+  if (AutoMenuShown()) return;
+  if (!input::PointerInside()) x = y = -1;
+  if (g_topBar) g_topBar->DropLooksAwayFrom(x, y);
+  DropToolBarLooksAwayFrom(x, y);
 }
 
 void TopBarDoubleClick(InputState& input) {

@@ -14,7 +14,6 @@
 #include "board/state/input_state.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
-#include "platform/input.h"
 #include "shell/bars/tool_bar.h"
 #include "shell/bars/top_bar.h"
 #include "shell/boxes/new_box.h"
@@ -165,9 +164,8 @@ void RouteHover(CMainView& view, int x, int y) {
 int UpdateHover(CMainView& view) {
   const int x = view.lastMouse.x, y = view.lastMouse.y;
   RouteHover(view, x, y);
-  // After the route: the top bar's own hover handling may have run with the
+  // After the route: the bars' own hover handling may have run with the
   // last position seen inside the window.
-  if (input::PointerInside()) TopBarTabsFollowPointer(x, y);
-  else TopBarTabsFollowPointer(-1, -1);
+  BarsFollowPointer(x, y);
   return 0;
 }

@@ -1,9 +1,11 @@
 // Forms, pictures and zoom: photo and map sizes, the zoomed copies on disk,
 // zoom bounds, which switches are sent and saved, and image targets that
 // must not leave the workspace.
+#include "board/body/body_layout.h"
 #include "board/cards/draw_order.h"
 #include "board_fixture.h"
 #include "platform/coding.h"
+#include "platform/opener.h"
 #include "storage/store_file.h"
 #include "storage/store_writer.h"
 
@@ -79,6 +81,53 @@ TEST_F(FormsTest, APictureStillQueuedForTheDiskShowsOnItsCard) {
   // The zoomed copy made from it lands behind it.
   FinishStoreWrites();
   EXPECT_TRUE(PathExists(g_workspaceRoot + target + "_100.jpg"));
+}
+
+// A picture a peer just sent, still queued for the disk, opened with Ctrl
+// from a photo card or by the open command on a note's picture line: the
+// desktop's viewer gets it once its write has landed, and nothing waits for
+// the disk meanwhile (a wait with the writer held would end the program).
+TEST_F(FormsTest, APictureStillQueuedForTheDiskOpensInTheViewerOnceItLands) {
+  IMAGE picture(60, 40);
+  const std::vector<uint8_t> png = EncodeImage(picture, ImageFileFormat::kPng);
+  const auto fromPhoto = [](CCaseView& view) {
+    ASSERT_EQ(view.ShowImage(5, FORM_PHOTO), kCaseViewOk);
+    const CaseViewRect& hit = view.HitRect();
+    view.OpenItemAt((hit.x0 + hit.x1) / 2, (hit.y0 + hit.y1) / 2);
+  };
+  struct Row {
+    const char* target;
+    bool queued;
+    void (*open)(CCaseView& view);
+  } rows[] = {
+      {"1\\img\\a.png", false, fromPhoto},  // on the disk: opened at once
+      {"1\\img\\sent.png", true, fromPhoto},
+      {"1\\img\\line.png", true,
+       [](CCaseView& view) {
+         std::snprintf(GetCaseBody(view.ref)->text, kCaseBodySize, "**img:05\n");
+         view.SwitchToNote();
+         LayoutCaseBody(view, 0);
+         EXPECT_EQ(OpenLinkAt(view, view.bodyOriginX + 10, view.bodyOriginY + 10), 0);
+       }},
+  };
+  opener_memory::TakeOpened();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.target);
+    const std::vector<std::string> opened{g_workspaceRoot + r.target};
+    FinishStoreWrites();
+    HoldStoreWriter(true);
+    if (r.queued) {
+      ASSERT_EQ(CreateFileWith(g_workspaceRoot + r.target, png.data(), png.size(), true),
+                CreateResult::kCreated);
+    }
+    SetImageSlot(Record(slot_), 5, r.target);
+    r.open(*Card(slot_));
+    const std::vector<std::string> whileHeld = opener_memory::TakeOpened();
+    HoldStoreWriter(false);
+    FinishStoreWrites();
+    EXPECT_EQ(whileHeld, r.queued ? std::vector<std::string>{} : opened);
+    EXPECT_EQ(opener_memory::TakeOpened(), r.queued ? opened : std::vector<std::string>{});
+  }
 }
 
 TEST_F(FormsTest, AnotherSlotResetsTheZoomAndTheSameSlotKeepsIt) {

@@ -32,7 +32,9 @@ class LinkDragTest : public CaseOpsTest {
   // Problem `index` made in the workspace's problem store (a toggle saves
   // its element), its elements named "要素N".
   static ProblemRecord* StoredProblem(int index, const char* name) {
-    if (g_problemTable.root.count == 0) EXPECT_EQ(LoadProblems(), kProblemCreated);
+    if (g_problemTable.root.count == 0) {
+      EXPECT_EQ(LoadProblems(), kProblemCreated);
+    }
     while (static_cast<int>(g_problemTable.root.count) <= index)
       EXPECT_GE(CreateProblem(("问题" + std::to_string(g_problemTable.root.count)).c_str()), 0);
     ProblemRecord* p = GetProblemRecord(index);
@@ -43,7 +45,9 @@ class LinkDragTest : public CaseOpsTest {
   // The right bar over the stored problems and the sentry store (its
   // first sentry made by the store).
   static CRightBar& ShownRightBar() {
-    if (g_sentryTable.root.count == 0) EXPECT_EQ(LoadSentries(), kSentryCreated);
+    if (g_sentryTable.root.count == 0) {
+      EXPECT_EQ(LoadSentries(), kSentryCreated);
+    }
     if (!g_rightBar) g_rightBar = new CRightBar();
     return *g_rightBar;
   }

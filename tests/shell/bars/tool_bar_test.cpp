@@ -17,6 +17,7 @@
 #include "shell/bars/about_panel.h"
 #include "shell/bars/top_bar.h"
 #include "shell/bars/update_notice.h"
+#include "shell/boxes/new_box.h"
 #include "shell/commands/auto_menu.h"
 #include "shell/commands/command_set.h"
 #include "shell/commands/command_targets.h"
@@ -519,6 +520,74 @@ TEST_F(ToolBarTest, AHoveredItemLightsAndTheManageTabRedrawsTheBar) {
     g_toolBar->itemHover[kItemAddCase] = 0;
   }
   SetOption(OptionSwitch::REMAINING_COUNTS, false);
+}
+
+// A hovered toggle, item (with its hint below the bar) or zoom button goes
+// back to its plain look once the pointer leaves it where the bar hears of
+// no later move: out of the window, or onto the input box its key opened.
+// The bar and the hint's rows match a frame with nothing hovered. Driven
+// through the real frame loop, both skins.
+TEST_F(ToolBarTest, EveryControlLosesItsHoverOnceThePointerLeavesIt) {
+  CToolBar& bar = *g_toolBar;
+  const auto barPixels = [] {
+    std::vector<color_t> rows;
+    for (int y = kToolBarHeight; y < 200; ++y)
+      for (int x = 0; x < getwidth(g_frameImage); ++x) rows.push_back(Pixel(x, y));
+    return rows;
+  };
+  struct ControlCase {
+    const char* name;
+    int x, y;
+    int32_t* state;
+  } controls[] = {
+      {"the search toggle", bar.toggles[kIconSearch].x + 25, bar.toggles[kIconSearch].y + 25,
+       &g_leftBar->iconStates[kIconSearch]},
+      {"Add Case", bar.itemX[kItemAddCase] + 5, bar.itemY[kItemAddCase] + 5, &bar.itemHover[kItemAddCase]},
+      {"Pin, with its hint", bar.itemX[kItemPin] + 5, bar.itemY[kItemPin] + 5, &bar.itemHover[kItemPin]},
+      {"zoom in", bar.zoomIn.x + 9, bar.zoomIn.y + 10, &bar.zoomInHover},
+  };
+  struct PathCase {
+    const char* name;
+    void (*leave)();
+  } paths[] = {
+      {"out of the window",
+       [] {
+         input::SetPointerInside(false);
+         Frames();
+       }},
+      {"onto the new note's box, opened by Ctrl+N",
+       [] {
+         input::Char(14);
+         Frames();
+         EXPECT_NE(g_newBoxType.load(), -1) << "no box opened";
+         MoveTo(g_window.width / 2, g_window.height / 2);
+       }},
+  };
+  for (int skin : {SKIN_STARS, SKIN_WHITE}) {
+    SetSkin(skin);
+    for (const ControlCase& c : controls) {
+      for (const PathCase& p : paths) {
+        SCOPED_TRACE(std::string(c.name) + ", " + p.name + ", skin " + std::to_string(skin));
+        input::SetPointerInside(true);
+        MoveTo(800, 600);
+        Frames();
+        Compose();
+        const std::vector<color_t> idle = barPixels();
+        const int32_t plain = *c.state;
+        MoveTo(c.x, c.y);
+        Frames(2);  // the hover step sees the bar's region a frame after the move
+        ASSERT_EQ(*c.state, 1) << "the control does not light under the pointer";
+        p.leave();
+        Frames(2);
+        EXPECT_EQ(*c.state, plain);
+        Compose();
+        const bool same = barPixels() == idle;
+        CloseNewBox();
+        EXPECT_TRUE(same) << "the bar differs from the one with nothing hovered";
+      }
+    }
+  }
+  input::SetPointerInside(true);
 }
 
 }  // namespace

@@ -280,4 +280,69 @@ TEST_F(TopBarTest, TheOptionsTabLosesItsHoverUnderlineOnceThePointerLeavesIt) {
   input::SetPointerInside(true);
 }
 
+// Every button of the top bar goes back to its plain look once the pointer
+// leaves the window from it (no move inside the window follows): the bar's
+// pixels match a frame with nothing hovered. Driven through the real frame
+// loop, both skins.
+TEST_F(TopBarTest, EveryButtonLosesItsLookOnceThePointerLeavesIt) {
+  CTopBar& bar = *g_topBar;
+  const auto barPixels = [] {
+    std::vector<color_t> row;
+    for (int y = 0; y < 65; ++y)
+      for (int x = 0; x < getwidth(g_frameImage); ++x) row.push_back(Pixel(x, y));
+    return row;
+  };
+  struct ButtonCase {
+    const char* name;
+    CTopBar::Point at;
+    int32_t* state;
+  } buttons[] = {
+      {"lock", bar.lockButton, &bar.lockState},       {"minimise", bar.minimiseButton, &bar.minimiseState},
+      {"size", bar.sizeButton, &bar.sizeState},       {"maximise", bar.maximiseButton, &bar.maximiseState},
+      {"close", bar.closeButton, &bar.closeState},    {"menu", bar.menuButton, &bar.menuState},
+  };
+  for (int skin : {SKIN_STARS, SKIN_WHITE}) {
+    SetSkin(skin);
+    for (const ButtonCase& b : buttons) {
+      SCOPED_TRACE(std::string(b.name) + ", skin " + std::to_string(skin));
+      input::SetPointerInside(true);
+      MoveTo(800, 600);
+      Frames();
+      Compose();
+      const std::vector<color_t> idle = barPixels();
+      const int32_t plain = *b.state;
+      MoveTo(b.at.x + 12, b.at.y + 10);
+      Frames(2);  // the hover step sees the bar's region a frame after the move
+      ASSERT_NE(*b.state, plain) << "the button does not light under the pointer";
+      input::SetPointerInside(false);
+      Frames(2);
+      EXPECT_EQ(*b.state, plain);
+      Compose();
+      EXPECT_TRUE(barPixels() == idle) << "the bar differs from the one with nothing hovered";
+    }
+  }
+  input::SetPointerInside(true);
+}
+
+// A press on the close button that leaves the window with the button held
+// drops the pressed look and keeps the request: released out there, the
+// loop runs on as for any release away from the button.
+TEST_F(TopBarTest, ThePressedCloseButtonLeavingTheWindowKeepsItsRequestUntilTheRelease) {
+  const CTopBar::Point close = g_topBar->closeButton;
+  MoveTo(close.x + 20, close.y + 10);
+  Press(close.x + 20, close.y + 10);
+  Frames();
+  ASSERT_EQ(g_topBar->closeState, 2);
+  ASSERT_EQ(g_closeRequested, -1);
+  input::SetPointerInside(false);
+  Frames();
+  EXPECT_EQ(g_topBar->closeState, 0);
+  EXPECT_EQ(g_closeRequested, -1);
+  input::MouseButton(close.x + 20, -30, mouse_flag_left, false);
+  Frames(3);
+  EXPECT_EQ(FramesLeftToRun(), 0);  // the loop ran all three
+  EXPECT_EQ(g_closeRequested, 0);
+  input::SetPointerInside(true);
+}
+
 }  // namespace

@@ -349,7 +349,9 @@ TEST_F(BoxesTest, RenameAppliesChangedTextsAndNumbers) {
   ASSERT_EQ(events.size(), 3u);
   for (size_t i = 0; i < events.size(); ++i) {
     EXPECT_EQ(ChangeEventValueId(events[i]), 0x90000u);
-    if (i > 0) EXPECT_GT(ChangeEventFieldStamp(events[i]), ChangeEventFieldStamp(events[i - 1]));
+    if (i > 0) {
+      EXPECT_GT(ChangeEventFieldStamp(events[i]), ChangeEventFieldStamp(events[i - 1]));
+    }
   }
   EXPECT_EQ(ChangeEventFieldStamp(events[2]), FileRecordOf(0).valueOrder[0].changed);
   // A value line the case does not hold opens no box.

@@ -37,6 +37,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -128,7 +129,9 @@ class Journal {
   // Waits for the writer; the saves queued so far are completed when every
   // write landed.
   void Landed() {
-    if (FinishStoreWrites())
+    // Only this journal's saves: a wait elsewhere (a write made at once)
+    // tells nothing away from it.
+    if (FinishStoreWrites(std::exchange(since_, MarkStoreWrites())))
       for (const std::string& line : pending_) AddNow(line);
     pending_.clear();
   }
@@ -136,6 +139,7 @@ class Journal {
  private:
   int fd_;
   std::vector<std::string> pending_;
+  StoreWriteMark since_ = MarkStoreWrites();
 };
 
 // A live board of frame 0 with room for a case, or -1.
