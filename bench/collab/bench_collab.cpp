@@ -2,12 +2,15 @@
 // child process of this program, beside the same number of bytes sent raw
 // over loopback TCP in the same run, between two threads of this process and
 // from this process to a child started as the joiner is (so that both sides
-// pay for the child's start); and the event transport: one RENAME_BOARD from
-// a greeted connection until the server has queued it, with p50 and p99.
+// pay for the child's start); the floor the disk sets: the same bytes to
+// such a child that writes them into as many files as the join writes and
+// syncs them once; and the event transport: one RENAME_BOARD from a greeted
+// connection until the server has queued it, with p50 and p99.
 //
 // Run: bench_collab (it binds 127.26.200.1 and .2 on port 29927; the child
-// is started with --join-child or --raw-child).
+// is started with --join-child, --raw-child or --disk-child).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -28,6 +31,8 @@
 #include "collab/collab_messages.h"
 #include "collab/collab_settings.h"
 #include "collab/discovered_workspaces.h"
+#include "collab/file_write_queue.h"
+#include "collab/full_copy.h"
 #include "collab/hosting.h"
 #include "collab/join_workspace.h"
 #include "collab/peer_table.h"
@@ -39,6 +44,7 @@
 #include "storage/case_store.h"
 #include "storage/frame_board.h"
 #include "storage/service_config.h"
+#include "storage/store_writer.h"
 #include "storage/timeline.h"
 #include "storage/workspace_header.h"
 #include "storage/workspace_load.h"
@@ -99,6 +105,7 @@ void StartHost() {
       MakeObjectKey(kKindCaseNote, &key);
       StoreNewCase("案例", &key, 1, 0, b, std::make_unique<CaseBody>());
     }
+  FinishStoreWrites();  // the writer's temporaries gone, every file at its size
   for (const auto& e : fs::recursive_directory_iterator(g_hostFolder + "/workspace"))
     if (e.is_regular_file()) g_workspaceBytes += static_cast<int64_t>(e.file_size());
   GbkCopyToField(g_hostedWorkspaceName, sizeof g_hostedWorkspaceName, "bench");
@@ -115,15 +122,29 @@ int JoinChild(const char* folder) {
 }
 
 // Receives bytes from port on the loopback address, in pieces of one case
-// item, as the joiner receives the stream.
-int RawChild(const char* port, const char* bytes) {
+// item, as the joiner receives the stream. With a folder, writes each half
+// of a piece (a case's file) to a file of its own there, straight from the
+// piece, and syncs the folder's file system once at the end.
+int RawChild(const char* port, const char* bytes, const char* folder = nullptr) {
   int fd = TcpConnect(kLoopbackAddress, static_cast<uint16_t>(std::atoi(port)), 0);
   if (fd < 0) return 2;
-  std::vector<uint8_t> piece(131072);
+  if (folder) fs::create_directories(folder);
+  std::vector<uint8_t> piece(kCaseItemSize);
   bool ok = true;
-  for (int64_t left = std::atoll(bytes); ok && left > 0; left -= 131072)
-    ok = RecvAll(fd, piece.data(), static_cast<int32_t>(std::min<int64_t>(left, 131072))) == 0;
+  int files = 0;
+  for (int64_t left = std::atoll(bytes); ok && left > 0; left -= kCaseItemSize) {
+    const size_t size = static_cast<size_t>(std::min<int64_t>(left, kCaseItemSize));
+    ok = RecvBulk(fd, piece.data(), static_cast<int32_t>(size)) == 0;
+    for (size_t at = 0; ok && folder && at < size; at += 65536)
+      ok = WriteWholeFile(std::string(folder) + "/" + std::to_string(files++), piece.data() + at,
+                          std::min<size_t>(65536, size - at));
+  }
   CloseSocket(fd);
+  if (ok && folder) {
+    const int dir = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ok = dir >= 0 && ::syncfs(dir) == 0;
+    if (dir >= 0) ::close(dir);
+  }
   return ok ? 0 : 1;
 }
 
@@ -142,6 +163,18 @@ bool ChildSucceeded(pid_t pid) {
          WEXITSTATUS(status) == 0;
 }
 
+// Removes a round's copy and lets the disk finish with it (the freed blocks
+// are released at the file system's next commit), so no round pays for the
+// one before.
+void RemoveAndSync(const std::string& folder) {
+  fs::remove_all(folder);
+  const int dir = ::open(g_hostFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::syncfs(dir);
+    ::close(dir);
+  }
+}
+
 void BM_Join(benchmark::State& state) {
   StartHost();
   int round = 0;
@@ -149,7 +182,7 @@ void BM_Join(benchmark::State& state) {
     std::string folder = g_hostFolder + "/joiner" + std::to_string(round++);
     if (!ChildSucceeded(SpawnChild({"--join-child", folder}))) state.SkipWithError("join failed");
     state.PauseTiming();
-    fs::remove_all(folder);
+    RemoveAndSync(folder);
     state.ResumeTiming();
   }
   state.SetBytesProcessed(state.iterations() * g_workspaceBytes);
@@ -164,15 +197,15 @@ void BM_RawLoopback(benchmark::State& state) {
   for (auto _ : state) {
     std::thread sender([port] {
       int fd = TcpConnect(kLoopbackAddress, port, 0);
-      std::vector<uint8_t> piece(131072, 7);
-      for (int64_t left = g_workspaceBytes; left > 0; left -= static_cast<int64_t>(piece.size()))
-        SendAll(fd, piece.data(), static_cast<int32_t>(std::min<int64_t>(left, 131072)));
+      std::vector<uint8_t> piece(kCaseItemSize, 7);
+      for (int64_t left = g_workspaceBytes; left > 0; left -= kCaseItemSize)
+        SendBulk(fd, piece.data(), static_cast<int32_t>(std::min<int64_t>(left, kCaseItemSize)));
       CloseSocket(fd);
     });
     int fd = TcpAccept(listenFd, nullptr, nullptr);
-    std::vector<uint8_t> piece(131072);
-    for (int64_t left = g_workspaceBytes; left > 0; left -= 131072)
-      RecvAll(fd, piece.data(), static_cast<int32_t>(std::min<int64_t>(left, 131072)));
+    std::vector<uint8_t> piece(kCaseItemSize);
+    for (int64_t left = g_workspaceBytes; left > 0; left -= kCaseItemSize)
+      RecvBulk(fd, piece.data(), static_cast<int32_t>(std::min<int64_t>(left, kCaseItemSize)));
     CloseSocket(fd);
     sender.join();
   }
@@ -181,24 +214,43 @@ void BM_RawLoopback(benchmark::State& state) {
 }
 BENCHMARK(BM_RawLoopback)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-// The same bytes to a child process started as the joiner is.
-void BM_RawLoopbackToChild(benchmark::State& state) {
+// The same bytes to a child process started as the joiner is; with toDisk,
+// the child writes them to files and syncs them (its folder is removed
+// outside the timing).
+void RawToChild(benchmark::State& state, bool toDisk) {
   StartHost();
   int listenFd = TcpListen(kLoopbackAddress, 0, 1);
   const std::string port = std::to_string(LocalPort(listenFd));
+  int round = 0;
   for (auto _ : state) {
-    pid_t pid = SpawnChild({"--raw-child", port, std::to_string(g_workspaceBytes)});
+    const std::string folder = g_hostFolder + "/disk" + std::to_string(round++);
+    std::vector<std::string> args{toDisk ? "--disk-child" : "--raw-child", port,
+                                  std::to_string(g_workspaceBytes)};
+    if (toDisk) args.push_back(folder);
+    pid_t pid = SpawnChild(args);
     int fd = pid > 0 ? TcpAccept(listenFd, nullptr, nullptr) : -1;
-    std::vector<uint8_t> piece(131072, 7);
-    for (int64_t left = g_workspaceBytes; fd >= 0 && left > 0; left -= 131072)
-      SendAll(fd, piece.data(), static_cast<int32_t>(std::min<int64_t>(left, 131072)));
+    std::vector<uint8_t> piece(kCaseItemSize, 7);
+    for (int64_t left = g_workspaceBytes; fd >= 0 && left > 0; left -= kCaseItemSize)
+      SendBulk(fd, piece.data(), static_cast<int32_t>(std::min<int64_t>(left, kCaseItemSize)));
     if (fd >= 0) CloseSocket(fd);
     if (!ChildSucceeded(pid)) state.SkipWithError("raw child failed");
+    if (toDisk) {
+      state.PauseTiming();
+      RemoveAndSync(folder);
+      state.ResumeTiming();
+    }
   }
   CloseSocket(listenFd);
   state.SetBytesProcessed(state.iterations() * g_workspaceBytes);
 }
+
+void BM_RawLoopbackToChild(benchmark::State& state) { RawToChild(state, false); }
 BENCHMARK(BM_RawLoopbackToChild)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The floor a join of these bytes meets on this disk: each 64 KiB written
+// to a file of its own as it arrives, and one sync of them all at the end.
+void BM_RawLoopbackToDisk(benchmark::State& state) { RawToChild(state, true); }
+BENCHMARK(BM_RawLoopbackToDisk)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // One event from a greeted peer until it waits in the incoming queue.
 void BM_EventTransport(benchmark::State& state) {
@@ -243,6 +295,8 @@ BENCHMARK(BM_EventTransport)->UseManualTime()->Iterations(2000);
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--join-child") == 0) return JoinChild(argv[2]);
   if (argc >= 4 && std::strcmp(argv[1], "--raw-child") == 0) return RawChild(argv[2], argv[3]);
+  if (argc >= 5 && std::strcmp(argv[1], "--disk-child") == 0)
+    return RawChild(argv[2], argv[3], argv[4]);
   g_self = fs::canonical("/proc/self/exe").string();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -27,7 +27,7 @@ namespace {
 bool SendItem(int fd, const ObjectKey& key, const void* data, uint32_t size) {
   StreamItemHead head{key, size};
   return SendAll(fd, &head, sizeof head) == 0 &&
-         SendAll(fd, data, static_cast<int32_t>(size)) == 0;
+         SendBulk(fd, data, static_cast<int32_t>(size)) == 0;
 }
 
 uint64_t KeyId(const ObjectKey& key) {
@@ -94,7 +94,7 @@ bool SendCase(int fd, const ObjectKey& key, std::set<uint64_t>* sent, std::vecto
     std::memset(body + bodyRead, 0, 65536 - static_cast<size_t>(bodyRead));  // a short body
   }
   std::memcpy(buffer->data(), &item, sizeof item);
-  return SendAll(fd, buffer->data(), static_cast<int32_t>(buffer->size())) == 0;
+  return SendBulk(fd, buffer->data(), static_cast<int32_t>(buffer->size())) == 0;
 }
 
 bool SendImage(int fd, const ObjectKey& key) {

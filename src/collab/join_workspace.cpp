@@ -18,6 +18,7 @@
 #include "collab/file_write_queue.h"
 #include "collab/full_copy.h"
 #include "collab/join_copy_sync.h"
+#include "collab/join_item_buffers.h"
 #include "collab/join_status.h"
 #include "collab/joined_host.h"
 #include "collab/peer_mesh.h"
@@ -28,6 +29,7 @@
 #include "platform/hook_tables.h"
 #include "platform/net.h"
 #include "platform/threads.h"
+#include "storage/folder_sync.h"
 #include "storage/frame_board.h"
 #include "storage/problem_store.h"
 #include "storage/sentry_store.h"
@@ -45,9 +47,12 @@ std::atomic<bool> g_joinBusy{false};
 
 // One writer keeps the disk busy while the receiver waits on the network;
 // more contend for the folder the files are created in and are slower. The
-// queue bound keeps at most a few megabytes of received items in memory.
+// queue bound keeps the items received but not yet written to a few: each
+// holds a buffer, and on this kind of machine every page a buffer first
+// touches and frees costs more than the bytes it carries, while the socket
+// holds what arrives meanwhile.
 constexpr int kJoinWriterThreads = 1;
-constexpr size_t kJoinQueuedFiles = 64;
+constexpr size_t kJoinQueuedFiles = 8;
 
 // A stream larger than every table a workspace can hold is not a workspace.
 constexpr uint32_t kMaxStreamItems = kTimelineMonthSlots + kFrameNames * kBoardSlots * 2 +
@@ -113,8 +118,10 @@ class Join {
   // The date folders made so far (a stream holds many files per folder),
   // and the files queued for writing.
   std::set<std::string> madeFolders_, queuedFiles_;
-  // Outlives the stream's writers, which hand it each file they wrote.
+  // Outlive the stream's writers, which hand the first each file they wrote
+  // and the second each buffer they are done with.
   JoinCopySync sync_;
+  JoinItemBuffers buffers_;
 };
 
 // Folders are made here, in stream order, before any file of theirs is queued.
@@ -242,8 +249,9 @@ int32_t Join::CopyStream() {
         (image && head.size > CollabImageCap()) || (board && head.size != kBoardRecordSize) ||
         !KeyDateInRange(key))
       return kJoinBadStream;
-    auto bytes = std::make_shared<std::vector<uint8_t>>(head.size);
-    if (!Receive(bytes->data(), static_cast<int32_t>(head.size))) return kJoinNetworkError;
+    std::shared_ptr<std::vector<uint8_t>> bytes = buffers_.Take(head.size);
+    if (RecvBulk(fd_, bytes->data(), static_cast<int32_t>(head.size)) != 0)
+      return kJoinNetworkError;
     const std::vector<uint8_t>& data = *bytes;
     std::string path, bodyPath;
     if (month) {
@@ -286,7 +294,6 @@ int32_t Join::CopyStream() {
 }
 
 int32_t Join::WriteRoots() {
-  if (SaveWorkspaceHeader() != kHeaderOk) return kJoinNotWritten;
   const std::string& root = g_workspaceRoot;
   bool ok = WriteWholeFile(root + "0\\frame\\root.frame", &tables_.frameRoot, kFrameRootSize) &&
             WriteWholeFile(root + "0\\timeline\\root.timeline", &tables_.timelineRoot,
@@ -338,6 +345,12 @@ int32_t Join::Run() {
   // needs, and no peer waits on it (what they send meanwhile waits for the
   // load).
   if (!sync_.Finish(OsPath(folder))) return kJoinNotWritten;
+  // The header makes the folder a workspace, so it goes to the disk last,
+  // name and all: a cut before then leaves no workspace naming a partial
+  // copy. (Written before the copy's sync, its own sync also waited for
+  // most of the copy's data, in the middle of the join.)
+  if (SaveWorkspaceHeader() != kHeaderOk) return kJoinNotWritten;
+  SyncQueuedFolders();
   return kJoinOk;
 }
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -286,19 +288,24 @@ TEST_F(JoinDrops, ItemsOfOtherKindsAndMissingBoardsOrCasesDoNotStopTheJoin) {
 struct SyncsHeard {
   std::mutex lock;
   std::set<std::string> data, named;
+  std::vector<std::string> foldersSynced;  // in the order heard
   std::vector<std::string> unsyncedAtLoad;
+  bool headerLastAtLoad = false;
   int loads = 0;
 };
 SyncsHeard* g_syncsHeard = nullptr;
 
 // The copy's files are all on the disk, data and names, by the time anything
-// opens it (the load starts), whatever else the join did.
+// opens it (the load starts), whatever else the join did; the header that
+// makes the folder a workspace reaches the disk after all of them, so that
+// no cut leaves a workspace naming a partial copy.
 TEST_F(JoinDrops, TheCopyIsOnTheDiskWholeBeforeItIsOpened) {
   SyncsHeard heard;
   g_syncsHeard = &heard;
   g_storeSyncProbe = [](StoreSyncStep step, std::string_view path) {
     std::lock_guard<std::mutex> guard(g_syncsHeard->lock);
     (step == kStoreDataSynced ? g_syncsHeard->data : g_syncsHeard->named).emplace(path);
+    if (step == kStoreFolderSynced) g_syncsHeard->foldersSynced.emplace_back(path);
   };
   g_collabCalls.startWorkspaceLoad = [] {
     std::lock_guard<std::mutex> guard(g_syncsHeard->lock);
@@ -309,6 +316,10 @@ TEST_F(JoinDrops, TheCopyIsOnTheDiskWholeBeforeItIsOpened) {
       if (e.is_regular_file() && (!g_syncsHeard->data.count(path) || !g_syncsHeard->named.count(path)))
         g_syncsHeard->unsyncedAtLoad.push_back(path);
     }
+    const std::vector<std::string>& order = g_syncsHeard->foldersSynced;
+    const std::string header = copy.string() + ".tqs";
+    g_syncsHeard->headerLastAtLoad = !order.empty() && order.back() == header &&
+                                     std::count(order.begin(), order.end(), header) == 1;
   };
   const int32_t result = JoinAs("案例", {0, 0, [](int fd) {
                                            SendBoard(fd);
@@ -320,8 +331,34 @@ TEST_F(JoinDrops, TheCopyIsOnTheDiskWholeBeforeItIsOpened) {
   ASSERT_EQ(result, kJoinOk);
   EXPECT_EQ(heard.loads, 1);
   EXPECT_EQ(heard.unsyncedAtLoad, std::vector<std::string>{});
+  EXPECT_TRUE(heard.headerLastAtLoad);
   EXPECT_GE(Copied().size(), 8u);  // the board, the case's two files, the roots ...
   RemoveCopy();
+}
+
+// A file the disk refuses in the middle of the copy (here: one longer than
+// the process may write, which fails as a full disk does) fails the join,
+// which says so and leaves nothing of the copy behind.
+TEST_F(JoinDrops, AFileTheDiskRefusesFailsTheJoinAndLeavesNothing) {
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 40000;  // a board fits; a case's 64 KiB files do not
+  auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int32_t result = JoinAs("案例", {0, 0, [](int fd) {
+                                           SendBoard(fd);
+                                           for (int i = 0; i < 40; ++i) SendCase(fd);
+                                         }});
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, oldSignal);
+  EXPECT_EQ(result, kJoinNotWritten);
+  EXPECT_EQ(Left(), std::vector<std::string>{"workspace"});
+  uint32_t seen = 0;
+  std::string text;
+  EXPECT_TRUE(g_joinStatus.TakeReport(&seen, &text));
+  EXPECT_EQ(text, "网络出现错误。");
+  EXPECT_EQ(g_joinStatus.phase.load(), JoinPhase::kIdle);
 }
 
 class JoinNames : public JoinHostile {
