@@ -160,7 +160,9 @@ TEST_F(ChatClient, RefusedSettingsSayWhichAndWhy) {
       const std::string written = c.mode ? file : dir + "/real.cfg";
       std::ofstream(written) << c.cfg;
       chmod(written.c_str(), c.mode ? c.mode : 0600);
-      if (!c.mode) ASSERT_EQ(symlink(written.c_str(), file.c_str()), 0);
+      if (!c.mode) {
+        ASSERT_EQ(symlink(written.c_str(), file.c_str()), 0);
+      }
     }
     const int i = Conversation("q");
     testing::internal::CaptureStderr();

@@ -200,13 +200,17 @@ TEST_F(ApplyTest, APictureFormLeavesTheSameRecordOnShownAndHiddenBoards) {
       IncomingChange change = Event(p.code, ref);
       change.event.value = p.slot;
       ApplyChange(change);
-      if (!p.changes) EXPECT_EQ(Snapshot(ref), before);
+      if (!p.changes) {
+        EXPECT_EQ(Snapshot(ref), before);
+      }
       records.push_back(r);
     }
     EXPECT_EQ(records[0]->form, records[1]->form);
     EXPECT_EQ(records[0]->pictureSlot, records[1]->pictureSlot);
     EXPECT_EQ(records[0]->pictureZoom, records[1]->pictureZoom);
-    if (p.changes) EXPECT_EQ(records[1]->pictureSlot, p.slot);
+    if (p.changes) {
+      EXPECT_EQ(records[1]->pictureSlot, p.slot);
+    }
   }
 }
 

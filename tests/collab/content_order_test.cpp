@@ -325,7 +325,9 @@ TEST_F(ContentOrderTest, TwoCopiesSettingOneFieldAtOnceKeepTheSameChange) {
       Receive(copies[1], changes[0]);
       // A second later the second change; at one moment either, the same on both.
       const int winner = field.holds(RecordOf(copies[0]), 1) ? 1 : 0;
-      if (apart) EXPECT_EQ(winner, 1);
+      if (apart) {
+        EXPECT_EQ(winner, 1);
+      }
       for (const Copy& copy : copies) EXPECT_TRUE(field.holds(RecordOf(copy), winner));
       EXPECT_TRUE(Content(copies[0]) == Content(copies[1]));
     }

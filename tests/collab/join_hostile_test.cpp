@@ -163,7 +163,6 @@ class JoinHostile : public ServingInstanceTest {
   void TearDown() override {
     ServingInstanceTest::TearDown();
     g_joinWorkspaceFolder.clear();
-    ClearDiscoveredWorkspaces();
   }
   int32_t JoinAs(const char* name, Script script) {
     ClearDiscoveredWorkspaces();

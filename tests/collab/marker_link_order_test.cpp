@@ -366,7 +366,9 @@ TEST_F(MarkerLinkOrderTest, CopiesChangingOneCasesListsAtOnceEndAlikeInEveryArri
       EXPECT_TRUE(Content(a) == Content(b));
       EXPECT_TRUE(Content(firstFirst) == Content(a));
       EXPECT_TRUE(Content(lastFirst) == Content(a));
-      if (crossing.holds) EXPECT_TRUE(crossing.holds(RecordOf(a)));
+      if (crossing.holds) {
+        EXPECT_TRUE(crossing.holds(RecordOf(a)));
+      }
     }
   }
 }

@@ -341,8 +341,9 @@ TEST_F(PeerValueSyncTest, TheLargestListsTakeAtMostAnEventPerTargetAndLandOnlyWi
       for (const NodeRef& source : sources) GetCaseRecord(source)->ownKey.serial ^= 0x5A5A;
     for (size_t i = 0; i < std::max(sent[0].size(), sent[1].size()); ++i) {
       for (int s = 0; s < 2; ++s) {
-        if (i < sent[s].size() && !(s == 0 && i == 0 && row.firstEventLost))
+        if (i < sent[s].size() && !(s == 0 && i == 0 && row.firstEventLost)) {
           EXPECT_EQ(ApplyChange(IncomingChange{sent[s][i], {}}), kApplyDone);
+        }
       }
     }
     for (int s = 0; s < 2; ++s) GetCaseRecord(sources[s])->ownKey = keys[s];

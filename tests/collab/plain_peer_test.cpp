@@ -474,9 +474,11 @@ TEST_F(PlainPeerTest, EveryCodeAppliesAsItsListedFieldsSayWhateverTheOtherBytesH
     }
   }
   // Every code but the unused one, and the content the version test covers.
-  for (uint32_t code = kFirstChangeCode; code <= kLastChangeCode; ++code)
-    if (IsApplicableChangeCode(code) && code != CASE_CONTENT)
+  for (uint32_t code = kFirstChangeCode; code <= kLastChangeCode; ++code) {
+    if (IsApplicableChangeCode(code) && code != CASE_CONTENT) {
       EXPECT_NE(std::find(codes.begin(), codes.end(), code), codes.end()) << std::hex << code;
+    }
+  }
 }
 
 }  // namespace

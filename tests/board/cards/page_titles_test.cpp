@@ -60,7 +60,9 @@ TEST(PageTitle, FetchesAnyPageThatAnswersAndRefusesTheRest) {
   for (const auto& c : cases) {
     std::string title = "before";
     EXPECT_EQ(FetchPageTitle(server.Url(c.path), &title), c.found) << c.path;
-    if (c.found) EXPECT_EQ(title, c.title) << c.path;
+    if (c.found) {
+      EXPECT_EQ(title, c.title) << c.path;
+    }
   }
 }
 

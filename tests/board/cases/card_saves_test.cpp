@@ -247,7 +247,9 @@ TEST_F(CardSavesTest, AFailedRecordOnlySaveJoinsTheFailedSaves) {
       MakeWorkspace(2);
       const int a = AddCase("甲");
       ASSERT_EQ(AddCase("乙"), b.slot);
-      if (shown) ASSERT_EQ(LoadBoardViews(1, NodeRef{0, 0, 0, 0}), kBoardViewsLoaded);
+      if (shown) {
+        ASSERT_EQ(LoadBoardViews(1, NodeRef{0, 0, 0, 0}), kBoardViewsLoaded);
+      }
       const NodeRef ref{0, 0, 0, a};
       if (std::string(change.name) == "unlink") {
         ASSERT_EQ(LinkCases(1, 0, 0, ref, b), kLinkOk);

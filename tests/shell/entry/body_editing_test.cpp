@@ -306,7 +306,9 @@ TEST_F(BodyEditingTest, TheCaretBlinksAtRestAfterTheExplorerCloses) {
   });
   for (size_t i = 1; i < shots.size(); ++i) {
     EXPECT_NE(shots[i], shots[i - 1]) << "turn " << i;
-    if (i >= 2) EXPECT_EQ(shots[i], shots[i - 2]) << "turn " << i;
+    if (i >= 2) {
+      EXPECT_EQ(shots[i], shots[i - 2]) << "turn " << i;
+    }
   }
 }
 

@@ -171,7 +171,9 @@ TEST_F(ExplorerLoop, EveryViewShowsWhatComposingEveryFrameWholeShows) {
   const auto script = [&](int f) {
     if (f == 0) {
       FinishStoreWrites();  // nothing of the first run lands over the cloud written here
-      if (!cloudPath.empty()) ASSERT_TRUE(WriteWholeFile(cloudPath, cloudBytes));
+      if (!cloudPath.empty()) {
+        ASSERT_TRUE(WriteWholeFile(cloudPath, cloudBytes));
+      }
       OpenOnTheLinkedCase();
       FinishStoreWrites();  // the cloud the open made, as the disk holds it
       for (const auto& entry : std::filesystem::recursive_directory_iterator(OsPath(dir_)))
