@@ -16,6 +16,7 @@
 #include "shell/bars/case_action_bar.h"
 #include "shell/bars/tool_bar.h"
 #include "shell/bars/top_bar.h"
+#include "shell/boxes/new_box.h"
 #include "shell/commands/auto_menu.h"
 #include "shell/commands/command_set.h"
 #include "shell/commands/command_targets.h"
@@ -94,11 +95,6 @@ void RunToggle(InputState& input, int toggle) {
   }
 }
 
-void Centre() {
-  g_boardView.rightClickX = g_window.width / 2 - 133;
-  g_boardView.rightClickY = g_window.height / 2 - 66;
-}
-
 void Chooser(CToolBar& bar, int k, int kind, int x, int y) {
   SetAnimationMode(ANIM_MENU_OPEN);
   g_boardView.rightClickX = x;
@@ -129,20 +125,20 @@ void RunItem(InputState& input, CToolBar& bar, int k, int x, int y) {
   const int W = g_window.width, H = g_window.height;
   switch (k) {
     case kItemAddBoard:
-      Centre();
+      CentreNewBoxPoint();
       OpenBox(1, -1, -1);
       return;
     case kItemAddCase:
-      Centre();
+      CentreNewBoxPoint();
       if (IsOptionOn(OptionSwitch::QUICK_NOTE)) CreateQuickNote();
       else OpenBox(2, FrontCardSlot(), 102);
       return;
-    case kItemAddWho: Centre(); OpenBox(2, FrontCardSlot(), 103); return;
-    case kItemAddObject: Centre(); OpenBox(2, FrontCardSlot(), 101); return;
-    case kItemAddWhat: Centre(); OpenBox(2, FrontCardSlot(), 106); return;
-    case kItemAddTask: Centre(); OpenBox(2, FrontCardSlot(), 110); return;
+    case kItemAddWho: CentreNewBoxPoint(); OpenBox(2, FrontCardSlot(), 103); return;
+    case kItemAddObject: CentreNewBoxPoint(); OpenBox(2, FrontCardSlot(), 101); return;
+    case kItemAddWhat: CentreNewBoxPoint(); OpenBox(2, FrontCardSlot(), 106); return;
+    case kItemAddTask: CentreNewBoxPoint(); OpenBox(2, FrontCardSlot(), 110); return;
     case kItemAddProblem:
-      Centre();
+      CentreNewBoxPoint();
       OpenBox(13, 0, -1);
       return;
     case kItemAddSentry:
