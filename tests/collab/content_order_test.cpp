@@ -619,37 +619,21 @@ TEST_F(ThreeCopiesTest, RandomScriptsEndWithOneBodyHoldingEachTextOnceInItsOrder
   }
 }
 
-// The one longer script below that still ends out of order.
-constexpr uint32_t kStillCrossing = 30;
-
 // Longer histories: the base of a merge can lie many versions back, and
 // a version's list of ancestors keeps only its latest. Seeds 21, 36, 46,
 // 65, 70 and 100 doubled or cut a text while a copy kept only its last 24
 // versions (the one both lines held let go, an older base made what both
 // held count as typed twice); with more versions kept, seeds 87 and 95 cut
 // a text while an old version fallen off a list was taken for a line of its
-// own and merged into the base.
+// own and merged into the base. Seed 30 put b6 and b7 before b2..b5: one
+// merge had put c's texts before b2..b5, another after, and b6 and b7, typed
+// after b5, stayed at b5's old place when a merge took the run as moved.
 TEST_F(ThreeCopiesTest, LongerRandomScriptsEndWithOneBodyHoldingEachTextOnceInItsOrder) {
   for (uint32_t seed = 1; seed <= 100; ++seed) {
-    if (seed == kStillCrossing) continue;
     const std::string script = RandomScript(seed, 80);
     Run(script);
     EXPECT_EQ(Fault(), "") << "seed " << seed << ": " << script;
   }
-}
-
-// Still wrong: b's texts end as b0 b1 ... b6 b7 ... b2 b3 b4 b5. One copy's
-// merge put c's texts before b2..b5 (the side that held c's held a's too,
-// and the lesser text went first), while the base of a later merge, made
-// of two lines each holding one of them, put b2..b5 first; b6 and b7, typed
-// after b5, follow b5's old place and the run moves on without them. Texts
-// ordered as wholes cross wherever two copies hold the same typists' texts
-// grouped differently; ordering them alike needs each piece of text to
-// know the version that typed it and where it was put in.
-TEST_F(ThreeCopiesTest, DISABLED_TextTypedAfterARunThatAMergeMovedStaysAfterIt) {
-  const std::string script = RandomScript(kStillCrossing, 80);
-  Run(script);
-  EXPECT_EQ(Fault(), "") << script;
 }
 
 }  // namespace

@@ -140,11 +140,20 @@ constexpr size_t kMovedUnits = 2;
 // work a pathological pair of bodies can ask for.
 constexpr size_t kMovedSearch = size_t{1} << 22;
 
+// Text a side put in after a run of the base that the other side moved:
+// the run, and the text to stand after it wherever it went.
+struct Carried {
+  std::string run, text;
+  size_t at = 0;  // where it stood in the merge, were the run not found
+  size_t mineFrom = SIZE_MAX, mineTo = 0;  // its bytes in mine, when mine's
+};
+
 // One side of the merge against the base: which of its units the base
 // holds, and the text it put in (no unit of the base), its runs apart.
 class Side {
  public:
-  Side(const Units& units, const std::vector<int>& baseMatch) : units_(units), fromBase_(units.size(), false) {
+  Side(const Units& units, const std::vector<int>& baseMatch, const char* mine)
+      : units_(units), fromBase_(units.size(), false), mine_(mine) {
     for (int k : baseMatch)
       if (k >= 0) fromBase_[static_cast<size_t>(k)] = true;
     for (size_t k = 0; k < units_.size(); ++k) {
@@ -157,7 +166,7 @@ class Side {
   // run of the base that the other side left out there and put in
   // elsewhere (a merge that ordered the same two texts the other way) is
   // moved, not deleted; kept here as well, it would stand twice.
-  std::vector<bool> Kept(size_t from, size_t to, const Side& other) {
+  std::vector<bool> Kept(size_t from, size_t to, const Side& other, std::vector<Carried>& carried) {
     std::vector<bool> kept(to - from, true);
     for (size_t k = from; k < to;) {
       if (!fromBase_[k]) {
@@ -172,6 +181,20 @@ class Side {
       if (other.inserted_.find(run) == std::string::npos) continue;
       std::fill(kept.begin() + static_cast<std::ptrdiff_t>(start - from),
                 kept.begin() + static_cast<std::ptrdiff_t>(k - from), false);
+      // Text this side put in right after the moved run was typed after it:
+      // it goes where the run went.
+      Carried c{run, {}};
+      const size_t first = k;
+      for (; k < to && !fromBase_[k]; ++k) {
+        c.text.append(units_[k]);
+        kept[k - from] = false;
+      }
+      if (c.text.empty()) continue;
+      if (mine_) {
+        c.mineFrom = static_cast<size_t>(units_[first].data() - mine_);
+        c.mineTo = c.mineFrom + c.text.size();
+      }
+      carried.push_back(std::move(c));
     }
     return kept;
   }
@@ -188,6 +211,7 @@ class Side {
   std::vector<bool> fromBase_;
   std::string inserted_;
   size_t searched_ = 0;
+  const char* mine_;  // mine's first byte when this side is mine
 };
 
 class Output {
@@ -214,6 +238,7 @@ class Output {
     Place(from + kept.size());
   }
   void Append(const std::string& text) { text_.append(text); }
+  size_t Size() const { return text_.size(); }
   // Mine's units [from, to) are left out: a caret among them stands here.
   void Skip(size_t from, size_t to) {
     for (size_t k = from; k < to; ++k) Place(k);
@@ -243,6 +268,46 @@ class Output {
   std::string text_;
 };
 
+// Puts each carried text after the one place its run stands in the merge
+// (where it stood when the run stands nowhere or at several places).
+// A caret in text typed here that was carried goes with it.
+void Carry(BodyMerge& merge, std::vector<Carried>& carried, size_t mineCaret) {
+  if (carried.empty()) return;
+  // Never inside a unit: a character or an item line stays whole.
+  std::vector<bool> edge(merge.text.size() + 1, false);
+  size_t bytes = 0;
+  for (std::string_view unit : Split(merge.text)) edge[bytes] = true, bytes += unit.size();
+  edge[bytes] = true;
+  for (Carried& c : carried) {
+    const size_t at = merge.text.find(c.run);
+    if (at != std::string::npos && merge.text.find(c.run, at + 1) == std::string::npos && edge[at] &&
+        edge[at + c.run.size()])
+      c.at = at + c.run.size();
+  }
+  // Two at one place stand the lesser first, as on the copy merging the
+  // other way round.
+  std::vector<size_t> order(carried.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+    return carried[x].at != carried[y].at ? carried[x].at < carried[y].at : carried[x].text < carried[y].text;
+  });
+  size_t caret = merge.caret, from = 0;
+  for (const Carried& c : carried)
+    if (merge.caret > c.at) caret += c.text.size();
+  std::string text;
+  text.reserve(merge.text.size());
+  for (size_t k : order) {
+    const Carried& c = carried[k];
+    text.append(merge.text, from, c.at - from);
+    if (mineCaret > c.mineFrom && mineCaret <= c.mineTo) caret = text.size() + (mineCaret - c.mineFrom);
+    text.append(c.text);
+    from = c.at;
+  }
+  text.append(merge.text, from);
+  merge.text = std::move(text);
+  merge.caret = std::min(caret, merge.text.size());
+}
+
 }  // namespace
 
 BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_view theirs, size_t mineCaret,
@@ -251,8 +316,9 @@ BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_
   std::vector<int> bm = Match(b, m), bt = Match(b, t);
   SlideRuns(b, m, bm);
   SlideRuns(b, t, bt);
-  Side mineSide(m, bm), theirSide(t, bt);
+  Side mineSide(m, bm, mine.data()), theirSide(t, bt, nullptr);
   Output out(m);
+  std::vector<Carried> carried;
   size_t ib = 0, im = 0, it = 0;
   for (;;) {
     // The run all three hold alike.
@@ -277,18 +343,22 @@ BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_
     } else if (theirsKept || SameRun(m, im, jm, t, it, jt)) {
       out.Mine(im, jm);
     } else {
-      const std::vector<bool> mineKeeps = mineSide.Kept(im, jm, theirSide);
-      const std::vector<bool> theirsKeep = theirSide.Kept(it, jt, mineSide);
+      const size_t carriedBefore = carried.size();
+      const std::vector<bool> mineKeeps = mineSide.Kept(im, jm, theirSide, carried);
+      const std::vector<bool> theirsKeep = theirSide.Kept(it, jt, mineSide, carried);
       const std::string theirText = theirSide.Text(it, theirsKeep);
       const bool theirsFirst = order == BothChanged::kLesserFirst ? theirText < mineSide.Text(im, mineKeeps)
                                                                    : order == BothChanged::kTheirsFirst;
+      for (size_t k = carriedBefore; k < carried.size(); ++k) carried[k].at = out.Size();
       if (theirsFirst) out.Append(theirText);
       out.MineKept(im, mineKeeps);
       if (!theirsFirst) out.Append(theirText);
     }
     ib = jb, im = jm, it = jt;
   }
-  return out.Finish(mineCaret);
+  BodyMerge merge = out.Finish(mineCaret);
+  Carry(merge, carried, mineCaret);
+  return merge;
 }
 
 std::string CommonBody(std::string_view a, std::string_view b) {

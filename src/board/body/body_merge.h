@@ -27,7 +27,9 @@ enum class BothChanged { kTheirsFirst, kMineFirst, kLesserFirst };
 // that the same typing is placed alike in every merge it meets. In a span
 // both changed, a run of the base that one side kept and the other left
 // out there but holds elsewhere (two merges that ordered the same texts
-// each its own way) is taken as moved, and stands once.
+// each its own way) is taken as moved, and stands once; text the side put
+// in right after it, typed after it, goes with it to the one place the
+// merge holds it.
 // The caret keeps to the text around it in mine: in a span both changed it
 // stays in mine's part, and text the peer put in at the caret goes after it.
 BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_view theirs, size_t mineCaret,

@@ -62,8 +62,8 @@ TEST(BodyMergeTest, EachSidesChangesSurviveInEitherOrder) {
 // Copies merging the same texts each from its own side, and later merging
 // those merges: the lesser text first in a span both changed, an insertion
 // placed at the last place it could stand, and a run one merge placed
-// elsewhere taken as moved. Each row ends alike from either side, every
-// text once.
+// elsewhere taken as moved, with the text typed after it. Each row ends
+// alike from either side, every text once.
 TEST(BodyMergeTest, MergesOfTheSameTextsEndAlikeFromEitherSide) {
   struct Row {
     const char* name;
@@ -77,16 +77,31 @@ TEST(BodyMergeTest, MergesOfTheSameTextsEndAlikeFromEitherSide) {
        "a0;a1;b0;b1;b2;b3;c0;"},
       {"the same without the other insertion", "a0;b0;b1;", "a0;b0;b1;c0;", "a0;b0;b1;b2;b3;",
        "a0;b0;b1;b2;b3;c0;"},
+      // c2, typed after c1, goes with c0 and c1 where the merge moved them,
+      // not to their old place after b3.
       {"a merge that put two texts the other way round", "a0;a1;b0;b1;b2;b3;c0;c1;",
-       "a0;a1;a2;c0;c1;b0;b1;b2;b3;", "a0;a1;b0;b1;b2;b3;c0;c1;c2;", "a0;a1;a2;c0;c1;b0;b1;b2;b3;c2;"},
+       "a0;a1;a2;c0;c1;b0;b1;b2;b3;", "a0;a1;b0;b1;b2;b3;c0;c1;c2;", "a0;a1;a2;c0;c1;c2;b0;b1;b2;b3;"},
       {"a deletion with an insertion in its span keeps both", "hello world", "hello", "hello big world",
        "hello big world"},
+      // The run stands at two places: no place is the run's, b2 stays once.
+      {"text after a moved run found twice stays in its span", "a0;b0;b1;c0;", "a0;a1;c0;b0;b1;c1;b0;b1;",
+       "a0;b0;b1;b2;c0;", "a0;a1;c0;b0;b1;b2;c1;b0;b1;"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(MergeBodies(row.base, row.mine, row.theirs, 0, BothChanged::kLesserFirst).text, row.merged);
     EXPECT_EQ(MergeBodies(row.base, row.theirs, row.mine, 0, BothChanged::kLesserFirst).text, row.merged);
   }
+}
+
+// The typist's caret, at the end of text typed after a run the peer's merge
+// moved, follows the text to the run's new place.
+TEST(BodyMergeTest, TheCaretGoesWithTextCarriedAfterAMovedRun) {
+  const std::string mine = "a0;a1;b2;b3;b4;c0;c1;c2;";
+  const BodyMerge merge = MergeBodies("a0;a1;b2;b3;c0;c1;", mine, "a0;a1;a2;c0;c1;b2;b3;",
+                                      mine.find("c0;"), BothChanged::kLesserFirst);
+  EXPECT_EQ(merge.text, "a0;a1;a2;c0;c1;b2;b3;b4;c2;");
+  EXPECT_EQ(merge.caret, merge.text.find("c2;"));
 }
 
 TEST(BodyMergeTest, WithoutACommonVersionEveryInsertionOfBothIsKept) {
