@@ -140,6 +140,10 @@ constexpr size_t kMovedUnits = 2;
 // work a pathological pair of bodies can ask for.
 constexpr size_t kMovedSearch = size_t{1} << 22;
 
+// The texts one merge carries after moved runs: each costs a search of the
+// merged text, so a pathological pair of bodies leaves the rest in place.
+constexpr size_t kMostCarried = 64;
+
 // Text a side put in after a run of the base that the other side moved:
 // the run, and the text to stand after it wherever it went.
 struct Carried {
@@ -183,6 +187,7 @@ class Side {
                 kept.begin() + static_cast<std::ptrdiff_t>(k - from), false);
       // Text this side put in right after the moved run was typed after it:
       // it goes where the run went.
+      if (carried.size() == kMostCarried) continue;
       Carried c{run, {}};
       const size_t first = k;
       for (; k < to && !fromBase_[k]; ++k) {
