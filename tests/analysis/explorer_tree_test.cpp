@@ -11,7 +11,23 @@
 namespace analysistest {
 namespace {
 
-using Tree = ExplorerTest;
+class Tree : public ExplorerTest {
+ protected:
+  // Case 0 as a photo card whose picture is `target` (its record in
+  // *record when asked); the path of the copy the tree frames (at zoom
+  // 100), its folder made.
+  std::string AddPhotoCase(const char* target, CaseRecord** record = nullptr) {
+    CaseRecord& a = Add(Case(0), 0, NODE_EVENT, STATUS_GOOD, "Photo");
+    if (record) *record = &a;
+    a.form = FORM_PHOTO;
+    a.contents[0].type = kContentImage;
+    std::snprintf(a.contents[0].target, sizeof a.contents[0].target, "%s", target);
+    a.pictureSlot = 0;
+    const std::string copy = ZoomedImagePath(a.contents[0].target, sizeof a.contents[0].target, 100);
+    if (!copy.empty()) MakeDirs(copy.substr(0, copy.rfind('/')));
+    return copy;
+  }
+};
 
 TEST_F(Tree, CycleEndsInACutNodeThatSharesItsFirstOccurrencesPoint) {
   CaseRecord& a = Add(Case(0), 0, NODE_EVENT, STATUS_GOOD, "A");
@@ -183,19 +199,15 @@ TEST_F(Tree, ProblemAndElementTrees) {
 }
 
 TEST_F(Tree, PhotoCopyOrItsAbsenceSizesTheBox) {
-  CaseRecord& a = Add(Case(0), 0, NODE_EVENT, STATUS_GOOD, "Photo");
-  a.form = FORM_PHOTO;
-  a.contents[0].type = kContentImage;
-  std::snprintf(a.contents[0].target, sizeof a.contents[0].target, "pics/p.png");
-  a.pictureSlot = 0;
+  CaseRecord* photoCase = nullptr;
+  const std::string copy = AddPhotoCase("pics/p.png", &photoCase);
+  ASSERT_FALSE(copy.empty());
+  CaseRecord& a = *photoCase;
   // Without the copy the box is measured as text.
   OpenExplorerForCase(Case(0));
   EXPECT_FALSE(E().root.IsPhoto());
   EXPECT_GT(E().root.boxWidth, 40);
   // With it: the picture framed by 7 px; the subtree of a lone photo root.
-  const std::string copy = ZoomedImagePath(a.contents[0].target, sizeof a.contents[0].target, 100);
-  ASSERT_FALSE(copy.empty());
-  MakeDirs(copy.substr(0, copy.rfind('/')));
   IMAGE photo(40, 30);
   ASSERT_EQ(savejpeg(&photo, copy.c_str()), kImageOk);
   OpenExplorerForCase(Case(0));
@@ -214,14 +226,8 @@ TEST_F(Tree, PhotoCopyOrItsAbsenceSizesTheBox) {
 // just scaled) is framed in the tree and drawn in the memory view, in both
 // skins, while the disk has nothing of it yet.
 TEST_F(Tree, APhotoCopyStillQueuedForTheDiskIsFramedAndDrawn) {
-  CaseRecord& a = Add(Case(0), 0, NODE_EVENT, STATUS_GOOD, "Photo");
-  a.form = FORM_PHOTO;
-  a.contents[0].type = kContentImage;
-  std::snprintf(a.contents[0].target, sizeof a.contents[0].target, "pics/q.png");
-  a.pictureSlot = 0;
-  const std::string copy = ZoomedImagePath(a.contents[0].target, sizeof a.contents[0].target, 100);
+  const std::string copy = AddPhotoCase("pics/q.png");
   ASSERT_FALSE(copy.empty());
-  MakeDirs(copy.substr(0, copy.rfind('/')));
   IMAGE photo(40, 30);
   setfillcolor(0xFF30A050, &photo);
   bar(0, 0, 40, 30, &photo);

@@ -78,11 +78,7 @@ bool IsTestModeArgument(int argc, char** argv) {
 
 void PrepareProgram(int argc, char** argv) {
   RegisterSkinImages();
-  g_maxLinksPerCase = 70;
-  g_maxBoardsPerFrame = 80;
-  g_maxProblems = 80;
-  g_maxSentries = 80;
-  g_maxCasesPerBoard = 80;
+  ResetCapacities();
 
   if (IsTestModeArgument(argc, argv)) {
     g_testMode = 1;
