@@ -1,12 +1,14 @@
 #include "shell/bars/bar_panels.h"
 
 #include "board/panels/panel_stack.h"
+#include "platform/input.h"
 #include "shell/bars/about_panel.h"
 #include "shell/bars/case_action_bar.h"
 #include "shell/bars/left_bar.h"
 #include "shell/bars/tool_bar.h"
 #include "shell/bars/top_bar.h"
 #include "shell/bars/update_notice.h"
+#include "shell/commands/auto_menu.h"
 
 void CreateBarPanels() {
   CreateCaseActionBar();
@@ -29,6 +31,14 @@ bool DrawBarPanel(int32_t id) {
 void LayoutBarPanels() {
   RebuildUpdateNoticeImages();
   RebuildAboutImages();
+}
+
+void BarsFollowPointer(int x, int y) {
+  // The menu's closing gives the bar that opened it its look back.
+  if (AutoMenuShown()) return;
+  if (!input::PointerInside()) x = y = -1;
+  if (g_topBar) g_topBar->DropLooksAwayFrom(x, y);
+  if (g_toolBar) g_toolBar->DropLooksAwayFrom(x, y);
 }
 
 void FreeBarPanels() {

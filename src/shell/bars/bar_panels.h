@@ -11,6 +11,12 @@ void CreateBarPanels();
 // Their images again for a new window size or skin.
 void LayoutBarPanels();
 void FreeBarPanels();
+// Every frame after the hover step, whoever owns the pointer: the hover and
+// pressed looks of the top and tool bars follow the last point seen, none
+// while the pointer is outside the window. While a menu is open the bar
+// that opened it keeps its look until the menu closes. Nothing else of the
+// bars changes (a close request stays).
+void BarsFollowPointer(int x, int y);
 // Draws the open panel `id` when it is About or the update notice; false
 // otherwise.
 bool DrawBarPanel(int32_t id);

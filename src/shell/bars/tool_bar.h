@@ -128,9 +128,6 @@ void RedrawToolbarBackground();
 void DrawToolBar();
 // The current tab's hover and click handling; (-1, -1) clears the hover look.
 void ToolBarOnMouse(InputState& input, int x, int y);
-// The tool bar's DropLooksAwayFrom, when there is a tool bar (BarsFollowPointer
-// in top_bar.h calls it every frame).
-void DropToolBarLooksAwayFrom(int x, int y);
 // The point lies strictly inside the tool bar's rectangle.
 bool ToolBarContains(int x, int y);
 

@@ -265,10 +265,6 @@ void CToolBar::OnMouseManage(const InputState& input, int x, int y) {
   }
 }
 
-void DropToolBarLooksAwayFrom(int x, int y) {
-  if (g_toolBar) g_toolBar->DropLooksAwayFrom(x, y);
-}
-
 void ToolBarOnMouse(InputState& input, int x, int y) {
   if (!g_toolBar) return;
   if (g_topBar && g_topBar->currentTab == MANAGE_TAB) g_toolBar->OnMouseManage(input, x, y);

@@ -86,12 +86,6 @@ color_t TopBarColour(int skin);
 void LoadTopBarImages();
 void DrawTopBar(const InputState& input);
 int TopBarOnMouse(InputState& input, int held, int x, int y);
-// Every frame after the hover step, whoever owns the pointer: the hover and
-// pressed looks of the top and tool bars follow the last point seen, none
-// while the pointer is outside the window. While a menu is open the bar
-// that opened it keeps its look until the menu closes. Nothing else of the
-// bars changes (a close request stays).
-void BarsFollowPointer(int x, int y);
 // A double click on the top bar: a click at the maximise button.
 void TopBarDoubleClick(InputState& input);
 // The left button went up over the close button (the frame loop ends only

@@ -3,7 +3,6 @@
 #include "board/state/app_state.h"
 #include "board/state/input_state.h"
 #include "board/state/view_state.h"
-#include "platform/input.h"
 #include "platform/window.h"
 #include "shell/bars/tool_bar.h"
 #include "shell/bars/top_bar.h"
@@ -185,14 +184,6 @@ void DrawTopBar(const InputState& input) {
 
 int TopBarOnMouse(InputState& input, int held, int x, int y) {
   return g_topBar ? g_topBar->OnMouse(input, held, x, y) : 0;
-}
-
-void BarsFollowPointer(int x, int y) {
-  // The menu's closing gives the bar that opened it its look back.
-  if (AutoMenuShown()) return;
-  if (!input::PointerInside()) x = y = -1;
-  if (g_topBar) g_topBar->DropLooksAwayFrom(x, y);
-  DropToolBarLooksAwayFrom(x, y);
 }
 
 void TopBarDoubleClick(InputState& input) {

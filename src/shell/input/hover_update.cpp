@@ -14,6 +14,7 @@
 #include "board/state/input_state.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
+#include "shell/bars/bar_panels.h"
 #include "shell/bars/tool_bar.h"
 #include "shell/bars/top_bar.h"
 #include "shell/boxes/new_box.h"
