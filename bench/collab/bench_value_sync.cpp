@@ -47,7 +47,7 @@ void GiveValues(CaseRecord& r, int count, const char* prefix) {
   const bool largest = count == kNamedValues;
   for (int j = 0; j < count; ++j) {
     if (largest)
-      std::snprintf(r.valueNames[j], sizeof r.valueNames[j], "%s-values-%04d", prefix, j);
+      std::snprintf(r.valueNames[j], sizeof r.valueNames[j], "%s-values-%04u", prefix, static_cast<unsigned>(j) % 10000u);
     else
       std::snprintf(r.valueNames[j], sizeof r.valueNames[j], "指标%02d", j);
     r.values[j] = j;

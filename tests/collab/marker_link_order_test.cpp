@@ -398,7 +398,7 @@ TEST_F(MarkerLinkOrderTest, AMarkerTakingAFullMapsLastPlaceTakesItsLinksAndBoxAl
       from->links.keys[0] = to->ownKey;
       from->links.keys[0].anchorKind = kAnchorMarker;
       from->links.targets[0] = to == &map ? pair[0] : pair[1];
-      from->links.anchors[0] = LinkAnchor{lastX, 20, 7};
+      from->links.anchors[0] = LinkAnchor{lastX, 20, 7, {}};
       from->linkCount = 1;
     }
     CCaseView* card = ShownCardOf(pair[0]);

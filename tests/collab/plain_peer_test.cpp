@@ -97,7 +97,7 @@ int32_t g_madeBoard = -1;
 struct Sent {
   Listed listed;
   std::function<void()> check;
-  std::vector<uint8_t> data;
+  std::vector<uint8_t> data = {};
 };
 struct Row {
   const char* name;

@@ -37,7 +37,7 @@ class WorkspaceRepairTest : public WorkspaceLoadTest {
         r->links.keys[i] = GetCaseRecord(to)->ownKey;
         r->links.keys[i].tag = 3;
         r->links.targets[i] = to;
-        r->links.anchors[i] = LinkAnchor{0xFFFF, 0xFFFF, {}};
+        r->links.anchors[i] = LinkAnchor{0xFFFF, 0xFFFF, 0, {}};
         r->links.attributes[i].closeness = static_cast<uint16_t>(i % 2);
       }
       ASSERT_EQ(SaveCaseRecord(0, from), kCaseOk);

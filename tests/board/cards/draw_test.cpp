@@ -61,7 +61,7 @@ TEST_F(DrawTest, ANotesFrameAndPageMeetWhetherOpaqueOrFading) {
   CCaseView* view = Card(slot);
   const color_t background = 0xFF405060;
   for (const int fade : {255, 128}) {
-    for (const auto [px, py] : {std::pair{400, 300}, std::pair{-50, -80}}) {
+    for (const auto& [px, py] : {std::pair{400, 300}, std::pair{-50, -80}}) {
       view->MoveByForm(px - view->x, py - view->y);
       view->fadeAlpha = fade;
       canvas_.Reset(1600, 900, background);
