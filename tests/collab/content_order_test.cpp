@@ -636,4 +636,20 @@ TEST_F(ThreeCopiesTest, LongerRandomScriptsEndWithOneBodyHoldingEachTextOnceInIt
   }
 }
 
+// Histories long enough that the last version two lines share lies beyond
+// the 16 ancestors a version carries, and lines that crossed more than
+// once. Seed 78 kept b0 twice while the base was looked for only among the
+// ancestors each version lists (the one both held was found in neither
+// list); seed 34 put c22 inside b6 while the base of a criss-cross merged
+// its two latest versions over their common head and tail, their own
+// common version not being found in the later one's short list.
+TEST_F(ThreeCopiesTest, LongHistoriesEndWithOneBodyHoldingEachTextOnceInItsOrder) {
+  for (uint32_t seed = 1; seed <= 80; ++seed) {
+    const std::string script = RandomScript(seed, 200);
+    Run(script);
+    EXPECT_EQ(Fault(), "") << "seed " << seed << ": " << script;
+  }
+}
+
 }  // namespace
+
