@@ -581,6 +581,16 @@ TEST_F(ThreeCopiesTest, EveryArrivalOrderEndsWithOneBodyHoldingEachTextOnceInIts
        "ba ca bc ab ta ac ac Xa ca ac Xa Xb cb bc Xc ba ac Xb cb ab ba Xc ca ab Xb ab Xb bc ac cb bc ba ab Xb ba bc "
        "Xa ca Xc ba ba tc ba ab Xc ac tc ba Xb ac Xa ac ab ac Xa ac ab Xa Xc ca cb Xa ab ba Xa ba ta ab bc Xc tb Xb Xa "
        "ba Xb ba ac ab Xc ac"},
+      // The last version two copies share is known to the one merging only
+      // through versions whose lists of ancestors have let it go: no base
+      // was found, and the fallback split a text.
+      {"a common version many saves back on both lines",
+       "Xc Xb Xc Xb cb Xc Xc Xa Xc bc cb cb bc bc cb Xc Xb cb cb cb Xc cb Xa Xb Xb bc Xb bc bc Xb Xa bc"},
+      // Two lines that merged each other: one of their two latest common
+      // versions is found only through the versions between, and merged
+      // over the other alone, text both held came twice.
+      {"a criss-cross whose lines parted long before",
+       "Xa Xa ac Xb Xc ba ac ca Xb ac Xc Xc ba Xa Xa Xa ca Xc ca ca ca Xa Xc ca Xc Xb Xc ca Xc"},
   };
   for (const Order& order : orders) {
     SCOPED_TRACE(order.name);
