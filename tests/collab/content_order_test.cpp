@@ -581,6 +581,16 @@ TEST_F(ThreeCopiesTest, EveryArrivalOrderEndsWithOneBodyHoldingEachTextOnceInIts
        "ba ca bc ab ta ac ac Xa ca ac Xa Xb cb bc Xc ba ac Xb cb ab ba Xc ca ab Xb ab Xb bc ac cb bc ba ab Xb ba bc "
        "Xa ca Xc ba ba tc ba ab Xc ac tc ba Xb ac Xa ac ab ac Xa ac ab Xa Xc ca cb Xa ab ba Xa ba ta ab bc Xc tb Xb Xa "
        "ba Xb ba ac ab Xc ac"},
+      // The last version two copies share is known to the one merging only
+      // through versions whose lists of ancestors have let it go: no base
+      // was found, and the fallback split a text.
+      {"a common version many saves back on both lines",
+       "Xc Xb Xc Xb cb Xc Xc Xa Xc bc cb cb bc bc cb Xc Xb cb cb cb Xc cb Xa Xb Xb bc Xb bc bc Xb Xa bc"},
+      // Two lines that merged each other: one of their two latest common
+      // versions is found only through the versions between, and merged
+      // over the other alone, text both held came twice.
+      {"a criss-cross whose lines parted long before",
+       "Xa Xa ac Xb Xc ba ac ca Xb ac Xc Xc ba Xa Xa Xa ca Xc ca ca ca Xa Xc ca Xc Xb Xc ca Xc"},
   };
   for (const Order& order : orders) {
     SCOPED_TRACE(order.name);
@@ -636,4 +646,20 @@ TEST_F(ThreeCopiesTest, LongerRandomScriptsEndWithOneBodyHoldingEachTextOnceInIt
   }
 }
 
+// Histories long enough that the last version two lines share lies beyond
+// the 16 ancestors a version carries, and lines that crossed more than
+// once. Seed 78 kept b0 twice while the base was looked for only among the
+// ancestors each version lists (the one both held was found in neither
+// list); seed 34 put c22 inside b6 while the base of a criss-cross merged
+// its two latest versions over their common head and tail, their own
+// common version not being found in the later one's short list.
+TEST_F(ThreeCopiesTest, LongHistoriesEndWithOneBodyHoldingEachTextOnceInItsOrder) {
+  for (uint32_t seed = 1; seed <= 80; ++seed) {
+    const std::string script = RandomScript(seed, 200);
+    Run(script);
+    EXPECT_EQ(Fault(), "") << "seed " << seed << ": " << script;
+  }
+}
+
 }  // namespace
+

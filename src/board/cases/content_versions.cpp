@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -95,26 +96,55 @@ Stamps Lineage(CaseVersions& c, uint64_t stamp, bool here) {
   return lineage;
 }
 
+// The versions noted here, by stamp.
+using ByStamp = std::unordered_map<uint64_t, const Version*>;
+using Held = std::unordered_set<uint64_t>;
+
+ByStamp Noted(const CaseVersions& c) {
+  ByStamp noted;
+  for (const Version& v : c.versions) noted.emplace(v.stamp, &v);
+  return noted;
+}
+
+// Adds `from` and every ancestor of it to `held`: those listed with it, and
+// with each ancestor noted here in turn. A version's list keeps only its
+// latest ancestors (and one that travelled, only 16); an old one that fell
+// off is still found through the versions between, so that the last
+// version two lines share is found however many each made since. `held`
+// holds every ancestor of what it holds already, which is not walked again.
+void AddWithAncestors(const ByStamp& noted, Held& held, uint64_t from) {
+  if (!held.insert(from).second) return;
+  Stamps waiting{from};
+  while (!waiting.empty()) {
+    const auto it = noted.find(waiting.back());
+    waiting.pop_back();
+    if (it == noted.end()) continue;
+    for (uint64_t s : it->second->ancestors)
+      if (held.insert(s).second) waiting.push_back(s);
+  }
+}
+
+Held Closure(const ByStamp& noted, const Stamps& from) {
+  Held held;
+  for (uint64_t s : from) AddWithAncestors(noted, held, s);
+  return held;
+}
+
 // A peer's version, its ancestry, and what the versions listed hold as
-// noted here. A version older than all listed is not taken as held: the
-// peer's copy may never have had it (its text would go as deleted).
+// noted here. A version older than all listed is not taken as held unless
+// a version listed holds it: the peer's copy may never have had it (its
+// text would go as deleted).
 struct Theirs {
-  Stamps stamps;
+  Held stamps;
 };
 
 Theirs TheirsOf(CaseVersions& c, uint64_t stamp, const ContentAncestry& ancestry) {
-  Theirs theirs{FromAncestry(ancestry)};
-  Add(theirs.stamps, {stamp}, kContentAncestry + 1);
-  Stamps held;
-  for (uint64_t s : theirs.stamps)
-    if (const Version* v = Find(c, s)) Add(held, v->ancestors, 2 * kAncestryKept);
-  Add(theirs.stamps, held, 4 * kAncestryKept);
-  return theirs;
+  Stamps listed = FromAncestry(ancestry);
+  listed.push_back(stamp);
+  return Theirs{Closure(Noted(c), listed)};
 }
 
-bool Holds(const Theirs& theirs, uint64_t stamp) {
-  return std::find(theirs.stamps.begin(), theirs.stamps.end(), stamp) != theirs.stamps.end();
-}
+bool Holds(const Theirs& theirs, uint64_t stamp) { return theirs.stamps.count(stamp) != 0; }
 
 size_t BytesOf(const Version& v) { return sizeof v + v.body.size() + v.ancestors.size() * sizeof(uint64_t); }
 
@@ -137,60 +167,66 @@ void Keep(CaseVersions& c, Version version) {
   }
 }
 
-// Every ancestor of `later`: those listed with it, and with each ancestor
-// of it noted here. A version's list keeps only its latest ancestors; an
-// old one that fell off is still found through the versions between, so
-// that it is never taken for a line of its own (a merge with it as a second
-// base would bring back what both lines changed since).
-using ByStamp = std::unordered_map<uint64_t, const Version*>;
-
-std::unordered_set<uint64_t> AncestorsOf(const ByStamp& noted, uint64_t later) {
-  std::unordered_set<uint64_t> below;
-  Stamps waiting{later};
-  while (!waiting.empty()) {
-    const auto it = noted.find(waiting.back());
-    waiting.pop_back();
-    if (it == noted.end()) continue;
-    for (uint64_t s : it->second->ancestors)
-      if (below.insert(s).second) waiting.push_back(s);
-  }
-  return below;
-}
-
-// The versions noted here that both lines hold, and that no other such
-// version holds: the latest common ancestors, the greatest first.
-Stamps LatestCommon(CaseVersions& c, const Stamps& mine, const Theirs& theirs) {
+// The versions noted here, older than `below`, that both hold and that no
+// other such version holds: the latest common ancestors, the greatest first.
+Stamps LatestCommon(const ByStamp& noted, const Held& mine, const Held& theirs, uint64_t below) {
   Stamps common;
   for (uint64_t s : mine)
-    if (Holds(theirs, s) && Find(c, s)) common.push_back(s);
-  ByStamp noted;
-  for (const Version& v : c.versions) noted.emplace(v.stamp, &v);
+    if (s < below && theirs.count(s) != 0 && noted.count(s) != 0) common.push_back(s);
+  std::sort(common.begin(), common.end(), std::greater<>());
+  // Stamps grow along every edge: a version is held only by greater ones.
   Stamps latest;
-  std::vector<std::unordered_set<uint64_t>> below;  // each latest one's ancestors
+  Held heldByLatest;
   for (uint64_t s : common) {
-    const bool held = std::any_of(below.begin(), below.end(), [&](const auto& set) { return set.count(s) != 0; });
-    if (held) continue;
+    if (heldByLatest.count(s) != 0) continue;
     latest.push_back(s);
-    below.push_back(AncestorsOf(noted, s));
+    AddWithAncestors(noted, heldByLatest, s);
   }
   return latest;
 }
 
-std::optional<std::string> BaseOf(CaseVersions& c, const Stamps& mine, const Theirs& theirs, int depth) {
-  const Stamps latest = LatestCommon(c, mine, theirs);
-  if (latest.empty()) return std::nullopt;
-  if (latest.size() == 1 || depth == 0) return Find(c, latest[0])->body;
-  // Two lines each merged with the other (a criss-cross): what both hold is
-  // the two latest merged, as the copy holding the earlier would have.
-  const uint64_t later = latest[0], earlier = latest[1];
-  const Version& x = *Find(c, later);
-  const Version& y = *Find(c, earlier);
-  Theirs xs{x.ancestors};
-  Add(xs.stamps, {later}, 2 * kAncestryKept);
-  std::optional<std::string> under = BaseOf(c, Lineage(c, earlier, false), xs, depth - 1);
-  if (!under) under = CommonBody(y.body, x.body);
-  return MergeBodies(*under, y.body, x.body, 0, BothChanged::kLesserFirst).text;
-}
+// The merges one base may take: a bound on the work of a history whose
+// lines crossed many times. Past it, what is merged so far is the base.
+// Three copies typing for hundreds of saves take at most three.
+constexpr size_t kMostBaseMerges = 16;
+
+// The base of a merge: the latest version both lines hold, or where there
+// are several (each line merged the others': a criss-cross), all of them
+// merged, each pair over the base of its own found the same way, as a copy
+// holding them all would have merged them. Each step down looks only at
+// versions older than those it merges, so the search ends within the
+// versions kept.
+class BaseFinder {
+ public:
+  explicit BaseFinder(const CaseVersions& c) : noted_(Noted(c)) {}
+
+  std::optional<std::string> Base(const Held& mine, const Held& theirs, uint64_t below = UINT64_MAX) {
+    const Stamps latest = LatestCommon(noted_, mine, theirs, below);
+    if (latest.empty()) return std::nullopt;
+    if (latest.size() == 1) return noted_.at(latest[0])->body;
+    if (const auto it = merged_.find(latest); it != merged_.end()) return it->second;
+    std::string body = noted_.at(latest[0])->body;
+    Held holds = Closure(noted_, {latest[0]});
+    for (size_t i = 1; i < latest.size() && merges_ < kMostBaseMerges; ++i) {
+      ++merges_;
+      const Version& next = *noted_.at(latest[i]);
+      const Held nextHolds = Closure(noted_, {next.stamp});
+      std::optional<std::string> under = Base(nextHolds, holds, next.stamp);
+      if (!under) under = CommonBody(next.body, body);
+      body = MergeBodies(*under, next.body, body, 0, BothChanged::kLesserFirst).text;
+      AddWithAncestors(noted_, holds, next.stamp);
+    }
+    merged_.emplace(latest, body);
+    return body;
+  }
+
+  Held HeldBy(const Stamps& from) const { return Closure(noted_, from); }
+
+ private:
+  ByStamp noted_;
+  std::map<Stamps, std::string> merged_;  // the bases of criss-crosses found
+  size_t merges_ = 0;
+};
 
 }  // namespace
 
@@ -288,7 +324,8 @@ std::optional<std::string> ContentBaseFor(const ObjectKey& key, uint64_t current
                                           const ContentAncestry& ancestry) {
   std::lock_guard guard(g_versionsLock);
   CaseVersions& c = CaseOf(key);
-  return BaseOf(c, Lineage(c, current, true), TheirsOf(c, stamp, ancestry), 2);
+  BaseFinder finder(c);
+  return finder.Base(finder.HeldBy(Lineage(c, current, true)), TheirsOf(c, stamp, ancestry).stamps);
 }
 
 std::optional<std::string> StoredCaseBody(const CaseRecord& record, const CaseBody* memory) {

@@ -75,10 +75,12 @@ void ReplaceContentVersionBody(const ObjectKey& key, uint64_t stamp, std::string
 std::optional<std::string> ContentVersionBody(const ObjectKey& key, uint64_t stamp);
 
 // The base for merging a peer's version (`stamp`, `ancestry`) into the
-// content here at `current`: the body of the latest version both hold.
-// Where two versions that both hold are the latest of their lines (each
-// side merged the other's line), the base is those two merged. None when no
-// version both hold is noted here.
+// content here at `current`: the body of the latest version both hold,
+// found through the ancestry of every version noted here. Where several
+// versions that both hold are the latest of their lines (each side merged
+// the other's line), the base is all of them merged, each pair over its own
+// base found alike (at most 16 merges). None when no version both hold is
+// noted here.
 std::optional<std::string> ContentBaseFor(const ObjectKey& key, uint64_t current, uint64_t stamp,
                                           const ContentAncestry& ancestry);
 
