@@ -277,4 +277,37 @@ TEST(ProgramMesh, TabClicksOnAnotherCopyNeverUndoTyping) {
   mesh.QuitAndCompare();
 }
 
+// Two programs each typing Chinese and ASCII into both cards in turn, a
+// click moving to the other card between texts, while the other's versions
+// of both cards cross theirs: each card ends with every text typed into it,
+// whole and in its typist's order, and with nothing typed into the other.
+TEST(ProgramMesh, ProgramsTypingIntoBothCardsInTurnKeepEachCardsTexts) {
+  Mesh mesh(54, 1);
+  const char* const kWords[] = {"\xd6\xd0", "\xce\xc4", "\xd0\xad\xd7\xf7"};  // GBK: 中 文 协作
+  std::vector<std::string> typed[2][2];  // [program][card]
+  for (int round = 0; round < 3; ++round) {
+    for (size_t p = 0; p < 2; ++p) {
+      for (int card = 0; card < 2; ++card) {
+        const std::string text = std::string(1, static_cast<char>('a' + p)) + std::to_string(round) +
+                                 kWords[(round + card + p) % 3];
+        EXPECT_EQ(mesh[p].Ask("type " + std::to_string(card) + " " + text), "ok");
+        typed[p][card].push_back(text);
+      }
+    }
+    for (auto& p : mesh.programs) p->Ask("tick");
+    if (round == 1) mesh.Settle();
+  }
+  mesh.Settle();
+  mesh.Converge();
+  for (int card = 0; card < 2; ++card) {
+    const std::string body = mesh[0].Ask("body " + std::to_string(card));
+    EXPECT_EQ(mesh[1].Ask("body " + std::to_string(card)), body) << card;
+    for (size_t p = 0; p < 2; ++p) {
+      EXPECT_TRUE(HoldsInOrder(body, typed[p][card])) << body << " lacks what program " << p << " typed";
+      for (const std::string& other : typed[p][1 - card]) EXPECT_EQ(body.find(other), std::string::npos) << body;
+    }
+  }
+  mesh.QuitAndCompare();
+}
+
 }  // namespace

@@ -9,7 +9,8 @@
 //   program_driver join <program folder> <a.b.c>
 //
 // Commands ("slot" is a card slot of the shown board):
-//   type <slot> <text>   click into the card's body and type the text (ASCII)
+//   type <slot> <text>   click into the card's body and type the text (ASCII and
+//                        GBK bytes)
 //   raise <slot>         the raise a press on the card makes; the top card's slot
 //   tab <slot> <page>    click one of the card's page tabs (3: the body)
 //   switch <board>       show another board of frame 0 (and wait for it)
@@ -48,6 +49,7 @@
 #include "collab/lan_discovery.h"
 #include "collab/peer_mesh.h"
 #include "collab/peer_table.h"
+#include "platform/clock.h"
 #include "platform/dirs.h"
 #include "platform/files.h"
 #include "platform/gbk.h"
@@ -56,6 +58,7 @@
 #include "res/skin_images.h"
 #include "shell/entry/frame_loop.h"
 #include "shell/entry/upward_hooks.h"
+#include "shell/input/input_routing.h"
 #include "shell/view/main_view.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
@@ -125,11 +128,17 @@ void Frames(int n = 1) {
   g_appState = RUNNING;
 }
 
+// A click of its own: two presses closer than the double-click interval
+// make a double click wherever they land, so a press comes no sooner after
+// the last one than a hand's separate click would.
 void Click(int x, int y) {
+  static uint32_t lastPress = GetTickCount() - kDoubleClickMs - 1;
   input::MouseMove(x, y);
   Frames();
+  while (GetTickCount() - lastPress <= kDoubleClickMs) Frames();
   input::MouseButton(x, y, mouse_flag_left, true);
   Frames();
+  lastPress = GetTickCount();  // the press has been taken by now
   input::MouseButton(x, y, mouse_flag_left, false);
   Frames(2);
 }
