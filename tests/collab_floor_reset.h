@@ -8,6 +8,7 @@
 #include "collab/discovered_workspaces.h"
 #include "collab/joined_host.h"
 #include "collab/lan_discovery.h"
+#include "collab/left_peers.h"
 #include "collab/peer_table.h"
 #include "collab/peer_value_sync.h"
 #include "collab/value_sync_tables.h"
@@ -15,9 +16,9 @@
 // The server stopped first (its connection threads change the peer table
 // and the incoming queue), no host watched, the peer table empty with its
 // sockets closed, no sync walked or received, nothing discovered or
-// announced; then the assistant floor and the analysis floor with those
-// below it. The collaboration settings stay as the environment a test named
-// (ReloadCollabSettings).
+// announced, no merge waiting for a peer that left; then the assistant
+// floor and the analysis floor with those below it. The collaboration
+// settings stay as the environment a test named (ReloadCollabSettings).
 inline void ResetCollabFloor() {
   ResetCollabServer();
   WatchJoinedHost(0);
@@ -27,6 +28,7 @@ inline void ResetCollabFloor() {
   ClearDiscoveredWorkspaces();
   ForgetHostedWorkspaceName();
   ForgetProbeCounts();
+  ForgetPeersLeft();
   ResetAssistantFloor();
   ResetAnalysisFloor();
 }

@@ -417,6 +417,6 @@ ApplyResult ApplyCaseContent(const IncomingChange& change, const NodeRef& ref) {
   // from a copy of this program.
   const bool ordered = ChangeEventOrdered(change.event);
   const ReceivedContent content{*received, *receivedBody, ordered, ordered && ContentEventRecordOnly(change.event),
-                                ordered ? ContentEventAncestry(change.event) : ContentAncestry{}};
+                                ordered ? ContentEventAncestry(change.event) : ContentAncestry{}, change.from};
   return LandReceivedContent(ref, content) ? kApplyDone : kApplyDropped;
 }

@@ -9,6 +9,7 @@
 #include "board/state/board_load_progress.h"
 #include "collab/apply_calls.h"
 #include "collab/apply_steps.h"
+#include "collab/left_peers.h"
 #include "collab/peer_value_sync.h"
 #include "storage/case_grid.h"
 #include "storage/frame_board.h"
@@ -87,5 +88,5 @@ void ApplyIncomingChange() {
   if (!head) return;
   if (ExplorerIsOpen()) return;
   if (ApplyChange(*head) == kApplyWaiting) return;
-  PopIncomingChange();
+  PopAppliedIncomingChange();
 }

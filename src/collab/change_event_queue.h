@@ -24,6 +24,7 @@
 struct QueuedChange {
   ChangeEvent event{};
   std::vector<uint8_t> data;
+  uint32_t from = 0;  // incoming: the sender's address (IPv4, host order); 0 unknown
 };
 using IncomingChange = QueuedChange;
 

@@ -15,6 +15,7 @@
 #include "collab/discovered_workspaces.h"
 #include "collab/full_copy.h"
 #include "collab/joined_host.h"
+#include "collab/left_peers.h"
 #include "collab/peer_mesh.h"
 #include "collab/peer_table.h"
 #include "collab/socket_transfer.h"
@@ -102,6 +103,7 @@ bool OnHello(Connection& c) {
   PeerHello hello{};
   if (!ReadBody(c, reinterpret_cast<uint8_t*>(&hello) + 2, sizeof hello - 2)) return false;
   if (!GreetingValid(c, hello.greeting) || !c.MarkGreeted()) return false;
+  if (!c.eventsAllowed) PeerConnectionOpened(c.source);
   c.eventsAllowed = true;
   if (!c.fromJoinedHost) c.fromJoinedHost = HostConnectionGreeted(c.source);
   if (hello.flag == 1) return true;
@@ -244,6 +246,7 @@ bool OnChangeEvent(Connection& c, uint16_t type) {
   if (change->event.code != type) return true;  // dropped, the stream stays in step
   change->event.previous = 0;
   change->event.next = 0;
+  change->from = c.source;
   QueueIncomingChange(std::move(change));
   return true;
 }
@@ -309,4 +312,5 @@ void ServeCollabConnection(int fd, uint32_t peerIpv4, const std::function<bool()
     if (!Dispatch(c, type)) break;
   }
   if (c.fromJoinedHost) HostConnectionEnded(c.source);
+  if (c.eventsAllowed) PeerConnectionEnded(c.source);
 }

@@ -11,6 +11,7 @@
 #include "board/cases/case_links.h"
 #include "board/cases/content_order.h"
 #include "board/cases/content_versions.h"
+#include "board/cases/left_versions.h"
 #include "board/state/board_hooks.h"
 #include "board/state/main_thread_tasks.h"
 #include "board/state/view_state.h"
@@ -371,6 +372,7 @@ void ForgetKeptCases() {
   CriticalSectionGuard guard(g_caseStoreLock);
   Kept().clear();
   ForgetContentVersions();
+  ForgetLeftVersions();
   std::lock_guard failing(g_failingLock);
   g_failing.clear();
 }

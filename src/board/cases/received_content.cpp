@@ -12,6 +12,7 @@
 #include "board/cases/case_links.h"
 #include "board/cases/content_order.h"
 #include "board/cases/content_versions.h"
+#include "board/cases/left_versions.h"
 #include "platform/gbk.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
@@ -61,6 +62,25 @@ void WriteBody(CaseBody& body, std::string_view text) {
   std::memcpy(body.text, text.data(), text.size());
 }
 
+// The version here, when loaded and not saved since, is noted now: it may
+// be the one both hold.
+void NoteVersionHere(const CaseRecord& record, const CaseBody* body, const std::string& here, bool typing) {
+  if (ContentVersionNoted(record.ownKey, record.contentStamp)) return;
+  const std::optional<std::string> loaded = typing ? StoredCaseBody(record, body) : here;
+  if (loaded) NoteContentVersion(record.ownKey, record.contentStamp, 0, *loaded, true);
+}
+
+// Content merged here is a new version, saved and sent; a case kept for a
+// later save sends it then.
+void SaveMadeHere(const NodeRef& ref, CCaseView* card, const ObjectKey& key) {
+  if (card) {
+    card->body.dirty |= kBodyDirtyContent;
+    SaveDirtyCardWithLockHeld(*card, ref);
+  } else if (!CaseKeptUnsentWithLockHeld(key)) {
+    SaveChangedContentWithLockHeld(ref);
+  }
+}
+
 bool LandView(const NodeRef& ref, CaseRecord& record, const ReceivedContent& received) {
   TakeReceivedView(record, received.record);
   SaveChangedRecordWithLockHeld(ref);
@@ -90,14 +110,10 @@ bool LandReceivedContent(const NodeRef& ref, const ReceivedContent& received) {
     // ours, merging what it changed, and sends the merge back.
     if (!ContentOrdersAfter(received.record, received.body, *record, body)) {
       NoteReceivedContentVersion(key, stamp, received.ancestry, theirs, false);
+      KeepLeftVersion(LeftVersion{ref, key, stamp, received.ancestry, theirs, received.from}, current);
       return false;
     }
-    // The version here, when loaded and not saved since, is noted now: it
-    // may be the one both hold.
-    if (!ContentVersionNoted(key, current)) {
-      const std::optional<std::string> loaded = typing ? StoredCaseBody(*record, body) : here;
-      if (loaded) NoteContentVersion(key, current, 0, *loaded, true);
-    }
+    NoteVersionHere(*record, body, here, typing);
     // A later version that holds all there is here, or that lacks nothing
     // made here, is taken as it is: what it lacks of another copy's, that
     // copy merges. Else what both hold is the base.
@@ -106,6 +122,13 @@ bool LandReceivedContent(const NodeRef& ref, const ReceivedContent& received) {
     base = merging ? ContentBaseFor(key, current, stamp, received.ancestry) : here;
     NoteReceivedContentVersion(key, stamp, received.ancestry, theirs, true);
     if (merging && !held) NoteContentMerged(key, stamp, current);
+    // Taken as it is, though it lacks the version here: that one's copy
+    // merges it.
+    if (!merging && !held)
+      KeepLeftVersion(LeftVersion{ref, key, current, ContentAncestryFrom(key, current), here,
+                                  ContentTakenFrom(key, current)},
+                      stamp);
+    NoteContentTakenFrom(key, stamp, received.from);
   } else {
     if (!typing) base = here;
     if (!base) base = ContentVersionBody(key, current);
@@ -130,14 +153,35 @@ bool LandReceivedContent(const NodeRef& ref, const ReceivedContent& received) {
     const CaseResult saved = SaveCaseRecord(2, ref);
     ReportCaseSave(saved, record);
     if (saved != kCaseOk) KeepUnsavedCaseWithLockHeld(ref, false);
-  } else if (card) {
+  } else {
     // What this copy adds is a new version made from theirs, saved and
     // sent at once, so that every copy ends with both.
-    card->body.dirty |= kBodyDirtyContent;
-    SaveDirtyCardWithLockHeld(*card, ref);
-  } else if (!CaseKeptUnsentWithLockHeld(key)) {
-    SaveChangedContentWithLockHeld(ref);
+    SaveMadeHere(ref, card, key);
   }
   ShowLanded(card, static_cast<int32_t>(merged.caret));
   return true;
+}
+
+void MergeLeftVersion(const NodeRef& ref, uint64_t stamp, const ContentAncestry& ancestry, std::string_view theirs) {
+  CaseRecord* record = GetCaseRecord(ref);
+  if (!record) return;
+  CriticalSectionGuard guard(g_caseStoreLock);
+  CaseBody* body = GetCaseBody(ref);
+  CCaseView* card = ShownCardHolding(ref, record);
+  const ObjectKey key = record->ownKey;
+  const std::string here(body ? CaseBodyText(*body) : std::string_view());
+  const bool typing =
+      (card && (card->body.dirty & kBodyDirtyContent) != 0) || CaseKeptUnsentWithLockHeld(key);
+  const uint64_t current = record->contentStamp;
+  NoteVersionHere(*record, body, here, typing);
+  std::optional<std::string> base = ContentBaseFor(key, current, stamp, ancestry);
+  if (!base) base = CommonBody(here, theirs);
+  const size_t caret = card ? static_cast<size_t>(std::max(card->bodyLayout.caretOffset, 0)) : 0;
+  const BodyMerge merged = MergeBodies(*base, here, theirs, caret, BothChanged::kLesserFirst);
+  if (merged.text == here || !body) return;  // nothing of it is missing here
+  NoteContentMerged(key, current, stamp);
+  WriteBody(*body, merged.text);
+  SanitiseCaseBody(body);
+  SaveMadeHere(ref, card, key);
+  ShowLanded(card, static_cast<int32_t>(merged.caret));
 }

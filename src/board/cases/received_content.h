@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "board/cases/content_versions.h"
 #include "storage/case_record.h"
@@ -21,9 +22,17 @@ struct ReceivedContent {
   bool ordered;              // the event carries this program's mark
   bool recordOnly;           // ordered: the body is not part of the change
   ContentAncestry ancestry;  // ordered: the versions it holds (content_versions.h)
+  uint32_t from = 0;         // the copy that sent it (its address), 0 unknown
 };
 
 // Lands the content on the case at `ref` (which holds the same case; the
 // caller checked the record). Takes g_caseStoreLock. False when it was
 // dropped (it ordered before the version here).
 bool LandReceivedContent(const NodeRef& ref, const ReceivedContent& received);
+
+// Merges into the content of the case at `ref` a version a peer's copy was
+// to merge and did not (it left first; left_versions.h), as a version
+// received while typing is: against the latest version both hold, both
+// texts kept where both changed one span, the lesser first. What it adds
+// is saved and sent as a version made here. Takes g_caseStoreLock.
+void MergeLeftVersion(const NodeRef& ref, uint64_t stamp, const ContentAncestry& ancestry, std::string_view theirs);

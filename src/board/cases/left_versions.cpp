@@ -1,0 +1,136 @@
+#include "board/cases/left_versions.h"
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "board/cases/case_slots.h"
+#include "board/cases/received_content.h"
+#include "storage/case_grid.h"
+#include "storage/case_store.h"
+#include "storage/frame_board.h"
+#include "storage/object_key.h"
+
+struct Taken {
+  ObjectKey key;
+  uint64_t stamp;
+  uint32_t from;
+};
+
+struct KeptLeftVersions {
+  std::deque<std::vector<LeftVersion>> cases;  // one case's versions each, the latest kept at the back
+  std::deque<Taken> taken;                     // the latest used at the back
+};
+
+namespace {
+
+std::mutex g_leftLock;
+KeptLeftVersions g_kept;  // (g_leftLock)
+
+// Whether the content here, at `current`, holds the version.
+bool HeldHere(const LeftVersion& v, uint64_t current) {
+  return v.stamp == current || ContentHeldBy(v.key, v.stamp, current, ContentAncestryFrom(v.key, current));
+}
+
+// The case's place now: where it was, or where it moved on its board.
+const CaseRecord* FindCase(const LeftVersion& v, NodeRef* at) {
+  const CaseRecord* record = GetCaseRecord(v.ref);
+  if (record && SameObjectKey(record->ownKey, v.key)) {
+    *at = v.ref;
+    return record;
+  }
+  const BoardRecord* board = GetBoardRecord(v.ref.frame, v.ref.board);
+  if (!board) return nullptr;
+  for (int32_t slot = 0; slot < BoardCaseCount(*board); ++slot) {
+    const NodeRef ref{kNodeCase, v.ref.frame, v.ref.board, slot};
+    record = GetCaseRecord(ref);
+    if (record && SameObjectKey(record->ownKey, v.key)) {
+      *at = ref;
+      return record;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void KeepLeftVersion(LeftVersion version, uint64_t heldAt) {
+  if (version.stamp == 0 || HeldHere(version, heldAt)) return;
+  std::lock_guard guard(g_leftLock);
+  auto it = std::find_if(g_kept.cases.begin(), g_kept.cases.end(), [&](const std::vector<LeftVersion>& c) {
+    return SameObjectKey(c.front().key, version.key);
+  });
+  std::vector<LeftVersion> versions;
+  if (it != g_kept.cases.end()) {
+    versions = std::move(*it);
+    g_kept.cases.erase(it);
+  } else if (g_kept.cases.size() >= kLeftCases) {
+    g_kept.cases.pop_front();
+  }
+  std::erase_if(versions, [&](const LeftVersion& v) { return v.stamp == version.stamp || HeldHere(v, heldAt); });
+  if (versions.size() >= kLeftPerCase) versions.erase(versions.begin());
+  versions.push_back(std::move(version));
+  g_kept.cases.push_back(std::move(versions));
+}
+
+void NoteContentTakenFrom(const ObjectKey& key, uint64_t stamp, uint32_t from) {
+  std::lock_guard guard(g_leftLock);
+  auto& taken = g_kept.taken;
+  std::erase_if(taken, [&](const Taken& t) { return SameObjectKey(t.key, key); });
+  if (taken.size() >= kLeftCases) taken.pop_front();
+  taken.push_back(Taken{key, stamp, from});
+}
+
+uint32_t ContentTakenFrom(const ObjectKey& key, uint64_t stamp) {
+  std::lock_guard guard(g_leftLock);
+  for (const Taken& t : g_kept.taken)
+    if (t.stamp == stamp && SameObjectKey(t.key, key)) return t.from;
+  return 0;
+}
+
+void MergeVersionsLeftBy(uint32_t from) {
+  std::vector<LeftVersion> due;
+  {
+    std::lock_guard guard(g_leftLock);
+    for (auto& versions : g_kept.cases) {
+      for (LeftVersion& v : versions)
+        if (v.from == from || v.from == 0) due.push_back(std::move(v));
+      std::erase_if(versions, [&](const LeftVersion& v) { return v.from == from || v.from == 0; });
+    }
+    std::erase_if(g_kept.cases, [](const std::vector<LeftVersion>& versions) { return versions.empty(); });
+  }
+  // One at a time, each saved before the next: the next one's base is then
+  // found through the merge before it.
+  CriticalSectionGuard lock(g_caseStoreLock);
+  for (const LeftVersion& v : due) {
+    NodeRef at{};
+    const CaseRecord* record = FindCase(v, &at);
+    if (!record || HeldHere(v, record->contentStamp)) continue;
+    MergeLeftVersion(at, v.stamp, v.ancestry, v.body);
+  }
+}
+
+size_t LeftVersionCount() {
+  std::lock_guard guard(g_leftLock);
+  size_t count = 0;
+  for (const auto& versions : g_kept.cases) count += versions.size();
+  return count;
+}
+
+void ForgetLeftVersions() {
+  std::lock_guard guard(g_leftLock);
+  g_kept = KeptLeftVersions{};
+}
+
+std::shared_ptr<KeptLeftVersions> TakeLeftVersions() {
+  std::lock_guard guard(g_leftLock);
+  auto kept = std::make_shared<KeptLeftVersions>(std::move(g_kept));
+  g_kept = KeptLeftVersions{};
+  return kept;
+}
+
+void PutLeftVersions(std::shared_ptr<KeptLeftVersions> kept) {
+  std::lock_guard guard(g_leftLock);
+  g_kept = kept ? std::move(*kept) : KeptLeftVersions{};
+}
