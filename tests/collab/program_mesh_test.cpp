@@ -186,6 +186,27 @@ TEST(ProgramMesh, TwoProgramsSavingOneCardAtOnceKeepTheSameVersion) {
   mesh.QuitAndCompare();
 }
 
+// A program saves and quits at once, before it can take the version the
+// other saved meanwhile: whichever of the two versions orders first, what
+// it saved ends in the program that stays, saved, whole.
+TEST(ProgramMesh, TextSavedJustBeforeAProgramQuitsStaysWithThePeer) {
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    Mesh mesh(56 + run, 1);
+    Program& host = mesh[0];
+    EXPECT_EQ(host.Ask("type 0 HH"), "ok");
+    EXPECT_EQ(mesh[1].Ask("type 0 JJ"), "ok");
+    host.Ask("tick");
+    mesh[1].Ask("tick");
+    mesh.programs[1]->Quit();
+    EXPECT_EQ(host.Ask("settle"), "ok");
+    host.Ask("tick");
+    EXPECT_EQ(host.Ask("settle"), "ok");
+    const std::string body = host.Ask("body 0");
+    EXPECT_TRUE(body.rfind("HHJJ", 0) == 0 || body.rfind("JJHH", 0) == 0) << body;
+  }
+}
+
 TEST(ProgramMesh, ThreeProgramsEndTheSame) {
   Mesh mesh(48, 2);
   EXPECT_EQ(mesh[1].Ask("type 0 one"), "ok");
