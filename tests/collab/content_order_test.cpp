@@ -5,7 +5,6 @@
 // on a copy whose clock is behind. The copies are simulated in one workspace: each copy's case
 // (record and body) takes the grid's place while that copy acts.
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -13,12 +12,10 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "apply_fixture.h"
+#include "copies_fixture.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cases/card_saves.h"
 #include "board/cases/content_order.h"
@@ -30,41 +27,10 @@
 
 namespace {
 
-std::vector<QueuedChange>& SentVersions() {
-  static std::vector<QueuedChange> sent;
-  return sent;
-}
-
-void RecordSent(const QueuedChange& head) {
-  if (head.event.code == CASE_CONTENT) SentVersions().push_back(head);
-}
-
-// One copy's case: its record, then its body.
-using Copy = std::vector<char>;
-
 constexpr uint64_t kHour = 3600 * 1000;
 
-class ContentOrderTest : public ApplyTest {
- protected:
-  void SetUp() override {
-    ApplyTest::SetUp();
-    ForgetKeptCases();
-    SentVersions().clear();
-    SetChangeEventSender(RecordSent);
-    g_peerCount = 1;
-    Show(0, 0);
-    a_ = Add("甲", 0, 0);
-    base_ = Snapshot(a_);
-  }
-  void TearDown() override {
-    SentVersions().clear();
-    ForgetKeptCases();
-    ApplyTest::TearDown();
-  }
-
+class ContentOrderTest : public CopiesTest {
  public:  // the table rows below act through these
-  CCaseView* CardOfA() const { return g_caseViews[a_.slot]; }
-
   // Each copy's memory of the versions it had, by copy: a fresh start.
   void Fresh() {
     ForgetKeptCases();
@@ -92,11 +58,6 @@ class ContentOrderTest : public ApplyTest {
     std::strcpy(GetCaseBody(a_)->text, text);
     CriticalSectionGuard guard(g_caseStoreLock);
     CardOfA()->body.dirty |= kBodyDirtyContent;
-  }
-  // The versions sent since the last call.
-  static std::vector<QueuedChange> Sent() {
-    SendQueuedChangeEvents();
-    return std::move(SentVersions());
   }
   static QueuedChange OnlyOne(std::vector<QueuedChange> sent) {
     EXPECT_EQ(sent.size(), 1u);
@@ -147,18 +108,6 @@ class ContentOrderTest : public ApplyTest {
   static uint64_t StampOf(const QueuedChange& sent) {
     return reinterpret_cast<const CaseRecord*>(sent.data.data())->contentStamp;
   }
-  // What must be equal on every copy: all but the time each copy last
-  // wrote the record and each user's own page, caret and scroll.
-  static Copy Content(Copy copy) {
-    std::memset(copy.data() + offsetof(CaseRecord, modifiedStamp), 0, sizeof(ObjectKey));
-    std::memset(copy.data() + kEditorStateAt, 0, kEditorStateEnd - kEditorStateAt);
-    copy[offsetof(CaseRecord, page)] = 0;
-    return copy;
-  }
-  static std::string Body(const Copy& copy) { return copy.data() + kCaseRecordSize; }
-
-  NodeRef a_{};
-  Copy base_;
   const Copy* acting_ = nullptr;
   std::map<const Copy*, std::shared_ptr<NotedContentVersions>> memories_;
 };
@@ -420,147 +369,11 @@ TEST_F(ContentOrderTest, TypingHereOrdersAfterTheVersionThatArrivesMeanwhile) {
 
 namespace {
 
-// Three copies typing into one card, each at its own place (after the text
-// it typed last), saving, and receiving what the others sent in an order
-// a mesh allows: each sender's versions in the order sent, the senders'
-// crossing as they may. A script word: "Xa" copy a types and saves, "ta"
-// types and leaves it unsaved, "ab" the next version from a reaches b; a
-// count before a word repeats it. The clock moves a minute and more before
-// each step, so the versions order as they are made. At the end everything
-// on the way arrives; every copy must end with one body, each typist's text
-// once and in its order.
-class ThreeCopiesTest : public ContentOrderTest {
- protected:
-  struct Typist {
-    Copy saved, shown;  // as its files hold it; as its card shows it
-    bool typing = false;
-    std::vector<std::string> typed;
-  };
-
-  void Act(size_t i) {
-    clock_.Advance(70000);
-    if (acting_ != i) {
-      if (acting_ < typists_.size()) memories_[acting_] = TakeContentVersions();
-      PutContentVersions(memories_[i]);
-      acting_ = i;
-    }
-    const Typist& t = typists_[i];
-    std::memcpy(GetCaseRecord(a_), t.saved.data(), offsetof(CaseRecord, bodyLinkWord));
-    std::memcpy(GetCaseBody(a_)->text, t.saved.data() + kCaseRecordSize, kCaseBodySize);
-    CriticalSectionGuard guard(g_caseStoreLock);
-    EXPECT_EQ(SaveCaseRecord(2, a_), kCaseOk);
-    std::memcpy(GetCaseRecord(a_), t.shown.data(), offsetof(CaseRecord, bodyLinkWord));
-    std::memcpy(GetCaseBody(a_)->text, t.shown.data() + kCaseRecordSize, kCaseBodySize);
-    CardOfA()->body.dirty = t.typing ? kBodyDirtyContent : 0;
-    CardOfA()->bodyLayout.caretOffset = static_cast<int32_t>(Caret(i));
-  }
-  // After the text the copy typed last, else at the end of the first line.
-  size_t Caret(size_t i) const {
-    const std::string body = Body(typists_[i].shown);
-    if (!typists_[i].typed.empty()) {
-      const size_t at = body.rfind(typists_[i].typed.back());
-      if (at != std::string::npos) return at + typists_[i].typed.back().size();
-    }
-    return std::min(body.find('\n'), body.size());
-  }
-  // What the copy holds and sent once it has acted.
-  void Acted(size_t i) {
-    Typist& t = typists_[i];
-    t.shown = Snapshot(a_);
-    t.typing = (CardOfA()->body.dirty & kBodyDirtyContent) != 0;
-    if (!t.typing) t.saved = t.shown;
-    for (const QueuedChange& sent : Sent())
-      for (size_t to = 0; to < typists_.size(); ++to)
-        if (to != i) links_[{i, to}].push_back(sent);
-  }
-  void Type(size_t i) {
-    Act(i);
-    Typist& t = typists_[i];
-    std::string body = Body(t.shown);
-    const std::string text = std::string(1, static_cast<char>('a' + i)) + std::to_string(t.typed.size()) + ";";
-    body.insert(Caret(i), text);
-    CaseBody* b = GetCaseBody(a_);
-    std::memset(b->text, 0, kCaseBodySize);
-    std::memcpy(b->text, body.data(), body.size());
-    t.typed.push_back(text);
-    CardOfA()->body.dirty |= kBodyDirtyContent;
-    Acted(i);
-  }
-  void SaveOn(size_t i) {
-    Act(i);
-    {
-      CriticalSectionGuard guard(g_caseStoreLock);
-      EXPECT_EQ(SaveDirtyCardWithLockHeld(*CardOfA(), a_), kCaseOk);
-    }
-    Acted(i);
-  }
-  bool Deliver(size_t from, size_t to) {
-    std::deque<QueuedChange>& waiting = links_[{from, to}];
-    if (waiting.empty()) return false;
-    const QueuedChange version = std::move(waiting.front());
-    waiting.pop_front();
-    Act(to);
-    ApplyChange(version);
-    Acted(to);
-    return true;
-  }
-  void Run(const std::string& script) {
-    typists_.assign(3, Typist{base_, base_, false, {}});
-    links_.clear();
-    memories_.clear();
-    acting_ = SIZE_MAX;
-    ForgetKeptCases();
-    std::istringstream words(script);
-    std::string word;
-    while (words >> word) {
-      int times = 1;
-      if (std::isdigit(static_cast<unsigned char>(word[0]))) {
-        times = std::stoi(word);
-        word = word.substr(word.find_first_not_of("0123456789"));
-      }
-      const size_t copy = static_cast<size_t>(word[1] - 'a');
-      for (int n = 0; n < times; ++n) {
-        if (word[0] == 'X') Type(copy), SaveOn(copy);
-        else if (word[0] == 't') Type(copy);
-        else Deliver(static_cast<size_t>(word[0] - 'a'), copy);
-      }
-    }
-    // Whatever is typed is saved, whatever was sent arrives.
-    for (bool moved = true; moved;) {
-      moved = false;
-      for (size_t i = 0; i < typists_.size(); ++i) {
-        if (typists_[i].typing) SaveOn(i), moved = true;
-        for (size_t j = 0; j < typists_.size(); ++j)
-          if (i != j) moved = Deliver(i, j) || moved;
-      }
-    }
-    PutContentVersions(nullptr);
-  }
-
-  // Empty when every copy ends with one body holding each typist's texts
-  // once and in the order typed; else what is wrong.
-  std::string Fault() const {
-    const std::string body = Body(typists_[0].shown);
-    for (size_t i = 0; i < typists_.size(); ++i) {
-      if (!(Content(typists_[i].shown) == Content(typists_[0].shown)))
-        return "copy " + std::to_string(i) + " holds " + Body(typists_[i].shown) + " against " + body;
-      size_t after = 0;
-      for (const std::string& text : typists_[i].typed) {
-        const size_t at = body.find(text, after);
-        if (at == std::string::npos) return text + " missing or out of order in " + body;
-        if (body.find(text, at + 1) != std::string::npos) return text + " twice in " + body;
-        after = at + text.size();
-      }
-    }
-    return {};
-  }
-
-  ManualClock clock_;
-  std::vector<Typist> typists_;
-  std::map<std::pair<size_t, size_t>, std::deque<QueuedChange>> links_;
-  std::map<size_t, std::shared_ptr<NotedContentVersions>> memories_;
-  size_t acting_ = SIZE_MAX;
-};
+// Three copies typing into one card, each at its own place, saving and
+// receiving what the others sent in an order a mesh allows: each sender's
+// versions in the order sent, the senders' crossing as they may. Every
+// copy must end with one body, each typist's text once and in its order.
+class ThreeCopiesTest : public TypistsTest {};
 
 TEST_F(ThreeCopiesTest, EveryArrivalOrderEndsWithOneBodyHoldingEachTextOnceInItsOrder) {
   struct Order {
@@ -594,27 +407,9 @@ TEST_F(ThreeCopiesTest, EveryArrivalOrderEndsWithOneBodyHoldingEachTextOnceInIts
   };
   for (const Order& order : orders) {
     SCOPED_TRACE(order.name);
-    Run(order.script);
+    EXPECT_TRUE(Run(order.script));
     EXPECT_EQ(Fault(), "");
   }
-}
-
-// A script of `words` steps drawn from `seed`: saves (a quarter), typing
-// left unsaved, and deliveries along the six links.
-std::string RandomScript(uint32_t seed, int words) {
-  std::mt19937 draw(seed);
-  std::string script;
-  for (int w = 0; w < words; ++w) {
-    const uint32_t pick = draw() % 12;
-    const char from = static_cast<char>('a' + draw() % 3);
-    char to = static_cast<char>('a' + draw() % 2);
-    if (to >= from) ++to;
-    if (!script.empty()) script += ' ';
-    if (pick < 3) script += {'X', from};
-    else if (pick < 4) script += {'t', from};
-    else script += {from, to};
-  }
-  return script;
 }
 
 // Many scripts of fixed seeds: copies whose merges put the same texts in
@@ -624,7 +419,7 @@ std::string RandomScript(uint32_t seed, int words) {
 TEST_F(ThreeCopiesTest, RandomScriptsEndWithOneBodyHoldingEachTextOnceInItsOrder) {
   for (uint32_t seed = 1; seed <= 150; ++seed) {
     const std::string script = RandomScript(seed, 40);
-    Run(script);
+    EXPECT_TRUE(Run(script));
     EXPECT_EQ(Fault(), "") << "seed " << seed << ": " << script;
   }
 }
@@ -641,7 +436,7 @@ TEST_F(ThreeCopiesTest, RandomScriptsEndWithOneBodyHoldingEachTextOnceInItsOrder
 TEST_F(ThreeCopiesTest, LongerRandomScriptsEndWithOneBodyHoldingEachTextOnceInItsOrder) {
   for (uint32_t seed = 1; seed <= 100; ++seed) {
     const std::string script = RandomScript(seed, 80);
-    Run(script);
+    EXPECT_TRUE(Run(script));
     EXPECT_EQ(Fault(), "") << "seed " << seed << ": " << script;
   }
 }
@@ -656,7 +451,7 @@ TEST_F(ThreeCopiesTest, LongerRandomScriptsEndWithOneBodyHoldingEachTextOnceInIt
 TEST_F(ThreeCopiesTest, LongHistoriesEndWithOneBodyHoldingEachTextOnceInItsOrder) {
   for (uint32_t seed = 1; seed <= 80; ++seed) {
     const std::string script = RandomScript(seed, 200);
-    Run(script);
+    EXPECT_TRUE(Run(script));
     EXPECT_EQ(Fault(), "") << "seed " << seed << ": " << script;
   }
 }

@@ -1,0 +1,289 @@
+// Copies of one card simulated in one workspace: each copy's case (record
+// and body) and its memories of versions take the grid's place while that
+// copy acts, and the versions it sends wait on a link to each other copy
+// until a step delivers them.
+//
+// `CopiesTest` gives one card and what copies compare; `TypistsTest` plays
+// scripts of typists, each typing at its own place (after the text it typed
+// last), saving, receiving and leaving, and says whether every copy that
+// remains ends with each text once and in its order.
+#pragma once
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apply_fixture.h"
+#include "board/cards/case_view_tables.h"
+#include "board/cases/card_saves.h"
+#include "board/cases/content_order.h"
+#include "board/cases/content_versions.h"
+#include "board/cases/left_versions.h"
+#include "platform/clock.h"
+
+inline std::vector<QueuedChange>& SentVersions() {
+  static std::vector<QueuedChange> sent;
+  return sent;
+}
+
+inline void RecordSent(const QueuedChange& head) {
+  if (head.event.code == CASE_CONTENT) SentVersions().push_back(head);
+}
+
+// One copy's case: its record, then its body.
+using Copy = std::vector<char>;
+
+class CopiesTest : public ApplyTest {
+ protected:
+  void SetUp() override {
+    ApplyTest::SetUp();
+    ForgetKeptCases();
+    SentVersions().clear();
+    SetChangeEventSender(RecordSent);
+    g_peerCount = 1;
+    Show(0, 0);
+    a_ = Add("甲", 0, 0);
+    base_ = Snapshot(a_);
+  }
+  void TearDown() override {
+    SentVersions().clear();
+    ForgetKeptCases();
+    ApplyTest::TearDown();
+  }
+
+ public:  // table rows act through these
+  CCaseView* CardOfA() const { return g_caseViews[a_.slot]; }
+
+  // The versions sent since the last call.
+  static std::vector<QueuedChange> Sent() {
+    SendQueuedChangeEvents();
+    return std::move(SentVersions());
+  }
+  // What must be equal on every copy: all but the time each copy last
+  // wrote the record and each user's own page, caret and scroll.
+  static Copy Content(Copy copy) {
+    std::memset(copy.data() + offsetof(CaseRecord, modifiedStamp), 0, sizeof(ObjectKey));
+    std::memset(copy.data() + kEditorStateAt, 0, kEditorStateEnd - kEditorStateAt);
+    copy[offsetof(CaseRecord, page)] = 0;
+    return copy;
+  }
+  static std::string Body(const Copy& copy) { return copy.data() + kCaseRecordSize; }
+
+  NodeRef a_{};
+  Copy base_;
+};
+
+// A script word: "Xa" copy a types and saves (its version goes to every
+// other copy), "ta" types and leaves it unsaved, "ab" the next version from
+// a reaches b, "La" a leaves; a count before a word repeats it. The clock
+// moves a minute and more before each step, so the versions order as they
+// are made. At the end what is typed is saved and whatever was sent
+// arrives.
+class TypistsTest : public CopiesTest {
+ protected:
+  struct Typist {
+    Copy saved, shown;  // as its files hold it; as its card shows it
+    bool typing = false;
+    bool gone = false;
+    std::vector<std::string> typed;
+    size_t savedTexts = 0;  // of `typed`, those in a version it saved
+    std::shared_ptr<NotedContentVersions> noted;
+    std::shared_ptr<KeptLeftVersions> left;
+  };
+
+  // The copy's case, card and memories take the grid's place.
+  void Act(size_t i) {
+    clock_.Advance(70000);
+    if (acting_ != i) {
+      if (acting_ < typists_.size()) {
+        typists_[acting_].noted = TakeContentVersions();
+        typists_[acting_].left = TakeLeftVersions();
+      }
+      PutContentVersions(typists_[i].noted);
+      PutLeftVersions(typists_[i].left);
+      acting_ = i;
+    }
+    const Typist& t = typists_[i];
+    std::memcpy(GetCaseRecord(a_), t.saved.data(), offsetof(CaseRecord, bodyLinkWord));
+    std::memcpy(GetCaseBody(a_)->text, t.saved.data() + kCaseRecordSize, kCaseBodySize);
+    CriticalSectionGuard guard(g_caseStoreLock);
+    EXPECT_EQ(SaveCaseRecord(2, a_), kCaseOk);
+    std::memcpy(GetCaseRecord(a_), t.shown.data(), offsetof(CaseRecord, bodyLinkWord));
+    std::memcpy(GetCaseBody(a_)->text, t.shown.data() + kCaseRecordSize, kCaseBodySize);
+    CardOfA()->body.dirty = t.typing ? kBodyDirtyContent : 0;
+    CardOfA()->bodyLayout.caretOffset = static_cast<int32_t>(Caret(i));
+  }
+  // After the text the copy typed last, else at the end of the first line.
+  size_t Caret(size_t i) const {
+    const std::string body = Body(typists_[i].shown);
+    if (!typists_[i].typed.empty()) {
+      const size_t at = body.rfind(typists_[i].typed.back());
+      if (at != std::string::npos) return at + typists_[i].typed.back().size();
+    }
+    return std::min(body.find('\n'), body.size());
+  }
+  // What the copy holds and sent once it has acted.
+  void Acted(size_t i) {
+    Typist& t = typists_[i];
+    t.shown = Snapshot(a_);
+    t.typing = (CardOfA()->body.dirty & kBodyDirtyContent) != 0;
+    if (!t.typing) {
+      t.saved = t.shown;
+      t.savedTexts = t.typed.size();
+    }
+    for (QueuedChange& sent : Sent()) {
+      sent.from = From(i);
+      for (size_t to = 0; to < typists_.size(); ++to)
+        if (to != i) links_[{i, to}].push_back(sent);
+    }
+  }
+  void Type(size_t i) {
+    Act(i);
+    Typist& t = typists_[i];
+    std::string body = Body(t.shown);
+    const std::string text = std::string(1, static_cast<char>('a' + i)) + std::to_string(t.typed.size()) + ";";
+    body.insert(Caret(i), text);
+    CaseBody* b = GetCaseBody(a_);
+    std::memset(b->text, 0, kCaseBodySize);
+    std::memcpy(b->text, body.data(), body.size());
+    t.typed.push_back(text);
+    CardOfA()->body.dirty |= kBodyDirtyContent;
+    Acted(i);
+  }
+  void SaveOn(size_t i) {
+    Act(i);
+    {
+      CriticalSectionGuard guard(g_caseStoreLock);
+      EXPECT_EQ(SaveDirtyCardWithLockHeld(*CardOfA(), a_), kCaseOk);
+    }
+    Acted(i);
+  }
+  // Each copy's address.
+  static uint32_t From(size_t i) { return 0x7F000001u + static_cast<uint32_t>(i); }
+  // What the program does once the connection from a copy that left has
+  // ended and all it sent has landed.
+  void Merge(size_t i, size_t left) {
+    Act(i);
+    MergeVersionsLeftBy(From(left));
+    Acted(i);
+  }
+  // The copy leaves: what it typed and did not save goes with it, what it
+  // sent still arrives, nothing more reaches it.
+  void Leave(size_t i) {
+    Typist& t = typists_[i];
+    t.gone = true;
+    t.typed.resize(t.savedTexts);
+    for (size_t j = 0; j < typists_.size(); ++j) {
+      links_[{j, i}].clear();
+      if (j != i && !typists_[j].gone && links_[{i, j}].empty()) Merge(j, i);
+    }
+  }
+  bool Deliver(size_t from, size_t to) {
+    std::deque<QueuedChange>& waiting = links_[{from, to}];
+    if (waiting.empty() || typists_[to].gone) return false;
+    const QueuedChange version = std::move(waiting.front());
+    waiting.pop_front();
+    Act(to);
+    ApplyChange(version);
+    Acted(to);
+    if (typists_[from].gone && waiting.empty()) Merge(to, from);
+    return true;
+  }
+  // Runs the script on `copies` copies; false when the copies still sent
+  // versions to each other long after the script's end (a merge answered
+  // by a merge for ever).
+  bool Run(const std::string& script, size_t copies = 3) {
+    typists_.assign(copies, Typist{base_, base_, false, false, {}, 0, nullptr, nullptr});
+    links_.clear();
+    acting_ = SIZE_MAX;
+    ForgetKeptCases();
+    std::istringstream words(script);
+    std::string word;
+    while (words >> word) {
+      int times = 1;
+      if (std::isdigit(static_cast<unsigned char>(word[0]))) {
+        times = std::stoi(word);
+        word = word.substr(word.find_first_not_of("0123456789"));
+      }
+      const size_t copy = static_cast<size_t>(word[1] - 'a');
+      for (int n = 0; n < times && !typists_[copy].gone; ++n) {
+        if (word[0] == 'X') Type(copy), SaveOn(copy);
+        else if (word[0] == 't') Type(copy);
+        else if (word[0] == 'L') Leave(copy);
+        else Deliver(static_cast<size_t>(word[0] - 'a'), copy);
+      }
+    }
+    // Whatever is typed is saved, whatever was sent arrives: a round at a
+    // time, each link one version a round; the longest scripts leave a few
+    // hundred on a link.
+    bool moved = true;
+    for (int round = 0; moved && round < 4000; ++round) {
+      moved = false;
+      for (size_t i = 0; i < copies; ++i) {
+        if (typists_[i].typing && !typists_[i].gone) SaveOn(i), moved = true;
+        for (size_t j = 0; j < copies; ++j)
+          if (i != j) moved = Deliver(i, j) || moved;
+      }
+    }
+    acting_ = SIZE_MAX;
+    PutContentVersions(nullptr);
+    PutLeftVersions(nullptr);
+    return !moved;
+  }
+
+  // Empty when every copy that remains ends with one body holding each
+  // text saved anywhere (and typed on a copy that remains) once and, when
+  // `inOrder`, in its order; else what is wrong.
+  std::string Fault(bool inOrder = true) const {
+    const Typist* first = nullptr;
+    for (const Typist& t : typists_)
+      if (!t.gone && !first) first = &t;
+    const std::string body = Body(first->shown);
+    for (size_t i = 0; i < typists_.size(); ++i) {
+      if (!typists_[i].gone && !(Content(typists_[i].shown) == Content(first->shown)))
+        return "copy " + std::to_string(i) + " holds " + Body(typists_[i].shown) + " against " + body;
+      size_t after = 0;
+      for (const std::string& text : typists_[i].typed) {
+        const size_t at = body.find(text, inOrder ? after : 0);
+        if (at == std::string::npos) return text + " missing or out of order in " + body;
+        if (body.find(text, at + 1) != std::string::npos) return text + " twice in " + body;
+        after = at + text.size();
+      }
+    }
+    return {};
+  }
+
+  ManualClock clock_;
+  std::vector<Typist> typists_;
+  std::map<std::pair<size_t, size_t>, std::deque<QueuedChange>> links_;
+  size_t acting_ = SIZE_MAX;
+};
+
+// A script of `words` steps drawn from `seed`: saves (a quarter), typing
+// left unsaved, and deliveries along the six links of three copies; with
+// `leave`, one copy leaves at a step among the first 30.
+inline std::string RandomScript(uint32_t seed, int words, bool leave = false) {
+  std::mt19937 draw(seed);
+  const int leaveAt = leave ? static_cast<int>(draw() % 30) : -1;
+  std::string script;
+  for (int w = 0; w < words; ++w) {
+    const uint32_t pick = draw() % 12;
+    const char from = static_cast<char>('a' + draw() % 3);
+    char to = static_cast<char>('a' + draw() % 2);
+    if (to >= from) ++to;
+    if (!script.empty()) script += ' ';
+    if (w == leaveAt) script += {'L', from};
+    else if (pick < 3) script += {'X', from};
+    else if (pick < 4) script += {'t', from};
+    else script += {from, to};
+  }
+  return script;
+}
