@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/cases/case_links.h"
+#include "board/cases/case_slots.h"
 #include "board/cases/content_order.h"
 #include "board/cases/content_versions.h"
 #include "board/cases/left_versions.h"
@@ -62,18 +63,7 @@ std::vector<KeptCase>& Kept() {
 
 // Where the kept case is now: its slot may have moved within its board, or
 // the case may be gone (then false).
-bool FindKeptCase(KeptCase& kept) {
-  const CaseRecord* record = g_caseGrid.Record(kept.ref.frame, kept.ref.board, kept.ref.slot);
-  if (record && SameObjectKey(record->ownKey, kept.key)) return true;
-  for (int slot = 0; slot < kCaseSlots; ++slot) {
-    record = g_caseGrid.Record(kept.ref.frame, kept.ref.board, slot);
-    if (record && SameObjectKey(record->ownKey, kept.key)) {
-      kept.ref.slot = slot;
-      return true;
-    }
-  }
-  return false;
-}
+bool FindKeptCase(KeptCase& kept) { return FindCaseOnItsBoard(kept.key, kept.ref); }
 
 // A case's content has reached its files: the peers get it too. Every save
 // of a dirty card comes through here, so none of them can forget it. A

@@ -7,12 +7,24 @@
 
 namespace {
 
-
 bool SameKey(const ObjectKey& a, const ObjectKey& b) {
   return (a.kind & ~kKindDeletedFlag) == (b.kind & ~kKindDeletedFlag) && SameCaseKey(a, b);
 }
 
 }  // namespace
+
+bool FindCaseOnItsBoard(const ObjectKey& key, NodeRef& ref) {
+  const CaseRecord* record = g_caseGrid.Record(ref.frame, ref.board, ref.slot);
+  if (record && SameObjectKey(record->ownKey, key)) return true;
+  for (int slot = 0; slot < kCaseSlots; ++slot) {
+    record = g_caseGrid.Record(ref.frame, ref.board, slot);
+    if (record && SameObjectKey(record->ownKey, key)) {
+      ref.slot = slot;
+      return true;
+    }
+  }
+  return false;
+}
 
 DetachedCase DetachCaseWithLockHeld(int32_t frame, int32_t board, const ObjectKey& key,
                                     int32_t fallbackSlot) {

@@ -7,12 +7,18 @@
 #include "storage/capacities.h"
 #include "storage/case_grid.h"
 #include "storage/frame_board.h"
+#include "storage/node_ref.h"
 #include "storage/object_key.h"
 
 // A board's case count, never past its key list.
 inline int32_t BoardCaseCount(const BoardRecord& board) {
   return static_cast<int32_t>(CapAt<uint32_t>(board.caseCount, kCaseSlots));
 }
+
+// Where the case with this key lies now on the board `ref` names: at ref's
+// slot, or at the slot it moved to when cases before it left. `ref.slot`
+// is set to it; false when the board no longer holds the case.
+bool FindCaseOnItsBoard(const ObjectKey& key, NodeRef& ref);
 
 struct DetachedCase {
   bool found = false;  // a case was taken out

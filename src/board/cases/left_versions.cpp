@@ -9,7 +9,6 @@
 #include "board/cases/received_content.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
-#include "storage/frame_board.h"
 #include "storage/object_key.h"
 
 struct Taken {
@@ -31,26 +30,6 @@ KeptLeftVersions g_kept;  // (g_leftLock)
 // Whether the content here, at `current`, holds the version.
 bool HeldHere(const LeftVersion& v, uint64_t current) {
   return v.stamp == current || ContentHeldBy(v.key, v.stamp, current, ContentAncestryFrom(v.key, current));
-}
-
-// The case's place now: where it was, or where it moved on its board.
-const CaseRecord* FindCase(const LeftVersion& v, NodeRef* at) {
-  const CaseRecord* record = GetCaseRecord(v.ref);
-  if (record && SameObjectKey(record->ownKey, v.key)) {
-    *at = v.ref;
-    return record;
-  }
-  const BoardRecord* board = GetBoardRecord(v.ref.frame, v.ref.board);
-  if (!board) return nullptr;
-  for (int32_t slot = 0; slot < BoardCaseCount(*board); ++slot) {
-    const NodeRef ref{kNodeCase, v.ref.frame, v.ref.board, slot};
-    record = GetCaseRecord(ref);
-    if (record && SameObjectKey(record->ownKey, v.key)) {
-      *at = ref;
-      return record;
-    }
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -104,9 +83,9 @@ void MergeVersionsLeftBy(uint32_t from) {
   // found through the merge before it.
   CriticalSectionGuard lock(g_caseStoreLock);
   for (const LeftVersion& v : due) {
-    NodeRef at{};
-    const CaseRecord* record = FindCase(v, &at);
-    if (!record || HeldHere(v, record->contentStamp)) continue;
+    NodeRef at = v.ref;
+    if (!FindCaseOnItsBoard(v.key, at)) continue;
+    if (HeldHere(v, GetCaseRecord(at)->contentStamp)) continue;
     MergeLeftVersion(at, v.stamp, v.ancestry, v.body);
   }
 }

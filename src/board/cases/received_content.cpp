@@ -62,6 +62,31 @@ void WriteBody(CaseBody& body, std::string_view text) {
   std::memcpy(body.text, text.data(), text.size());
 }
 
+// The content of the case as it stands here, under g_caseStoreLock.
+struct ContentHere {
+  CaseBody* body;
+  CCaseView* card;
+  ObjectKey key;
+  std::string text;
+  bool typing;  // typed here and not saved, or kept for a later save
+  uint64_t stamp;
+  size_t caret;  // the card's caret in `text`, 0 when no card shows it
+};
+
+ContentHere ContentAt(const NodeRef& ref, const CaseRecord& record) {
+  CaseBody* body = GetCaseBody(ref);
+  CCaseView* card = ShownCardHolding(ref, &record);
+  const bool typing =
+      (card && (card->body.dirty & kBodyDirtyContent) != 0) || CaseKeptUnsentWithLockHeld(record.ownKey);
+  return ContentHere{body,
+                     card,
+                     record.ownKey,
+                     std::string(body ? CaseBodyText(*body) : std::string_view()),
+                     typing,
+                     record.contentStamp,
+                     card ? static_cast<size_t>(std::max(card->bodyLayout.caretOffset, 0)) : 0};
+}
+
 // The version here, when loaded and not saved since, is noted now: it may
 // be the one both hold.
 void NoteVersionHere(const CaseRecord& record, const CaseBody* body, const std::string& here, bool typing) {
@@ -95,14 +120,14 @@ bool LandReceivedContent(const NodeRef& ref, const ReceivedContent& received) {
   if (!record) return false;
   CriticalSectionGuard guard(g_caseStoreLock);
   if (received.ordered && received.recordOnly) return LandView(ref, *record, received);
-  CaseBody* body = GetCaseBody(ref);
-  CCaseView* card = ShownCardHolding(ref, record);
-  const ObjectKey key = record->ownKey;
-  const std::string here(body ? CaseBodyText(*body) : std::string_view());
+  const ContentHere at = ContentAt(ref, *record);
+  CaseBody* body = at.body;
+  CCaseView* card = at.card;
+  const ObjectKey& key = at.key;
+  const std::string& here = at.text;
   const std::string theirs(CaseBodyText(received.body));
-  const bool typing =
-      (card && (card->body.dirty & kBodyDirtyContent) != 0) || CaseKeptUnsentWithLockHeld(key);
-  const uint64_t current = record->contentStamp;
+  const bool typing = at.typing;
+  const uint64_t current = at.stamp;
   std::optional<std::string> base;
   if (received.ordered) {
     const uint64_t stamp = received.record.contentStamp;
@@ -138,8 +163,7 @@ bool LandReceivedContent(const NodeRef& ref, const ReceivedContent& received) {
   // Neither copy's version known to the other: what both hold is the base,
   // so that nothing either typed goes.
   if (!base) base = CommonBody(here, theirs);
-  const size_t caret = card ? static_cast<size_t>(std::max(card->bodyLayout.caretOffset, 0)) : 0;
-  const BodyMerge merged = MergeBodies(*base, here, theirs, caret,
+  const BodyMerge merged = MergeBodies(*base, here, theirs, at.caret,
                                         received.ordered ? BothChanged::kLesserFirst : BothChanged::kTheirsFirst);
   TakeBodyParts(*record, received);
   if (body) {
@@ -166,22 +190,15 @@ void MergeLeftVersion(const NodeRef& ref, uint64_t stamp, const ContentAncestry&
   CaseRecord* record = GetCaseRecord(ref);
   if (!record) return;
   CriticalSectionGuard guard(g_caseStoreLock);
-  CaseBody* body = GetCaseBody(ref);
-  CCaseView* card = ShownCardHolding(ref, record);
-  const ObjectKey key = record->ownKey;
-  const std::string here(body ? CaseBodyText(*body) : std::string_view());
-  const bool typing =
-      (card && (card->body.dirty & kBodyDirtyContent) != 0) || CaseKeptUnsentWithLockHeld(key);
-  const uint64_t current = record->contentStamp;
-  NoteVersionHere(*record, body, here, typing);
-  std::optional<std::string> base = ContentBaseFor(key, current, stamp, ancestry);
-  if (!base) base = CommonBody(here, theirs);
-  const size_t caret = card ? static_cast<size_t>(std::max(card->bodyLayout.caretOffset, 0)) : 0;
-  const BodyMerge merged = MergeBodies(*base, here, theirs, caret, BothChanged::kLesserFirst);
-  if (merged.text == here || !body) return;  // nothing of it is missing here
-  NoteContentMerged(key, current, stamp);
-  WriteBody(*body, merged.text);
-  SanitiseCaseBody(body);
-  SaveMadeHere(ref, card, key);
-  ShowLanded(card, static_cast<int32_t>(merged.caret));
+  const ContentHere at = ContentAt(ref, *record);
+  NoteVersionHere(*record, at.body, at.text, at.typing);
+  std::optional<std::string> base = ContentBaseFor(at.key, at.stamp, stamp, ancestry);
+  if (!base) base = CommonBody(at.text, theirs);
+  const BodyMerge merged = MergeBodies(*base, at.text, theirs, at.caret, BothChanged::kLesserFirst);
+  if (merged.text == at.text || !at.body) return;  // nothing of it is missing here
+  NoteContentMerged(at.key, at.stamp, stamp);
+  WriteBody(*at.body, merged.text);
+  SanitiseCaseBody(at.body);
+  SaveMadeHere(ref, at.card, at.key);
+  ShowLanded(at.card, static_cast<int32_t>(merged.caret));
 }
