@@ -456,5 +456,19 @@ TEST_F(ThreeCopiesTest, LongHistoriesEndWithOneBodyHoldingEachTextOnceInItsOrder
   }
 }
 
+// Long histories whose merges ordered the same texts each its own way and
+// later met: seeds 189, 233 and 292 put one typist's texts out of order
+// while the merge matched bytes, not words. A merge with an empty base had
+// put one copy's text and a second's as one block against a third's; a
+// later one tied texts by stray digits and ';', or took the longer run as
+// the one moved, and left the text typed after the moved run behind.
+TEST_F(ThreeCopiesTest, HistoriesOrderedEachTheirOwnWayMeetInOneOrder) {
+  for (uint32_t seed : {189u, 233u, 292u}) {
+    const std::string script = RandomScript(seed, 200);
+    EXPECT_TRUE(Run(script));
+    EXPECT_EQ(Fault(), "") << "seed " << seed << ": " << script;
+  }
+}
+
 }  // namespace
 

@@ -45,15 +45,15 @@ TEST_F(LeftCopyTest, WhatALeavingCopySavedEndsOnEveryCopyThatRemains) {
 
 // Scripts of fixed seeds over three copies, one of which leaves at some
 // step: saves, typing left unsaved and deliveries along the six links.
-// Every text is kept once and the copies end alike; the order is not
-// checked here: in seeds 2, 14 and 44 the merges that follow a leave put a
-// copy's later text before an earlier one (the merge's own fault with
-// bases of criss-crossed lines, as in the longest histories without one).
+// Every text is kept once and in its order, and the copies end alike. In
+// seeds 2, 14 and 44 a merge matched a ';' of one text with another's, or
+// took a moved text for deleted, and put a copy's later text before an
+// earlier one.
 TEST_F(LeftCopyTest, RandomScriptsWithACopyLeavingLoseNothingSaved) {
   for (uint32_t seed = 1; seed <= 60; ++seed) {
     const std::string script = RandomScript(seed, 40, true);
     EXPECT_TRUE(Run(script)) << "seed " << seed << ": " << script;
-    EXPECT_EQ(Fault(false), "") << "seed " << seed << ": " << script;
+    EXPECT_EQ(Fault(), "") << "seed " << seed << ": " << script;
   }
 }
 

@@ -2,136 +2,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
+
+#include "board/body/body_diff.h"
+#include "board/body/body_units.h"
 
 namespace {
 
-// A bound on the edits the exact diff looks for; two texts further apart
-// than this (never a typing race) are taken as one changed span between
-// their common head and tail.
-constexpr int kMaxEdits = 2000;
-
-using Units = std::vector<std::string_view>;
-
-bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-
-// An item line at a line start: its marker, digits and line feed.
-size_t ItemLineLength(std::string_view text, size_t at) {
-  if (at != 0 && text[at - 1] != '\n') return 0;
-  const std::string_view rest = text.substr(at);
-  if (rest.size() < 7 || rest.substr(0, 2) != "**" || rest[5] != ':') return 0;
-  const std::string_view kind = rest.substr(2, 3);
-  if (kind != "img" && kind != "fle" && kind != "htp") return 0;
-  size_t end = 6;
-  while (end < rest.size() && end < 12 && rest[end] >= '0' && rest[end] <= '9') ++end;
-  if (end == 6 || end >= rest.size() || rest[end] != '\n') return 0;
-  return end + 1;
-}
-
-Units Split(std::string_view text) {
-  Units units;
-  units.reserve(text.size());
-  for (size_t at = 0; at < text.size();) {
-    size_t n = ItemLineLength(text, at);
-    if (n == 0) n = IsLead(static_cast<unsigned char>(text[at])) && at + 1 < text.size() ? 2 : 1;
-    units.push_back(text.substr(at, n));
-    at += n;
-  }
-  return units;
-}
-
-// For each unit of `a`, the unit of `b` it is matched with, or -1: a
-// longest common subsequence (Myers), exact within kMaxEdits.
-std::vector<int> Match(const Units& a, const Units& b) {
-  std::vector<int> match(a.size(), -1);
-  const int n = static_cast<int>(a.size()), m = static_cast<int>(b.size());
-  int head = 0;
-  while (head < n && head < m && a[head] == b[head]) match[head] = head, ++head;
-  int tail = 0;
-  while (tail < n - head && tail < m - head && a[n - 1 - tail] == b[m - 1 - tail]) {
-    match[n - 1 - tail] = m - 1 - tail;
-    ++tail;
-  }
-  const int na = n - head - tail, nb = m - head - tail;
-  if (na == 0 || nb == 0) return match;
-  const int limit = std::min(na + nb, kMaxEdits);
-  const int offset = limit + 1;
-  std::vector<int> v(2 * offset + 1, 0);
-  // trace[d]: the furthest x on each diagonal -d..d before step d.
-  std::vector<std::vector<int>> trace;
-  int found = -1;
-  for (int d = 0; d <= limit && found < 0; ++d) {
-    trace.emplace_back(v.begin() + (offset - d), v.begin() + (offset + d + 1));
-    for (int k = -d; k <= d; k += 2) {
-      int x = (k == -d || (k != d && v[offset + k - 1] < v[offset + k + 1])) ? v[offset + k + 1]
-                                                                             : v[offset + k - 1] + 1;
-      int y = x - k;
-      while (x < na && y < nb && a[head + x] == b[head + y]) ++x, ++y;
-      v[offset + k] = x;
-      if (x >= na && y >= nb) {
-        found = d;
-        break;
-      }
-    }
-  }
-  if (found < 0) return match;  // too far apart: the middle is one changed span
-  // Walk back through the trace, matching each diagonal run.
-  int x = na, y = nb;
-  for (int d = found; d > 0; --d) {
-    const std::vector<int>& pv = trace[static_cast<size_t>(d)];
-    const auto at = [&](int k) { return pv[static_cast<size_t>(k + d)]; };
-    const int k = x - y;
-    const bool down = k == -d || (k != d && at(k - 1) < at(k + 1));
-    const int pk = down ? k + 1 : k - 1;
-    const int px = at(pk), py = px - pk;
-    const int sx = down ? px : px + 1;
-    for (int i = sx, j = sx - k; i < x; ++i, ++j) match[head + i] = head + j;
-    x = px;
-    y = py;
-  }
-  for (int i = 0; i < x; ++i) match[head + i] = head + i;  // the first snake at d = 0
-  return match;
-}
-
-// Moves every run of `b` units inserted between two matched units of `a`,
-// and every run of `a` units left out, as far on as equal units let it
-// (the run's first unit equal to the unit after it), so that an insertion
-// or deletion that could stand at several places stands at the last.
-void SlideRuns(const Units& a, const Units& b, std::vector<int>& match) {
-  const int n = static_cast<int>(a.size());
-  const auto unit = [&](int j) { return b[static_cast<size_t>(j)]; };
-  int prev = -1;  // the unit of b matched last before a[i]
-  for (int i = 0; i < n; ++i) {
-    if (match[i] < 0) {
-      // a[i..l) left out, between b's units prev and prev + 1.
-      int l = i;
-      while (l < n && match[l] < 0) ++l;
-      while (l < n && match[l] == prev + 1 && a[i] == a[l]) {
-        match[i] = match[l];
-        match[l] = -1;
-        prev = match[i];
-        ++i, ++l;
-      }
-      i = l - 1;
-      continue;
-    }
-    // b(prev, match[i]) put in before a[i]; moved on while it stays an
-    // insertion alone (nothing of a left out after it).
-    while (match[i] > prev + 1 && unit(prev + 1) == unit(match[i])) {
-      const int next = match[i] + 1;
-      if (i + 1 < n && match[i + 1] < 0) break;
-      match[i] = prev + 1;
-      if (i + 1 >= n || match[i + 1] != next) break;
-      prev = match[i];
-      ++i;
-    }
-    prev = match[i];
-  }
-}
-
-bool SameRun(const Units& a, size_t a0, size_t a1, const Units& b, size_t b0, size_t b1) {
-  return a1 - a0 == b1 - b0 && std::equal(a.begin() + a0, a.begin() + a1, b.begin() + b0);
-}
+using namespace body_units;
+using namespace body_diff;
 
 // A run of the base shorter than this is never taken as moved: one unit
 // is found in almost any text.
@@ -143,6 +24,9 @@ constexpr size_t kMovedSearch = size_t{1} << 22;
 // The texts one merge carries after moved runs: each costs a search of the
 // merged text, so a pathological pair of bodies leaves the rest in place.
 constexpr size_t kMostCarried = 64;
+// The runs of the base a side took out that are looked for where it put
+// text in, for the same reason.
+constexpr size_t kMostTakenOut = 64;
 
 // Text a side put in after a run of the base that the other side moved:
 // the run, and the text to stand after it wherever it went.
@@ -152,14 +36,47 @@ struct Carried {
   size_t mineFrom = SIZE_MAX, mineTo = 0;  // its bytes in mine, when mine's
 };
 
+// The text of a run of the base [from, to) a side took out, as it would
+// stand where the side moved it: up to the mark after its last word (the
+// line feeds that end the body, taken out with it, stay behind); empty
+// for marks alone.
+std::string MovedRunText(const Units& base, size_t from, size_t to) {
+  size_t end = to;
+  while (end > from && IsMark(base[end - 1])) --end;
+  if (end == from) return {};
+  if (end < to) ++end;
+  return Joined(base, from, end);
+}
+
+// Where `words` stands in `text` as whole words (not inside a longer word),
+// from `from` on; npos if nowhere.
+size_t FindWords(std::string_view text, std::string_view words, size_t from = 0) {
+  const auto inWord = [&](size_t at) {
+    return at > 0 && at < text.size() && IsWordCharacter(text.substr(at - 1, 1)) && IsWordCharacter(text.substr(at, 1));
+  };
+  for (size_t at = text.find(words, from); at != std::string_view::npos; at = text.find(words, at + 1))
+    if (!inWord(at) && !inWord(at + words.size())) return at;
+  return std::string_view::npos;
+}
+
 // One side of the merge against the base: which of its units the base
 // holds, and the text it put in (no unit of the base), its runs apart.
 class Side {
  public:
-  Side(const Units& units, const std::vector<int>& baseMatch, const char* mine)
+  Side(const Units& base, const Units& units, const std::vector<int>& baseMatch, const char* mine)
       : units_(units), fromBase_(units.size(), false), mine_(mine) {
     for (int k : baseMatch)
       if (k >= 0) fromBase_[static_cast<size_t>(k)] = true;
+    // Marks between the words it took out may be matched by chance with
+    // marks between the words it put in there: they go with the run.
+    for (size_t i = 0; i < base.size(); ++i) {
+      if (baseMatch[i] >= 0) continue;
+      size_t end = i;
+      while (end < base.size() && (baseMatch[end] < 0 || IsMark(base[end]))) ++end;
+      std::string run = MovedRunText(base, i, end);
+      if (!run.empty() && end - i >= kMovedUnits && takenOut_.size() < kMostTakenOut) takenOut_.push_back(run);
+      i = end;
+    }
     for (size_t k = 0; k < units_.size(); ++k) {
       if (!fromBase_[k]) inserted_.append(units_[k]);
       else if (!inserted_.empty() && inserted_.back() != '\0') inserted_.push_back('\0');  // never in a body
@@ -170,7 +87,7 @@ class Side {
   // run of the base that the other side left out there and put in
   // elsewhere (a merge that ordered the same two texts the other way) is
   // moved, not deleted; kept here as well, it would stand twice.
-  std::vector<bool> Kept(size_t from, size_t to, const Side& other, std::vector<Carried>& carried) {
+  std::vector<bool> Kept(size_t from, size_t to, Side& other, std::vector<Carried>& carried) {
     std::vector<bool> kept(to - from, true);
     for (size_t k = from; k < to;) {
       if (!fromBase_[k]) {
@@ -180,9 +97,7 @@ class Side {
       const size_t start = k;
       std::string run;
       for (; k < to && fromBase_[k]; ++k) run.append(units_[k]);
-      if (k - start < kMovedUnits || searched_ + other.inserted_.size() > kMovedSearch) continue;
-      searched_ += other.inserted_.size();
-      if (other.inserted_.find(run) == std::string::npos) continue;
+      if (k - start < kMovedUnits || !other.PutIn(run)) continue;
       std::fill(kept.begin() + static_cast<std::ptrdiff_t>(start - from),
                 kept.begin() + static_cast<std::ptrdiff_t>(k - from), false);
       // Text this side put in right after the moved run was typed after it:
@@ -204,6 +119,43 @@ class Side {
     return kept;
   }
 
+  // Whether the side put `run`, a run of the base, in somewhere, as whole
+  // words: taken out where the base held it, the run was moved.
+  bool PutIn(const std::string& run) {
+    if (searched_ + inserted_.size() > kMovedSearch) return false;
+    searched_ += inserted_.size();
+    return FindWords(inserted_, run) != std::string::npos;
+  }
+
+  // Whether `text`, the side's in a span, begins with a run of the base the
+  // side took out elsewhere: a run it moved here.
+  bool MovedHere(const std::string& text) {
+    for (const std::string& run : takenOut_) {
+      if (searched_ + run.size() > kMovedSearch) return false;
+      searched_ += run.size();
+      if (text.compare(0, run.size(), run) != 0) continue;
+      if (text.size() == run.size() || !IsWordCharacter(text.substr(run.size() - 1, 1)) ||
+          !IsWordCharacter(text.substr(run.size(), 1)))
+        return true;
+    }
+    return false;
+  }
+
+  // The runs of the base both sides took out and both hold in `mineText`
+  // and `theirText`, their texts in a span both changed, in the base's
+  // order: both moved them here.
+  std::string MovedHereByBoth(const Side& theirs, const std::string& mineText, const std::string& theirText) {
+    std::string runs;
+    for (const std::string& run : takenOut_) {
+      if (searched_ + mineText.size() + theirText.size() > kMovedSearch) break;
+      searched_ += mineText.size() + theirText.size();
+      if (std::find(theirs.takenOut_.begin(), theirs.takenOut_.end(), run) != theirs.takenOut_.end() &&
+          FindWords(mineText, run) != std::string::npos && FindWords(theirText, run) != std::string::npos)
+        runs += run;
+    }
+    return runs;
+  }
+
   std::string Text(size_t from, const std::vector<bool>& kept) const {
     std::string text;
     for (size_t k = 0; k < kept.size(); ++k)
@@ -215,73 +167,161 @@ class Side {
   const Units& units_;
   std::vector<bool> fromBase_;
   std::string inserted_;
+  std::vector<std::string> takenOut_;  // runs of the base it took out
   size_t searched_ = 0;
   const char* mine_;  // mine's first byte when this side is mine
 };
 
+// The merged text as it is written, and where each of mine's bytes landed
+// in it, for the caret.
 class Output {
  public:
-  explicit Output(const Units& mine) : mine_(mine), at_(mine.size() + 1, SIZE_MAX) {}
+  Output(std::string_view mine, size_t mineCaret)
+      : mine_(mine), caret_(std::min(mineCaret, mine.size())), at_(mine.size() + 1, SIZE_MAX) {}
 
-  void Mine(size_t from, size_t to) {
-    for (size_t k = from; k < to; ++k) {
-      Place(k);
-      text_.append(mine_[k]);
-    }
-    Place(to);
+  // A unit of mine, written whole: a caret in it keeps its place in it
+  // (never a character's second byte).
+  void Mine(std::string_view unit) {
+    const size_t from = OffsetOf(unit);
+    const bool character = unit.size() == 2 && IsLead(static_cast<unsigned char>(unit[0]));
+    for (size_t k = 0; k <= unit.size(); ++k) Place(from + k, text_.size() + (character && k == 1 ? 0 : k));
+    text_.append(unit);
   }
-  void Theirs(const Units& theirs, size_t from, size_t to) {
-    for (size_t k = from; k < to; ++k) text_.append(theirs[k]);
+  // A unit of mine left out: a caret in it stands where it would have.
+  void Skip(std::string_view unit) {
+    const size_t from = OffsetOf(unit);
+    for (size_t k = 0; k <= unit.size(); ++k) Place(from + k, text_.size());
   }
-  // Mine's units from `from` on, those `kept`; a caret at one left out
-  // stands where it would have.
-  void MineKept(size_t from, const std::vector<bool>& kept) {
-    for (size_t k = 0; k < kept.size(); ++k) {
-      Place(from + k);
-      if (kept[k]) text_.append(mine_[from + k]);
-    }
-    Place(from + kept.size());
+  // A caret before mine's unit `k` of `units` stands here, before what is
+  // written next.
+  void Here(const Units& units, size_t k) {
+    Place(k < units.size() ? OffsetOf(units[k]) : mine_.size(), text_.size());
   }
-  void Append(const std::string& text) { text_.append(text); }
+  void Append(std::string_view text) { text_.append(text); }
   size_t Size() const { return text_.size(); }
-  // Mine's units [from, to) are left out: a caret among them stands here.
-  void Skip(size_t from, size_t to) {
-    for (size_t k = from; k < to; ++k) Place(k);
-  }
-  void Place(size_t k) {
-    if (at_[k] == SIZE_MAX) at_[k] = text_.size();
+
+  // Whether the caret stands among mine's units [from, to) of `units`,
+  // after the first's start.
+  bool CaretWithin(const Units& units, size_t from, size_t to) const {
+    return from < to && caret_ > OffsetOf(units[from]) && caret_ <= OffsetOf(units[to - 1]) + units[to - 1].size();
   }
 
-  BodyMerge Finish(size_t mineCaret) {
+  // Where the caret stands in the text of mine's units [from, from +
+  // kept.size()) of `units` that are `kept`, if it stands in one of them.
+  std::optional<size_t> CaretIn(const Units& units, size_t from, const std::vector<bool>& kept) const {
+    size_t at = 0;
+    for (size_t k = 0; k < kept.size(); ++k) {
+      if (!kept[k]) continue;
+      const std::string_view unit = units[from + k];
+      if (caret_ >= OffsetOf(unit) && caret_ <= OffsetOf(unit) + unit.size()) return at + caret_ - OffsetOf(unit);
+      at += unit.size();
+    }
+    return std::nullopt;
+  }
+  // The caret stands at `at` in the merged text, wherever mine's units
+  // were written.
+  void CaretAt(size_t at) { at_[caret_] = at; }
+
+  BodyMerge Finish() {
+    Place(caret_, text_.size());
     BodyMerge merge;
-    size_t unit = 0, bytes = 0;
-    while (unit < mine_.size() && bytes + mine_[unit].size() <= mineCaret) bytes += mine_[unit++].size();
-    Place(unit);
-    size_t caret = at_[unit];
-    // Inside a unit (never a character's second byte): the unit's start.
-    if (unit < mine_.size() && bytes < mineCaret && mine_[unit].size() > 2 && caret != SIZE_MAX &&
-        caret + mine_[unit].size() <= text_.size())
-      caret += std::min(mineCaret - bytes, mine_[unit].size());
-    merge.caret = std::min(caret, text_.size());
+    merge.caret = std::min(at_[caret_], text_.size());
     merge.text = std::move(text_);
     return merge;
   }
 
  private:
-  const Units& mine_;
-  std::vector<size_t> at_;  // where each of mine's unit boundaries landed
+  size_t OffsetOf(std::string_view unit) const { return static_cast<size_t>(unit.data() - mine_.data()); }
+  void Place(size_t offset, size_t at) {
+    if (at_[offset] == SIZE_MAX) at_[offset] = at;
+  }
+
+  std::string_view mine_;
+  size_t caret_;
+  std::vector<size_t> at_;  // where each of mine's byte offsets landed
   std::string text_;
 };
+
+bool TheirsFirst(BothChanged order, const std::string& theirText, const std::string& mineText) {
+  return order == BothChanged::kLesserFirst ? theirText < mineText : order == BothChanged::kTheirsFirst;
+}
+
+// Writes the base as both sides kept it and each span: a change of one
+// side alone as that side made it, a change both made alike once; `both`
+// writes a span the two changed apart. `words`: the units are words, else
+// characters.
+void Write(const Units& b, const Units& m, const Units& t, const std::vector<int>& bm,
+           const std::vector<Span>& spans, bool words, Output& out, const std::function<void(const Span&)>& both) {
+  size_t ib = 0;
+  for (const Span& s : spans) {
+    for (; ib < s.from; ++ib) out.Mine(m[static_cast<size_t>(bm[ib])]);
+    ib = s.to;
+    if (!s.theirs || SameRun(m, s.mineFrom, s.mineTo, t, s.theirFrom, s.theirTo)) {
+      for (size_t k = s.mineFrom; k < s.mineTo; ++k) out.Mine(m[k]);
+    } else if (!s.mine && words && out.CaretWithin(m, s.mineFrom, s.mineTo) && s.theirFrom < s.theirTo) {
+      // Their change alone of the text round the caret, as the characters
+      // changed: the caret keeps to those left around it.
+      const Units mc = Characters(Run(m, s.mineFrom, s.mineTo)), tc = Characters(Run(t, s.theirFrom, s.theirTo));
+      const std::vector<int> match = Align(mc, tc);
+      std::vector<int> same(mc.size());
+      for (size_t k = 0; k < same.size(); ++k) same[k] = static_cast<int>(k);
+      Write(mc, mc, tc, same, Spans(same, match, mc.size(), tc.size(), false), false, out, [](const Span&) {});
+    } else if (!s.mine) {
+      // Their change alone; a caret at the very place of their insertion
+      // stays before it, with the text typed here.
+      out.Here(m, s.mineFrom);
+      for (size_t k = s.mineFrom; k < s.mineTo; ++k) out.Skip(m[k]);
+      for (size_t k = s.theirFrom; k < s.theirTo; ++k) out.Append(t[k]);
+    } else {
+      both(s);
+    }
+  }
+  for (; ib < b.size(); ++ib) out.Mine(m[static_cast<size_t>(bm[ib])]);
+}
+
+// One word both sides changed, each its own way, merged character by
+// character when the two changes stand apart (a character both kept lies
+// between them) or both only put text in at one place: "cat" made "bat"
+// and "cats" is "bats". Where they changed the same characters or ones
+// next to each other ("hello" made "help" and "yellow") the pieces would
+// mix into a word neither typed: nothing is written and the words are
+// kept whole.
+bool MergeWordEdits(const Span& s, const Units& b, const Units& m, const Units& t, BothChanged order,
+                    Output& out) {
+  // A word and the marks after it, or marks alone.
+  const auto oneWord = [](const Units& units, size_t from, size_t to) {
+    if (from == to || !(IsWord(units[from]) || IsMark(units[from]))) return false;
+    return std::all_of(units.begin() + static_cast<std::ptrdiff_t>(from) + 1,
+                       units.begin() + static_cast<std::ptrdiff_t>(to), IsMark);
+  };
+  if (!oneWord(b, s.from, s.to) || !oneWord(m, s.mineFrom, s.mineTo) || !oneWord(t, s.theirFrom, s.theirTo))
+    return false;
+  const Units cb = Characters(Run(b, s.from, s.to)), cm = Characters(Run(m, s.mineFrom, s.mineTo)),
+              ct = Characters(Run(t, s.theirFrom, s.theirTo));
+  const std::vector<int> bm = Align(cb, cm), bt = Align(cb, ct);
+  const std::vector<Span> spans = Spans(bm, bt, cm.size(), ct.size(), true);
+  for (const Span& c : spans)
+    if (c.mine && c.theirs && c.from != c.to && !SameRun(cm, c.mineFrom, c.mineTo, ct, c.theirFrom, c.theirTo))
+      return false;
+  Write(cb, cm, ct, bm, spans, false, out, [&](const Span& c) {
+    const std::string theirText = Joined(ct, c.theirFrom, c.theirTo);
+    const bool theirsFirst = TheirsFirst(order, theirText, Joined(cm, c.mineFrom, c.mineTo));
+    if (theirsFirst) out.Append(theirText);
+    for (size_t k = c.mineFrom; k < c.mineTo; ++k) out.Mine(cm[k]);
+    if (!theirsFirst) out.Append(theirText);
+  });
+  return true;
+}
 
 // Puts each carried text after the one place its run stands in the merge
 // (where it stood when the run stands nowhere or at several places).
 // A caret in text typed here that was carried goes with it.
 void Carry(BodyMerge& merge, std::vector<Carried>& carried, size_t mineCaret) {
   if (carried.empty()) return;
-  // Never inside a unit: a character or an item line stays whole.
+  // Never inside a unit: a word, a character or an item line stays whole.
   std::vector<bool> edge(merge.text.size() + 1, false);
   size_t bytes = 0;
-  for (std::string_view unit : Split(merge.text)) edge[bytes] = true, bytes += unit.size();
+  for (std::string_view unit : Words(merge.text)) edge[bytes] = true, bytes += unit.size();
   edge[bytes] = true;
   for (Carried& c : carried) {
     const size_t at = merge.text.find(c.run);
@@ -317,57 +357,57 @@ void Carry(BodyMerge& merge, std::vector<Carried>& carried, size_t mineCaret) {
 
 BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_view theirs, size_t mineCaret,
                       BothChanged order) {
-  const Units b = Split(base), m = Split(mine), t = Split(theirs);
-  std::vector<int> bm = Match(b, m), bt = Match(b, t);
-  SlideRuns(b, m, bm);
-  SlideRuns(b, t, bt);
-  Side mineSide(m, bm, mine.data()), theirSide(t, bt, nullptr);
-  Output out(m);
+  const Units b = Words(base), m = Words(mine), t = Words(theirs);
+  std::vector<int> bm = Align(b, m), bt = Align(b, t);
+  KeepMarksWithTheirWords(b, bm);
+  KeepMarksWithTheirWords(b, bt);
+  Side mineSide(b, m, bm, mine.data()), theirSide(b, t, bt, nullptr);
+  Output out(mine, mineCaret);
   std::vector<Carried> carried;
-  size_t ib = 0, im = 0, it = 0;
-  for (;;) {
-    // The run all three hold alike.
-    while (ib < b.size() && bm[ib] == static_cast<int>(im) && bt[ib] == static_cast<int>(it)) {
-      out.Mine(im, im + 1);
-      ++ib, ++im, ++it;
+  const MovedAway movedAway = [&](bool byMine, size_t from, size_t to) {
+    const std::string run = MovedRunText(b, from, to);
+    return to - from >= kMovedUnits && !run.empty() && (byMine ? mineSide : theirSide).PutIn(run);
+  };
+  Write(b, m, t, bm, Spans(bm, bt, m.size(), t.size(), false, movedAway), true, out, [&](const Span& s) {
+    if (MergeWordEdits(s, b, m, t, order, out)) return;
+    const size_t carriedBefore = carried.size();
+    const std::vector<bool> mineKeeps = mineSide.Kept(s.mineFrom, s.mineTo, theirSide, carried);
+    const std::vector<bool> theirsKeep = theirSide.Kept(s.theirFrom, s.theirTo, mineSide, carried);
+    const std::string theirText = theirSide.Text(s.theirFrom, theirsKeep);
+    const std::string mineText = mineSide.Text(s.mineFrom, mineKeeps);
+    // A run moved here stands before text the other typed at the same
+    // place: it was written before any of it, and what was typed after
+    // the run, carried with it, then comes before what its typist wrote
+    // later.
+    const bool mineMoved = order == BothChanged::kLesserFirst && mineSide.MovedHere(mineText);
+    const bool theirsMoved = order == BothChanged::kLesserFirst && theirSide.MovedHere(theirText);
+    const bool theirsFirst = mineMoved != theirsMoved ? theirsMoved : TheirsFirst(order, theirText, mineText);
+    for (size_t k = carriedBefore; k < carried.size(); ++k) carried[k].at = out.Size();
+    // Runs both sides moved here stand once, with what each side typed
+    // round them: the two texts merged over those runs.
+    const std::string movedByBoth = mineSide.MovedHereByBoth(theirSide, mineText, theirText);
+    if (!movedByBoth.empty()) {
+      const std::optional<size_t> caret = out.CaretIn(m, s.mineFrom, mineKeeps);
+      const BodyMerge both = MergeBodies(movedByBoth, mineText, theirText, caret.value_or(0), order);
+      for (size_t k = 0; k < mineKeeps.size(); ++k) out.Skip(m[s.mineFrom + k]);
+      if (caret) out.CaretAt(out.Size() + both.caret);
+      out.Append(both.text);
+      return;
     }
-    if (ib == b.size() && im == m.size() && it == t.size()) break;
-    // Up to the next unit of the base that both still hold.
-    size_t jb = ib;
-    while (jb < b.size() && (bm[jb] < 0 || bt[jb] < 0)) ++jb;
-    const size_t jm = jb < b.size() ? static_cast<size_t>(bm[jb]) : m.size();
-    const size_t jt = jb < b.size() ? static_cast<size_t>(bt[jb]) : t.size();
-    const bool mineKept = SameRun(b, ib, jb, m, im, jm);
-    const bool theirsKept = SameRun(b, ib, jb, t, it, jt);
-    if (mineKept && !theirsKept) {
-      // Their change alone; a caret at the very place of their insertion
-      // stays before it, with the text typed here.
-      if (im == jm) out.Place(im);
-      else out.Skip(im, jm);
-      out.Theirs(t, it, jt);
-    } else if (theirsKept || SameRun(m, im, jm, t, it, jt)) {
-      out.Mine(im, jm);
-    } else {
-      const size_t carriedBefore = carried.size();
-      const std::vector<bool> mineKeeps = mineSide.Kept(im, jm, theirSide, carried);
-      const std::vector<bool> theirsKeep = theirSide.Kept(it, jt, mineSide, carried);
-      const std::string theirText = theirSide.Text(it, theirsKeep);
-      const bool theirsFirst = order == BothChanged::kLesserFirst ? theirText < mineSide.Text(im, mineKeeps)
-                                                                   : order == BothChanged::kTheirsFirst;
-      for (size_t k = carriedBefore; k < carried.size(); ++k) carried[k].at = out.Size();
-      if (theirsFirst) out.Append(theirText);
-      out.MineKept(im, mineKeeps);
-      if (!theirsFirst) out.Append(theirText);
+    if (theirsFirst) out.Append(theirText);
+    for (size_t k = 0; k < mineKeeps.size(); ++k) {
+      if (mineKeeps[k]) out.Mine(m[s.mineFrom + k]);
+      else out.Skip(m[s.mineFrom + k]);
     }
-    ib = jb, im = jm, it = jt;
-  }
-  BodyMerge merge = out.Finish(mineCaret);
+    if (!theirsFirst) out.Append(theirText);
+  });
+  BodyMerge merge = out.Finish();
   Carry(merge, carried, mineCaret);
   return merge;
 }
 
 std::string CommonBody(std::string_view a, std::string_view b) {
-  const Units ua = Split(a), ub = Split(b);
+  const Units ua = Words(a), ub = Words(b);
   size_t head = 0;
   while (head < ua.size() && head < ub.size() && ua[head] == ub[head]) ++head;
   size_t tail = 0;

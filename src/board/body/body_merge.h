@@ -1,9 +1,13 @@
 // Three-way merge of card bodies: the text two copies of a collaboration
-// both had (the base), the text here (mine) and a peer's (theirs). Each
-// side's insertions and deletions are kept; where both changed the same span
-// both texts are kept, one after the other. The body's units are never cut:
-// a two-byte GBK character and a content item line ("**img:NN\n" and its
-// kin) stay whole. Pure: no state, no locks.
+// both had (the base), the text here (mine) and a peer's (theirs), matched
+// word by word. Each side's insertions and deletions are kept, also where
+// they only meet the other's: text written right after a word the other
+// side deleted stays, and the word stays out. Where both changed the same
+// words both texts are kept, one after the other, each word with the marks
+// after it; a word both changed at places apart ("cat" made "bat" and
+// "cats") is merged letter by letter ("bats"). A two-byte GBK character
+// and a content item line ("**img:NN\n" and its kin) are never cut.
+// Pure: no state, no locks.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +33,8 @@ enum class BothChanged { kTheirsFirst, kMineFirst, kLesserFirst };
 // out there but holds elsewhere (two merges that ordered the same texts
 // each its own way) is taken as moved, and stands once; text the side put
 // in right after it, typed after it, goes with it to the one place the
-// merge holds it.
+// merge holds it. With kLesserFirst, a run moved to where the other side
+// typed stands before that text.
 // The caret keeps to the text around it in mine: in a span both changed it
 // stays in mine's part, and text the peer put in at the caret goes after it.
 BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_view theirs, size_t mineCaret,

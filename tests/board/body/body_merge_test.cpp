@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "board/body/body_merge.h"
 
@@ -33,16 +34,22 @@ TEST(BodyMergeTest, EachSidesChangesSurviveInEitherOrder) {
       {"the same change on both", "abc", "abXc", "abXc", 3, "abXc", "abXc", 3, 3},
       {"their insertion at the caret goes after it", "ab", "ab", "aQb", 1, "aQb", "aQb", 1, 1},
       {"a span both replaced keeps both", "one two three", "one 2 three", "one II three", 5,
-       "one II2 three", "one 2II three", 7, 5},
-      {"two-byte characters are never split", kZhong, kZhong + kWen, "\xD6\xD1", 4,
-       "\xD6\xD1" + kZhong + kWen, kZhong + kWen + "\xD6\xD1", 6, 4},
+       "one II 2 three", "one 2 II three", 8, 5},
+      {"two-byte characters both replaced stay whole", kZhong, kWen, "\xD6\xD1", 2, "\xD6\xD1" + kWen,
+       kWen + "\xD6\xD1", 4, 2},
+      {"a character replaced there and one written after it here", kZhong, kZhong + kWen, "\xD6\xD1", 4,
+       "\xD6\xD1" + kWen, "\xD6\xD1" + kWen, 4, 4},
       {"characters sharing a lead byte", kZhong + kLiang, kZhong + kWen + kLiang, kLiang + kWen, 4,
-       kZhong + kWen + kLiang + kWen, kZhong + kWen + kLiang + kWen, 4, 4},
+       kWen + kLiang + kWen, kWen + kLiang + kWen, 2, 2},
       {"an item line is one unit", "a\n**img:01\nb", "a\n**img:02\nb", "a\n**img:01\nbc", 0,
        "a\n**img:02\nbc", "a\n**img:02\nbc", 0, 0},
       {"item lines changed on both stay whole", "a\n**img:01\nb", "a\n**img:02\nb", "a\n**img:03\nb", 11,
        "a\n**img:03\n**img:02\nb", "a\n**img:02\n**img:03\nb", 20, 11},
       {"both empty to begin with", "", "mine", "theirs", 4, "theirsmine", "minetheirs", 10, 4},
+      {"a word both changed apart, the caret in it", "the cat sat", "the bat sat", "the cats sat", 5,
+       "the bats sat", "the bats sat", 5, 5},
+      {"a word both changed in the same letters, the caret in it", "x hello y", "x help y", "x yellow y", 5,
+       "x yellow help y", "x help yellow y", 12, 5},
   };
   for (const MergeRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -59,17 +66,28 @@ TEST(BodyMergeTest, EachSidesChangesSurviveInEitherOrder) {
   }
 }
 
+// Two copies merging the same texts, each from its own side, the lesser
+// text first where both changed: both end with `merged`.
+struct SameTextsRow {
+  const char* name;
+  std::string base, mine, theirs, merged;
+};
+
+void ExpectEitherSideGives(const std::vector<SameTextsRow>& rows) {
+  for (const SameTextsRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(MergeBodies(row.base, row.mine, row.theirs, 0, BothChanged::kLesserFirst).text, row.merged);
+    EXPECT_EQ(MergeBodies(row.base, row.theirs, row.mine, 0, BothChanged::kLesserFirst).text, row.merged);
+  }
+}
+
 // Copies merging the same texts each from its own side, and later merging
 // those merges: the lesser text first in a span both changed, an insertion
 // placed at the last place it could stand, and a run one merge placed
 // elsewhere taken as moved, with the text typed after it. Each row ends
 // alike from either side, every text once.
 TEST(BodyMergeTest, MergesOfTheSameTextsEndAlikeFromEitherSide) {
-  struct Row {
-    const char* name;
-    std::string base, mine, theirs, merged;
-  };
-  const Row rows[] = {
+  ExpectEitherSideGives({
       {"both put text in at one place", "ab", "aXYb", "aZb", "aXYZb"},
       // Taken alone, ";c0" could stand before the last ';': then c0 would
       // go before b2 here and after it on a copy without a1.
@@ -83,15 +101,45 @@ TEST(BodyMergeTest, MergesOfTheSameTextsEndAlikeFromEitherSide) {
        "a0;a1;a2;c0;c1;b0;b1;b2;b3;", "a0;a1;b0;b1;b2;b3;c0;c1;c2;", "a0;a1;a2;c0;c1;c2;b0;b1;b2;b3;"},
       {"a deletion with an insertion in its span keeps both", "hello world", "hello", "hello big world",
        "hello big world"},
+      // c0 and c1 moved after b3 by one merge, while b4.. and c6.. were
+      // typed there on the other side: c2..c5, typed after c1, go with the
+      // run, and the run goes first, so that c6 still follows c5.
+      {"a run moved to where the other side typed", "a0;a1;a2;c0;c1;b0;b1;b2;b3;",
+       "a0;a1;a2;a3;a4;a5;b0;b1;b2;b3;c0;c1;", "a0;a1;a2;c0;c1;c2;c3;c4;c5;b0;b1;b2;b3;b4;b5;b6;c6;c7;c8;",
+       "a0;a1;a2;a3;a4;a5;b0;b1;b2;b3;c0;c1;c2;c3;c4;c5;b4;b5;b6;c6;c7;c8;"},
+      // Both sides moved b0 before c0 (each had merged the same versions
+      // alike) and typed round it: b0 stands once.
+      {"a run both sides moved to one place", "a0;a1;a2;a3;c0;c1;b0;", "a0;a1;a2;a3;b0;b1;b2;b3;c0;c1;",
+       "a0;a1;a2;a3;a4;b0;c0;c1;c2;c3;c4;", "a0;a1;a2;a3;a4;b0;b1;b2;b3;c0;c1;c2;c3;c4;"},
+      {"the same from the body's end, before its closing line feeds", "a0;c0;c1;b0;\n\n\n",
+       "a0;b0;b1;b2;c0;c1;\n\n\n", "a0;b0;c0;c1;c2;\n\n\n", "a0;b0;b1;b2;c0;c1;c2;\n\n\n"},
       // The run stands at two places: no place is the run's, b2 stays once.
       {"text after a moved run found twice stays in its span", "a0;b0;b1;c0;", "a0;a1;c0;b0;b1;c1;b0;b1;",
        "a0;b0;b1;b2;c0;", "a0;a1;c0;b0;b1;b2;c1;b0;b1;"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    EXPECT_EQ(MergeBodies(row.base, row.mine, row.theirs, 0, BothChanged::kLesserFirst).text, row.merged);
-    EXPECT_EQ(MergeBodies(row.base, row.theirs, row.mine, 0, BothChanged::kLesserFirst).text, row.merged);
-  }
+  });
+}
+
+// Changes of the two sides that only meet are each kept as made: what one
+// side took out stays out though the other wrote right before or after it.
+// A word both changed is merged character by character only where the two
+// changes stand apart; else both words are kept whole, never mixed.
+TEST(BodyMergeTest, ChangesThatMeetKeepEachSidesWordsWhole) {
+  ExpectEitherSideGives({
+      {"text written after what the other took out", "x;a0;", "x;a0;b1;", "x;", "x;b1;"},
+      {"text written before what the other took out", "x;a0;y;", "x;b1;a0;y;", "x;y;", "x;b1;y;"},
+      {"two deletions that meet", "a1;a0;b10;", "a1;a0;", "a1;b10;", "a1;"},
+      {"text written before what the other replaced", "c1;", "b1;c1;", "a2;", "b1;a2;"},
+      {"a word both changed in the same letters", "x hello y", "x help y", "x yellow y", "x help yellow y"},
+      {"a word whose first letter both replaced", "x a5 y", "x b5 y", "x c5 y", "x b5 c5 y"},
+      {"a word both changed apart", "the cat sat", "the bat sat", "the cats sat", "the bats sat"},
+      {"a word one replaced and another written after it", "the cat sat", "the dog sat", "the cat lazily sat",
+       "the dog lazily sat"},
+      {"two words replaced here, the second there too", "c0;c1;", "c5;c4;", "c0;a3;", "c5;a3;c4;"},
+      // The line feed is the line's, not the word's: the stop written
+      // before it meets the replaced word and is kept with it.
+      {"a word replaced at a line's end and a stop written after it", "hello world\n", "hello world!\n",
+       "hello earth\n", "hello earth!\n"},
+  });
 }
 
 // The typist's caret, at the end of text typed after a run the peer's merge
@@ -102,6 +150,13 @@ TEST(BodyMergeTest, TheCaretGoesWithTextCarriedAfterAMovedRun) {
                                       mine.find("c0;"), BothChanged::kLesserFirst);
   EXPECT_EQ(merge.text, "a0;a1;a2;c0;c1;b2;b3;b4;c2;");
   EXPECT_EQ(merge.caret, merge.text.find("c2;"));
+  // A run both sides moved, merged once with the text round it: the caret
+  // after the text typed here stays after it.
+  const std::string typed = "a0;a1;b0;b1;b2;c0;";
+  const BodyMerge both = MergeBodies("a0;a1;c0;b0;", typed, "a0;a1;a2;b0;c0;c1;", typed.find("c0;"),
+                                     BothChanged::kLesserFirst);
+  EXPECT_EQ(both.text, "a0;a1;a2;b0;b1;b2;c0;c1;");
+  EXPECT_EQ(both.caret, both.text.find("c0;"));
 }
 
 TEST(BodyMergeTest, WithoutACommonVersionEveryInsertionOfBothIsKept) {

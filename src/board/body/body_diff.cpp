@@ -1,0 +1,197 @@
+#include "board/body/body_diff.h"
+
+#include <algorithm>
+
+namespace body_diff {
+
+using body_units::IsMark;
+
+namespace {
+
+// A bound on the edits the exact diff looks for; two texts further apart
+// than this (never a typing race) are taken as one changed span between
+// their common head and tail.
+constexpr int kMaxEdits = 2000;
+
+// For each unit of `a`, the unit of `b` it is matched with, or -1: a
+// longest common subsequence (Myers), exact within kMaxEdits.
+std::vector<int> Match(const Units& a, const Units& b) {
+  std::vector<int> match(a.size(), -1);
+  const int n = static_cast<int>(a.size()), m = static_cast<int>(b.size());
+  int head = 0;
+  while (head < n && head < m && a[head] == b[head]) match[head] = head, ++head;
+  int tail = 0;
+  while (tail < n - head && tail < m - head && a[n - 1 - tail] == b[m - 1 - tail]) {
+    match[n - 1 - tail] = m - 1 - tail;
+    ++tail;
+  }
+  const int na = n - head - tail, nb = m - head - tail;
+  if (na == 0 || nb == 0) return match;
+  const int limit = std::min(na + nb, kMaxEdits);
+  const int offset = limit + 1;
+  std::vector<int> v(2 * offset + 1, 0);
+  // trace[d]: the furthest x on each diagonal -d..d before step d.
+  std::vector<std::vector<int>> trace;
+  int found = -1;
+  for (int d = 0; d <= limit && found < 0; ++d) {
+    trace.emplace_back(v.begin() + (offset - d), v.begin() + (offset + d + 1));
+    for (int k = -d; k <= d; k += 2) {
+      int x = (k == -d || (k != d && v[offset + k - 1] < v[offset + k + 1])) ? v[offset + k + 1]
+                                                                             : v[offset + k - 1] + 1;
+      int y = x - k;
+      while (x < na && y < nb && a[head + x] == b[head + y]) ++x, ++y;
+      v[offset + k] = x;
+      if (x >= na && y >= nb) {
+        found = d;
+        break;
+      }
+    }
+  }
+  if (found < 0) return match;  // too far apart: the middle is one changed span
+  // Walk back through the trace, matching each diagonal run.
+  int x = na, y = nb;
+  for (int d = found; d > 0; --d) {
+    const std::vector<int>& pv = trace[static_cast<size_t>(d)];
+    const auto at = [&](int k) { return pv[static_cast<size_t>(k + d)]; };
+    const int k = x - y;
+    const bool down = k == -d || (k != d && at(k - 1) < at(k + 1));
+    const int pk = down ? k + 1 : k - 1;
+    const int px = at(pk), py = px - pk;
+    const int sx = down ? px : px + 1;
+    for (int i = sx, j = sx - k; i < x; ++i, ++j) match[head + i] = head + j;
+    x = px;
+    y = py;
+  }
+  for (int i = 0; i < x; ++i) match[head + i] = head + i;  // the first snake at d = 0
+  return match;
+}
+
+// Moves every run of `b` units inserted between two matched units of `a`,
+// and every run of `a` units left out, as far on as equal units let it
+// (the run's first unit equal to the unit after it), so that an insertion
+// or deletion that could stand at several places stands at the last.
+void SlideRuns(const Units& a, const Units& b, std::vector<int>& match) {
+  const int n = static_cast<int>(a.size());
+  const auto unit = [&](int j) { return b[static_cast<size_t>(j)]; };
+  int prev = -1;  // the unit of b matched last before a[i]
+  for (int i = 0; i < n; ++i) {
+    if (match[i] < 0) {
+      // a[i..l) left out, between b's units prev and prev + 1.
+      int l = i;
+      while (l < n && match[l] < 0) ++l;
+      while (l < n && match[l] == prev + 1 && a[i] == a[l]) {
+        match[i] = match[l];
+        match[l] = -1;
+        prev = match[i];
+        ++i, ++l;
+      }
+      i = l - 1;
+      continue;
+    }
+    // b(prev, match[i]) put in before a[i]; moved on while it stays an
+    // insertion alone (nothing of a left out after it).
+    while (match[i] > prev + 1 && unit(prev + 1) == unit(match[i])) {
+      const int next = match[i] + 1;
+      if (i + 1 < n && match[i + 1] < 0) break;
+      match[i] = prev + 1;
+      if (i + 1 >= n || match[i + 1] != next) break;
+      prev = match[i];
+      ++i;
+    }
+    prev = match[i];
+  }
+}
+
+// A side's change: the base's units [from, to) became the side's units
+// [sideFrom, sideTo).
+struct Hunk {
+  size_t from, to, sideFrom, sideTo;
+  bool mine;
+};
+
+void AddHunks(const std::vector<int>& match, size_t sideSize, bool mine, std::vector<Hunk>& hunks) {
+  size_t from = 0, sideFrom = 0;
+  for (size_t i = 0; i <= match.size(); ++i) {
+    if (i < match.size() && match[i] < 0) continue;
+    const size_t sideTo = i < match.size() ? static_cast<size_t>(match[i]) : sideSize;
+    if (from < i || sideFrom < sideTo) hunks.push_back({from, i, sideFrom, sideTo, mine});
+    from = i + 1;
+    sideFrom = sideTo + 1;
+  }
+}
+
+}  // namespace
+
+std::vector<int> Align(const Units& base, const Units& side) {
+  std::vector<int> match = Match(base, side);
+  SlideRuns(base, side, match);
+  return match;
+}
+
+void KeepMarksWithTheirWords(const Units& base, std::vector<int>& match) {
+  const auto alike = [&](size_t i) {  // base[i] matched, as is the unit before it, next to it
+    return match[i] >= 0 && (i == 0 ? match[i] == 0 : match[i - 1] >= 0 && match[i - 1] + 1 == match[i]);
+  };
+  for (size_t i = 1; i < base.size(); ++i) {
+    if (match[i] < 0 || !IsMark(base[i]) || IsMark(base[i - 1]) || match[i - 1] >= 0) continue;
+    size_t end = i + 1;
+    while (end < base.size() && IsMark(base[end]) && alike(end)) ++end;
+    if (end == base.size() || match[end] >= 0)
+      for (size_t k = i; k < end; ++k) match[k] = -1;
+    i = end - 1;
+  }
+}
+
+bool SameRun(const Units& a, size_t a0, size_t a1, const Units& b, size_t b0, size_t b1) {
+  return a1 - a0 == b1 - b0 && std::equal(a.begin() + a0, a.begin() + a1, b.begin() + b0);
+}
+
+std::vector<Span> Spans(const std::vector<int>& bm, const std::vector<int>& bt, size_t mineSize, size_t theirSize,
+                        bool meeting, const MovedAway& movedAway) {
+  std::vector<Hunk> hunks;
+  AddHunks(bm, mineSize, true, hunks);
+  AddHunks(bt, theirSize, false, hunks);
+  std::stable_sort(hunks.begin(), hunks.end(),
+                   [](const Hunk& x, const Hunk& y) { return x.from != y.from ? x.from < y.from : x.to < y.to; });
+  std::vector<Span> spans;
+  size_t baseAt = 0, mineAt = 0, theirAt = 0;  // where the last span ended
+  for (size_t h = 0; h < hunks.size();) {
+    Span span;
+    span.from = span.to = hunks[h].from;
+    if (span.from > baseAt) {  // what lies between, both kept
+      mineAt = static_cast<size_t>(bm[span.from - 1]) + 1;
+      theirAt = static_cast<size_t>(bt[span.from - 1]) + 1;
+    }
+    span.mineFrom = span.mineTo = mineAt;
+    span.theirFrom = span.theirTo = theirAt;
+    const Hunk* lastMine = nullptr;
+    const Hunk* lastTheirs = nullptr;
+    const Hunk* last = nullptr;  // the change that ends the span
+    for (bool first = true; h < hunks.size(); ++h, first = false) {
+      const Hunk& k = hunks[h];
+      const bool atOnePlace = span.from == span.to && k.from == span.to && k.to == span.to;
+      const bool afterMoved = !first && k.from == span.to && last->mine != k.mine && last->from < last->to && movedAway &&
+                              movedAway(last->mine, last->from, last->to);
+      if (!first && !(k.from < span.to || atOnePlace || (meeting && k.from == span.to) || afterMoved)) break;
+      if (first || k.to >= span.to) last = &k;
+      span.to = std::max(span.to, k.to);
+      (k.mine ? lastMine : lastTheirs) = &k;
+      (k.mine ? span.mine : span.theirs) = true;
+    }
+    // A side's text for the span ends with its last change there, or with
+    // the units of the base it kept after it.
+    const auto end = [&](const Hunk* last, const std::vector<int>& match, size_t at) {
+      if (last && last->to == span.to) return last->sideTo;
+      return span.to > span.from ? static_cast<size_t>(match[span.to - 1]) + 1 : at;
+    };
+    span.mineTo = end(lastMine, bm, mineAt);
+    span.theirTo = end(lastTheirs, bt, theirAt);
+    baseAt = span.to;
+    mineAt = span.mineTo;
+    theirAt = span.theirTo;
+    spans.push_back(span);
+  }
+  return spans;
+}
+
+}  // namespace body_diff

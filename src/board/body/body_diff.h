@@ -1,0 +1,57 @@
+// Where a version of a card body differs from the base it came from, and
+// where two versions' differences meet: the spans a three-way merge
+// writes one by one.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "board/body/body_units.h"
+
+namespace body_diff {
+
+using body_units::Units;
+
+// For each unit of `base`, the unit of `side` it is matched with, or -1:
+// a longest common subsequence, with each insertion or deletion that could
+// stand at several places put at the last of them, so that the same typing
+// is placed alike in every merge it meets.
+std::vector<int> Align(const Units& base, const Units& side);
+
+// A mark (a space, a stop, a ';') goes with the word before it. Matched
+// with the text that follows it while that word changed, it ties one
+// text's end to another's: a run a side moved is split from its mark and
+// from what was typed after it, and a word two sides replaced loses the
+// space that kept their two words apart. The marks after a word a side
+// changed are matched no more when what follows them is matched, or when
+// they end the text; marks alone between two changes stay matched.
+void KeepMarksWithTheirWords(const Units& base, std::vector<int>& match);
+
+bool SameRun(const Units& a, size_t a0, size_t a1, const Units& b, size_t b0, size_t b1);
+
+// A run of the base [from, to) that one side changed or both did: mine's
+// units [mineFrom, mineTo) and theirs' [theirFrom, theirTo) stand for it.
+struct Span {
+  size_t from = 0, to = 0;
+  size_t mineFrom = 0, mineTo = 0, theirFrom = 0, theirTo = 0;
+  bool mine = false, theirs = false;  // which side changed it
+};
+
+// Whether the run of the base [from, to) that a side (mine or theirs) took
+// out stands elsewhere in its text: moved, not deleted.
+using MovedAway = std::function<bool(bool mine, size_t from, size_t to)>;
+
+// The spans of the base the sides changed, in order, from each side's
+// match with the base. The two sides' changes are one span where they
+// share a unit of the base, where one put text in strictly inside what the
+// other took out, or where both put text in at one place; with `meeting`,
+// also where one's change ends where the other's begins. Else each change
+// is a span of its own: text one side put in where the other's change
+// begins stands before it, where it ends after it, and what the other took
+// out stays out. Unless the run taken out was moved: text put in right
+// after it then joins the span, to go with the run.
+std::vector<Span> Spans(const std::vector<int>& bm, const std::vector<int>& bt, size_t mineSize, size_t theirSize,
+                        bool meeting, const MovedAway& movedAway = nullptr);
+
+}  // namespace body_diff
