@@ -120,6 +120,40 @@ void AddHunks(const std::vector<int>& match, size_t sideSize, bool mine, std::ve
   }
 }
 
+// The ranks of units a words' alignment matches in turn: words and
+// characters, then line feeds, then marks.
+int Rank(std::string_view unit) {
+  if (unit == "\n" || unit == "\r") return 1;
+  return IsMark(unit) ? 2 : 0;
+}
+
+// Matches base [b0, b1) with side [s0, s1): the units of `rank` and
+// below first, as a longest common subsequence of those alone, then each
+// stretch between two matched ones by the next rank. Words left unmatched
+// stay in the next rank's sequences: they match nothing there (the
+// stretch lies between two matches of a longest sequence), but they keep
+// the line feeds round them apart.
+void AlignByRank(const Units& base, size_t b0, size_t b1, const Units& side, size_t s0, size_t s1, int rank,
+                 std::vector<int>& match) {
+  if (b0 == b1 || s0 == s1) return;
+  Units a, b;
+  std::vector<size_t> at, bt;
+  for (size_t i = b0; i < b1; ++i)
+    if (Rank(base[i]) <= rank) a.push_back(base[i]), at.push_back(i);
+  for (size_t j = s0; j < s1; ++j)
+    if (Rank(side[j]) <= rank) b.push_back(side[j]), bt.push_back(j);
+  const std::vector<int> anchors = Match(a, b);
+  size_t fromBase = b0, fromSide = s0;
+  for (size_t k = 0; k < anchors.size(); ++k) {
+    if (anchors[k] < 0) continue;
+    const size_t i = at[k], j = bt[static_cast<size_t>(anchors[k])];
+    if (rank < 2) AlignByRank(base, fromBase, i, side, fromSide, j, rank + 1, match);
+    match[i] = static_cast<int>(j);
+    fromBase = i + 1, fromSide = j + 1;
+  }
+  if (rank < 2) AlignByRank(base, fromBase, b1, side, fromSide, s1, rank + 1, match);
+}
+
 }  // namespace
 
 std::vector<int> Align(const Units& base, const Units& side) {
@@ -128,17 +162,17 @@ std::vector<int> Align(const Units& base, const Units& side) {
   return match;
 }
 
+std::vector<int> AlignWords(const Units& base, const Units& side) {
+  std::vector<int> match(base.size(), -1);
+  AlignByRank(base, 0, base.size(), side, 0, side.size(), 0, match);
+  SlideRuns(base, side, match);
+  return match;
+}
+
 void KeepMarksWithTheirWords(const Units& base, std::vector<int>& match) {
-  const auto alike = [&](size_t i) {  // base[i] matched, as is the unit before it, next to it
-    return match[i] >= 0 && (i == 0 ? match[i] == 0 : match[i - 1] >= 0 && match[i - 1] + 1 == match[i]);
-  };
   for (size_t i = 1; i < base.size(); ++i) {
     if (match[i] < 0 || !IsMark(base[i]) || IsMark(base[i - 1]) || match[i - 1] >= 0) continue;
-    size_t end = i + 1;
-    while (end < base.size() && IsMark(base[end]) && alike(end)) ++end;
-    if (end == base.size() || match[end] >= 0)
-      for (size_t k = i; k < end; ++k) match[k] = -1;
-    i = end - 1;
+    if (i + 1 == base.size() || match[i + 1] >= 0) match[i] = -1;
   }
 }
 

@@ -139,6 +139,24 @@ TEST(BodyMergeTest, ChangesThatMeetKeepEachSidesWordsWhole) {
       // before it meets the replaced word and is kept with it.
       {"a word replaced at a line's end and a stop written after it", "hello world\n", "hello world!\n",
        "hello earth\n", "hello earth!\n"},
+      {"a word replaced on a line where the other wrote after it", "one two\n", "one four\n",
+       "one two three\n", "one four three\n"},
+      {"text written after a mark that follows a replaced word", "c; y", "d; y", "c;a; y", "d;a; y"},
+  });
+}
+
+// Words are matched before the marks between them, and line feeds before
+// the marks within lines: a ';' of one text matched with another's drew
+// typing onto the wrong line, brought back words taken out and glued
+// texts.
+TEST(BodyMergeTest, MarksNeverOutweighTheWordsRoundThem) {
+  ExpectEitherSideGives({
+      {"a word kept, the word after it replaced", "z1;z2;", "z1;m1;", "t0;z1;", "t0;z1;m1;"},
+      {"text written before one word on both", "z1;z2;", "m0;z1;", "t0;z1;", "m0;t0;z1;"},
+      {"marks of taken-out words and of typed ones", "b;a;c;\n", "b;a;c;d;\n", "c;e;\nf;\n", "c;d;e;\nf;\n"},
+      {"a word taken out of a line, another typed on the line before", "x;\nc;\n", "x;a;\n\n", "x;\nb;c;\n",
+       "x;a;\nb;\n"},
+      {"a word typed on a line whose word was taken out", "x;\nc;\n", "x;\nc;a;\n", "x;b;\n\n", "x;b;\na;\n"},
   });
 }
 
