@@ -154,6 +154,20 @@ void AlignByRank(const Units& base, size_t b0, size_t b1, const Units& side, siz
   if (rank < 2) AlignByRank(base, fromBase, b1, side, fromSide, s1, rank + 1, match);
 }
 
+// A mark (a space, a stop, a ';') goes with the word before it. Matched
+// with the text that follows it while that word changed, it ties one
+// text's end to another's: a run a side moved is split from its mark and
+// from what was typed after it, and a word two sides replaced loses the
+// space that kept their two words apart. The mark right after a word a
+// side changed is matched no more when what follows it is matched, or
+// when it ends the text; a mark alone between two changes stays matched.
+void KeepMarksWithTheirWords(const Units& base, std::vector<int>& match) {
+  for (size_t i = 1; i < base.size(); ++i) {
+    if (match[i] < 0 || !IsMark(base[i]) || IsMark(base[i - 1]) || match[i - 1] >= 0) continue;
+    if (i + 1 == base.size() || match[i + 1] >= 0) match[i] = -1;
+  }
+}
+
 }  // namespace
 
 std::vector<int> Align(const Units& base, const Units& side) {
@@ -166,14 +180,8 @@ std::vector<int> AlignWords(const Units& base, const Units& side) {
   std::vector<int> match(base.size(), -1);
   AlignByRank(base, 0, base.size(), side, 0, side.size(), 0, match);
   SlideRuns(base, side, match);
+  KeepMarksWithTheirWords(base, match);
   return match;
-}
-
-void KeepMarksWithTheirWords(const Units& base, std::vector<int>& match) {
-  for (size_t i = 1; i < base.size(); ++i) {
-    if (match[i] < 0 || !IsMark(base[i]) || IsMark(base[i - 1]) || match[i - 1] >= 0) continue;
-    if (i + 1 == base.size() || match[i + 1] >= 0) match[i] = -1;
-  }
 }
 
 bool SameRun(const Units& a, size_t a0, size_t a1, const Units& b, size_t b0, size_t b1) {

@@ -21,17 +21,9 @@ std::vector<int> Align(const Units& base, const Units& side);
 // The same for words, matched before the marks round them: a ';' or a
 // space matched across texts never outweighs a word (`z1;z2;` and
 // `t0;z1;` keep z1 and its ';', not the two ';'), and line feeds are
-// matched before the marks within lines.
+// matched before the marks within lines. The mark right after a word the
+// side changed goes with that word, not with the text after it.
 std::vector<int> AlignWords(const Units& base, const Units& side);
-
-// A mark (a space, a stop, a ';') goes with the word before it. Matched
-// with the text that follows it while that word changed, it ties one
-// text's end to another's: a run a side moved is split from its mark and
-// from what was typed after it, and a word two sides replaced loses the
-// space that kept their two words apart. The mark right after a word a
-// side changed is matched no more when what follows it is matched, or
-// when it ends the text; a mark alone between two changes stays matched.
-void KeepMarksWithTheirWords(const Units& base, std::vector<int>& match);
 
 bool SameRun(const Units& a, size_t a0, size_t a1, const Units& b, size_t b0, size_t b1);
 

@@ -358,9 +358,7 @@ void Carry(BodyMerge& merge, std::vector<Carried>& carried, size_t mineCaret) {
 BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_view theirs, size_t mineCaret,
                       BothChanged order) {
   const Units b = Words(base), m = Words(mine), t = Words(theirs);
-  std::vector<int> bm = AlignWords(b, m), bt = AlignWords(b, t);
-  KeepMarksWithTheirWords(b, bm);
-  KeepMarksWithTheirWords(b, bt);
+  const std::vector<int> bm = AlignWords(b, m), bt = AlignWords(b, t);
   Side mineSide(b, m, bm, mine.data()), theirSide(b, t, bt, nullptr);
   Output out(mine, mineCaret);
   std::vector<Carried> carried;
