@@ -6,6 +6,7 @@
 // (record and body) takes the grid's place while that copy acts.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -18,10 +19,14 @@
 #include "copies_fixture.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cases/card_saves.h"
+#include "board/cases/case_lifecycle.h"
 #include "board/cases/content_order.h"
+#include "board/cases/content_overflow.h"
+#include "board/state/board_hooks.h"
 #include "board/cases/content_versions.h"
 #include "board/state/board_events.h"
 #include "board/state/board_views.h"
+#include "board/state/main_thread_tasks.h"
 #include "platform/clock.h"
 #include "storage/store_writer.h"
 
@@ -363,6 +368,167 @@ TEST_F(ContentOrderTest, TypingHereOrdersAfterTheVersionThatArrivesMeanwhile) {
     EXPECT_TRUE(Content(a) == Content(b));
     ForgetKeptCases();
   }
+}
+
+// What the copies sent of every kind, with NEW_CASE counted apart.
+std::vector<QueuedChange>& NewCasesSent() {
+  static std::vector<QueuedChange> sent;
+  return sent;
+}
+void RecordEverySent(const QueuedChange& head) {
+  if (head.event.code == NEW_CASE) NewCasesSent().push_back(head);
+  RecordSent(head);
+}
+std::vector<std::string>& OverflowNotices() {
+  static std::vector<std::string> notices;
+  return notices;
+}
+
+// Lines "<who> NNNN ..." of `bytes` bytes in all.
+std::string Lines(const char* who, size_t bytes) {
+  std::string text;
+  for (int n = 0; text.size() + 60 <= bytes; ++n) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%s %05d the quick brown fox jumps over the lazy dog\n", who, n);
+    text += line;
+  }
+  return text;
+}
+
+// The text a card and the cards that continue it hold, their added line
+// feeds left out.
+std::string Continued(const std::vector<std::string>& bodies) {
+  std::string text;
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    std::string_view body = bodies[i];
+    if (i + 1 < bodies.size())
+      while (body.size() > 1 && body.substr(body.size() - 2) == "\n\n") body.remove_suffix(1);
+    text += body;
+  }
+  return text;
+}
+
+class ContentOverflowTest : public ContentOrderTest {
+ protected:
+  void SetUp() override {
+    ContentOrderTest::SetUp();
+    SetChangeEventSender(RecordEverySent);
+    NewCasesSent().clear();
+    g_boardHooks.showNotice = nullptr;
+    RunMainThreadTasks();
+    OverflowNotices().clear();
+    g_boardHooks.showNotice = [](const char* text) { OverflowNotices().push_back(text); };
+  }
+  void TearDown() override {
+    RunMainThreadTasks();
+    g_boardHooks.showNotice = nullptr;
+    NewCasesSent().clear();
+    ContentOrderTest::TearDown();
+  }
+  // The bodies of the board's cases after the card, in order.
+  static std::vector<std::string> OtherBodies() {
+    std::vector<std::string> bodies;
+    const BoardRecord* board = GetBoardRecord(0, 0);
+    for (uint32_t i = 1; board && i < board->caseCount; ++i)
+      bodies.emplace_back(CaseBodyText(*GetCaseBody(NodeRef{kNodeCase, 0, 0, static_cast<int>(i)})));
+    return bodies;
+  }
+};
+
+// A card of 40 KB; one copy types 15 KB at its start, the other 15 KB at
+// its end, each saves, and each receives the other's version: the merge
+// holds 70 KB, more than a card. The card keeps what fits, the rest stands
+// in one new card beside it (made once, sent once), both copies end alike
+// and every line each typed is kept once, in order; the user is told.
+TEST_F(ContentOverflowTest, AMergePastACardsSizeKeepsTheRestInACardBesideIt) {
+  Fresh();
+  ManualClock clock;
+  const std::string base = Lines("base", 40000) + "\n\n\n";
+  const std::string alpha = Lines("alpha", 15000), bravo = Lines("bravo", 15000);
+  Copy a = base_, b = base_;
+  const QueuedChange first = Save(a, base.c_str());
+  clock.Advance(70000);
+  EXPECT_EQ(Receive(b, first), kApplyDone);
+  clock.Advance(70000);
+  const QueuedChange fromA = Save(a, (alpha + base).c_str());
+  const std::string bTyped = base.substr(0, base.size() - 3) + bravo + "\n\n\n";
+  clock.Advance(70000);
+  const QueuedChange fromB = Save(b, bTyped.c_str());
+  // Each receives the other's; the one that orders first is dropped where
+  // the later one is, and the merge made there comes back.
+  Receive(a, fromB);
+  const std::vector<QueuedChange> fromAAgain = Sent();
+  Receive(b, fromA);
+  EXPECT_TRUE(Sent().empty());
+  for (const QueuedChange& version : fromAAgain) Receive(b, version);
+  for (const QueuedChange& made : NewCasesSent()) {
+    IncomingChange change;
+    change.event = made.event;
+    change.data = made.data;
+    Become(b);
+    ApplyChange(change);  // this workspace holds it already: recognised
+  }
+  EXPECT_TRUE(Sent().empty());
+
+  RunMainThreadTasks();
+  EXPECT_TRUE(Content(a) == Content(b));
+  ASSERT_EQ(NewCasesSent().size(), 1u);
+  const std::vector<std::string> rest = OtherBodies();
+  ASSERT_EQ(rest.size(), 1u);
+  EXPECT_LE(Body(a).size(), size_t{kBodyTextLimit});
+  std::vector<std::string> bodies{Body(a)};
+  bodies.insert(bodies.end(), rest.begin(), rest.end());
+  EXPECT_EQ(Continued(bodies), alpha + base.substr(0, base.size() - 3) + bravo + "\n\n\n");
+  // Cut between lines: each line stands whole in one card.
+  EXPECT_EQ(Body(a).substr(Body(a).size() - 3), "\n\n\n");
+  const CaseRecord& made = *GetCaseRecord(NodeRef{kNodeCase, 0, 0, 1});
+  EXPECT_EQ(std::string(made.title), std::string(RecordOf(a).title) + "（续）");
+  ASSERT_EQ(OverflowNotices().size(), 1u);
+  const std::string kept = Body(a);
+  const size_t line = static_cast<size_t>(std::count(kept.begin(), kept.end() - 2, '\n')) + 1;
+  EXPECT_NE(OverflowNotices()[0].find("第 " + std::to_string(line) + " 行"), std::string::npos)
+      << OverflowNotices()[0];
+  EXPECT_NE(OverflowNotices()[0].find(made.title), std::string::npos);
+}
+
+// Two copies that make the same merge (each merging a version the other
+// let go, or crossing merges) make the same card: the second finds it
+// standing and neither makes nor sends another.
+TEST_F(ContentOverflowTest, TheSameMergeMadeTwiceMakesOneCard) {
+  Fresh();
+  const std::string text = Lines("alpha", 50000) + Lines("bravo", 30000) + "\n\n\n";
+  for (int copy = 0; copy < 2; ++copy) {
+    BodyMerge merged{text, text.size()};
+    CriticalSectionGuard guard(g_caseStoreLock);
+    EXPECT_TRUE(KeepOverflowWithLockHeld(a_, *GetCaseRecord(a_), merged, 77));
+    EXPECT_LE(merged.text.size(), size_t{kBodyTextLimit});
+    EXPECT_LE(merged.caret, merged.text.size());
+    SendQueuedChangeEvents();
+  }
+  EXPECT_EQ(NewCasesSent().size(), 1u);
+  const std::vector<std::string> rest = OtherBodies();
+  ASSERT_EQ(rest.size(), 1u);
+  EXPECT_EQ(GetCaseRecord(NodeRef{kNodeCase, 0, 0, 1})->contentStamp, 77u);
+  // The key follows from the case and the text alone.
+  EXPECT_TRUE(SameObjectKey(GetCaseRecord(NodeRef{kNodeCase, 0, 0, 1})->ownKey,
+                            OverflowCardKey(GetCaseRecord(a_)->ownKey, 1, rest[0])));
+}
+
+// Where no card can be made beside it (the board is full) the merge is not
+// taken: the text here stays whole, the user is told, and the peer's
+// version waits to be merged.
+TEST_F(ContentOverflowTest, ABoardWithNoRoomKeepsTheTextHereWhole) {
+  Fresh();
+  for (int i = 1; i < kPeerCaseLimit; ++i) Add("满", 0, 0);
+  const std::string text = Lines("alpha", 70000);
+  BodyMerge merged{text, 0};
+  CriticalSectionGuard guard(g_caseStoreLock);
+  EXPECT_FALSE(KeepOverflowWithLockHeld(a_, *GetCaseRecord(a_), merged, 1));
+  EXPECT_EQ(merged.text, text);
+  RunMainThreadTasks();
+  EXPECT_EQ(OverflowNotices().size(), 1u) << ::testing::PrintToString(OverflowNotices());
+  SendQueuedChangeEvents();
+  EXPECT_TRUE(NewCasesSent().empty());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "board/cases/card_saves.h"
 #include "board/cases/case_links.h"
 #include "board/cases/content_order.h"
+#include "board/cases/content_overflow.h"
 #include "board/cases/content_versions.h"
 #include "board/cases/left_versions.h"
 #include "platform/gbk.h"
@@ -163,8 +164,13 @@ bool LandReceivedContent(const NodeRef& ref, const ReceivedContent& received) {
   // Neither copy's version known to the other: what both hold is the base,
   // so that nothing either typed goes.
   if (!base) base = CommonBody(here, theirs);
-  const BodyMerge merged = MergeBodies(*base, here, theirs, at.caret,
-                                        received.ordered ? BothChanged::kLesserFirst : BothChanged::kTheirsFirst);
+  BodyMerge merged = MergeBodies(*base, here, theirs, at.caret,
+                                  received.ordered ? BothChanged::kLesserFirst : BothChanged::kTheirsFirst);
+  if (!KeepOverflowWithLockHeld(ref, *record, merged, std::max(current, received.record.contentStamp))) {
+    KeepLeftVersion(LeftVersion{ref, key, received.record.contentStamp, received.ancestry, theirs, received.from},
+                    current);
+    return false;
+  }
   TakeBodyParts(*record, received);
   if (body) {
     WriteBody(*body, merged.text);
@@ -194,8 +200,9 @@ void MergeLeftVersion(const NodeRef& ref, uint64_t stamp, const ContentAncestry&
   NoteVersionHere(*record, at.body, at.text, at.typing);
   std::optional<std::string> base = ContentBaseFor(at.key, at.stamp, stamp, ancestry);
   if (!base) base = CommonBody(at.text, theirs);
-  const BodyMerge merged = MergeBodies(*base, at.text, theirs, at.caret, BothChanged::kLesserFirst);
+  BodyMerge merged = MergeBodies(*base, at.text, theirs, at.caret, BothChanged::kLesserFirst);
   if (merged.text == at.text || !at.body) return;  // nothing of it is missing here
+  if (!KeepOverflowWithLockHeld(ref, *record, merged, std::max(at.stamp, stamp))) return;
   NoteContentMerged(at.key, at.stamp, stamp);
   WriteBody(*at.body, merged.text);
   SanitiseCaseBody(at.body);
