@@ -4,10 +4,13 @@
 // the body's units stay whole, and the caret keeps to the typist's text.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "board/body/body_merge.h"
+#include "board/body/body_units.h"
 
 namespace {
 
@@ -196,6 +199,86 @@ TEST(BodyMergeTest, TextsFarApartMergeAsOneSpan) {
   const BodyMerge merge = MergeBodies(base, mine, theirs, mine.size(), BothChanged::kMineFirst);
   EXPECT_NE(merge.text.find(mine), std::string::npos);
   EXPECT_NE(merge.text.find(theirs), std::string::npos);
+}
+
+
+// Random bodies of words, marks, line feeds, two-byte characters and item
+// lines, and random edits of each side: insertions of words of its own
+// ("M4", "T17"), deletions and replacements of runs of units.
+class RandomBodies {
+ public:
+  explicit RandomBodies(uint32_t seed) : draw_(seed) {}
+
+  std::string Base() {
+    static const char* const kUnits[] = {"cat", "dog", "a", "the", " ", " ", ";", ",", "\n", "\xD6\xD0", "42"};
+    std::string text;
+    const int n = static_cast<int>(draw_() % 60);
+    for (int i = 0; i < n; ++i) {
+      if (draw_() % 25 == 0 && (text.empty() || text.back() == '\n')) text += "**img:07\n";
+      text += kUnits[draw_() % std::size(kUnits)];
+    }
+    return text + "\n\n\n";
+  }
+
+  // The side's text; the words it put in and kept are added to `inserted`.
+  std::string Edit(const std::string& base, char who, std::vector<std::string>& inserted) {
+    body_units::Units units = body_units::Words(base);
+    std::vector<std::string> text(units.begin(), units.end());
+    const int edits = static_cast<int>(draw_() % 5);
+    for (int e = 0; e < edits; ++e) {
+      const size_t at = draw_() % (text.size() + 1);
+      const uint32_t kind = draw_() % 3;
+      if (kind != 0 && at < text.size()) {  // a run taken out, or replaced
+        const size_t end = std::min(text.size(), at + 1 + draw_() % 4);
+        text.erase(text.begin() + static_cast<std::ptrdiff_t>(at), text.begin() + static_cast<std::ptrdiff_t>(end));
+      }
+      if (kind != 1) {
+        const std::string word = std::string(1, who) + std::to_string(next_++);
+        text.insert(text.begin() + static_cast<std::ptrdiff_t>(std::min(at, text.size())), {" ", word, ";"});
+      }
+    }
+    std::string joined;
+    for (const std::string& unit : text) joined += unit;
+    // Those a later edit left, whole.
+    for (std::string_view unit : body_units::Words(joined))
+      if (unit.size() > 1 && unit[0] == who) inserted.emplace_back(unit);
+    return joined;
+  }
+
+ private:
+  std::mt19937 draw_;
+  int next_ = 0;
+};
+
+// The places `word` ("M4") stands in `text`, not as the head of a longer
+// number ("M41"): a word the merge put next to another stays findable.
+size_t WordCount(const std::string& text, const std::string& word) {
+  size_t count = 0;
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+    count += at + word.size() == text.size() || !std::isdigit(static_cast<unsigned char>(text[at + word.size()]));
+  return count;
+}
+
+// What every merge keeps, over random bodies and edits: a side that
+// changed nothing takes the other's text as it is; with the lesser first,
+// the merge does not depend on which side is which (two copies merging
+// the same versions end alike); each word either side put in stands once.
+TEST(BodyMergeTest, RandomMergesKeepWhatEveryMergeMust) {
+  for (uint32_t seed = 1; seed <= 400; ++seed) {
+    RandomBodies bodies(seed);
+    const std::string base = bodies.Base();
+    std::vector<std::string> inserted;
+    const std::string mine = bodies.Edit(base, 'M', inserted), theirs = bodies.Edit(base, 'T', inserted);
+    SCOPED_TRACE("seed " + std::to_string(seed) + "\nbase [" + base + "]\nmine [" + mine + "]\ntheirs [" + theirs +
+                 "]");
+    for (BothChanged order : {BothChanged::kTheirsFirst, BothChanged::kMineFirst, BothChanged::kLesserFirst}) {
+      EXPECT_EQ(MergeBodies(base, base, theirs, 0, order).text, theirs);
+      EXPECT_EQ(MergeBodies(base, mine, base, mine.size(), order).text, mine);
+    }
+    const std::string merged = MergeBodies(base, mine, theirs, 0, BothChanged::kLesserFirst).text;
+    EXPECT_EQ(MergeBodies(base, theirs, mine, 0, BothChanged::kLesserFirst).text, merged);
+    for (const std::string& word : inserted) EXPECT_EQ(WordCount(merged, word), 1u) << word << " in [" << merged << "]";
+  }
 }
 
 }  // namespace
