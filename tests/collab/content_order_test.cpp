@@ -552,7 +552,7 @@ TEST_F(ThreeCopiesTest, EveryArrivalOrderEndsWithOneBodyHoldingEachTextOnceInIts
       {"a version made from a merge arrives before that merge", "Xa Xb Xc ba ab ab Xb bc bc"},
       {"typing unsaved while a merge arrives", "Xa Xb tc ba ac ac tc"},
       {"a merge of merges", "Xa Xb Xc ba ab ab Xb ca cb Xa ac ac ac"},
-      {"a copy typed on alone past its history of versions", "26Xc Xa Xb ac ba bc"},
+      {"a copy typed on alone past the versions it keeps", "260Xc Xa Xb ac ba bc"},
       {"each copy merges what another merged", "Xa ac bc ac bc Xb Xa Xc ca ab ab bc tc ac bc Xa ba"},
       // A version from a copy that never had c's first texts, listing more
       // ancestors than travel: c0 and c1 were taken as deleted there.

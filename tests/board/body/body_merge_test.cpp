@@ -281,4 +281,55 @@ TEST(BodyMergeTest, RandomMergesKeepWhatEveryMergeMust) {
   }
 }
 
+
+// One side moved many lines of the base to its end (a merge that ordered
+// them its own way), the other typed after each of them or at the end:
+// more moved runs, carried texts and bytes searched than one merge follows.
+// Past each bound the merge follows no more of them, and still loses
+// nothing, keeps what each side typed once, and is the same from either
+// side.
+TEST(BodyMergeTest, PastItsBoundsOnMovedRunsAMergeLosesNothingAndEndsAlike) {
+  struct Row {
+    const char* name;
+    int lines;
+    bool typedAfterEach;  // mine typed right after each run, else at the end
+    bool reversed;        // theirs put the runs back last first
+    size_t theirsTyped;   // bytes theirs also typed, searched for each run
+  };
+  const Row rows[] = {
+      {"texts carried after moved runs", 70, true, false, 0},
+      {"runs taken out", 70, false, true, 0},
+      {"bytes searched for moved runs", 100, true, false, 55000},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string base, mine, moved, stayed;
+    std::vector<std::string> once, kept;
+    for (int i = 0; i < row.lines; ++i) {
+      const std::string run = "r" + std::to_string(i) + "a r" + std::to_string(i) + "b;";
+      // A line both keep between two runs, longer than a run: each run
+      // taken out is one, and the lines kept match before the runs.
+      const std::string n = std::to_string(i);
+      const std::string stays = "k" + n + " s" + n + " t" + n + "\n";
+      base += run + "\n" + stays;
+      const std::string typed = row.typedAfterEach ? " m" + std::to_string(i) + ";" : "";
+      mine += run + typed + "\n" + stays;
+      stayed += stays;
+      if (!typed.empty()) once.push_back(typed);
+      kept.push_back(run);
+      moved = row.reversed ? run + "\n" + moved : moved + run + "\n";
+    }
+    base += "end\n";
+    mine += row.typedAfterEach ? "end\n" : "end\nmine typed;\n";
+    if (!row.typedAfterEach) once.push_back("mine typed;");
+    std::string theirs = stayed + "end\n";
+    for (size_t k = 0; k < row.theirsTyped / 10; ++k) theirs += "w" + std::to_string(100000 + k) + ";\n";
+    theirs += moved;
+    const std::string merged = MergeBodies(base, mine, theirs, 0, BothChanged::kLesserFirst).text;
+    EXPECT_EQ(MergeBodies(base, theirs, mine, 0, BothChanged::kLesserFirst).text, merged);
+    for (const std::string& text : once) EXPECT_EQ(WordCount(merged, text), 1u) << text << " in " << merged;
+    for (const std::string& run : kept) EXPECT_GE(WordCount(merged, run), 1u) << run << " in " << merged;
+  }
+}
+
 }  // namespace
