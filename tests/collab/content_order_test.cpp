@@ -496,7 +496,12 @@ TEST_F(ContentOverflowTest, AMergePastACardsSizeKeepsTheRestInACardBesideIt) {
 // standing and neither makes nor sends another.
 TEST_F(ContentOverflowTest, TheSameMergeMadeTwiceMakesOneCard) {
   Fresh();
-  const std::string text = Lines("alpha", 50000) + Lines("bravo", 30000) + "\n\n\n";
+  // The part that moves names a picture of the card; another it does not.
+  const std::string text =
+      Lines("alpha", 50000) + Lines("bravo", 17000) + "**img:07\n" + Lines("charlie", 13000) + "\n\n\n";
+  GetCaseRecord(a_)->contents[7].type = kContentImage;
+  std::strcpy(GetCaseRecord(a_)->contents[7].title, "picture");
+  GetCaseRecord(a_)->contents[3].type = kContentImage;
   for (int copy = 0; copy < 2; ++copy) {
     BodyMerge merged{text, text.size()};
     CriticalSectionGuard guard(g_caseStoreLock);
@@ -508,7 +513,12 @@ TEST_F(ContentOverflowTest, TheSameMergeMadeTwiceMakesOneCard) {
   EXPECT_EQ(NewCasesSent().size(), 1u);
   const std::vector<std::string> rest = OtherBodies();
   ASSERT_EQ(rest.size(), 1u);
-  EXPECT_EQ(GetCaseRecord(NodeRef{kNodeCase, 0, 0, 1})->contentStamp, 77u);
+  const CaseRecord& made = *GetCaseRecord(NodeRef{kNodeCase, 0, 0, 1});
+  EXPECT_EQ(made.contentStamp, 77u);
+  EXPECT_NE(rest[0].find("**img:07\n"), std::string::npos);
+  EXPECT_EQ(made.contents[7].type, kContentImage);
+  EXPECT_STREQ(made.contents[7].title, "picture");
+  EXPECT_EQ(made.contents[3].type, kContentFree);
   // The key follows from the case and the text alone.
   EXPECT_TRUE(SameObjectKey(GetCaseRecord(NodeRef{kNodeCase, 0, 0, 1})->ownKey,
                             OverflowCardKey(GetCaseRecord(a_)->ownKey, 1, rest[0])));

@@ -1,6 +1,7 @@
 #include "board/cases/content_overflow.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -72,11 +73,21 @@ std::string OverflowTitle(const CaseRecord& owner, size_t index) {
   return std::string(title.substr(0, GbkCutLength(title, room))) + suffix;
 }
 
+// Copies into `into` the content slots of `owner` that the item lines of
+// `piece` name.
+void CopyNamedSlots(const CaseRecord& owner, std::string_view piece, CaseRecord& into) {
+  for (std::string_view unit : body_units::Characters(piece)) {
+    if (unit.size() < 8 || unit.substr(0, 2) != "**") continue;
+    const int slot = std::atoi(std::string(unit.substr(6)).c_str());
+    if (slot >= 0 && slot < kContentSlots) into.contents[slot] = owner.contents[slot];
+  }
+}
+
 // The record of the `index`th card that continues `owner`: a note beside
-// it, with its content items (the piece's item lines name them) and
-// nothing else of it, so that every copy makes the same bytes.
+// it with the content items its text names and nothing else of it, so
+// that every copy making the same merge makes the same bytes.
 std::unique_ptr<CaseRecord> OverflowRecord(const CaseRecord& owner, const ObjectKey& key, size_t index,
-                                           uint64_t stamp) {
+                                           std::string_view piece, uint64_t stamp) {
   auto record = std::make_unique<CaseRecord>();
   const std::string title = OverflowTitle(owner, index);
   InitCaseRecord(record.get(), title.c_str(), &key);
@@ -87,7 +98,7 @@ std::unique_ptr<CaseRecord> OverflowRecord(const CaseRecord& owner, const Object
   record->nodeType = NODE_NONE;
   record->x = owner.x + kCardStep * static_cast<int32_t>(index);
   record->y = owner.y + kCardStep * static_cast<int32_t>(index);
-  std::memcpy(record->contents, owner.contents, sizeof record->contents);
+  CopyNamedSlots(owner, piece, *record);
   record->contentStamp = stamp;
   return record;
 }
@@ -107,7 +118,7 @@ Made MakeOverflowCard(const NodeRef& ref, const CaseRecord& owner, const ObjectK
     const auto trimmed = [](std::string_view t) { return t.substr(0, t.size() - FeedsAtEnd(t)); };
     return trimmed(there) == trimmed(piece) ? Made::kStands : Made::kRefused;
   }
-  std::unique_ptr<CaseRecord> record = OverflowRecord(owner, key, index, stamp);
+  std::unique_ptr<CaseRecord> record = OverflowRecord(owner, key, index, piece, stamp);
   std::vector<char> data(kCaseRecordSize + kCaseBodySize, 0);
   std::memcpy(data.data(), record.get(), kCaseRecordSize);
   std::memcpy(data.data() + kCaseRecordSize, piece.data(), std::min(piece.size(), size_t{kBodyTextLimit}));
