@@ -26,8 +26,10 @@ struct ReceivedContent {
 };
 
 // Lands the content on the case at `ref` (which holds the same case; the
-// caller checked the record). Takes g_caseStoreLock. False when it was
-// dropped (it ordered before the version here).
+// caller checked the record). A merge longer than a card keeps the rest in
+// cards beside it (content_overflow.h). Takes g_caseStoreLock. False when
+// it was dropped (it ordered before the version here, or its merge found
+// no room for the rest and the content here stays as it was).
 bool LandReceivedContent(const NodeRef& ref, const ReceivedContent& received);
 
 // Merges into the content of the case at `ref` a version a peer's copy was
