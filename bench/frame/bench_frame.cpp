@@ -48,6 +48,7 @@
 #include "storage/timeline.h"
 #include "storage/workspace_header.h"
 #include "storage/workspace_load.h"
+#include "shot_path.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ struct Setup {
     // A picture of the measured frame, to see that it shows what it should.
     cleardevice(g_frameImage);
     DrawMainFrame(g_mainView->input);
-    savepng(g_frameImage, "bench_frame.png");
+    savepng(g_frameImage, BenchShotPath("bench_frame.png").c_str());
   }
   ~Setup() {
     delete g_mainView;

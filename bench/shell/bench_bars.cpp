@@ -28,6 +28,7 @@
 #include "storage/workspace_header.h"
 #include "storage/workspace_load.h"
 #include "storage/workspace_stores.h"
+#include "shot_path.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void BM_DrawToolBar(benchmark::State& state) {
   settarget(g_frameImage);
   g_toolBar->itemHover[kItemAddCase] = 1;
   for (auto _ : state) DrawToolBar();
-  savepng(g_frameImage, "bench_tool_bar.png");
+  savepng(g_frameImage, BenchShotPath("bench_tool_bar.png").c_str());
 }
 BENCHMARK(BM_DrawToolBar)->Unit(benchmark::kMicrosecond);
 

@@ -55,6 +55,8 @@ struct SaveWorkspace {
     auto body = std::make_unique<CaseBody>();
     std::strcpy(body->text, "正文的第一行\n第二行文字\n");
     ref = StoreNewCase("保存", &key, 1, 0, 0, std::move(body)).ref;
+    // The rows that write the files themselves find them on the disk.
+    FinishStoreWrites();
   }
   ~SaveWorkspace() {
     CloseWorkspaceHeader();
@@ -186,11 +188,15 @@ void BM_RecordWrittenInPlace(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_SaveCaseRecord)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SaveCaseWithBody)->Unit(benchmark::kMicrosecond);
+// The rows that let the writer finish outside the measure pay a synced
+// write per iteration that the timer does not see: a fixed count keeps
+// their run to seconds instead of the thousands of syncs the minimum
+// measured time would take.
+BENCHMARK(BM_SaveCaseRecord)->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_SaveCaseWithBody)->Unit(benchmark::kMicrosecond)->Iterations(300);
 BENCHMARK(BM_SaveCaseWithBodySynced)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_NewCase)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TenSavesInARow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewCase)->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_TenSavesInARow)->Unit(benchmark::kMicrosecond)->Iterations(100);
 BENCHMARK(BM_CaseWithBodyUnsynced)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordWrittenInPlace)->Unit(benchmark::kMicrosecond);
 

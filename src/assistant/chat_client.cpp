@@ -131,6 +131,11 @@ CURLcode PerformWatchingSilence(CURL* curl, uint32_t stallMs, bool* stalled) {
     curl_easy_getinfo(curl, CURLINFO_HEADER_SIZE, &head);
     const curl_off_t moved = down + up + head;
     const uint32_t now = GetTickCount();
+    // The program is ending: the answer so far stays, marked as broken off.
+    if (ProgramThreadsStopping()) {
+      result = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
     if (moved != seen) {
       seen = moved;
       lastActivity = now;
@@ -183,7 +188,7 @@ bool StartLlmRequest(int index, int32_t kind) {
   g_llmSession.store(request.session);
   g_llmSessionId.store(request.id);
   g_llmSessionKind.store(kind);
-  StartDetachedThread([request = std::move(request)]() mutable { LlmRequestThread(std::move(request)); });
+  StartProgramThread([request = std::move(request)]() mutable { LlmRequestThread(std::move(request)); });
   return true;
 }
 

@@ -34,11 +34,14 @@ void ProbeHost(const std::string& address) {
     return;
   }
   ++g_probesAnswered;
-  uint16_t type = MSG_NAME_PROBE;
-  char name[kNameProbeSize] = {};
-  if (SendAll(fd, &type, sizeof type) == 0 && RecvAll(fd, name, sizeof name) == 0) {
-    name[sizeof name - 1] = '\0';
-    if (name[0] != '\0') AddDiscoveredWorkspace(address, name);
+  {
+    const SocketStoppedWithProgram stopped(fd);
+    uint16_t type = MSG_NAME_PROBE;
+    char name[kNameProbeSize] = {};
+    if (SendAll(fd, &type, sizeof type) == 0 && RecvAll(fd, name, sizeof name) == 0) {
+      name[sizeof name - 1] = '\0';
+      if (name[0] != '\0') AddDiscoveredWorkspace(address, name);
+    }
   }
   ShutdownSocket(fd);
 }
@@ -111,7 +114,8 @@ void ProbeLanPrefixes(const std::vector<std::string>& prefixes) {
   std::vector<std::thread> workers;
   for (int i = 0; i < kProbeWorkers; ++i)
     workers.emplace_back([&] {
-      for (size_t k; (k = next++) < addresses.size();) ProbeHost(addresses[k]);
+      for (size_t k; !ProgramThreadsStopping() && (k = next++) < addresses.size();)
+        ProbeHost(addresses[k]);
     });
   for (std::thread& t : workers) t.join();
 }
@@ -120,5 +124,5 @@ void LanDiscoveryThread() { ProbeLanPrefixes(LocalLanPrefixes()); }
 
 void ScanListDiscoveryThread() { ProbeLanPrefixes(ReadScanList("scan.txt")); }
 
-void StartLanDiscovery() { StartDetachedThread(LanDiscoveryThread); }
-void StartScanListDiscovery() { StartDetachedThread(ScanListDiscoveryThread); }
+void StartLanDiscovery() { StartProgramThread(LanDiscoveryThread); }
+void StartScanListDiscovery() { StartProgramThread(ScanListDiscoveryThread); }

@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/net.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -55,6 +56,8 @@ int CheckTransfer(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_
   if (received < watch->counted) watch->counted = 0;
   watch->stall.Count(static_cast<uint64_t>(received - watch->counted));
   watch->counted = received;
+  // The program is ending: its errands do not hold up the end.
+  if (ProgramThreadsStopping()) return 1;
   if (watch->budgetMs != 0 && GetTickCount() - watch->start >= watch->budgetMs) {
     watch->late = true;
     return 1;  // makes libcurl stop with CURLE_ABORTED_BY_CALLBACK

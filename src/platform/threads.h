@@ -24,3 +24,27 @@ using CriticalSectionGuard = std::lock_guard<CriticalSection>;
 
 // Starts a thread that runs on its own until it returns or the process ends.
 void StartDetachedThread(std::function<void()> body);
+
+// The program's own errands that may still be under way when it ends (the
+// discovery of workspaces on the network, the asset refresh, the version
+// query). StopProgramThreads asks them to end and joins them; an errand
+// looks at ProgramThreadsStopping between its steps (a probe, a transfer's
+// progress), so the wait is bounded by the time-out of the step in flight.
+// An errand started while the threads are being stopped does not run.
+void StartProgramThread(std::function<void()> body);
+bool ProgramThreadsStopping();
+void StopProgramThreads();
+
+// While it lives, StopProgramThreads shuts the errand's socket down, so that
+// a wait on it (a reply that may take its whole time-out) ends at once.
+// Made after the socket and gone before it is closed.
+class SocketStoppedWithProgram {
+ public:
+  explicit SocketStoppedWithProgram(int fd);
+  ~SocketStoppedWithProgram();
+  SocketStoppedWithProgram(const SocketStoppedWithProgram&) = delete;
+  SocketStoppedWithProgram& operator=(const SocketStoppedWithProgram&) = delete;
+
+ private:
+  int fd_;
+};

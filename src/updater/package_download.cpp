@@ -103,6 +103,7 @@ const char* DownloadStatusText(int result) {
     case kDownloadStalled: return kStatusStalled;
     case kDownloadCut: return kStatusCut;
     case kDownloadNoSignature: return kStatusNoSignature;
+    case kDownloadSignatureSize: return kStatusSignatureSize;
     case kDownloadBadSignature: return kStatusBadSignature;
     case kDownloadTruncated: return kStatusTruncated;
     case kDownloadDamaged: return kStatusDamaged;
@@ -163,7 +164,7 @@ int RefusedFetch(int fetched, const std::string& path, bool signature) {
       {kFetchNoAnswer, kDownloadNoAnswer, "the server did not answer the request for"},
       {kFetchMissing, signature ? kDownloadNoSignature : kDownloadNoPackage,
        "the server has no file"},
-      {kFetchTooLarge, signature ? kDownloadNoSignature : kDownloadImpossibleSize,
+      {kFetchTooLarge, signature ? kDownloadSignatureSize : kDownloadImpossibleSize,
        "the server announced an impossible size for"},
       {kFetchStalled, kDownloadStalled, "the transfer stalled during"},
       {kFetchCut, kDownloadCut, "the connection closed midway through"},
@@ -193,7 +194,7 @@ int DownloadPackage(UpdaterSession& s, int socket) {
   if (signature.size() != kPackageSignatureSize) {
     Say(("the signature " + signaturePath + " is not of a signature's size; nothing was installed")
             .c_str());
-    return kDownloadNoSignature;
+    return kDownloadSignatureSize;
   }
   if (!VerifyPackageSignature(s.settings.packageKey, package.data(), package.size(),
                               signature.data(), signature.size())) {

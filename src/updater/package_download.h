@@ -58,7 +58,7 @@ enum DownloadResult : int32_t {
   kDownloadImpossibleSize = -3, // the size announced is beyond any package
   kDownloadStalled = -4,        // the transfer stalled
   kDownloadCut = -5,            // the connection closed midway through the package
-  kDownloadNoSignature = -6,    // no signature, or none of a signature's size
+  kDownloadNoSignature = -6,    // the server has no signature
   kDownloadBadSignature = -7,   // the signature is not the package key's over these bytes
   kDownloadTruncated = -8,      // signed, but it ends inside a block
   kDownloadDamaged = -9,        // signed, but a block does not decode
@@ -66,6 +66,7 @@ enum DownloadResult : int32_t {
   kDownloadNotInstalled = -11,  // the unpacked program could not be written or swapped in
   kDownloadNotRecorded = -12,   // "config.cfg" could not be rewritten: the old program is back
   kDownloadStopped = -13,       // the run was ending before the install step began
+  kDownloadSignatureSize = -14, // a signature came, but not of a signature's size (announced or sent)
 };
 
 // What the window says of a download that failed: the cause, and "try

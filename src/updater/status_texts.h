@@ -14,6 +14,7 @@ constexpr const char* kStatusImpossibleSize = "服务器给出的更新包大小
 constexpr const char* kStatusStalled = "下载停滞，请稍后再试。";
 constexpr const char* kStatusCut = "下载中途连接断开，请重试。";
 constexpr const char* kStatusNoSignature = "服务器上没有更新包的签名，没有安装。";
+constexpr const char* kStatusSignatureSize = "服务器给出的签名大小不对，没有安装。";
 constexpr const char* kStatusBadSignature = "更新包的签名无效或不是发布者的，没有安装。";
 constexpr const char* kStatusTruncated = "更新包不完整，没有安装。";
 constexpr const char* kStatusDamaged = "更新包已损坏，没有安装。";

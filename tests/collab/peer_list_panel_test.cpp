@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -100,13 +101,16 @@ TEST_F(PeerListPanelTest, FollowsTheTableOnHoverUnlessTheTableIsBusy) {
   CPeerListPanel panel(1200, 800, PeerListLook{});
   EXPECT_EQ(panel.rowCount, 1);
   AddPeers(1);
-  std::thread holder([] {
+  std::atomic<bool> held{false}, release{false};
+  std::thread holder([&] {
     CriticalSectionGuard guard(g_peerTableLock);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    held = true;
+    while (!release) std::this_thread::yield();
   });
-  while (g_peerTableLock.TryEnter() && (g_peerTableLock.Leave(), true)) std::this_thread::yield();
+  while (!held) std::this_thread::yield();
   panel.OnHover(-1, -1, false);  // the lock is held elsewhere: the old copy stays
   EXPECT_EQ(panel.rowCount, 1);
+  release = true;
   holder.join();
   panel.OnHover(panel.x + 50, panel.y + 95, false);
   EXPECT_EQ(panel.rowCount, 2);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -282,9 +281,17 @@ TEST(DateShift, StampsThatAreNotDatesComeBackUnchanged) {
   ObjectKey d = Date(2024, 3, 5);
   ObjectKey out = ShiftDateKey(-1, -40, d);
   EXPECT_EQ(std::memcmp(&out, &d, 16), 0);
-  auto start = std::chrono::steady_clock::now();
+  // 146,097 days are 400 years exactly, so a huge count is whole cycles
+  // (years) and a rest (days): 2147483647 = 14698 cycles + 149941 days.
+  ObjectKey cycle = d;
+  cycle.year = static_cast<uint16_t>(cycle.year + 400);
+  out = ShiftDateKey(+1, 146097, d);
+  EXPECT_EQ(std::memcmp(&out, &cycle, 16), 0);
+  ObjectKey cycles = d;
+  cycles.year = static_cast<uint16_t>(cycles.year + 400 * 14698);
+  const ObjectKey rest = ShiftDateKey(+1, 149941, cycles);
   out = ShiftDateKey(+1, 2147483647, d);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(std::memcmp(&out, &rest, 16), 0);
   EXPECT_GE(+out.day, 1);
   EXPECT_LE(+out.day, DaysInMonthOfStamp(out));
 }

@@ -141,7 +141,17 @@ TEST_F(Install, FaultyPackagesLeaveTheOldProgramAndSayWhy) {
       {"no signature", [&] { server_.PutFile("tq/4/1.5.BIN", package_); },
        "服务器上没有更新包的签名，没有安装。"},
       {"a signature too short", [&] { Serve(package_, Bytes(63, 1)); },
-       "服务器上没有更新包的签名，没有安装。"},
+       "服务器给出的签名大小不对，没有安装。"},
+      {"a signature longer than one", [&] { Serve(package_, Bytes(65, 1)); },
+       "服务器给出的签名大小不对，没有安装。"},
+      {"a signature of an impossible size",
+       [&] {
+         server_.PutFile("tq/4/1.5.BIN", package_);
+         DownloadServer::Entry e = entry(0x7FFFFFFF, 0, 0);
+         e.body = signer_.Sign(package_);
+         server_.Put("tq/4/1.5.BIN.sig", e);
+       },
+       "服务器给出的签名大小不对，没有安装。"},
       {"no package", [&] { server_.PutFile("tq/4/1.5.BIN.sig", signer_.Sign(package_)); },
        "服务器上没有这个版本的更新包。"},
       {"connection closed midway",

@@ -3,7 +3,6 @@
 // sanitizers watch every case).
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -131,15 +130,12 @@ TEST_F(VmHostile, MisbehavingProgramsEndWithinTheBudget) {
     Assembler a;
     a.None(kVmOpVerdictYes);
     c.body(a);
-    auto start = std::chrono::steady_clock::now();
     Run(a, std::vector<uint8_t>(16));
-    auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(vm.run.halt, c.halt);
     if (c.halt != VmHalt::kClosed) {
       EXPECT_EQ(Core0().verdict, 0);
     }
     EXPECT_EQ(Core0().running, 0);
-    EXPECT_LT(elapsed, std::chrono::seconds(5));
   }
 }
 

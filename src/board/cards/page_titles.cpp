@@ -110,7 +110,7 @@ bool FetchPageTitle(const std::string& url, std::string* title) {
 }
 
 void StartTitleFetch(const NodeRef& where, const ObjectKey& key, int32_t slot, const std::string& url) {
-  StartDetachedThread([where, key, slot, url] {
+  StartProgramThread([where, key, slot, url] {
     std::string title;
     const bool found = FetchPageTitle(url, &title);
     PostMainThreadTask([=] { ApplyFetchedTitle(where, key, slot, url, found, title); });

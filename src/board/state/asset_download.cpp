@@ -7,6 +7,7 @@
 #include "platform/dirs.h"
 #include "platform/files.h"
 #include "platform/http.h"
+#include "platform/threads.h"
 
 namespace {
 constexpr size_t kAssetMaxBytes = 64u << 20;
@@ -57,10 +58,15 @@ void AssetRefreshThread() {
   const std::string base = AssetStoreBase();
   if (base.empty()) return;
   const std::string root = g_programDir + "\\assets";
+  // A program that is ending fetches nothing more; what is missing is
+  // fetched at the next start.
+  auto fetch = [](const std::string& localPath, const std::string& url) {
+    if (!ProgramThreadsStopping()) DownloadUrlToFile(localPath, url);
+  };
   MakeDirs(root);
-  DownloadUrlToFile(root + "\\taci", base + "/assets/taci");
-  DownloadUrlToFile(root + "\\taci2", base + "/assets/taci2");
-  DownloadUrlToFile(root + "\\pcon", base + "/assets/pcon");
+  fetch(root + "\\taci", base + "/assets/taci");
+  fetch(root + "\\taci2", base + "/assets/taci2");
+  fetch(root + "\\pcon", base + "/assets/pcon");
   MakeDirs(root + "\\Orbel");
-  DownloadUrlToFile(root + "\\Orbel\\assess.jx", base + "/assets/Orbel/assess.jx");
+  fetch(root + "\\Orbel\\assess.jx", base + "/assets/Orbel/assess.jx");
 }

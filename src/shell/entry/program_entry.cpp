@@ -106,7 +106,7 @@ void PrepareProgram(int argc, char** argv) {
   // Every lock exists already (they are made with the program), so the
   // threads below may start.
   PrepareCollaboration();
-  StartDetachedThread(AssetRefreshThread);
+  StartProgramThread(AssetRefreshThread);
   StartLanDiscovery();
   if (IsOptionOn(OptionSwitch::SCAN_LIST)) StartScanListDiscovery();
 }
@@ -177,6 +177,7 @@ void ShutDown() {
   // After the goodbye no peer is served; the peers' connections close here.
   StopCollabServer();
   g_mainView->hoverDwell.Stop();
+  StopProgramThreads();
   StopTickerThread();
   closegraph();
   StopClipboardWatcher();
@@ -198,6 +199,7 @@ int TessalyMain(int argc, char** argv) {
   // Closing the start window ends the process inside; a run that comes
   // back without a workspace has nothing to show.
   if (RunStartWindow() != 0) {
+    StopProgramThreads();
     StopTickerThread();
     return 0;
   }

@@ -1,10 +1,10 @@
 #include "shell/entry/version_check.h"
 
 #include <cstdlib>
-#include <thread>
 
 #include "board/state/main_thread_tasks.h"
 #include "board/state/view_state.h"
+#include "platform/threads.h"
 #include "platform/unique_fd.h"
 #include "updater/hello_record.h"
 #include "updater/machine_probes.h"
@@ -19,6 +19,7 @@ bool QueryOfferedVersion(const std::string& host, uint16_t port, LatestVersion* 
   UniqueSocket socket(
       ConnectToHost(host, port, settings.connectTimeoutMs, settings.receiveTimeoutMs));
   if (!socket.valid()) return false;
+  const SocketStoppedWithProgram stopped(socket.get());
   HelloRecord hello;
   FillHelloRecord(&hello, ProbeMachine());
   SetHelloAddress(&hello, "0.0.0.0");
@@ -43,11 +44,11 @@ void ApplyOfferedVersion(const LatestVersion& offered) {
 void StartVersionQuery() {
   const UpdaterSettings settings = LoadUpdaterSettings();
   if (settings.versionHost.empty()) return;
-  std::thread([host = settings.versionHost, port = settings.versionPort] {
+  StartProgramThread([host = settings.versionHost, port = settings.versionPort] {
     LatestVersion offered;
     if (!QueryOfferedVersion(host, port, &offered)) return;
     PostMainThreadTask([offered] { ApplyOfferedVersion(offered); });
-  }).detach();
+  });
 }
 
 std::string UpdatePageUrl() {

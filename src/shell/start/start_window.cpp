@@ -6,6 +6,7 @@
 #include "platform/canvas_window.h"
 #include "platform/gbk.h"
 #include "platform/input.h"
+#include "platform/threads.h"
 #include "platform/window.h"
 #include "shell/bars/ticker.h"
 #include "shell/entry/frame_redraw.h"
@@ -32,10 +33,16 @@ PIMAGE& WindowImage() {
   return image;
 }
 
-// The process ends here; a test's replacement returns instead.
+// The process ends here; a test's replacement returns instead. The
+// errands end first, so that none runs while the process takes its globals
+// apart.
 void EndRun() {
-  if (ExitRun()) ExitRun()();
-  else std::exit(0);
+  if (ExitRun()) {
+    ExitRun()();
+    return;
+  }
+  StopProgramThreads();
+  std::exit(0);
 }
 
 }  // namespace

@@ -1,9 +1,16 @@
 // Behaviours that join one piece of the program to another, seen through
 // the real entry and frame loop: what a user does in one place must show in
 // the other.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "board/cards/case_view.h"
@@ -145,6 +152,87 @@ TEST_F(ProgramTest, StartUpFetchesTheMissingAssets) {
   std::string body;
   EXPECT_TRUE(ReadWholeFile(dir_ + "/assets/taci2", &body));
   EXPECT_EQ(body, "t2");
+}
+
+
+// A server that takes every connection and never answers: it holds a
+// client's wait for as long as the client lets it.
+class SilentServer {
+ public:
+  SilentServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        ::listen(listener_, 8) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+      ADD_FAILURE() << "no listening socket";
+    port_ = ntohs(address.sin_port);
+    accepter_ = std::thread([this] {
+      for (int fd; (fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+        std::lock_guard guard(lock_);
+        taken_.push_back(fd);
+      }
+    });
+  }
+  ~SilentServer() {
+    ::shutdown(listener_, SHUT_RDWR);
+    accepter_.join();
+    ::close(listener_);
+    for (int fd : taken_) ::close(fd);
+  }
+  uint16_t port() const { return port_; }
+  size_t Taken() {
+    std::lock_guard guard(lock_);
+    return taken_.size();
+  }
+  // The connections whose client has not closed its end.
+  size_t StillOpen() {
+    std::lock_guard guard(lock_);
+    size_t open = 0;
+    for (int fd : taken_) {
+      char sink[4096];
+      ssize_t n;
+      while ((n = ::recv(fd, sink, sizeof sink, MSG_DONTWAIT)) > 0) {
+      }
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) ++open;
+    }
+    return open;
+  }
+
+ private:
+  int listener_ = -1;
+  uint16_t port_ = 0;
+  std::thread accepter_;
+  std::mutex lock_;
+  std::vector<int> taken_;
+};
+
+// The version query and the asset refresh wait on a server that never
+// answers: the program's end stops them instead of leaving them to run on
+// while the process takes itself apart, and it does not wait out their
+// time-outs.
+TEST_F(ProgramTest, TheErrandsEndWithTheProgram) {
+  SilentServer server;
+  const std::string port = std::to_string(server.port());
+  for (const char* host : {"TESSALY_VERSION_HOST", "TESSALY_ASSET_HOST"})
+    ASSERT_EQ(setenv(host, "127.0.0.1", 1), 0);
+  for (const char* setting : {"TESSALY_VERSION_PORT", "TESSALY_ASSET_PORT"})
+    ASSERT_EQ(setenv(setting, port.c_str(), 1), 0);
+  int result = RunProgram([this, &server] {
+    EXPECT_TRUE(WaitUntil([&server] { return server.Taken() == 2; }));
+    NewWorkspaceFromStartPage("差事");
+    ASSERT_TRUE(WaitForMainWindow());
+    headless_window::CloseByUser();
+  });
+  for (const char* setting :
+       {"TESSALY_VERSION_HOST", "TESSALY_ASSET_HOST", "TESSALY_VERSION_PORT", "TESSALY_ASSET_PORT"})
+    unsetenv(setting);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(server.Taken(), 2u);
+  EXPECT_EQ(server.StillOpen(), 0u);
 }
 
 }  // namespace
