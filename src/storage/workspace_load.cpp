@@ -281,6 +281,7 @@ LoadResult LoadAll() {
   if (ValidateAllCaseLinks() != kLoadDone) ++g_loadWritesFailed;
   if (DropUnlistedCasesFromElements() != kLoadDone) ++g_loadWritesFailed;
   if (MendCutPosClouds() != kLoadDone) ++g_loadWritesFailed;
+  if (MendCutPictures() != kLoadDone) ++g_loadWritesFailed;
   g_workspaceLoadProgress.SetPercentage(100.0f);
   if (g_loadWritesFailed > 0) return kLoadNotWritten;
   return storesWhole ? kLoadDone : kLoadStoresIncomplete;

@@ -67,3 +67,10 @@ LoadResult DropUnlistedCasesFromElements();
 // its original kept in the repair set and the user to be told. kLoadDone,
 // or kLoadNotWritten when a mend could not be written.
 LoadResult MendCutPosClouds();
+
+// Checks the pictures in "1\img\": one emptied or cut short is made whole
+// from what it still shows (store_image.h) or, when nothing of it decodes,
+// taken away; a cut scaled copy is taken away, to be made again from its
+// picture. Each original is kept in the repair set and the user to be
+// told. kLoadDone, or kLoadNotWritten when a mend could not be written.
+LoadResult MendCutPictures();

@@ -18,11 +18,14 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/workspace_lock.h"
+#include "platform/codec.h"
+#include "platform/image.h"
 #include "storage/pos_cloud.h"
 #include "storage/problem_store.h"
 #include "storage/repair_backup.h"
 #include "storage/scrambled_file.h"
 #include "storage/store_file.h"
+#include "storage/store_image.h"
 #include "workspace_fixture.h"
 
 namespace {
@@ -100,6 +103,25 @@ class WorkspaceRepairTest : public WorkspaceLoadTest {
 
   static std::string KeptCopy(const std::string& set, const std::string& path) {
     return set + std::string(PathInWorkspace(path));
+  }
+
+  // A picture of noise (64 x 64, so that most of its file is picture data)
+  // and its scaled copy, as a paste and a card leave them.
+  static void MakePicture() {
+    IMAGE noise(64, 64);
+    uint32_t seed = 12345;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) noise.row(y)[x] = 0xFF000000u | ((seed = seed * 1103515245u + 12345u) >> 8);
+    ObjectKey key = KeyAt(kKindCaseImage, 2030, 5, 6, 7, 8, 9, 0x77);
+    MakeObjectDirs(key);
+    ASSERT_EQ(CreateStoreJpeg(noise, PicturePath("")), kImageOk);
+    ASSERT_EQ(CreateStoreJpeg(IMAGE(8, 8), PicturePath("_preview.jpg")), kImageOk);
+  }
+  static std::string PicturePath(const char* suffix) {
+    ObjectKey key = KeyAt(kKindCaseImage, 2030, 5, 6, 7, 8, 9, 0x77);
+    std::string path;
+    EXPECT_EQ(ObjectKeyToPath(kKindCaseImage, &path, &key, 0), kPathBuilt);
+    return path + suffix;
   }
 
   static bool NotesName(const std::string& set, const std::string& path) {
@@ -800,6 +822,24 @@ TEST_F(WorkspaceRepairTest, AnEmptyCutOrLostStoreFileIsMendedKeptAndTold) {
        }},
       {"sentry", [] { return SentryFilePath(g_sentryTable.root.keys[0]); },
        [](const std::string&, const std::string&) { EXPECT_EQ(g_sentryTable.root.count, 0u); }},
+      {"picture", [] { return PicturePath(""); },
+       [](const std::string& path, const std::string& held) {
+         if (held.empty()) {
+           EXPECT_FALSE(PathExists(path));  // nothing of it to show
+           return;
+         }
+         IMAGE shown;  // what it held, whole again
+         ASSERT_EQ(ReadStoreImage(&shown, path), kImageOk);
+         EXPECT_EQ(shown.width(), 64);
+         EXPECT_FALSE(StorePictureIsCut(path));
+       },
+       false},
+      {"picture's scaled copy", [] { return PicturePath("_preview.jpg"); },
+       [](const std::string& path, const std::string&) {
+         EXPECT_FALSE(PathExists(path));  // made again when shown
+         EXPECT_FALSE(StorePictureIsCut(PicturePath("")));
+       },
+       false},
       {"case position cloud",
        [] { return CasePosCloudPath(GetCaseRecord(NodeRef{kNodeCase, 0, 0, 0})->ownKey); },
        cloudMadeWhole(kPosCloudSize), false},
@@ -820,6 +860,7 @@ TEST_F(WorkspaceRepairTest, AnEmptyCutOrLostStoreFileIsMendedKeptAndTold) {
       PosCloud cloud;
       LoadPosCloud(&cloud, NodeRef{kNodeCase, 0, 0, 0});
       LoadPosCloud(&cloud, NodeRef{kNodeProblem, 0, 0, 0});
+      MakePicture();
       const std::string path = row.file();
       std::string whole;
       FinishStoreWrites();
