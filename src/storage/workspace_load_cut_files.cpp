@@ -30,6 +30,7 @@
 #include "storage/repair_backup.h"
 #include "storage/sentry_store.h"
 #include "storage/store_file.h"
+#include "storage/store_writer.h"
 #include "storage/timeline.h"
 #include "storage/workspace_header.h"
 #include "storage/workspace_load.h"
@@ -58,12 +59,20 @@ std::string RootNote(RootState state, const char* rebuilt) {
 
 // Keeps the original, says the user is to hear of it, writes the mend (a
 // file made whole again, or created where none was), and notes it. False,
-// with the file as it was, when any step before the write fails.
+// with the file as it was, when any step before the write fails. The loaders
+// look for the lists on the disk itself, so a list made anew is there when
+// this returns, after what was queued before it (a frame's new board before
+// the header that lists it).
 bool MendFile(const std::string& path, const void* data, size_t size, std::string_view note) {
   if (!BackUpBeforeRepair(path) || !RememberUntoldRepair(kUntoldFilesDamaged)) return false;
-  const bool written = PathExists(path) ? ReplaceFileContents(path, data, size)
-                                        : CreateFileWith(path, data, size, true) ==
-                                              CreateResult::kCreated;
+  bool written = false;
+  if (PathExists(path)) {
+    written = ReplaceFileContents(path, data, size);
+  } else {
+    FinishStoreWrites();
+    FileHandle made;  // held, the creation is made at once rather than queued
+    written = CreateFileWith(path, data, size, true, &made) == CreateResult::kCreated;
+  }
   if (written) NoteRepair(note, path);
   return written;
 }
