@@ -908,6 +908,24 @@ TEST_F(WorkspaceRepairTest, ALostRootWithNothingToListIsMadeAnew) {
   EXPECT_EQ(UntoldRepairs(), 0);
 }
 
+// Only an empty file, or a JPEG or PNG that does not end as one, is taken
+// for a cut picture: a whole one, and what the store cannot judge, stay.
+TEST_F(WorkspaceRepairTest, PicturesThatEndAsTheyShouldOrAreNoKnownFormatAreLeftAlone) {
+  MakeStandardWorkspace();
+  MakePicture();
+  const std::vector<uint8_t> png = EncodeImage(IMAGE(4, 4), ImageFileFormat::kPng, 0);
+  const std::string folder = PicturePath("").substr(0, PicturePath("").find_last_of('\\') + 1);
+  ASSERT_TRUE(ReplaceFileContents(folder + "p.jpg", png.data(), png.size()));
+  ASSERT_TRUE(ReplaceFileContents(folder + "g.jpg", "GIF89a", 6));  // cut, but not ours to judge
+  FinishStoreWrites();
+  Close();
+  ASSERT_EQ(Open(), kLoadDone);
+  EXPECT_EQ(RepairSetFolder(), "");
+  EXPECT_EQ(UntoldRepairs(), 0);
+  for (const char* name : {"p.jpg", "g.jpg"}) EXPECT_TRUE(PathExists(folder + name)) << name;
+  EXPECT_EQ(Contents(folder + "g.jpg"), "GIF89a");
+}
+
 // The one write a full disk fails, by the part of its path on the disk.
 std::string g_failingWrite;
 bool FailsTheChosenWrite(const std::string& osTarget) {
