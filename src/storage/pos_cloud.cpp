@@ -25,16 +25,6 @@ float Coordinate(float offset, float spread) {
   return 10.0f + o * offset + s * r * spread;
 }
 
-std::string CaseCloudPath(const ObjectKey& k) {
-  return FormatText("%s1\\case\\%04u\\%02u\\%02u\\%02u_%02u_%02u_%08X.pos", g_workspaceRoot.c_str(),
-                    k.year, k.month, k.day, k.hour, k.minute, k.second, k.serial);
-}
-
-std::string ProblemCloudPath(const ObjectKey& k) {
-  return FormatText("%s0\\problem\\%04u_%02u_%02u_%02u_%02u_%02u_%08X.pos", g_workspaceRoot.c_str(),
-                    k.year, k.month, k.day, k.hour, k.minute, k.second, k.serial);
-}
-
 // Reads block `block` of a cloud file into out; out is untouched on failure.
 bool ReadBlock(const std::string& path, int block, PosCloud* out) {
   std::string bytes;
@@ -49,6 +39,35 @@ bool ReadBlock(const std::string& path, int block, PosCloud* out) {
 }
 
 }  // namespace
+
+std::string CasePosCloudPath(const ObjectKey& k) {
+  return FormatText("%s1\\case\\%04u\\%02u\\%02u\\%02u_%02u_%02u_%08X.pos", g_workspaceRoot.c_str(),
+                    k.year, k.month, k.day, k.hour, k.minute, k.second, k.serial);
+}
+
+std::string ProblemPosCloudPath(const ObjectKey& k) {
+  return FormatText("%s0\\problem\\%04u_%02u_%02u_%02u_%02u_%02u_%08X.pos", g_workspaceRoot.c_str(),
+                    k.year, k.month, k.day, k.hour, k.minute, k.second, k.serial);
+}
+
+std::string CompletePosCloud(std::string_view held, int blocks) {
+  std::string whole(static_cast<size_t>(blocks) * kPosCloudSize, '\0');
+  for (int b = 0; b < blocks; ++b) {
+    PosCloud block;
+    GeneratePosCloud(&block);
+    const size_t at = static_cast<size_t>(b) * kPosCloudSize;
+    const size_t there = held.size() > at ? std::min<size_t>(held.size() - at, kPosCloudSize) : 0;
+    const size_t points = there > offsetof(PosCloud, points)
+                              ? (there - offsetof(PosCloud, points)) / sizeof(PosPoint)
+                              : 0;
+    // Point 0 is the base of every block.
+    if (points > 1)
+      std::memcpy(&block.points[1], held.data() + at + offsetof(PosCloud, points) + sizeof(PosPoint),
+                  (points - 1) * sizeof(PosPoint));
+    std::memcpy(whole.data() + at, &block, sizeof block);
+  }
+  return whole;
+}
 
 void GeneratePosCloud(PosCloud* out) {
   out->count = kPosCloudPoints;
@@ -66,7 +85,7 @@ void LoadPosCloud(PosCloud* out, const NodeRef& object) {
   if (object.kind == kNodeCase) {
     const CaseRecord* record = GetCaseRecord(object);
     if (!record) return;
-    std::string path = CaseCloudPath(record->ownKey);
+    std::string path = CasePosCloudPath(record->ownKey);
     if (!PathExists(path)) {
       GeneratePosCloud(out);
       CreateFileWith(path, out, kPosCloudSize, true);
@@ -82,7 +101,7 @@ void LoadPosCloud(PosCloud* out, const NodeRef& object) {
     if (object.board < 0 || object.board >= kProblemElements) return;
     block = object.board + 1;
   }
-  std::string path = ProblemCloudPath(problem->ownKey);
+  std::string path = ProblemPosCloudPath(problem->ownKey);
   if (PathExists(path)) {
     ReadBlock(path, block, out);
     return;
@@ -98,11 +117,11 @@ void DeletePosCloud(const NodeRef& object) {
   if (object.kind == kNodeCase) {
     const CaseRecord* record = GetCaseRecord(object);
     if (!record) return;
-    path = CaseCloudPath(record->ownKey);
+    path = CasePosCloudPath(record->ownKey);
   } else if (object.kind == kNodeProblem) {
     const ProblemRecord* problem = GetProblemRecord(object.frame);
     if (!problem) return;
-    path = ProblemCloudPath(problem->ownKey);
+    path = ProblemPosCloudPath(problem->ownKey);
   } else {
     return;
   }

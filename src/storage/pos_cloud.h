@@ -6,8 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "storage/node_ref.h"
+#include "storage/object_key.h"
 
 inline constexpr uint32_t kPosCloudPoints = 1000;
 inline constexpr uint32_t kPosCloudSize = 12004;
@@ -40,3 +43,14 @@ void LoadPosCloud(PosCloud* out, const NodeRef& object);
 
 // Deletes the ".pos" file of a case (kind 0) or a problem (kind 1).
 void DeletePosCloud(const NodeRef& object);
+
+// The ".pos" file of a case (beside its ".case" file) and of a problem (in
+// "0\problem\"), from the object's own key.
+std::string CasePosCloudPath(const ObjectKey& key);
+std::string ProblemPosCloudPath(const ObjectKey& key);
+
+// A cloud file of `blocks` blocks made whole from what a cut one still
+// holds: every point that lies whole in it stays where it was, so the
+// object looks as before as far as the file lets it; the rest is generated
+// anew, and each block's count and base point are as every block's.
+std::string CompletePosCloud(std::string_view held, int blocks);

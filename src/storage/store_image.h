@@ -4,6 +4,7 @@
 // find it there rather than wait for the disk in the middle of a frame.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/codec.h"
@@ -24,3 +25,15 @@ int CreateStoreJpeg(const IMAGE& img, std::string_view path, int quality = 90);
 // reads the file itself: a picture still queued for the disk opens once
 // its write has landed (on the writer's thread), with no wait here.
 void OpenStorePicture(std::string_view path);
+
+// Whether a picture file was cut short: empty, or a JPEG or PNG that does
+// not end as one does (a power cut can leave a name whose data never
+// reached the disk). Only its first and last bytes are read. False for a
+// whole picture, for anything not in those formats, and for a file that
+// cannot be read: those are left as they are.
+bool StorePictureIsCut(std::string_view path);
+
+// A whole JPEG of what a cut picture still shows (a cut JPEG decodes down to
+// where its data ends, the rest grey), into *jpeg. False when nothing of it
+// decodes.
+bool WholeJpegOfCutPicture(std::string_view path, std::string* jpeg);

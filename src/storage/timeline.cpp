@@ -72,13 +72,16 @@ bool LoadMonthFile(TimelineMonthState* state, int year, int month) {
 }
 
 // A month file cut short (length bytes) holds no month: it counts as
-// missing, its original goes to the repair set and a new month takes the
-// key. Anything else in its place (a folder, length -1) is left alone and
-// the key not listed: the caller hears it rather than making a case the
-// timeline never lists.
+// missing, its original goes to the repair set, the user is to hear of it
+// at the next open (the entries it held are gone) and a new month takes
+// the key. Anything else in its place (a folder, length -1) is left alone
+// and the key not listed: the caller hears it rather than making a case
+// the timeline never lists.
 TimelineResult ReplaceCutMonth(TimelineMonthState* state, const ObjectKey& key, int64_t length) {
   std::string path = MonthPath(key.year, key.month);
-  if (length < 0 || !BackUpBeforeRepair(path) || !RemoveFile(path)) return kTimelineNotWritten;
+  if (length < 0 || !BackUpBeforeRepair(path) || !RememberUntoldRepair(kUntoldFilesDamaged) ||
+      !RemoveFile(path))
+    return kTimelineNotWritten;
   TimelineResult made = CreateMonth(state, key);
   if (made == kTimelineOk) NoteRepair("时间线月份文件不完整，已换成新的月份", path);
   return made;
@@ -206,24 +209,36 @@ TimelineResult AddTimelineKeyKeepSerial(const ObjectKey* key) {
   const bool flagged = root.yearFlags[y] != 0;
   if (!flagged) MakeDirs(FormatText("%s%04u", TimelineFolder().c_str(), y));
   if (TimelineResult appended = AppendToMonth(state, *key); appended != kTimelineOk) return appended;
-  if (flagged || root.yearCount >= static_cast<uint32_t>(kTimelineYears)) return kTimelineOk;
+  if (flagged) return kTimelineOk;
 
   // The year is flagged once its month file holds the key, never before: a
   // flagged year without its month file lists nothing, while a month whose
   // year is not flagged yet is read and flagged by the next key it takes.
   // A year the root does not flag is never loaded, so the caller hears
   // when the flag cannot be written.
-  TimelineRoot after = root;
-  after.yearCount += 1;
-  after.yearFlags[y] = 1;
-  if (!ReplaceKeptFile(&g_timelineIndex.rootStream, TimelineFolder() + "root.timeline", &after,
-                       kTimelineRootSize)) {
+  if (FlagTimelineYear(y) != kTimelineOk) {
     TimelineMonth& month = *state->month;
     month.entryCount -= 1;
     month.entries[month.entryCount] = ObjectKey{};
     ReplaceFileWith(MonthPath(y, key->month), &month, kTimelineMonthSize);
     return kTimelineNotWritten;
   }
+  return kTimelineOk;
+}
+
+TimelineResult FlagTimelineYear(int year) {
+  if (!InRange(year, 1)) return kTimelineBadDate;
+  TimelineRoot& root = g_timelineIndex.root;
+  // Only a flag of 1 is loaded: any other value is written anew.
+  if (root.yearFlags[year] == 1) return kTimelineOk;
+  const bool counted = root.yearFlags[year] != 0;
+  if (!counted && root.yearCount >= static_cast<uint32_t>(kTimelineYears)) return kTimelineOk;
+  TimelineRoot after = root;
+  if (!counted) after.yearCount += 1;
+  after.yearFlags[year] = 1;
+  if (!ReplaceKeptFile(&g_timelineIndex.rootStream, TimelineFolder() + "root.timeline", &after,
+                       kTimelineRootSize))
+    return kTimelineNotWritten;
   root = after;
   return kTimelineOk;
 }

@@ -147,6 +147,11 @@ TimelineResult AddTimelineKey(ObjectKey* key);
 // The same keeping the key's serial (received and moved cases).
 TimelineResult AddTimelineKeyKeepSerial(const ObjectKey* key);
 
+// Flags the year in "root.timeline" (its folder holds month files), in
+// memory once the root is written. kTimelineOk (also when it was flagged,
+// or every year is); kTimelineBadDate; kTimelineNotWritten.
+TimelineResult FlagTimelineYear(int year);
+
 // Position of the key's entry in its loaded month (matched on serial, day,
 // hour, minute and second, whatever bit 15 of the kind), or kNotFound when
 // absent, the month is not loaded or out of range, or no key is given.

@@ -130,9 +130,10 @@ std::string_view WholeCharacters(const std::string& held) {
 // written whole (a kill or a full disk while the case was made), still has
 // its record: it loads with the text the file holds (none when missing),
 // and the body file is written whole so that the case's saves find it. The
-// short original is kept in the repair set. Anything else in the body's
-// place (a folder, a file that cannot be read) may still hold the text: it
-// is left alone and the load stops there (null).
+// short original is kept in the repair set and the user is to hear of it:
+// text of the card is gone. Anything else in the body's place (a folder, a
+// file that cannot be read) may still hold the text: it is left alone and
+// the load stops there (null).
 std::unique_ptr<CaseBody> MendBody(const std::string& path) {
   std::string held;
   bool missing = ListedPathIsMissing(path);
@@ -140,10 +141,10 @@ std::unique_ptr<CaseBody> MendBody(const std::string& path) {
     return nullptr;
   std::unique_ptr<CaseBody> body(new CaseBody);  // zero pages
   GbkCopyToField(body->text, sizeof body->text, WholeCharacters(held));
-  bool written = missing ? CreateFileWith(path, body.get(), kCaseBodySize, true) ==
-                               CreateResult::kCreated
-                         : BackUpBeforeRepair(path) &&
-                               ReplaceFileContents(path, body.get(), kCaseBodySize);
+  bool written = BackUpBeforeRepair(path) && RememberUntoldRepair(kUntoldFilesDamaged) &&
+                 (missing ? CreateFileWith(path, body.get(), kCaseBodySize, true) ==
+                                CreateResult::kCreated
+                          : ReplaceFileContents(path, body.get(), kCaseBodySize));
   if (!written) {
     ++g_loadWritesFailed;
     return body;
@@ -274,10 +275,13 @@ LoadResult LoadAll() {
     if (r != kLoadDone) return r;
   }
 
-  // Both need every board in memory: a link may point into any board, and
-  // a month lists cases of every board.
+  // These need every board in memory: a link or an element may name a case
+  // of any board, and a month lists cases of every board.
   if (MendTimelineMonths() != kLoadDone) ++g_loadWritesFailed;
   if (ValidateAllCaseLinks() != kLoadDone) ++g_loadWritesFailed;
+  if (DropUnlistedCasesFromElements() != kLoadDone) ++g_loadWritesFailed;
+  if (MendCutPosClouds() != kLoadDone) ++g_loadWritesFailed;
+  if (MendCutPictures() != kLoadDone) ++g_loadWritesFailed;
   g_workspaceLoadProgress.SetPercentage(100.0f);
   if (g_loadWritesFailed > 0) return kLoadNotWritten;
   return storesWhole ? kLoadDone : kLoadStoresIncomplete;

@@ -76,11 +76,13 @@ extern WorkspaceLoadProgress g_workspaceLoadProgress;
 // the first note is added.
 extern std::atomic<int32_t> g_newWorkspace;
 
-// Mends the lists whose files hold no whole record (emptied or cut short,
-// as by a power cut), before any loader reads them: a cut "root.frame",
-// problem, sentry or timeline root is rebuilt from the files its folder
-// holds; a frame whose header is lost or cut gets a new header holding one
-// new board; a problem or sentry whose file is lost or cut leaves its list.
+// Mends the lists whose files are lost or hold no whole record (emptied or
+// cut short, as by a power cut), before any loader reads them: a lost or cut
+// "root.frame", problem, sentry or timeline root is rebuilt from the files
+// its folder holds (a lost one whose folder holds none is left for its
+// loader to create anew); a frame whose header is lost or cut gets a new
+// header holding one new board; a problem or sentry whose file is lost or
+// cut leaves its list.
 // Run by OpenWorkspaceHeader, holding the workspace. Each original is kept
 // in the repair set, each mend noted and listed to be told (UntoldRepairs).
 void MendCutStoreLists();
@@ -107,10 +109,13 @@ LoadResult RepairWorkspace();
 // their path from the own key). A listed case whose body file is missing or
 // cut short loads with the text that is there (none when missing) and its
 // body file is written whole. Keys past the count of a frame header, a
-// board or a timeline month are cleared, and a timeline month whose file
-// holds no whole month is rebuilt from the loaded cases. Mends it writes
-// (these, renumbered boards, re-pointed links) go through the repair set as
-// the repair pass's do.
+// board or a timeline month are cleared; a timeline month whose file holds
+// no whole month is rebuilt from the loaded cases, a whole one given the
+// loaded cases it lacks, and the year of such a month flagged; a case no
+// board lists leaves the problems' elements; a cut position cloud or
+// picture is made whole (workspace_load_mend.h). Mends it writes (these,
+// renumbered boards, re-pointed links) go through the repair set as the
+// repair pass's do; a lost or cut file's is to be told (UntoldRepairs).
 LoadResult LoadWorkspace();
 
 // Checks the links of a loaded case against the cases they were made to,

@@ -1,11 +1,13 @@
-// The mends of the open for store files that hold no whole record: emptied
-// or cut short, as a power cut can leave a file whose name reached the
-// disk before its data. Such a file is damage like a lost one, and is
-// mended as the load mends a lost file; the lists that a lost file would
-// leave the load unable to read (the four roots, a frame header, a problem
-// or a sentry) are rebuilt or lose the entry. Each original is kept in the
-// repair set first, the user is to be told (UntoldRepairs), and the mend is
-// noted once written.
+// The mends of the open for the store's lists and for store files that
+// hold no whole record: emptied or cut short, as a power cut can leave a
+// file whose name reached the disk before its data. Such a file is damage
+// like a lost one, and is mended as the load mends a lost file; the lists
+// that a lost or cut file would leave the load unable to read (the four
+// roots, a frame header, a problem or a sentry) are rebuilt or lose the
+// entry. A lost root whose folder holds nothing it could list is no damage:
+// the loaders create it as for a new workspace. Each original is kept in
+// the repair set first, the user is to be told (UntoldRepairs), and the
+// mend is noted once written.
 #include <dirent.h>
 #include <fcntl.h>
 
@@ -15,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -27,6 +30,7 @@
 #include "storage/repair_backup.h"
 #include "storage/sentry_store.h"
 #include "storage/store_file.h"
+#include "storage/store_writer.h"
 #include "storage/timeline.h"
 #include "storage/workspace_header.h"
 #include "storage/workspace_load.h"
@@ -39,14 +43,36 @@ bool IsCutFile(const std::string& path, int64_t recordSize) {
   return length >= 0 && length < recordSize;
 }
 
+// How a root file stands: whole (or something else in its place, a folder,
+// a file that cannot be read: left alone), cut short, or lost.
+enum class RootState : uint8_t { kLeftAlone, kCut, kLost };
+RootState StateOfRoot(const std::string& path, int64_t recordSize) {
+  if (IsCutFile(path, recordSize)) return RootState::kCut;
+  return PathExists(path) ? RootState::kLeftAlone : RootState::kLost;
+}
+
+// The note of a rebuilt root: what was wrong with it, then what was done.
+std::string RootNote(RootState state, const char* rebuilt) {
+  return std::string(state == RootState::kLost ? "列表文件丢失" : "列表文件为空或不完整") + "，" +
+         rebuilt;
+}
+
 // Keeps the original, says the user is to hear of it, writes the mend (a
 // file made whole again, or created where none was), and notes it. False,
-// with the file as it was, when any step before the write fails.
-bool MendFile(const std::string& path, const void* data, size_t size, const char* note) {
+// with the file as it was, when any step before the write fails. The loaders
+// look for the lists on the disk itself, so a list made anew is there when
+// this returns, after what was queued before it (a frame's new board before
+// the header that lists it).
+bool MendFile(const std::string& path, const void* data, size_t size, std::string_view note) {
   if (!BackUpBeforeRepair(path) || !RememberUntoldRepair(kUntoldFilesDamaged)) return false;
-  const bool written = PathExists(path) ? ReplaceFileContents(path, data, size)
-                                        : CreateFileWith(path, data, size, true) ==
-                                              CreateResult::kCreated;
+  bool written = false;
+  if (PathExists(path)) {
+    written = ReplaceFileContents(path, data, size);
+  } else {
+    FinishStoreWrites();
+    FileHandle made;  // held, the creation is made at once rather than queued
+    written = CreateFileWith(path, data, size, true, &made) == CreateResult::kCreated;
+  }
   if (written) NoteRepair(note, path);
   return written;
 }
@@ -97,17 +123,19 @@ std::vector<ObjectKey> KeysOfWholeFiles(const std::string& folder, const char* f
 }
 
 // "root.frame" is rebuilt from the frame headers in its folder, each frame
-// named anew; with none there, it is lost, and the load seeds a new
-// workspace as it does for a lost one.
+// named anew. A cut one with no header beside it is taken away, and a lost
+// one with none is left lost: the load then seeds a new workspace.
 void MendFrameRoot() {
   const std::string folder = g_workspaceRoot + "0\\frame\\";
   const std::string path = folder + "root.frame";
-  if (!IsCutFile(path, kFrameRootSize)) return;
+  const RootState state = StateOfRoot(path, kFrameRootSize);
+  if (state == RootState::kLeftAlone) return;
   std::vector<ObjectKey> headers =
       KeysOfWholeFiles(folder, "%4u_%2u_%2u_%2u%2u%2u_%8X%n", kKindFrameHeader, kFrameHeaderSize);
   if (headers.size() > static_cast<size_t>(kFrameNames)) headers.resize(kFrameNames);
   if (headers.empty()) {
-    if (BackUpBeforeRepair(path) && RememberUntoldRepair(kUntoldFilesDamaged) && RemoveFile(path))
+    if (state == RootState::kCut && BackUpBeforeRepair(path) &&
+        RememberUntoldRepair(kUntoldFilesDamaged) && RemoveFile(path))
       NoteRepair("框架列表文件为空或不完整，也没有框架文件，已按新工作区重建", path);
     return;
   }
@@ -118,42 +146,59 @@ void MendFrameRoot() {
     root->headerKeys[i] = headers[i];
   }
   MendFile(path, root.get(), kFrameRootSize,
-           "框架列表文件为空或不完整，已按 0\\frame 中的框架文件重建（框架已重新命名）");
+           RootNote(state, "已按 0\\frame 中的框架文件重建（框架已重新命名）"));
 }
 
 // A problem or sentry root is rebuilt from the whole record files in its
-// folder.
+// folder; a lost one with none there is left for its loader to create.
 template <class Root>
 void MendListRoot(const char* name, const char* format, uint16_t kind, int64_t recordSize,
                   int slots) {
   const std::string folder = g_workspaceRoot + "0\\" + name + "\\";
   const std::string path = folder + "root." + name;
-  if (!IsCutFile(path, sizeof(Root))) return;
+  const RootState state = StateOfRoot(path, sizeof(Root));
+  if (state == RootState::kLeftAlone) return;
   std::vector<ObjectKey> keys = KeysOfWholeFiles(folder, format, kind, recordSize);
+  if (state == RootState::kLost && keys.empty()) return;
   if (keys.size() > static_cast<size_t>(slots)) keys.resize(static_cast<size_t>(slots));
   auto root = std::make_unique<Root>();
   root->count = static_cast<uint32_t>(keys.size());
   std::copy(keys.begin(), keys.end(), root->keys);
-  MendFile(path, root.get(), sizeof(Root), "列表文件为空或不完整，已按文件夹中的记录文件重建");
+  MendFile(path, root.get(), sizeof(Root), RootNote(state, "已按文件夹中的记录文件重建"));
 }
 
-// "root.timeline" gets the flag of every year folder its folder holds.
+// Whether a year folder holds a month file ("MM.timeline", months 1..12).
+bool HoldsMonthFile(const std::string& yearFolder) {
+  for (const std::string& name : NamesIn(yearFolder)) {
+    unsigned month = 0;
+    int used = -1;
+    if (std::sscanf(name.c_str(), "%2u.timeline%n", &month, &used) == 1 &&
+        used == static_cast<int>(name.size()) && name.size() == 11 && month >= 1 && month <= 12)
+      return true;
+  }
+  return false;
+}
+
+// "root.timeline" gets the flag of every year folder that holds a month
+// file; a lost one with no such folder is left for the index to create.
 void MendTimelineRoot() {
   const std::string folder = g_workspaceRoot + "0\\timeline\\";
   const std::string path = folder + "root.timeline";
-  if (!IsCutFile(path, kTimelineRootSize)) return;
+  const RootState state = StateOfRoot(path, kTimelineRootSize);
+  if (state == RootState::kLeftAlone) return;
   auto root = std::make_unique<TimelineRoot>();
   for (const std::string& name : NamesIn(folder)) {
     unsigned year = 0;
     int used = -1;
     if (std::sscanf(name.c_str(), "%4u%n", &year, &used) == 1 && used == 4 && name.size() == 4 &&
-        year < static_cast<unsigned>(kTimelineYears) && IsDirectory(folder + name) &&
-        !root->yearFlags[year]) {
+        year < static_cast<unsigned>(kTimelineYears) && !root->yearFlags[year] &&
+        HoldsMonthFile(folder + name + "\\")) {
       root->yearFlags[year] = 1;
       ++root->yearCount;
     }
   }
-  MendFile(path, root.get(), kTimelineRootSize, "时间线列表文件为空或不完整，已按年份文件夹重建");
+  if (state == RootState::kLost && root->yearCount == 0) return;
+  MendFile(path, root.get(), kTimelineRootSize, RootNote(state, "已按年份文件夹重建"));
 }
 
 // A frame whose header is lost or cut holds a new board: its old boards'

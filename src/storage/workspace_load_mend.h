@@ -54,3 +54,23 @@ bool ClearEntriesPastCount(std::string_view path, int64_t offset, T (&entries)[N
 // cases bound to it. kLoadDone, or kLoadNotWritten when a mend could not be
 // written (the month then stays as it was).
 LoadResult MendTimelineMonths();
+
+// Checks the problems' elements against the loaded cases, once every board
+// is in memory: a case that no loaded board lists (its files were never
+// written whole, or were lost, or its board is gone) leaves every element
+// that names it. kLoadDone, or kLoadNotWritten when a problem could not be
+// kept or written (the problem in memory then stays as it was).
+LoadResult DropUnlistedCasesFromElements();
+
+// Checks the ".pos" files of the loaded cases and problems: one emptied or
+// cut short is made whole from the points it still holds (pos_cloud.h),
+// its original kept in the repair set and the user to be told. kLoadDone,
+// or kLoadNotWritten when a mend could not be written.
+LoadResult MendCutPosClouds();
+
+// Checks the pictures in "1\img\": one emptied or cut short is made whole
+// from what it still shows (store_image.h) or, when nothing of it decodes,
+// taken away; a cut scaled copy is taken away, to be made again from its
+// picture. Each original is kept in the repair set and the user to be
+// told. kLoadDone, or kLoadNotWritten when a mend could not be written.
+LoadResult MendCutPictures();

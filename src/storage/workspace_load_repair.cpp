@@ -22,13 +22,14 @@ bool IsMissingFile(const std::string& path) { return ListedPathIsMissing(path); 
 
 // A regular file too short to hold its record (emptied or cut short, as a
 // power cut leaves a name whose data never reached the disk) holds nothing
-// a load could use: it is damage like a lost file and mended as one, once
-// its original is kept and the user is to hear of it.
+// a load could use: it is damage like a lost file and mended as one. Either
+// is mended once its original (if any) is kept and the user is to hear of
+// it: what it held is gone from view.
 bool IsCutRecordFile(const std::string& path, int64_t recordSize) {
   const int64_t length = FileLength(path);
   return length >= 0 && length < recordSize;
 }
-bool KeepCutFile(const std::string& path) {
+bool KeepDamagedFile(const std::string& path) {
   return BackUpBeforeRepair(path) && RememberUntoldRepair(kUntoldFilesDamaged);
 }
 
@@ -55,7 +56,7 @@ void RepairBoardKeys(const std::string& boardPath, BoardRecord* board) {
       ++k;
       continue;
     }
-    if ((cut && !KeepCutFile(path)) || !BackUpBeforeRepair(boardPath)) return;
+    if (!KeepDamagedFile(path) || !BackUpBeforeRepair(boardPath)) return;
     RemoveCaseKey(board, k);
     if (!ReplaceFileContents(boardPath, board, kBoardRecordSize)) return;
     NoteRepair(FormatText(cut ? "白板 %s 列出的案例文件为空或不完整，已移除它的键"
@@ -91,7 +92,7 @@ void RepairBoard(int frame, int board) {
   if (!file || cut) {
     if (!cut && !IsMissingFile(path)) return;
     if (g_frameTable[frame].header.boardKeys[board].kind == kKindDeletedBoard) return;
-    if (cut && !KeepCutFile(path)) return;
+    if (!KeepDamagedFile(path)) return;
     file.reset();
     if (!KeepFrameHeader(frame)) return;
     const BoardResult deleted = DeleteBoard(NodeRef{kNodeCase, frame, board, 0});

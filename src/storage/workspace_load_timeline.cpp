@@ -81,14 +81,15 @@ void AppendMissingCases(TimelineMonth* record, std::vector<NodeRef> cases) {
 }
 
 // Rebuilds the month at path, which holds no whole month, keeping its
-// original first. False when it could not be kept or written.
+// original first: the entries it lost are gone, so the user is to hear of
+// it. False when it could not be kept or written.
 bool RebuildMonth(int year, int month, const std::string& path, const std::vector<NodeRef>& cases) {
   std::string held;
   bool missing = !PathExists(path);
   if (!missing && !ReadWholeFile(path, &held, kTimelineMonthSize)) return false;
   std::unique_ptr<TimelineMonth> record = MonthFromPrefix(held, year, month);
   AppendMissingCases(record.get(), cases);
-  if (!BackUpBeforeRepair(path) ||
+  if (!BackUpBeforeRepair(path) || !RememberUntoldRepair(kUntoldFilesDamaged) ||
       !MakeDirs(FormatText("%s0\\timeline\\%04u", g_workspaceRoot.c_str(), year)) ||
       !ReplaceFileContents(path, record.get(), kTimelineMonthSize))
     return false;
@@ -100,31 +101,89 @@ bool RebuildMonth(int year, int month, const std::string& path, const std::vecto
   return true;
 }
 
+// A whole month that does not list every loaded case it should: the write
+// that would have listed one failed (a full disk) while the board's landed.
+// The cases it lacks are appended and the cases bound again. False when
+// the original could not be kept or the month written.
+bool ListMissingCases(int year, int month, const std::string& path,
+                      const std::vector<NodeRef>& cases) {
+  auto record = std::make_unique<TimelineMonth>(*GetTimelineMonth(year, month));
+  const uint32_t before = record->entryCount;
+  AppendMissingCases(record.get(), cases);
+  const uint32_t added = record->entryCount - before;
+  if (added == 0) return true;
+  if (!BackUpBeforeRepair(path) || !ReplaceFileWith(path, record.get(), kTimelineMonthSize))
+    return false;
+  NoteRepair(FormatText("时间线月份缺少 %u 个已加载案例的条目（写入失败），已补上", added), path);
+  AdoptTimelineMonth(year, month, std::move(record));
+  for (const NodeRef& ref : cases) BindCaseToTimeline(ref);
+  return true;
+}
+
+// A month of a year the root does not flag, named by loaded cases: the
+// flag's write failed, or the month's landed without it. Its whole file is
+// read as the index reads a flagged year's, and the cases bound to it.
+void LoadUnflaggedMonth(int year, int month, const std::string& path,
+                        const std::vector<NodeRef>& cases) {
+  if (GetTimelineMonth(year, month) || StoreFileLength(path) != kTimelineMonthSize) return;
+  auto record = std::make_unique_for_overwrite<TimelineMonth>();
+  if (!ReadRecordFile(path, record.get(), kTimelineMonthSize)) return;
+  AdoptTimelineMonth(year, month, std::move(record));
+  for (const NodeRef& ref : cases) BindCaseToTimeline(ref);
+}
+
+// The year of months that now list loaded cases is flagged, so that the
+// next open loads them. False when the root could not be kept or written.
+bool FlagYear(int year) {
+  const std::string path = g_workspaceRoot + "0\\timeline\\root.timeline";
+  if (g_timelineIndex.root.yearFlags[year] == 1) return true;
+  if (!BackUpBeforeRepair(path) || FlagTimelineYear(year) != kTimelineOk) return false;
+  NoteRepair(FormatText("年份 %04d 有案例却未在时间线列表中登记（写入失败），已登记", year), path);
+  return true;
+}
+
+// Checks one month: entries past its count cleared; a whole month given
+// the loaded cases it lacks; a cut one, or a missing one that cases name,
+// rebuilt. Anything else in its place (a folder, a file that cannot be
+// read) is left as it is.
+bool MendMonth(int year, int month, const std::vector<NodeRef>& named) {
+  const std::string path = TimelineMonthPath(year, month);
+  if (TimelineMonth* loaded = GetTimelineMonth(year, month)) {
+    bool written = ClearEntriesPastCount(path, kTimelineEntriesOffset, loaded->entries,
+                                         loaded->entryCount, kTimelineEntries);
+    return ListMissingCases(year, month, path, named) && written;
+  }
+  int64_t length = StoreFileLength(path);
+  bool cut = length >= 0 && length < static_cast<int64_t>(kTimelineMonthSize);
+  bool missing = !named.empty() && !PathExists(path);
+  return !(cut || missing) || RebuildMonth(year, month, path, named);
+}
+
 }  // namespace
 
 LoadResult MendTimelineMonths() {
-  LoadResult result = kLoadDone;
+  bool written = true;
   CasesByMonth cases = LoadedCasesByMonth();
   const std::vector<NodeRef> none;
   for (int y = 0; y < kTimelineYears; ++y) {
     if (g_timelineIndex.root.yearFlags[y] != 1) continue;
     for (int m = 1; m <= 12; ++m) {
-      std::string path = TimelineMonthPath(y, m);
       auto found = cases.find(y * 12 + m);
-      const std::vector<NodeRef>& named = found == cases.end() ? none : found->second;
-      if (TimelineMonth* loaded = GetTimelineMonth(y, m)) {
-        if (!ClearEntriesPastCount(path, kTimelineEntriesOffset, loaded->entries,
-                                   loaded->entryCount, kTimelineEntries))
-          result = kLoadNotWritten;
-        continue;
-      }
-      // Anything but a cut file or a missing one named by cases (a folder,
-      // a file that cannot be read) is left as it is.
-      int64_t length = FileLength(path);
-      bool cut = length >= 0 && length < static_cast<int64_t>(kTimelineMonthSize);
-      bool missing = !named.empty() && !PathExists(path);
-      if ((cut || missing) && !RebuildMonth(y, m, path, named)) result = kLoadNotWritten;
+      if (!MendMonth(y, m, found == cases.end() ? none : found->second)) written = false;
     }
   }
-  return result;
+  for (const auto& [index, named] : cases) {
+    const int y = (index - 1) / 12;
+    const int m = (index - 1) % 12 + 1;
+    if (g_timelineIndex.root.yearFlags[y] == 1) continue;
+    LoadUnflaggedMonth(y, m, TimelineMonthPath(y, m), named);
+    if (!MendMonth(y, m, named)) written = false;
+  }
+  // Flagged only once every month of the year lists its cases.
+  for (const auto& [index, named] : cases) {
+    const int y = (index - 1) / 12;
+    const int m = (index - 1) % 12 + 1;
+    if (GetTimelineMonth(y, m) && !FlagYear(y)) written = false;
+  }
+  return written ? kLoadDone : kLoadNotWritten;
 }

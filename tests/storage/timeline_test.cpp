@@ -168,6 +168,7 @@ TEST_F(TimelineTest, AMonthFileThatWasNotLoadedIsReadCutOrLeftAlone) {
   EXPECT_EQ(FindTimelineEntry(&key), 0);
   EXPECT_EQ(Contents(path).size(), kTimelineMonthSize);
   EXPECT_EQ(Contents(RepairSetFolder() + "0\\timeline\\2030\\05.timeline"), "appeared");
+  EXPECT_EQ(UntoldRepairs(), kUntoldFilesDamaged);  // its entries are gone: told at the next open
 
   // A folder in June's place cannot be kept: the key is not listed, and the
   // caller hears it (it still gets its serial).

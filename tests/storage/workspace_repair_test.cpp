@@ -18,9 +18,14 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/workspace_lock.h"
+#include "platform/codec.h"
+#include "platform/image.h"
+#include "storage/pos_cloud.h"
+#include "storage/problem_store.h"
 #include "storage/repair_backup.h"
 #include "storage/scrambled_file.h"
 #include "storage/store_file.h"
+#include "storage/store_image.h"
 #include "workspace_fixture.h"
 
 namespace {
@@ -98,6 +103,25 @@ class WorkspaceRepairTest : public WorkspaceLoadTest {
 
   static std::string KeptCopy(const std::string& set, const std::string& path) {
     return set + std::string(PathInWorkspace(path));
+  }
+
+  // A picture of noise (64 x 64, so that most of its file is picture data)
+  // and its scaled copy, as a paste and a card leave them.
+  static void MakePicture() {
+    IMAGE noise(64, 64);
+    uint32_t seed = 12345;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) noise.row(y)[x] = 0xFF000000u | ((seed = seed * 1103515245u + 12345u) >> 8);
+    ObjectKey key = KeyAt(kKindCaseImage, 2030, 5, 6, 7, 8, 9, 0x77);
+    MakeObjectDirs(key);
+    ASSERT_EQ(CreateStoreJpeg(noise, PicturePath("")), kImageOk);
+    ASSERT_EQ(CreateStoreJpeg(IMAGE(8, 8), PicturePath("_preview.jpg")), kImageOk);
+  }
+  static std::string PicturePath(const char* suffix) {
+    ObjectKey key = KeyAt(kKindCaseImage, 2030, 5, 6, 7, 8, 9, 0x77);
+    std::string path;
+    EXPECT_EQ(ObjectKeyToPath(kKindCaseImage, &path, &key, 0), kPathBuilt);
+    return path + suffix;
   }
 
   static bool NotesName(const std::string& set, const std::string& path) {
@@ -688,36 +712,64 @@ TEST_F(WorkspaceRepairTest, AHeaderMendIsToldAtTheNextOpenThatSucceeds) {
 }
 
 // A store file emptied or cut short (a power cut can leave a name whose
-// data never reached the disk) is damage like a lost file: the workspace
-// opens, the original is kept and noted, the user is to be told, and the
+// data never reached the disk), or lost, is damage: the workspace opens,
+// the original is kept and the mend noted, the user is to be told, and the
 // next open finds nothing more to mend.
-TEST_F(WorkspaceRepairTest, AnEmptyOrCutStoreFileIsMendedAsALostOne) {
+TEST_F(WorkspaceRepairTest, AnEmptyCutOrLostStoreFileIsMendedKeptAndTold) {
+  enum Damage { kEmptied, kCut, kLost };
   struct Row {
     const char* what;
     std::function<std::string()> file;  // in the workspace just made
-    std::function<void()> expect;       // after the open
+    std::function<void(const std::string& path, const std::string& held)> expect;  // after the open
+    bool canBeLost = true;
+  };
+  // A cloud file made whole: as long as it should be, every point that lay
+  // whole in what it held still there.
+  const auto cloudMadeWhole = [](size_t size) {
+    return [size](const std::string& path, const std::string& held) {
+      const std::string now = Contents(path);
+      ASSERT_EQ(now.size(), size);
+      const size_t rest = held.size() % kPosCloudSize;
+      const size_t kept = held.size() - rest + (rest >= 4 ? 4 + (rest - 4) / 12 * 12 : 0);
+      EXPECT_EQ(now.substr(0, kept), held.substr(0, kept));
+      for (size_t at = 0; at < size; at += kPosCloudSize) {
+        PosCloud block;
+        std::memcpy(&block, now.data() + at, sizeof block);
+        EXPECT_EQ(block.count, kPosCloudPoints);
+        EXPECT_EQ(block.points[0].x, 10.0f);
+        EXPECT_NE(block.points[kPosCloudPoints - 1].z, 0.0f);  // not left at the origin
+      }
+    };
   };
   const Row rows[] = {
       {"case record", [] { return CaseFile(NodeRef{kNodeCase, 0, 0, 0}, 0); },
-       [] {
+       [](const std::string&, const std::string&) {
          EXPECT_EQ(GetBoardRecord(0, 0)->caseCount, 1u);
          EXPECT_EQ(Title(0, 0, 0), "乙");
        }},
-      {"board", [] { return BoardFile(1, 0); }, [] { EXPECT_EQ(GetBoardRecord(1, 0), nullptr); }},
+      {"case body", [] { return CaseFile(NodeRef{kNodeCase, 0, 0, 0}, 1); },
+       [](const std::string& path, const std::string&) {
+         EXPECT_EQ(GetBoardRecord(0, 0)->caseCount, 2u);
+         EXPECT_EQ(Title(0, 0, 0), "甲");
+         EXPECT_EQ(FileLength(path), static_cast<int64_t>(kCaseBodySize));
+       }},
+      {"board", [] { return BoardFile(1, 0); },
+       [](const std::string&, const std::string&) { EXPECT_EQ(GetBoardRecord(1, 0), nullptr); }},
       {"first frame's only board", [] { return BoardFile(0, 0); },
-       [] {
+       [](const std::string&, const std::string&) {
          ASSERT_NE(GetBoardRecord(0, 0), nullptr);
          EXPECT_EQ(BoardName(0, 0), "我的白板");
          EXPECT_EQ(GetBoardRecord(0, 0)->caseCount, 0u);
-       }},
+       },
+       false},
       {"frame header", [] { return HeaderFile(2); },
-       [] {
+       [](const std::string&, const std::string&) {
          EXPECT_EQ(g_frameTable[2].header.boardCount, 1u);
          EXPECT_EQ(BoardName(2, 0), "我的白板");
          EXPECT_EQ(BoardName(1, 0), "我的任务");  // the other frames as they were
        }},
       {"root.frame", [] { return At("0\\frame\\root.frame"); },
-       [] {
+       [](const std::string&, const std::string&) {
          // Every frame with its boards and cases, named anew (frames made in
          // one second come in any order).
          ASSERT_EQ(g_frameRoot.image.frameCount, 3u);
@@ -731,55 +783,103 @@ TEST_F(WorkspaceRepairTest, AnEmptyOrCutStoreFileIsMendedAsALostOne) {
          int cases = 0;
          ForEachLoadedCase([&](const NodeRef&, CaseRecord*) { ++cases; });
          EXPECT_EQ(cases, 2);
+         EXPECT_EQ(g_newWorkspace.load(), 0);
        }},
       {"root.problem", [] { return At("0\\problem\\root.problem"); },
-       [] {
+       [](const std::string&, const std::string&) {
          ASSERT_EQ(g_problemTable.root.count, 2u);
          const std::set<std::string> names{g_problemTable.records[0]->name,
                                            g_problemTable.records[1]->name};
          EXPECT_EQ(names, (std::set<std::string>{"第一个问题", "第二个问题"}));
        }},
       {"root.sentry", [] { return At("0\\sentry\\root.sentry"); },
-       [] { EXPECT_EQ(g_sentryTable.root.count, 1u); }},
+       [](const std::string&, const std::string&) { EXPECT_EQ(g_sentryTable.root.count, 1u); }},
       {"root.timeline", [] { return At("0\\timeline\\root.timeline"); },
-       [] {
+       [](const std::string&, const std::string&) {
+         for (int slot : {0, 1}) {
+           const ObjectKey& key = GetCaseRecord(NodeRef{kNodeCase, 0, 0, slot})->ownKey;
+           EXPECT_GE(FindTimelineEntry(&key), 0) << slot;
+         }
+       }},
+      {"timeline month", [] {
          const ObjectKey& key = GetCaseRecord(NodeRef{kNodeCase, 0, 0, 0})->ownKey;
-         EXPECT_GE(FindTimelineEntry(&key), 0);
+         return TimelineMonthPath(key.year, key.month);
+       },
+       [](const std::string&, const std::string&) {
+         for (int slot : {0, 1}) {
+           const ObjectKey& key = GetCaseRecord(NodeRef{kNodeCase, 0, 0, slot})->ownKey;
+           EXPECT_GE(FindTimelineEntry(&key), 0) << slot;
+         }
        }},
       {"problem", [] {
          std::string path;
          ProblemFilePath(g_problemTable.root.keys[1], &path);
          return path;
        },
-       [] {
+       [](const std::string&, const std::string&) {
          ASSERT_EQ(g_problemTable.root.count, 1u);
          EXPECT_STREQ(g_problemTable.records[0]->name, "第一个问题");
        }},
       {"sentry", [] { return SentryFilePath(g_sentryTable.root.keys[0]); },
-       [] { EXPECT_EQ(g_sentryTable.root.count, 0u); }},
+       [](const std::string&, const std::string&) { EXPECT_EQ(g_sentryTable.root.count, 0u); }},
+      {"picture", [] { return PicturePath(""); },
+       [](const std::string& path, const std::string& held) {
+         if (held.empty()) {
+           EXPECT_FALSE(PathExists(path));  // nothing of it to show
+           return;
+         }
+         IMAGE shown;  // what it held, whole again
+         ASSERT_EQ(ReadStoreImage(&shown, path), kImageOk);
+         EXPECT_EQ(shown.width(), 64);
+         EXPECT_FALSE(StorePictureIsCut(path));
+       },
+       false},
+      {"picture's scaled copy", [] { return PicturePath("_preview.jpg"); },
+       [](const std::string& path, const std::string&) {
+         EXPECT_FALSE(PathExists(path));  // made again when shown
+         EXPECT_FALSE(StorePictureIsCut(PicturePath("")));
+       },
+       false},
+      {"case position cloud",
+       [] { return CasePosCloudPath(GetCaseRecord(NodeRef{kNodeCase, 0, 0, 0})->ownKey); },
+       cloudMadeWhole(kPosCloudSize), false},
+      {"problem position cloud", [] { return ProblemPosCloudPath(GetProblemRecord(0)->ownKey); },
+       cloudMadeWhole(kProblemCloudBlocks * kPosCloudSize), false},
   };
   int n = 0;
   for (const Row& row : rows) {
-    for (const bool empty : {true, false}) {
-      SCOPED_TRACE(std::string(row.what) + (empty ? ", empty" : ", cut short"));
+    for (const Damage damage : {kEmptied, kCut, kLost}) {
+      if (damage == kLost && !row.canBeLost) continue;
+      SCOPED_TRACE(std::string(row.what) +
+                   (damage == kEmptied ? ", emptied" : damage == kCut ? ", cut short" : ", lost"));
       ASSERT_EQ(SetWorkspacePath((dir_ + "/cut" + std::to_string(n++) + ".tqs").c_str()), kHeaderOk);
       MakeStandardWorkspace();
       AddCase(0, 0, "甲");
       AddCase(0, 0, "乙");
       ASSERT_GE(CreateProblem("第二个问题"), 0);
+      PosCloud cloud;
+      LoadPosCloud(&cloud, NodeRef{kNodeCase, 0, 0, 0});
+      LoadPosCloud(&cloud, NodeRef{kNodeProblem, 0, 0, 0});
+      MakePicture();
       const std::string path = row.file();
       std::string whole;
       FinishStoreWrites();
       ASSERT_TRUE(ReadWholeFile(path, &whole)) << path;
-      const std::string cut = empty ? std::string() : whole.substr(0, whole.size() / 2);
+      const std::string held = damage == kCut ? whole.substr(0, whole.size() / 2) : std::string();
       Close();
-      ASSERT_TRUE(ReplaceFileContents(path, cut.data(), cut.size()));
+      if (damage == kLost)
+        ASSERT_TRUE(RemoveFile(path));
+      else
+        ASSERT_TRUE(ReplaceFileContents(path, held.data(), held.size()));
 
       ASSERT_EQ(Open(), kLoadDone);
-      row.expect();
+      row.expect(path, held);
       EXPECT_EQ(UntoldRepairs(), kUntoldFilesDamaged);
       const std::string set = RepairSetFolder();
-      EXPECT_EQ(Contents(KeptCopy(set, path)), cut);
+      if (damage == kLost)
+        EXPECT_FALSE(PathExists(KeptCopy(set, path)));
+      else
+        EXPECT_EQ(Contents(KeptCopy(set, path)), held);
       EXPECT_TRUE(NotesName(set, path));
       UntoldRepairsTold();
       Close();
@@ -790,6 +890,146 @@ TEST_F(WorkspaceRepairTest, AnEmptyOrCutStoreFileIsMendedAsALostOne) {
       Close();
     }
   }
+}
+
+// A root file is lost with nothing in its folder to list: the store is made
+// as for a new workspace, and there is nothing to tell.
+TEST_F(WorkspaceRepairTest, ALostRootWithNothingToListIsMadeAnew) {
+  MakeStandardWorkspace();
+  const std::string sentry = SentryFilePath(g_sentryTable.root.keys[0]);
+  Close();
+  ASSERT_TRUE(RemoveFile(At("0\\sentry\\root.sentry")));
+  ASSERT_TRUE(RemoveFile(sentry));
+
+  ASSERT_EQ(Open(), kLoadDone);
+  ASSERT_EQ(g_sentryTable.root.count, 1u);
+  EXPECT_STREQ(g_sentryTable.records[0].name, "第一个岗哨");
+  EXPECT_EQ(RepairSetFolder(), "");
+  EXPECT_EQ(UntoldRepairs(), 0);
+}
+
+// Only an empty file, or a JPEG or PNG that does not end as one, is taken
+// for a cut picture: a whole one, and what the store cannot judge, stay.
+TEST_F(WorkspaceRepairTest, PicturesThatEndAsTheyShouldOrAreNoKnownFormatAreLeftAlone) {
+  MakeStandardWorkspace();
+  MakePicture();
+  const std::vector<uint8_t> png = EncodeImage(IMAGE(4, 4), ImageFileFormat::kPng, 0);
+  const std::string folder = PicturePath("").substr(0, PicturePath("").find_last_of('\\') + 1);
+  ASSERT_TRUE(ReplaceFileContents(folder + "p.jpg", png.data(), png.size()));
+  ASSERT_TRUE(ReplaceFileContents(folder + "g.jpg", "GIF89a", 6));  // cut, but not ours to judge
+  FinishStoreWrites();
+  Close();
+  ASSERT_EQ(Open(), kLoadDone);
+  EXPECT_EQ(RepairSetFolder(), "");
+  EXPECT_EQ(UntoldRepairs(), 0);
+  for (const char* name : {"p.jpg", "g.jpg"}) EXPECT_TRUE(PathExists(folder + name)) << name;
+  EXPECT_EQ(Contents(folder + "g.jpg"), "GIF89a");
+}
+
+// The one write a full disk fails, by the part of its path on the disk.
+std::string g_failingWrite;
+bool FailsTheChosenWrite(const std::string& osTarget) {
+  return osTarget.find(g_failingWrite) != std::string::npos;
+}
+
+// A full disk fails one write of a save while the writes queued after it
+// land: whatever it was, the next open leaves the lists consistent, and the
+// one after finds nothing more to mend.
+TEST_F(WorkspaceRepairTest, AFullDiskThatFailsOneWriteLeavesNoListWrongForGood) {
+  struct Row {
+    const char* what;
+    int year;             // of the new case; 0: now
+    const char* failing;  // the write that fails (part of its path)
+  };
+  const Row rows[] = {
+      {"a month that lists cases", 0, ".timeline"},
+      {"the month of a new year", 2041, "/2041/03.timeline"},
+      {"the flag of a new year", 2042, "root.timeline"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    MakeWorkspaceForRow();
+    const NodeRef first = AddCase(0, 0, "甲");
+    ObjectKey key{};
+    MakeObjectKey(kKindCaseNote, &key);
+    if (row.year != 0) key = KeyAt(kKindCaseNote, row.year, 3, 4, 5, 6, 7, 0);
+    FinishStoreWrites();
+    g_failingWrite = row.failing;
+    SetStoreWriterFault(FailsTheChosenWrite);
+    const RefResult<CaseResult> made =
+        StoreNewCase("乙", &key, 1, 0, 0, std::make_unique<CaseBody>());
+    ASSERT_EQ(made.status, kCaseOk);  // taken: the disk refuses it later
+    FinishStoreWrites();
+    SetStoreWriterFault(nullptr);
+    const std::string month = TimelineMonthPath(key.year, key.month);
+    Close();
+
+    ASSERT_EQ(Open(), kLoadDone);
+    ASSERT_EQ(GetBoardRecord(0, 0)->caseCount, 2u);
+    for (const NodeRef& ref : {first, made.ref}) {
+      const CaseRecord* record = GetCaseRecord(ref);
+      const int at = FindTimelineEntry(&record->ownKey);
+      ASSERT_GE(at, 0) << ref.slot;
+      const TimelineBindings* bound = GetTimelineBindings(record->ownKey.year, record->ownKey.month);
+      EXPECT_EQ(bound->count, GetTimelineMonth(record->ownKey.year, record->ownKey.month)->entryCount);
+      EXPECT_EQ(bound->slots[static_cast<size_t>(at)].record, record);
+    }
+    EXPECT_FALSE(RepairSetFolder().empty());
+    Close();
+
+    ASSERT_EQ(Open(), kLoadDone);  // on the disk, not only in memory
+    EXPECT_GE(FindTimelineEntry(&GetCaseRecord(made.ref)->ownKey), 0);
+    EXPECT_EQ(RepairSetFolder(), "");
+    Close();
+  }
+}
+
+// A new case whose own files the full disk refused, while its board, its
+// month and a problem element that names it were written: its board and the
+// element let it go at the next open, and the other cases stay.
+TEST_F(WorkspaceRepairTest, AnElementNamingACaseNoBoardListsLetsItGo) {
+  MakeStandardWorkspace();
+  const NodeRef kept = AddCase(0, 0, "甲");
+  FinishStoreWrites();
+  g_failingWrite = "/1/case/";
+  SetStoreWriterFault(FailsTheChosenWrite);
+  const NodeRef lost = AddCase(0, 0, "乙");
+  FinishStoreWrites();
+  SetStoreWriterFault(nullptr);
+
+  ProblemElement& element = GetProblemRecord(0)->elements[3];
+  for (const NodeRef& ref : {kept, lost}) {
+    element.nodeKeys[element.nodeCount] = GetCaseRecord(ref)->ownKey;
+    element.nodeRefs[element.nodeCount++] = ref;
+  }
+  // An older element key without a serial names its case by the time alone.
+  element.nodeKeys[element.nodeCount] = GetCaseRecord(kept)->ownKey;
+  element.nodeKeys[element.nodeCount].serial = 0;
+  element.nodeRefs[element.nodeCount++] = kept;
+  ASSERT_EQ(SaveProblemElement(0, 3), kProblemOk);
+  std::string problemFile;
+  ASSERT_TRUE(ProblemFilePath(GetProblemRecord(0)->ownKey, &problemFile));
+  const std::string before = Contents(problemFile);
+  const ObjectKey keptKey = GetCaseRecord(kept)->ownKey;
+  Close();
+
+  ASSERT_EQ(Open(), kLoadDone);
+  ASSERT_EQ(GetBoardRecord(0, 0)->caseCount, 1u);
+  const ProblemElement& now = GetProblemRecord(0)->elements[3];
+  ASSERT_EQ(now.nodeCount, 2);
+  EXPECT_TRUE(SameObjectKey(now.nodeKeys[0], keptKey));
+  EXPECT_EQ(ObjectTimeKey(now.nodeKeys[1]), ObjectTimeKey(keptKey));
+  EXPECT_EQ(now.nodeKeys[2].year, 0);  // the freed entry zeroed
+  auto stored = std::make_unique<ProblemRecord>();
+  ASSERT_TRUE(ReadRecordFile(problemFile, stored.get(), sizeof *stored));
+  EXPECT_EQ(stored->elements[3].nodeCount, 2);
+  const std::string set = RepairSetFolder();
+  EXPECT_EQ(Contents(KeptCopy(set, problemFile)), before);
+  EXPECT_TRUE(NotesName(set, problemFile));
+  Close();
+
+  ASSERT_EQ(Open(), kLoadDone);
+  EXPECT_EQ(RepairSetFolder(), "");
 }
 
 }  // namespace
