@@ -553,6 +553,35 @@ TEST_F(ContentOverflowTest, TheSameMergeMadeTwiceMakesOneCard) {
                             OverflowCardKey(GetCaseRecord(a_)->ownKey, 1, rest[0])));
 }
 
+// The key a text gives can be held by a case that is not on the board: one
+// deleted since, whose files stay. It is passed by, as a key a case on the
+// board holds is, not taken for a full board.
+TEST_F(ContentOverflowTest, AKeyADeletedCaseHeldIsPassedBy) {
+  Fresh();
+  const std::string text = Lines("alpha", 70000);
+  const ObjectKey owner = GetCaseRecord(a_)->ownKey;
+  const std::string piece = SplitBodyToFit(text)[1];
+  const ObjectKey held = OverflowCardKey(owner, 1, piece);
+  {
+    std::vector<char> data(kCaseRecordSize + kCaseBodySize, 0);
+    auto record = std::make_unique<CaseRecord>();
+    ASSERT_EQ(InitCaseRecord(record.get(), "旧", &held), kCaseOk);
+    std::memcpy(data.data(), record.get(), kCaseRecordSize);
+    const NodeRef at{kNodeCase, 0, 0, 1};
+    ASSERT_EQ(AddCaseFromPeer(held, data.data(), at), kLifecycleOk);
+    ASSERT_EQ(DeleteCase(at), kLifecycleOk);
+  }
+  BodyMerge merged{text, 0};
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    EXPECT_TRUE(KeepOverflowWithLockHeld(a_, *GetCaseRecord(a_), merged, 1));
+  }
+  const std::vector<std::string> rest = OtherBodies();
+  ASSERT_EQ(rest.size(), 1u);
+  EXPECT_EQ(rest[0].substr(0, piece.size()), piece);
+  EXPECT_TRUE(SameObjectKey(GetCaseRecord(NodeRef{kNodeCase, 0, 0, 1})->ownKey, OverflowCardKey(owner, 1, piece, 1)));
+}
+
 // Where no card can be made beside it (the board is full) the merge is not
 // taken: the text here stays whole, the user is told, and the peer's
 // version waits to be merged.
