@@ -491,6 +491,35 @@ TEST_F(ContentOverflowTest, AMergePastACardsSizeKeepsTheRestInACardBesideIt) {
   EXPECT_NE(OverflowNotices()[0].find(made.title), std::string::npos);
 }
 
+// A picture the other copy put into the part that moves goes with it: the
+// new card holds the item and what it names, though this copy's card held
+// nothing in that place before the merge.
+TEST_F(ContentOverflowTest, APictureTheOtherCopyAddedMovesWithItsLine) {
+  Fresh();
+  ManualClock clock;
+  const std::string base = Lines("base", 40000) + "\n\n\n";
+  Copy a = base_, b = base_;
+  const QueuedChange first = Save(a, base.c_str());
+  clock.Advance(70000);
+  EXPECT_EQ(Receive(b, first), kApplyDone);
+  clock.Advance(70000);
+  Save(a, (Lines("alpha", 15000) + base).c_str());
+  CaseContentSlot& picture = reinterpret_cast<CaseRecord*>(b.data())->contents[5];
+  picture.type = kContentImage;
+  std::strcpy(picture.title, "picture");
+  const std::string bTyped = base.substr(0, base.size() - 3) + Lines("bravo", 12000) + "**img:05\n" +
+                             Lines("bravo", 2000) + "\n\n\n";
+  clock.Advance(70000);
+  const QueuedChange fromB = Save(b, bTyped.c_str());
+  Receive(a, fromB);
+  const std::vector<std::string> rest = OtherBodies();
+  ASSERT_EQ(rest.size(), 1u);
+  ASSERT_NE(rest[0].find("**img:05\n"), std::string::npos);
+  const CaseRecord& made = *GetCaseRecord(NodeRef{kNodeCase, 0, 0, 1});
+  EXPECT_EQ(made.contents[5].type, kContentImage);
+  EXPECT_STREQ(made.contents[5].title, "picture");
+}
+
 // Two copies that make the same merge (each merging a version the other
 // let go, or crossing merges) make the same card: the second finds it
 // standing and neither makes nor sends another.
@@ -522,6 +551,35 @@ TEST_F(ContentOverflowTest, TheSameMergeMadeTwiceMakesOneCard) {
   // The key follows from the case and the text alone.
   EXPECT_TRUE(SameObjectKey(GetCaseRecord(NodeRef{kNodeCase, 0, 0, 1})->ownKey,
                             OverflowCardKey(GetCaseRecord(a_)->ownKey, 1, rest[0])));
+}
+
+// The key a text gives can be held by a case that is not on the board: one
+// deleted since, whose files stay. It is passed by, as a key a case on the
+// board holds is, not taken for a full board.
+TEST_F(ContentOverflowTest, AKeyADeletedCaseHeldIsPassedBy) {
+  Fresh();
+  const std::string text = Lines("alpha", 70000);
+  const ObjectKey owner = GetCaseRecord(a_)->ownKey;
+  const std::string piece = SplitBodyToFit(text)[1];
+  const ObjectKey held = OverflowCardKey(owner, 1, piece);
+  {
+    std::vector<char> data(kCaseRecordSize + kCaseBodySize, 0);
+    auto record = std::make_unique<CaseRecord>();
+    ASSERT_EQ(InitCaseRecord(record.get(), "旧", &held), kCaseOk);
+    std::memcpy(data.data(), record.get(), kCaseRecordSize);
+    const NodeRef at{kNodeCase, 0, 0, 1};
+    ASSERT_EQ(AddCaseFromPeer(held, data.data(), at), kLifecycleOk);
+    ASSERT_EQ(DeleteCase(at), kLifecycleOk);
+  }
+  BodyMerge merged{text, 0};
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    EXPECT_TRUE(KeepOverflowWithLockHeld(a_, *GetCaseRecord(a_), merged, 1));
+  }
+  const std::vector<std::string> rest = OtherBodies();
+  ASSERT_EQ(rest.size(), 1u);
+  EXPECT_EQ(rest[0].substr(0, piece.size()), piece);
+  EXPECT_TRUE(SameObjectKey(GetCaseRecord(NodeRef{kNodeCase, 0, 0, 1})->ownKey, OverflowCardKey(owner, 1, piece, 1)));
 }
 
 // Where no card can be made beside it (the board is full) the merge is not

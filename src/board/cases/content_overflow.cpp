@@ -17,6 +17,8 @@
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
 #include "storage/frame_board.h"
+#include "storage/object_key.h"
+#include "storage/store_file.h"
 
 namespace {
 
@@ -103,7 +105,19 @@ std::unique_ptr<CaseRecord> OverflowRecord(const CaseRecord& owner, const Object
   return record;
 }
 
-enum class Made { kMade, kStands, kRefused };
+enum class Made {
+  kMade,
+  kStands,   // a case with the key holds the piece already
+  kTaken,    // another case holds the key, here or elsewhere, or held it
+  kRefused,  // no card can be made: the board or its month is full
+};
+
+// Whether a case's files hold the key: a case on another board, or one
+// deleted since (its files stay).
+bool CaseFilesHoldKey(const ObjectKey& key) {
+  std::string path;
+  return ObjectKeyToFilePath(key.kind, &path, &key, 0) == kPathBuilt && StoreFileExists(path);
+}
 
 // Makes the card for the piece at the key, unless it stands: a case with
 // that key holding the piece already (made here before, or received from
@@ -113,11 +127,12 @@ Made MakeOverflowCard(const NodeRef& ref, const CaseRecord& owner, const ObjectK
   if (const int32_t slot = SlotOfKey(ref.frame, ref.board, key); slot >= 0) {
     made = NodeRef{kNodeCase, ref.frame, ref.board, slot};
     const CaseBody* body = GetCaseBody(made);
-    if (!body) return Made::kRefused;
+    if (!body) return Made::kTaken;
     const std::string_view there = CaseBodyText(*body);
     const auto trimmed = [](std::string_view t) { return t.substr(0, t.size() - FeedsAtEnd(t)); };
-    return trimmed(there) == trimmed(piece) ? Made::kStands : Made::kRefused;
+    return trimmed(there) == trimmed(piece) ? Made::kStands : Made::kTaken;
   }
+  if (CaseFilesHoldKey(key)) return Made::kTaken;
   std::unique_ptr<CaseRecord> record = OverflowRecord(owner, key, index, piece, stamp);
   std::vector<char> data(kCaseRecordSize + kCaseBodySize, 0);
   std::memcpy(data.data(), record.get(), kCaseRecordSize);
@@ -188,16 +203,15 @@ bool KeepOverflowWithLockHeld(const NodeRef& ref, const CaseRecord& record, Body
   const CaseRecord& owner = record;
   std::vector<std::string> titles;
   for (size_t index = 1; index < pieces.size(); ++index) {
-    Made made = Made::kRefused;
+    Made made = Made::kTaken;
     NodeRef at{};
-    for (uint16_t probe = 0; probe < kMostProbes && made == Made::kRefused; ++probe) {
+    // Only a key another case holds is passed by: a full board refuses
+    // every key alike.
+    for (uint16_t probe = 0; probe < kMostProbes && made == Made::kTaken; ++probe) {
       const ObjectKey key = OverflowCardKey(owner.ownKey, index, pieces[index], probe);
       made = MakeOverflowCard(ref, owner, key, index, pieces[index], stamp, at);
-      // Only a case holding the key already is passed by: a full board
-      // refuses every key alike.
-      if (made == Made::kRefused && SlotOfKey(ref.frame, ref.board, key) < 0) break;
     }
-    if (made == Made::kRefused) {
+    if (made != Made::kMade && made != Made::kStands) {
       TellOverflow(owner, 0, titles, false);
       return false;
     }

@@ -1,6 +1,7 @@
 #include "board/cases/received_content.h"
 
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -166,7 +167,12 @@ bool LandReceivedContent(const NodeRef& ref, const ReceivedContent& received) {
   if (!base) base = CommonBody(here, theirs);
   BodyMerge merged = MergeBodies(*base, here, theirs, at.caret,
                                   received.ordered ? BothChanged::kLesserFirst : BothChanged::kTheirsFirst);
-  if (!KeepOverflowWithLockHeld(ref, *record, merged, std::max(current, received.record.contentStamp))) {
+  // The cards that take the rest name the items of both versions: the
+  // peer's slots are taken into a copy first, the record itself only once
+  // the merge is taken.
+  auto owner = std::make_unique<CaseRecord>(*record);
+  TakeBodyParts(*owner, received);
+  if (!KeepOverflowWithLockHeld(ref, *owner, merged, std::max(current, received.record.contentStamp))) {
     KeepLeftVersion(LeftVersion{ref, key, received.record.contentStamp, received.ancestry, theirs, received.from},
                     current);
     return false;
