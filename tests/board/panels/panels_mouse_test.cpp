@@ -76,6 +76,17 @@ TEST_F(PanelsMouse, CtrlClicksOpenTheCaseAndPreviewTabsWithoutLoading) {
   EXPECT_EQ(m.previewBoard, 1);
   EXPECT_EQ(m.itemCount, 2);
   EXPECT_EQ(g_boardLoadProgress.load(), 100.0f) << "a preview loads nothing";
+  // A release on a row whose press fell on another row or on the row's
+  // preview button chooses nothing.
+  m.tab = TAB_BOARDS;
+  m.Layout();
+  for (const Point press : {Point{rowX, m.listTop() + 20}, Point{m.x + 110, board1Y - 5}}) {
+    m.OnMouse(input_, PointerFrame{rowX, board1Y});
+    input_.pressX = press.x;
+    input_.pressY = press.y;
+    m.OnClick(input_, board1Y);
+    EXPECT_EQ(m.tab, TAB_BOARDS);
+  }
 
   // A plain click while a board loads switches nothing; a click on the
   // preview button runs its command and its release switches nothing.
@@ -111,6 +122,11 @@ TEST_F(PanelsMouse, RightBarPicksProblemsAndSentries) {
   const int32_t row1 = bar.listTop() + 64;
   ClickBar(bar, bar.x + 110, row1 + 15);
   EXPECT_EQ(assessed, 1);
+  EXPECT_EQ(bar.selectedProblem, 0);
+  // A release on the row whose press fell on its assess button or on the
+  // row above selects nothing.
+  for (const Point press : {Point{bar.x + 110, row1 + 15}, Point{bar.x + 40, bar.listTop() + 15}})
+    bar.OnMouse(PointerFrame{bar.x + 40, row1 + 15, false, true, press.x, press.y});
   EXPECT_EQ(bar.selectedProblem, 0);
   ClickBar(bar, bar.x + 40, row1 + 15);
   EXPECT_EQ(bar.selectedProblem, 1);
