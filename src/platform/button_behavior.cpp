@@ -1,11 +1,6 @@
 #include "platform/button_behavior.h"
 
-#include <limits>
-
-PointerFrame PointerFrame::Elsewhere() {
-  constexpr int kFar = std::numeric_limits<int>::min();
-  return {kFar, kFar, false, false};
-}
+PointerFrame PointerFrame::Elsewhere() { return {kNowhere, kNowhere, false, false, kNowhere, kNowhere}; }
 
 PointerFrame PointerFrame::ClickOnlyIf(bool allowed) const {
   PointerFrame p = *this;
@@ -16,11 +11,17 @@ PointerFrame PointerFrame::ClickOnlyIf(bool allowed) const {
 bool ButtonBehavior(const Rect& area, const PointerFrame& p, ButtonState& state) {
   state = ButtonState::kNormal;
   if (!area.Contains(p.x, p.y)) return false;
+  const bool pressedHere = p.PressedIn(area);
   if (p.held) {
-    state = ButtonState::kPressed;
+    if (pressedHere) state = ButtonState::kPressed;
     return false;
   }
-  if (p.clicked) return true;
+  if (p.clicked && pressedHere) return true;
   state = ButtonState::kHover;
   return false;
+}
+
+bool ClickedOn(const Rect& area, const PointerFrame& p) {
+  ButtonState state = ButtonState::kNormal;
+  return ButtonBehavior(area, p, state);
 }

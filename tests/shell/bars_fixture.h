@@ -41,14 +41,16 @@ class BarsTest : public MainViewTest, public FrameSteps {
     input::Reset();
   }
 
-  // A click as the hover handlers see it: the release flag for one call.
+  // A click as the hover handlers see it: a press at the point, then the
+  // release flag for one call of handler(input, x, y).
   template <class F>
-  static void Click(F&& handler) {
+  static void Click(F&& handler, int x, int y) {
+    Input().pressX = x;
+    Input().pressY = y;
     Input().leftReleased = 1;
-    handler();
+    handler(Input(), x, y);
     Input().leftReleased = 0;
   }
-
 
   // Composes a frame and writes it beside the test program.
   void Shot(const char* name) {

@@ -11,6 +11,7 @@
 #include "board/panels/board_manager_status_bar.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/drag_event.h"
+#include "platform/button_behavior.h"
 #include "platform/image.h"
 #include "storage/capacities.h"
 #include "storage/node_ref.h"
@@ -82,11 +83,16 @@ class CBoardManager {
   bool ListedRowPulses() const;
   // The pulse's alpha, one drawn frame on.
   void StepRowPulse();
-  // Hover (input.leftReleased 0) or a press (1) at (mx, my); (-1, -1) when the
-  // pointer left the panel. held: the button held (for the navigator).
-  void OnMouse(InputState& input, int held, int32_t mx, int32_t my, bool press);
-  // The button came up over the panel at height y.
+  // The pointer over the panel ((-1, -1) when it left); a tab or a row
+  // button acts on a click, its press and release both on it.
+  void OnMouse(InputState& input, const PointerFrame& pointer);
+  // The button came up over the panel at height y: a row pressed and
+  // released on is chosen.
   void OnClick(InputState& input, int32_t my);
+  // The row of the shown list under a point, -1 for none.
+  int32_t ListRowAt(int32_t mx, int32_t my) const;
+  // A board row's preview (0) and assistant (1) buttons.
+  Rect RowButton(int32_t row, int which) const;
   // Event 1 a drag step by `pixels` (vertical), 3 the release. True when taken.
   bool OnDrag(InputState& input, int32_t mx, int32_t my, int32_t pixels, DragEvent event);
   // The case of the hovered row on the case tab (and on the preview tab

@@ -26,7 +26,31 @@ bool InThumb(const ListScroll& s, int32_t mx, int32_t my) {
 
 }  // namespace
 
-void CBoardManager::OnMouse(InputState& input, int held, int32_t mx, int32_t my, bool press) {
+int32_t CBoardManager::ListRowAt(int32_t mx, int32_t my) const {
+  const ListScroll& s = scroll[tab];
+  if (tab == TAB_BOARDS) {
+    const int32_t boards = FrameZeroBoardCount();
+    for (int32_t j = std::max(s.firstRow, 0); j < boards; ++j) {
+      const int32_t rowTop = listTop() + 64 * (j - s.firstRow);
+      if (mx > x && mx < x + 187 && my > rowTop && my < rowTop + 44 && my < listTop() + s.track - 15) return j;
+    }
+    return -1;
+  }
+  const int32_t rows = tab == TAB_CASES ? g_caseViewCount : itemCount;
+  for (int32_t j = std::max(s.firstRow, 0); j < rows; ++j) {
+    const int32_t rowTop = listTop() + 30 * (j - s.firstRow);
+    if (mx > x && mx < x + 197 && my > rowTop && my < rowTop + 33 && my < listBottom()) return j;
+  }
+  return -1;
+}
+
+Rect CBoardManager::RowButton(int32_t row, int which) const {
+  const int32_t rowTop = listTop() + 64 * (row - scroll[TAB_BOARDS].firstRow);
+  return which == 0 ? Rect{x + 98, rowTop + 6, 39, 21} : Rect{x + 137, rowTop + 6, 43, 21};
+}
+
+void CBoardManager::OnMouse(InputState& input, const PointerFrame& p) {
+  const int32_t mx = p.x, my = p.y;
   previewButtonHover = assistantButtonHover = 0;
   thumbHover = 0;
   hoverRow = -1;
@@ -37,9 +61,10 @@ void CBoardManager::OnMouse(InputState& input, int held, int32_t mx, int32_t my,
   }
   const int32_t captionY = y + 18;
   for (int i = 0; i < 3; ++i) {
-    if (!(mx > captionX[i] && mx < captionX[i] + captionW[i] && my > captionY && my < captionY + 25)) continue;
+    const Rect caption{captionX[i], captionY, captionW[i], 25};
+    if (!caption.Contains(mx, my)) continue;
     tabState[i] = 1;
-    if (press && i != tab) {
+    if (ClickedOn(caption, p) && i != tab) {
       tab = i;
       if (tab == TAB_BOARDS) Layout();
       else LayoutListTab();
@@ -48,47 +73,34 @@ void CBoardManager::OnMouse(InputState& input, int held, int32_t mx, int32_t my,
   }
   if (InThumb(scroll[tab], mx, my)) thumbHover = 1;
   if (g_navigator && g_navigator->Contains(mx, my)) {
-    g_navigator->OnClick(input, held, mx, my);
+    g_navigator->OnClick(input, p.held ? 1 : 0, mx, my);
     return;
   }
   if (!shown) return;
-  const ListScroll& s = scroll[tab];
-  if (tab == TAB_BOARDS) {
-    const int32_t boards = FrameZeroBoardCount();
-    for (int32_t j = std::max(s.firstRow, 0); j < boards; ++j) {
-      const int32_t rowTop = listTop() + 64 * (j - s.firstRow);
-      if (!(mx > x && mx < x + 187 && my > rowTop && my < rowTop + 44 && my < listTop() + s.track - 15)) continue;
-      hoverRow = j;
-      listHover = 1;
-      if (!DeletedSlot(j) && my > rowTop + 6 && my < rowTop + 27) {
-        if (mx > x + 98 && mx < x + 137) {
-          previewButtonHover = 1;
-          if (press && g_boardManagerHooks.previewCommand) g_boardManagerHooks.previewCommand(j);
-        } else if (mx > x + 137 && mx < x + 180) {
-          assistantButtonHover = 1;
-          if (press && g_boardManagerHooks.assistantButton) g_boardManagerHooks.assistantButton(mx, my);
-        }
-      }
-      return;
-    }
-    listHover = 0;
-    return;
-  }
-  const int32_t rows = tab == TAB_CASES ? g_caseViewCount : itemCount;
-  for (int32_t j = std::max(s.firstRow, 0); j < rows; ++j) {
-    const int32_t rowTop = listTop() + 30 * (j - s.firstRow);
-    if (mx > x && mx < x + 197 && my > rowTop && my < rowTop + 33 && my < listBottom()) {
-      hoverRow = j;
-      return;
-    }
+  hoverRow = ListRowAt(mx, my);
+  if (tab != TAB_BOARDS) return;
+  listHover = hoverRow >= 0 ? 1 : 0;
+  const int32_t j = hoverRow;
+  if (j < 0 || DeletedSlot(j)) return;
+  const Rect preview = RowButton(j, 0), assistant = RowButton(j, 1);
+  if (preview.Contains(mx, my)) {
+    previewButtonHover = 1;
+    if (ClickedOn(preview, p) && g_boardManagerHooks.previewCommand) g_boardManagerHooks.previewCommand(j);
+  } else if (assistant.Contains(mx, my)) {
+    assistantButtonHover = 1;
+    if (ClickedOn(assistant, p) && g_boardManagerHooks.assistantButton) g_boardManagerHooks.assistantButton(mx, my);
   }
 }
 
+// A row is chosen by a press and a release on it, past its buttons.
 void CBoardManager::OnClick(InputState& input, int32_t my) {
   thumbDragging = 0;
   if (!shown) return;
+  const PointerFrame p = PointerAt(input, input.pressX, input.pressY);
+  const bool pressedOnRow = hoverRow >= 0 && ListRowAt(p.x, p.y) == hoverRow &&
+                            !(tab == TAB_BOARDS && (p.PressedIn(RowButton(hoverRow, 0)) || p.PressedIn(RowButton(hoverRow, 1))));
   if (tab == TAB_CASES) {
-    if (hoverRow >= 0 && g_boardLoadProgress.load() >= 100)
+    if (pressedOnRow && g_boardLoadProgress.load() >= 100)
       SwitchBoard(input, NodeRef{kNodeCase, g_currentFrame, g_boardOfFrame[0], hoverRow});
     return;
   }
@@ -98,7 +110,7 @@ void CBoardManager::OnClick(InputState& input, int32_t my) {
     buttonPressed = 0;
     return;
   }
-  if (g_boardLoadProgress.load() < 100 || hoverRow < 0) return;
+  if (g_boardLoadProgress.load() < 100 || !pressedOnRow) return;
   if (hoverRow == g_boardOfFrame[0]) {
     if (input.ctrlHeld) {
       tab = TAB_CASES;

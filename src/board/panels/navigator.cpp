@@ -91,7 +91,11 @@ void CNavigator::OriginFor(int32_t x, int32_t y, int32_t* originX, int32_t* orig
 }
 
 void CNavigator::OnClick(InputState& input, int held, int32_t x, int32_t y) {
-  if (mapX <= x && x <= mapX + kMapWidth && mapY <= y && y <= mapY + kMapHeight && held == 1) {
+  PointerFrame p = PointerAt(input, x, y);
+  p.held = held == 1;
+  // The map follows a button pressed on it, not a drag that crosses it.
+  const Rect map = AreaFrom(mapX, mapY, kMapWidth + 1, kMapHeight + 1);
+  if (map.Contains(x, y) && p.held && p.PressedIn(map)) {
     int32_t ox = 0, oy = 0;
     OriginFor(x, y, &ox, &oy);
     if (g_navigatorHooks.panBoard) {
@@ -100,10 +104,8 @@ void CNavigator::OnClick(InputState& input, int held, int32_t x, int32_t y) {
     }
     return;
   }
-  if (!input.leftReleased || x < switchX[0] || x > switchX[3] + kSwitchSize || y < switchY || y > switchY + kSwitchSize)
-    return;
   for (int i = 0; i < 4; ++i) {
-    if (switchX[i] < x && x < switchX[i] + kSwitchSize) {
+    if (ClickedOn({switchX[i], switchY - 1, kSwitchSize, kSwitchSize + 2}, p)) {
       ToggleStatusFilter(i);
       switches[i] = g_statusFilter[i];
       input.leftReleased = 0;  // one flip per click

@@ -10,6 +10,7 @@
 #include "board/panels/board_manager_status_bar.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/drag_event.h"
+#include "platform/button_behavior.h"
 #include "platform/image.h"
 #include "platform/key_code.h"
 #include "storage/capacities.h"
@@ -52,8 +53,9 @@ class CRightBar {
   // none without such an element.
   void BuildElementCaption();
   void Draw(PIMAGE target);
-  // The pointer over the bar ((-1, -1) when elsewhere); press: a click.
-  void OnMouse(int32_t mx, int32_t my, bool press);
+  // The pointer over the bar ((-1, -1) when elsewhere); a tab, a row or a
+  // button acts on a click, its press and its release both on it.
+  void OnMouse(const PointerFrame& pointer);
   // Event 1 a drag step by `pixels`, 3 the release. True when taken.
   bool OnDrag(InputState& input, int32_t mx, int32_t my, int32_t pixels, DragEvent event);
   void OnRelease(InputState& input);

@@ -90,7 +90,8 @@ void CRightBar::ToggleFloat() {
   CollectFrontCardReferences();
 }
 
-void CRightBar::OnMouse(int32_t mx, int32_t my, bool press) {
+void CRightBar::OnMouse(const PointerFrame& p) {
+  const int32_t mx = p.x, my = p.y;
   thumbHover = 0;
   floatHover = assessHover = assistantHover = 0;
   for (int i = 0; i < 2; ++i) tabState[i] = i == tab;
@@ -98,9 +99,10 @@ void CRightBar::OnMouse(int32_t mx, int32_t my, bool press) {
   if (!shown || (mx == -1 && my == -1)) return;
   const int32_t captionY = y + 18;
   for (int i = 0; i < 2; ++i) {
-    if (!(mx > captionX[i] && mx < captionX[i] + captionW[i] && my > captionY && my < captionY + 25)) continue;
+    const Rect caption{captionX[i], captionY, captionW[i], 25};
+    if (!caption.Contains(mx, my)) continue;
     tabState[i] = 1;
-    if (press && i != tab) {
+    if (ClickedOn(caption, p) && i != tab) {
       tab = i;
       if (tab == TAB_SENTRIES) LayoutList();
       else Layout();
@@ -116,9 +118,10 @@ void CRightBar::OnMouse(int32_t mx, int32_t my, bool press) {
   if (tab == TAB_PROBLEMS) {
     // The toggle's outline counts too: the bar ends at the window's edge,
     // so only its columns x + 203 to x + 207 can be pointed at at all.
-    if (mx >= x + 203 && mx <= x + 216 && my >= panelTop + 40 && my <= panelTop + 53) {
+    const Rect floatToggle = AreaFrom(x + 203, panelTop + 40, 14, 14);
+    if (floatToggle.Contains(mx, my)) {
       floatHover = 1;
-      if (press) ToggleFloat();
+      if (ClickedOn(floatToggle, p)) ToggleFloat();
       return;
     }
     if (mx > x && mx < x + 187 && my > listTop() && my < y + problemListHeight() + 56) {
@@ -126,14 +129,15 @@ void CRightBar::OnMouse(int32_t mx, int32_t my, bool press) {
       if (row.index < 0) return;
       const int32_t j = row.index;
       hoverProblem = j;
-      const bool band = my > row.top + 6 && my < row.top + 27;
-      if (band && mx > x + 98 && mx < x + 137) {
+      const Rect rowArea{x, row.top, 187, 33};
+      const Rect assess{x + 98, row.top + 6, 39, 21}, assistant{x + 140, row.top + 6, 40, 21};
+      if (assess.Contains(mx, my)) {
         assessHover = 1;
-        if (press && g_rightBarHooks.assessProblem) g_rightBarHooks.assessProblem(j);
-      } else if (band && mx > x + 140 && mx < x + 180) {
+        if (ClickedOn(assess, p) && g_rightBarHooks.assessProblem) g_rightBarHooks.assessProblem(j);
+      } else if (assistant.Contains(mx, my)) {
         assistantHover = 1;
-        if (press && g_rightBarHooks.assistantButton) g_rightBarHooks.assistantButton(mx, my);
-      } else if (press) {
+        if (ClickedOn(assistant, p) && g_rightBarHooks.assistantButton) g_rightBarHooks.assistantButton(mx, my);
+      } else if (ClickedOn(rowArea, p) && !p.PressedIn(assess) && !p.PressedIn(assistant)) {
         SelectProblem(j);
       }
       return;
@@ -150,7 +154,7 @@ void CRightBar::OnMouse(int32_t mx, int32_t my, bool press) {
     const UpperRow row = UpperRowAt(listTop(), sentryScroll, sentryCount, my);
     if (row.index < 0) return;
     hoverSentry = row.index;
-    if (press) ActivateSentry(row.index);
+    if (ClickedOn({x, row.top, 187, 33}, p)) ActivateSentry(row.index);
     return;
   }
   const SentryRecord* active = GetSentryRecord(activeSentry);

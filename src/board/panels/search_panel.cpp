@@ -289,34 +289,48 @@ void CSearchPanel::OnKey(InputState& input, KeyCode code) {
 
 // ---- pointer ----------------------------------------------------------------
 
+int32_t CSearchPanel::OptionAt(int32_t px, int32_t py) const {
+  if (historyOpen && layout.historyList.Contains(px, py)) return (py - layout.historyList.y) / 26;
+  if (scopeOpen && layout.scopeList.Contains(px, py)) return (py - layout.scopeList.y) / 26;
+  return -1;
+}
+
+int32_t CSearchPanel::RowAt(int32_t px, int32_t py) const {
+  if (!layout.results.Contains(px, py) || layout.scrollBar.Contains(px, py) || layout.query.Contains(px, py) ||
+      layout.scope.Contains(px, py))
+    return -1;
+  const int32_t row = scroll.firstRow + (py - layout.results.y) / kRowHeight;
+  return row < static_cast<int32_t>(hits.size()) ? row : -1;
+}
+
+// Each control acts on a click, its press and release both on it.
 void CSearchPanel::OnMouse(InputState& input, int32_t px, int32_t py) {
   hoverClose = hoverQuery = hoverScope = hoverSearch = hoverHistory = hoverScopeArrow = hoverThumb = 0;
   hoverRow = -1;
   hoverOption = -1;
   if (resizing || !visible) return;
-  const bool click = input.leftReleased;
+  const PointerFrame p = PointerAt(input, px, py);
   const SearchLayout& l = layout;
   if (l.close.Contains(px, py)) {
     hoverClose = 1;
-    if (click) Close(input);
+    if (ClickedOn(l.close, p)) Close(input);
     return;
   }
-  if (historyOpen && l.historyList.Contains(px, py)) hoverOption = (py - l.historyList.y) / 26;
-  else if (scopeOpen && l.scopeList.Contains(px, py)) hoverOption = (py - l.scopeList.y) / 26;
+  hoverOption = OptionAt(px, py);
   if (hoverOption < 0) {
     if (l.query.Contains(px, py)) {
       hoverQuery = 1;
       if (l.searchButton.Contains(px, py)) {
         hoverSearch = 1;
-        if (click) RunSearch();
+        if (ClickedOn(l.searchButton, p)) RunSearch();
       } else if (l.historyArrow.Contains(px, py)) {
         hoverHistory = 1;
-        if (click) {
+        if (ClickedOn(l.historyArrow, p)) {
           historyOpen = !historyOpen;
           scopeOpen = 0;
         }
       } else {
-        if (click) CaretFromX(px);
+        if (ClickedOn(l.query, p)) CaretFromX(px);
         // A press arms select-all only over an unselected query, so the
         // click after a select-all leaves the caret where it was put.
         if (input.leftDown && !query.Selected()) selectArmed = 1;
@@ -324,19 +338,19 @@ void CSearchPanel::OnMouse(InputState& input, int32_t px, int32_t py) {
     } else if (l.scope.Contains(px, py)) {
       hoverScope = 1;
       hoverScopeArrow = l.scopeArrow.Contains(px, py);
-      if (click) {
+      if (ClickedOn(l.scope, p)) {
         scopeOpen = !scopeOpen;
         historyOpen = 0;
       }
       return;
     } else if (l.scrollBar.Contains(px, py)) {
       hoverThumb = py > l.scrollBar.y + scroll.thumbPos && py < l.scrollBar.y + scroll.thumbPos + scroll.thumbLength;
-    } else if (l.results.Contains(px, py)) {
-      const int32_t row = scroll.firstRow + (py - l.results.y) / kRowHeight;
-      if (row < static_cast<int32_t>(hits.size())) hoverRow = row;
+    } else {
+      hoverRow = RowAt(px, py);
     }
   }
-  if (click && hoverOption < 0) historyOpen = scopeOpen = 0;
+  // A release anywhere else folds an open list away.
+  if (input.leftReleased && hoverOption < 0) historyOpen = scopeOpen = 0;
 }
 
 void CSearchPanel::OnRelease(InputState& input) {
@@ -353,7 +367,10 @@ void CSearchPanel::OnRelease(InputState& input) {
     SaveSize(kSearchWidth, height + resizeCurrentY - resizeStartY);
     return;
   }
-  if (historyOpen && hoverOption >= 0 && hoverOption < kSearchHistory) {
+  // An option or a row is chosen by a press and a release on it.
+  const bool onPressedOption = hoverOption >= 0 && OptionAt(input.pressX, input.pressY) == hoverOption;
+  const bool onPressedRow = hoverRow >= 0 && RowAt(input.pressX, input.pressY) == hoverRow;
+  if (historyOpen && onPressedOption && hoverOption < kSearchHistory) {
     const std::string_view chosen = FieldView(history[hoverOption], sizeof history[hoverOption]);
     historyOpen = 0;
     if (!chosen.empty()) {
@@ -362,14 +379,14 @@ void CSearchPanel::OnRelease(InputState& input) {
     }
     return;
   }
-  if (scopeOpen && (hoverOption == 0 || hoverOption == 1)) {
+  if (scopeOpen && onPressedOption && (hoverOption == 0 || hoverOption == 1)) {
     const bool changed = scope != hoverOption;
     scope = hoverOption;
     scopeOpen = 0;
     if (changed) RunSearch();
     return;
   }
-  if (hoverRow >= 0) ChooseResult(input, hoverRow);
+  if (onPressedRow) ChooseResult(input, hoverRow);
 }
 
 bool CSearchPanel::OnDrag(InputState& input, int32_t px, int32_t py, int32_t dx, int32_t dy, DragEvent event) {

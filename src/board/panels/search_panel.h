@@ -116,6 +116,9 @@ class CSearchPanel {
   int32_t resizeStartY = 0, resizeCurrentY = 0;
 
  private:
+  // The open list's option and the result row under a point, -1 for none.
+  int32_t OptionAt(int32_t px, int32_t py) const;
+  int32_t RowAt(int32_t px, int32_t py) const;
   void ShowCount(int32_t n);
   // The panel's fill, title band and border with rounded corners, made
   // again when the skin or the height changes.

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "board/panels/panel_stack.h"
+#include "platform/button_behavior.h"
 
 // The map-marker mode of a map card: on (1) or off (-1), the operation
 // (kMarkerAdd, kMarkerDelete, -1 off) and the card's slot.
@@ -47,6 +48,10 @@ struct InputState {
   int32_t hoverRegion = REGION_EMPTY_BOARD;
   // RegionId of the last left press (-1 before the first).
   int32_t pressRegion = -1;
+  // The point of the last left press, whoever took it: a control takes a
+  // release as its click only when the press fell on it too.
+  int32_t pressX = PointerFrame::kNowhere;
+  int32_t pressY = PointerFrame::kNowhere;
 
   // The RegionId that owns the keyboard and the one focused before it
   // (REGION_NONE when empty).
@@ -85,6 +90,10 @@ struct InputState {
   // Alt held over a node, the action bar's click); -1 before the first.
   int32_t lastDefaultCommand = -1;
 };
+
+// The pointer at (x, y) as a control sees it this frame: held while the left
+// button is down, clicked by the release of the last mouse dispatch.
+PointerFrame PointerAt(const InputState& input, int x, int y);
 
 // dragRegion := none, no panel resize, no scroll drag.
 void ResetDragCapture(InputState& input);

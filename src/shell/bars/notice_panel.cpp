@@ -110,8 +110,9 @@ void NoticePanel::DrawFrame() const {
 
 bool NoticePanel::CloseButtonOnMouse(InputState& input, int x, int y) {
   closeHover = 0;
-  if (!(closeX < x && x < closeX + kCloseW && closeY < y && y < closeY + kCloseH)) return false;
-  if (input.leftReleased == 1) Close(input);
+  const Rect close{closeX, closeY, kCloseW, kCloseH};
+  if (!close.Contains(x, y)) return false;
+  if (ClickedOn(close, PointerAt(input, x, y))) Close(input);
   else closeHover = 1;
   return true;
 }

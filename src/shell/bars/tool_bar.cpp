@@ -139,14 +139,23 @@ void CToolBar::LayoutStart() {
   thumb = {ZoomThumbX(g_boardZoom) + dx, 107};
 }
 
-bool CToolBar::OnScrollCap(int x, int y, bool click) {
+bool CToolBar::OnScrollCap(const PointerFrame& p) {
   const int32_t most = MaxScroll();
-  if (most == 0 || y <= y0 || y >= y1) return false;
+  if (most == 0) return false;
+  // Each cap's pixels from its outer edge, the window's own edge included.
+  const Rect left{-1, y0, kToolBarCapWidth + 1, height};
+  const Rect right{width - kToolBarCapWidth - 1, y0, kToolBarCapWidth + 1, height};
   int32_t to = -1;
-  if (x >= 0 && x < kToolBarCapWidth && scrollX > 0) to = 0;
-  else if (x >= width - kToolBarCapWidth && x < width && scrollX < most) to = most;
+  Rect cap;
+  if (left.Contains(p.x, p.y) && scrollX > 0) {
+    to = 0;
+    cap = left;
+  } else if (right.Contains(p.x, p.y) && scrollX < most) {
+    to = most;
+    cap = right;
+  }
   if (to < 0) return false;
-  if (click) {
+  if (ClickedOn(cap, p)) {
     scrollX = to;
     LayoutStart();
   }

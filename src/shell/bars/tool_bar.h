@@ -100,14 +100,17 @@ class CToolBar {
   // The largest useful scroll for the window width (0 when all fits).
   int32_t MaxScroll() const;
   // The START tab's end caps scroll the content when it does not fit:
-  // true when (x, y) lies on a cap that can scroll, and a click scrolls.
-  bool OnScrollCap(int x, int y, bool click);
+  // true when the pointer lies on a cap that can scroll, and a click on it
+  // scrolls.
+  bool OnScrollCap(const PointerFrame& p);
+
+  // The clickable areas: toggle t, item k, the zoom buttons.
+  Rect ToggleArea(int t) const;
+  Rect ItemArea(int k) const;
+  Rect ZoomInArea() const;
+  Rect ZoomOutArea() const;
 
  private:
-  bool OverToggle(int t, int x, int y) const;
-  bool OverItem(int k, int x, int y) const;
-  bool OverZoomIn(int x, int y) const;
-  bool OverZoomOut(int x, int y) const;
   void DrawStart();
   void DrawScrollArrows();
   void DrawNodeInformation(int k);

@@ -45,10 +45,6 @@ ToggleTarget TargetOf(int toggle) {
   return {panel, PanelShownHeaderByte(panel)};
 }
 
-bool Strictly(int px, int py, int x, int y, int w, int h) {
-  return x < px && px < x + w && y < py && py < y + h;
-}
-
 void SetHeaderByte(const ToggleTarget& t, uint8_t value) {
   if (!t.headerByte) return;
   EditWorkspaceHeader([&t, value](WorkspaceHeader&) { *t.headerByte = value; });
@@ -193,22 +189,16 @@ void RunItem(InputState& input, CToolBar& bar, int k, int x, int y) {
 
 }  // namespace
 
-bool CToolBar::OverToggle(int t, int x, int y) const {
-  return Strictly(x, y, toggles[t].x, toggles[t].y, kToggleSize, kToggleSize);
-}
+Rect CToolBar::ToggleArea(int t) const { return {toggles[t].x, toggles[t].y, kToggleSize, kToggleSize}; }
 
-bool CToolBar::OverItem(int k, int x, int y) const {
-  return Strictly(x, y, itemX[k], itemY[k], itemW[k], itemH[k]);
-}
+Rect CToolBar::ItemArea(int k) const { return {itemX[k], itemY[k], itemW[k], itemH[k]}; }
 
-bool CToolBar::OverZoomIn(int x, int y) const {
-  return Strictly(x, y, zoomIn.x, zoomIn.y, kZoomButtonW, kZoomButtonH);
-}
+Rect CToolBar::ZoomInArea() const { return {zoomIn.x, zoomIn.y, kZoomButtonW, kZoomButtonH}; }
 
-bool CToolBar::OverZoomOut(int x, int y) const {
-  return Strictly(x, y, zoomOut.x, zoomOut.y, kZoomButtonW, kZoomButtonH);
-}
+Rect CToolBar::ZoomOutArea() const { return {zoomOut.x, zoomOut.y, kZoomButtonW, kZoomButtonH}; }
 
+// A control acts on a click (press and release on it); under the pointer
+// it is lit, also while held after a press elsewhere.
 void CToolBar::OnMouseStart(InputState& input, int x, int y) {
   zoomInHover = zoomOutHover = 0;
   for (int32_t& h : itemHover) h = 0;
@@ -217,47 +207,47 @@ void CToolBar::OnMouseStart(InputState& input, int x, int y) {
       g_leftBar->iconStates[t] = PanelIsOpen(TargetOf(t).panel) ? 2 : 0;
   }
   if (!ToolBarContains(x, y)) return;
-  const bool click = input.leftReleased == 1;
+  const PointerFrame p = PointerAt(input, x, y);
   // The caps lie over the content's ends: a cap that scrolls takes the
   // point first.
-  if (OnScrollCap(x, y, click)) return;
+  if (OnScrollCap(p)) return;
   for (int t = 0; t < kPanelToggleCount; ++t) {
-    if (!OverToggle(t, x, y)) continue;
-    if (click) RunToggle(input, t);
+    if (!ToggleArea(t).Contains(x, y)) continue;
+    if (ClickedOn(ToggleArea(t), p)) RunToggle(input, t);
     else if (g_leftBar) g_leftBar->iconStates[t] = 1;
     return;
   }
   for (int k = 0; k < kToolBarItemCount; ++k) {
-    if (!OverItem(k, x, y)) continue;
-    if (click) RunItem(input, *this, k, x, y);
+    if (!ItemArea(k).Contains(x, y)) continue;
+    if (ClickedOn(ItemArea(k), p)) RunItem(input, *this, k, x, y);
     else itemHover[k] = 1;
     return;
   }
-  if (OverZoomIn(x, y)) {
-    if (click) ZoomStepAndTell(kZoomStep);
+  if (ZoomInArea().Contains(x, y)) {
+    if (ClickedOn(ZoomInArea(), p)) ZoomStepAndTell(kZoomStep);
     else zoomInHover = 1;
-  } else if (OverZoomOut(x, y)) {
-    if (click) ZoomStepAndTell(-kZoomStep);
+  } else if (ZoomOutArea().Contains(x, y)) {
+    if (ClickedOn(ZoomOutArea(), p)) ZoomStepAndTell(-kZoomStep);
     else zoomOutHover = 1;
   }
 }
 
 void CToolBar::DropLooksAwayFrom(int x, int y) {
   for (int k = 0; k < kToolBarItemCount; ++k)
-    if (!OverItem(k, x, y)) itemHover[k] = 0;
-  if (!OverZoomIn(x, y)) zoomInHover = 0;
-  if (!OverZoomOut(x, y)) zoomOutHover = 0;
+    if (!ItemArea(k).Contains(x, y)) itemHover[k] = 0;
+  if (!ZoomInArea().Contains(x, y)) zoomInHover = 0;
+  if (!ZoomOutArea().Contains(x, y)) zoomOutHover = 0;
   if (!g_leftBar) return;
   for (int t = 0; t < kPanelToggleCount; ++t) {
     int32_t& state = g_leftBar->iconStates[t];
-    if (state == 1 && !OverToggle(t, x, y)) state = PanelIsOpen(TargetOf(t).panel) ? 2 : 0;
+    if (state == 1 && !ToggleArea(t).Contains(x, y)) state = PanelIsOpen(TargetOf(t).panel) ? 2 : 0;
   }
 }
 
 void CToolBar::OnMouseManage(const InputState& input, int x, int y) {
   for (int32_t& h : itemHover) h = 0;
-  if (!OverItem(0, x, y)) return;
-  if (input.leftReleased == 1) {
+  if (!ItemArea(0).Contains(x, y)) return;
+  if (ClickedOn(ItemArea(0), PointerAt(input, x, y))) {
     const int type = g_workspaceHeader.viewLockPassword[0] == '\0' ? 3 : 4;
     OpenBox(type, -1, -1);
   } else {

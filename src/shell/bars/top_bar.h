@@ -87,7 +87,7 @@ void LoadTopBarImages();
 void DrawTopBar(const InputState& input);
 int TopBarOnMouse(InputState& input, int held, int x, int y);
 // A double click on the top bar: a click at the maximise button.
-void TopBarDoubleClick(InputState& input);
+void TopBarDoubleClick();
 // The left button went up over the close button (the frame loop ends only
 // then, never for a release elsewhere after a press on it).
 bool CloseReleasedOverButton(int x, int y);

@@ -16,13 +16,6 @@
 
 namespace {
 
-bool Strictly(int px, int py, int x, int y, int w, int h) {
-  return x < px && px < x + w && y < py && py < y + h;
-}
-bool Over(const CTopBar::Point& at, int w, int h, int x, int y) {
-  return Strictly(x, y, at.x, at.y, w, h);
-}
-
 constexpr int kButtonW = 45, kButtonH = 29;
 
 // Each button's hit area and the look it keeps (0 normal, 1 hovered, 2
@@ -42,10 +35,16 @@ constexpr ButtonArea kButtonAreas[] = {
     {&CTopBar::menuButton, 28, 29, &CTopBar::menuState},
 };
 
-bool OverButton(const CTopBar& bar, ButtonIndex b, int x, int y) {
+Rect AreaOf(const CTopBar& bar, ButtonIndex b) {
   const ButtonArea& area = kButtonAreas[b];
-  return Over(bar.*area.at, area.w, area.h, x, y);
+  const CTopBar::Point& at = bar.*area.at;
+  return {at.x, at.y, area.w, area.h};
 }
+
+bool OverButton(const CTopBar& bar, ButtonIndex b, int x, int y) { return AreaOf(bar, b).Contains(x, y); }
+
+// A button's look from its behaviour: 0 normal, 1 hovered, 2 pressed.
+int32_t Look(ButtonState s) { return static_cast<int32_t>(s); }
 
 // Maximise to the work area, or back to the header's size at the saved
 // position; the header's size fields keep the restored size.
@@ -82,7 +81,7 @@ void MaximiseOrRestore(CTopBar& bar) {
 bool CTopBar::CloseButtonContains(int x, int y) const { return OverButton(*this, kClose, x, y); }
 
 bool CTopBar::TabContains(int t, int x, int y) const {
-  return Strictly(x, y, tabs[t].x, tabs[t].y, tabs[t].w, tabs[t].h);
+  return Rect{tabs[t].x, tabs[t].y, tabs[t].w, tabs[t].h}.Contains(x, y);
 }
 
 void CTopBar::DropLooksAwayFrom(int x, int y) {
@@ -94,79 +93,53 @@ void CTopBar::DropLooksAwayFrom(int x, int y) {
 }
 
 int CTopBar::OnMouse(InputState& input, int held, int x, int y) {
-  const bool click = input.leftReleased == 1, pressed = held == 1;
+  PointerFrame p = PointerAt(input, x, y);
+  p.held = held == 1;
   const bool locked = input.viewLocked == 1;
   lockState = minimiseState = sizeState = closeState = menuState = 0;
   maximiseState = maximised ? 3 : 0;
   for (int32_t& h : tabHover) h = 0;
 
-  if (!locked && OverButton(*this, kLock, x, y)) {
-    if (pressed) {
-      lockState = 2;
-    } else if (click) {
-      input.viewLocked = 1;
-      OpenBox(5, -1, -1);
-    } else {
-      lockState = 1;
-    }
-  } else if (OverButton(*this, kMinimise, x, y)) {
-    if (pressed) minimiseState = 2;
-    else if (click) ShowWindow(g_mainWindow, SW_SHOWMINIMIZED);
-    else minimiseState = 1;
-  } else if (OverButton(*this, kSize, x, y)) {
-    if (pressed) sizeState = 2;
-    else if (click) {
-      if (!locked) OpenBox(10, -1, -1);
-    } else {
-      sizeState = 1;
-    }
-  } else if (OverButton(*this, kMaximise, x, y)) {
-    if (pressed) {
-      maximiseState = maximised ? 5 : 2;
-    } else if (!click) {
-      maximiseState = maximised ? 4 : 1;
-    } else {
-      MaximiseOrRestore(*this);
-      return 0;
-    }
-  } else if (CloseButtonContains(x, y)) {
-    if (pressed) {
-      closeState = 2;
-      g_closeRequested = -1;
-    } else if (click) {
-      g_closeRequested = -1;
-    } else {
-      closeState = 1;
-    }
+  ButtonState s = ButtonState::kNormal;
+  if (!locked && ButtonBehavior(AreaOf(*this, kLock), p, s)) {
+    input.viewLocked = 1;
+    OpenBox(5, -1, -1);
+  }
+  lockState = Look(s);
+  if (ButtonBehavior(AreaOf(*this, kMinimise), p, s)) ShowWindow(g_mainWindow, SW_SHOWMINIMIZED);
+  minimiseState = Look(s);
+  if (ButtonBehavior(AreaOf(*this, kSize), p, s) && !locked) OpenBox(10, -1, -1);
+  sizeState = Look(s);
+  if (ButtonBehavior(AreaOf(*this, kMaximise), p, s)) {
+    MaximiseOrRestore(*this);
     return 0;
-  } else if (OverButton(*this, kMenu, x, y)) {
-    // The menu would open behind the locked screen and take keys ahead of
-    // the unlock box: a locked view ignores the button.
-    if (!locked) {
-      if (pressed) {
-        menuState = 2;
-      } else if (click) {
-        SetAnimationMode(ANIM_MENU_OPEN);
-        g_boardView.rightClickX = x;
-        g_boardView.rightClickY = y;
-        BuildAutoMenu(static_cast<int>(input.hoverRegion), -319, -407, -1);
-        menuState = 2;
-      } else {
-        menuState = 1;
-      }
+  }
+  maximiseState = Look(s) + (maximised ? 3 : 0);
+  // Pressed on the close button, the frame in which the button goes up over
+  // it ends the program (the frame loop asks CloseReleasedOverButton).
+  if (ButtonBehavior(AreaOf(*this, kClose), p, s) || s == ButtonState::kPressed) g_closeRequested = -1;
+  closeState = Look(s);
+  if (CloseButtonContains(x, y)) return 0;
+  // The menu would open behind the locked screen and take keys ahead of
+  // the unlock box: a locked view ignores the button.
+  if (!locked) {
+    if (ButtonBehavior(AreaOf(*this, kMenu), p, s)) {
+      SetAnimationMode(ANIM_MENU_OPEN);
+      g_boardView.rightClickX = x;
+      g_boardView.rightClickY = y;
+      BuildAutoMenu(static_cast<int>(input.hoverRegion), -319, -407, -1);
+      s = ButtonState::kPressed;
     }
-  } else if (!locked) {
-    if (TabContains(OPTIONS_TAB, x, y)) {
-      tabHover[OPTIONS_TAB] = 1;
-      if (click) OpenBox(8, 0, -1);
-    } else {
-      for (int t : {START_TAB, MANAGE_TAB}) {
-        if (!TabContains(t, x, y)) continue;
-        tabHover[t] = 1;
-        if (click && currentTab != t) {
-          currentTab = t;
-          LayoutToolBarForTab(t);
-        }
+    menuState = Look(s);
+    for (int t : {OPTIONS_TAB, START_TAB, MANAGE_TAB}) {
+      const Rect tab{tabs[t].x, tabs[t].y, tabs[t].w, tabs[t].h};
+      tabHover[t] = tab.Contains(x, y) ? 1 : 0;
+      if (!ClickedOn(tab, p)) continue;
+      if (t == OPTIONS_TAB) {
+        OpenBox(8, 0, -1);
+      } else if (currentTab != t) {
+        currentTab = t;
+        LayoutToolBarForTab(t);
       }
     }
   }
@@ -186,12 +159,8 @@ int TopBarOnMouse(InputState& input, int held, int x, int y) {
   return g_topBar ? g_topBar->OnMouse(input, held, x, y) : 0;
 }
 
-void TopBarDoubleClick(InputState& input) {
-  if (!g_topBar) return;
-  const uint8_t released = input.leftReleased;
-  input.leftReleased = 1;
-  g_topBar->OnMouse(input, 0, g_topBar->maximiseButton.x + 1, g_topBar->maximiseButton.y + 1);
-  input.leftReleased = released;
+void TopBarDoubleClick() {
+  if (g_topBar) MaximiseOrRestore(*g_topBar);
 }
 
 bool CloseReleasedOverButton(int x, int y) {

@@ -24,10 +24,6 @@ constexpr color_t kTitle[kSkinCount] = {0xFFD7D7CA, 0xFFEBEBEB, 0xFFEBEBEB, 0xFF
 constexpr color_t kLink[kSkinCount] = {0xFF7CBCEA, 0xFF7CBCEA, 0xFF7CBCEA, 0xFF0066B4};
 constexpr color_t kBlack = 0xFF000000;
 
-bool Strictly(int px, int py, int x, int y, int w, int h) {
-  return x < px && px < x + w && y < py && py < y + h;
-}
-
 void Keyed(PCIMAGE image, int x, int y) {
   putimage_alphatransparent(nullptr, image, x, y, kBlack, 255);
 }
@@ -115,17 +111,18 @@ void DrawUpdateNotice() {
 void UpdateNoticeOnMouse(InputState& input, int x, int y) {
   if (!g_updateNotice) return;
   CUpdateNotice& n = *g_updateNotice;
-  const bool click = input.leftReleased == 1;
   n.updateHover = n.linkHover = 0;
   if (n.CloseButtonOnMouse(input, x, y)) return;
+  const PointerFrame p = PointerAt(input, x, y);
   const bool available = g_updateAvailable.load() == 1;
-  if (Strictly(x, y, n.updateX, n.updateY, 100, 32)) {
-    if (!click) n.updateHover = 1;
+  const Rect update{n.updateX, n.updateY, 100, 32}, link{n.linkX, n.linkY, 90, 19};
+  if (update.Contains(x, y)) {
+    if (!ClickedOn(update, p)) n.updateHover = 1;
     else if (available) g_appState = UPDATE;
-  } else if (Strictly(x, y, n.linkX, n.linkY, 90, 19)) {
+  } else if (link.Contains(x, y)) {
     // The page is reachable from its place whether or not an update is
     // known (the link is drawn only then).
-    if (!click) n.linkHover = 1;
+    if (!ClickedOn(link, p)) n.linkHover = 1;
     else if (const std::string url = UpdatePageUrl(); !url.empty()) OpenWithDesktop(url);
   }
 }

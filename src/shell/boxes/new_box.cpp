@@ -93,13 +93,8 @@ void PlaceCloseButton(NEWBOX& b) {
   b.closeY = b.y0 + 2;
 }
 
-bool Inside(int x, int y, int left, int top, int right, int bottom) {
-  return x > left && x < right && y > top && y < bottom;
-}
-
-bool OnButton(int x, int y, int bx, int by, int w, int h) {
-  return x >= bx && x < bx + w && y >= by && y < by + h;
-}
+// The area strictly between two corners.
+Rect Between(int left, int top, int right, int bottom) { return {left, top, right - left, bottom - top}; }
 
 std::string TextOf(const TextField& field) { return std::string(field.Text()); }
 
@@ -401,29 +396,28 @@ void NewBoxOnHover(InputState& input, int32_t x, int32_t y) {
   if (!g_newBox || g_newBoxType == -1) return;
   NEWBOX& b = *g_newBox;
   b.okHover = b.closeHover = 0;
-  const bool click = input.leftReleased == 1;
+  const PointerFrame p = PointerAt(input, x, y);
   switch (b.type) {
     case BOX_NEW_BOARD:
     case BOX_NEW_NOTE:
     case BOX_NEW_PROBLEM:
     case BOX_ADD_RESOURCE:
-      if (click && Inside(x, y, b.x0 + 18, b.y0 + 42, b.x0 + 248, b.y0 + 72))
+      if (ClickedOn(Between(b.x0 + 18, b.y0 + 42, b.x0 + 248, b.y0 + 72), p))
         PlaceCaretAtX(b.fields[0], x, b.textPos[0].x, b.letterWidth);
       break;
     case BOX_IDENTITY:
-      if (click && Inside(x, y, b.x0 + 29, b.y0 + 119, b.x0 + 211, b.y0 + 151))
+      if (ClickedOn(Between(b.x0 + 29, b.y0 + 119, b.x0 + 211, b.y0 + 151), p))
         PlaceCaretAtX(b.fields[0], x, b.textPos[0].x, b.letterWidth);
       break;
     case BOX_WINDOW_SIZE:
     case BOX_SET_PASSWORD:
     case BOX_CHANGE_PASSWORD:
-      if (click)
-        for (int i = 0; i < b.fieldCount; ++i)
-          if (OnButton(x, y, b.textPos[i].x, b.textPos[i].y, 193, 30)) b.current = i;
+      for (int i = 0; i < b.fieldCount; ++i)
+        if (ClickedOn(AreaFrom(b.textPos[i].x, b.textPos[i].y, 193, 30), p)) b.current = i;
       break;
     case BOX_NEW_SENTRY:
     case BOX_REDEPLOY_SENTRY:
-      if (click) SentryBoxClick(b, x, y);
+      SentryBoxClick(b, p);
       break;
     case BOX_OPTIONS:
       RenderOptionsPanel(b);
@@ -432,28 +426,27 @@ void NewBoxOnHover(InputState& input, int32_t x, int32_t y) {
       break;
   }
   if (!b.hasOk) return;
-  if (OnButton(x, y, b.okX, b.okY, 100, 32)) {
-    if (click) {
-      input.leftReleased = 0;
-      b.Field().SetSelection(FieldSelection::NONE);
-      Confirm(input);
-      return;
-    }
-    b.okHover = 1;
-  } else if (b.hasClose && OnButton(x, y, b.closeX, b.closeY, 45, 20)) {
-    if (click) {
-      input.leftReleased = 0;
-      CloseNewBox();
-      return;
-    }
-    b.closeHover = 1;
+  ButtonState look = ButtonState::kNormal;
+  if (ButtonBehavior(AreaFrom(b.okX, b.okY, 100, 32), p, look)) {
+    input.leftReleased = 0;
+    b.Field().SetSelection(FieldSelection::NONE);
+    Confirm(input);
+    return;
   }
+  b.okHover = look != ButtonState::kNormal ? 1 : 0;
+  if (!b.hasClose) return;
+  if (ButtonBehavior(AreaFrom(b.closeX, b.closeY, 45, 20), p, look)) {
+    input.leftReleased = 0;
+    CloseNewBox();
+    return;
+  }
+  b.closeHover = look != ButtonState::kNormal ? 1 : 0;
 }
 
-void NewBoxOnRelease(int32_t x, int32_t y) {
+void NewBoxOnRelease(const PointerFrame& p) {
   if (!g_newBox || g_newBoxType == -1) return;
   NEWBOX& b = *g_newBox;
-  if (b.type == BOX_OPTIONS && OptionsPanelRelease(b, x, y)) return;
+  if (b.type == BOX_OPTIONS && OptionsPanelRelease(b, p)) return;
   b.dragFlag = 0;
   AdvanceSelection(b.Field());
 }
@@ -480,7 +473,7 @@ int32_t NewBoxOnDrag(InputState& input, int32_t x, int32_t y, DragEvent event) {
       break;
     default: return 0;
   }
-  if (Inside(x, y, at.x, at.y, at.x + w, at.y + h)) {
+  if (Between(at.x, at.y, at.x + w, at.y + h).Contains(x, y)) {
     if (b.Field().selection() == FieldSelection::NONE) b.Field().SetSelection(FieldSelection::MARKED);
     return 1;
   }

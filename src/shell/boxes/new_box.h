@@ -126,7 +126,9 @@ bool NewBoxMade();
 bool NewBoxOpen();
 void NewBoxOnKey(InputState& input, KeyCode key);
 void NewBoxOnHover(InputState& input, int32_t x, int32_t y);
-void NewBoxOnRelease(int32_t x, int32_t y);
+// The left button went up: the options panel acts here on a click (its
+// press and release on one control), every box ends its drag.
+void NewBoxOnRelease(const PointerFrame& pointer);
 int32_t NewBoxOnDrag(InputState& input, int32_t x, int32_t y, DragEvent event);
 void DrawNewBox();
 void RelayoutNewBox(int32_t width, int32_t height);
@@ -151,14 +153,14 @@ void DrawPasswordBox(NEWBOX& box);
 void OpenSentryBox(NEWBOX& box, int32_t type, int32_t index);
 void LayoutSentryBox(NEWBOX& box, int32_t width, int32_t height);
 bool ConfirmSentryBox(NEWBOX& box);
-void SentryBoxClick(NEWBOX& box, int32_t x, int32_t y);
+void SentryBoxClick(NEWBOX& box, const PointerFrame& pointer);
 void DrawSentryBox(NEWBOX& box);
 // The sentry box's normalised date: year 1..9998 (0 -> 2020), month 1..12,
 // day within the month. Exposed for the preview and the tests.
 void NormaliseSentryDate(int* year, int* month, int* day);
 void OpenOptionsPanel(NEWBOX& box);
 void RenderOptionsPanel(NEWBOX& box);
-bool OptionsPanelRelease(NEWBOX& box, int32_t x, int32_t y);
+bool OptionsPanelRelease(NEWBOX& box, const PointerFrame& pointer);
 
 // Field text colour, title colour and selection colours by skin.
 color_t NewBoxTitleColour(int skin);

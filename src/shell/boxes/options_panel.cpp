@@ -67,21 +67,22 @@ void RenderOptionsPanel(NEWBOX& b) {
   }
 }
 
-bool OptionsPanelRelease(NEWBOX& b, int32_t x, int32_t y) {
-  if (x > kPanelWidth) {
+bool OptionsPanelRelease(NEWBOX& b, const PointerFrame& p) {
+  // Everything right of the panel closes it.
+  if (ClickedOn({kPanelWidth, -1, 1 << 20, 1 << 20}, p)) {
     CloseNewBox();
     return true;
   }
-  if (x >= 45 && x < 71 && y >= 45 && y < 60) {
+  if (ClickedOn(AreaFrom(45, 45, 26, 15), p)) {
     ChooseTheme(2);
     return true;
   }
-  if (x >= 85 && x < 111 && y >= 45 && y < 60) {
+  if (ClickedOn(AreaFrom(85, 45, 26, 15), p)) {
     ChooseTheme(3);
     return true;
   }
   for (const PanelRow& row : kRows) {
-    if (x > 310 && x < 354 && y > row.y && y < row.y + 20) {
+    if (ClickedOn({310, row.y, 44, 20}, p)) {
       uint8_t& copy = b.options[static_cast<int>(row.option)];
       copy = copy == 1 ? 0 : 1;
       SetOptionSwitch(row.option, copy);

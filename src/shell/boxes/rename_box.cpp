@@ -270,10 +270,6 @@ void Apply(RenameBox& b) {
   }
 }
 
-bool OnButton(int x, int y, int bx, int by, int w, int h) {
-  return x >= bx && x < bx + w && y >= by && y < by + h;
-}
-
 }  // namespace
 
 void CreateRenameBox() {
@@ -360,27 +356,23 @@ void RenameBoxOnKey(KeyCode key) {
 void RenameBoxOnHover(InputState& input, int32_t x, int32_t y) {
   if (!g_renameBox || g_renameBoxOpen == 0) return;
   RenameBox& b = *g_renameBox;
+  const PointerFrame p = PointerAt(input, x, y);
+  ButtonState look = ButtonState::kNormal;
   b.okHover = b.closeHover = 0;
-  const bool click = input.leftReleased == 1;
-  if (OnButton(x, y, b.okX, b.okY, 100, 32)) {
-    if (!click) {
-      b.okHover = 1;
-      return;
-    }
+  if (ButtonBehavior(AreaFrom(b.okX, b.okY, 100, 32), p, look)) {
     input.leftReleased = 0;
     RenameBoxOnKey(kKeyEnter);
     return;
   }
-  if (OnButton(x, y, b.closeX, b.closeY, 45, 20)) {
-    if (!click) {
-      b.closeHover = 1;
-      return;
-    }
+  b.okHover = look != ButtonState::kNormal ? 1 : 0;
+  if (ButtonBehavior(AreaFrom(b.closeX, b.closeY, 45, 20), p, look)) {
     input.leftReleased = 0;
     CloseRenameBox();
     return;
   }
-  if (click && x > b.x0 && x < b.okX) PlaceCaretAtX(b.field, x, b.textPos.x, b.letterWidth);
+  b.closeHover = look != ButtonState::kNormal ? 1 : 0;
+  // The text line left of the OK button places the caret.
+  if (ClickedOn({b.x0, -1, b.okX - b.x0, 1 << 20}, p)) PlaceCaretAtX(b.field, x, b.textPos.x, b.letterWidth);
 }
 
 void RenameBoxOnDrag(int32_t x, int32_t y, DragEvent event) {

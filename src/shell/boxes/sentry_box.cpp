@@ -131,18 +131,18 @@ void OpenSentryBox(NEWBOX& b, int32_t type, int32_t index) {
   b.message = kMessageNone;
 }
 
-void SentryBoxClick(NEWBOX& b, int32_t x, int32_t y) {
+void SentryBoxClick(NEWBOX& b, const PointerFrame& pointer) {
   for (int i = 0; i < kNewBoxFields; ++i) {
     const ClickArea& a = kClickAreas[i];
     const Point p = b.textPos[i];
-    if (x > p.x + a.left && x < p.x + a.right && y > p.y + a.top && y < p.y + a.bottom) {
+    if (ClickedOn({p.x + a.left, p.y + a.top, a.right - a.left, a.bottom - a.top}, pointer)) {
       b.current = i;
       return;
     }
   }
   for (int m = 0; m < 2; ++m) {
     const Point p = b.modeMark[m];
-    if (x >= p.x && x < p.x + 140 && y >= p.y && y < p.y + 20) b.dateMode = m;
+    if (ClickedOn(AreaFrom(p.x, p.y, 140, 20), pointer)) b.dateMode = m;
   }
 }
 

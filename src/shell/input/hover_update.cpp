@@ -102,10 +102,19 @@ void HoverPanels(CMainView& mainView, int x, int y) {
   HoverCards(mainView, x, y);
 }
 
+// A release is a click only for the piece its press fell on: a pan, a
+// selection or a move that ends over a bar, a panel or another card clicks
+// nothing there. Each piece's controls ask the same of their own areas.
+void KeepClickOnPressedPiece(InputState& input, int x, int y) {
+  if (input.leftReleased == 1 && HitTestRegion(input.pressX, input.pressY) != HitTestRegion(x, y))
+    input.leftReleased = 0;
+}
+
 // The bars, the panels and the cards (or the explorer over them) under the
 // pointer, unless a drag, a box drag or a pan holds the pointer.
 void HoverBoard(CMainView& view, int x, int y) {
   InputState& input = view.input;
+  KeepClickOnPressedPiece(input, x, y);
   if (input.dragRegion != kDragNone || view.mouseState == MouseState::BOX_DRAG ||
       view.mouseState == MouseState::PANNING)
     return;

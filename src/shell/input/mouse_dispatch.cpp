@@ -91,14 +91,18 @@ void DoubleClick(CMainView& mainView, const mouse_msg& m) {
   InputState& input = mainView.input;
   const int32_t press = input.pressRegion;
   if (press == REGION_TOP_BAR && input.hoverRegion == REGION_TOP_BAR) {
-    TopBarDoubleClick(input);
+    TopBarDoubleClick();
   } else if (press == RIGHT_BAR && input.hoverRegion == press) {
-    if (g_rightBar) g_rightBar->OnMouse(m.x, m.y, input.leftReleased != 0);
+    // The first click's release, when it came in this frame, is a click at
+    // the second press's point.
+    PointerFrame p = PointerAt(input, m.x, m.y);
+    p.held = false;
+    if (g_rightBar) g_rightBar->OnMouse(p);
     input.leftReleased = 0;
     input.leftDown = 0;
   } else if (press == BOARD_MANAGER && input.hoverRegion == press) {
     if (g_currentFrame != 0) return;
-    if (g_boardManager) g_boardManager->OnMouse(input, 1, m.x, m.y, input.leftReleased != 0);
+    if (g_boardManager) g_boardManager->OnMouse(input, PointerAt(input, m.x, m.y));
     input.leftReleased = 0;
     input.leftDown = 0;
   } else if (IsCardRegion(press) && BoardAtZoomOne()) {
@@ -155,6 +159,8 @@ bool LeftPress(CMainView& view, const mouse_msg& m) {
   InputState& input = view.input;
   view.leftPressX = m.x;
   view.leftPressY = m.y;
+  input.pressX = m.x;
+  input.pressY = m.y;
   view.dispatch.pressRing[++view.dispatch.pressRingAt] = input.hoverRegion;
   view.dispatch.pressOnFreeStrip =
       input.hoverRegion == REGION_TOP_BAR && 0 < m.x && m.x < g_window.width - kTopBarButtonsWidth;
@@ -267,7 +273,7 @@ bool LeftRelease(CMainView& view, const mouse_msg& m) {
     case InputOwner::LOCKED_VIEW:
     case InputOwner::NEW_BOX:
       input.dragRegion = kDragNone;
-      NewBoxOnRelease(m.x, m.y);
+      NewBoxOnRelease(PointerAt(input, m.x, m.y));
       return true;
     case InputOwner::RENAME_BOX:
       input.dragRegion = kDragNone;

@@ -78,10 +78,10 @@ void PanelMouse(CMainView& view, int32_t id, int x, int y) {
   InputState& input = view.input;
   switch (id) {
     case BOARD_MANAGER:
-      if (g_boardManager) g_boardManager->OnMouse(input, input.leftDown, x, y, input.leftReleased != 0);
+      if (g_boardManager) g_boardManager->OnMouse(input, PointerAt(input, x, y));
       return;
     case RIGHT_BAR:
-      if (g_rightBar) g_rightBar->OnMouse(x, y, input.leftReleased != 0);
+      if (g_rightBar) g_rightBar->OnMouse(PointerAt(input, x, y));
       return;
     case SEARCH:
       if (g_searchPanel) g_searchPanel->OnMouse(input, x, y);

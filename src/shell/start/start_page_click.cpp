@@ -51,7 +51,7 @@ void StartPage::FollowRecentCount() {
 
 void StartPage::HandleStartClick(bool held, int x, int y) {
   const StartPageLayout& l = layout;
-  const PointerFrame pointer{x, y, held, leftClicked && !held};
+  const PointerFrame pointer{x, y, held, leftClicked && !held, pressX, pressY};
   // The prompt covers the page: while it is open only its own buttons and
   // the caption buttons see the pointer (none of them overlap).
   const PointerFrame page = nick.isOpen() ? PointerFrame::Elsewhere() : pointer;
@@ -76,7 +76,7 @@ void StartPage::ListStep(const PointerFrame& p) {
   for (int row = firstRow, k = 0; row < rowCount && k < StartPageLayout::kVisibleRows; ++row, ++k) {
     if (!layout.Row(k).Contains(p.x, p.y)) continue;
     hoveredRow = row;
-    if (!p.clicked || !Idle()) return;
+    if (!ClickedOn(layout.Row(k), p) || !Idle()) return;
     if (tab == StartTab::kRecent) {
       if (row < g_recentList.count && g_recentList.entries[row].inUse == 0) OpenRecentEntry(row);
     } else if (g_serviceConfig.userName[0] != '\0') {

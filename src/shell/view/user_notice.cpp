@@ -47,6 +47,7 @@ std::deque<Notice> g_notices;
 ButtonState g_buttonState = ButtonState::kNormal;
 ButtonState g_secondState = ButtonState::kNormal;
 int g_pressOn = -1;  // the button (0, 1) the left button went down on and is held
+Point g_pressPoint{PointerFrame::kNowhere, PointerFrame::kNowhere};  // where it went down
 int g_focus = 1;     // a question's button that Enter chooses
 
 // A scratch image that carries the notice's font for measuring.
@@ -173,14 +174,18 @@ void NoticeInput() {
     pointer.x = m.x;
     pointer.y = m.y;
     if (!m.is_left()) continue;
-    if (m.is_down())
+    if (m.is_down()) {
+      g_pressPoint = {m.x, m.y};
       g_pressOn = layout.button.Contains(m.x, m.y) ? 0 : question && layout.second.Contains(m.x, m.y) ? 1 : -1;
+    }
     if (m.is_up()) {
       // Only a press that began on a button makes a click, on that button.
       if (g_pressOn >= 0 && clicked < 0) clicked = g_pressOn;
       g_pressOn = -1;
     }
   }
+  pointer.pressX = g_pressPoint.x;
+  pointer.pressY = g_pressPoint.y;
   PointerFrame first = pointer, second = pointer;
   first.held = g_pressOn == 0;
   first.clicked = clicked == 0;
@@ -219,5 +224,6 @@ void ClearNotices() {
   g_notices.clear();
   g_buttonState = g_secondState = ButtonState::kNormal;
   g_pressOn = -1;
+  g_pressPoint = {PointerFrame::kNowhere, PointerFrame::kNowhere};
   g_focus = 1;
 }

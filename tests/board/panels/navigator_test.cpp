@@ -42,6 +42,12 @@ TEST_F(Navigator, SitsUnderTheBoardManagerAndPansWhereTheMapIsPressed) {
   EXPECT_EQ(nav.switchX[3], manager_->x + 156);
   g_boardView.originX = 100;
   g_boardView.originY = 200;
+  // Held after a press elsewhere (a pan that crosses the map): nothing.
+  input_.pressX = nav.mapX - 40;
+  input_.pressY = nav.mapY + 5;
+  nav.OnClick(input_, 1, nav.mapX, nav.mapY + 5);
+  EXPECT_TRUE(pans.empty());
+  input_.pressX = nav.mapX;
   nav.OnClick(input_, 1, nav.mapX, nav.mapY + 5);
   ASSERT_EQ(pans.size(), 2u);
   EXPECT_EQ(pans[0].dx, 3840 - 100);
@@ -55,7 +61,13 @@ TEST_F(Navigator, SitsUnderTheBoardManagerAndPansWhereTheMapIsPressed) {
 TEST_F(Navigator, ASwitchFlipsOncePerClick) {
   CNavigator nav;
   const int32_t x = nav.switchX[2] + 10, y = nav.switchY + 10;
+  // A release on it after a press on the next switch flips nothing.
+  input_.pressX = nav.switchX[3] + 10;
+  input_.pressY = y;
   input_.leftReleased = 1;
+  nav.OnClick(input_, 0, x, y);
+  EXPECT_EQ(g_statusFilter[2], 1);
+  input_.pressX = x;
   nav.OnClick(input_, 0, x, y);
   nav.OnClick(input_, 0, x, y);  // the same click seen again in this frame
   EXPECT_EQ(g_statusFilter[2], 0);

@@ -42,13 +42,15 @@ class PanelsMouse : public PanelsTest {
   // A click as the shell gives it: the release handler, then the hover
   // pass of that frame with the click flag.
   void ClickManager(CBoardManager& m, int32_t x, int32_t y) {
-    m.OnMouse(input_, 0, x, y, false);
+    m.OnMouse(input_, PointerFrame{x, y});
+    input_.pressX = x;
+    input_.pressY = y;
     m.OnClick(input_, y);
-    m.OnMouse(input_, 0, x, y, true);
+    m.OnMouse(input_, PointerFrame{x, y, false, true, x, y});
   }
   static void ClickBar(CRightBar& bar, int32_t x, int32_t y) {
-    bar.OnMouse(x, y, false);
-    bar.OnMouse(x, y, true);
+    bar.OnMouse(PointerFrame{x, y});
+    bar.OnMouse(PointerFrame{x, y, false, true, x, y});
   }
   static void Shot(PIMAGE frame, const std::string& name) {
     savepng(frame, ShotPath(name + ".png").c_str());
@@ -74,6 +76,17 @@ TEST_F(PanelsMouse, CtrlClicksOpenTheCaseAndPreviewTabsWithoutLoading) {
   EXPECT_EQ(m.previewBoard, 1);
   EXPECT_EQ(m.itemCount, 2);
   EXPECT_EQ(g_boardLoadProgress.load(), 100.0f) << "a preview loads nothing";
+  // A release on a row whose press fell on another row or on the row's
+  // preview button chooses nothing.
+  m.tab = TAB_BOARDS;
+  m.Layout();
+  for (const Point press : {Point{rowX, m.listTop() + 20}, Point{m.x + 110, board1Y - 5}}) {
+    m.OnMouse(input_, PointerFrame{rowX, board1Y});
+    input_.pressX = press.x;
+    input_.pressY = press.y;
+    m.OnClick(input_, board1Y);
+    EXPECT_EQ(m.tab, TAB_BOARDS);
+  }
 
   // A plain click while a board loads switches nothing; a click on the
   // preview button runs its command and its release switches nothing.
@@ -109,6 +122,11 @@ TEST_F(PanelsMouse, RightBarPicksProblemsAndSentries) {
   const int32_t row1 = bar.listTop() + 64;
   ClickBar(bar, bar.x + 110, row1 + 15);
   EXPECT_EQ(assessed, 1);
+  EXPECT_EQ(bar.selectedProblem, 0);
+  // A release on the row whose press fell on its assess button or on the
+  // row above selects nothing.
+  for (const Point press : {Point{bar.x + 110, row1 + 15}, Point{bar.x + 40, bar.listTop() + 15}})
+    bar.OnMouse(PointerFrame{bar.x + 40, row1 + 15, false, true, press.x, press.y});
   EXPECT_EQ(bar.selectedProblem, 0);
   ClickBar(bar, bar.x + 40, row1 + 15);
   EXPECT_EQ(bar.selectedProblem, 1);
@@ -177,7 +195,7 @@ TEST_F(PanelsMouse, RightBarPicksProblemsAndSentries) {
   }
   // The pointer on a problem row shows its assess and assistant buttons.
   bar.tab = TAB_PROBLEMS;
-  bar.OnMouse(bar.x + 40, row1 + 15, false);
+  bar.OnMouse(PointerFrame{bar.x + 40, row1 + 15});
   ASSERT_EQ(bar.hoverProblem, 1);
   IMAGE plain(1600, 900), hovered(1600, 900);
   bar.hoverProblem = -1;
@@ -209,7 +227,7 @@ TEST_F(PanelsMouse, ScrolledProblemAndSentryRowsArePointedAtAlike) {
     const int32_t secondRowTop = bar.listTop() + 64;
     for (const Point& p : points) {
       SCOPED_TRACE(testing::Message() << "tab " << tab << " offset " << p.offset);
-      bar.OnMouse(bar.x + 40, secondRowTop + p.offset, false);
+      bar.OnMouse(PointerFrame{bar.x + 40, secondRowTop + p.offset});
       EXPECT_EQ(hover, p.row);
     }
   }
@@ -261,7 +279,7 @@ TEST_F(PanelsMouse, PreviewIsBuiltOncePerRowAndLeavesTheCaseAlone) {
   const int32_t x = m.x + 40;
   const int32_t rows[] = {0, 0, 0, 1, 1, 2, 1};
   for (int32_t row : rows) {
-    m.OnMouse(input_, 0, x, m.listTop() + 30 * row + 15, false);
+    m.OnMouse(input_, PointerFrame{x, m.listTop() + 30 * row + 15});
     UpdateCasePreview(input_, x, m.listTop() + 30 * row + 15);
     EXPECT_EQ(g_casePreview.shownCase.slot, row);
   }
@@ -290,7 +308,7 @@ TEST_F(PanelsMouse, BoardManagerDrawsEachTab) {
     for (int t : {TAB_BOARDS, TAB_CASES}) {
       m.tab = t;
       m.Layout();
-      m.OnMouse(input_, 0, m.x + 40, m.listTop() + (t == TAB_BOARDS ? 64 : 30) + 15, false);
+      m.OnMouse(input_, PointerFrame{m.x + 40, m.listTop() + (t == TAB_BOARDS ? 64 : 30) + 15});
       IMAGE frame(600, 900);
       m.Draw(&frame);
       Shot(&frame, "board_manager_skin" + std::to_string(skin) + "_tab" + std::to_string(t));

@@ -92,6 +92,33 @@ TEST_F(SearchPanel, HistoryKeepsFiveDistinctQueries) {
   for (int i = 0; i < kSearchHistory; ++i) EXPECT_STREQ(panel.history[i], expected[i]) << i;
 }
 
+// A history entry is chosen by a press and a release on it; a release on
+// it after a press on the entry above chooses nothing.
+TEST_F(SearchPanel, AHistoryEntryIsChosenOnlyByAPressOnIt) {
+  AddCase("a b");
+  CSearchPanel panel;
+  OpenPanel(SEARCH);
+  for (const char* q : {"a", "b"}) {
+    panel.SetQuery(q);
+    panel.OnKey(input_, kKeyEnter);
+  }
+  panel.SetQuery("");
+  panel.historyOpen = 1;
+  const Rect& list = panel.layout.historyList;
+  const int32_t x = list.x + 20, second = list.y + 26 + 13;
+  panel.OnMouse(input_, x, second);
+  ASSERT_EQ(panel.hoverOption, 1);
+  input_.pressX = x;
+  input_.pressY = list.y + 13;
+  panel.OnRelease(input_);
+  EXPECT_EQ(panel.query.Text(), "");
+  input_.pressY = second;
+  panel.OnRelease(input_);
+  EXPECT_EQ(panel.query.Text(), "a");
+  EXPECT_EQ(panel.historyOpen, 0);
+  ClosePanel(SEARCH);
+}
+
 TEST_F(SearchPanel, ListStopsAtAHundredAndEmptySearchesSaySo) {
   for (int b = 0; b < 2; ++b)
     for (int i = 0; i < 75; ++i) AddCase("命中", b);

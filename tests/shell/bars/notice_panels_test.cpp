@@ -95,7 +95,7 @@ TEST_F(NoticePanelsTest, AboutOpensCentredMovesByItsTitleAndCloses) {
     AboutOnMouse(Input(), p.place.x + e.dx, p.place.y + e.dy);
     EXPECT_EQ(p.closeHover, e.inside ? 1 : 0) << e.dx << "," << e.dy;
   }
-  Click([&] { AboutOnMouse(Input(), p.place.x + 560, p.place.y + 10); });
+  Click(AboutOnMouse, p.place.x + 560, p.place.y + 10);
   EXPECT_EQ(PanelIsOpen(ABOUT), 0);
   EXPECT_LT(FindOpenPanel(ABOUT), 0);
   EXPECT_EQ(Input().focusRegion, 100);
@@ -165,21 +165,21 @@ TEST_F(NoticePanelsTest, UpdateButtonActsOnlyWhenAnUpdateIsKnownTheLinkAlways) {
   ASSERT_EQ(PanelIsOpen(UPDATE_NOTICE), 1);
   const CUpdateNotice& n = *g_updateNotice;
   g_updateAvailable = 0;
-  Click([&] { UpdateNoticeOnMouse(Input(), n.updateX + 50, n.updateY + 16); });
+  Click(UpdateNoticeOnMouse, n.updateX + 50, n.updateY + 16);
   EXPECT_NE(g_appState.load(), UPDATE);
   EXPECT_TRUE(opener_memory::TakeOpened().empty());
-  Click([&] { UpdateNoticeOnMouse(Input(), n.linkX + 40, n.linkY + 9); });
+  Click(UpdateNoticeOnMouse, n.linkX + 40, n.linkY + 9);
   EXPECT_EQ(opener_memory::TakeOpened(),
             (std::vector<std::string>{"https://updates.example/tessaly"}));
   Shot("update_notice_latest.png");
   g_updateAvailable = 1;
   g_latestVersion = {4, 2, 3};
-  Click([&] { UpdateNoticeOnMouse(Input(), n.linkX + 40, n.linkY + 9); });
+  Click(UpdateNoticeOnMouse, n.linkX + 40, n.linkY + 9);
   EXPECT_EQ(opener_memory::TakeOpened(),
             (std::vector<std::string>{"https://updates.example/tessaly"}));
   UpdateNoticeOnMouse(Input(), n.linkX + 40, n.linkY + 9);
   Shot("update_notice_available.png");
-  Click([&] { UpdateNoticeOnMouse(Input(), n.updateX + 50, n.updateY + 16); });
+  Click(UpdateNoticeOnMouse, n.updateX + 50, n.updateY + 16);
   EXPECT_EQ(g_appState.load(), UPDATE);
   g_appState = RUNNING;
   UpdateNoticeOnKey(Input(), kKeyEsc);

@@ -36,11 +36,11 @@ class ToolBarTest : public BarsTest {
   }
   static void ClickToggle(int t) {
     const CToolBar& bar = *g_toolBar;
-    Click([&] { ToolBarOnMouse(Input(), bar.toggles[t].x + 25, bar.toggles[t].y + 25); });
+    Click(ToolBarOnMouse, bar.toggles[t].x + 25, bar.toggles[t].y + 25);
   }
   static void ClickItem(int k) {
     const CToolBar& bar = *g_toolBar;
-    Click([&] { ToolBarOnMouse(Input(), bar.itemX[k] + bar.itemW[k] / 2, bar.itemY[k] + bar.itemH[k] / 2); });
+    Click(ToolBarOnMouse, bar.itemX[k] + bar.itemW[k] / 2, bar.itemY[k] + bar.itemH[k] / 2);
   }
 };
 
@@ -373,9 +373,9 @@ TEST_F(ToolBarTest, ZoomTextAndThumb) {
   g_peerCount = 2;
   TakeQueuedEvents();
   const CToolBar& bar = *g_toolBar;
-  Click([&] { ToolBarOnMouse(Input(), bar.zoomIn.x + 9, bar.zoomIn.y + 10); });
-  Click([&] { ToolBarOnMouse(Input(), bar.zoomOut.x + 9, bar.zoomOut.y + 10); });
-  Click([&] { ToolBarOnMouse(Input(), bar.thumb.x - 20, 112); });  // on the bar left of the thumb
+  Click(ToolBarOnMouse, bar.zoomIn.x + 9, bar.zoomIn.y + 10);
+  Click(ToolBarOnMouse, bar.zoomOut.x + 9, bar.zoomOut.y + 10);
+  Click(ToolBarOnMouse, bar.thumb.x - 20, 112);  // on the bar left of the thumb
   std::vector<int> steps;
   for (const ChangeEvent& event : TakeQueuedEvents())
     if (event.code == ZOOM_BOARD) steps.push_back(event.where.kind);
@@ -449,7 +449,7 @@ TEST_F(NarrowWindowTest, EveryControlIsReachableAtEverySize) {
     auto reach = [&](int x, int w, int y) {
       if (shown(x, w)) return;
       const int cap = x < inner0 ? 5 : size.width - 5;
-      Click([&] { ToolBarOnMouse(Input(), cap, y); });
+      Click(ToolBarOnMouse, cap, y);
     };
     for (int k = 0; k < kToolBarItemCount; ++k) {
       SCOPED_TRACE(k);
@@ -481,9 +481,9 @@ TEST_F(NarrowWindowTest, EveryControlIsReachableAtEverySize) {
     if (size.width == 900) {
       for (int skin : {SKIN_STARS, SKIN_WHITE}) {
         SetSkin(skin);
-        Click([&] { ToolBarOnMouse(Input(), 5, 100); });  // back to the start
+        Click(ToolBarOnMouse, 5, 100);  // back to the start
         Shot(("narrow_window_skin" + std::to_string(skin) + ".png").c_str());
-        Click([&] { ToolBarOnMouse(Input(), size.width - 5, 100); });
+        Click(ToolBarOnMouse, size.width - 5, 100);
         Shot(("narrow_window_scrolled_skin" + std::to_string(skin) + ".png").c_str());
       }
     }

@@ -39,7 +39,7 @@ class TopBarTest : public BarsTest {
     return FramesLeftToRun() > 0;
   }
   static void ClickAt(int x, int y) {
-    Click([&] { TopBarOnMouse(Input(), 0, x, y); });
+    Click([](InputState& input, int px, int py) { TopBarOnMouse(input, 0, px, py); }, x, y);
   }
   static void ClickAt(const CTopBar::Point& at) { ClickAt(at.x + 1, at.y + 1); }
 };
@@ -62,7 +62,7 @@ TEST_F(TopBarTest, MaximiseFillsTheWorkAreaAndRestoreKeepsTheHeaderSize) {
   g_window.x = 0;
   g_window.y = 0;
   // A double click anywhere on the bar acts as the maximise button.
-  TopBarDoubleClick(Input());
+  TopBarDoubleClick();
   EXPECT_EQ(bar.maximised, 0);
   EXPECT_EQ(g_window.x, 120);
   EXPECT_EQ(g_window.y, 70);
@@ -92,6 +92,8 @@ TEST_F(TopBarTest, LockedViewKeepsOnlyTheWindowButtons) {
   g_mainWindow = getHWnd();
   ClickAt(bar.minimiseButton);
   EXPECT_TRUE(headless_window::Get().minimized);
+  Input().pressX = bar.closeButton.x + 1;  // held after a press on it
+  Input().pressY = bar.closeButton.y + 1;
   TopBarOnMouse(Input(), 1, bar.closeButton.x + 1, bar.closeButton.y + 1);
   EXPECT_EQ(g_closeRequested, -1);
   EXPECT_EQ(bar.closeState, 2);
@@ -119,7 +121,7 @@ TEST_F(TopBarTest, MenuButtonAndTabs) {
   EXPECT_EQ(bar.currentTab, MANAGE_TAB);
   EXPECT_EQ(g_toolBar->itemX[0], 20);
   // The manage tab's password button: set (3) while none is set.
-  Click([] { ToolBarOnMouse(Input(), 40, 90); });
+  Click(ToolBarOnMouse, 40, 90);
   EXPECT_EQ(g_newBoxType, BOX_SET_PASSWORD);
   CloseNewBox();
   ClickAt(bar.lockButton);

@@ -201,16 +201,16 @@ TEST_F(BoxesTest, OptionsPanelWritesTheConfigurationFile) {
   Open(BOX_OPTIONS, 0, -1);
   NewBoxOnHover(Input(), 200, 200);  // renders the panel
   // On the 快速建立便签 switch (row 274).
-  NewBoxOnRelease(320, 284);
+  NewBoxOnRelease({320, 284, false, true, 320, 284});
   EXPECT_TRUE(IsOptionOn(OptionSwitch::QUICK_NOTE));
   std::memset(g_productConfig, 0, sizeof g_productConfig);
   ASSERT_EQ(LoadProductConfig(), kProductConfigOk);
   EXPECT_TRUE(IsOptionOn(OptionSwitch::QUICK_NOTE));
   // Inside but on no control: nothing; right of 440: closed.
-  NewBoxOnRelease(200, 150);
+  NewBoxOnRelease({200, 150, false, true, 200, 150});
   EXPECT_EQ(g_newBoxType, BOX_OPTIONS);
   EXPECT_TRUE(IsOptionOn(OptionSwitch::QUICK_NOTE));
-  NewBoxOnRelease(441, 150);
+  NewBoxOnRelease({441, 150, false, true, 441, 150});
   EXPECT_EQ(g_newBoxType, -1);
 }
 

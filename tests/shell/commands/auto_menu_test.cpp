@@ -208,7 +208,7 @@ TEST_F(PanelMenuTest, RightBarMenuOpensLeftOfTheClick) {
   bar.tab = TAB_PROBLEMS;
   bar.SyncCounts();
   bar.Layout();
-  bar.OnMouse(bar.x + 20, bar.listTop() + 64 * (0 - bar.problemScroll.firstRow) + 15, false);
+  bar.OnMouse(PointerFrame{bar.x + 20, bar.listTop() + 64 * (0 - bar.problemScroll.firstRow) + 15});
   ASSERT_EQ(bar.hoverProblem, 0);
   EXPECT_EQ(Menu().Build(RIGHT_BAR, 900, 200, 4), CMD_HAND_PROBLEM);
   Menu().Build(RIGHT_BAR, 900, 200, -1);
@@ -224,7 +224,7 @@ TEST_F(PanelMenuTest, AcceleratorNOverAnEmptyBoardSlotRunsBothRows) {
   OpenPanel(BOARD_MANAGER);
   m.tab = TAB_BOARDS;
   m.Layout();
-  m.OnMouse(Input(), 0, m.x + 20, m.listTop() + 64 * (1 - m.scroll[TAB_BOARDS].firstRow) + 40, false);
+  m.OnMouse(Input(), PointerFrame{m.x + 20, m.listTop() + 64 * (1 - m.scroll[TAB_BOARDS].firstRow) + 40});
   ASSERT_EQ(m.hoverRow, 1);
   g_currentFrame = 1;
   ASSERT_EQ(GetBoardRecord(1, 1), nullptr);

@@ -98,7 +98,7 @@ TEST_F(WiredCommandsTest, PanelButtonsRunTheirCommands) {
   m.tab = TAB_BOARDS;
   m.Layout();
   const int32_t row1 = m.listTop() + 64 * (1 - m.scroll[TAB_BOARDS].firstRow);
-  m.OnMouse(Input(), 0, m.x + 110, row1 + 15, true);
+  m.OnMouse(Input(), PointerFrame{m.x + 110, row1 + 15, false, true, m.x + 110, row1 + 15});
   EXPECT_EQ(m.tab, TAB_PREVIEW);
   EXPECT_EQ(m.previewBoard, 1);
 
@@ -111,7 +111,7 @@ TEST_F(WiredCommandsTest, PanelButtonsRunTheirCommands) {
   bar.SyncCounts();
   bar.Layout();
   const int32_t rowP = bar.listTop() + 64 * (p - bar.problemScroll.firstRow);
-  bar.OnMouse(bar.x + 110, rowP + 15, true);
+  bar.OnMouse(PointerFrame{bar.x + 110, rowP + 15, false, true, bar.x + 110, rowP + 15});
   ASSERT_NE(g_problemAssessment, nullptr);
   EXPECT_EQ(g_problemAssessment->open, 1);
   EXPECT_EQ(g_problemAssessment->index, p);
@@ -139,7 +139,7 @@ TEST_F(WiredCommandsTest, LinkItemsStartTheDragFromWhatTheMenuWasBuiltOn) {
   bar.SelectProblem(p);
   bar.Layout();
   const int32_t y = bar.elementPanelTop() + 30 * 3 + 10;
-  bar.OnMouse(bar.x + 50, y, false);
+  bar.OnMouse(PointerFrame{bar.x + 50, y});
   ASSERT_EQ(bar.hoverElement, 3);
   Menu().Build(RIGHT_BAR, bar.x + 50, y, -1);
   Menu().Execute(Input(), CMD_LINK_FROM_LIST);

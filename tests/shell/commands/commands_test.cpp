@@ -248,7 +248,7 @@ class BoardDeletionTest : public CommandsExecuteTest {
     OpenPanel(BOARD_MANAGER);
     m.tab = TAB_BOARDS;
     m.Layout();
-    m.OnMouse(Input(), 0, m.x + 20, m.listTop() + 64 * (slot - m.scroll[TAB_BOARDS].firstRow) + 40, false);
+    m.OnMouse(Input(), PointerFrame{m.x + 20, m.listTop() + 64 * (slot - m.scroll[TAB_BOARDS].firstRow) + 40});
     ASSERT_EQ(m.hoverRow, slot);
     Menu().Build(BOARD_MANAGER, 100, 100, -1);
   }
