@@ -52,8 +52,10 @@ bool OnBodyThumb(const CCaseView& v, int px, int py) {
 bool OnResizeHandle(const CCaseView& v, int px, int py) {
   return v.resizeHandleX <= px && px <= v.x + v.width && v.resizeHandleY <= py && py <= v.y + v.height;
 }
+// The body's text columns and the page's margin before the first letter,
+// where a press anchors before a line's first character.
 bool InBodyColumns(const CCaseView& v, int px, int py) {
-  return v.bodyOriginX <= px && px < v.bodyOriginX + v.editorWidth && v.bodyOriginY <= py &&
+  return v.pageAreaLeft <= px && px < v.bodyOriginX + v.editorWidth && v.bodyOriginY <= py &&
          py < v.resizeHandleY;
 }
 int ValueRows(const CaseRecord& r) { return std::min<int>(r.valueCount, kNamedValues); }

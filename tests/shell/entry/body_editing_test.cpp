@@ -330,8 +330,12 @@ TEST_F(BodyEditingTest, ADraggedSelectionCopiesWhatItHighlights) {
     const char* name;
     int fromColumn, fromRow, toColumn, toRow;
     const char* copied;
+    int pressNudge = 0;  // pixels the press lies left of the column's point
   } rows[] = {
       {"within the first line", 0, 0, 2, 0, "ab"},
+      // The page's 6-pixel margin before the first letter anchors before it.
+      {"from the margin's left end", 0, 0, 20, 0, "abc", 7},
+      {"from the margin's right end", 0, 0, 20, 0, "abc", 3},
       {"past the first line's end", 0, 0, 20, 0, "abc"},
       {"into the second line", 0, 0, 1, 1, "abc\nd"},
       {"past the second line's end", 0, 0, 20, 1, "abc\ndef"},
@@ -346,7 +350,8 @@ TEST_F(BodyEditingTest, ADraggedSelectionCopiesWhatItHighlights) {
     ManualClock clock;  // each press a second after the last: no double click
     Send({Ctrl(VK_HOME), Key(VK_END)});
     ASSERT_EQ(card->bodyLayout.caretOffset, 3);
-    const auto [x0, y0] = at(r.fromColumn, r.fromRow);
+    auto [x0, y0] = at(r.fromColumn, r.fromRow);
+    x0 -= r.pressNudge;
     const auto [x1, y1] = at(r.toColumn, r.toRow);
     clock.Advance(later += 1000);
     input::MouseMove(x0, y0);
