@@ -704,5 +704,57 @@ TEST_F(ThreeCopiesTest, HistoriesOrderedEachTheirOwnWayMeetInOneOrder) {
   }
 }
 
-}  // namespace
+// Typists who erase what they typed, with Backspace, saved or not, and who
+// switch to another board and back: a text its typist erased stays out of
+// every copy (nobody else types inside another's text here).
+// - A copy erased its saved a1 and had not saved that when a version that
+//   never held a1 came: the merge was that version's text, so the copy
+//   took it as it came and sent nothing, and the copies that had a1 never
+//   heard of the erasure (a1 came back everywhere).
+// - The base of a criss-cross placed c0 after b's texts where every copy
+//   held it before them; against it, c's erasure read as a move (c0 came
+//   back).
+TEST_F(ThreeCopiesTest, TextItsTypistErasedStaysErased) {
+  struct Order {
+    const char* name;
+    const char* script;
+  };
+  const Order orders[] = {
+      {"an unsaved erasure meets a version that never held the text",
+       "cb ea Eb ab Sc ba ba ba Xa ea ca Ec bc cb Ec ba ca Xc cb ab ab Sb Sb cb Xa ab ab Xb Xc Xc ea bc Xb tb ac ca ca "
+       "bc ca ca"},
+      {"the base of a criss-cross placed as the copies hold it",
+       "cb bc Xa Xb Ea Xa ac ab ac Xb ca Xa Sb tb ba ac ac Ec ba ac bc ca Sc Xb cb Xc cb Sb Xb Sa ab ec ac ab ba ca ca "
+       "ab eb cb"},
+  };
+  for (const Order& order : orders) {
+    SCOPED_TRACE(order.name);
+    EXPECT_TRUE(Run(order.script));
+    EXPECT_EQ(Fault(), "");
+  }
+}
 
+// Scripts of fixed seeds with erasures and board switches besides typing,
+// saving and deliveries: every erased text stays out, every other text is
+// kept once and in its order. Seeds 28, 45 and 47 brought an erased text
+// back (the two rows above).
+TEST_F(ThreeCopiesTest, RandomScriptsWithErasuresAndBoardSwitchesKeepErasedTextOut) {
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    const std::string script = RandomScript(seed, 40, false, true);
+    EXPECT_TRUE(Run(script)) << "seed " << seed << ": " << script;
+    EXPECT_EQ(Fault(), "") << "seed " << seed << ": " << script;
+  }
+}
+
+// Versions saved within a minute of each other order as their stamps'
+// random milliseconds fall, as between programs, not as they were made.
+TEST_F(ThreeCopiesTest, VersionsOfOneMomentOrderedAsTheirStampsFallEndAlike) {
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    CrossStamps(seed);
+    const std::string script = RandomScript(seed, 40);
+    EXPECT_TRUE(Run(script)) << "seed " << seed << ": " << script;
+    EXPECT_EQ(Fault(), "") << "seed " << seed << ": " << script;
+  }
+}
+
+}  // namespace

@@ -27,6 +27,8 @@
 #include "board/cases/content_order.h"
 #include "board/cases/content_versions.h"
 #include "board/cases/left_versions.h"
+#include "board/state/board_views.h"
+#include "board/state/shown_board.h"
 #include "platform/clock.h"
 
 inline std::vector<QueuedChange>& SentVersions() {
@@ -82,27 +84,40 @@ class CopiesTest : public ApplyTest {
 };
 
 // A script word: "Xa" copy a types and saves (its version goes to every
-// other copy), "ta" types and leaves it unsaved, "ab" the next version from
-// a reaches b, "La" a leaves; a count before a word repeats it. The clock
-// moves a minute and more before each step, so the versions order as they
-// are made. At the end what is typed is saved and whatever was sent
-// arrives.
+// other copy), "ta" types and leaves it unsaved, "Ea" erases the last text
+// a typed and still holds and saves, "ea" erases it unsaved, "Sa" shows
+// another board on a (its card goes, saved as a board switch saves it) or
+// shows the card's board again, "ab" the next version from a reaches b,
+// "La" a leaves; a count before a word repeats it. The clock moves a minute
+// and more before each step, so the versions order as they are made; after
+// CrossStamps the versions of one moment order as their random stamps fall,
+// as between programs. At the end what is typed is saved, every card shown
+// and whatever was sent arrives.
 class TypistsTest : public CopiesTest {
  protected:
   struct Typist {
     Copy saved, shown;  // as its files hold it; as its card shows it
     bool typing = false;
     bool gone = false;
-    std::vector<std::string> typed;
-    size_t savedTexts = 0;  // of `typed`, those in a version it saved
+    bool away = false;  // another board is shown: the card is not
+    std::vector<std::string> typed, erased;
+    std::vector<std::string> savedTyped, savedErased;  // as in the last version it saved
     std::shared_ptr<NotedContentVersions> noted;
     std::shared_ptr<KeptLeftVersions> left;
   };
 
+  // Versions made within a minute of each other order as their stamps'
+  // random milliseconds fall, drawn from `seed`.
+  void CrossStamps(uint64_t seed) {
+    clockStep_ = 1000;
+    SeedContentStampSpread(seed);
+  }
+
   // The copy's case, card and memories take the grid's place.
   void Act(size_t i) {
-    clock_.Advance(70000);
+    clock_.Advance(clockStep_);
     if (acting_ != i) {
+      if (CCaseView* card = CardOfA()) card->body.dirty = 0;  // what it held is the last copy's
       if (acting_ < typists_.size()) {
         typists_[acting_].noted = TakeContentVersions();
         typists_[acting_].left = TakeLeftVersions();
@@ -112,12 +127,14 @@ class TypistsTest : public CopiesTest {
       acting_ = i;
     }
     const Typist& t = typists_[i];
+    if (t.away != !IsShownBoard(0, 0)) Show(0, t.away ? 1 : 0);
     std::memcpy(GetCaseRecord(a_), t.saved.data(), offsetof(CaseRecord, bodyLinkWord));
     std::memcpy(GetCaseBody(a_)->text, t.saved.data() + kCaseRecordSize, kCaseBodySize);
     CriticalSectionGuard guard(g_caseStoreLock);
     EXPECT_EQ(SaveCaseRecord(2, a_), kCaseOk);
     std::memcpy(GetCaseRecord(a_), t.shown.data(), offsetof(CaseRecord, bodyLinkWord));
     std::memcpy(GetCaseBody(a_)->text, t.shown.data() + kCaseRecordSize, kCaseBodySize);
+    if (t.away) return;
     CardOfA()->body.dirty = t.typing ? kBodyDirtyContent : 0;
     CardOfA()->bodyLayout.caretOffset = static_cast<int32_t>(Caret(i));
   }
@@ -134,10 +151,11 @@ class TypistsTest : public CopiesTest {
   void Acted(size_t i) {
     Typist& t = typists_[i];
     t.shown = Snapshot(a_);
-    t.typing = (CardOfA()->body.dirty & kBodyDirtyContent) != 0;
+    t.typing = !t.away && (CardOfA()->body.dirty & kBodyDirtyContent) != 0;
     if (!t.typing) {
       t.saved = t.shown;
-      t.savedTexts = t.typed.size();
+      t.savedTyped = t.typed;
+      t.savedErased = t.erased;
     }
     for (QueuedChange& sent : Sent()) {
       sent.from = From(i);
@@ -145,17 +163,48 @@ class TypistsTest : public CopiesTest {
         if (to != i) links_[{i, to}].push_back(sent);
     }
   }
-  void Type(size_t i) {
-    Act(i);
-    Typist& t = typists_[i];
-    std::string body = Body(t.shown);
-    const std::string text = std::string(1, static_cast<char>('a' + i)) + std::to_string(t.typed.size()) + ";";
-    body.insert(Caret(i), text);
+  // The copy's card holds `body`, changed here and not saved.
+  void Write(size_t i, const std::string& body) {
     CaseBody* b = GetCaseBody(a_);
     std::memset(b->text, 0, kCaseBodySize);
     std::memcpy(b->text, body.data(), body.size());
-    t.typed.push_back(text);
     CardOfA()->body.dirty |= kBodyDirtyContent;
+    Acted(i);
+  }
+  void Type(size_t i) {
+    if (typists_[i].away) Switch(i);  // the user goes back to the card
+    Act(i);
+    Typist& t = typists_[i];
+    std::string body = Body(t.shown);
+    const std::string text =
+        std::string(1, static_cast<char>('a' + i)) + std::to_string(t.typed.size() + t.erased.size()) + ";";
+    body.insert(Caret(i), text);
+    t.typed.push_back(text);
+    Write(i, body);
+  }
+  // The last text the copy typed, backspaced over; the caret stays after
+  // the text it typed before.
+  void Erase(size_t i) {
+    if (typists_[i].away) Switch(i);
+    Act(i);
+    Typist& t = typists_[i];
+    std::string body = Body(t.shown);
+    const size_t at = t.typed.empty() ? std::string::npos : body.rfind(t.typed.back());
+    if (at == std::string::npos) return Acted(i);
+    body.erase(at, t.typed.back().size());
+    t.erased.push_back(t.typed.back());
+    t.typed.pop_back();
+    Write(i, body);
+  }
+  // Another board shown, or the card's board again: going, the card is
+  // saved as a board switch saves it; coming back it shows what the files
+  // hold, as the board's load reads them.
+  void Switch(size_t i) {
+    Act(i);
+    Typist& t = typists_[i];
+    if (!t.away) UnloadBoardViews(0, 0, 0);
+    t.away = !t.away;
+    Show(0, t.away ? 1 : 0);
     Acted(i);
   }
   void SaveOn(size_t i) {
@@ -180,7 +229,8 @@ class TypistsTest : public CopiesTest {
   void Leave(size_t i) {
     Typist& t = typists_[i];
     t.gone = true;
-    t.typed.resize(t.savedTexts);
+    t.typed = t.savedTyped;
+    t.erased = t.savedErased;
     for (size_t j = 0; j < typists_.size(); ++j) {
       links_[{j, i}].clear();
       if (j != i && !typists_[j].gone && links_[{i, j}].empty()) Merge(j, i);
@@ -201,7 +251,7 @@ class TypistsTest : public CopiesTest {
   // versions to each other long after the script's end (a merge answered
   // by a merge for ever).
   bool Run(const std::string& script, size_t copies = 3) {
-    typists_.assign(copies, Typist{base_, base_, false, false, {}, 0, nullptr, nullptr});
+    typists_.assign(copies, Typist{base_, base_, false, false, false, {}, {}, {}, {}, nullptr, nullptr});
     links_.clear();
     acting_ = SIZE_MAX;
     ForgetKeptCases();
@@ -217,6 +267,9 @@ class TypistsTest : public CopiesTest {
       for (int n = 0; n < times && !typists_[copy].gone; ++n) {
         if (word[0] == 'X') Type(copy), SaveOn(copy);
         else if (word[0] == 't') Type(copy);
+        else if (word[0] == 'E') Erase(copy), SaveOn(copy);
+        else if (word[0] == 'e') Erase(copy);
+        else if (word[0] == 'S') Switch(copy);
         else if (word[0] == 'L') Leave(copy);
         else Deliver(static_cast<size_t>(word[0] - 'a'), copy);
       }
@@ -224,6 +277,8 @@ class TypistsTest : public CopiesTest {
     // Whatever is typed is saved, whatever was sent arrives: a round at a
     // time, each link one version a round; the longest scripts leave a few
     // hundred on a link.
+    for (size_t i = 0; i < copies; ++i)
+      if (typists_[i].away && !typists_[i].gone) Switch(i);
     bool moved = true;
     for (int round = 0; moved && round < 4000; ++round) {
       moved = false;
@@ -257,11 +312,14 @@ class TypistsTest : public CopiesTest {
         if (body.find(text, at + 1) != std::string::npos) return text + " twice in " + body;
         after = at + text.size();
       }
+      for (const std::string& text : typists_[i].erased)
+        if (body.find(text) != std::string::npos) return text + " erased and back in " + body;
     }
     return {};
   }
 
   ManualClock clock_;
+  uint64_t clockStep_ = 70000;
   std::vector<Typist> typists_;
   std::map<std::pair<size_t, size_t>, std::deque<QueuedChange>> links_;
   size_t acting_ = SIZE_MAX;
@@ -269,13 +327,14 @@ class TypistsTest : public CopiesTest {
 
 // A script of `words` steps drawn from `seed`: saves (a quarter), typing
 // left unsaved, and deliveries along the six links of three copies; with
-// `leave`, one copy leaves at a step among the first 30.
-inline std::string RandomScript(uint32_t seed, int words, bool leave = false) {
+// `leave`, one copy leaves at a step among the first 30; with `erase`,
+// erasures (saved or not) and board switches besides.
+inline std::string RandomScript(uint32_t seed, int words, bool leave = false, bool erase = false) {
   std::mt19937 draw(seed);
   const int leaveAt = leave ? static_cast<int>(draw() % 30) : -1;
   std::string script;
   for (int w = 0; w < words; ++w) {
-    const uint32_t pick = draw() % 12;
+    const uint32_t pick = draw() % (erase ? 16 : 12);
     const char from = static_cast<char>('a' + draw() % 3);
     char to = static_cast<char>('a' + draw() % 2);
     if (to >= from) ++to;
@@ -283,6 +342,9 @@ inline std::string RandomScript(uint32_t seed, int words, bool leave = false) {
     if (w == leaveAt) script += {'L', from};
     else if (pick < 3) script += {'X', from};
     else if (pick < 4) script += {'t', from};
+    else if (pick >= 15) script += {'S', from};
+    else if (pick >= 13) script += {'E', from};
+    else if (pick >= 12) script += {'e', from};
     else script += {from, to};
   }
   return script;

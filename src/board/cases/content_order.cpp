@@ -107,11 +107,12 @@ constexpr uint64_t kContentStampSpread = uint64_t{1} << 16;
 // Random milliseconds for a content stamp. Drawn from the system's entropy
 // once per program: the programs' own generator starts from the tick
 // count, alike in programs started together.
+std::mutex g_spreadLock;
+std::mt19937_64 g_spreadGenerator{std::random_device{}()};  // (g_spreadLock)
+
 uint64_t StampSpread() {
-  static std::mutex lock;
-  static std::mt19937_64 generator{std::random_device{}()};
-  std::lock_guard guard(lock);
-  return generator() % kContentStampSpread;
+  std::lock_guard guard(g_spreadLock);
+  return g_spreadGenerator() % kContentStampSpread;
 }
 
 uint64_t NextContentStamp(uint64_t stored, uint64_t now) {
@@ -130,6 +131,11 @@ void StampCaseContent(CaseRecord& record) {
   const uint64_t stamp = NextContentStamp(HeldStamp(record.contentStamp), StampClockNow());
   const uint64_t spread = StampSpread();
   record.contentStamp = stamp > std::numeric_limits<uint64_t>::max() - spread ? stamp : stamp + spread;
+}
+
+void SeedContentStampSpread(uint64_t seed) {
+  std::lock_guard guard(g_spreadLock);
+  g_spreadGenerator.seed(seed);
 }
 
 void NoteSeenContentStamp(CaseRecord& record, uint64_t seen) {

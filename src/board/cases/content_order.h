@@ -21,6 +21,11 @@
 // versions two copies make at once are told apart.
 void StampCaseContent(CaseRecord& record);
 
+// The random milliseconds of the stamps made from now on are drawn from
+// `seed`: simulated copies of a card then replay the same order of their
+// versions, crossing as they do between programs.
+void SeedContentStampSpread(uint64_t seed);
+
 // A peer's version seen but not taken, as the content here is newer still
 // (unsaved typing, a failed save kept): the next stamp here orders after it.
 void NoteSeenContentStamp(CaseRecord& record, uint64_t seen);

@@ -11,7 +11,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "board/body/body_diff.h"
 #include "board/body/body_merge.h"
+#include "board/body/body_units.h"
 #include "storage/case_store.h"
 #include "storage/object_key.h"
 
@@ -198,7 +200,9 @@ constexpr size_t kMostBaseMerges = 16;
 // versions kept.
 class BaseFinder {
  public:
-  explicit BaseFinder(const CaseVersions& c) : noted_(Noted(c)) {}
+  // `mine` and `theirs`: the two texts the base is for.
+  BaseFinder(const CaseVersions& c, std::string_view mine, std::string_view theirs)
+      : noted_(Noted(c)), mine_(body_units::Words(mine)), theirs_(body_units::Words(theirs)) {}
 
   std::optional<std::string> Base(const Held& mine, const Held& theirs, uint64_t below = UINT64_MAX) {
     const Stamps latest = LatestCommon(noted_, mine, theirs, below);
@@ -213,7 +217,7 @@ class BaseFinder {
       const Held nextHolds = Closure(noted_, {next.stamp});
       std::optional<std::string> under = Base(nextHolds, holds, next.stamp);
       if (!under) under = CommonBody(next.body, body);
-      body = MergeBodies(*under, next.body, body, 0, BothChanged::kLesserFirst).text;
+      body = AsTheSidesHoldIt(*under, next.body, body);
       AddWithAncestors(noted_, holds, next.stamp);
     }
     merged_.emplace(latest, body);
@@ -223,7 +227,34 @@ class BaseFinder {
   Held HeldBy(const Stamps& from) const { return Closure(noted_, from); }
 
  private:
+  // Two latest common versions merged for a base. Where each put text in
+  // at one place, which goes first is not known from them: both sides hold
+  // the two merged already, each as its own merge placed them, and a base
+  // that places them otherwise reads as a side moving one text and deleting
+  // another (text erased after the merge came back, text typed was kept
+  // twice). So of the orders, the one the two sides hold closest.
+  std::string AsTheSidesHoldIt(const std::string& under, const std::string& a, const std::string& b) const {
+    std::string best;
+    size_t bestMatched = 0;
+    for (BothChanged order : {BothChanged::kLesserFirst, BothChanged::kMineFirst, BothChanged::kTheirsFirst}) {
+      std::string merged = MergeBodies(under, a, b, 0, order).text;
+      if (order != BothChanged::kLesserFirst && merged == best) continue;
+      const body_units::Units units = body_units::Words(merged);
+      const size_t matched = Matched(units, mine_) + Matched(units, theirs_);
+      if (order == BothChanged::kLesserFirst || matched > bestMatched) {
+        best = std::move(merged);
+        bestMatched = matched;
+      }
+    }
+    return best;
+  }
+  static size_t Matched(const body_units::Units& base, const body_units::Units& side) {
+    const std::vector<int> aligned = body_diff::AlignWords(base, side);
+    return static_cast<size_t>(std::count_if(aligned.begin(), aligned.end(), [](int at) { return at >= 0; }));
+  }
+
   ByStamp noted_;
+  body_units::Units mine_, theirs_;
   std::map<Stamps, std::string> merged_;  // the bases of criss-crosses found
   size_t merges_ = 0;
 };
@@ -321,10 +352,11 @@ std::optional<std::string> ContentVersionBody(const ObjectKey& key, uint64_t sta
 }
 
 std::optional<std::string> ContentBaseFor(const ObjectKey& key, uint64_t current, uint64_t stamp,
-                                          const ContentAncestry& ancestry) {
+                                          const ContentAncestry& ancestry, std::string_view here,
+                                          std::string_view theirs) {
   std::lock_guard guard(g_versionsLock);
   CaseVersions& c = CaseOf(key);
-  BaseFinder finder(c);
+  BaseFinder finder(c, here, theirs);
   return finder.Base(finder.HeldBy(Lineage(c, current, true)), TheirsOf(c, stamp, ancestry).stamps);
 }
 

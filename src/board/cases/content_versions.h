@@ -79,10 +79,12 @@ std::optional<std::string> ContentVersionBody(const ObjectKey& key, uint64_t sta
 // found through the ancestry of every version noted here. Where several
 // versions that both hold are the latest of their lines (each side merged
 // the other's line), the base is all of them merged, each pair over its own
-// base found alike (at most 16 merges). None when no version both hold is
+// base found alike (at most 16 merges), placed as the text here (`here`)
+// and the peer's (`theirs`) hold them. None when no version both hold is
 // noted here.
 std::optional<std::string> ContentBaseFor(const ObjectKey& key, uint64_t current, uint64_t stamp,
-                                          const ContentAncestry& ancestry);
+                                          const ContentAncestry& ancestry, std::string_view here,
+                                          std::string_view theirs);
 
 // The body file of the case as stored: the version its record's stamp
 // names until the next save. When the memory copy was laid out (it ends in

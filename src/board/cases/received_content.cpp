@@ -131,6 +131,10 @@ bool LandReceivedContent(const NodeRef& ref, const ReceivedContent& received) {
   const bool typing = at.typing;
   const uint64_t current = at.stamp;
   std::optional<std::string> base;
+  // The content here holds a line the peer's version lacks, and differs
+  // from it: merged, it is a version of its own even where its text is the
+  // peer's (see below).
+  bool linesMerged = false;
   if (received.ordered) {
     const uint64_t stamp = received.record.contentStamp;
     // One that orders before the version here crossed it: its copy takes
@@ -146,9 +150,10 @@ bool LandReceivedContent(const NodeRef& ref, const ReceivedContent& received) {
     // copy merges. Else what both hold is the base.
     const bool held = ContentHeldBy(key, current, stamp, received.ancestry);
     const bool merging = typing || (!held && ContentHoldsOwnBeyond(key, current, stamp, received.ancestry));
-    base = merging ? ContentBaseFor(key, current, stamp, received.ancestry) : here;
+    base = merging ? ContentBaseFor(key, current, stamp, received.ancestry, here, theirs) : here;
     NoteReceivedContentVersion(key, stamp, received.ancestry, theirs, true);
     if (merging && !held) NoteContentMerged(key, stamp, current);
+    linesMerged = merging && !held && here != theirs;
     // Taken as it is, though it lacks the version here: that one's copy
     // merges it.
     if (!merging && !held)
@@ -182,9 +187,14 @@ bool LandReceivedContent(const NodeRef& ref, const ReceivedContent& received) {
     WriteBody(*body, merged.text);
     SanitiseCaseBody(body);
   }
-  if (merged.text == theirs) {
+  if (merged.text == theirs && !linesMerged) {
     // Nothing of ours to add: the peer's version as it came, not sent
-    // back; a failed save is retried.
+    // back; a failed save is retried. Text erased here that the peer's
+    // version never had is something to add: the copies that had it hear
+    // of the erasure only from a version that holds both lines. Where the
+    // two texts were alike already, there is nothing to tell (and two
+    // copies answering each other's versions with their own would never
+    // stop).
     if (card) card->body.dirty &= ~kBodyDirtyContent;
     const CaseResult saved = SaveCaseRecord(2, ref);
     ReportCaseSave(saved, record);
@@ -204,7 +214,7 @@ void MergeLeftVersion(const NodeRef& ref, uint64_t stamp, const ContentAncestry&
   CriticalSectionGuard guard(g_caseStoreLock);
   const ContentHere at = ContentAt(ref, *record);
   NoteVersionHere(*record, at.body, at.text, at.typing);
-  std::optional<std::string> base = ContentBaseFor(at.key, at.stamp, stamp, ancestry);
+  std::optional<std::string> base = ContentBaseFor(at.key, at.stamp, stamp, ancestry, at.text, theirs);
   if (!base) base = CommonBody(at.text, theirs);
   BodyMerge merged = MergeBodies(*base, at.text, theirs, at.caret, BothChanged::kLesserFirst);
   if (merged.text == at.text || !at.body) return;  // nothing of it is missing here
