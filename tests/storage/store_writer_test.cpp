@@ -239,6 +239,25 @@ TEST_F(StoreWriterTest, EachWaiterHearsOfTheFailuresAmongItsOwnWrites) {
   EXPECT_EQ(OnDisk(a), "a0");
 }
 
+// More writes fail than the writer lists by number: a waiter whose write
+// failed first still hears of it, and one whose writes came after all of
+// them hears of none.
+TEST_F(StoreWriterTest, PastTheFailuresItListsEachWaiterHearsOfItsOwn) {
+  const std::string a = At("a.case"), b = At("b.case"), c = At("c.case");
+  for (const std::string& path : {a, b, c}) ASSERT_TRUE(ReplaceFileContents(path, "0", 1));
+  SetStoreWriterFault([](const std::string& os) { return os.find("c.case") == std::string::npos; });
+  const StoreWriteMark first = MarkStoreWrites();
+  ASSERT_TRUE(ReplaceFileWith(a, "1", 1));
+  FinishStoreWrites();
+  for (int i = 0; i < 300; ++i)  // a and b in turn: none takes the place of the one before
+    ASSERT_TRUE(ReplaceFileWith(i % 2 ? a : b, "2", 1));
+  FinishStoreWrites();
+  const StoreWriteMark later = MarkStoreWrites();
+  ASSERT_TRUE(ReplaceFileWith(c, "3", 1));
+  EXPECT_FALSE(FinishStoreWrites(first));
+  EXPECT_TRUE(FinishStoreWrites(later));
+}
+
 TEST_F(StoreWriterTest, ClosingTheWorkspaceWaitsForEveryQueuedSave) {
   MakeStandardWorkspace();
   std::vector<NodeRef> cases;
