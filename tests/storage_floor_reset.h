@@ -5,8 +5,10 @@
 #include "platform/hook_tables.h"
 #include "platform/pending_char.h"
 #include "storage/capacities.h"
+#include "storage/folder_sync.h"
 #include "storage/store_file.h"
 #include "storage/store_writer.h"
+#include "storage/worker_pool.h"
 #include "storage/workspace_stores.h"
 
 // Every listed hook unset, no half character waiting.
@@ -21,6 +23,8 @@ inline void ResetPlatformFloor() {
 // again.
 inline void ResetStorageFloor() {
   ReleaseStoreWriterSeams();  // a held writer would never finish below
+  RefuseFolderSyncQueue(false);
+  SetWorkerPoolFault(nullptr);
   ForgetOpenWorkspace();
   ClearStoreFileSeams();
   ResetCapacities();

@@ -5,10 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
+#include <new>
 #include <set>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -34,22 +39,49 @@ FolderSyncer& Syncer() {
   return *syncer;
 }
 
+std::atomic<bool> g_queueRefused{false};
+
 std::string FolderOf(const std::string& osPath) {
   size_t cut = osPath.find_last_of('/');
   if (cut == std::string::npos) return ".";
   return cut == 0 ? "/" : osPath.substr(0, cut);
 }
 
+void SyncFolder(const char* folder) {
+  UniqueFd dir(::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.valid()) ::fsync(dir.get());
+}
+
+// The folder of one path synced, with no memory taken: for when memory ran
+// out.
+void SyncFolderOf(const std::string& osPath) {
+  char folder[PATH_MAX];
+  const size_t cut = osPath.find_last_of('/');
+  if (cut == std::string::npos) {
+    SyncFolder(".");
+  } else if (cut == 0) {
+    SyncFolder("/");
+  } else if (cut < sizeof folder) {
+    std::memcpy(folder, osPath.data(), cut);
+    folder[cut] = '\0';
+    SyncFolder(folder);
+  }
+}
+
+void ProbeSynced(const std::string& osPath) {
+  if (StoreSyncProbe probe = g_storeSyncProbe.load()) probe(kStoreFolderSynced, osPath);
+}
+
 // Each folder of a batch once, however many saves went into it.
 void SyncBatch(const std::vector<std::string>& paths) {
-  std::set<std::string> folders;
-  for (const std::string& path : paths) folders.insert(FolderOf(path));
-  for (const std::string& folder : folders) {
-    UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid()) ::fsync(dir.get());
+  try {
+    std::set<std::string> folders;
+    for (const std::string& path : paths) folders.insert(FolderOf(path));
+    for (const std::string& folder : folders) SyncFolder(folder.c_str());
+  } catch (const std::bad_alloc&) {
+    for (const std::string& path : paths) SyncFolderOf(path);
   }
-  if (StoreSyncProbe probe = g_storeSyncProbe.load())
-    for (const std::string& path : paths) probe(kStoreFolderSynced, path);
+  for (const std::string& path : paths) ProbeSynced(path);
 }
 
 void Serve() {
@@ -72,15 +104,29 @@ void Serve() {
 
 void SyncFolderSoon(const std::string& osPath) {
   FolderSyncer& s = Syncer();
-  std::lock_guard guard(s.lock);
-  if (!s.started) {
-    s.started = true;
-    StartDetachedThread(Serve);
+  {
+    std::lock_guard guard(s.lock);
+    try {
+      if (g_queueRefused.load()) throw std::bad_alloc();
+      if (!s.started) {
+        StartDetachedThread(Serve);
+        s.started = true;
+      }
+      s.waiting.push_back(osPath);
+      ++s.queued;
+      s.wake.notify_one();
+      return;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::system_error&) {  // no thread to be had
+    }
   }
-  s.waiting.push_back(osPath);
-  ++s.queued;
-  s.wake.notify_one();
+  // Memory or threads ran out: the caller syncs the folder itself, which
+  // costs it the wait but leaves the name as sure to last.
+  SyncFolderOf(osPath);
+  ProbeSynced(osPath);
 }
+
+void RefuseFolderSyncQueue(bool refuse) { g_queueRefused.store(refuse); }
 
 void SyncQueuedFolders() {
   FolderSyncer& s = Syncer();

@@ -9,8 +9,14 @@
 #include <string>
 
 // Queues the folder of osPath (an OS path) to be synced, soon; the sync
-// probe hears kStoreFolderSynced for osPath once it is.
+// probe hears kStoreFolderSynced for osPath once it is. Should the queue
+// find no memory (or no thread), the folder is synced before this returns.
+// Never throws.
 void SyncFolderSoon(const std::string& osPath);
+
+// A seam for tests: while set, the queue takes no path, as when memory has
+// run out.
+void RefuseFolderSyncQueue(bool refuse);
 
 // Returns once every folder queued before the call has been synced: at the
 // end of a workspace's use, so that a closed workspace is on the disk whole.

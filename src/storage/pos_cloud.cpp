@@ -86,7 +86,7 @@ void LoadPosCloud(PosCloud* out, const NodeRef& object) {
     const CaseRecord* record = GetCaseRecord(object);
     if (!record) return;
     std::string path = CasePosCloudPath(record->ownKey);
-    if (!PathExists(path)) {
+    if (!StoreFileExists(path)) {
       GeneratePosCloud(out);
       CreateFileWith(path, out, kPosCloudSize, true);
     }
@@ -102,7 +102,7 @@ void LoadPosCloud(PosCloud* out, const NodeRef& object) {
     block = object.board + 1;
   }
   std::string path = ProblemPosCloudPath(problem->ownKey);
-  if (PathExists(path)) {
+  if (StoreFileExists(path)) {  // its creation may still be queued
     ReadBlock(path, block, out);
     return;
   }

@@ -90,7 +90,9 @@ bool BackUpBeforeRepair(std::string_view path) {
   FollowWorkspaceLocked(set);
   if (set.kept.count(path)) return true;
   std::string original;
-  if (!ReadWholeFile(path, &original)) return !PathExists(path);  // nothing there to keep
+  // The file as the store holds it: a write of it still queued is what
+  // the mend rewrites.
+  if (!ReadStoreFile(path, &original)) return !StoreFileExists(path);  // nothing there to keep
   const std::string& folder = FolderLocked(set);
   if (folder.empty()) return false;
   std::string_view relative = PathInSet(path);

@@ -117,7 +117,7 @@ enum StoreSyncStep : uint8_t {
   kStoreDataSynced,    // the new content is on the disk (path: the temporary)
   kStoreNamed,         // it holds the target's name (path: the target)
   kStoreFolderSynced,  // the name is on the disk (path: the target; heard on the
-                       // folder-sync thread)
+                       // folder-sync thread, or the writer's when it syncs itself)
 };
 using StoreSyncProbe = void (*)(StoreSyncStep step, std::string_view osPath);
 extern std::atomic<StoreSyncProbe> g_storeSyncProbe;

@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -56,8 +59,11 @@ struct Writer {
   std::unordered_map<std::string, Pending> files;
   uint64_t queued = 0;  // writes ever queued
   uint64_t taken = 0;   // of those, the ones made or failed
-  std::deque<uint64_t> failed;  // numbers of the last failed writes, oldest first
-  uint64_t forgotten = 0;       // the newest failed write no longer listed
+  // The numbers of the last failed writes, a ring that needs no memory of
+  // its own when a failure comes (it may come from memory running out).
+  std::array<uint64_t, kFailuresKept> failed{};
+  uint64_t failures = 0;   // ever listed; the newest went to failed[(failures - 1) % kFailuresKept]
+  uint64_t forgotten = 0;  // the newest failed write no longer listed
   bool held = false;
   bool started = false;
 };
@@ -166,25 +172,52 @@ bool Make(const StoreWrite& w) {
   return true;
 }
 
+// A write the writer lacks the memory to make fails as one the disk
+// refuses: Make allocates only before it creates anything, so nothing of it
+// is left, and it is told as any refused write.
+bool MakeOrRefuse(const StoreWrite& w) {
+  try {
+    return Make(w);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+// Calls what a caller asked to hear. A call that runs out of memory ends
+// there; the writer goes on with the queue, which no end could wait for
+// were its thread gone.
+template <class Call>
+void Tell(Call&& call) {
+  try {
+    call();
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 void Serve() {
   Writer& w = TheWriter();
-  bool failing = false;  // the last write taken failed: a streak is told once
+  // The last write taken failed: a streak of failed writes (a full disk
+  // refuses every save until space is made) is told once, on stderr and to
+  // the writeLost hook, as the user is told of it once.
+  bool failing = false;
   std::unique_lock guard(w.lock);
   for (;;) {
     w.wake.wait(guard, [&] { return !w.held && !w.queue.empty(); });
     Numbered next = std::move(w.queue.front());
     w.queue.pop_front();
     guard.unlock();
-    const bool landed = Make(next.write);
-    if (!landed) {
-      std::fprintf(stderr, "store: %s could not be written to the disk; it keeps its last content\n",
+    const bool landed = MakeOrRefuse(next.write);
+    if (!landed && !failing) {
+      std::fprintf(stderr,
+                   "store: %s could not be written to the disk; it keeps its last content "
+                   "(the writes that fail after it are not listed until one lands)\n",
                    next.write.osTarget.c_str());
       // A write with a `done` of its own is its caller's to tell.
-      if (auto lost = g_storeWriterHooks.writeLost; lost && !next.write.done && !failing)
-        lost(next.write.osTarget.c_str());
+      if (auto lost = g_storeWriterHooks.writeLost; lost && !next.write.done)
+        Tell([&] { lost(next.write.osTarget.c_str()); });
     }
     failing = !landed;
-    if (next.write.done) next.write.done(landed);
+    if (next.write.done) Tell([&] { next.write.done(landed); });
     guard.lock();
     // Reads go to the disk again once the file's last queued write is taken.
     if (auto it = w.files.find(next.write.osTarget);
@@ -193,16 +226,14 @@ void Serve() {
       w.files.erase(it);
       if (!whenTaken.empty()) {
         guard.unlock();
-        for (auto& then : whenTaken) then();
+        for (auto& then : whenTaken) Tell(then);
         guard.lock();
       }
     }
     if (!landed) {
-      if (w.failed.size() == kFailuresKept) {
-        w.forgotten = w.failed.front();
-        w.failed.pop_front();
-      }
-      w.failed.push_back(next.number);
+      uint64_t& slot = w.failed[w.failures++ % kFailuresKept];
+      if (w.failures > kFailuresKept) w.forgotten = slot;
+      slot = next.number;
     }
     w.taken = next.number;
     w.done.notify_all();
@@ -228,11 +259,13 @@ uint64_t WaitForQueuedWrites() {
   return upTo;
 }
 
-// Chains two outcome calls into one.
-std::function<void(bool)> Both(std::function<void(bool)> first, std::function<void(bool)> second) {
+// Chains two outcome calls into one. Copies them, so that both stay as
+// they were should the chain find no memory.
+std::function<void(bool)> Both(const std::function<void(bool)>& first,
+                               const std::function<void(bool)>& second) {
   if (!first) return second;
   if (!second) return first;
-  return [a = std::move(first), b = std::move(second)](bool landed) {
+  return [a = first, b = second](bool landed) {
     a(landed);
     b(landed);
   };
@@ -240,34 +273,47 @@ std::function<void(bool)> Both(std::function<void(bool)> first, std::function<vo
 
 }  // namespace
 
+// A write that finds no memory to be queued throws before anything of the
+// queue changed: a write numbered but never queued would keep every end
+// waiting for it.
 void QueueStoreWrite(StoreWrite write) {
   Writer& w = TheWriter();
   std::unique_lock guard(w.lock);
   if (!w.started) {
-    w.started = true;
     StartDetachedThread(Serve);
+    w.started = true;
   }
   // The newer bytes go into the write still waiting at the queue's end.
   if (auto it = w.files.find(write.osTarget);
       it != w.files.end() && !w.queue.empty() && write.kind == StoreWrite::kReplace) {
     Numbered& tail = w.queue.back();
     if (tail.number == it->second.last && tail.write.kind != StoreWrite::kRemove) {
+      std::function<void(bool)> done = Both(tail.write.done, write.done);
       // Numbered anew, as the later save it now carries: a waiter that
       // marked the queue between the two saves hears of its failure.
       tail.number = it->second.last = ++w.queued;
       it->second.bytes = write.bytes;
       tail.write.bytes = std::move(write.bytes);
-      tail.write.done = Both(std::move(tail.write.done), std::move(write.done));
+      tail.write.done = std::move(done);
       return;
     }
   }
   w.done.wait(guard, [&] { return w.held || w.queue.size() < kMaxQueuedWrites; });
-  const uint64_t number = ++w.queued;
-  Pending& pending = w.files[write.osTarget];
+  const uint64_t number = w.queued + 1;
+  std::shared_ptr<const std::string> bytes = write.kind == StoreWrite::kRemove ? nullptr : write.bytes;
+  const mode_t mode = write.mode;
+  auto [it, added] = w.files.try_emplace(write.osTarget);
+  try {
+    w.queue.push_back(Numbered{number, std::move(write)});
+  } catch (...) {
+    if (added) w.files.erase(it);
+    throw;
+  }
+  w.queued = number;
+  Pending& pending = it->second;
   pending.last = number;
-  pending.bytes = write.kind == StoreWrite::kRemove ? nullptr : write.bytes;
-  pending.mode = write.mode;
-  w.queue.push_back(Numbered{number, std::move(write)});
+  pending.bytes = std::move(bytes);
+  pending.mode = mode;
   w.wake.notify_one();
 }
 
@@ -312,8 +358,9 @@ bool FinishStoreWrites(StoreWriteMark since) {
   Writer& w = TheWriter();
   std::lock_guard guard(w.lock);
   if (w.forgotten > since.queued) return false;
-  for (uint64_t number : w.failed)
-    if (number > since.queued && number <= upTo) return false;
+  const uint64_t listed = std::min<uint64_t>(w.failures, kFailuresKept);
+  for (uint64_t i = 0; i < listed; ++i)
+    if (w.failed[i] > since.queued && w.failed[i] <= upTo) return false;
   return true;
 }
 

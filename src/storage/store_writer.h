@@ -44,7 +44,12 @@ struct StoreWrite {
 
 // Queues a write behind every write queued before it. Waits only while the
 // queue holds very many writes (a disk far slower than the saves), which
-// bounds the memory the queued bytes hold.
+// bounds the memory the queued bytes hold. Throws std::bad_alloc with the
+// queue as it was when memory ran out.
+//
+// The writer's own thread outlives memory running out: a write it finds no
+// memory to make fails as one the disk refuses, and a `done` or hook that
+// throws std::bad_alloc is left at that.
 void QueueStoreWrite(StoreWrite write);
 
 // Calls `then` at once when the queue holds nothing for osTarget; else on
@@ -82,7 +87,8 @@ bool FinishStoreWrites(StoreWriteMark since);
 
 // Calls into a higher piece, on the writer thread: told of a write without
 // a `done` of its own that could not be made (the file keeps its last
-// content that landed), once for a streak of failed writes.
+// content that landed), once for a streak of failed writes, as stderr hears
+// of it. A streak ends when a write lands.
 struct StoreWriterHooks {
   void (*writeLost)(const char* osTarget) = nullptr;
 };
@@ -97,8 +103,9 @@ void ForEachHook(const StoreWriterHooks& t, Visit&& visit) {
 // the process when called while held with writes queued).
 void HoldStoreWriter(bool hold);
 // While set, the writer fails a write whose target it answers true for, as
-// a full disk fails it (ENOSPC), before anything is written. Called on the
-// writer thread.
+// a full disk fails it (ENOSPC), before anything is written; one that throws
+// std::bad_alloc fails it as memory running out does. Called on the writer
+// thread.
 using StoreWriterFault = bool (*)(const std::string& osTarget);
 void SetStoreWriterFault(StoreWriterFault fault);
 // Both seams let go: the writer takes writes and fails none on purpose.

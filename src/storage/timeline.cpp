@@ -79,9 +79,11 @@ bool LoadMonthFile(TimelineMonthState* state, int year, int month) {
 // the timeline never lists.
 TimelineResult ReplaceCutMonth(TimelineMonthState* state, const ObjectKey& key, int64_t length) {
   std::string path = MonthPath(key.year, key.month);
-  if (length < 0 || !BackUpBeforeRepair(path) || !RememberUntoldRepair(kUntoldFilesDamaged) ||
-      !RemoveFile(path))
+  if (length < 0 || !BackUpBeforeRepair(path) || !RememberUntoldRepair(kUntoldFilesDamaged))
     return kTimelineNotWritten;
+  // Removed in its turn among the queued writes, which may still hold the
+  // cut file's creation; the new month is created after it.
+  RemoveStoreFile(path);
   TimelineResult made = CreateMonth(state, key);
   if (made == kTimelineOk) NoteRepair("时间线月份文件不完整，已换成新的月份", path);
   return made;

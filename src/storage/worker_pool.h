@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -13,7 +14,9 @@
 
 class WorkerPool {
  public:
-  // Starts `helpers` threads (0: every task runs on the caller alone).
+  // Starts up to `helpers` threads (0: every task runs on the caller
+  // alone). Helpers the system has no thread or memory for are done
+  // without: the caller and the others share their work.
   explicit WorkerPool(int helpers);
   // Waits for the helpers to end.
   ~WorkerPool();
@@ -22,14 +25,15 @@ class WorkerPool {
 
   // Runs task on every helper and on the calling thread at once, and
   // returns when all of them have returned. The task shares out its work
-  // itself (for example through an atomic counter).
+  // itself (for example through an atomic counter). A task that throws on
+  // any thread (memory ran out) throws here, once every thread has left it.
   void RunOnAll(const std::function<void()>& task);
 
   // The helpers a pool for reading files should have on this machine.
   static int HelpersForReading();
 
  private:
-  void Serve();
+  void Serve(int thread);
 
   std::mutex lock_;
   std::condition_variable wake_;
@@ -37,6 +41,15 @@ class WorkerPool {
   const std::function<void()>* task_ = nullptr;  // set by RunOnAll, read by helpers
   uint64_t round_ = 0;                           // bumped for every task
   int running_ = 0;                              // helpers still in the current task
+  std::exception_ptr failure_;                   // the first a helper threw this round
   bool stopping_ = false;
   std::vector<std::thread> helpers_;
 };
+
+// A seam for tests: asked before each helper starts (thread 1, 2, ...) and
+// before a thread runs a task (0 is the calling thread); true makes the
+// start fail as a system out of threads fails it, or the task run out of
+// memory on that thread.
+enum class WorkerPoolStep : uint8_t { kStartHelper, kRunTask };
+using WorkerPoolFault = bool (*)(WorkerPoolStep step, int thread);
+void SetWorkerPoolFault(WorkerPoolFault fault);

@@ -10,6 +10,7 @@
 #include "storage/object_key.h"
 #include "storage/repair_backup.h"
 #include "storage/store_file.h"
+#include "storage/store_writer.h"
 #include "storage/workspace_header.h"
 #include "storage/workspace_load.h"
 
@@ -118,6 +119,10 @@ LoadResult RepairWorkspace() {
   std::string frameFolder = g_workspaceRoot + "0\\frame\\";
   if (!IsDirectory(frameFolder) || !PathExists(frameFolder + "root.frame")) return kLoadNoFrameRoot;
   if (!HoldWorkspaceLock()) return kLoadWorkspaceUnavailable;
+  // The repair lists folders and opens files on the disk itself: what the
+  // open queued before it (a mended header's new board) lands first, or
+  // that board would look lost and be marked deleted.
+  FinishStoreWrites();
   FolderListingScope listings;
 
   ClearFrameTables();

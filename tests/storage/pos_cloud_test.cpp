@@ -57,7 +57,12 @@ TEST_F(PosCloudTest, CaseCloudIsMadeOnceAndStaysTheSame) {
 TEST_F(PosCloudTest, ProblemCloudHoldsElevenBlocks) {
   ASSERT_EQ(LoadProblems(), kProblemCreated);
   auto element3 = std::make_unique<PosCloud>();
+  auto whileQueued = std::make_unique<PosCloud>();
+  HoldStoreWriter(true);  // asked again before the cloud reached the disk
   LoadPosCloud(element3.get(), NodeRef{kNodeProblemElement, 0, 3, 0});
+  LoadPosCloud(whileQueued.get(), NodeRef{kNodeProblemElement, 0, 3, 0});
+  HoldStoreWriter(false);
+  EXPECT_EQ(std::memcmp(whileQueued.get(), element3.get(), sizeof(PosCloud)), 0);
   std::string path = FormatText("%s0\\problem\\", g_workspaceRoot.c_str());
   const ObjectKey& k = g_problemTable.root.keys[0];
   path += FormatText("%04u_%02u_%02u_%02u_%02u_%02u_%08X.pos", k.year, k.month, k.day, k.hour,

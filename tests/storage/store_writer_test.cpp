@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
+#include "storage/folder_sync.h"
 #include "storage/store_file.h"
 #include "workspace_fixture.h"
 
@@ -122,6 +124,93 @@ TEST_F(StoreWriterTest, AWriteTheDiskRefusesLeavesTheFileAndIsTold) {
   EXPECT_EQ(others, 0);
 }
 
+// A full disk refuses every save until space is made; the autosave tries
+// again every second. Each streak of refused writes is one line, as it is
+// one notice.
+TEST_F(StoreWriterTest, AStreakOfRefusedWritesIsOneLineOnStderr) {
+  const std::string a = At("a.case"), b = At("b.case");
+  ASSERT_TRUE(ReplaceFileContents(a, "a0", 2));
+  ASSERT_TRUE(ReplaceFileContents(b, "b0", 2));
+  SetStoreWriterFault([](const std::string& os) { return os.find("a.case") != std::string::npos; });
+  ASSERT_TRUE(ReplaceFileWith(b, "b0", 2));  // lands: no streak of an earlier test goes on
+  ::testing::internal::CaptureStderr();
+  for (const char* bytes : {"a1", "a2", "a3", "a4", "a5"}) {
+    ASSERT_TRUE(ReplaceFileWith(a, bytes, 2));
+    FinishStoreWrites();
+  }
+  ASSERT_TRUE(ReplaceFileWith(b, "b1", 2));  // space was made: the streak ends
+  ASSERT_TRUE(ReplaceFileWith(a, "a6", 2));
+  FinishStoreWrites();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  size_t lines = 0;
+  for (size_t at = said.find("could not be written"); at != std::string::npos;
+       at = said.find("could not be written", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 2u) << said;
+  EXPECT_EQ(OnDisk(a), "a0");
+  EXPECT_EQ(OnDisk(b), "b1");
+}
+
+// Memory running out on the writer's thread fails the write it was making
+// as a full disk does: the file keeps its content, the failure is told, and
+// the writer goes on, however the calls it makes to tell run out too.
+TEST_F(StoreWriterTest, AWriteWithoutMemoryIsToldAsRefusedAndTheWriterGoesOn) {
+  const std::string a = At("a.case"), b = At("b.case");
+  ASSERT_TRUE(ReplaceFileContents(a, "a0", 2));
+  ASSERT_TRUE(ReplaceFileContents(b, "b0", 2));
+  static std::atomic<int> lost{0};
+  lost = 0;
+  g_storeWriterHooks.writeLost = [](const char*) {
+    ++lost;
+    throw std::bad_alloc();  // the notice could not be posted either
+  };
+  SetStoreWriterFault([](const std::string& os) -> bool {
+    if (os.find("a.case") != std::string::npos) throw std::bad_alloc();
+    return false;
+  });
+
+  auto heard = std::make_shared<std::atomic<int>>(-1);
+  ASSERT_TRUE(ReplaceFileWith(b, "b0", 2));  // lands: no streak of an earlier test goes on
+  const StoreWriteMark mark = MarkStoreWrites();
+  ASSERT_TRUE(ReplaceFileWith(a, "a1", 2));
+  ASSERT_TRUE(ReplaceFileWith(b, "b1", 2, [](bool) { throw std::bad_alloc(); }));
+  ASSERT_TRUE(ReplaceFileWith(a, "a2", 2, [heard](bool landed) { *heard = landed; }));
+  ASSERT_TRUE(ReplaceFileWith(b, "b2", 2));
+  EXPECT_FALSE(FinishStoreWrites(mark));
+  EXPECT_EQ(lost, 1);
+  EXPECT_EQ(*heard, 0);
+  EXPECT_EQ(OnDisk(a), "a0");
+  EXPECT_EQ(OnDisk(b), "b2");
+
+  SetStoreWriterFault(nullptr);
+  ASSERT_TRUE(ReplaceFileWith(a, "a3", 2));
+  FinishStoreWrites();
+  EXPECT_EQ(OnDisk(a), "a3");
+}
+
+// A file that took its name while the folder sync's queue finds no memory
+// has landed: its folder is synced by the writer itself, before the end
+// that waits for it returns.
+TEST_F(StoreWriterTest, AFolderSyncThatCannotBeQueuedIsMadeAtOnce) {
+  const std::string a = At("a.case");
+  ASSERT_TRUE(ReplaceFileContents(a, "a0", 2));
+  static std::mutex heardLock;
+  static std::vector<std::string> synced;
+  synced.clear();
+  g_storeSyncProbe = [](StoreSyncStep step, std::string_view path) {
+    std::lock_guard guard(heardLock);
+    if (step == kStoreFolderSynced) synced.emplace_back(path);
+  };
+  RefuseFolderSyncQueue(true);
+  auto heard = std::make_shared<std::atomic<int>>(-1);
+  ASSERT_TRUE(ReplaceFileWith(a, "a1", 2, [heard](bool landed) { *heard = landed; }));
+  FinishStoreWrites();
+  EXPECT_EQ(*heard, 1);
+  EXPECT_EQ(OnDisk(a), "a1");
+  std::lock_guard guard(heardLock);
+  EXPECT_EQ(synced, std::vector<std::string>{OsPath(a)});
+}
+
 // Each waiter hears of the failures among the writes queued since its own
 // mark, however many others waited for the queue meanwhile, and of none
 // queued before it; a save that went into a write queued before the mark
@@ -148,6 +237,25 @@ TEST_F(StoreWriterTest, EachWaiterHearsOfTheFailuresAmongItsOwnWrites) {
   HoldStoreWriter(false);
   EXPECT_FALSE(FinishStoreWrites(merged));
   EXPECT_EQ(OnDisk(a), "a0");
+}
+
+// More writes fail than the writer lists by number: a waiter whose write
+// failed first still hears of it, and one whose writes came after all of
+// them hears of none.
+TEST_F(StoreWriterTest, PastTheFailuresItListsEachWaiterHearsOfItsOwn) {
+  const std::string a = At("a.case"), b = At("b.case"), c = At("c.case");
+  for (const std::string& path : {a, b, c}) ASSERT_TRUE(ReplaceFileContents(path, "0", 1));
+  SetStoreWriterFault([](const std::string& os) { return os.find("c.case") == std::string::npos; });
+  const StoreWriteMark first = MarkStoreWrites();
+  ASSERT_TRUE(ReplaceFileWith(a, "1", 1));
+  FinishStoreWrites();
+  for (int i = 0; i < 300; ++i)  // a and b in turn: none takes the place of the one before
+    ASSERT_TRUE(ReplaceFileWith(i % 2 ? a : b, "2", 1));
+  FinishStoreWrites();
+  const StoreWriteMark later = MarkStoreWrites();
+  ASSERT_TRUE(ReplaceFileWith(c, "3", 1));
+  EXPECT_FALSE(FinishStoreWrites(first));
+  EXPECT_TRUE(FinishStoreWrites(later));
 }
 
 TEST_F(StoreWriterTest, ClosingTheWorkspaceWaitsForEveryQueuedSave) {

@@ -1,6 +1,7 @@
 #include "shell/entry/load_workspace_thread.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "board/state/main_thread_tasks.h"
@@ -45,10 +46,7 @@ int FailLoad(std::string_view message) {
   return 0;
 }
 
-}  // namespace
-
-int LoadWorkspaceThread() {
-  g_startLoad.loadState = StartLoadPhase::kLoading;
+int OpenAndLoad() {
   HeaderPacing pacing;
   if (OpenWorkspaceHeader(&pacing) != kHeaderOk) return FailLoad(kInUseMessage);
   ApplyHeaderPacing(pacing);
@@ -85,6 +83,19 @@ int LoadWorkspaceThread() {
   SetWorkspaceServable(true);
   g_startLoad.finished = true;
   return 0;
+}
+
+}  // namespace
+
+int LoadWorkspaceThread() {
+  g_startLoad.loadState = StartLoadPhase::kLoading;
+  try {
+    return OpenAndLoad();
+  } catch (const std::bad_alloc&) {
+    // Any step may find memory gone (a workspace of very many cases); the
+    // page says so and stays usable.
+    return FailLoad("工作区加载失败（内存不足）");
+  }
 }
 
 void StartLoadWorkspace() {

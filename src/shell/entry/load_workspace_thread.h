@@ -38,9 +38,10 @@ class StartLoadState {
 extern StartLoadState g_startLoad;
 
 // The thread body: opens the header set by SetWorkspacePath, loads the
-// timeline, repairs and loads the workspace. A load that fails anywhere
-// leaves the workspace unheld, its error in the status text and the page
-// idle; only a whole load sets the finished flag. Returns 0.
+// timeline, repairs and loads the workspace. A load that fails anywhere,
+// memory running out included, leaves the workspace unheld, its error in
+// the status text and the page idle; only a whole load sets the finished
+// flag. Returns 0.
 int LoadWorkspaceThread();
 
 // Marks the page loading and starts LoadWorkspaceThread. The mark is set

@@ -9,6 +9,8 @@
 #include "shell/view/user_notice.h"
 #include "shell/commands/help_links.h"
 #include "shell_fixture.h"
+#include "storage/case_store.h"
+#include "storage/worker_pool.h"
 
 namespace {
 
@@ -184,6 +186,7 @@ TEST_F(StartPageTest, FailedLoadShowsItsErrorAndLeavesThePageIdle) {
   MakeRecentWorkspace("ok");
   MakeRecentWorkspace("stale");
   std::string broken = MakeRecentWorkspace("broken");
+  std::string crowded = MakeRecentWorkspace("crowded");
 
   // "stale" was free at start-up but is held by another process by now.
   WorkspaceLock other;
@@ -213,6 +216,28 @@ TEST_F(StartPageTest, FailedLoadShowsItsErrorAndLeavesThePageIdle) {
   EXPECT_NE(g_startLoad.StatusText().find("工作区加载失败"), std::string::npos)
       << g_startLoad.StatusText();
   EXPECT_FALSE(IsWorkspaceInUse(dir_ + "/workspace/broken"));
+
+  // Memory runs out while the cases are read: the page names the cause and
+  // does not keep the workspace held.
+  ASSERT_EQ(SetWorkspacePath(crowded.c_str()), kHeaderOk);
+  ASSERT_EQ(OpenWorkspaceHeader(), kHeaderOk);
+  ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
+  ASSERT_EQ(LoadWorkspace(), kLoadDone);
+  ObjectKey key{};
+  MakeObjectKey(kKindCaseNote, &key);
+  ASSERT_EQ(StoreNewCase("案", &key, 1, 0, 0, std::make_unique<CaseBody>()).status, kCaseOk);
+  CloseWorkspaceHeader();
+  ClearWorkspaceStores();
+  SetWorkerPoolFault([](WorkerPoolStep step, int thread) {
+    return step == WorkerPoolStep::kRunTask && thread == 0;
+  });
+  ASSERT_GE(RecentRow("crowded"), 0);
+  Click(RowX(), RowY(RecentRow("crowded")));
+  EXPECT_FALSE(WaitForLoad());
+  SetWorkerPoolFault(nullptr);
+  EXPECT_FALSE(g_startLoad.finished);
+  EXPECT_EQ(g_startLoad.StatusText(), "工作区加载失败（内存不足）");
+  EXPECT_FALSE(IsWorkspaceInUse(dir_ + "/workspace/crowded"));
 
   // Idle: the status text stays on the page, and the next choice loads.
   Frame();
