@@ -229,7 +229,7 @@ void MendFrameHeaders() {
     header.boardKeys[0] = key;
     if (!MendFile(path, &header, kFrameHeaderSize,
                   "框架文件丢失、为空或不完整，已换成只有一个新白板的框架（原来的白板文件仍在）"))
-      RemoveFile(boardPath);
+      RemoveStoreFile(boardPath);  // its creation may still be queued
   }
 }
 
