@@ -143,7 +143,9 @@ void CAssessmentWindow::EndResize(InputState& input, int32_t px, int32_t py) {
   }
   if (width < titleWidth) width = titleWidth;
   if (height < 100) height = 100;
-  Layout();
+  wantedWidth = width;
+  wantedHeight = height;
+  FitInMainWindow();
   LoadImages();
   PaintReport();
 }
