@@ -88,6 +88,8 @@ void CAssessmentWindow::FitInMainWindow() {
   y = std::clamp<int32_t>(y, kTop, kTop + roomH - height);
   moveStartX = x;
   moveStartY = y;
+  fittedToWidth = g_window.width;
+  fittedToHeight = g_window.height;
   Layout();
   if (resized) frameImage.reset();  // the next frame makes the images of the new size
 }
@@ -210,7 +212,10 @@ void RelayoutAssessmentWindows(bool skinChanged) {
   for (CAssessmentWindow* w : {g_caseAssessment, g_problemAssessment}) {
     if (!w) continue;
     if (skinChanged) w->BuildTitleBar();
-    w->FitInMainWindow();
+    // A new size of the main window fits the window in again; any other
+    // relayout only keeps it on the screen, where the user put it.
+    if (w->fittedToWidth != g_window.width || w->fittedToHeight != g_window.height) w->FitInMainWindow();
+    else w->ClampPosition(w->x, w->y);
     w->LoadImages();
     if (w->open) w->PaintReport();
   }

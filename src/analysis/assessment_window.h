@@ -124,6 +124,8 @@ class CAssessmentWindow {
   // The size the window takes where the main window has room for it: its
   // first, or the one its grip gave it last.
   int32_t wantedWidth = 1050, wantedHeight = 580;
+  // The main window's size at the last fit.
+  int32_t fittedToWidth = 0, fittedToHeight = 0;
   int32_t contentWidth = 990, contentHeight = 548;
   int32_t scrollX = 0, scrollY = 0;
   int32_t currentTab = 0;
