@@ -1,4 +1,5 @@
 // The window around the report: geometry, skin images and per-frame drawing.
+#include <algorithm>
 #include <string>
 
 #include "analysis/assessment_window.h"
@@ -72,6 +73,25 @@ void CAssessmentWindow::ClampPosition(int32_t px, int32_t py) {
   moveStartX = x;
   moveStartY = y;
   Layout();
+}
+
+void CAssessmentWindow::FitInMainWindow() {
+  // Below the top bar and the tool bar (65 px each), which are drawn over
+  // the panels: the title buttons stay in sight.
+  constexpr int kTop = 130;
+  const int roomW = std::max<int>(g_window.width, 1), roomH = std::max<int>(g_window.height - kTop, 100);
+  const int w = std::min(wantedWidth, roomW), h = std::min(wantedHeight, roomH);
+  const bool resized = w != width || h != height;
+  width = w;
+  height = h;
+  x = std::clamp<int32_t>(x, 0, roomW - width);
+  y = std::clamp<int32_t>(y, kTop, kTop + roomH - height);
+  moveStartX = x;
+  moveStartY = y;
+  fittedToWidth = g_window.width;
+  fittedToHeight = g_window.height;
+  Layout();
+  if (resized) frameImage.reset();  // the next frame makes the images of the new size
 }
 
 void CAssessmentWindow::BuildTitleBar() {
@@ -192,7 +212,10 @@ void RelayoutAssessmentWindows(bool skinChanged) {
   for (CAssessmentWindow* w : {g_caseAssessment, g_problemAssessment}) {
     if (!w) continue;
     if (skinChanged) w->BuildTitleBar();
-    w->ClampPosition(w->x, w->y);
+    // A new size of the main window fits the window in again; any other
+    // relayout only keeps it on the screen, where the user put it.
+    if (w->fittedToWidth != g_window.width || w->fittedToHeight != g_window.height) w->FitInMainWindow();
+    else w->ClampPosition(w->x, w->y);
     w->LoadImages();
     if (w->open) w->PaintReport();
   }

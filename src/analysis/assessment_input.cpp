@@ -136,6 +136,7 @@ int CAssessmentWindow::OnDrag(InputState& input, int32_t px, int32_t py, int32_t
 
 void CAssessmentWindow::EndResize(InputState& input, int32_t px, int32_t py) {
   SetDragFlags(input, DragFlags::kNone);
+  const bool resized = resizing != 0;
   if (resizing) {
     width += px - oldRight;
     height += py - oldBottom;
@@ -143,7 +144,14 @@ void CAssessmentWindow::EndResize(InputState& input, int32_t px, int32_t py) {
   }
   if (width < titleWidth) width = titleWidth;
   if (height < 100) height = 100;
-  Layout();
+  if (resized) {
+    // The size the user gave it, as far as the main window has room for it.
+    wantedWidth = width;
+    wantedHeight = height;
+    FitInMainWindow();
+  } else {
+    Layout();
+  }
   LoadImages();
   PaintReport();
 }

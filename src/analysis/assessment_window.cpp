@@ -325,11 +325,15 @@ bool AssessmentHoveredCase(int32_t region, NodeRef* out) {
 
 namespace {
 
-// A closed window is shown in front first; an open one is only re-targeted
-// by the Open that follows.
+// A closed window is shown in front first, whole in the main window; an
+// open one is only re-targeted by the Open that follows, where the user
+// left it.
 bool ShowForCommand(InputState& input, CAssessmentWindow* w) {
   if (!w) return false;
-  if (!w->open) OpenPanelInFront(input, w->traits.panelId);
+  if (!w->open) {
+    OpenPanelInFront(input, w->traits.panelId);
+    w->FitInMainWindow();
+  }
   return true;
 }
 

@@ -84,6 +84,10 @@ class CAssessmentWindow {
   // ---- assessment_frame.cpp ----
   void Layout();
   void ClampPosition(int32_t px, int32_t py);
+  // Shown whole in the main window: at its wanted size where there is room
+  // below the bars, smaller where there is not, and moved in where it would
+  // stand out. Then laid out; a new size gets its images at the next draw.
+  void FitInMainWindow();
   void BuildTitleBar();
   void LoadImages();
   void Draw();
@@ -117,6 +121,11 @@ class CAssessmentWindow {
   std::string title;
   int32_t titleWidth = 130;
   int32_t x = 0, y = 0, width = 1050, height = 580, minWidth = 130;
+  // The size the window takes where the main window has room for it: its
+  // first, or the one its grip gave it last.
+  int32_t wantedWidth = 1050, wantedHeight = 580;
+  // The main window's size at the last fit.
+  int32_t fittedToWidth = 0, fittedToHeight = 0;
   int32_t contentWidth = 990, contentHeight = 548;
   int32_t scrollX = 0, scrollY = 0;
   int32_t currentTab = 0;

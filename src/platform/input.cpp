@@ -14,6 +14,7 @@ struct InputState {
   std::deque<key_msg> keys;
   std::deque<mouse_msg> mice;
   std::bitset<256> held;
+  uint8_t lastKeyMods = 0;  // of the message getkey() returned last
   uint32_t buttons = 0;
   int x = 0, y = 0;
   bool focused = true;
@@ -30,6 +31,23 @@ void Push(std::deque<T>& q, const T& m) {
   if (q.size() < kQueueCap) q.push_back(m);
 }
 
+uint8_t HeldModifiers(const InputState& s) {
+  uint8_t mods = 0;
+  if (s.held[VK_CONTROL]) mods |= key_mod_ctrl;
+  if (s.held[VK_SHIFT]) mods |= key_mod_shift;
+  if (s.held[VK_MENU]) mods |= key_mod_alt;
+  return mods;
+}
+
+uint8_t ModifierBit(int virtualKey) {
+  switch (virtualKey) {
+    case VK_CONTROL: return key_mod_ctrl;
+    case VK_SHIFT: return key_mod_shift;
+    case VK_MENU: return key_mod_alt;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 bool kbmsg() {
@@ -44,6 +62,7 @@ key_msg getkey() {
   if (s.keys.empty()) return {};
   key_msg m = s.keys.front();
   s.keys.pop_front();
+  s.lastKeyMods = m.mods;
   return m;
 }
 
@@ -88,26 +107,32 @@ int16_t GetAsyncKeyState(int virtualKey) {
   return keystate(virtualKey) ? static_cast<int16_t>(0x8000) : 0;
 }
 
+bool HeldWithLastKey(int modifierKey) {
+  auto& s = State();
+  std::lock_guard g(s.lock);
+  return (s.lastKeyMods & ModifierBit(modifierKey)) != 0;
+}
+
 namespace input {
 
 void KeyDown(int virtualKey) {
   auto& s = State();
   std::lock_guard g(s.lock);
   if (virtualKey >= 0 && virtualKey < 256) s.held[static_cast<size_t>(virtualKey)] = true;
-  Push(s.keys, key_msg{virtualKey, key_msg_down});
+  Push(s.keys, key_msg{virtualKey, key_msg_down, HeldModifiers(s)});
 }
 
 void KeyUp(int virtualKey) {
   auto& s = State();
   std::lock_guard g(s.lock);
   if (virtualKey >= 0 && virtualKey < 256) s.held[static_cast<size_t>(virtualKey)] = false;
-  Push(s.keys, key_msg{virtualKey, key_msg_up});
+  Push(s.keys, key_msg{virtualKey, key_msg_up, HeldModifiers(s)});
 }
 
 void Char(uint8_t byte) {
   auto& s = State();
   std::lock_guard g(s.lock);
-  Push(s.keys, key_msg{byte, key_msg_char});
+  Push(s.keys, key_msg{byte, key_msg_char, HeldModifiers(s)});
 }
 
 void Text(std::string_view gbk) {
@@ -115,7 +140,8 @@ void Text(std::string_view gbk) {
   std::lock_guard g(s.lock);
   // Both bytes of a character go in together or not at all.
   if (s.keys.size() + gbk.size() > kQueueCap) return;
-  for (char c : gbk) s.keys.push_back(key_msg{static_cast<uint8_t>(c), key_msg_char});
+  const uint8_t mods = HeldModifiers(s);
+  for (char c : gbk) s.keys.push_back(key_msg{static_cast<uint8_t>(c), key_msg_char, mods});
 }
 
 void MouseMove(int x, int y) {
@@ -181,6 +207,7 @@ void Reset() {
   s.keys.clear();
   s.mice.clear();
   s.held.reset();
+  s.lastKeyMods = 0;
   s.buttons = 0;
   s.focused = true;
   s.pointerInside = true;

@@ -20,9 +20,13 @@ enum VirtualKey : int {
 
 enum KeyMessageKind : int { key_msg_down = 1, key_msg_up = 2, key_msg_char = 4 };
 
+// The modifier keys held when a key message was sent.
+enum KeyModifier : uint8_t { key_mod_ctrl = 1, key_mod_shift = 2, key_mod_alt = 4 };
+
 struct key_msg {
-  int key = 0;  // virtual key for down/up, the byte (0..255) for char
-  int msg = 0;  // KeyMessageKind
+  int key = 0;       // virtual key for down/up, the byte (0..255) for char
+  int msg = 0;       // KeyMessageKind
+  uint8_t mods = 0;  // KeyModifier bits held as the message was sent (the key itself included)
 };
 
 enum MouseMessageKind : int {
@@ -54,6 +58,11 @@ void mousepos(int* x, int* y);  // the last known pointer position
 int keystate(int virtualKey);
 // The high bit (0x8000) is set while the key is held and the window has the focus.
 int16_t GetAsyncKeyState(int virtualKey);
+// Whether a modifier (VK_CONTROL, VK_SHIFT, VK_MENU) was held when the key
+// message getkey() returned last was sent. A chord is read from its own
+// message: a quick one may have been let go of before the program reads it,
+// so the held state above no longer shows it.
+bool HeldWithLastKey(int modifierKey);
 
 // ---- feeding (window backends and tests) ----
 namespace input {

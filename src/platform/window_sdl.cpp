@@ -142,6 +142,7 @@ class SdlWindow final : public WindowBackend {
   void PumpEvents() override {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
+    FollowHeldPointer();
   }
 
   // SDL's own move waits up to 100 ms for the window manager to grant it,
@@ -162,7 +163,9 @@ class SdlWindow final : public WindowBackend {
     if (x) *x = px;
     if (y) *y = py;
   }
-  void PointerOnScreen(int* x, int* y) override { SDL_GetGlobalMouseState(x, y); }
+  void PointerOnScreen(int* x, int* y) override {
+    if (!window_ || !QueryXPointer(window_, x, y)) SDL_GetGlobalMouseState(x, y);
+  }
   void Minimize() override {
     if (window_) SDL_MinimizeWindow(window_);
   }
@@ -207,6 +210,7 @@ class SdlWindow final : public WindowBackend {
       events = true;
       if (resting) break;
     }
+    FollowHeldPointer();
     return events || !waited;
   }
 
@@ -224,6 +228,31 @@ class SdlWindow final : public WindowBackend {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     return SDL_Init(SDL_INIT_VIDEO) == 0;
+  }
+
+  // While a button is held the window may be moving under the pointer (a
+  // drag by its top bar): a pointer move that leaves the pointer on the same
+  // point of the window as the last one is no motion to SDL, and a warped
+  // pointer may bring none at all. The pointer's place on the screen tells:
+  // when it changed since the last look, a move is queued to the point of
+  // the window it is over now (a second one where SDL told of the motion
+  // too: a step of nothing).
+  void FollowHeldPointer() {
+    if (!window_ || !input::AnyButtonHeld()) {
+      heldPointerKnown_ = false;
+      return;
+    }
+    int x = 0, y = 0;
+    PointerOnScreen(&x, &y);
+    if (heldPointerKnown_ && (x != heldPointerX_ || y != heldPointerY_)) {
+      int windowX = 0, windowY = 0;
+      SDL_GetWindowPosition(window_, &windowX, &windowY);
+      input::MouseMove(x - windowX, y - windowY);
+      RequestRedraw();
+    }
+    heldPointerKnown_ = true;
+    heldPointerX_ = x;
+    heldPointerY_ = y;
   }
 
   void Handle(const SDL_Event& e) {
@@ -288,6 +317,9 @@ class SdlWindow final : public WindowBackend {
   SDL_Surface* lastSurface_ = nullptr;  // the surface the last frame went to
   int width_ = 0, height_ = 0;
   bool closed_ = false;
+  // The pointer on the screen when FollowHeldPointer last looked.
+  bool heldPointerKnown_ = false;
+  int heldPointerX_ = 0, heldPointerY_ = 0;
 };
 
 }  // namespace

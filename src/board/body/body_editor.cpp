@@ -149,14 +149,14 @@ void CaretToLine(CCaseView& v, int32_t index) {
 
 void Home(CCaseView& v) {
   BodyLayout& L = v.bodyLayout;
-  if (keystate(VK_CONTROL)) MoveCaretTo(v, 0);
+  if (HeldWithLastKey(VK_CONTROL)) MoveCaretTo(v, 0);
   L.rememberedColumn = 0;
   if (L.caretLine >= 0 && L.caretLine < L.lineCount) MoveCaretTo(v, L.lines[L.caretLine].start);
 }
 
 void End(CCaseView& v) {
   BodyLayout& L = v.bodyLayout;
-  if (keystate(VK_CONTROL)) {
+  if (HeldWithLastKey(VK_CONTROL)) {
     for (int32_t k = 0; k < 999; ++k) {
       const int32_t before = L.caretLine;
       CaretDown(v);

@@ -3,6 +3,7 @@
 // cases they show (a value button, a rename, a deleted map marker).
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "analysis/assessment_window.h"
@@ -11,6 +12,10 @@
 #include "board/state/input_state.h"
 #include "collab/change_event_queue.h"
 #include "platform/files.h"
+#include "shell/bars/tool_bar.h"
+#include "shell/input/input_routing.h"
+#include "shell/view/main_view.h"
+#include "shell/view/skin.h"
 #include "shot_path.h"
 #include "user_paths_fixture.h"
 
@@ -89,6 +94,63 @@ TEST_F(AssessmentPathsTest, AssessRowsOpenAndRetargetTheWindows) {
   EXPECT_EQ(p.index, 0);
   EXPECT_EQ(p.report.nodeCount, 3);
   EXPECT_EQ(p.y, kHeight - 60);
+}
+
+// Opened from a card's menu and from the board manager's, each window is
+// whole in the main window at the smallest size its grip allows and at
+// larger ones, in both skins: every tab, the minimise and the close button
+// inside it, and each of them answers a click.
+TEST_F(AssessmentPathsTest, TheWindowsAreWholeAndAnswerAtEverySizeOfTheMainWindow) {
+  const int sizes[][2] = {{kMinWindowWidth, kMinWindowHeight}, {1000, 640}, {1200, 700}, {kWidth, kHeight}};
+  for (int skin : {SKIN_STARS, SKIN_WHITE})
+    for (const auto& size : sizes) {
+      const int width = size[0], height = size[1];
+      SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + (skin == SKIN_WHITE ? " white" : " stars"));
+      SetSkin(skin);
+      g_window.width = static_cast<uint16_t>(width);
+      g_window.height = static_cast<uint16_t>(height);
+      ResizeMainView(width, height);
+      Frames(2);
+      for (const bool caseWindow : {true, false}) {
+        SCOPED_TRACE(caseWindow ? "case window" : "board window");
+        if (caseWindow) {
+          ASSERT_TRUE(ChooseFromMenu(Card(0).x + 60, Card(0).y + 10, CMD_ASSESS_CASE));
+        } else {
+          CBoardManager& m = *g_boardManager;
+          m.tab = TAB_BOARDS;
+          m.Layout();
+          ASSERT_TRUE(ChooseFromMenu(m.x + 30, m.listTop() + 35, CMD_ASSESS_BOARD));
+        }
+        CAssessmentWindow& w = caseWindow ? CaseWindow() : ProblemWindow();
+        ASSERT_EQ(w.open, 1);
+        Frames(2);
+        // In the main window and below its top bar and tool bar, which
+        // are drawn over the panels.
+        const auto inside = [&](int x0, int y0, int x1, int y1) {
+          return x0 >= 0 && y0 >= 2 * kToolBarHeight && x1 <= width && y1 <= height;
+        };
+        EXPECT_TRUE(inside(w.x, w.y, w.x + w.width, w.y + w.height)) << w.x << "," << w.y << " " << w.width;
+        for (int i = 0; i < kAssessmentTabs; ++i)
+          EXPECT_TRUE(inside(w.x + w.tabX[i], w.y + 18, w.x + w.tabX[i] + w.tabWidth[i], w.y + 39)) << i;
+        const Rect minimise = w.minimiseButton, close = w.closeButton;
+        EXPECT_TRUE(inside(minimise.x, minimise.y, minimise.x + minimise.w, minimise.y + minimise.h));
+        EXPECT_TRUE(inside(close.x, close.y, close.x + close.w, close.y + close.h));
+        if (width == kMinWindowWidth)
+          SaveFrame(caseWindow ? (skin == SKIN_WHITE ? "assessment_900x600_case_white.png"
+                                                     : "assessment_900x600_case_stars.png")
+                               : (skin == SKIN_WHITE ? "assessment_900x600_board_white.png"
+                                                     : "assessment_900x600_board_stars.png"));
+        // The last tab, then minimise and restore by the same button.
+        Click(w.x + w.tabX[kTabRelations] + w.tabWidth[kTabRelations] / 2, w.y + 28);
+        EXPECT_EQ(w.currentTab, kTabRelations);
+        Click(minimise.x + minimise.w / 2, minimise.y + minimise.h / 2);
+        ASSERT_EQ(w.minimised, 1);
+        Click(w.minimiseButton.x + w.minimiseButton.w / 2, w.minimiseButton.y + w.minimiseButton.h / 2);
+        ASSERT_EQ(w.minimised, 0);
+        Click(w.closeButton.x + w.closeButton.w / 2, w.closeButton.y + w.closeButton.h / 2);
+        EXPECT_EQ(w.open, 0);
+      }
+    }
 }
 
 // Esc closes the window in front as its close button does, one a key.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,41 +132,71 @@ TEST_F(WindowDragTest, TheAnswerGoesOnShowingWhileTheWindowMovesAndTheWindowFoll
   EXPECT_EQ(nowY, y - pressY) << "the hand is at " << x << "," << y;
 }
 
-// With no window manager at all the window follows the hand at every step
-// of a drag by the top bar, steps of a few tens of pixels as a quick hand
-// makes them, and stays where the hand lets it go.
+// The window follows every step of a drag by the top bar and stays where
+// the hand lets it go, the press point under the pointer: with no window
+// manager and under one that frames the window with a title bar of its
+// own; with steps of a few tens of pixels as a quick hand makes them, the
+// same step twice in a row (the pointer then stands on the same point of
+// the window as before), and a pointer moved by warps as remote desktops
+// send it.
 TEST_F(WindowDragTest, TheWindowFollowsEveryStepOfADragByTheTopBar) {
   XHand hand;
   ASSERT_TRUE(hand.ok());
-  int startX = 0, startY = 0;
-  GetWindowPosition(&startX, &startY);
-  const int pressX = 700, pressY = 20;
-  int x = startX + pressX, y = startY + pressY;
-  hand.MoveTo(x, y);
-  Frames(2);
-  hand.LeftButton(true);
-  Frames(2);
-  const int steps[][2] = {{30, 0}, {25, 10}, {40, -5}, {20, 20}, {-35, 15}, {30, 30}};
-  for (const auto& step : steps) {
-    x += step[0];
-    y += step[1];
-    hand.MoveTo(x, y);
-    int nowX = 0, nowY = 0;
-    EXPECT_TRUE(FramesUntil([&] {
-      GetWindowPosition(&nowX, &nowY);
-      return nowX == x - pressX && nowY == y - pressY;
-    })) << "the hand is at " << x << "," << y << ", the window at " << nowX << "," << nowY;
+  const int steps[][2] = {{30, 0}, {30, 0}, {25, 10}, {25, 10}, {40, -5}, {20, 20},
+                          {-35, 15}, {6, 3}, {6, 3}, {6, 3}, {30, 30}};
+  int sign = 1;  // each round goes back the way the last one came
+  for (const bool framed : {false, true}) {
+    std::optional<FramingWindowManager> manager;
+    if (framed) {
+      if (!FramingWindowManager::Installed()) GTEST_SKIP() << "openbox is not installed";
+      manager.emplace();
+      ASSERT_TRUE(FramesUntil([&] { return manager->FramesAWindow(); }));
+      int x = -1, y = -1, lastX = 0, lastY = 0;
+      // Framed, the window is placed anew: until it stands still.
+      for (int still = 0, frames = 0; still < 10 && frames < 600; ++frames) {
+        Frames();
+        GetWindowPosition(&x, &y);
+        still = x == lastX && y == lastY ? still + 1 : 0;
+        lastX = x;
+        lastY = y;
+      }
+    }
+    for (const bool warped : {false, true}) {
+      sign = -sign;
+      SCOPED_TRACE(std::string(framed ? "openbox" : "no manager") + (warped ? ", warps" : ", motion"));
+      const auto moveHand = [&](int x, int y) { warped ? hand.WarpTo(x, y) : hand.MoveTo(x, y); };
+      int startX = 0, startY = 0;
+      GetWindowPosition(&startX, &startY);
+      const int pressX = 700, pressY = 20;
+      int x = startX + pressX, y = startY + pressY;
+      moveHand(x, y);
+      Frames(2);
+      hand.LeftButton(true);
+      // A manager that takes the click to focus the window hands it on later.
+      ASSERT_TRUE(FramesUntil([] { return Input().leftDown == 1; }));
+      Frames(2);
+      for (const auto& step : steps) {
+        x -= sign * step[0];
+        y -= sign * step[1];
+        moveHand(x, y);
+        int nowX = 0, nowY = 0;
+        EXPECT_TRUE(FramesUntil([&] {
+          GetWindowPosition(&nowX, &nowY);
+          return nowX == x - pressX && nowY == y - pressY;
+        })) << "the hand is at " << x << "," << y << ", the window at " << nowX << "," << nowY;
+      }
+      EXPECT_EQ(Input().dragRegion, kDragWindow);
+      hand.LeftButton(false);
+      Frames(2);
+      EXPECT_EQ(Input().dragRegion, kDragNone);
+      int endX = 0, endY = 0;
+      GetWindowPosition(&endX, &endY);
+      EXPECT_EQ(endX, x - pressX);
+      EXPECT_EQ(endY, y - pressY);
+      EXPECT_EQ(g_window.x, endX);
+      EXPECT_EQ(g_window.y, endY);
+    }
   }
-  EXPECT_EQ(Input().dragRegion, kDragWindow);
-  hand.LeftButton(false);
-  Frames(2);
-  EXPECT_EQ(Input().dragRegion, kDragNone);
-  int endX = 0, endY = 0;
-  GetWindowPosition(&endX, &endY);
-  EXPECT_EQ(endX, x - pressX);
-  EXPECT_EQ(endY, y - pressY);
-  EXPECT_EQ(g_window.x, endX);
-  EXPECT_EQ(g_window.y, endY);
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 #include "x_hand.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "platform/process.h"
+
 // After the standard headers: Xlib defines macros (None, Bool, Status).
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -30,6 +36,12 @@ XHand::~XHand() {
 void XHand::MoveTo(int x, int y) {
   XTestFakeMotionEvent(D(display_), -1, x, y, CurrentTime);
   XSync(D(display_), False);
+}
+
+void XHand::WarpTo(int x, int y) {
+  Display* d = D(display_);
+  XWarpPointer(d, 0, DefaultRootWindow(d), 0, 0, 0, 0, x, y);
+  XSync(d, False);
 }
 
 void XHand::LeftButton(bool down) {
@@ -103,3 +115,51 @@ SlowWindowManager::~SlowWindowManager() {
 bool SlowWindowManager::ok() const { return state_->display != nullptr; }
 
 void SlowWindowManager::Hold(bool hold) { state_->hold = hold; }
+
+namespace {
+constexpr const char* kOpenbox = "/usr/bin/openbox";
+}  // namespace
+
+bool FramingWindowManager::Installed() { return ::access(kOpenbox, X_OK) == 0; }
+
+FramingWindowManager::FramingWindowManager() {
+  if (Installed()) pid_ = SpawnProcess(kOpenbox, {"--sm-disable"});
+}
+
+FramingWindowManager::~FramingWindowManager() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  WaitProcess(pid_);
+}
+
+bool FramingWindowManager::FramesAWindow() const {
+  if (pid_ <= 0) return false;
+  Display* x = XOpenDisplay(nullptr);
+  if (!x) return false;
+  // A managed window carries WM_STATE; its frame is a child of the root.
+  const Atom state = XInternAtom(x, "WM_STATE", False);
+  bool framed = false;
+  Window root = 0, parent = 0, *frames = nullptr;
+  unsigned int frameCount = 0;
+  if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &frames, &frameCount)) {
+    for (unsigned int i = 0; i < frameCount && !framed; ++i) {
+      Window* clients = nullptr;
+      unsigned int clientCount = 0;
+      if (!XQueryTree(x, frames[i], &root, &parent, &clients, &clientCount)) continue;
+      for (unsigned int j = 0; j < clientCount && !framed; ++j) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        framed = XGetWindowProperty(x, clients[j], state, 0, 2, False, AnyPropertyType, &type, &format, &count,
+                                    &after, &data) == Success &&
+                 type != 0;
+        if (data) XFree(data);
+      }
+      if (clients) XFree(clients);
+    }
+    if (frames) XFree(frames);
+  }
+  XCloseDisplay(x);
+  return framed;
+}

@@ -17,6 +17,9 @@ class XHand {
   bool ok() const { return display_ != nullptr; }
   // To (x, y) on the screen; returns once the server has taken it.
   void MoveTo(int x, int y);
+  // The same by a warp of the pointer, as remote desktops and some tools
+  // move it.
+  void WarpTo(int x, int y);
   void LeftButton(bool down);
   // The screen's pixels (0xRRGGBB) in a rectangle, row by row.
   std::vector<uint32_t> Look(int x, int y, int width, int height);
@@ -42,4 +45,24 @@ class SlowWindowManager {
  private:
   struct State;
   State* state_;
+};
+
+// Openbox, a window manager that frames windows with a title bar of its
+// own, started on the display for as long as the object lives (stopped by
+// its process id). Not running when openbox is not installed.
+class FramingWindowManager {
+ public:
+  static bool Installed();
+  FramingWindowManager();
+  ~FramingWindowManager();
+  FramingWindowManager(const FramingWindowManager&) = delete;
+  FramingWindowManager& operator=(const FramingWindowManager&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  // Whether it has taken the screen over and framed a window (it marks
+  // the windows it manages).
+  bool FramesAWindow() const;
+
+ private:
+  int pid_ = -1;
 };

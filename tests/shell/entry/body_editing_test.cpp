@@ -76,16 +76,20 @@ class BodyEditingTest : public MainViewTest, public FrameSteps {
     if (keyOrLetter >= 'A' && keyOrLetter <= 'Z') return {true, keyOrLetter, keyOrLetter - 'A' + 1};
     return {true, keyOrLetter, -1};
   }
-  static void Send(const std::vector<Press>& keys) {
+  // Paced, each press and release in a frame of its own; or as a quick hand
+  // (or a tool) sends them, every event before the next frame: a chord's
+  // keys are up again before the program reads its press.
+  static void Send(const std::vector<Press>& keys, bool atOnce = false) {
     for (const Press& k : keys) {
       if (k.ctrl) input::KeyDown(VK_CONTROL);
       if (k.virtualKey != 0) input::KeyDown(k.virtualKey);
       if (k.character >= 0) input::Char(static_cast<uint8_t>(k.character));
-      Frames();
+      if (!atOnce) Frames();
       if (k.virtualKey != 0) input::KeyUp(k.virtualKey);
       if (k.ctrl) input::KeyUp(VK_CONTROL);
-      Frames();
+      if (!atOnce) Frames();
     }
+    if (atOnce) Frames();
   }
   std::string BodyText() { return GetCaseBody(NodeRef{0, 0, 0, slot_})->text; }
   // The card turned to its body page; null when it was not made.
@@ -204,7 +208,8 @@ TEST_F(BodyEditingTest, ACardWithoutTheKeysShowsNoCaret) {
 
 // A caret key moves away from a finished selection and leaves it behind:
 // the paste or the typed character lands at the caret, and the autosave
-// writes that body. Each row types, selects all and copies, then its keys.
+// writes that body. Each row types, selects all and copies, then its keys,
+// paced and then all at once.
 TEST_F(BodyEditingTest, CaretKeysLeaveTheSelectionBehind) {
   struct Row {
     const char* name;
@@ -234,35 +239,38 @@ TEST_F(BodyEditingTest, CaretKeysLeaveTheSelectionBehind) {
       // Undo changes the text under the selection: the paste goes to the
       // restored caret.
       {"Ctrl+Z", "abc", {Ctrl('Z'), paste}, "ababc\n\n\n\n\n"},
+      {"Ctrl+Home after a paste", "one", {ctrlEnd, paste, ctrlHome, Char('X')}, "Xoneone\n\n\n\n\n"},
   };
   CCaseView* card = CardOnItsBodyPage();
   ASSERT_NE(card, nullptr);
   const ObjectKey key = card->record->ownKey;
   std::string path;
   ASSERT_EQ(ObjectKeyToPath(key.kind, &path, &key, 1), kPathBuilt);
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    std::memset(GetCaseBody(card->ref)->text, 0, kCaseBodySize);
-    card->record->caretOffset = 0;
-    LayoutBody(*card, -1);
-    clipboard_memory::Clear();
-    Click(card->bodyOriginX + 3, card->bodyOriginY + 3);
-    Type(row.typed);
-    Send({Ctrl('A'), Ctrl('C')});
-    // Every line but the last: the typed lines and one closing line feed.
-    std::string lines = row.typed, copied;
-    std::replace(lines.begin(), lines.end(), '\r', '\n');
-    ASSERT_TRUE(ClipboardGetText(&copied));
-    ASSERT_EQ(copied, lines + "\n\n");
-    Send(row.keys);
-    EXPECT_EQ(BodyText(), row.body);
-    // The frame steps end each loop with the quit state, which no save passes.
-    g_appState = RUNNING;
-    EXPECT_EQ(AutosavePass(), 1);
-    std::string saved;
-    FinishStoreWrites();
-    ASSERT_TRUE(ReadWholeFile(path, &saved));
-    EXPECT_EQ(std::string(saved.c_str()), row.body);  // the body file holds the text up to its NUL
+  for (const bool atOnce : {false, true}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.name + std::string(atOnce ? ", at once" : ", paced"));
+      std::memset(GetCaseBody(card->ref)->text, 0, kCaseBodySize);
+      card->record->caretOffset = 0;
+      LayoutBody(*card, -1);
+      clipboard_memory::Clear();
+      Click(card->bodyOriginX + 3, card->bodyOriginY + 3);
+      Type(row.typed);
+      Send({Ctrl('A'), Ctrl('C')}, atOnce);
+      // Every line but the last: the typed lines and one closing line feed.
+      std::string lines = row.typed, copied;
+      std::replace(lines.begin(), lines.end(), '\r', '\n');
+      ASSERT_TRUE(ClipboardGetText(&copied));
+      ASSERT_EQ(copied, lines + "\n\n");
+      Send(row.keys, atOnce);
+      EXPECT_EQ(BodyText(), row.body);
+      // The frame steps end each loop with the quit state, which no save passes.
+      g_appState = RUNNING;
+      EXPECT_EQ(AutosavePass(), 1);
+      std::string saved;
+      FinishStoreWrites();
+      ASSERT_TRUE(ReadWholeFile(path, &saved));
+      EXPECT_EQ(std::string(saved.c_str()), row.body);  // the body file holds the text up to its NUL
+    }
   }
 }
 
