@@ -222,14 +222,14 @@ int CTextEditor::OnKey(const InputState& input, KeyCode code) {
       break;
     }
     case kKeyHome:
-      if (input.ctrlHeld == 1)
+      if (HeldWithLastKey(VK_CONTROL))
         while (caretLine_ > 0) LineUp();
       caret_ = lines_[caretLine_].start;
       PlaceCaret();
       rememberedColumn_ = 0;
       break;
     case kKeyEnd: {
-      if (input.ctrlHeld == 1)
+      if (HeldWithLastKey(VK_CONTROL))
         for (int i = 0, before = -1; i < 999 && caretLine_ != before; ++i) {
           before = caretLine_;
           LineDown();

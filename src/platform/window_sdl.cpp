@@ -48,7 +48,7 @@ int ControlCharOf(int vk, bool ctrl) {
   switch (vk) {
     case VK_BACK: return 8;
     case VK_TAB: return 9;
-    case VK_RETURN: return 13;
+    case VK_RETURN: return ctrl ? 10 : 13;  // Ctrl+Enter is a line feed, as the desktop types it
     case VK_ESCAPE: return 27;
     default: return 0;
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "assistant/text_editor.h"
@@ -7,6 +8,7 @@
 #include "conversation_fixture.h"
 #include "platform/clipboard.h"
 #include "platform/gbk.h"
+#include "platform/input.h"
 #include "platform/key_code.h"
 #include "platform/pending_char.h"
 
@@ -215,6 +217,35 @@ TEST_F(Editor, CtrlDragScrollsTheViewWhileSelecting) {
     for (int i = 0; i <= c.lastRow; ++i) expected += "row " + std::to_string(i) + "\n";
     EXPECT_EQ(e->SelectedText(), expected);
   }
+}
+
+// Ctrl+Home and Ctrl+End take Ctrl from their own key message: a chord
+// that comes as one burst, Ctrl let go before the frame reads the keys,
+// still goes to the start or the end of the whole text.
+TEST_F(Editor, CtrlHomeAndEndTakeCtrlFromTheirOwnKey) {
+  while (kbmsg()) getkey();
+  auto press = [this](CTextEditor& e, int key, bool ctrl) {
+    if (ctrl) input::KeyDown(VK_CONTROL);
+    input::KeyDown(key);
+    input::KeyUp(key);
+    if (ctrl) input::KeyUp(VK_CONTROL);
+    while (kbmsg())
+      if (std::optional<int> code = TranslateKeyMessage(getkey())) e.OnKey(input_, static_cast<KeyCode>(*code));
+  };
+  const std::string text = "one\ntwo\nthree\nfour\n";
+  auto walked = Make(text);
+  for (int i = 0; i < 10; ++i) press(*walked, VK_DOWN, false);
+  press(*walked, VK_END, false);
+  const int32_t end = walked->Caret();
+
+  auto e = Make(text);
+  CaretTo(*e, 5);  // inside "two"
+  press(*e, VK_HOME, true);
+  EXPECT_EQ(e->Caret(), 0);
+  press(*e, VK_END, true);
+  EXPECT_EQ(e->Caret(), end);
+  press(*e, VK_HOME, false);  // Home alone: the start of the line only
+  EXPECT_EQ(e->CaretLine(), walked->CaretLine());
 }
 
 }  // namespace

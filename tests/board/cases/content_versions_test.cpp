@@ -70,7 +70,8 @@ TEST_F(ContentVersionsTest, ACopyThatTypedOnAlonePastItsVersionsStillFindsTheBas
     const uint64_t current = 100 + static_cast<uint64_t>(row.saves);
     EXPECT_FALSE(ContentVersionNoted(key, 101));  // the oldest of its own went
     const std::string theirs = base + "theirs;";
-    const std::optional<std::string> found = ContentBaseFor(key, current, 100000, Ancestry({100}));
+    const std::optional<std::string> found =
+        ContentBaseFor(key, current, 100000, Ancestry({100}), mine, theirs);
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(*found, base);
     const std::string merged = MergeBodies(*found, mine, theirs, 0, BothChanged::kLesserFirst).text;
@@ -91,9 +92,9 @@ TEST_F(ContentVersionsTest, ACaseWhoseVersionsWereLetGoLosesNothing) {
   EXPECT_FALSE(ContentVersionNoted(first, 20));
 
   NoteContentVersion(first, 20, 0, "old mine\n", true);
-  EXPECT_EQ(ContentBaseFor(first, 20, 30, Ancestry({20, 10})), "old mine\n");
-  EXPECT_FALSE(ContentBaseFor(first, 20, 31, Ancestry({10})).has_value());
   const std::string here = "old mine\n", theirs = "old peer\n";
+  EXPECT_EQ(ContentBaseFor(first, 20, 30, Ancestry({20, 10}), here, theirs), "old mine\n");
+  EXPECT_FALSE(ContentBaseFor(first, 20, 31, Ancestry({10}), here, theirs).has_value());
   const std::string merged = MergeBodies(CommonBody(here, theirs), here, theirs, 0, BothChanged::kLesserFirst).text;
   ExpectOnce(merged, {"mine", "peer"});
 }
@@ -128,7 +129,7 @@ TEST_F(ContentVersionsTest, ACrissCrossPastTheBaseMergesKeepsEachTextOnce) {
   const ContentAncestry ancestry =
       Ancestry({1500, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115});
 
-  const std::optional<std::string> found = ContentBaseFor(key, 1000, 2000, ancestry);
+  const std::optional<std::string> found = ContentBaseFor(key, 1000, 2000, ancestry, mine, theirs);
   ASSERT_TRUE(found.has_value());
   // Past the merges one base takes: some line's text is not in it.
   size_t inBase = 0;

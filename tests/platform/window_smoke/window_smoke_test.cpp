@@ -104,9 +104,19 @@ TEST_F(VirtualScreen, ShowsTheFrameAndDeliversKeysAndClicks) {
   KeyCode a = XKeysymToKeycode(x_, XK_a);
   XTestFakeKeyEvent(x_, a, True, CurrentTime);
   XTestFakeKeyEvent(x_, a, False, CurrentTime);
+  // Ctrl+Enter types a line feed, as on the desktop the program was made
+  // for (the assistant sends its question on it); Enter alone a return.
+  KeyCode control = XKeysymToKeycode(x_, XK_Control_L), enter = XKeysymToKeycode(x_, XK_Return);
+  XTestFakeKeyEvent(x_, control, True, CurrentTime);
+  XTestFakeKeyEvent(x_, enter, True, CurrentTime);
+  XTestFakeKeyEvent(x_, enter, False, CurrentTime);
+  XTestFakeKeyEvent(x_, control, False, CurrentTime);
+  XTestFakeKeyEvent(x_, enter, True, CurrentTime);
+  XTestFakeKeyEvent(x_, enter, False, CurrentTime);
   XSync(x_, False);
   bool sawDown = false, sawUp = false, sawKey = false, sawChar = false;
-  for (int i = 0; i < 60 && !(sawUp && sawChar); ++i) {
+  std::string chars;
+  for (int i = 0; i < 60 && !(sawUp && chars.size() >= 3); ++i) {
     Frames(1);
     while (mousemsg()) {
       mouse_msg m = getmouse();
@@ -117,12 +127,14 @@ TEST_F(VirtualScreen, ShowsTheFrameAndDeliversKeysAndClicks) {
       key_msg k = getkey();
       if (k.msg == key_msg_down && k.key == 'A') sawKey = true;
       if (k.msg == key_msg_char && k.key == 'a') sawChar = true;
+      if (k.msg == key_msg_char) chars += static_cast<char>(k.key);
     }
   }
   EXPECT_TRUE(sawDown);
   EXPECT_TRUE(sawUp);
   EXPECT_TRUE(sawKey);
   EXPECT_TRUE(sawChar);
+  EXPECT_EQ(chars, std::string("a\n\r"));
 }
 
 // A frame that differs only inside a part sends that part alone, pixel for
