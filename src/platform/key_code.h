@@ -36,9 +36,12 @@ enum KeyCode : int32_t {
   kKeyCtrlY = 25,  // the card body's redo
   kKeyCtrlZ = 26,  // the card body's undo
   kKeyEsc = 27,
+  kKeyCtrl1 = 40961,  // the cards arranged compactly
+  kKeyCtrl2 = 40962,  // spaced
+  kKeyCtrl3 = 40963,  // by status
 };
 
-// The code of one key message: a key-down of a navigation key, or a char
-// message's byte. Nothing for every other message (other keys pressed, key
-// releases).
+// The code of one key message: a key-down of a navigation key, or of 1, 2
+// or 3 with Ctrl (and not Alt) held as it was sent, or a char message's
+// byte. Nothing for every other message (other keys pressed, key releases).
 std::optional<int> TranslateKeyMessage(const key_msg& message);

@@ -47,10 +47,21 @@ constexpr int kIdleTicks = 5;
 constexpr int kLinkCommand = 50;
 constexpr int kLinkFromListCommand = 51;
 
-// Whether each arrangement key (Ctrl+1..3) was down at the last poll: an
-// arrangement runs once per press, not once per frame while held (each run
-// saves every card and queues an event per card).
+// Whether each of the keys 1, 2 and 3 is down: an arrangement (Ctrl+1..3)
+// runs once per press, not again for the key's repeats while it is held
+// (each run saves every card and queues an event per card).
 bool g_arrangeKeyDown[3] = {};
+
+// A key-down of 1, 2 or 3 that repeats a press not yet let go.
+bool RepeatOfArrangeKey(const key_msg& message) {
+  if (message.key < '1' || message.key > '3') return false;
+  bool& down = g_arrangeKeyDown[message.key - '1'];
+  if (message.msg == key_msg_up) down = false;
+  if (message.msg != key_msg_down) return false;
+  const bool repeat = down;
+  down = true;
+  return repeat;
+}
 
 bool InForeground() { return GetForegroundWindow() == g_mainWindow; }
 
@@ -127,16 +138,6 @@ void PollKeyboard(CMainView& view) {
     } else {
       input.ctrlAltHeld = 0;
     }
-    bool anyArrangeKey = false;
-    for (int i = 0; i < 3; ++i) {
-      bool down = input.ctrlHeld && keystate('1' + i) != 0;
-      if (down && !anyArrangeKey) {
-        anyArrangeKey = true;
-        if (!g_arrangeKeyDown[i]) RouteKey(view, static_cast<KeyCode>(kKeyArrangeFirst + i));
-      }
-      g_arrangeKeyDown[i] = down;
-    }
-    if (anyArrangeKey) return;
   } else {
     input.ctrlHeld = 0;
     input.ctrlAltHeld = 0;
@@ -153,6 +154,7 @@ void PollKeyboard(CMainView& view) {
   // generation or the end, leaves the rest queued for when that is done.
   do {
     key_msg message = getkey();
+    if (RepeatOfArrangeKey(message)) continue;
     if (std::optional<int> code = TranslateKeyMessage(message)) RouteKey(view, static_cast<KeyCode>(*code));
   } while (kbmsg() && BoardLoadComplete() && g_appState == RUNNING);
 }

@@ -21,9 +21,6 @@ extern int32_t g_resizePending;
 extern int32_t g_testMode;
 extern int32_t g_testStepCountdown;
 
-// Key codes of Ctrl+1, Ctrl+2 and Ctrl+3 (the arrangements).
-inline constexpr int kKeyArrangeFirst = 40961;
-
 // Runs frames until the application state asks for a rebuild or the end:
 // 0 when the state is negative (it may set QUIT itself), RESTART_WINDOW or
 // RELAYOUT.

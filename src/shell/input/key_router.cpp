@@ -76,9 +76,9 @@ bool ToggleTimeline(CMainView& view) {
 // not routed further.
 bool GlobalShortcut(CMainView& view, KeyCode key) {
   InputState& input = view.input;
-  if (key >= kKeyArrangeFirst && key < kKeyArrangeFirst + 3) {
+  if (key >= kKeyCtrl1 && key <= kKeyCtrl3) {
     if (ExplorerIsOpen()) return true;
-    ArrangeCardsByKey(key - kKeyArrangeFirst);
+    ArrangeCardsByKey(key - kKeyCtrl1);
     return false;
   }
   switch (key) {

@@ -270,19 +270,30 @@ TEST_F(ArrangementKeyTest, ArrangementKeysRouteOncePerPress) {
   input::KeyDown(VK_CONTROL);
   input::KeyDown('2');
   EXPECT_TRUE(PollArranges());
-  for (int i = 0; i < 3; ++i) EXPECT_FALSE(PollArranges()) << i;  // held: once per press
   EXPECT_EQ(Input().ctrlHeld, 1);
-  input::KeyUp('2');
-  PollKeyboard(*g_mainView);
-  input::KeyDown('1');
-  input::KeyDown('3');
-  EXPECT_TRUE(PollArranges());  // 1 is tested first
+  input::KeyDown('2');  // the key's repeats while it is held
+  input::KeyDown('2');
   EXPECT_FALSE(PollArranges());
+  input::KeyUp('2');
+  input::KeyDown('1');
+  EXPECT_TRUE(PollArranges());
   input::KeyUp('1');
-  EXPECT_FALSE(PollArranges());  // 3 was held all along but is now the first key down
   input::KeyUp(VK_CONTROL);
   PollKeyboard(*g_mainView);
   EXPECT_EQ(Input().ctrlHeld, 0);
+
+  // 1 without Ctrl is only a character's key.
+  input::KeyDown('1');
+  input::KeyUp('1');
+  EXPECT_FALSE(PollArranges());
+
+  // A chord that comes and goes between two frames, Ctrl let go before the
+  // keys are read, still arranges: Ctrl is read from the key's own message.
+  input::KeyDown(VK_CONTROL);
+  input::KeyDown('3');
+  input::KeyUp('3');
+  input::KeyUp(VK_CONTROL);
+  EXPECT_TRUE(PollArranges());
 }
 
 }  // namespace
