@@ -1,6 +1,6 @@
-// Starting to host the open workspace (the start-hosting command and the
-// identity box): the peer table becomes this instance alone and the server
-// starts listening.
+// Starting and ending this instance's part in a collaboration: hosting the
+// open workspace (the start-hosting command and the identity box), and
+// letting go of a session no workspace carries on.
 #pragma once
 
 #include "collab/collab_server.h"
@@ -8,3 +8,12 @@
 // ResetPeerTable, then StartCollabServer; on success (or when the server
 // already runs) g_collabMode := 1. The server's result.
 CollabServerResult StartHosting();
+
+// Ends this instance's part in any collaboration, as before one began: the
+// peers hear goodbye, the server stops (every connection with it), the
+// table empties, no host is watched, and what the peers sent that no frame
+// has applied is dropped. For a session no workspace carries on (a join
+// that failed, a joined copy that could not be opened): nothing of it may
+// reach the workspace opened next. Not while a frame loop applies received
+// changes (the queue's head goes too).
+void EndCollabSession();

@@ -17,6 +17,7 @@
 #include "collab/discovered_workspaces.h"
 #include "collab/file_write_queue.h"
 #include "collab/full_copy.h"
+#include "collab/hosting.h"
 #include "collab/join_copy_sync.h"
 #include "collab/join_item_buffers.h"
 #include "collab/join_status.h"
@@ -288,6 +289,7 @@ int32_t Join::CopyStream() {
   table_.resize(g_peerCapacity);
   if (!Receive(table_.data(), static_cast<int32_t>(kPeerTableSize))) return kJoinNetworkError;
   table_.resize(counts[0]);
+  if (!ReceivedPeerTableValid(table_.data(), counts[0])) return kJoinBadStream;
   // A board or case the host could not read is simply not in the stream:
   // the copy's load treats it as any workspace treats a missing file.
   return kJoinOk;
@@ -329,21 +331,11 @@ int32_t Join::Run() {
   if (int32_t r = WriteRoots(); r != kJoinOk) return r;
   ShutdownSocket(fd_);
   fd_ = -1;
-  // Listen before anyone is greeted: each peer connects back at once. The
-  // copy is served to others only once it is loaded.
-  SetWorkspaceServable(false);
-  CollabServerResult server = StartCollabServer();
-  if (server == kServerCannotListen) return kJoinCannotListen;
-  if (!InstallReceivedPeerTable(table_.data(), static_cast<uint32_t>(table_.size())))
-    return kJoinBadStream;
   // The copy is on the disk whole before anything lists or opens it. Its
   // files were written without a sync each (a join writes thousands, and a
   // sync of each flushes the disk's cache each time): their data went to
   // the disk while the stream still arrived, and one sync of the finished
-  // tree now commits the rest. It comes after the host's connection is
-  // closed and the peers are greeted: the sync can take as long as the disk
-  // needs, and no peer waits on it (what they send meanwhile waits for the
-  // load).
+  // tree now commits the rest, after the host's connection is closed.
   if (!sync_.Finish(OsPath(folder))) return kJoinNotWritten;
   // The header makes the folder a workspace, so it goes to the disk last,
   // name and all: a cut before then leaves no workspace naming a partial
@@ -351,6 +343,15 @@ int32_t Join::Run() {
   // most of the copy's data, in the middle of the join.)
   if (SaveWorkspaceHeader() != kHeaderOk) return kJoinNotWritten;
   SyncQueuedFolders();
+  // The server starts once every other step has succeeded, so a join that
+  // fails never takes a peer's change in. It listens before anyone is
+  // greeted (each peer connects back at once); the copy is served to
+  // others only once it is loaded.
+  SetWorkspaceServable(false);
+  CollabServerResult server = StartCollabServer();
+  if (server == kServerCannotListen) return kJoinCannotListen;
+  if (!InstallReceivedPeerTable(table_.data(), static_cast<uint32_t>(table_.size())))
+    return kJoinBadStream;  // checked as it arrived; a failure still ends the session whole
   return kJoinOk;
 }
 
@@ -390,6 +391,8 @@ int32_t JoinWorkspaceThread(int index) {
     result = join.Run();
     if (result != kJoinOk) {
       if (!join.statusSet) g_joinStatus.Report("网络出现错误。");
+      // Nothing of the session it was to begin stays running or queued.
+      EndCollabSession();
       // A partial copy is no workspace: nothing of it stays.
       if (join.madeFolder) {
         std::error_code ignored;
@@ -409,13 +412,15 @@ int32_t JoinWorkspaceThread(int index) {
       GbkCopyToField(g_hostedWorkspaceName, sizeof g_hostedWorkspaceName, name);
     }
     g_collabMode = 0;
+    // Before the load starts: a load that fails ends the session, host and
+    // all (EndCollabSession), and the host is watched by then.
+    WatchJoinedHost(host);
     if (g_collabCalls.setWindowCaption) g_collabCalls.setWindowCaption(name);
     if (g_collabCalls.startWorkspaceLoad) g_collabCalls.startWorkspaceLoad();
     // A workspace joined again goes to a new folder beside the earlier
     // copies: the page says which one (after the load began, which clears
     // the page's text).
     g_joinStatus.Report(FormatText("副本保存在文件夹「%s」", name.c_str()));
-    WatchJoinedHost(host);
     ConnectAllPeers();
   }
   g_joinBusy = false;

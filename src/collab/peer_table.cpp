@@ -145,7 +145,7 @@ void MarkPeerFailed(int index) {
   g_peerTableChanged = true;
 }
 
-bool InstallReceivedPeerTable(const PeerRecord* records, uint32_t count) {
+bool ReceivedPeerTableValid(const PeerRecord* records, uint32_t count) {
   if (count == 0 || count > static_cast<uint32_t>(g_peerCapacity)) return false;
   for (uint32_t i = 0; i < count; ++i) {
     const PeerRecord& r = records[i];
@@ -154,6 +154,11 @@ bool InstallReceivedPeerTable(const PeerRecord* records, uint32_t count) {
     std::string_view ip(r.ip, strnlen(r.ip, kPeerIpSize));
     if (ip.size() == kPeerIpSize || !IsDottedAddress(ip)) return false;
   }
+  return true;
+}
+
+bool InstallReceivedPeerTable(const PeerRecord* records, uint32_t count) {
+  if (!ReceivedPeerTableValid(records, count)) return false;
   CriticalSectionGuard guard(g_peerTableLock);
   for (int i = 0; i < g_peerCount.load(); ++i) CloseEntrySocket(g_peerTable[i]);
   std::memset(g_peerTable, 0, sizeof g_peerTable);

@@ -90,10 +90,12 @@ void DisconnectPeer(int index);
 // Marks the entry FAILED.
 void MarkPeerFailed(int index);
 
+// Whether a table received from a host can be installed: a count within
+// the capacity, and each entry of a known state with a dotted address.
+bool ReceivedPeerTableValid(const PeerRecord* records, uint32_t count);
 // Installs a table received from a host: count entries (at most the
 // capacity) copied, socket fields zeroed (they are the host's handles).
-// False, with the table unchanged, when the count is out of range or an
-// entry is malformed (state, unterminated address).
+// False, with the table unchanged, when it is not valid.
 bool InstallReceivedPeerTable(const PeerRecord* records, uint32_t count);
 
 // A copy of the entries in use, for the panel and for tests.

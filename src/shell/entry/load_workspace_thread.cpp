@@ -7,6 +7,7 @@
 #include "board/state/main_thread_tasks.h"
 #include "board/state/view_state.h"
 #include "collab/collab_server.h"
+#include "collab/hosting.h"
 #include "platform/gbk.h"
 #include "platform/threads.h"
 #include "shell/view/user_notice.h"
@@ -38,8 +39,11 @@ namespace {
 constexpr const char* kInUseMessage = "无法打开工作区，它可能正在别处使用。";
 
 // A load that cannot be used: the workspace is not kept held by a program
-// that will not work on it, and the page can take the next choice.
+// that will not work on it, and the page can take the next choice. A
+// joined copy's session ends with it: its peers' changes must not land in
+// the workspace opened next, nor that workspace's changes reach them.
 int FailLoad(std::string_view message) {
+  EndCollabSession();
   CloseWorkspaceHeader();
   g_startLoad.SetStatusText(message);
   g_startLoad.loadState = StartLoadPhase::kIdle;
