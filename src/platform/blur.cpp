@@ -21,8 +21,13 @@ void PadRow(const color_t* row, int n, uint8_t* out) {
 // are computed too and put back afterwards). The rows are padded by one pixel
 // on each side. Built twice, for AVX2 and for plain x86-64, and picked at run
 // time: the 32-bit products vectorise well only with AVX2. (Not under
-// ThreadSanitizer, whose runtime is not up yet when the loader picks.)
-#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+// ThreadSanitizer, whose runtime is not up yet when the loader picks.
+// There the kernels go unwatched instead: they touch only the blur's own
+// row buffers, which no other thread sees, and watched byte by byte they
+// made every new main window wait half a minute for its backdrop.)
+#if defined(__SANITIZE_THREAD__)
+#define BLUR_CLONES __attribute__((no_sanitize("thread")))
+#elif defined(__x86_64__)
 #define BLUR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define BLUR_CLONES

@@ -192,8 +192,13 @@ void CCaseView::PlaceDerived() {
 }
 
 void CCaseView::MoveBy(int32_t dx, int32_t dy) {
-  x += dx;
-  y += dy;
+  {
+    // A save on another thread reads the position under the store's lock:
+    // it sees both halves moved or neither.
+    CriticalSectionGuard guard(g_caseStoreLock);
+    x += dx;
+    y += dy;
+  }
   PlaceDerived();
 }
 
@@ -225,24 +230,30 @@ void CCaseView::CommitDragPosition(int32_t, int32_t) {
   const int32_t originX = g_boardView.originX, originY = g_boardView.originY;
   const int32_t dx = x - originX, dy = y - originY;
   const int32_t w = FormWidth();
+  {
+    // The autosave stores the card's position into its record under the
+    // store's lock; the clamp and the commit take it too, so that neither
+    // side reads a position the other has half written.
+    CriticalSectionGuard guard(g_caseStoreLock);
 
-  // Keep a grip of the card on the board.
-  if (dx + w - 80 <= -kBoardHalfWidth)
-    x = originX - w - (kBoardHalfWidth - 80);
-  else if (dx + 80 >= kBoardHalfWidth)
-    x = originX + kBoardHalfWidth - 80;
-  if (dy < -kBoardHalfHeight)
-    y = originY + kTopBarHeight - 2095;
-  else if (dy + 90 >= kBoardHalfHeight)
-    y = originY + kBoardHalfHeight - 90;
+    // Keep a grip of the card on the board.
+    if (dx + w - 80 <= -kBoardHalfWidth)
+      x = originX - w - (kBoardHalfWidth - 80);
+    else if (dx + 80 >= kBoardHalfWidth)
+      x = originX + kBoardHalfWidth - 80;
+    if (dy < -kBoardHalfHeight)
+      y = originY + kTopBarHeight - 2095;
+    else if (dy + 90 >= kBoardHalfHeight)
+      y = originY + kBoardHalfHeight - 90;
 
-  // Every release commits every card; one that sits where its record
-  // puts it keeps record and flag, or the autosave would send its whole
-  // content to the peers, over edits they made meanwhile.
-  if (BoardToScreen(record->x, originX) != x || BoardToScreen(record->y, originY) != y) {
-    record->x = ScreenToBoard(x, originX);
-    record->y = ScreenToBoard(y, originY);
-    MarkCaseViewDirty(this);
+    // Every release commits every card; one that sits where its record
+    // puts it keeps record and flag, or the autosave would send its whole
+    // content to the peers, over edits they made meanwhile.
+    if (BoardToScreen(record->x, originX) != x || BoardToScreen(record->y, originY) != y) {
+      record->x = ScreenToBoard(x, originX);
+      record->y = ScreenToBoard(y, originY);
+      MarkCaseViewDirty(this);
+    }
   }
 
   // Every position follows the clamp, the link anchor too.

@@ -7,6 +7,7 @@
 #include "collab/change_event_builders.h"
 #include "collab/change_event_queue.h"
 #include "platform/hook_tables.h"
+#include "storage/case_grid.h"
 
 ZoomAnimation g_zoomAnimation;
 ZoomHooks g_zoomHooks;
@@ -96,17 +97,22 @@ void StepZoomAnimation() {
     --z.boardStepCount;
     z.from += z.step;
   }
-  g_boardZoom = zoom;
   // Cards follow their stored positions at the new scale; the pan then keeps
-  // the top card's corner where it was when the zoom began.
+  // the top card's corner where it was when the zoom began. A save on
+  // another thread reads the scale and the cards under the store's lock: it
+  // sees them both at the old scale or both at the new one.
   CCaseView* top = TopCaseView();
-  if (!top) return;
-  ForCardsBottomUp([](CCaseView& view) {
-    const int32_t nx = BoardToScreen(view.record->x, g_boardView.originX);
-    const int32_t ny = BoardToScreen(view.record->y, g_boardView.originY);
-    view.MoveByForm(nx - view.x, ny - view.y);
-    view.UpdateNavigatorDot();
-  });
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    g_boardZoom = zoom;
+    if (!top) return;
+    ForCardsBottomUp([](CCaseView& view) {
+      const int32_t nx = BoardToScreen(view.record->x, g_boardView.originX);
+      const int32_t ny = BoardToScreen(view.record->y, g_boardView.originY);
+      view.MoveByForm(nx - view.x, ny - view.y);
+      view.UpdateNavigatorDot();
+    });
+  }
   ShowCaseActionBar(top->ref.slot + 100);
   if (g_zoomHooks.panBoard) {
     g_zoomHooks.panBoard(0, 0);

@@ -7,6 +7,7 @@
 #include "shell/bars/case_action_bar.h"
 #include "shell/view/board_pan.h"
 #include "shell/view/main_view.h"
+#include "storage/case_grid.h"
 
 int ClampPanOrigin(int origin, int delta, int windowSide, int bound) {
   const int wanted = origin + delta;
@@ -20,6 +21,11 @@ void CMainView::PanBoard(int dx, int dy) {
   const int y = ClampPanOrigin(g_boardView.originY, dy, g_window.height, kPanBoundY);
   const int appliedX = x - g_boardView.originX;
   const int appliedY = y - g_boardView.originY;
+  // A save on another thread reads a card's board position from the origin
+  // and the card's screen position, under the store's lock: it sees the
+  // board before the pan or after it, never the origin moved without the
+  // cards.
+  CriticalSectionGuard guard(g_caseStoreLock);
   g_boardView.originX = x;
   g_boardView.originY = y;
   MoveUnpinnedCards(appliedX, appliedY);

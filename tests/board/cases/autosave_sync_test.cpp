@@ -139,4 +139,32 @@ TEST_F(AutosaveTest, RaisingCardsWhileAPassRuns) {
   EXPECT_EQ(seen, 0b111);  // still a permutation of the three slots
 }
 
+// A card dragged on the main thread, a step at a time and released now and
+// then, while passes save it on their own thread: every position a save
+// stores is one the card had, never its x from one step with its y from
+// another. The drag keeps to a diagonal, so x - y tells a torn position.
+TEST_F(AutosaveTest, DraggingACardWhileAPassRuns) {
+  CCaseView* card = View(0);
+  const int32_t diagonal = Record(slots_[0])->x - Record(slots_[0])->y;
+  std::atomic<bool> done{false};
+  std::atomic<int> torn{0};
+  std::thread pass([&] {
+    for (int i = 0; i < 200; ++i) {
+      MarkCaseViewDirty(card);
+      AutosavePass();
+      CriticalSectionGuard guard(g_caseStoreLock);
+      const CaseRecord* r = Record(slots_[0]);
+      if (r->x - r->y != diagonal) ++torn;
+    }
+    done = true;
+  });
+  for (int i = 0; !done; ++i) {
+    const int32_t step = i % 60 < 30 ? 1 : -1;
+    card->MoveByForm(step, step);
+    if (i % 10 == 9) card->CommitDragPosition();
+  }
+  pass.join();
+  EXPECT_EQ(torn.load(), 0);
+}
+
 }  // namespace

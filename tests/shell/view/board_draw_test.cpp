@@ -1,8 +1,12 @@
 // The cards on the frame: created a few per frame while a board loads, map
 // cards beneath the others, the status filter, and panning with the cards.
+#include <atomic>
+#include <thread>
+
 #include "board/cards/case_view_tables.h"
 #include "board/cards/draw_order.h"
 #include "board/cards/shown_cards.h"
+#include "board/cases/autosave_sync.h"
 #include "board/state/board_switch.h"
 #include "board/state/board_views.h"
 #include "board/state/input_state.h"
@@ -98,6 +102,32 @@ TEST_F(BoardOnFrameTest, PanningMovesUnpinnedCards) {
   EXPECT_EQ(View(0)->x, x0 + applied);
   EXPECT_EQ(View(3)->x, x3);
   EXPECT_EQ(g_caseViewRects[0].x0, View(0)->x);
+}
+
+// The board panned back and forth on the main thread while passes save a
+// card on their own thread: the pan moves the card with the board, so every
+// save stores the board position it had at the start, never the origin
+// moved without the card.
+TEST_F(BoardOnFrameTest, PanningWhileAPassRunsKeepsACardWhereItIsOnTheBoard) {
+  CCaseView* card = View(5);
+  const int32_t boardX = card->record->x, boardY = card->record->y;
+  std::atomic<bool> done{false};
+  std::atomic<int> moved{0};
+  std::thread pass([&] {
+    for (int i = 0; i < 200; ++i) {
+      MarkCaseViewDirty(card);
+      AutosavePass();
+      CriticalSectionGuard guard(g_caseStoreLock);
+      if (card->record->x != boardX || card->record->y != boardY) ++moved;
+    }
+    done = true;
+  });
+  for (int i = 0; !done; ++i) {
+    const int step = i % 40 < 20 ? 7 : -7;
+    g_mainView->PanBoard(step, step);
+  }
+  pass.join();
+  EXPECT_EQ(moved.load(), 0);
 }
 
 TEST_F(BoardOnFrameTest, ScreenshotsOfACardBoardInBothSkins) {
