@@ -203,7 +203,9 @@ class CRelationExplorer {
   CCamera camera;
   PosCloud cloud{};
   int32_t spacePan2X = 0, spacePan2Y = 0;
-  uint8_t open = 0;
+  // 1 once an open has built the trees, points and curves the views show
+  // (it stays 1 when the overlay closes; ExplorerIsOpen says whether it shows).
+  uint8_t built = 0;
   int32_t nodeCount = 0;
   int32_t hoverFound = -1;
   NodeRef hoverKey{-1, -1, -1, -1};

@@ -566,7 +566,7 @@ void CRelationExplorer::StepBreathing() {
 }
 
 void CRelationExplorer::Draw() {
-  if (!open) return;
+  if (!built) return;
   // Only the overlay on screen asks for frames: not an export, not a backdrop.
   const bool onScreen = exporting != 0 && showCloseButton == 1;
   ScreenRect before{};
@@ -661,5 +661,5 @@ ScreenRect CRelationExplorer::SpaceExtent() const {
 
 void ExplorerFrameNotComposed() {
   CRelationExplorer* e = g_relationExplorer;
-  if (e && e->open && ExplorerIsOpen()) e->StepBreathing();
+  if (e && e->built && ExplorerIsOpen()) e->StepBreathing();
 }

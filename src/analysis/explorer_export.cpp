@@ -31,7 +31,7 @@ void MaxBottom(const ExplorerNode& n, bool isRoot, int32_t* maxBottom) {
 }  // namespace
 
 int CRelationExplorer::RenderWholeTree() {
-  if (!open || root.key.kind == -1) return kExportFailed;
+  if (!built || root.key.kind == -1) return kExportFailed;
   int32_t minY = root.y;
   MinY(root, &minY);
   int32_t maxBottom = root.y;

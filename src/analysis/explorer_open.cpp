@@ -108,7 +108,7 @@ bool CRelationExplorer::Open(const NodeRef& rootKey) {
   ProjectPoints();
   BuildLinkCurves();
   BuildSituation(0);
-  open = 1;
+  built = 1;
   autoRotate = 1;
   exporting = -1;
   // Open assessment windows push their pulse rings again on their next draw.

@@ -35,7 +35,7 @@ TEST_F(Tree, CycleEndsInACutNodeThatSharesItsFirstOccurrencesPoint) {
   Link(a, Case(1));
   Link(b, Case(0));
   OpenExplorerForCase(Case(0));
-  ASSERT_EQ(E().open, 1);
+  ASSERT_EQ(E().built, 1);
   EXPECT_EQ(g_explorerState, 0);
   ExplorerNode& nb = Child(E().root, 0);
   ASSERT_EQ(nb.childCount(), 1);
@@ -155,7 +155,7 @@ TEST_F(Tree, OpenOnAMissingRootOpensNothing) {
   for (const auto& c : cases) {
     c.open();
     EXPECT_EQ(g_explorerState, -1) << c.what;
-    EXPECT_EQ(E().open, 0) << c.what;
+    EXPECT_EQ(E().built, 0) << c.what;
   }
 }
 

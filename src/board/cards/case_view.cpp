@@ -1,6 +1,7 @@
 // Construction, destruction and geometry of a card: the screen position
 // from the record, every derived rectangle, the minimum size, moving and the
 // board clamp after a drag.
+#include "board/body/body_layout.h"
 #include "board/cards/case_view.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "board/cards/case_view_hooks.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cards/colour_scheme.h"
+#include "board/cards/marker_boxes.h"
 #include "board/state/view_state.h"
 #include "platform/text.h"
 #include "storage/case_grid.h"
@@ -83,7 +85,7 @@ CCaseView::CCaseView(uint8_t preview, int32_t px, int32_t py, const NodeRef& nod
 
   // Mode -1 copies the editor state from the record and takes the first undo
   // snapshot.
-  LayoutBody(*this, -1);
+  LayoutCaseBody(*this, -1);
 
   // A photo or map whose image cannot be shown still gets an empty picture.
   switch (Form()) {
@@ -98,7 +100,7 @@ CCaseView::CCaseView(uint8_t preview, int32_t px, int32_t py, const NodeRef& nod
       break;
     default:
       if (ShowImage(record->pictureSlot, -1) != kCaseViewOk) BuildPicture(nullptr, Form());
-      if (Form() == FORM_MAP) RebuildMarkerBoxes(*this);
+      if (Form() == FORM_MAP) RebuildCardMarkerBoxes(*this);
       break;
   }
   RebuildFrame();

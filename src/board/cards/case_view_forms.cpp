@@ -5,10 +5,12 @@
 #include <cstring>
 #include <algorithm>
 
+#include "board/body/body_layout.h"
 #include "board/cards/case_view.h"
 #include "board/cards/case_view_hooks.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cards/image_target.h"
+#include "board/cards/marker_boxes.h"
 #include "board/cases/card_saves.h"
 #include "board/state/board_events.h"
 #include "board/state/view_state.h"
@@ -141,7 +143,7 @@ int32_t CCaseView::ConvertToMap(int32_t slot) {
   // neither sent nor saved.
   if (Form() != FORM_NOTE && Form() != FORM_PHOTO) return kCaseViewOk;
   if (ShowImage(slot, FORM_MAP) != kCaseViewOk) return kCaseViewOk;
-  RebuildMarkerBoxes(*this);
+  RebuildCardMarkerBoxes(*this);
   QueueCardFormEvent(CardFormEvent::kToMap, *this, slot);
   SaveUnderLock(*this);
   return kCaseViewOk;
@@ -180,7 +182,7 @@ void CCaseView::SwitchToTitle() {
   ApplyTitleForm();
   Resize(0, 0);
   RebuildFrame();
-  LayoutBody(*this, 1);
+  LayoutCaseBody(*this, 1);
   RenderPage(0);
   QueueCardFormEvent(CardFormEvent::kToTitle, *this, 0);
   SaveUnderLock(*this);
@@ -192,7 +194,7 @@ void CCaseView::SwitchToNote() {
   record->form = FORM_NOTE;
   Resize(0, 0);
   RebuildFrame();
-  LayoutBody(*this, 1);
+  LayoutCaseBody(*this, 1);
   RenderPage(0);
   QueueCardFormEvent(CardFormEvent::kToNote, *this, 0);
   SaveUnderLock(*this);

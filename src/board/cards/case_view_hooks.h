@@ -1,6 +1,6 @@
 // Calls a card makes into the command set and the assessment windows above
-// the board, set once at start-up (an unset hook does nothing); and its
-// direct entries into the body layout, the marker boxes and the link drag.
+// the board, set once at start-up (an unset hook does nothing); and whether
+// a link drag runs onto the cards.
 #pragma once
 
 #include <cstdint>
@@ -33,11 +33,6 @@ void ForEachHook(const CaseViewHooks& t, Visit&& visit) {
   visit("caseChanged", t.caseChanged != nullptr);
 }
 
-void LayoutBody(CCaseView& view, int32_t mode);
-void RenderBodyPage(CCaseView& view);
-void ScrollBody(CCaseView& view, int32_t delta, int32_t pixels);
-// Rebuilds the card's map-marker boxes from the record.
-void RebuildMarkerBoxes(CCaseView& view);
 // True while a link drag is under way whose drop target is a card (not the
 // problem picker).
 bool LinkDragOnCards();

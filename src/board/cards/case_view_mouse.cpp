@@ -87,7 +87,7 @@ void CCaseView::OnMouseNote(InputState& input, uint8_t click, int32_t px, int32_
   tabStates[record->page % 4] = 1;
   selectedRow[0] = selectedRow[1] = selectedRow[2] = -1;
   SetHitRect(width, height);
-  if (body.relayoutPending.exchange(0) == 1) LayoutBody(*this, 1);
+  if (body.relayoutPending.exchange(0) == 1) LayoutCaseBody(*this, 1);
   // A resize under way owns the pointer: no tab, button or row reacts to it.
   if (resizeState == 1) return;
   bool handled = false;
@@ -280,7 +280,7 @@ void CCaseView::OnRelease(InputState& input, uint8_t flag, int32_t px, int32_t p
     resizeState = 0;
     Resize(resizeCurrentX - resizeStartX, resizeCurrentY - resizeStartY);
     RebuildFrame();
-    LayoutBody(*this, 1);
+    LayoutCaseBody(*this, 1);
     RenderPage(1);
     SetHitRect(width, height);
     {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "board/body/body_layout.h"
 #include "board/cards/card_palette.h"
 #include "board/cards/case_view.h"
 #include "board/cards/case_view_hooks.h"
@@ -68,7 +69,7 @@ int32_t CCaseView::RenderPage(uint8_t force) {
     case kPageLinks: RenderLinksPage(); break;
     case kPageValues: RenderValuesPage(); break;
     case kPageBody:
-      if (force == 1 || IsTopCard()) RenderBodyPage(*this);
+      if (force == 1 || IsTopCard()) RenderCaseBodyPage(*this);
       break;
     default: break;
   }
@@ -268,7 +269,7 @@ void CCaseView::OnWheel(int32_t delta, int32_t, int32_t pixels) {
       ScrollValuesPage(delta, -1, pixels);
       RenderValuesPage();
       break;
-    case kPageBody: ScrollBody(*this, delta, pixels); break;
+    case kPageBody: ScrollCaseBody(*this, delta, pixels); break;
     default: break;
   }
 }

@@ -1,8 +1,10 @@
 // A card's form while the board is zoomed out: every card shows as a title
 // and comes back to its own form at zoom 1. Only the view changes, so peers
 // and the files (and a crash while zoomed) keep the true forms.
+#include "board/body/body_layout.h"
 #include "board/cards/case_view.h"
 #include "board/cards/case_view_hooks.h"
+#include "board/cards/marker_boxes.h"
 
 void CCaseView::ShowTitleForZoom() {
   if (savedForm >= 0) return;
@@ -13,7 +15,7 @@ void CCaseView::ShowTitleForZoom() {
   savedForm = own;
   Resize(0, 0);
   RebuildFrame();
-  LayoutBody(*this, 1);
+  LayoutCaseBody(*this, 1);
   RenderPage(0);
 }
 
@@ -27,13 +29,13 @@ void CCaseView::RestoreSavedForm() {
     case FORM_NOTE:
       ApplyNoteForm();
       Resize(0, 0);
-      LayoutBody(*this, 1);
+      LayoutCaseBody(*this, 1);
       RenderPage(0);
       break;
     case FORM_PHOTO:
     case FORM_MAP:
       if (ShowImage(record->pictureSlot, form) != kCaseViewOk) BuildPicture(nullptr, form);
-      if (form == FORM_MAP) RebuildMarkerBoxes(*this);
+      if (form == FORM_MAP) RebuildCardMarkerBoxes(*this);
       break;
     default:
       break;

@@ -2,7 +2,6 @@
 
 #include "board/cards/card_reference_lines.h"
 #include "board/cards/case_view_tables.h"
-#include "board/cards/draw_order.h"
 #include "board/state/view_state.h"
 
 uint8_t g_statusFilter[4] = {1, 1, 1, 1};
@@ -38,8 +37,6 @@ int ShownCardAt(int x, int y, bool shownStatusesOnly) {
   }
   return -1;
 }
-
-void BringCardToFront(int slot) { FocusCaseView(slot); }
 
 void RecollectCardReferences(int slot) {
   if (slot < 0 || slot >= kCaseSlots || !g_caseViews[slot]) return;

@@ -22,8 +22,6 @@ int FrontCardSlot();
 // the point, or -1. With shownStatusesOnly, cards hidden by the status
 // filter are passed over.
 int ShownCardAt(int x, int y, bool shownStatusesOnly);
-// Brings the card to the front of the drawing order.
-void BringCardToFront(int slot);
 // Collects the card's referencing problems and element references again
 // (the card reads them from the floating labels and the right bar).
 void RecollectCardReferences(int slot);

@@ -34,10 +34,10 @@ void ShowLanded(CCaseView* card, int32_t caret) {
   if (card->body.dirty != 0) {
     card->bodyLayout.caretOffset = caret;
     card->bodyLayout.caretLine = -1;
-    LayoutBody(*card, 1);
+    LayoutCaseBody(*card, 1);
   } else {
     card->record->caretOffset = caret;
-    LayoutBody(*card, -1);
+    LayoutCaseBody(*card, -1);
   }
   CaretLineFromOffset(*card);
   card->RenderPage(1);

@@ -1,3 +1,5 @@
+#include "board/body/body_layout.h"
+#include "board/cards/marker_boxes.h"
 #include "board/cases/stored_case_changes.h"
 
 #include <algorithm>
@@ -32,7 +34,7 @@ CCaseView* CardFor(const NodeRef& ref, const CaseRecord* record) {
 void RebuildCardForm(CCaseView& card) {
   card.Resize(0, 0);
   card.RebuildFrame();
-  LayoutBody(card, 1);
+  LayoutCaseBody(card, 1);
   card.RenderPage(0);
 }
 
@@ -90,7 +92,7 @@ StoredChangeResult SetCaseMapForm(int32_t slot, const NodeRef& ref) {
   CCaseView* card = CardFor(ref, record);
   if (card && card->savedForm < 0) {
     if (card->ShowImage(slot, FORM_MAP) != kCaseViewOk) return kStoredChangeRefused;
-    RebuildMarkerBoxes(*card);
+    RebuildCardMarkerBoxes(*card);
   } else {
     if (!ChoosePictureSlot(*record, slot)) return kStoredChangeRefused;
     record->form = FORM_MAP;

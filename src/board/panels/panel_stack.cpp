@@ -1,3 +1,4 @@
+#include "board/cards/draw_order.h"
 #include "board/panels/panel_stack.h"
 
 #include <cstring>
@@ -109,7 +110,7 @@ void RaiseAndFocusAt(InputState& input, int x, int y) {
   // The status filter is not consulted here: a hidden card still takes the press.
   int slot = ShownCardAt(x, y, /*shownStatusesOnly=*/false);
   if (slot < 0) return;
-  BringCardToFront(slot);
+  FocusCaseView(slot);
   int32_t before = SetFocusRegion(input, kRegionCardBase + slot);
   if (before != kRegionCardBase + slot) {
     RecollectCardReferences(slot);

@@ -11,6 +11,7 @@
 #include "board/cards/case_view_hooks.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cards/draw_order.h"
+#include "board/cards/marker_boxes.h"
 #include "board/cards/zoom_steps.h"
 #include "board/cases/card_saves.h"
 #include "board/cases/case_lifecycle.h"
@@ -35,7 +36,6 @@
 #include "shell/boxes/rename_box.h"
 #include "shell/commands/command_targets.h"
 #include "shell/commands/commands_internal.h"
-#include "shell/view/main_view.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
 #include "storage/pos_cloud.h"
@@ -123,10 +123,10 @@ void ToMap(CAutoMenu& menu, CCaseView& view) {
   if (view.Form() == FORM_NOTE) {
     const int32_t i = HitImageLine(view, PointX(), PointY());
     if (i >= 0) view.ConvertToMap(i);
-    RebuildMarkerBoxes(view);
+    RebuildCardMarkerBoxes(view);
   } else if (view.Form() == FORM_PHOTO) {
     view.ConvertToMap(view.record->pictureSlot);
-    RebuildMarkerBoxes(view);
+    RebuildCardMarkerBoxes(view);
   }
   ShowCaseActionBar(menu.region);
 }
@@ -134,14 +134,9 @@ void ToMap(CAutoMenu& menu, CCaseView& view) {
 // A press and a release on the card at its corner, so it takes its place
 // in the drawing order as a click would put it.
 void ClickCard(InputState& input, CCaseView& view) {
-  if (!g_mainView) return;
-  const mouse_msg saved = g_mainView->lastMouse;
   const int px = view.x + 1, py = view.y + 1;
-  g_mainView->lastMouse.x = px;
-  g_mainView->lastMouse.y = py;
   view.OnDrag(input, px, py, 0, 0, kDragStep);
   view.OnDrag(input, px, py, 0, 0, kDragEnd);
-  g_mainView->lastMouse = saved;
 }
 
 bool CardCommand(InputState& input, CAutoMenu& menu, int32_t command) {

@@ -150,11 +150,12 @@ void RouteKeyToFrontPanel(CMainView& view, KeyCode key) {
 // the focused card, else the front panel.
 void RouteKeyBelowTheModalPieces(CMainView& view, KeyCode key) {
   InputState& input = view.input;
+  const bool explorerShown = ExplorerIsOpen();
   // Esc drops a remembered cut and still goes on to the focused card or panel.
   if (key == kKeyEsc) {
     // The long-press popup, which Esc would close first, is never shown.
     ClearCutCase();
-  } else if (key == kKeyCtrlN && !ExplorerIsOpen()) {
+  } else if (key == kKeyCtrlN && !explorerShown) {
     // The new note goes to the middle of the window, not the last right-click.
     CentreNewBoxPoint();
     if (IsOptionOn(OptionSwitch::QUICK_NOTE)) {
@@ -174,8 +175,8 @@ void RouteKeyBelowTheModalPieces(CMainView& view, KeyCode key) {
   }
   // The explorer's overlay covers every panel: while it is shown, Esc
   // closes it, whichever panel has the focus.
-  if (input.focusRegion >= kRegionCardBase || (key == kKeyEsc && ExplorerIsOpen())) {
-    if (ExplorerIsOpen()) {
+  if (input.focusRegion >= kRegionCardBase || (key == kKeyEsc && explorerShown)) {
+    if (explorerShown) {
       OnExplorerKey(input, key);
     } else if (input.focusRegion < kRegionLabelBase) {
       const int front = FrontCardSlot();

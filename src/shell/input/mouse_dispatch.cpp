@@ -270,8 +270,7 @@ bool LeftRelease(CMainView& view, const mouse_msg& m) {
     case InputOwner::MENU:
       ClearAnimationMode();
       return true;
-    case InputOwner::LOCKED_VIEW:
-    case InputOwner::NEW_BOX:
+    case InputOwner::NEW_BOX:  // the locked view's unlock box too
       input.dragRegion = kDragNone;
       NewBoxOnRelease(PointerAt(input, m.x, m.y));
       return true;
@@ -299,6 +298,8 @@ bool LeftRelease(CMainView& view, const mouse_msg& m) {
     case InputOwner::EXPLORER:
     case InputOwner::BOARD:
       return ReleaseOnBoard(view, m);
+    case InputOwner::LOCKED_VIEW:
+      break;  // the open pieces' owner: the lock is not one of them
   }
   return true;
 }

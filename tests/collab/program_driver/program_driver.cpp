@@ -30,6 +30,7 @@
 #include <string>
 #include <thread>
 
+#include "board/body/body_layout.h"
 #include "board/cards/case_view.h"
 #include "board/cards/case_view_hooks.h"
 #include "board/cards/case_view_tables.h"
@@ -151,7 +152,7 @@ void ShowBodies() {
   for (int slot = 0; slot < g_caseViewCount; ++slot) {
     if (CCaseView* card = Card(slot); card && card->record->page != kPageBody) {
       card->record->page = kPageBody;
-      LayoutBody(*card, -1);
+      LayoutCaseBody(*card, -1);
     }
   }
   Frames(2);

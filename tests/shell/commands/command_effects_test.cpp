@@ -61,7 +61,7 @@ class CommandEffectsTest : public UserPathsTest {
     std::snprintf(r.contents[1].title, sizeof r.contents[1].title, "说明.txt");
     std::snprintf(GetCaseBody(note.ref)->text, sizeof GetCaseBody(note.ref)->text, "**img:00\n**fle:01\n文字\n");
     r.page = kPageBody;
-    LayoutBody(note, -1);
+    LayoutCaseBody(note, -1);
 
     CaseRecord& values = *Card(1).record;
     values.page = kPageValues;

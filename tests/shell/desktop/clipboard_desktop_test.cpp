@@ -72,7 +72,7 @@ class DesktopClipboardTest : public CommandsTest, public FrameSteps {
   // Opens card 0's body page and puts the caret in it by a click.
   void FocusBody() {
     RecordOf(0).page = kPageBody;
-    LayoutBody(Card(0), -1);
+    LayoutCaseBody(Card(0), -1);
     Frames();
     const int x = Card(0).bodyOriginX + 3, y = Card(0).bodyOriginY + 3;
     MoveTo(x, y);

@@ -98,7 +98,7 @@ class BodyEditingTest : public MainViewTest, public FrameSteps {
     CCaseView* card = g_caseViews[slot_];
     if (!card) return nullptr;
     card->record->page = kPageBody;
-    LayoutBody(*card, -1);
+    LayoutCaseBody(*card, -1);
     Frames();
     return card;
   }
@@ -251,7 +251,7 @@ TEST_F(BodyEditingTest, CaretKeysLeaveTheSelectionBehind) {
       SCOPED_TRACE(row.name + std::string(atOnce ? ", at once" : ", paced"));
       std::memset(GetCaseBody(card->ref)->text, 0, kCaseBodySize);
       card->record->caretOffset = 0;
-      LayoutBody(*card, -1);
+      LayoutCaseBody(*card, -1);
       clipboard_memory::Clear();
       Click(card->bodyOriginX + 3, card->bodyOriginY + 3);
       Type(row.typed);

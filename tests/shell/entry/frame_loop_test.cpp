@@ -255,11 +255,13 @@ class ArrangementKeyTest : public BarsTest {
     BarsTest::TearDown();
   }
   CCaseView& Card() { return *g_caseViews[slot_]; }
-  // Moves the card away; true when the poll put it back in its arranged place.
+  // Moves the card away; true when the polls that take the keys queued put
+  // it back in its arranged place.
   bool PollArranges() {
     Card().MoveBy(37, 0);
     const int32_t movedX = Card().x;
-    PollKeyboard(*g_mainView);
+    do PollKeyboard(*g_mainView);
+    while (kbmsg());
     return Card().x != movedX;
   }
   int slot_ = 0;

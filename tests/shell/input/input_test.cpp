@@ -87,7 +87,7 @@ TEST_F(InputTest, KeysReachTheOneOwnerOfTheirPriority) {
   CCaseView* card = Card(0);
   ASSERT_EQ(FrontCardSlot(), 0);
   card->record->page = kPageBody;
-  LayoutBody(*card, -1);
+  LayoutCaseBody(*card, -1);
   auto bodyLetters = [card] {
     const std::string text = GetCaseBody(card->ref)->text;
     return std::count(text.begin(), text.end(), 'q');

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "analysis/explorer.h"
+#include "board/body/body_layout.h"
 #include "board/cards/case_view_hooks.h"
 #include "board/cases/link_drag.h"
 #include "board/panels/panel_stack.h"
@@ -119,7 +120,7 @@ TEST_F(UserKeysTest, AStillPressIsLongPastFourTenthsOfASecondUntilItsRelease) {
 TEST_F(UserKeysTest, TheTextMenuFollowsOnlyASelectionThatIsShown) {
   CCaseView& card = Card(0);
   card.record->page = kPageBody;
-  LayoutBody(card, -1);
+  LayoutCaseBody(card, -1);
   Click(card.bodyOriginX + 3, card.bodyOriginY + 3);
   Type("abc");
   auto dragFrom = [](int x, int y, int dx, int dy) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analysis/explorer.h"
+#include "board/body/body_layout.h"
 #include "board/cards/case_view_hooks.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cases/case_move.h"
@@ -212,7 +213,7 @@ TEST_F(LargeCardUnderStripTest, TheBandStaysOverTheCardThroughTheUsualSteps) {
        [&] {
          CCaseView& card = *g_caseViews[slot_];
          card.record->page = kPageBody;
-         LayoutBody(card, -1);
+         LayoutCaseBody(card, -1);
          Frames();
          Click(card.bodyOriginX + 3, card.bodyOriginY + 3);
          ASSERT_EQ(Input().focusRegion, kRegionCardBase + slot_);
