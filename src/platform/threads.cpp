@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
+#include <condition_variable>
 #include <thread>
 #include <vector>
 
@@ -12,79 +12,67 @@ void StartDetachedThread(std::function<void()> body) { std::thread(std::move(bod
 
 namespace {
 
-struct ProgramThread {
-  std::thread thread;
-  std::shared_ptr<std::atomic<bool>> done;
+// The errands under way. Never taken apart: an errand may still be ending
+// while the process does.
+struct ProgramThreads {
+  std::mutex lock;
+  std::condition_variable ended;
+  int running = 0;
+  std::atomic<bool> stopping{false};
+  std::vector<int> sockets;  // the sockets errands wait on
 };
 
-std::mutex g_programThreadsLock;
-std::atomic<bool> g_programThreadsStopping{false};
-
-// Never taken apart: a thread still joinable when the process ends must not
-// end it from a destructor.
-std::vector<ProgramThread>& ProgramThreads() {
-  static auto* threads = new std::vector<ProgramThread>;
-  return *threads;
-}
-
-// The sockets errands wait on, under g_programThreadsLock.
-std::vector<int>& ProgramThreadSockets() {
-  static auto* sockets = new std::vector<int>;
-  return *sockets;
+ProgramThreads& Errands() {
+  static auto* errands = new ProgramThreads;
+  return *errands;
 }
 
 }  // namespace
 
 void StartProgramThread(std::function<void()> body) {
-  std::vector<ProgramThread> finished;
+  ProgramThreads& e = Errands();
   {
-    std::lock_guard guard(g_programThreadsLock);
-    if (g_programThreadsStopping.load()) return;
-    auto& threads = ProgramThreads();
-    // Errands that have ended are joined as new ones start, so that a long
-    // run holds only those still under way.
-    auto ended = std::stable_partition(threads.begin(), threads.end(),
-                                       [](const ProgramThread& t) { return !t.done->load(); });
-    std::move(ended, threads.end(), std::back_inserter(finished));
-    threads.erase(ended, threads.end());
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    threads.push_back({std::thread([body = std::move(body), done] {
-                         body();
-                         done->store(true);
-                       }),
-                       done});
+    std::lock_guard guard(e.lock);
+    if (e.stopping.load()) return;
+    ++e.running;
   }
-  for (ProgramThread& t : finished) t.thread.join();
+  // Detached, and counted: the end waits for the count, so a process that
+  // ends between errands leaves no thread unjoined.
+  StartDetachedThread([body = std::move(body)]() mutable {
+    body();
+    body = nullptr;  // what the errand holds goes before the end hears of it
+    ProgramThreads& e = Errands();
+    std::lock_guard guard(e.lock);
+    --e.running;
+    e.ended.notify_all();
+  });
 }
 
-bool ProgramThreadsStopping() { return g_programThreadsStopping.load(); }
+bool ProgramThreadsStopping() { return Errands().stopping.load(); }
 
 void StopProgramThreads() {
-  std::vector<ProgramThread> threads;
-  {
-    std::lock_guard guard(g_programThreadsLock);
-    g_programThreadsStopping = true;
-    threads.swap(ProgramThreads());
-    for (int fd : ProgramThreadSockets()) ::shutdown(fd, SHUT_RDWR);
-  }
-  for (ProgramThread& t : threads) t.thread.join();
+  ProgramThreads& e = Errands();
+  std::unique_lock guard(e.lock);
+  e.stopping = true;
+  for (int fd : e.sockets) ::shutdown(fd, SHUT_RDWR);
+  e.ended.wait(guard, [&e] { return e.running == 0; });
   // A program that goes on (a test, or a start window shown again) may
   // start its errands again.
-  std::lock_guard guard(g_programThreadsLock);
-  g_programThreadsStopping = false;
+  e.stopping = false;
 }
 
 SocketStoppedWithProgram::SocketStoppedWithProgram(int fd) : fd_(fd) {
   if (fd_ < 0) return;
-  std::lock_guard guard(g_programThreadsLock);
-  if (g_programThreadsStopping.load()) ::shutdown(fd_, SHUT_RDWR);
-  ProgramThreadSockets().push_back(fd_);
+  ProgramThreads& e = Errands();
+  std::lock_guard guard(e.lock);
+  if (e.stopping.load()) ::shutdown(fd_, SHUT_RDWR);
+  e.sockets.push_back(fd_);
 }
 
 SocketStoppedWithProgram::~SocketStoppedWithProgram() {
   if (fd_ < 0) return;
-  std::lock_guard guard(g_programThreadsLock);
-  auto& sockets = ProgramThreadSockets();
-  auto at = std::find(sockets.begin(), sockets.end(), fd_);
-  if (at != sockets.end()) sockets.erase(at);
+  ProgramThreads& e = Errands();
+  std::lock_guard guard(e.lock);
+  auto at = std::find(e.sockets.begin(), e.sockets.end(), fd_);
+  if (at != e.sockets.end()) e.sockets.erase(at);
 }
