@@ -29,9 +29,9 @@ void StartDetachedThread(std::function<void()> body);
 // discovery of workspaces on the network, the asset refresh, the version
 // query, page titles, the assistant's request). They run detached and
 // counted: StopProgramThreads asks them to end and waits until each has
-// returned; an errand
-// looks at ProgramThreadsStopping between its steps (a probe, a transfer's
-// progress), so the wait is bounded by the time-out of the step in flight.
+// returned. An errand looks at ProgramThreadsStopping between its steps (a
+// probe, a transfer's progress), so the wait is bounded by the time-out of
+// the step in flight.
 // An errand started while the threads are being stopped does not run.
 void StartProgramThread(std::function<void()> body);
 bool ProgramThreadsStopping();
