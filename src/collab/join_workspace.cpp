@@ -416,11 +416,11 @@ int32_t JoinWorkspaceThread(int index) {
     // all (EndCollabSession), and the host is watched by then.
     WatchJoinedHost(host);
     if (g_collabCalls.setWindowCaption) g_collabCalls.setWindowCaption(name);
-    if (g_collabCalls.startWorkspaceLoad) g_collabCalls.startWorkspaceLoad();
     // A workspace joined again goes to a new folder beside the earlier
-    // copies: the page says which one (after the load began, which clears
-    // the page's text).
+    // copies: the page says which one while the load runs. Told before the
+    // load starts, so that the load's own failure, told later, stays shown.
     g_joinStatus.Report(FormatText("副本保存在文件夹「%s」", name.c_str()));
+    if (g_collabCalls.startWorkspaceLoad) g_collabCalls.startWorkspaceLoad();
     ConnectAllPeers();
   }
   g_joinBusy = false;

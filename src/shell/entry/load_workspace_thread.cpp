@@ -8,6 +8,7 @@
 #include "board/state/view_state.h"
 #include "collab/collab_server.h"
 #include "collab/hosting.h"
+#include "collab/join_status.h"
 #include "platform/gbk.h"
 #include "platform/threads.h"
 #include "shell/view/user_notice.h"
@@ -20,7 +21,22 @@ StartLoadState g_startLoad;
 
 void StartLoadState::SetStatusText(std::string_view gbk) {
   std::lock_guard guard(textLock_);
+  std::string dropped;
+  g_joinStatus.TakeReport(&joinReportsTaken_, &dropped);
   GbkCopyToField(statusText_, sizeof statusText_, gbk);
+}
+
+void StartLoadState::FollowJoinStatus() {
+  std::lock_guard guard(textLock_);
+  std::string text;
+  if (g_joinStatus.TakeReport(&joinReportsTaken_, &text))
+    GbkCopyToField(statusText_, sizeof statusText_, text);
+}
+
+void StartLoadState::ForgetJoinReports() {
+  std::lock_guard guard(textLock_);
+  std::string dropped;
+  g_joinStatus.TakeReport(&joinReportsTaken_, &dropped);
 }
 
 std::string StartLoadState::StatusText() const {
@@ -104,6 +120,9 @@ int LoadWorkspaceThread() {
 
 void StartLoadWorkspace() {
   g_startLoad.SetStatusText("");
+  // A join reports its copy's folder before it starts the load; the text
+  // the load sets when it fails comes after it and stays.
+  g_startLoad.FollowJoinStatus();
   g_workspaceLoadProgress.Reset();  // no bar left over from an earlier attempt
   g_startLoad.loadState = StartLoadPhase::kLoading;
   StartDetachedThread([] { LoadWorkspaceThread(); });

@@ -24,8 +24,16 @@ class StartLoadState {
   // Set once the workspace is loaded whole; ends the start window.
   std::atomic<bool> finished{false};
 
+  // A text set here is newer than every join report made before it: a
+  // report not yet shown is dropped, so it never lands over this text.
   void SetStatusText(std::string_view gbk);
   std::string StatusText() const;
+
+  // The status line takes the join's latest report, if one came since the
+  // last taken or dropped.
+  void FollowJoinStatus();
+  // Reports made so far are not shown (they belong to an earlier page).
+  void ForgetJoinReports();
 
   // Idle, not finished, no text: a fresh start window.
   void Reset();
@@ -33,6 +41,7 @@ class StartLoadState {
  private:
   mutable std::mutex textLock_;
   char statusText_[kStatusTextMax + 1] = {};
+  uint32_t joinReportsTaken_ = 0;  // under textLock_
 };
 
 extern StartLoadState g_startLoad;
@@ -46,5 +55,6 @@ int LoadWorkspaceThread();
 
 // Marks the page loading and starts LoadWorkspaceThread. The mark is set
 // before the thread exists, so a second click in the next frame cannot
-// start a second load.
+// start a second load. The status line starts empty, or with the report of
+// the join that started the load (the folder its copy went to).
 void StartLoadWorkspace();

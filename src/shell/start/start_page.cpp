@@ -41,8 +41,7 @@ StartPage::StartPage(int x, int y) : windowX(x), windowY(y) {
   rowCount = g_recentList.count;
   firstRow = 0;
   // Reports of an earlier join belong to an earlier page.
-  std::string earlier;
-  g_joinStatus.TakeReport(&joinReportsSeen_, &earlier);
+  g_startLoad.ForgetJoinReports();
 
   char text[32];
   std::snprintf(text, sizeof text, "Tessaly %d.%d", 4, 1);
@@ -97,10 +96,5 @@ void StartPage::Step() {
   PollStartMouse();
   PollStartKeyboard();
   HandleStartClick(leftHeld, lastX, lastY);
-  FollowJoinStatus();
-}
-
-void StartPage::FollowJoinStatus() {
-  std::string text;
-  if (g_joinStatus.TakeReport(&joinReportsSeen_, &text)) g_startLoad.SetStatusText(text);
+  g_startLoad.FollowJoinStatus();
 }

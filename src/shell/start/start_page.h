@@ -49,8 +49,6 @@ class StartPage {
   void Frame(PIMAGE target);
   // The same without the drawing.
   void Step();
-  // The status line follows a join's reports.
-  void FollowJoinStatus();
   void PollStartMouse();
   void PollStartKeyboard();
   void HandleStartClick(bool held, int x, int y);
@@ -116,8 +114,6 @@ class StartPage {
   bool OnThumb(int x, int y) const;
   // The page's list is the recent list: its count may have changed.
   void FollowRecentCount();
-
-  uint32_t joinReportsSeen_ = 0;
 };
 
 // Created by the first RunStartWindow and kept for the rest of the run.

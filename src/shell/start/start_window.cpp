@@ -95,7 +95,7 @@ int RunStartWindow() {
   ForgetStartFrame();
   while (is_run()) {
     if (g_startLoad.finished) return 0;
-    g_startPage->FollowJoinStatus();
+    g_startLoad.FollowJoinStatus();
     if (StartWindowAtRest()) {
       delay_fps(kStartRestRate, false);
       continue;

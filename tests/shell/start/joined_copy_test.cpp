@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "collab/apply_change.h"
@@ -44,6 +45,12 @@ class JoinedCopyTest : public ShellTest {
 
 TEST_F(JoinedCopyTest, ThatCannotBeOpenedEndsItsSessionBeforeTheNextWorkspaceOpens) {
   MakeRecentWorkspace("own");
+  // The load fails before the join's thread goes on: whatever the join
+  // tells after its load began, the page must still end on the failure.
+  g_collabCalls.startWorkspaceLoad = [] {
+    StartLoadWorkspace();
+    while (g_startLoad.loadState == StartLoadPhase::kLoading) std::this_thread::yield();
+  };
   // Another program takes the copy's folder while it arrives: the join
   // succeeds, the copy's load finds it in use.
   auto other = std::make_shared<WorkspaceLock>();
