@@ -228,6 +228,8 @@ void StoreEditorState(CCaseView& v) {
   CaseRecord* r = v.record;
   const BodyLayout& L = v.bodyLayout;
   const PageScroll& s = v.pageScroll[kPageBody];
+  // The autosave writes the record out: it stores the caret whole.
+  CriticalSectionGuard guard(g_caseStoreLock);
   r->caretOffset = L.caretOffset;
   r->caretLine = L.caretLine;
   r->caretColumn = L.caretColumn;
@@ -251,7 +253,14 @@ void LayoutCaseBody(CCaseView& v, int32_t mode) {
   BodyLayout& L = v.bodyLayout;
   PageScroll& s = v.pageScroll[kPageBody];
   char* t = body->text;
-  t[kCaseBodySize - 1] = 0;
+  int32_t len = 0;
+  {
+    // The body's end is mended in place, under the lock: the autosave
+    // writes the body out on its own thread.
+    CriticalSectionGuard guard(g_caseStoreLock);
+    t[kCaseBodySize - 1] = 0;
+    len = EnsureTrailingLineFeeds(t, static_cast<int32_t>(strnlen(t, kCaseBodySize - 1)));
+  }
   if (mode == -1) {
     GbkCopyToField(L.titleCopy, sizeof L.titleCopy, FieldText(r->title, sizeof r->title));
     v.body.dirty = 0;
@@ -272,7 +281,6 @@ void LayoutCaseBody(CCaseView& v, int32_t mode) {
     s.thumbAtDragStart = r->thumbDragStart;
     s.firstRow = L.firstVisibleRow;
   }
-  int32_t len = EnsureTrailingLineFeeds(t, static_cast<int32_t>(strnlen(t, kCaseBodySize - 1)));
   v.body.bodyLength = len;
   if (mode == -1) {
     L.undo.Clear();
@@ -525,7 +533,10 @@ bool StepTextSize(CCaseView& v, int32_t delta) {
   while (at < 10 && kTextSizeOrder[at] != v.record->textSizeCode % 10) ++at;
   const int32_t next = delta > 0 ? std::min(at + 1, 9) : std::max(at - 1, 0);
   if (next == at) return false;
-  v.record->textSizeCode = kTextSizeOrder[next];
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);  // the autosave writes the record out
+    v.record->textSizeCode = kTextSizeOrder[next];
+  }
   v.thumbDragFlag = 0;
   std::fill(std::begin(v.selectionDrag), std::end(v.selectionDrag), 0);
   ClearSelection(v);

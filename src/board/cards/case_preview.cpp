@@ -33,11 +33,17 @@ void Build(const NodeRef& ref, int32_t region, int32_t x, int32_t y) {
   Drop();
   CaseRecord* record = GetCaseRecord(ref);
   if (!record) return;
-  const uint8_t page = record->page;
-  const uint16_t form = record->form;
-  auto view = std::make_unique<CCaseView>(1, x, y, ref);
-  record->page = page;
-  record->form = form;
+  std::unique_ptr<CCaseView> view;
+  {
+    // Held until the record is itself again: a save between would store
+    // the page and form the preview opened on.
+    CriticalSectionGuard guard(g_caseStoreLock);
+    const uint8_t page = record->page;
+    const uint16_t form = record->form;
+    view = std::make_unique<CCaseView>(1, x, y, ref);
+    record->page = page;
+    record->form = form;
+  }
   view->LoadLinks();
   view->RenderPage(1);
   CasePreview& p = g_casePreview;

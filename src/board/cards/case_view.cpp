@@ -49,9 +49,13 @@ CCaseView::CCaseView(uint8_t preview, int32_t px, int32_t py, const NodeRef& nod
   record = GetCaseRecord(nodeRef);
   if (!record) record = BlankRecord();
 
-  // A card never opens on the body page.
-  record->page = static_cast<uint8_t>(record->page % 3);
-  record->form = static_cast<uint16_t>(record->form & 3);
+  // A card never opens on the body page. Under the lock: the autosave may
+  // be writing this record out.
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    record->page = static_cast<uint8_t>(record->page % 3);
+    record->form = static_cast<uint16_t>(record->form & 3);
+  }
 
   timeKey = ObjectTimeKey(record->ownKey);
   TakeColourScheme(*this, record->colourScheme);

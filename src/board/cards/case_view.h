@@ -150,6 +150,8 @@ class CCaseView {
   int32_t ShowImage(int32_t slot, int32_t form);
   void MakeZoomedImage(int32_t percent, int32_t slot);
   int32_t ConvertToMap(int32_t slot);
+  // Lay the card out as a title or a note; the record's form is the
+  // caller's to set (SetForm), as a board zoomed out shows titles only.
   int32_t ApplyTitleForm();
   int32_t ApplyNoteForm();
   void SwitchToTitle();
@@ -157,6 +159,9 @@ class CCaseView {
   void Zoom(int32_t delta, int32_t = -1, int32_t = -1);
   void Pin();
   void Unpin();
+  // The record's form, written under g_caseStoreLock: the autosave writes
+  // the record out on its own thread.
+  void SetForm(int32_t form);
   // Writes the info text (NUL-terminated, cut to the buffer); the card
   // keeps it in infoText from each raise.
   void BuildInfoText(char* buffer, size_t size) const;

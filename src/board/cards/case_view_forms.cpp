@@ -80,15 +80,19 @@ int32_t CCaseView::ShowImage(int32_t slot, int32_t form) {
   // The slot byte comes from files and peers: only an image item is shown.
   if (!IsImageSlot(*record, slot)) return kCaseViewRefused;
 
-  // Another slot starts at full size; the same slot keeps its zoom.
-  ChoosePictureSlot(*record, slot);
+  // Another slot starts at full size; the same slot keeps its zoom. The
+  // autosave may be writing this record out.
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    ChoosePictureSlot(*record, slot);
+  }
   // Each zoom has its own scaled copy of the picture, made once and reused.
   MakeZoomedImage(record->pictureZoom, slot);
   const CaseContentSlot& item = record->contents[slot];
   std::string path = ZoomedImagePath(item.target, sizeof item.target, record->pictureZoom);
   // Form -1 rebuilds the picture for the form the card already has.
   BuildPicture(path.empty() ? nullptr : path.c_str(), form == -1 ? Form() : form);
-  if (form != -1) record->form = static_cast<uint16_t>(form & 3);
+  if (form != -1) SetForm(form);
   return kCaseViewOk;
 }
 
@@ -154,7 +158,6 @@ int32_t CCaseView::ApplyTitleForm() {
   bodyOriginX = pageAreaLeft + 6;
   bodyOriginY = pageAreaTop + 6;
   SetHitRect(titleWidth, titleHeight);
-  record->form = FORM_TITLE;
   RestoreBoardCanvas();
   body.linkAnchorX = titleAnchorX + 1;
   body.linkAnchorY = titleAnchorY + 1;
@@ -168,7 +171,6 @@ int32_t CCaseView::ApplyNoteForm() {
   scrollBarLeft = x + width - 11;
   scrollBarTop = y + titleBarHeight + 32;
   SetHitRect(width, height);
-  record->form = FORM_NOTE;
   RestoreBoardCanvas();
   body.linkAnchorX = x + width / 2;
   body.linkAnchorY = y + 10;
@@ -178,7 +180,7 @@ int32_t CCaseView::ApplyNoteForm() {
 
 void CCaseView::SwitchToTitle() {
   buttonToggles[0] = 1;
-  record->form = FORM_TITLE;
+  SetForm(FORM_TITLE);
   ApplyTitleForm();
   Resize(0, 0);
   RebuildFrame();
@@ -190,8 +192,8 @@ void CCaseView::SwitchToTitle() {
 
 void CCaseView::SwitchToNote() {
   buttonToggles[0] = 0;
+  SetForm(FORM_NOTE);
   ApplyNoteForm();
-  record->form = FORM_NOTE;
   Resize(0, 0);
   RebuildFrame();
   LayoutCaseBody(*this, 1);
@@ -212,11 +214,16 @@ void CCaseView::Zoom(int32_t delta, int32_t, int32_t) {
     if (zoom >= kZoomMax) return;
     zoom += kZoomStep;
   }
-  record->pictureZoom = static_cast<uint8_t>(zoom);
-  // A card whose slot holds no image has nothing to zoom.
-  if (ShowImage(record->pictureSlot, -1) != kCaseViewOk) {
-    record->pictureZoom = static_cast<uint8_t>(before);
-    return;
+  {
+    // Held over the picture's rebuild: a save in between would store a
+    // zoom that is taken back when the slot holds no image.
+    CriticalSectionGuard guard(g_caseStoreLock);
+    record->pictureZoom = static_cast<uint8_t>(zoom);
+    // A card whose slot holds no image has nothing to zoom.
+    if (ShowImage(record->pictureSlot, -1) != kCaseViewOk) {
+      record->pictureZoom = static_cast<uint8_t>(before);
+      return;
+    }
   }
   UpdateAnchor(Form());
   // Peers take the same step from its direction, not the zoom it reached.
@@ -226,14 +233,21 @@ void CCaseView::Zoom(int32_t delta, int32_t, int32_t) {
 
 void CCaseView::Pin() {
   buttonToggles[7] = 1;
+  CriticalSectionGuard guard(g_caseStoreLock);  // the autosave writes the record out
   record->pinned = 1;
   MarkCaseViewDirty(this);
 }
 
 void CCaseView::Unpin() {
   buttonToggles[7] = 0;
+  CriticalSectionGuard guard(g_caseStoreLock);
   record->pinned = 0;
   MarkCaseViewDirty(this);
+}
+
+void CCaseView::SetForm(int32_t form) {
+  CriticalSectionGuard guard(g_caseStoreLock);
+  record->form = static_cast<uint16_t>(form & 3);
 }
 
 void CCaseView::BuildInfoText(char* buffer, size_t size) const {

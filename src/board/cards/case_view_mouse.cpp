@@ -60,11 +60,6 @@ bool InBodyColumns(const CCaseView& v, int px, int py) {
 }
 int ValueRows(const CaseRecord& r) { return std::min<int>(r.valueCount, kNamedValues); }
 
-void MarkDirtyLocked(CCaseView* view) {
-  CriticalSectionGuard guard(g_caseStoreLock);
-  MarkCaseViewDirty(view);
-}
-
 }  // namespace
 
 void CCaseView::RefreshImageRect() { SetHitRect(body.imageWidth, body.imageHeight); }
@@ -96,8 +91,9 @@ void CCaseView::OnMouseNote(InputState& input, uint8_t click, int32_t px, int32_
     if (!InTab(*this, i, px, py)) continue;
     handled = true;
     if (click && record->page != i) {
+      CriticalSectionGuard guard(g_caseStoreLock);  // the autosave writes the record out
       record->page = static_cast<uint8_t>(i);
-      MarkDirtyLocked(this);
+      MarkCaseViewDirty(this);
     }
     tabStates[i] = 1;
   }
@@ -245,8 +241,11 @@ int32_t CCaseView::OnDragNote(InputState& input, int32_t px, int32_t py, int32_t
     } else if (page == kPageBody && OnBodyThumb(*this, pressX, pressY)) {
       thumbDragFlag = 1;
       input.thumbRegion = kRegionCardBase + ref.slot;
-      record->thumbDragStart = record->thumbPosition;
-      record->thumbDragDistance = 0;
+      {
+        CriticalSectionGuard guard(g_caseStoreLock);
+        record->thumbDragStart = record->thumbPosition;
+        record->thumbDragDistance = 0;
+      }
       input.thumbDrag = 1;
       OnWheel(kWheelThumbDrag, -1, dy);
     } else if (page == kPageBody && InBodyColumns(*this, pressX, pressY)) {

@@ -8,11 +8,9 @@
 
 void CCaseView::ShowTitleForZoom() {
   if (savedForm >= 0) return;
-  const uint16_t own = static_cast<uint16_t>(record->form & 3);
+  savedForm = record->form & 3;
   buttonToggles[0] = 1;
   ApplyTitleForm();
-  record->form = own;
-  savedForm = own;
   Resize(0, 0);
   RebuildFrame();
   LayoutCaseBody(*this, 1);

@@ -65,6 +65,7 @@ int32_t SendCaseViewToBottom(int32_t slot) {
 
 int32_t LockCaseViewAtBottom(int32_t slot) {
   if (!HasSlot(slot) || !g_caseViews[slot]) return -1;
+  CriticalSectionGuard guard(g_caseStoreLock);  // the autosave writes the record out
   SendCaseViewToBottom(slot);
   g_caseViews[slot]->record->lockedBottom = kLockedAtBottom;
   MarkCaseViewDirty(g_caseViews[slot]);
@@ -73,6 +74,7 @@ int32_t LockCaseViewAtBottom(int32_t slot) {
 
 int32_t UnlockCaseViewFromBottom(int32_t slot) {
   if (!HasSlot(slot) || !g_caseViews[slot]) return -1;
+  CriticalSectionGuard guard(g_caseStoreLock);
   g_caseViews[slot]->record->lockedBottom = 0;
   MarkCaseViewDirty(g_caseViews[slot]);
   return slot;

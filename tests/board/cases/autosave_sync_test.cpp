@@ -2,10 +2,13 @@
 // nothing while a board loads or the program ends, the queued events sent.
 #include <cstring>
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "board/body/body_editor.h"
+#include "board/body/body_layout.h"
 #include "board/cards/draw_order.h"
 #include "board/cases/autosave_sync.h"
 #include "board/state/app_state.h"
@@ -30,6 +33,28 @@ class AutosaveTest : public BoardTest {
     return sent;
   }
   CCaseView* View(int i) { return g_caseViews[slots_[i]]; }
+
+  // Runs `passes` autosave passes on a thread of their own, `card` made
+  // dirty before each, while this thread takes step 0, 1, 2 ... until they
+  // end. The number of passes after which `holds`, asked under the store's
+  // lock, was false.
+  static int PassesBreaking(CCaseView* card, int passes, const std::function<void(int)>& step,
+                            const std::function<bool()>& holds) {
+    std::atomic<bool> done{false};
+    std::atomic<int> broken{0};
+    std::thread pass([&] {
+      for (int i = 0; i < passes; ++i) {
+        MarkCaseViewDirty(card);
+        AutosavePass();
+        CriticalSectionGuard guard(g_caseStoreLock);
+        if (!holds()) ++broken;
+      }
+      done = true;
+    });
+    for (int i = 0; !done; ++i) step(i);
+    pass.join();
+    return broken.load();
+  }
 
   std::vector<int> slots_;
 };
@@ -145,26 +170,77 @@ TEST_F(AutosaveTest, RaisingCardsWhileAPassRuns) {
 // another. The drag keeps to a diagonal, so x - y tells a torn position.
 TEST_F(AutosaveTest, DraggingACardWhileAPassRuns) {
   CCaseView* card = View(0);
-  const int32_t diagonal = Record(slots_[0])->x - Record(slots_[0])->y;
-  std::atomic<bool> done{false};
-  std::atomic<int> torn{0};
-  std::thread pass([&] {
-    for (int i = 0; i < 200; ++i) {
-      MarkCaseViewDirty(card);
-      AutosavePass();
-      CriticalSectionGuard guard(g_caseStoreLock);
-      const CaseRecord* r = Record(slots_[0]);
-      if (r->x - r->y != diagonal) ++torn;
+  const CaseRecord* r = Record(slots_[0]);
+  const int32_t diagonal = r->x - r->y;
+  const int torn = PassesBreaking(
+      card, 200,
+      [card](int i) {
+        const int32_t step = i % 60 < 30 ? 1 : -1;
+        card->MoveByForm(step, step);
+        if (i % 10 == 9) card->CommitDragPosition();
+      },
+      [r, diagonal] { return r->x - r->y == diagonal; });
+  EXPECT_EQ(torn, 0);
+}
+
+// Each change the user makes to a card on the main thread, made over and
+// over while passes save the card on their own thread: what the record
+// stores is written under the store's lock, so a save never meets it half
+// written (ThreadSanitizer fails the row that writes without it). A board
+// zoomed out shows the card as a title without storing that form, so no
+// save finds the title form on it.
+TEST_F(AutosaveTest, ChangingACardWhileAPassRuns) {
+  struct Row {
+    const char* name;
+    std::function<void(CCaseView&, int)> step;
+    std::function<bool(const CaseRecord&)> holds;
+    bool photo = false;  // the card shows a picture first
+  };
+  const std::string picture = MakeImage("1\\img\\red.png", 40, 30, 0xFFCC2020);
+  const Row rows[] = {
+      {"pin", [](CCaseView& card, int i) { i % 2 ? card.Pin() : card.Unpin(); }, nullptr},
+      {"locked at the bottom",
+       [](CCaseView& card, int i) {
+         i % 2 ? LockCaseViewAtBottom(card.ref.slot) : UnlockCaseViewFromBottom(card.ref.slot);
+       },
+       nullptr},
+      {"text size", [](CCaseView& card, int i) { StepTextSize(card, i % 6 < 3 ? 1 : -1); }, nullptr},
+      {"page tab",
+       [this](CCaseView& card, int i) {
+         const int tab = i % 3;
+         card.OnMouseNote(input_, 1, card.tabLeft[tab] + 5, card.tabTop + 5);
+       },
+       nullptr},
+      {"title and note", [](CCaseView& card, int i) { i % 2 ? card.SwitchToTitle() : card.SwitchToNote(); },
+       nullptr},
+      {"board zoomed out and in",
+       [](CCaseView& card, int i) { i % 2 ? card.ShowTitleForZoom() : card.RestoreSavedForm(); },
+       [](const CaseRecord& r) { return r.form == FORM_NOTE; }},
+      {"typing",
+       [](CCaseView& card, int) {
+         InsertAtCaret(card, "a", 1);
+         FinishBodyChange(card);
+       },
+       nullptr},
+      {"body scrolled", [](CCaseView& card, int i) { ScrollCaseBody(card, i % 2 ? 1 : -1, 0); }, nullptr},
+      {"picture zoom",
+       [](CCaseView& card, int i) { card.Zoom(i % 20 < 10 ? 1 : -1); },
+       [](const CaseRecord& r) { return r.form == FORM_PHOTO && r.pictureSlot == 3; }, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CCaseView* card = View(0);
+    if (row.photo) {
+      SetImageSlot(Record(slots_[0]), 3, picture);
+      ASSERT_EQ(card->ShowImage(3, FORM_PHOTO), kCaseViewOk);
     }
-    done = true;
-  });
-  for (int i = 0; !done; ++i) {
-    const int32_t step = i % 60 < 30 ? 1 : -1;
-    card->MoveByForm(step, step);
-    if (i % 10 == 9) card->CommitDragPosition();
+    const CaseRecord* r = Record(slots_[0]);
+    const int broken = PassesBreaking(
+        card, 60, [&](int i) { row.step(*card, i); }, [&] { return !row.holds || row.holds(*r); });
+    EXPECT_EQ(broken, 0);
+    if (card->savedForm >= 0) card->RestoreSavedForm();
+    if (card->Form() != FORM_NOTE) card->SwitchToNote();
   }
-  pass.join();
-  EXPECT_EQ(torn.load(), 0);
 }
 
 }  // namespace
