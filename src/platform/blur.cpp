@@ -1,6 +1,7 @@
 #include "platform/blur.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -24,7 +25,8 @@ void PadRow(const color_t* row, int n, uint8_t* out) {
 // ThreadSanitizer, whose runtime is not up yet when the loader picks.
 // There the kernels go unwatched instead: they touch only the blur's own
 // row buffers, which no other thread sees, and watched byte by byte they
-// made every new main window wait half a minute for its backdrop.)
+// made every new main window wait half a minute for its backdrop. The image
+// itself is read and written a whole row at a time, still watched.)
 #if defined(__SANITIZE_THREAD__)
 #define BLUR_CLONES __attribute__((no_sanitize("thread")))
 #elif defined(__x86_64__)
@@ -53,6 +55,13 @@ BLUR_CLONES void BlurRowFour(const uint8_t* up, const uint8_t* mid, const uint8_
     int32_t v = (k * sum + centre * c + 256) >> 9;
     out[j] = static_cast<uint8_t>((v * alpha + 128) >> 8);
   }
+}
+
+// Each blurred pixel keeps the alpha byte of its original (`mid`, padded),
+// so that the row goes into the image whole, as one copy.
+BLUR_CLONES void KeepAlpha(uint8_t* out, const uint8_t* mid, int n) {
+  constexpr size_t kAlpha = std::endian::native == std::endian::little ? 3 : 0;
+  for (size_t i = 0; i < static_cast<size_t>(n) * 4; i += 4) out[i + kAlpha] = mid[i + 4 + kAlpha];
 }
 
 }  // namespace
@@ -93,14 +102,8 @@ void imagefilter_blurring(PIMAGE img, int intensity, int alpha, int x, int y, in
     } else {
       BlurRowFour(above.data(), cur.data(), below.data(), out.data(), bytes, k, centre, alpha);
     }
-    const uint8_t* mid = cur.data();
-    color_t* dst = im->row(static_cast<int>(yy)) + x0;
-    for (int i = 0; i < n; ++i) {
-      color_t blurred, original;
-      std::memcpy(&blurred, &out[static_cast<size_t>(i) * 4], 4);
-      std::memcpy(&original, &mid[static_cast<size_t>(i) * 4 + 4], 4);
-      dst[i] = (blurred & 0x00FFFFFF) | (original & 0xFF000000);
-    }
+    KeepAlpha(out.data(), cur.data(), n);
+    std::memcpy(im->row(static_cast<int>(yy)) + x0, out.data(), bytes);
     std::swap(above, cur);
     std::swap(cur, below);
   }
