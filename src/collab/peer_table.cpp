@@ -120,6 +120,15 @@ int RemovePeerByIp(std::string_view address) {
   return 0;
 }
 
+int RemoveUngreetedPeer(std::string_view address) {
+  CriticalSectionGuard guard(g_peerTableLock);
+  int index = FindWithLockHeld(address);
+  if (index < 0 || g_peerTable[index].state != KNOWN || g_peerTable[index].socket != 0) return -1;
+  RemoveAtWithLockHeld(index);
+  g_peerTableChanged = true;
+  return 0;
+}
+
 void PurgeFailedPeers() {
   CriticalSectionGuard guard(g_peerTableLock);
   for (int i = g_peerCount.load() - 1; i >= 0; --i) {

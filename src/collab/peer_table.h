@@ -83,6 +83,10 @@ void ForgetPeerTable();
 int AddOrUpdatePeer(std::string_view address, const UserIdentity& identity);
 // Removes the entry of address, closing its socket. 0, or -1 when none.
 int RemovePeerByIp(std::string_view address);
+// Removes the entry of address only while it is KNOWN with no outgoing
+// socket: added by an announcement and not greeted since. 0, or -1 when
+// there is no such entry.
+int RemoveUngreetedPeer(std::string_view address);
 // Removes every FAILED entry, closing its socket.
 void PurgeFailedPeers();
 // Closes the entry's socket; state FAILED.

@@ -44,6 +44,8 @@ struct Connection {
   bool eventsAllowed = false;
   bool capacityAnswered = false;  // before a greeting: only the announcement may follow
   bool fromJoinedHost = false;    // a hello of the joined workspace's host
+  bool announced = false;         // a join's announcement added its peer
+  bool copySent = false;          // the join's full stream went out whole
 
   bool Greeted() const { return dataAllowed || eventsAllowed; }
   // Before its greeting a connection has stallMs in all; after it, a peer
@@ -95,7 +97,7 @@ bool OnAnnounce(Connection& c) {
   PeerGreeting g{};
   if (!ReadBody(c, &g, sizeof g) || !GreetingValid(c, g) || !c.MarkGreeted()) return false;
   c.dataAllowed = true;
-  AddOrUpdatePeer(c.address, g.identity);
+  if (AddOrUpdatePeer(c.address, g.identity) >= 0) c.announced = true;
   return true;
 }
 
@@ -286,7 +288,9 @@ bool Dispatch(Connection& c, uint16_t type) {
     case MSG_OBJECT_BODY: return OnObject(c, true);
     case MSG_HEADER: return OnHeader(c);
     case MSG_FRAME_HEADER: return OnFrameHeader(c);
-    case MSG_FULL_STREAM: return SendFullStream(c.fd);
+    case MSG_FULL_STREAM:
+      c.copySent = SendFullStream(c.fd);
+      return c.copySent;
     case MSG_PROBLEM: return OnListedRecord(c, g_problemTable, kProblemSlots, GetProblemRecord);
     case MSG_SENTRY: return OnListedRecord(c, g_sentryTable, kSentrySlots, GetSentryRecord);
     default: return true;
@@ -313,4 +317,9 @@ void ServeCollabConnection(int fd, uint32_t peerIpv4, const std::function<bool()
   }
   if (c.fromJoinedHost) HostConnectionEnded(c.source);
   if (c.eventsAllowed) PeerConnectionEnded(c.source);
+  // A joiner whose connection ends before its copy went out whole has
+  // failed its join: it leaves the table now, not at the next send, and
+  // counts no longer in the capacity another joiner is answered. One that
+  // had its copy greets next and stays.
+  if (c.announced && !c.copySent) RemoveUngreetedPeer(c.address);
 }

@@ -13,6 +13,10 @@
 // never greets would hold its slot for ever. Before the greeting, a name
 // probe is answered and the connection closed; after a capacity query only
 // the announcement of a join may follow.
+//
+// A join's announcement adds its peer to the table (not yet greeted); when
+// its connection ends before the full stream went out whole, the join has
+// failed and the peer is taken out again.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "platform/files.h"
@@ -121,26 +122,37 @@ CaseResult SaveCaseRecord(int mode, const NodeRef& ref, std::function<void(bool 
     std::atomic<bool> landed{true};
     std::function<void(bool)> done;
   };
-  auto outcome = std::make_shared<Outcome>();
-  outcome->done = std::move(done);
+  std::shared_ptr<Outcome> outcome;
+  try {
+    outcome = std::make_shared<Outcome>();
+    outcome->done = std::move(done);
+  } catch (const std::bad_alloc&) {
+    return mode == 0 || mode == 2 ? kCaseRecordNotWritten : kCaseOk;
+  }
   auto fileDone = [outcome](bool landed) {
     if (!landed) outcome->landed.store(false);
     if (outcome->left.fetch_sub(1) == 1 && outcome->done) outcome->done(outcome->landed.load());
   };
+  // Hands one file to the writer. A file that finds no memory to be handed
+  // over is not written, as one the disk refuses: the save fails and the
+  // saving thread goes on.
+  auto queue = [&](int bodyFlag, const void* bytes, size_t size) {
+    try {
+      std::string path;
+      return ObjectKeyToPath(record->ownKey.kind, &path, &record->ownKey, bodyFlag) == kPathBuilt &&
+             ReplaceFileWith(path, bytes, size, fileDone);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  };
   CaseResult result = kCaseOk;
   if (mode == 0 || mode == 2) {
     record->bodyLinkWord = 0;
-    std::string path;
-    if (ObjectKeyToPath(record->ownKey.kind, &path, &record->ownKey, 0) != kPathBuilt ||
-        !ReplaceFileWith(path, record, kCaseRecordSize, fileDone))
-      result = kCaseRecordNotWritten;
+    if (!queue(0, record, kCaseRecordSize)) result = kCaseRecordNotWritten;
   }
   if (mode == 2) {
     CaseBody* body = g_caseGrid.Body(ref.frame, ref.board, ref.slot);
-    std::string path;
-    bool written = body &&
-                   ObjectKeyToPath(record->ownKey.kind, &path, &record->ownKey, 1) == kPathBuilt &&
-                   ReplaceFileWith(path, body, kCaseBodySize, fileDone);
+    const bool written = body && queue(1, body, kCaseBodySize);
     if (!written && result == kCaseOk) result = kCaseBodyNotWritten;
   }
   // A file not queued tells nothing: its part is counted off here, and a

@@ -20,7 +20,8 @@
 // writes the ".case" file, mode 2 the ".case" and the body file, any other
 // mode only restamps. Saves never create files.
 // kCaseOk; kCaseBadRef (kind not 0 or no case at the location);
-// kCaseRecordNotWritten; kCaseBodyNotWritten (also when no body is loaded).
+// kCaseRecordNotWritten; kCaseBodyNotWritten (also when no body is loaded);
+// a file that found no memory to be handed to the writer is not written.
 // kCaseOk says the files were handed to the store's writer; `done`, when
 // given, then hears on the writer thread whether all of them landed.
 CaseResult SaveCaseRecord(int mode, const NodeRef& ref,

@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "platform/files.h"
@@ -82,6 +83,32 @@ bool ExistsAfterQueue(const std::string& os, mode_t* mode, bool* file) {
   return true;
 }
 
+// Told as a write the writer could not make is told (the writeLost hook),
+// for a write no `done` waits to hear of.
+void TellUnqueued(std::string_view path) {
+  auto lost = g_storeWriterHooks.writeLost;
+  if (!lost) return;
+  try {
+    lost(OsPath(path).c_str());
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+// A save that finds no memory to be handed to the writer (its bytes copied,
+// its path made, its place in the queue) fails with nothing of it queued,
+// and the saving thread goes on: its caller hears of it by the result, as
+// of any refused save, and a write no `done` waits for is told as one the
+// disk refused (most callers of those say nothing of a failure).
+template <class Result, class Write>
+Result UnlessOutOfMemory(std::string_view path, bool tell, Result failed, Write&& write) {
+  try {
+    return write();
+  } catch (const std::bad_alloc&) {
+    if (tell) TellUnqueued(path);
+    return failed;
+  }
+}
+
 // Queues the write and waits until it is on the disk: for the rare writes
 // whose caller must hold the file open at once. Whatever was queued before
 // it lands first.
@@ -97,20 +124,23 @@ bool WriteNow(StoreWrite write) {
 
 bool ReplaceFileWith(std::string_view path, const void* data, size_t size,
                      std::function<void(bool landed)> done) {
-  std::string os = OsPath(path);
-  mode_t mode = 0;
-  if (QueuedStoreContent(os, nullptr, &mode) != QueuedFile::kContent) {
-    struct stat st;
-    if (::stat(os.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    // A file its owner made read-only stays as it is, as it would under a
-    // write into it; the rename alone would not ask.
-    if (::access(os.c_str(), W_OK) != 0) return false;
-    mode = st.st_mode & 07777;
-  }
-  if (FaultInjected(path)) return false;
-  QueueStoreWrite(StoreWrite{StoreWrite::kReplace, std::move(os), CopyStoreBytes(data, size), mode, false,
-                             std::move(done)});
-  return true;
+  const bool heard = static_cast<bool>(done);
+  return UnlessOutOfMemory(path, !heard, false, [&] {
+    std::string os = OsPath(path);
+    mode_t mode = 0;
+    if (QueuedStoreContent(os, nullptr, &mode) != QueuedFile::kContent) {
+      struct stat st;
+      if (::stat(os.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+      // A file its owner made read-only stays as it is, as it would under a
+      // write into it; the rename alone would not ask.
+      if (::access(os.c_str(), W_OK) != 0) return false;
+      mode = st.st_mode & 07777;
+    }
+    if (FaultInjected(path)) return false;
+    QueueStoreWrite(StoreWrite{StoreWrite::kReplace, std::move(os), CopyStoreBytes(data, size), mode,
+                               false, std::move(done)});
+    return true;
+  });
 }
 
 bool ReplaceKeptFile(FileHandle* kept, std::string_view path, const void* data, size_t size) {
@@ -120,28 +150,36 @@ bool ReplaceKeptFile(FileHandle* kept, std::string_view path, const void* data, 
 }
 
 bool ReplaceOrCreateFileWith(std::string_view path, const void* data, size_t size) {
-  std::string os = OsPath(path);
-  mode_t mode = 0;
-  bool file = true;
-  if (ExistsAfterQueue(os, &mode, &file)) {
-    if (!file || FaultInjected(path)) return false;
-    QueueStoreWrite(StoreWrite{StoreWrite::kReplace, std::move(os), CopyStoreBytes(data, size), mode, true, {}});
-    return true;
-  }
-  return WriteNow(StoreWrite{StoreWrite::kCreate, std::move(os), CopyStoreBytes(data, size), 0644, true, {}});
+  return UnlessOutOfMemory(path, true, false, [&] {
+    std::string os = OsPath(path);
+    mode_t mode = 0;
+    bool file = true;
+    if (ExistsAfterQueue(os, &mode, &file)) {
+      if (!file || FaultInjected(path)) return false;
+      QueueStoreWrite(
+          StoreWrite{StoreWrite::kReplace, std::move(os), CopyStoreBytes(data, size), mode, true, {}});
+      return true;
+    }
+    return WriteNow(
+        StoreWrite{StoreWrite::kCreate, std::move(os), CopyStoreBytes(data, size), 0644, true, {}});
+  });
 }
 
 bool UpdateFileAt(std::string_view path, int64_t offset, const void* data, size_t size) {
-  std::string content;
-  if (offset < 0 || !ReadStoreFile(path, &content)) return false;
-  size_t end = static_cast<size_t>(offset) + size;
-  if (content.size() < end) content.resize(end, '\0');
-  std::memcpy(content.data() + offset, data, size);
-  return ReplaceFileWith(path, content.data(), content.size());
+  return UnlessOutOfMemory(path, true, false, [&] {
+    std::string content;
+    if (offset < 0 || !ReadStoreFile(path, &content)) return false;
+    size_t end = static_cast<size_t>(offset) + size;
+    if (content.size() < end) content.resize(end, '\0');
+    std::memcpy(content.data() + offset, data, size);
+    return ReplaceFileWith(path, content.data(), content.size());
+  });
 }
 
-CreateResult CreateFileWith(std::string_view path, const void* data, size_t size,
-                            bool exclusive, FileHandle* keep) {
+namespace {
+
+CreateResult CreateQueued(std::string_view path, const void* data, size_t size, bool exclusive,
+                          FileHandle* keep) {
   if (FaultInjected(path)) return CreateResult::kFailed;
   std::string os = OsPath(path);
   mode_t mode = 0666;
@@ -167,8 +205,19 @@ CreateResult CreateFileWith(std::string_view path, const void* data, size_t size
   return CreateResult::kCreated;
 }
 
+}  // namespace
+
+CreateResult CreateFileWith(std::string_view path, const void* data, size_t size,
+                            bool exclusive, FileHandle* keep) {
+  return UnlessOutOfMemory(path, true, CreateResult::kFailed,
+                           [&] { return CreateQueued(path, data, size, exclusive, keep); });
+}
+
 void RemoveStoreFile(std::string_view path) {
-  QueueStoreWrite(StoreWrite{StoreWrite::kRemove, OsPath(path), nullptr, 0, false, {}});
+  UnlessOutOfMemory(path, true, false, [&] {
+    QueueStoreWrite(StoreWrite{StoreWrite::kRemove, OsPath(path), nullptr, 0, false, {}});
+    return true;
+  });
 }
 
 bool ReadStoreFile(std::string_view path, std::string* out, size_t maxBytes) {

@@ -41,6 +41,11 @@ bool ReadAtOffset(FILE* f, int64_t offset, void* data, size_t size);
 // result says it was taken; what the disk later refuses is told through
 // the save's `done` (or the writer's writeLost hook). An end waits for the
 // queue: FinishStoreWrites.
+//
+// No write here throws for lack of memory: a save that finds none to be
+// queued fails as a refused one, with nothing of it queued (false,
+// kFailed), and one without a `done` is told to the writeLost hook too.
+// The saving thread goes on.
 
 // Replaces the whole existing file at path with size bytes of data. False,
 // with the file as it was, when the path names no regular file (saves never

@@ -75,6 +75,7 @@ Writer& TheWriter() {
 }
 
 std::atomic<StoreWriterFault> g_writerFault{nullptr};
+std::atomic<StoreWriterFault> g_queueFault{nullptr};
 
 void Probe(StoreSyncStep step, const std::string& osPath) {
   if (StoreSyncProbe probe = g_storeSyncProbe.load()) probe(step, osPath);
@@ -277,6 +278,8 @@ std::function<void(bool)> Both(const std::function<void(bool)>& first,
 // queue changed: a write numbered but never queued would keep every end
 // waiting for it.
 void QueueStoreWrite(StoreWrite write) {
+  if (StoreWriterFault fault = g_queueFault.load(); fault && fault(write.osTarget))
+    throw std::bad_alloc();
   Writer& w = TheWriter();
   std::unique_lock guard(w.lock);
   if (!w.started) {
@@ -374,7 +377,10 @@ void HoldStoreWriter(bool hold) {
 
 void SetStoreWriterFault(StoreWriterFault fault) { g_writerFault.store(fault); }
 
+void SetStoreQueueFault(StoreWriterFault fault) { g_queueFault.store(fault); }
+
 void ReleaseStoreWriterSeams() {
   HoldStoreWriter(false);
   SetStoreWriterFault(nullptr);
+  SetStoreQueueFault(nullptr);
 }

@@ -88,7 +88,8 @@ bool FinishStoreWrites(StoreWriteMark since);
 // Calls into a higher piece, on the writer thread: told of a write without
 // a `done` of its own that could not be made (the file keeps its last
 // content that landed), once for a streak of failed writes, as stderr hears
-// of it. A streak ends when a write lands.
+// of it. A streak ends when a write lands. Told on the saving thread too,
+// of such a write that found no memory to be queued (store_file.h).
 struct StoreWriterHooks {
   void (*writeLost)(const char* osTarget) = nullptr;
 };
@@ -108,5 +109,9 @@ void HoldStoreWriter(bool hold);
 // thread.
 using StoreWriterFault = bool (*)(const std::string& osTarget);
 void SetStoreWriterFault(StoreWriterFault fault);
-// Both seams let go: the writer takes writes and fails none on purpose.
+// While set, QueueStoreWrite finds no memory for a write whose target it
+// answers true for: it throws std::bad_alloc with the queue as it was.
+// Called on the queueing thread.
+void SetStoreQueueFault(StoreWriterFault fault);
+// Every seam let go: the writer takes writes and fails none on purpose.
 void ReleaseStoreWriterSeams();

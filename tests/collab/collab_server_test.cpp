@@ -12,6 +12,7 @@
 #include "collab/collab_messages.h"
 #include "collab/collab_server.h"
 #include "collab/discovered_workspaces.h"
+#include "collab/full_copy.h"
 #include "collab/peer_list_panel.h"
 #include "collab/peer_table.h"
 #include "mesh_fixture.h"
@@ -92,16 +93,17 @@ TEST_F(CollabServer, HostilePeersAreDroppedAndNothingOfTheirsIsApplied) {
        true, 0, 1},
       {"hello with another access code", Join({Greeting(MSG_PEER_HELLO, kPeer, "731"), rename}),
        true, 0, 1},
-      {"frame header outside the frames", Join({announce, frameFive}), true, 0, 2},
-      {"event before a hello", rename, true, 0, 2},
-      {"goodbye before a hello", {0x51, 0x23}, true, 0, 2},
+      // The join ends before its copy: its announced peer goes with it.
+      {"frame header outside the frames", Join({announce, frameFive}), true, 0, 1},
+      {"event before a hello", rename, true, 0, 1},
+      {"goodbye before a hello", {0x51, 0x23}, true, 0, 1},
       {"event whose record says another code", Join({hello, Event(RENAME_BOARD, RENAME_CASE)}),
-       false, 0, 2},
-      {"image above the cap", Join({hello, bigImage}), true, 0, 2},
+       false, 0, 1},
+      {"image above the cap", Join({hello, bigImage}), true, 0, 1},
       {"stall in the middle of an event", Join({hello, {rename.begin(), rename.begin() + 100}}),
-       true, 0, 2},
-      {"case data cut short", Join({hello, cutCase}), true, 0, 2},
-      {"unknown type, then an event", Join({hello, unknown, rename}), false, 1, 2},
+       true, 0, 1},
+      {"case data cut short", Join({hello, cutCase}), true, 0, 1},
+      {"unknown type, then an event", Join({hello, unknown, rename}), false, 1, 1},
   };
   for (const Case& c : cases) {
     int fd = RawConnect(kPeer, kServer);
@@ -124,6 +126,8 @@ TEST_F(CollabServer, HostilePeersAreDroppedAndNothingOfTheirsIsApplied) {
 
   // The server still serves the others, and a goodbye after a hello removes
   // the sender.
+  ASSERT_GE(AddOrUpdatePeer(kPeer, UserIdentity{}), 0);
+  ASSERT_EQ(g_peerCount.load(), 2);
   int fd = RawConnect(kPeer, kServer);
   ASSERT_TRUE(SendBytes(fd, Join({hello, {0x51, 0x23}})));
   EXPECT_TRUE(Answers(fd));
@@ -243,6 +247,67 @@ bool JoinOpens(int fd, const std::string& source) {
   PutU16(&ask, MSG_HEADER);
   std::vector<uint8_t> header(sizeof(WorkspaceHeader));
   return SendBytes(fd, ask) && RecvAll(fd, header.data(), static_cast<int32_t>(header.size())) == 0;
+}
+
+// Reads a join's full stream to its end: the items, the peer count and the
+// table.
+bool ReadWholeStream(int fd) {
+  for (;;) {
+    StreamItemHead head{};
+    if (RecvAll(fd, &head, sizeof head) != 0) return false;
+    if (head.size == 0) break;
+    std::vector<uint8_t> item(head.size);
+    if (RecvAll(fd, item.data(), static_cast<int32_t>(item.size())) != 0) return false;
+  }
+  uint32_t counts[2] = {};
+  if (RecvAll(fd, counts, sizeof counts) != 0 || counts[1] != kPeerTableSize) return false;
+  std::vector<uint8_t> table(counts[1]);
+  return RecvAll(fd, table.data(), static_cast<int32_t>(table.size())) == 0;
+}
+
+// The answer to a capacity query from source: the full indicator (0: room).
+uint32_t FullIndicator(const std::string& source, const std::string& server) {
+  int fd = RawConnect(source, server);
+  std::vector<uint8_t> ask;
+  PutU16(&ask, MSG_CAPACITY);
+  uint32_t capacity[2] = {0xFFFFFFFFu, 0};
+  if (fd >= 0 && SendBytes(fd, ask)) RecvAll(fd, capacity, sizeof capacity);
+  if (fd >= 0) ::close(fd);
+  return capacity[0];
+}
+
+// A joiner that gives up before it has its copy leaves the host's table as
+// its connection ends, so that a host one place short of full still takes
+// the next joiner; one that had its whole copy stays, to greet next.
+TEST_F(CollabServer, AJoinThatEndsBeforeItsCopyLeavesNoPeerBehind) {
+  const std::string server = "127.26.17.1", failing = "127.26.17.2", next = "127.26.17.3";
+  BecomeInstance(17);
+  ResetPeerTable();
+  for (int i = 0; i < g_peerCapacity - 2; ++i)
+    ASSERT_GE(AddOrUpdatePeer("127.26.17." + std::to_string(20 + i), UserIdentity{}), 0);
+  ASSERT_EQ(g_peerCount.load(), g_peerCapacity - 1);
+  ASSERT_EQ(StartCollabServer(), kServerStarted);
+
+  int fd = RawConnect(failing, server);
+  ASSERT_TRUE(JoinOpens(fd, failing));
+  EXPECT_EQ(g_peerCount.load(), g_peerCapacity);
+  ::shutdown(fd, SHUT_WR);  // the joiner gives up after the header
+  EXPECT_TRUE(PeerClosed(fd));
+  ::close(fd);
+  EXPECT_EQ(g_peerCount.load(), g_peerCapacity - 1);
+  EXPECT_EQ(FullIndicator(next, server), 0u) << "the next joiner is refused for a peer that is gone";
+
+  fd = RawConnect(next, server);
+  ASSERT_TRUE(JoinOpens(fd, next));
+  std::vector<uint8_t> ask;
+  PutU16(&ask, MSG_FULL_STREAM);
+  ASSERT_TRUE(SendBytes(fd, ask));
+  ASSERT_TRUE(ReadWholeStream(fd));
+  ::shutdown(fd, SHUT_WR);
+  EXPECT_TRUE(PeerClosed(fd));
+  ::close(fd);
+  EXPECT_EQ(g_peerCount.load(), g_peerCapacity);
+  EXPECT_EQ(FullIndicator(failing, server), static_cast<uint32_t>(g_peerCapacity));
 }
 
 // Connections that never greet cannot hold the server's few slots: one

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -186,6 +187,67 @@ TEST_F(StoreWriterTest, AWriteWithoutMemoryIsToldAsRefusedAndTheWriterGoesOn) {
   ASSERT_TRUE(ReplaceFileWith(a, "a3", 2));
   FinishStoreWrites();
   EXPECT_EQ(OnDisk(a), "a3");
+}
+
+// A save that finds no memory to be queued fails as one the disk refuses,
+// with nothing of it queued, whichever way the store writes: the caller
+// hears of it by the result, and a write no `done` waits for is told as a
+// lost write. The writer and the other files go on.
+TEST_F(StoreWriterTest, AWriteWithoutMemoryToBeQueuedFailsWithNothingQueued) {
+  const std::string a = At("a.case"), b = At("b.case"), c = At("c.case");
+  ASSERT_TRUE(ReplaceFileContents(a, "a0", 2));
+  ASSERT_TRUE(ReplaceFileContents(b, "b0", 2));
+  static std::atomic<int> lost{0};
+  lost = 0;
+  g_storeWriterHooks.writeLost = [](const char*) { ++lost; };
+  SetStoreQueueFault([](const std::string& os) {
+    return os.find("a.case") != std::string::npos || os.find("c.case") != std::string::npos;
+  });
+  auto heard = std::make_shared<std::atomic<int>>(-1);
+  struct Write {
+    const char* how;
+    std::function<bool()> fails;  // true: refused as expected
+    int told;                     // lost writes told for it
+  } writes[] = {
+      {"replace, heard by its done",
+       [&] { return !ReplaceFileWith(a, "a1", 2, [heard](bool landed) { *heard = landed; }); }, 0},
+      {"replace", [&] { return !ReplaceFileWith(a, "a1", 2); }, 1},
+      {"replace of a kept file", [&] { return !ReplaceKeptFile(nullptr, a, "a1", 2); }, 1},
+      {"update in place", [&] { return !UpdateFileAt(a, 1, "x", 1); }, 1},
+      {"replace or create", [&] { return !ReplaceOrCreateFileWith(a, "a1", 2); }, 1},
+      {"create", [&] { return CreateFileWith(c, "c1", 2, true) == CreateResult::kFailed; }, 1},
+      {"create and keep",
+       [&] {
+         FileHandle kept;
+         return CreateFileWith(c, "c1", 2, true, &kept) == CreateResult::kFailed && !kept;
+       },
+       1},
+      {"remove",
+       [&] {
+         RemoveStoreFile(a);
+         return StoreFileExists(a);
+       },
+       1},
+  };
+  const StoreWriteMark mark = MarkStoreWrites();
+  for (const Write& w : writes) {
+    const int before = lost;
+    EXPECT_TRUE(w.fails()) << w.how;
+    EXPECT_EQ(lost - before, w.told) << w.how;
+    EXPECT_EQ(QueuedStoreContent(OsPath(a)), QueuedFile::kNothing) << w.how;
+    EXPECT_FALSE(StoreFileExists(c)) << w.how;
+    ASSERT_TRUE(ReplaceFileWith(b, w.how, std::strlen(w.how))) << "another file still saves";
+  }
+  EXPECT_TRUE(FinishStoreWrites(mark));
+  EXPECT_EQ(*heard, -1) << "a write never queued tells its done nothing";
+  EXPECT_EQ(OnDisk(a), "a0");
+  EXPECT_EQ(OnDisk(b), "remove");
+  EXPECT_FALSE(PathExists(c));
+
+  SetStoreQueueFault(nullptr);
+  ASSERT_TRUE(ReplaceFileWith(a, "a2", 2));
+  FinishStoreWrites();
+  EXPECT_EQ(OnDisk(a), "a2");
 }
 
 // A file that took its name while the folder sync's queue finds no memory

@@ -21,6 +21,7 @@
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
 #include "storage/random.h"
+#include "storage/store_image.h"
 #include "storage/timeline.h"
 #include "storage/utilities.h"
 
@@ -136,7 +137,7 @@ bool StorePictureFile(const std::string& source, ObjectKey* key, std::string* pa
   key->order = static_cast<uint16_t>((random >> 16) & 0xFFFF);
   if (ObjectKeyToPath(kKindCaseImage, path, key, 0) != kPathBuilt) return false;
   if (path->size() >= sizeof CaseContentSlot{}.target) return false;
-  return savejpeg(&picture, path->c_str()) == kImageOk;
+  return CreateStoreJpeg(picture, *path) == kImageOk;
 }
 
 void PasteFiles(CCaseView& v, const char* list) {

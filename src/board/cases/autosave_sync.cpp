@@ -70,6 +70,9 @@ int SaveDirtyCardsOfShownBoard(bool ending = false, int* unsaved = nullptr) {
 }  // namespace
 
 int AutosavePass() {
+  // What the writer said of earlier saves first: a refused one is saved
+  // again in this pass, even when no task could be posted to take it.
+  SettleCardSaveOutcomes();
   const int saved = SaveDirtyCardsOfShownBoard();
   if (saved < 0) return 0;
   SaveKeptCasesLocked();

@@ -11,8 +11,10 @@ extern std::atomic<int32_t> g_autosaveTicks;
 // The count of seconds since the last pass back to 0.
 void ResetAutosaveTicks();
 
-// One pass: every dirty card of the shown board, in drawing order, is saved
-// once (its position, record and body) under g_caseStoreLock; its dirty flag
+// One pass: what the store's writer said of earlier saves is taken first
+// (SettleCardSaveOutcomes); then every dirty card of the shown board, in
+// drawing order, is saved once (its position, record and body) under
+// g_caseStoreLock; its dirty flag
 // is cleared only when the save succeeded, so a failed save is tried again
 // by the next pass. While peers are connected each saved card is announced
 // with a case-content event (SaveCardWithLockHeld). Then the queued events are sent and removed.

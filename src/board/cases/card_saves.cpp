@@ -1,9 +1,11 @@
 #include "board/cases/card_saves.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -95,29 +97,55 @@ void NoteSavedVersion(const NodeRef& ref, const CaseRecord& record, uint64_t par
     NoteContentVersion(record.ownKey, record.contentStamp, parent, CaseBodyText(*body), true, true);
 }
 
-// What the store's writer said of saves handed to it, waiting for the main
-// thread (or an end) to take them under g_caseStoreLock: the writer never
-// takes that lock, as a thread holding it may wait for the writer.
+// A save handed to the store's writer, whose outcome the writer tells on its
+// own thread, to be taken by the main thread (or an end) under
+// g_caseStoreLock: the writer never takes that lock, as a thread holding it
+// may wait for the writer. The outcome is kept from the save on, so that
+// telling it needs no memory: one recorded only when told could be lost for
+// lack of memory, and with it the mark that has the case saved again.
+enum OutcomeState : int {
+  kUnheard,  // the writer has not told it yet
+  kLanded,
+  kRefused,
+  kSettled,  // taken, or the save never reached the writer whole: nothing to tell
+};
 struct Outcome {
   NodeRef ref;
   ObjectKey key;
-  bool landed;
+  std::atomic<int> state{kUnheard};
 };
+// Taken inside g_caseStoreLock, never around it.
 std::mutex g_outcomesLock;
-std::vector<Outcome> g_outcomes;
+std::vector<std::shared_ptr<Outcome>> g_outcomes;
 
-// The `done` of a case's save: a failure keeps the case as a failure on
-// the saving thread would have.
-std::function<void(bool)> HearOutcome(const NodeRef& ref, const CaseRecord& record) {
-  return [ref, key = record.ownKey](bool landed) {
-    {
-      std::lock_guard guard(g_outcomesLock);
-      g_outcomes.push_back(Outcome{ref, key, landed});
-    }
-    PostMainThreadTask([] { SettleCardSaveOutcomes(); });
-  };
+// SaveCaseRecord with its outcome heard: a failure the writer meets keeps
+// the case as a failure here would. A save whose outcome finds no memory to
+// be kept is not made: it fails as a refused one, and the case stays
+// marked for saving.
+CaseResult SaveAndHear(int mode, const NodeRef& ref) {
+  const CaseRecord* record = g_caseGrid.Record(ref.frame, ref.board, ref.slot);
+  if (!record) return kCaseBadRef;
+  std::shared_ptr<Outcome> outcome;
+  std::function<void(bool)> done;
+  try {
+    outcome = std::make_shared<Outcome>();
+    outcome->ref = ref;
+    outcome->key = record->ownKey;
+    done = [outcome](bool landed) {
+      outcome->state.store(landed ? kLanded : kRefused);
+      // Should no task find memory, the next autosave pass or end takes it.
+      PostMainThreadTask([] { SettleCardSaveOutcomes(); });
+    };
+    std::lock_guard guard(g_outcomesLock);
+    g_outcomes.push_back(outcome);
+  } catch (const std::bad_alloc&) {
+    return kCaseRecordNotWritten;
+  }
+  const CaseResult result = SaveCaseRecord(mode, ref, std::move(done));
+  // A save refused here is never told by the writer: the result says it.
+  if (result != kCaseOk) outcome->state.store(kSettled);
+  return result;
 }
-
 
 }  // namespace
 
@@ -128,23 +156,24 @@ void TellLostStoreWrite(const char*) {
 }
 
 int SettleCardSaveOutcomes() {
-  std::vector<Outcome> outcomes;
-  {
-    std::lock_guard guard(g_outcomesLock);
-    outcomes.swap(g_outcomes);
-  }
-  if (outcomes.empty()) return 0;
   CriticalSectionGuard guard(g_caseStoreLock);
+  std::lock_guard outcomesGuard(g_outcomesLock);
   int failed = 0;
-  for (const Outcome& outcome : outcomes) {
-    KeptCase found{outcome.ref, outcome.key, false};
+  // In the order the saves were made: a later save's outcome follows an
+  // earlier one's of the same case.
+  for (const std::shared_ptr<Outcome>& outcome : g_outcomes) {
+    const int state = outcome->state.load();
+    if (state == kUnheard || state == kSettled) continue;
+    outcome->state.store(kSettled);  // the writer tells each save once
+    const bool landed = state == kLanded;
+    KeptCase found{outcome->ref, outcome->key, false};
     if (!FindKeptCase(found)) {
-      NoteFailing(outcome.key, false);  // gone: nothing left to save
+      NoteFailing(outcome->key, false);  // gone: nothing left to save
       continue;
     }
     CaseRecord* record = g_caseGrid.Record(found.ref.frame, found.ref.board, found.ref.slot);
-    ReportCaseSave(outcome.landed ? kCaseOk : kCaseRecordNotWritten, record);
-    if (outcome.landed) continue;
+    ReportCaseSave(landed ? kCaseOk : kCaseRecordNotWritten, record);
+    if (landed) continue;
     ++failed;
     // Saved again with the next autosave, or from the kept list. The peers
     // have heard of the content already.
@@ -153,6 +182,9 @@ int SettleCardSaveOutcomes() {
     else
       KeepUnsavedCaseWithLockHeld(found.ref, false);
   }
+  std::erase_if(g_outcomes, [](const std::shared_ptr<Outcome>& outcome) {
+    return outcome->state.load() == kSettled;
+  });
   return failed;
 }
 
@@ -183,10 +215,16 @@ std::string CaseSaveFailureText(CaseResult result, const CaseRecord* record) {
 
 void ReportCaseSave(CaseResult result, const CaseRecord* record) {
   if (!record) return;  // nothing left to save, nor to retry
-  if (!NoteFailing(record->ownKey, result != kCaseOk)) return;
-  // Saves run on the board-load and autosave threads too; the notice is the
-  // main thread's.
-  PostMainThreadTask([text = CaseSaveFailureText(result, record)] { ShowUserNotice(text.c_str()); });
+  try {
+    if (!NoteFailing(record->ownKey, result != kCaseOk)) return;
+    // Saves run on the board-load and autosave threads too; the notice is
+    // the main thread's.
+    PostMainThreadTask([text = CaseSaveFailureText(result, record)] { ShowUserNotice(text.c_str()); });
+  } catch (const std::bad_alloc&) {
+    // No memory for the notice: the streak has not begun, so that the next
+    // failure tells it. The saving thread goes on.
+    NoteFailing(record->ownKey, false);
+  }
 }
 
 CaseResult SaveCardWithLockHeld(CCaseView& view, int mode, const NodeRef& ref) {
@@ -205,7 +243,7 @@ CaseResult SaveCardWithLockHeld(CCaseView& view, int mode, const NodeRef& ref) {
     NoteVersionBeforeSave(ref, *record);
     StampCaseContent(*record);
   }
-  const CaseResult result = SaveCaseRecord(mode, ref, HearOutcome(ref, *record));
+  const CaseResult result = SaveAndHear(mode, ref);
   if (result != kCaseOk) {
     ReportCaseSave(result, record);
     return result;
@@ -226,8 +264,7 @@ CaseResult SaveDirtyCardWithLockHeld(CCaseView& view, const NodeRef& ref) {
 
 CaseResult SaveChangedRecordWithLockHeld(const NodeRef& ref) {
   const CaseRecord* record = g_caseGrid.Record(ref.frame, ref.board, ref.slot);
-  const CaseResult result =
-      SaveCaseRecord(0, ref, record ? HearOutcome(ref, *record) : std::function<void(bool)>{});
+  const CaseResult result = SaveAndHear(0, ref);
   if (result == kCaseOk || !record) return result;
   ReportCaseSave(result, record);
   // Tried again with the other unsaved changes: by the autosave when its
@@ -245,7 +282,7 @@ CaseResult SaveChangedContentWithLockHeld(const NodeRef& ref) {
   const uint64_t parent = record->contentStamp;
   NoteVersionBeforeSave(ref, *record);
   StampCaseContent(*record);
-  const CaseResult result = SaveCaseRecord(2, ref, HearOutcome(ref, *record));
+  const CaseResult result = SaveAndHear(2, ref);
   if (result != kCaseOk) {
     ReportCaseSave(result, record);
     KeepUnsavedCaseWithLockHeld(ref, true);
@@ -293,7 +330,7 @@ int SaveKeptCasesLocked() {
         NoteVersionBeforeSave(kept[i].ref, *record);
         StampCaseContent(*record);
       }
-      const CaseResult result = SaveCaseRecord(2, kept[i].ref, HearOutcome(kept[i].ref, *record));
+      const CaseResult result = SaveAndHear(2, kept[i].ref);
       if (result != kCaseOk) ReportCaseSave(result, record);
       done = result == kCaseOk;
       if (done && kept[i].content) {

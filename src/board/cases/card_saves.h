@@ -45,10 +45,10 @@ void TellLostStoreWrite(const char* osTarget);
 
 // A save is made on the disk by the store's writer (store_writer.h): the
 // saving thread hands the files over, and what the writer then says of them
-// is taken here, under g_caseStoreLock, from a main-thread task or an end.
-// A write the disk refused keeps the case as a refused save does: its card
-// is dirty again, or the case is kept, and the user is told. The number of
-// cases whose save the disk refused.
+// is taken here, under g_caseStoreLock, from a main-thread task, the next
+// autosave pass or an end. A write the disk refused keeps the case as a
+// refused save does: its card is dirty again, or the case is kept, and the
+// user is told. The number of cases whose save the disk refused.
 int SettleCardSaveOutcomes();
 // Waits for every save handed to the writer so far, then settles them: an
 // end, or a reread of files that must not miss a refused save.

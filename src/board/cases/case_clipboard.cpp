@@ -12,6 +12,7 @@
 #include "platform/clipboard.h"
 #include "platform/codec.h"
 #include "storage/random.h"
+#include "storage/store_image.h"
 
 ObjectKey g_lastPastedImageKey{};
 
@@ -35,7 +36,7 @@ ClipboardContent TakeClipboardPicture(const std::string& png) {
   std::string path;
   if (ObjectKeyToPath(kKindCaseImage, &path, &key, 0) != kPathBuilt) return none;
   if (path.size() >= kClipboardPathBytes) return none;
-  if (savejpeg(&picture, path.c_str()) != kImageOk) return none;
+  if (CreateStoreJpeg(picture, path) != kImageOk) return none;
   g_lastPastedImageKey = key;
   if (g_peerCount != 0) {
     if (auto event = NewChangeEvent(SEND_IMAGE)) {
@@ -134,7 +135,7 @@ ClipboardKind PeekClipboardKind() {
 int32_t CopyImageToClipboard(const char* imagePath) {
   if (!imagePath) return 0;
   IMAGE picture;
-  if (getimage(&picture, imagePath) != kImageOk) return 0;
+  if (ReadStoreImage(&picture, imagePath) != kImageOk) return 0;
   std::vector<uint8_t> png = EncodeImage(picture, ImageFileFormat::kPng);
   if (png.empty()) return 0;
   return ClipboardSetImagePng(std::string(png.begin(), png.end())) ? 1 : 0;

@@ -245,7 +245,7 @@ TEST_F(BodyTest, ClipboardKinds) {
   ClipboardContent picture = GetClipboardContent(0);
   ASSERT_EQ(picture.kind, kClipboardKindImage);
   EXPECT_EQ(picture.count, g_lastPastedImageKey.serial);
-  EXPECT_TRUE(PathExists(picture.data.get()));
+  EXPECT_TRUE(StoreFileExists(picture.data.get()));
   ASSERT_TRUE(ClipboardSetImagePng("not a picture"));
   const ObjectKey before = g_lastPastedImageKey;
   EXPECT_EQ(GetClipboardContent(0).kind, kClipboardKindNone);

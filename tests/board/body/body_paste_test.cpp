@@ -1,7 +1,12 @@
 // Paste into a card body: web links, text cut on a character boundary,
 // clipboard pictures and file lists, on small note cards built by the test.
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/body/body_editor.h"
@@ -15,6 +20,9 @@
 #include "platform/files.h"
 #include "platform/pending_char.h"
 #include "storage/capacities.h"
+#include "storage/store_file.h"
+#include "storage/store_image.h"
+#include "storage/store_writer.h"
 
 namespace {
 
@@ -103,7 +111,7 @@ TEST_F(BodyPasteTest, FilesBecomeFileAndImageLinesWhileSlotsLast) {
   EXPECT_EQ(Slot(0).type, kContentFile);
   EXPECT_STREQ(Slot(0).title, "报告.txt");
   EXPECT_EQ(Slot(1).type, kContentImage);
-  EXPECT_TRUE(PathExists(ImageSourcePath(Slot(1).target, sizeof Slot(1).target)));
+  EXPECT_TRUE(StoreFileExists(ImageSourcePath(Slot(1).target, sizeof Slot(1).target)));
   // The picture that cannot be loaded stays a file.
   EXPECT_EQ(Slot(2).type, kContentFile);
   EXPECT_EQ(std::string(Slot(2).target), broken);
@@ -136,7 +144,73 @@ TEST_F(BodyPasteTest, AClipboardPictureBecomesAnImageLine) {
   EXPECT_STREQ(Slot(0).title, title);
   const std::string target = Slot(0).target;
   EXPECT_EQ(target.rfind("1\\img\\", 0), 0u) << target;
-  EXPECT_TRUE(PathExists(ImageSourcePath(Slot(0).target, sizeof Slot(0).target)));
+  EXPECT_TRUE(StoreFileExists(ImageSourcePath(Slot(0).target, sizeof Slot(0).target)));
+}
+
+// A pasted picture is a store file like any other: the store's writer makes
+// it in its turn among the queued writes (reads see it at once), its data
+// on the disk before it takes its name, and a write the disk refuses is
+// told as a lost write, leaving nothing behind.
+TEST_F(BodyPasteTest, APastedPictureIsWrittenByTheStoresWriterInItsTurn) {
+  static std::mutex heardLock;
+  static std::vector<std::pair<StoreSyncStep, std::string>> heard;
+  static std::atomic<int> lost{0};
+  g_storeSyncProbe = [](StoreSyncStep step, std::string_view path) {
+    std::lock_guard guard(heardLock);
+    heard.emplace_back(step, std::string(path));
+  };
+  g_storeWriterHooks.writeLost = [](const char*) { ++lost; };
+  const std::string source = g_workspaceRoot + MakeImage("in\\pic.png", 12, 8, 0xFF3060A0);
+  const std::pair<const char*, std::function<void()>> pastes[] = {
+      {"clipboard picture",
+       [] {
+         IMAGE img(8, 6);
+         std::vector<uint8_t> png = EncodeImage(img, ImageFileFormat::kPng);
+         ASSERT_TRUE(ClipboardSetImagePng(std::string(png.begin(), png.end())));
+       }},
+      {"copied picture file", [&source] { clipboard_memory::SetFiles({source}, kDropCopy); }},
+  };
+  for (const auto& [name, copy] : pastes) {
+    SCOPED_TRACE(name);
+    for (int i = 0; i < kContentSlots; ++i) Record(slot_)->contents[i].type = kContentFree;
+    copy();
+    {
+      std::lock_guard guard(heardLock);
+      heard.clear();
+    }
+    HoldStoreWriter(true);
+    EditCommand(*Note("\n\n\n", 0), kKeyCtrlV);
+    ASSERT_EQ(Slot(0).type, kContentImage);
+    const std::string picture = ImageSourcePath(Slot(0).target, sizeof Slot(0).target);
+    EXPECT_FALSE(PathExists(picture)) << "written beside the queue";
+    IMAGE shown;
+    EXPECT_EQ(ReadStoreImage(&shown, picture), kImageOk);
+    EXPECT_EQ(CopyImageToClipboard(picture.c_str()), 1) << "copied again before it landed";
+    HoldStoreWriter(false);
+    FinishStoreWrites();
+    EXPECT_TRUE(PathExists(picture));
+    {
+      std::lock_guard guard(heardLock);
+      const auto named = std::find(heard.begin(), heard.end(), std::pair{kStoreNamed, OsPath(picture)});
+      ASSERT_NE(named, heard.end());
+      EXPECT_TRUE(std::any_of(heard.begin(), named, [&](const auto& step) {
+        return step.first == kStoreDataSynced && step.second.rfind(OsPath(picture), 0) == 0;
+      })) << "named before its data was on the disk";
+    }
+
+    // The disk refuses the next one (not the card's scaled copies of pictures).
+    SetStoreWriterFault([](const std::string& os) {
+      return os.ends_with(".jpg") && os.find("_preview") == std::string::npos;
+    });
+    lost = 0;
+    copy();
+    EditCommand(*Note("\n\n\n", 0), kKeyCtrlV);
+    const std::string refused = ImageSourcePath(Slot(1).target, sizeof Slot(1).target);
+    FinishStoreWrites();
+    SetStoreWriterFault(nullptr);
+    EXPECT_EQ(lost, 1);
+    EXPECT_FALSE(PathExists(refused));
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // streak of failures.
 #include <filesystem>
 #include <functional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "board/cases/stored_case_changes.h"
 #include "board/state/board_switch.h"
 #include "board/state/main_thread_tasks.h"
+#include "allocation_fault.h"
 #include "board_fixture.h"
 #include "storage/store_writer.h"
 
@@ -123,6 +125,19 @@ class CardSavesTest : public BoardTest {
     SentStamps().clear();
   }
 
+  // A round of a table: cards 甲 (on top) and 乙 on the shown board of a
+  // two-board workspace of its own, with a peer to hear what is sent.
+  void TwoCardsShown(int round, int* a, int* b) {
+    StartAgain(round);
+    MakeWorkspace(2);
+    *a = AddCase("甲");
+    *b = AddCase("乙");
+    ASSERT_EQ(LoadBoardViews(1, NodeRef{0, 0, 0, 0}), kBoardViewsLoaded);
+    g_boardOfFrame[0] = 0;
+    g_peerCount = 1;
+    FocusCaseView(*a);
+  }
+
   std::vector<std::string> faulted_;
 };
 
@@ -159,13 +174,8 @@ TEST_F(CardSavesTest, EveryPathThatSavesAChangedCardSendsItOnce) {
   int round = 0;
   for (const Path& path : paths) {
     SCOPED_TRACE(path.name);
-    StartAgain(round++);
-    MakeWorkspace(2);
-    const int a = AddCase("甲"), b = AddCase("乙");
-    ASSERT_EQ(LoadBoardViews(1, NodeRef{0, 0, 0, 0}), kBoardViewsLoaded);
-    g_boardOfFrame[0] = 0;
-    g_peerCount = 1;
-    FocusCaseView(a);
+    int a = 0, b = 0;
+    ASSERT_NO_FATAL_FAILURE(TwoCardsShown(round++, &a, &b));
     const uint64_t before = Record(a)->contentStamp = 5;  // a version taken from a peer
     Type(a, "刚输入的字");
     const std::string body = CasePath(a, 1);
@@ -350,6 +360,105 @@ TEST_F(CardSavesTest, AWriteTheDiskRefusesLaterKeepsTheCardAsARefusedSaveDoes) {
   SettleCardSaves();
   EXPECT_EQ(NoticesShown(), 2u);
   SetStoreWriterFault(nullptr);
+}
+
+// A save that finds no memory to be handed to the store's writer, on
+// whichever thread and path saves the card, is a save that failed: the
+// user is told, the card stays dirty (or its case is kept), nothing is
+// sent, and once memory is back the next autosave saves and sends it.
+TEST_F(CardSavesTest, ASaveWithoutMemoryToBeQueuedFailsAsARefusedOne) {
+  struct Path {
+    const char* name;
+    bool kept;  // its card is freed: the case is kept instead
+    std::function<void(int a, int b)> save;
+  };
+  const Path paths[] = {
+      {"autosave", false, [](int, int) { EXPECT_EQ(AutosavePass(), 0); }},
+      {"raise", false, [](int, int b) { FocusCaseView(b); }},
+      {"board switch", true,
+       [](int, int) {
+         SetBoardLoadProgress(0);
+         BoardLoadThread(1);
+       }},
+      {"end", false, [](int, int) { EXPECT_EQ(SaveUnsavedCasesAtEnd(), 1); }},
+      {"record change", false,
+       [](int a, int) { EXPECT_EQ(SetCaseStatus(STATUS_WARNING, NodeRef{0, 0, 0, a}), kStoredChangeOk); }},
+  };
+  int round = 0;
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.name);
+    int a = 0, b = 0;
+    ASSERT_NO_FATAL_FAILURE(TwoCardsShown(round++, &a, &b));
+    Type(a, "没有内存时输入的字");
+    const std::string body = CasePath(a, 1);
+    NoticesShown();
+    Notices().clear();
+    SetStoreQueueFault([](const std::string& os) { return os.find(".case") != std::string::npos; });
+    path.save(a, b);
+    SetStoreQueueFault(nullptr);
+    ASSERT_EQ(NoticesShown(), 1u);
+    EXPECT_EQ(Notices()[0].rfind("保存失败", 0), 0u);
+    if (path.kept) EXPECT_EQ(KeptCaseCount(), 1);
+    else EXPECT_NE(g_caseViews[a]->body.dirty & kBodyDirtyContent, 0);
+    EXPECT_TRUE(SentContents().empty());
+    EXPECT_NE(StoredBody(body), "没有内存时输入的字");
+
+    AutosavePass();
+    EXPECT_EQ(SettleCardSaves(), 0);
+    EXPECT_EQ(StoredBody(body), "没有内存时输入的字");
+    EXPECT_EQ(SentContents(), std::vector<std::string>{"没有内存时输入的字"});
+    EXPECT_EQ(KeptCaseCount(), 0);
+  }
+}
+
+// No memory is left at all on the thread that saves a changed card: the
+// save fails, the card stays dirty, and the thread goes on; with memory
+// back the card is saved and the user is told of no failure that was not.
+TEST_F(CardSavesTest, ASaveOnAThreadWithNoMemoryLeftLeavesTheCardDirty) {
+  MakeWorkspace();
+  const int a = AddCase("甲");
+  ASSERT_EQ(LoadBoardViews(1, NodeRef{0, 0, 0, 0}), kBoardViewsLoaded);
+  g_caseViews[a]->Pin();  // a change to the record alone
+  FailAllocationsOn(std::this_thread::get_id());
+  const int saved = SaveDirtyCards();
+  FailAllocationsOn({});
+  EXPECT_EQ(saved, 0);
+  EXPECT_EQ(g_caseViews[a]->body.dirty, kBodyDirtyRecord);
+  EXPECT_EQ(AutosavePass(), 1);
+  EXPECT_EQ(SettleCardSaves(), 0);
+  EXPECT_EQ(g_caseViews[a]->body.dirty, 0);
+  EXPECT_EQ(StoredRecord(a).pinned, 1);
+}
+
+// The disk refuses a card's save and, as the writer tells it, its thread
+// finds no memory: the card is still saved again once the disk takes it,
+// and the user hears of the failure.
+TEST_F(CardSavesTest, ARefusalToldWithoutMemoryStillKeepsTheCardForSavingAgain) {
+  MakeWorkspace();
+  const int a = AddCase("会议记录"), b = AddCase("乙");
+  ASSERT_EQ(LoadBoardViews(1, NodeRef{0, 0, 0, 0}), kBoardViewsLoaded);
+  const std::string body = CasePath(a, 1);
+  SettleCardSaves();  // nothing of an earlier save waits to be told
+  SetStoreWriterFault([](const std::string& os) {
+    const bool refused = os.find("_BODY") != std::string::npos;
+    // From the refusal on, the writer's thread finds no memory.
+    if (refused) FailAllocationsOn(std::this_thread::get_id());
+    return refused;
+  });
+  FocusCaseView(a);
+  Type(a, "磁盘满时输入的字");
+  FocusCaseView(b);  // handed to the writer: clean until it answers
+  FinishStoreWrites();
+  FailAllocationsOn({});
+  SetStoreWriterFault(nullptr);
+
+  RunMainThreadTasks();
+  AutosavePass();
+  EXPECT_EQ(SettleCardSaves(), 0);
+  EXPECT_EQ(StoredBody(body), "磁盘满时输入的字");
+  EXPECT_EQ(g_caseViews[a]->body.dirty, 0);
+  ASSERT_EQ(NoticesShown(), 1u);
+  EXPECT_NE(Notices()[0].find("会议记录"), std::string::npos);
 }
 
 TEST_F(CardSavesTest, ACardLeftUnsavedByABoardSwitchIsKeptAndSavedLater) {
