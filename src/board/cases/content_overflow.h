@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +38,23 @@ ObjectKey OverflowCardKey(const ObjectKey& owner, size_t index, std::string_view
 // (the caret kept within) and keeps the rest in cards beside the case,
 // each made and sent to the peers unless it stands already; the user is
 // told which card and from which line. `stamp`: the later of the two
-// versions merged, the new cards' content stamp. False, with `merged` as
-// it was, when no card could be made (the board is full): the merge is
-// not to be taken, and the user is told. The caller holds g_caseStoreLock.
+// versions merged, the new cards' content stamp. Every card is found room
+// for (the board's, its month's, a free key) before any is made; where one
+// cannot be, none is (one made before a write failed goes again, files and
+// all, before the peers hear of it), `merged` stays as it was, the user is
+// told why, and the
+// case waits for room (MergeAgainWhereRoomIsMade): the merge is not to be
+// taken, its version to be kept. The caller holds g_caseStoreLock.
 bool KeepOverflowWithLockHeld(const NodeRef& ref, const CaseRecord& record, BodyMerge& merged, uint64_t stamp);
+
+// Once a pass: the cases whose merge found no room for its cards, where
+// the room has come since (a case deleted or moved off the board, here or
+// by a peer) or a write may land now, have the versions kept for them
+// merged again on the main thread (left_versions.h). Any thread.
+void MergeAgainWhereRoomIsMade();
+
+// The cases waiting for room, taken out (none is left waiting) or put back:
+// for tests that play several copies in one program.
+struct CasesWaitingForRoom;
+std::shared_ptr<CasesWaitingForRoom> TakeCasesWaitingForRoom();
+void PutCasesWaitingForRoom(std::shared_ptr<CasesWaitingForRoom> waiting);

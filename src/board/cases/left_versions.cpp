@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/cases/case_slots.h"
+#include "board/cases/content_overflow.h"
 #include "board/cases/received_content.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
@@ -30,6 +31,24 @@ KeptLeftVersions g_kept;  // (g_leftLock)
 // Whether the content here, at `current`, holds the version.
 bool HeldHere(const LeftVersion& v, uint64_t current) {
   return v.stamp == current || ContentHeldBy(v.key, v.stamp, current, ContentAncestryFrom(v.key, current));
+}
+
+// Merges each version into the content of its case, one at a time, each
+// saved before the next: the next one's base is then found through the
+// merge before it. One whose merge finds no room for the text past a
+// card's size is kept again; false when any was.
+bool MergeKeptVersions(std::vector<LeftVersion> due) {
+  CriticalSectionGuard lock(g_caseStoreLock);
+  bool merged = true;
+  for (LeftVersion& v : due) {
+    NodeRef at = v.ref;
+    if (!FindCaseOnItsBoard(v.key, at)) continue;
+    if (HeldHere(v, GetCaseRecord(at)->contentStamp)) continue;
+    if (MergeLeftVersion(at, v.stamp, v.ancestry, v.body)) continue;
+    merged = false;
+    KeepLeftVersion(std::move(v), GetCaseRecord(at)->contentStamp);
+  }
+  return merged;
 }
 
 }  // namespace
@@ -79,15 +98,23 @@ void MergeVersionsLeftBy(uint32_t from) {
     }
     std::erase_if(g_kept.cases, [](const std::vector<LeftVersion>& versions) { return versions.empty(); });
   }
-  // One at a time, each saved before the next: the next one's base is then
-  // found through the merge before it.
-  CriticalSectionGuard lock(g_caseStoreLock);
-  for (const LeftVersion& v : due) {
-    NodeRef at = v.ref;
-    if (!FindCaseOnItsBoard(v.key, at)) continue;
-    if (HeldHere(v, GetCaseRecord(at)->contentStamp)) continue;
-    MergeLeftVersion(at, v.stamp, v.ancestry, v.body);
+  MergeKeptVersions(std::move(due));
+}
+
+bool MergeVersionsKeptFor(const ObjectKey& key, const NodeRef& ref) {
+  std::vector<LeftVersion> due;
+  {
+    CriticalSectionGuard lock(g_caseStoreLock);
+    NodeRef at = ref;
+    if (!FindCaseOnItsBoard(key, at)) return true;
+    std::lock_guard guard(g_leftLock);
+    auto it = std::find_if(g_kept.cases.begin(), g_kept.cases.end(),
+                           [&](const std::vector<LeftVersion>& c) { return SameObjectKey(c.front().key, key); });
+    if (it == g_kept.cases.end()) return true;
+    due = std::move(*it);
+    g_kept.cases.erase(it);
   }
+  return MergeKeptVersions(std::move(due));
 }
 
 size_t LeftVersionCount() {
@@ -98,8 +125,11 @@ size_t LeftVersionCount() {
 }
 
 void ForgetLeftVersions() {
-  std::lock_guard guard(g_leftLock);
-  g_kept = KeptLeftVersions{};
+  {
+    std::lock_guard guard(g_leftLock);
+    g_kept = KeptLeftVersions{};
+  }
+  PutCasesWaitingForRoom(nullptr);
 }
 
 std::shared_ptr<KeptLeftVersions> TakeLeftVersions() {

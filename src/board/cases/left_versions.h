@@ -47,13 +47,22 @@ uint32_t ContentTakenFrom(const ObjectKey& key, uint64_t stamp);
 
 // The copy `from` has left and every change it sent has been applied: each
 // version kept for it (or for a copy not known) that the content here lacks
-// is merged into it, saved and sent; those it holds are forgotten. The
-// versions of copies still here are left to them. Main thread.
+// is merged into it, saved and sent; those it holds are forgotten, and one
+// whose merge finds no room (content_overflow.h) stays kept. The versions
+// of copies still here are left to them. Main thread.
 void MergeVersionsLeftBy(uint32_t from);
+
+// The versions kept of the case with this key that the content here
+// lacks are merged into it, saved and sent, whichever copy was to merge
+// them: the case waited for room to keep a merge past a card's size
+// (content_overflow.h). True when none was refused again, or the case is
+// no longer on the board of `ref`. Main thread.
+bool MergeVersionsKeptFor(const ObjectKey& key, const NodeRef& ref);
 
 // The versions kept, of every case.
 size_t LeftVersionCount();
 
+// Forgets every version kept, and the cases waiting for room to merge them.
 void ForgetLeftVersions();
 
 // All that is kept, taken out (nothing is left kept) or put back: for tests

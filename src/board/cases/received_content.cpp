@@ -208,20 +208,30 @@ bool LandReceivedContent(const NodeRef& ref, const ReceivedContent& received) {
   return true;
 }
 
-void MergeLeftVersion(const NodeRef& ref, uint64_t stamp, const ContentAncestry& ancestry, std::string_view theirs) {
+bool MergeLeftVersion(const NodeRef& ref, uint64_t stamp, const ContentAncestry& ancestry, std::string_view theirs) {
   CaseRecord* record = GetCaseRecord(ref);
-  if (!record) return;
+  if (!record) return true;
   CriticalSectionGuard guard(g_caseStoreLock);
   const ContentHere at = ContentAt(ref, *record);
   NoteVersionHere(*record, at.body, at.text, at.typing);
   std::optional<std::string> base = ContentBaseFor(at.key, at.stamp, stamp, ancestry, at.text, theirs);
   if (!base) base = CommonBody(at.text, theirs);
   BodyMerge merged = MergeBodies(*base, at.text, theirs, at.caret, BothChanged::kLesserFirst);
-  if (merged.text == at.text || !at.body) return;  // nothing of it is missing here
-  if (!KeepOverflowWithLockHeld(ref, *record, merged, std::max(at.stamp, stamp))) return;
-  NoteContentMerged(at.key, at.stamp, stamp);
+  if (merged.text == at.text || !at.body) return true;  // nothing of it is missing here
+  if (!KeepOverflowWithLockHeld(ref, *record, merged, std::max(at.stamp, stamp))) return false;
+  if (stamp > at.stamp) {
+    // Made from the later of the two, the other merged in, as a version
+    // received here is merged: it orders after both on every copy, though
+    // this copy's clock is behind the one that made the version.
+    NoteReceivedContentVersion(at.key, stamp, ancestry, theirs, true);
+    NoteContentMerged(at.key, stamp, at.stamp);
+    record->contentStamp = stamp;
+  } else {
+    NoteContentMerged(at.key, at.stamp, stamp);
+  }
   WriteBody(*at.body, merged.text);
   SanitiseCaseBody(at.body);
   SaveMadeHere(ref, at.card, at.key);
   ShowLanded(at.card, static_cast<int32_t>(merged.caret));
+  return true;
 }

@@ -36,5 +36,7 @@ bool LandReceivedContent(const NodeRef& ref, const ReceivedContent& received);
 // to merge and did not (it left first; left_versions.h), as a version
 // received while typing is: against the latest version both hold, both
 // texts kept where both changed one span, the lesser first. What it adds
-// is saved and sent as a version made here. Takes g_caseStoreLock.
-void MergeLeftVersion(const NodeRef& ref, uint64_t stamp, const ContentAncestry& ancestry, std::string_view theirs);
+// is saved and sent as a version made here. Takes g_caseStoreLock. False
+// when its merge found no room for the text past a card's size, and the
+// content here stays as it was.
+bool MergeLeftVersion(const NodeRef& ref, uint64_t stamp, const ContentAncestry& ancestry, std::string_view theirs);
