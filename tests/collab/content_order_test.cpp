@@ -718,8 +718,9 @@ TEST_F(ContentOverflowTest, AMergeThatCannotHaveEveryCardItNeedsMakesNoneAndSays
 // and the other's version, and the copies differ. Once a case is deleted
 // (on the other copy, sent here; or here, the other copy having left
 // meanwhile) the next pass merges it: both copies end alike, each side's
-// text whole, the rest in its new card, with no one typing. The merge
-// orders after both versions, though this copy's clock is behind.
+// text whole, the rest in its new card with the picture the other copy
+// put there, with no one typing. The merge orders after both versions,
+// though this copy's clock is behind.
 TEST_F(ContentOverflowTest, AMergeAFullBoardRefusedIsTakenOnceRoomIsMade) {
   constexpr uint32_t kFromB = 0x7F000002u;
   ManualClock clock;
@@ -728,7 +729,8 @@ TEST_F(ContentOverflowTest, AMergeAFullBoardRefusedIsTakenOnceRoomIsMade) {
     // Texts of their own: the card the row before made stays on the board.
     const std::string base = Lines(leaves ? "base2" : "base", 40000) + "\n\n\n";
     const std::string alpha = Lines(leaves ? "alpha2" : "alpha", 15000);
-    const std::string bravo = Lines(leaves ? "bravo2" : "bravo", 15000);
+    // The other copy puts a picture into the part that moves.
+    const std::string bravo = Lines(leaves ? "bravo2" : "bravo", 12000) + "**img:05\n" + Lines("charlie", 3000);
     const std::string whole = alpha + base.substr(0, base.size() - 3) + bravo + "\n\n\n";
     Fresh();
     OverflowNotices().clear();
@@ -744,6 +746,9 @@ TEST_F(ContentOverflowTest, AMergeAFullBoardRefusedIsTakenOnceRoomIsMade) {
     const QueuedChange fromA = Save(a, (alpha + base).c_str());
     clock.Advance(70000);
     As(b);
+    CaseContentSlot& picture = reinterpret_cast<CaseRecord*>(b.data())->contents[5];
+    picture.type = kContentImage;
+    std::strcpy(picture.title, "picture");
     QueuedChange fromB = Save(b, (base.substr(0, base.size() - 3) + bravo + "\n\n\n").c_str());
     fromB.from = kFromB;
     Ahead(b, fromB, kHour);  // this copy's clock is behind the other's
@@ -785,8 +790,11 @@ TEST_F(ContentOverflowTest, AMergeAFullBoardRefusedIsTakenOnceRoomIsMade) {
     }
     ASSERT_EQ(NewCasesSent().size(), 1u);
     ASSERT_EQ(CasesOnTheBoard(), size_t{kPeerCaseLimit});
-    const std::string rest(CaseBodyText(*GetCaseBody(NodeRef{kNodeCase, 0, 0, kPeerCaseLimit - 1})));
+    const NodeRef made{kNodeCase, 0, 0, kPeerCaseLimit - 1};
+    const std::string rest(CaseBodyText(*GetCaseBody(made)));
     EXPECT_EQ(Continued({Body(a), rest}), whole);
+    EXPECT_STREQ(GetCaseRecord(made)->contents[5].title, "picture");
+    EXPECT_STREQ(RecordOf(a).contents[5].title, "picture");
     // Told that it waits once, however often it was refused, and told where
     // the rest went.
     RunMainThreadTasks();

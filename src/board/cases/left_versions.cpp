@@ -44,7 +44,7 @@ bool MergeKeptVersions(std::vector<LeftVersion> due) {
     NodeRef at = v.ref;
     if (!FindCaseOnItsBoard(v.key, at)) continue;
     if (HeldHere(v, GetCaseRecord(at)->contentStamp)) continue;
-    if (MergeLeftVersion(at, v.stamp, v.ancestry, v.body)) continue;
+    if (MergeLeftVersion(at, v)) continue;
     merged = false;
     KeepLeftVersion(std::move(v), GetCaseRecord(at)->contentStamp);
   }
@@ -52,6 +52,13 @@ bool MergeKeptVersions(std::vector<LeftVersion> due) {
 }
 
 }  // namespace
+
+std::vector<KeptSlot> SlotsInUse(const CaseRecord& record) {
+  std::vector<KeptSlot> slots;
+  for (int32_t i = 0; i < kContentSlots; ++i)
+    if (record.contents[i].type != kContentFree) slots.push_back(KeptSlot{i, record.contents[i]});
+  return slots;
+}
 
 void KeepLeftVersion(LeftVersion version, uint64_t heldAt) {
   if (version.stamp == 0 || HeldHere(version, heldAt)) return;

@@ -10,14 +10,16 @@
 //
 // At most kLeftPerCase versions a case (the oldest let go first) and
 // kLeftCases cases (the one kept longest let go first): at most 16 MiB of
-// bodies in all, and nothing once every peer's merges have come. Memory
-// only; thread-safe.
+// bodies in all, with the content slots each version's record used (the
+// items its text names), and nothing once every peer's merges have come.
+// Memory only; thread-safe.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "board/cases/content_versions.h"
 #include "storage/case_record.h"
@@ -26,6 +28,15 @@
 inline constexpr size_t kLeftPerCase = 4;
 inline constexpr size_t kLeftCases = 64;
 
+// A content slot a version's record used.
+struct KeptSlot {
+  int32_t index = 0;
+  CaseContentSlot slot{};
+};
+
+// The slots `record` uses.
+std::vector<KeptSlot> SlotsInUse(const CaseRecord& record);
+
 struct LeftVersion {
   NodeRef ref;  // where the case was; it is looked for on its board when moved
   ObjectKey key;
@@ -33,6 +44,7 @@ struct LeftVersion {
   ContentAncestry ancestry;
   std::string body;
   uint32_t from = 0;  // the copy that is to merge it (its address); 0 unknown
+  std::vector<KeptSlot> slots;
 };
 
 // Keeps a version let go of. `heldAt`: the content's stamp here once the
