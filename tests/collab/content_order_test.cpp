@@ -763,6 +763,14 @@ TEST_F(ContentOverflowTest, AMergeAFullBoardRefusedIsTakenOnceRoomIsMade) {
       a = Snapshot(a_);
       EXPECT_TRUE(Sent().empty());
     }
+    // A pass while the board is still full leaves all as it is.
+    As(a);
+    Become(a);
+    AutosavePass();
+    RunMainThreadTasks();
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(NewCasesSent().empty());
+    a = Snapshot(a_);
     // Room is made.
     As(leaves ? a : b);
     Become(leaves ? a : b);

@@ -274,7 +274,7 @@ void StopWaiting(const ObjectKey& key) {
   std::erase_if(g_waiting.cases, [&](const WaitingCase& c) { return SameObjectKey(c.key, key); });
 }
 
-// Whether the merge may find room now. Under g_caseStoreLock.
+// Whether the merge may find room now. Main thread, under g_caseStoreLock.
 bool RoomMayBeMade(const WaitingCase& c) {
   switch (c.why) {
     case Refusal::kBoardFull: {
@@ -378,13 +378,13 @@ bool KeepOverflowWithLockHeld(const NodeRef& ref, const CaseRecord& record, Body
 }
 
 void MergeAgainWhereRoomIsMade() {
-  bool due = false;
+  bool waiting = false;
   {
-    CriticalSectionGuard store(g_caseStoreLock);
     std::lock_guard guard(g_waitingLock);
-    due = std::any_of(g_waiting.cases.begin(), g_waiting.cases.end(), RoomMayBeMade);
+    waiting = !g_waiting.cases.empty();
   }
-  if (due && !g_mergePosted.exchange(true)) PostMainThreadTask(MergeWaitingCases);
+  // Whether there is room is asked on the main thread, which makes it.
+  if (waiting && !g_mergePosted.exchange(true)) PostMainThreadTask(MergeWaitingCases);
 }
 
 std::shared_ptr<CasesWaitingForRoom> TakeCasesWaitingForRoom() {

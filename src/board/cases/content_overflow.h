@@ -5,7 +5,8 @@
 // merge makes the same cards: a card's key, record and body follow from
 // the case, the text it keeps and the versions merged, and a card that
 // stands already (made here, or received from the copy that merged first)
-// is taken as made, not made twice.
+// is taken as made, not made twice. A merge that cannot have every card it
+// needs makes none and waits, its version kept, until there is room.
 #pragma once
 
 #include <cstdint>
@@ -39,18 +40,19 @@ ObjectKey OverflowCardKey(const ObjectKey& owner, size_t index, std::string_view
 // each made and sent to the peers unless it stands already; the user is
 // told which card and from which line. `stamp`: the later of the two
 // versions merged, the new cards' content stamp. Every card is found room
-// for (the board's, its month's, a free key) before any is made; where one
+// for (the board's, its month's, a free key) before any is made. Where one
 // cannot be, none is (one made before a write failed goes again, files and
-// all, before the peers hear of it), `merged` stays as it was, the user is
-// told why, and the
-// case waits for room (MergeAgainWhereRoomIsMade): the merge is not to be
-// taken, its version to be kept. The caller holds g_caseStoreLock.
+// all, before the peers hear of it): false, `merged` as it was, the user
+// told why, and the case waiting for room (MergeAgainWhereRoomIsMade); the
+// merge is not to be taken, its version to be kept. The caller holds
+// g_caseStoreLock.
 bool KeepOverflowWithLockHeld(const NodeRef& ref, const CaseRecord& record, BodyMerge& merged, uint64_t stamp);
 
 // Once a pass: the cases whose merge found no room for its cards, where
 // the room has come since (a case deleted or moved off the board, here or
 // by a peer) or a write may land now, have the versions kept for them
-// merged again on the main thread (left_versions.h). Any thread.
+// merged again, in a task for the main thread (left_versions.h). Any
+// thread.
 void MergeAgainWhereRoomIsMade();
 
 // The cases waiting for room, taken out (none is left waiting) or put back:

@@ -10,9 +10,9 @@
 //
 // At most kLeftPerCase versions a case (the oldest let go first) and
 // kLeftCases cases (the one kept longest let go first): at most 16 MiB of
-// bodies in all, with the content slots each version's record used (the
-// items its text names), and nothing once every peer's merges have come.
-// Memory only; thread-safe.
+// bodies in all, and 13 MiB of the content slots each version's record used
+// (the items its text names), and nothing once every peer's merges have
+// come. Memory only; thread-safe.
 #pragma once
 
 #include <cstddef>
