@@ -23,6 +23,7 @@
 #include "board/cases/case_lifecycle.h"
 #include "board/cases/content_order.h"
 #include "board/cases/content_overflow.h"
+#include "board/cases/overflow_waits.h"
 #include "board/state/board_hooks.h"
 #include "board/cases/content_versions.h"
 #include "board/cases/left_versions.h"

@@ -1,18 +1,16 @@
 #include "board/cases/content_overflow.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "board/body/body_units.h"
 #include "board/cases/case_lifecycle.h"
 #include "board/cases/case_slots.h"
 #include "board/cases/content_versions.h"
-#include "board/cases/left_versions.h"
+#include "board/cases/overflow_waits.h"
 #include "board/state/board_hooks.h"
 #include "board/state/main_thread_tasks.h"
 #include "collab/change_event_builders.h"
@@ -117,14 +115,6 @@ bool CaseFilesHoldKey(const ObjectKey& key) {
   return ObjectKeyToFilePath(key.kind, &path, &key, 0) == kPathBuilt && StoreFileExists(path);
 }
 
-// Why the cards a merge needs cannot all be made.
-enum class Refusal : uint8_t {
-  kBoardFull,   // the board has no room for them all
-  kMonthFull,   // nor has the timeline month of the case
-  kNoFreeKey,   // every key tried is another case's
-  kNotWritten,  // a card's files could not be written
-};
-
 // Where a further piece goes: a card that holds it already, or a free key.
 struct FurtherCard {
   ObjectKey key;
@@ -155,21 +145,21 @@ std::optional<FurtherCard> CardFor(const NodeRef& ref, const ObjectKey& owner, s
 // The cards for every piece after the first, found room for as a whole:
 // a merge that cannot have all of them makes none, since any made alone
 // would stand beside the text once a later merge cuts it elsewhere.
-std::optional<Refusal> PlanCards(const NodeRef& ref, const ObjectKey& owner, const std::vector<std::string>& pieces,
+std::optional<OverflowRefusal> PlanCards(const NodeRef& ref, const ObjectKey& owner, const std::vector<std::string>& pieces,
                                  std::vector<FurtherCard>& cards, size_t& toMake) {
   toMake = 0;
   for (size_t index = 1; index < pieces.size(); ++index) {
     std::optional<FurtherCard> card = CardFor(ref, owner, index, pieces[index], cards);
-    if (!card) return Refusal::kNoFreeKey;
+    if (!card) return OverflowRefusal::kNoFreeKey;
     if (!card->stands) ++toMake;
     cards.push_back(*card);
   }
   const BoardRecord* board = GetBoardRecord(ref.frame, ref.board);
   if (!board || static_cast<size_t>(BoardCaseCount(*board)) + toMake > size_t{kPeerCaseLimit})
-    return Refusal::kBoardFull;
+    return OverflowRefusal::kBoardFull;
   // The new cards carry the case's date and time: they go into its month.
   const TimelineMonth* month = GetTimelineMonth(owner.year, owner.month);
-  if (month && size_t{month->entryCount} + toMake > size_t{kTimelineEntries}) return Refusal::kMonthFull;
+  if (month && size_t{month->entryCount} + toMake > size_t{kTimelineEntries}) return OverflowRefusal::kMonthFull;
   return std::nullopt;
 }
 
@@ -212,17 +202,17 @@ void TellMoved(const CaseRecord& owner, size_t line, const std::vector<std::stri
   PostMainThreadTask([text] { ShowUserNotice(text.c_str()); });
 }
 
-void TellRefused(const CaseRecord& owner, Refusal why) {
+void TellRefused(const CaseRecord& owner, OverflowRefusal why) {
   const char* cause = "";
   const char* then = "协作者的修改未并入。";
   switch (why) {
-    case Refusal::kBoardFull:
+    case OverflowRefusal::kBoardFull:
       cause = "白板已满";
       then = "协作者的修改暂未并入，白板上腾出位置后会自动并入。";
       break;
-    case Refusal::kMonthFull: cause = "这张卡片所在月份的时间线已满"; break;
-    case Refusal::kNoFreeKey: cause = "新卡片可用的编号都已被占用"; break;
-    case Refusal::kNotWritten:
+    case OverflowRefusal::kMonthFull: cause = "这张卡片所在月份的时间线已满"; break;
+    case OverflowRefusal::kNoFreeKey: cause = "新卡片可用的编号都已被占用"; break;
+    case OverflowRefusal::kNotWritten:
       cause = "新卡片写入磁盘失败";
       then = "协作者的修改暂未并入，稍后会再次尝试。";
       break;
@@ -231,80 +221,6 @@ void TellRefused(const CaseRecord& owner, Refusal why) {
                            "」合并协作者的修改后超出一张卡片能容纳的 " + std::to_string(kBodyTextLimit) +
                            " 字节：无法新建卡片存放超出的部分（" + cause + "），卡片保留了这台电脑上的内容，" + then;
   PostMainThreadTask([text] { ShowUserNotice(text.c_str()); });
-}
-
-}  // namespace
-
-// A case whose merge found no room for its cards: its versions to merge
-// stay kept (left_versions.h) and are merged again once there is room.
-struct WaitingCase {
-  ObjectKey key;
-  NodeRef ref;
-  Refusal why;
-  size_t cards;  // the new cards the merge needed
-};
-
-// One entry a case, for cases that stand: no more than the boards hold.
-struct CasesWaitingForRoom {
-  std::vector<WaitingCase> cases;
-};
-
-namespace {
-
-std::mutex g_waitingLock;
-CasesWaitingForRoom g_waiting;  // (g_waitingLock)
-std::atomic<bool> g_mergePosted{false};
-
-// Notes the case as waiting; true when the user is to hear why (it was not
-// waiting, or for another cause).
-bool WaitForRoom(const WaitingCase& waiting) {
-  std::lock_guard guard(g_waitingLock);
-  for (WaitingCase& c : g_waiting.cases) {
-    if (!SameObjectKey(c.key, waiting.key)) continue;
-    const bool changed = c.why != waiting.why;
-    c = waiting;
-    return changed;
-  }
-  g_waiting.cases.push_back(waiting);
-  return true;
-}
-
-void StopWaiting(const ObjectKey& key) {
-  std::lock_guard guard(g_waitingLock);
-  std::erase_if(g_waiting.cases, [&](const WaitingCase& c) { return SameObjectKey(c.key, key); });
-}
-
-// Whether the merge may find room now. Main thread, under g_caseStoreLock.
-bool RoomMayBeMade(const WaitingCase& c) {
-  switch (c.why) {
-    case Refusal::kBoardFull: {
-      const BoardRecord* board = GetBoardRecord(c.ref.frame, c.ref.board);
-      return !board || static_cast<size_t>(BoardCaseCount(*board)) + c.cards <= size_t{kPeerCaseLimit};
-    }
-    case Refusal::kMonthFull: {
-      const TimelineMonth* month = GetTimelineMonth(c.key.year, c.key.month);
-      return !month || size_t{month->entryCount} + c.cards <= size_t{kTimelineEntries};
-    }
-    case Refusal::kNoFreeKey: return false;  // keys once held stay held
-    case Refusal::kNotWritten: return true;
-  }
-  return false;
-}
-
-// The merges of the cases that may find room now, one case at a time; a
-// case that is gone, or none of whose kept versions was refused again,
-// waits no more.
-void MergeWaitingCases() {
-  g_mergePosted.store(false);
-  std::vector<WaitingCase> due;
-  {
-    CriticalSectionGuard store(g_caseStoreLock);
-    std::lock_guard guard(g_waitingLock);
-    for (const WaitingCase& c : g_waiting.cases)
-      if (RoomMayBeMade(c)) due.push_back(c);
-  }
-  for (const WaitingCase& c : due)
-    if (MergeVersionsKeptFor(c.key, c.ref)) StopWaiting(c.key);
 }
 
 }  // namespace
@@ -346,16 +262,16 @@ bool KeepOverflowWithLockHeld(const NodeRef& ref, const CaseRecord& record, Body
   const CaseRecord& owner = record;
   std::vector<FurtherCard> cards;
   size_t toMake = 0;
-  std::optional<Refusal> refused = PlanCards(ref, owner.ownKey, pieces, cards, toMake);
+  std::optional<OverflowRefusal> refused = PlanCards(ref, owner.ownKey, pieces, cards, toMake);
   std::vector<ObjectKey> made;
   for (size_t i = 0; !refused && i < cards.size(); ++i) {
     if (cards[i].stands) continue;
-    if (!MakeOverflowCard(ref, owner, cards[i].key, i + 1, pieces[i + 1], stamp)) refused = Refusal::kNotWritten;
+    if (!MakeOverflowCard(ref, owner, cards[i].key, i + 1, pieces[i + 1], stamp)) refused = OverflowRefusal::kNotWritten;
     else made.push_back(cards[i].key);
   }
   if (refused) {
     UnmakeCardsLater(ref, std::move(made));
-    if (WaitForRoom(WaitingCase{owner.ownKey, ref, *refused, toMake})) TellRefused(owner, *refused);
+    if (WaitForRoom(owner.ownKey, ref, *refused, toMake)) TellRefused(owner, *refused);
     return false;
   }
   // The peers hear of the cards only once all stand.
@@ -375,26 +291,4 @@ bool KeepOverflowWithLockHeld(const NodeRef& ref, const CaseRecord& record, Body
   merged.text = std::move(pieces[0]);
   TellMoved(owner, line, titles);
   return true;
-}
-
-void MergeAgainWhereRoomIsMade() {
-  bool waiting = false;
-  {
-    std::lock_guard guard(g_waitingLock);
-    waiting = !g_waiting.cases.empty();
-  }
-  // Whether there is room is asked on the main thread, which makes it.
-  if (waiting && !g_mergePosted.exchange(true)) PostMainThreadTask(MergeWaitingCases);
-}
-
-std::shared_ptr<CasesWaitingForRoom> TakeCasesWaitingForRoom() {
-  std::lock_guard guard(g_waitingLock);
-  auto waiting = std::make_shared<CasesWaitingForRoom>(std::move(g_waiting));
-  g_waiting = CasesWaitingForRoom{};
-  return waiting;
-}
-
-void PutCasesWaitingForRoom(std::shared_ptr<CasesWaitingForRoom> waiting) {
-  std::lock_guard guard(g_waitingLock);
-  g_waiting = waiting ? std::move(*waiting) : CasesWaitingForRoom{};
 }

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,20 +42,7 @@ ObjectKey OverflowCardKey(const ObjectKey& owner, size_t index, std::string_view
 // for (the board's, its month's, a free key) before any is made. Where one
 // cannot be, none is (one made before a write failed goes again, files and
 // all, before the peers hear of it): false, `merged` as it was, the user
-// told why, and the case waiting for room (MergeAgainWhereRoomIsMade); the
-// merge is not to be taken, its version to be kept. The caller holds
+// told why, and the case waiting for room (overflow_waits.h); the merge is
+// not to be taken, its version to be kept. The caller holds
 // g_caseStoreLock.
 bool KeepOverflowWithLockHeld(const NodeRef& ref, const CaseRecord& record, BodyMerge& merged, uint64_t stamp);
-
-// Once a pass: the cases whose merge found no room for its cards, where
-// the room has come since (a case deleted or moved off the board, here or
-// by a peer) or a write may land now, have the versions kept for them
-// merged again, in a task for the main thread (left_versions.h). Any
-// thread.
-void MergeAgainWhereRoomIsMade();
-
-// The cases waiting for room, taken out (none is left waiting) or put back:
-// for tests that play several copies in one program.
-struct CasesWaitingForRoom;
-std::shared_ptr<CasesWaitingForRoom> TakeCasesWaitingForRoom();
-void PutCasesWaitingForRoom(std::shared_ptr<CasesWaitingForRoom> waiting);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "board/cases/case_slots.h"
-#include "board/cases/content_overflow.h"
+#include "board/cases/overflow_waits.h"
 #include "board/cases/received_content.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
