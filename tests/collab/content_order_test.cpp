@@ -18,17 +18,23 @@
 
 #include "copies_fixture.h"
 #include "board/cards/case_view_tables.h"
+#include "board/cases/autosave_sync.h"
 #include "board/cases/card_saves.h"
 #include "board/cases/case_lifecycle.h"
 #include "board/cases/content_order.h"
 #include "board/cases/content_overflow.h"
+#include "board/cases/overflow_waits.h"
 #include "board/state/board_hooks.h"
 #include "board/cases/content_versions.h"
+#include "board/cases/left_versions.h"
 #include "board/state/board_events.h"
 #include "board/state/board_views.h"
 #include "board/state/main_thread_tasks.h"
+#include "collab/change_event_builders.h"
 #include "platform/clock.h"
+#include "storage/store_file.h"
 #include "storage/store_writer.h"
+#include "storage/timeline.h"
 
 namespace {
 
@@ -370,13 +376,19 @@ TEST_F(ContentOrderTest, TypingHereOrdersAfterTheVersionThatArrivesMeanwhile) {
   }
 }
 
-// What the copies sent of every kind, with NEW_CASE counted apart.
+// What the copies sent of every kind, with NEW_CASE and DELETE_CASE
+// counted apart.
 std::vector<QueuedChange>& NewCasesSent() {
+  static std::vector<QueuedChange> sent;
+  return sent;
+}
+std::vector<QueuedChange>& DeletionsSent() {
   static std::vector<QueuedChange> sent;
   return sent;
 }
 void RecordEverySent(const QueuedChange& head) {
   if (head.event.code == NEW_CASE) NewCasesSent().push_back(head);
+  if (head.event.code == DELETE_CASE) DeletionsSent().push_back(head);
   RecordSent(head);
 }
 std::vector<std::string>& OverflowNotices() {
@@ -414,6 +426,7 @@ class ContentOverflowTest : public ContentOrderTest {
     ContentOrderTest::SetUp();
     SetChangeEventSender(RecordEverySent);
     NewCasesSent().clear();
+    DeletionsSent().clear();
     g_boardHooks.showNotice = nullptr;
     RunMainThreadTasks();
     OverflowNotices().clear();
@@ -423,8 +436,42 @@ class ContentOverflowTest : public ContentOrderTest {
     RunMainThreadTasks();
     g_boardHooks.showNotice = nullptr;
     NewCasesSent().clear();
+    DeletionsSent().clear();
+    kept_.clear();
+    PutLeftVersions(nullptr);
+    PutCasesWaitingForRoom(nullptr);
     ContentOrderTest::TearDown();
   }
+  // The copy's kept versions and the cases it waits to merge take their
+  // place, as its memory of versions does when it acts.
+  void As(const Copy& copy) {
+    if (keeping_ == &copy) return;
+    if (keeping_) kept_[keeping_] = {TakeLeftVersions(), TakeCasesWaitingForRoom()};
+    PutLeftVersions(kept_[&copy].first);
+    PutCasesWaitingForRoom(kept_[&copy].second);
+    keeping_ = &copy;
+  }
+  // Lands what another copy sent; a NEW_CASE it made is one this workspace,
+  // which the copies share, holds already.
+  void Deliver(Copy& copy, const QueuedChange& sent) {
+    As(copy);
+    Receive(copy, sent);
+  }
+  // Deletes the case at `slot` of the shown board as the card's menu does,
+  // the deletion queued for the peers.
+  static void DeleteAsTheMenuDoes(int32_t slot) {
+    const NodeRef n{kNodeCase, 0, 0, slot};
+    const ObjectKey k = GetCaseRecord(n)->ownKey;
+    ASSERT_NE(DeleteShownCase(slot, 0, 0), kLifecycleRefused);
+    auto event = NewCaseEvent(DELETE_CASE, n, k);
+    ASSERT_TRUE(event);
+    event->value = slot;
+    QueueChangeEvent(std::move(event));
+  }
+  static size_t CasesOnTheBoard() { return GetBoardRecord(0, 0)->caseCount; }
+
+  const Copy* keeping_ = nullptr;
+  std::map<const Copy*, std::pair<std::shared_ptr<KeptLeftVersions>, std::shared_ptr<CasesWaitingForRoom>>> kept_;
   // The bodies of the board's cases after the card, in order.
   static std::vector<std::string> OtherBodies() {
     std::vector<std::string> bodies;
@@ -597,6 +644,178 @@ TEST_F(ContentOverflowTest, ABoardWithNoRoomKeepsTheTextHereWhole) {
   EXPECT_EQ(OverflowNotices().size(), 1u) << ::testing::PrintToString(OverflowNotices());
   SendQueuedChangeEvents();
   EXPECT_TRUE(NewCasesSent().empty());
+}
+
+// A merge that needs two cards beside the card, where only one can be
+// made, makes neither: one made alone would stand beside the text once a
+// later merge cuts it elsewhere. A card made before a write failed goes
+// again, files and all, before any peer hears of it. The user is told the
+// real cause.
+TEST_F(ContentOverflowTest, AMergeThatCannotHaveEveryCardItNeedsMakesNoneAndSaysWhy) {
+  static std::string failing;  // the record file that cannot be written
+  struct Row {
+    const char* name;
+    std::function<void()> spoil, mend;
+    const char* cause;
+  };
+  const std::string text = Lines("alpha", 140000);
+  const std::vector<std::string> pieces = SplitBodyToFit(text);
+  ASSERT_EQ(pieces.size(), 3u);
+  const ObjectKey owner = GetCaseRecord(a_)->ownKey;
+  uint32_t& entries = GetTimelineMonth(owner.year, owner.month)->entryCount;
+  uint32_t entriesBefore = 0;
+  const Row rows[] = {
+      {"the second card's files cannot be written",
+       [&] {
+         const ObjectKey second = OverflowCardKey(owner, 2, pieces[2]);
+         ASSERT_EQ(ObjectKeyToFilePath(second.kind, &failing, &second, 0), kPathBuilt);
+         g_storeCreateFault = [](std::string_view path) { return path.find(failing) != std::string_view::npos; };
+       },
+       [] { g_storeCreateFault = nullptr; }, "新卡片写入磁盘失败"},
+      {"the case's month has room for one",
+       [&] {
+         entriesBefore = entries;
+         entries = kTimelineEntries - 1;
+       },
+       [&] { entries = entriesBefore; }, "这张卡片所在月份的时间线已满"},
+      {"the board has room for one",
+       [&] {
+         while (CasesOnTheBoard() < size_t{kPeerCaseLimit} - 1) Add("满", 0, 0);
+       },
+       [] {}, "白板已满"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Fresh();
+    row.spoil();
+    const size_t cases = CasesOnTheBoard();
+    BodyMerge merged{text, 0};
+    {
+      CriticalSectionGuard guard(g_caseStoreLock);
+      EXPECT_FALSE(KeepOverflowWithLockHeld(a_, *GetCaseRecord(a_), merged, 1));
+    }
+    row.mend();
+    EXPECT_EQ(merged.text, text);
+    OverflowNotices().clear();
+    RunMainThreadTasks();
+    SendQueuedChangeEvents();
+    EXPECT_EQ(CasesOnTheBoard(), cases);
+    EXPECT_TRUE(NewCasesSent().empty());
+    EXPECT_TRUE(DeletionsSent().empty());
+    std::string firstCard;
+    const ObjectKey key = OverflowCardKey(owner, 1, pieces[1]);
+    ASSERT_EQ(ObjectKeyToFilePath(key.kind, &firstCard, &key, 0), kPathBuilt);
+    EXPECT_FALSE(StoreFileExists(firstCard));
+    ASSERT_EQ(OverflowNotices().size(), 1u);
+    EXPECT_NE(OverflowNotices()[0].find(std::string("（") + row.cause + "）"), std::string::npos) << OverflowNotices()[0];
+    EXPECT_EQ(OverflowNotices()[0].find('?'), std::string::npos) << "a character GBK lacks";
+    NewCasesSent().clear();
+    DeletionsSent().clear();
+  }
+}
+
+// Both copies type into a card of a full board: the copy whose version
+// orders first cannot keep the merge's rest beside it, keeps its own text
+// and the other's version, and the copies differ. Once a case is deleted
+// (on the other copy, sent here; or here, the other copy having left
+// meanwhile) the next pass merges it: both copies end alike, each side's
+// text whole, the rest in its new card with the picture the other copy
+// put there, with no one typing. The merge orders after both versions,
+// though this copy's clock is behind.
+TEST_F(ContentOverflowTest, AMergeAFullBoardRefusedIsTakenOnceRoomIsMade) {
+  constexpr uint32_t kFromB = 0x7F000002u;
+  ManualClock clock;
+  for (bool leaves : {false, true}) {
+    SCOPED_TRACE(leaves ? "the other copy left, then a case deleted here" : "a case deleted on the other copy");
+    // Texts of their own: the card the row before made stays on the board.
+    const std::string base = Lines(leaves ? "base2" : "base", 40000) + "\n\n\n";
+    const std::string alpha = Lines(leaves ? "alpha2" : "alpha", 15000);
+    // The other copy puts a picture into the part that moves.
+    const std::string bravo = Lines(leaves ? "bravo2" : "bravo", 12000) + "**img:05\n" + Lines("charlie", 3000);
+    const std::string whole = alpha + base.substr(0, base.size() - 3) + bravo + "\n\n\n";
+    Fresh();
+    OverflowNotices().clear();
+    while (CasesOnTheBoard() < size_t{kPeerCaseLimit}) Add("满", 0, 0);
+    Copy a = base_, b = base_;
+    As(a);
+    const QueuedChange first = Save(a, base.c_str());
+    clock.Advance(70000);
+    As(b);
+    Receive(b, first);
+    clock.Advance(70000);
+    As(a);
+    const QueuedChange fromA = Save(a, (alpha + base).c_str());
+    clock.Advance(70000);
+    As(b);
+    CaseContentSlot& picture = reinterpret_cast<CaseRecord*>(b.data())->contents[5];
+    picture.type = kContentImage;
+    std::strcpy(picture.title, "picture");
+    QueuedChange fromB = Save(b, (base.substr(0, base.size() - 3) + bravo + "\n\n\n").c_str());
+    fromB.from = kFromB;
+    Ahead(b, fromB, kHour);  // this copy's clock is behind the other's
+    Deliver(a, fromB);
+    Deliver(b, fromA);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_FALSE(Content(a) == Content(b));
+    if (leaves) {
+      As(a);
+      Become(a);
+      MergeVersionsLeftBy(kFromB);  // the board is still full
+      a = Snapshot(a_);
+      EXPECT_TRUE(Sent().empty());
+    }
+    // A pass while the board is still full leaves all as it is.
+    As(a);
+    Become(a);
+    AutosavePass();
+    RunMainThreadTasks();
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(NewCasesSent().empty());
+    a = Snapshot(a_);
+    // Room is made.
+    As(leaves ? a : b);
+    Become(leaves ? a : b);
+    DeleteAsTheMenuDoes(static_cast<int32_t>(CasesOnTheBoard()) - 1);
+    SendQueuedChangeEvents();
+    ASSERT_EQ(DeletionsSent().size(), 1u);
+    if (!leaves) Deliver(a, DeletionsSent()[0]);
+    // Each copy's next pass.
+    std::vector<QueuedChange> fromAMerge, fromBMerge;
+    for (Copy* copy : {&a, &b}) {
+      if (leaves && copy == &b) continue;
+      As(*copy);
+      Become(*copy);
+      AutosavePass();
+      RunMainThreadTasks();
+      *copy = Snapshot(a_);
+      (copy == &a ? fromAMerge : fromBMerge) = Sent();
+    }
+    if (!leaves) {
+      for (const QueuedChange& made : NewCasesSent()) Deliver(b, made);
+      for (const QueuedChange& version : fromAMerge) Deliver(b, version);
+      EXPECT_TRUE(Sent().empty());
+      EXPECT_TRUE(fromBMerge.empty());
+      EXPECT_TRUE(Content(a) == Content(b));
+    }
+    ASSERT_EQ(NewCasesSent().size(), 1u);
+    ASSERT_EQ(CasesOnTheBoard(), size_t{kPeerCaseLimit});
+    const NodeRef made{kNodeCase, 0, 0, kPeerCaseLimit - 1};
+    const std::string rest(CaseBodyText(*GetCaseBody(made)));
+    EXPECT_EQ(Continued({Body(a), rest}), whole);
+    EXPECT_STREQ(GetCaseRecord(made)->contents[5].title, "picture");
+    EXPECT_STREQ(RecordOf(a).contents[5].title, "picture");
+    // Told that it waits once, however often it was refused, and told where
+    // the rest went.
+    RunMainThreadTasks();
+    EXPECT_EQ(std::count_if(OverflowNotices().begin(), OverflowNotices().end(),
+                            [](const std::string& n) { return n.find("（白板已满）") != std::string::npos; }),
+              1);
+    EXPECT_EQ(OverflowNotices().size(), 2u);
+    NewCasesSent().clear();
+    DeletionsSent().clear();
+    keeping_ = nullptr;
+    kept_.clear();
+  }
 }
 
 }  // namespace

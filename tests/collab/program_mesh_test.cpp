@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -326,6 +327,57 @@ TEST(ProgramMesh, ProgramsTypingIntoBothCardsInTurnKeepEachCardsTexts) {
     for (size_t p = 0; p < 2; ++p) {
       EXPECT_TRUE(HoldsInOrder(body, typed[p][card])) << body << " lacks what program " << p << " typed";
       for (const std::string& other : typed[p][1 - card]) EXPECT_EQ(body.find(other), std::string::npos) << body;
+    }
+  }
+  mesh.QuitAndCompare();
+}
+
+// Both programs paste at the start of one card of a full board, together
+// past a card's size: the program whose version orders first cannot make the card
+// for the rest, keeps its own text and says so. Once the joiner deletes a
+// case through the card's menu, the next passes merge on their own: both
+// end with the same files, every pasted line once in the card and the card
+// made beside it.
+TEST(ProgramMesh, AMergePastACardOnAFullBoardEndsWholeOnBothOnceACaseIsDeleted) {
+  Mesh mesh(71, 1);
+  Program& host = mesh[0];
+  Program& joiner = mesh[1];
+  EXPECT_EQ(host.Ask("fill 80"), "cases 80");
+  host.Ask("tick");
+  mesh.Settle();
+  EXPECT_NE(joiner.Ask("body 79"), "no body");
+  EXPECT_NE(host.Ask("paste 0 end base 40000"), "0");
+  host.Ask("tick");
+  mesh.Settle();
+  EXPECT_EQ(joiner.Ask("text 0"), host.Ask("text 0"));
+
+  EXPECT_NE(host.Ask("paste 0 home alpha 15000"), "0");
+  EXPECT_NE(joiner.Ask("paste 0 home bravo 15000"), "0");
+  host.Ask("tick");
+  joiner.Ask("tick");
+  mesh.Settle();
+  mesh.Converge();
+  EXPECT_NE(joiner.Ask("text 0"), host.Ask("text 0"));  // no room for the rest
+
+  EXPECT_EQ(joiner.Ask("delete 79"), "cases 79");
+  mesh.Converge();
+  mesh.Converge();
+  const std::string card = host.Ask("text 0"), rest = host.Ask("text 79");
+  EXPECT_EQ(joiner.Ask("text 0"), card);
+  EXPECT_EQ(joiner.Ask("text 79"), rest);
+  std::map<std::string, int> lines;
+  std::istringstream both(card + "/" + rest);
+  for (std::string line; std::getline(both, line, '/');)
+    if (!line.empty()) ++lines[line];
+  const std::pair<const char*, size_t> pasted[] = {{"base", 40000}, {"alpha", 15000}, {"bravo", 15000}};
+  for (const auto& [who, bytes] : pasted) {
+    size_t size = 0;  // as the driver makes them
+    for (int n = 0; size + 60 <= bytes; ++n) {
+      char line[64];
+      size += static_cast<size_t>(
+                  std::snprintf(line, sizeof line, "%s %05d the quick brown fox jumps over the lazy dog", who, n)) +
+              1;
+      EXPECT_EQ(lines[line], 1) << line;
     }
   }
   mesh.QuitAndCompare();

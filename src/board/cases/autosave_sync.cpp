@@ -5,6 +5,7 @@
 
 #include "board/cards/case_view_tables.h"
 #include "board/cases/card_saves.h"
+#include "board/cases/overflow_waits.h"
 #include "board/state/app_state.h"
 #include "board/state/board_load_progress.h"
 #include "board/state/shown_board.h"
@@ -76,6 +77,7 @@ int AutosavePass() {
   const int saved = SaveDirtyCardsOfShownBoard();
   if (saved < 0) return 0;
   SaveKeptCasesLocked();
+  MergeAgainWhereRoomIsMade();
   SendQueuedChangeEvents();
   return saved;
 }

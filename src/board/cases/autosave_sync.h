@@ -17,7 +17,9 @@ void ResetAutosaveTicks();
 // g_caseStoreLock; its dirty flag
 // is cleared only when the save succeeded, so a failed save is tried again
 // by the next pass. While peers are connected each saved card is announced
-// with a case-content event (SaveCardWithLockHeld). Then the queued events are sent and removed.
+// with a case-content event (SaveCardWithLockHeld). Merges that waited for
+// room on a board are tried again where it has come
+// (MergeAgainWhereRoomIsMade). Then the queued events are sent and removed.
 // Nothing at all while a board loads or without the shown board's record;
 // no card while the program ends (any negative application state). The
 // number of cards saved.

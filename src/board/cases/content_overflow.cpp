@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "board/body/body_units.h"
 #include "board/cases/case_lifecycle.h"
 #include "board/cases/case_slots.h"
 #include "board/cases/content_versions.h"
+#include "board/cases/overflow_waits.h"
 #include "board/state/board_hooks.h"
 #include "board/state/main_thread_tasks.h"
 #include "collab/change_event_builders.h"
@@ -19,6 +21,7 @@
 #include "storage/frame_board.h"
 #include "storage/object_key.h"
 #include "storage/store_file.h"
+#include "storage/timeline.h"
 
 namespace {
 
@@ -105,13 +108,6 @@ std::unique_ptr<CaseRecord> OverflowRecord(const CaseRecord& owner, const Object
   return record;
 }
 
-enum class Made {
-  kMade,
-  kStands,   // a case with the key holds the piece already
-  kTaken,    // another case holds the key, here or elsewhere, or held it
-  kRefused,  // no card can be made: the board or its month is full
-};
-
 // Whether a case's files hold the key: a case on another board, or one
 // deleted since (its files stay).
 bool CaseFilesHoldKey(const ObjectKey& key) {
@@ -119,48 +115,111 @@ bool CaseFilesHoldKey(const ObjectKey& key) {
   return ObjectKeyToFilePath(key.kind, &path, &key, 0) == kPathBuilt && StoreFileExists(path);
 }
 
-// Makes the card for the piece at the key, unless it stands: a case with
-// that key holding the piece already (made here before, or received from
-// the copy that made the same merge first).
-Made MakeOverflowCard(const NodeRef& ref, const CaseRecord& owner, const ObjectKey& key, size_t index,
-                      std::string_view piece, uint64_t stamp, NodeRef& made) {
-  if (const int32_t slot = SlotOfKey(ref.frame, ref.board, key); slot >= 0) {
-    made = NodeRef{kNodeCase, ref.frame, ref.board, slot};
-    const CaseBody* body = GetCaseBody(made);
-    if (!body) return Made::kTaken;
-    const std::string_view there = CaseBodyText(*body);
-    const auto trimmed = [](std::string_view t) { return t.substr(0, t.size() - FeedsAtEnd(t)); };
-    return trimmed(there) == trimmed(piece) ? Made::kStands : Made::kTaken;
+// Where a further piece goes: a card that holds it already, or a free key.
+struct FurtherCard {
+  ObjectKey key;
+  bool stands = false;
+};
+
+// The card for the `index`th piece: a case on the board with the key that
+// holds the piece already (made here before, or received from the copy that
+// made the same merge first), else the first key no case holds, here or
+// elsewhere, nor an earlier piece's card.
+std::optional<FurtherCard> CardFor(const NodeRef& ref, const ObjectKey& owner, size_t index, std::string_view piece,
+                                   const std::vector<FurtherCard>& earlier) {
+  const auto trimmed = [](std::string_view t) { return t.substr(0, t.size() - FeedsAtEnd(t)); };
+  for (uint16_t probe = 0; probe < kMostProbes; ++probe) {
+    const ObjectKey key = OverflowCardKey(owner, index, piece, probe);
+    if (std::any_of(earlier.begin(), earlier.end(), [&](const FurtherCard& c) { return SameObjectKey(c.key, key); }))
+      continue;
+    if (const int32_t slot = SlotOfKey(ref.frame, ref.board, key); slot >= 0) {
+      const CaseBody* body = GetCaseBody(NodeRef{kNodeCase, ref.frame, ref.board, slot});
+      if (body && trimmed(CaseBodyText(*body)) == trimmed(piece)) return FurtherCard{key, true};
+      continue;
+    }
+    if (!CaseFilesHoldKey(key)) return FurtherCard{key, false};
   }
-  if (CaseFilesHoldKey(key)) return Made::kTaken;
+  return std::nullopt;
+}
+
+// The cards for every piece after the first, found room for as a whole:
+// a merge that cannot have all of them makes none, since any made alone
+// would stand beside the text once a later merge cuts it elsewhere.
+std::optional<OverflowRefusal> PlanCards(const NodeRef& ref, const ObjectKey& owner, const std::vector<std::string>& pieces,
+                                 std::vector<FurtherCard>& cards, size_t& toMake) {
+  toMake = 0;
+  for (size_t index = 1; index < pieces.size(); ++index) {
+    std::optional<FurtherCard> card = CardFor(ref, owner, index, pieces[index], cards);
+    if (!card) return OverflowRefusal::kNoFreeKey;
+    if (!card->stands) ++toMake;
+    cards.push_back(*card);
+  }
+  const BoardRecord* board = GetBoardRecord(ref.frame, ref.board);
+  if (!board || static_cast<size_t>(BoardCaseCount(*board)) + toMake > size_t{kPeerCaseLimit})
+    return OverflowRefusal::kBoardFull;
+  // The new cards carry the case's date and time: they go into its month.
+  const TimelineMonth* month = GetTimelineMonth(owner.year, owner.month);
+  if (month && size_t{month->entryCount} + toMake > size_t{kTimelineEntries}) return OverflowRefusal::kMonthFull;
+  return std::nullopt;
+}
+
+// Makes the card for the piece at the key. False when its files could not
+// be made.
+bool MakeOverflowCard(const NodeRef& ref, const CaseRecord& owner, const ObjectKey& key, size_t index,
+                      std::string_view piece, uint64_t stamp) {
   std::unique_ptr<CaseRecord> record = OverflowRecord(owner, key, index, piece, stamp);
   std::vector<char> data(kCaseRecordSize + kCaseBodySize, 0);
   std::memcpy(data.data(), record.get(), kCaseRecordSize);
   std::memcpy(data.data() + kCaseRecordSize, piece.data(), std::min(piece.size(), size_t{kBodyTextLimit}));
-  if (AddCaseFromPeer(key, data.data(), ref) != kLifecycleOk) return Made::kRefused;
-  made = ref;
-  if (!FindCaseOnItsBoard(key, made)) {
-    made.slot = SlotOfKey(ref.frame, ref.board, key);
-    if (made.slot < 0) return Made::kRefused;
-  }
-  if (auto event = NewCaseEvent(NEW_CASE, made, key)) {
-    SetChangeEventName(event.get(), OverflowTitle(owner, index));
-    QueueChangeEvent(std::move(event));
-  }
-  return Made::kMade;
+  NodeRef made = ref;
+  return AddCaseFromPeer(key, data.data(), ref) == kLifecycleOk && FindCaseOnItsBoard(key, made);
 }
 
-void TellOverflow(const CaseRecord& owner, size_t line, const std::vector<std::string>& titles, bool kept) {
+// Cards made for a merge that could not have them all go again, files and
+// all, before any peer heard of them: their keys are free again, as on
+// every other copy. On the main thread after this frame's merge, whose
+// caller still holds the card views a deletion rebuilds.
+void UnmakeCardsLater(const NodeRef& ref, std::vector<ObjectKey> keys) {
+  if (keys.empty()) return;
+  PostMainThreadTask([ref, keys = std::move(keys)] {
+    for (const ObjectKey& key : keys) {
+      NodeRef at{kNodeCase, ref.frame, ref.board, 0};
+      if (!FindCaseOnItsBoard(key, at) || DeleteCase(at) == kLifecycleRefused) continue;
+      for (int file = 0; file < 2; ++file) {
+        std::string path;
+        if (ObjectKeyToPath(key.kind, &path, &key, file) == kPathBuilt) RemoveStoreFile(path);
+      }
+    }
+  });
+}
+
+void TellMoved(const CaseRecord& owner, size_t line, const std::vector<std::string>& titles) {
   std::string text = "卡片「" + std::string(FieldText(owner.title, sizeof owner.title)) +
                      "」合并协作者的修改后超出一张卡片能容纳的 " + std::to_string(kBodyTextLimit) +
-                     " 字节：";
-  if (kept) {
-    text += "第 " + std::to_string(line) + " 行起的内容已移到它旁边的新卡片";
-    for (const std::string& title : titles) text += "「" + title + "」";
-    text += "。";
-  } else {
-    text += "无法在白板上新建卡片存放超出的部分（白板已满），卡片保留了这台电脑上的内容，协作者的修改未并入。";
+                     " 字节：第 " + std::to_string(line) + " 行起的内容已移到它旁边的新卡片";
+  for (const std::string& title : titles) text += "「" + title + "」";
+  text += "。";
+  PostMainThreadTask([text] { ShowUserNotice(text.c_str()); });
+}
+
+void TellRefused(const CaseRecord& owner, OverflowRefusal why) {
+  const char* cause = "";
+  const char* then = "协作者的修改未并入。";
+  switch (why) {
+    case OverflowRefusal::kBoardFull:
+      cause = "白板已满";
+      then = "协作者的修改暂未并入，白板上腾出位置后会自动并入。";
+      break;
+    case OverflowRefusal::kMonthFull: cause = "这张卡片所在月份的时间线已满"; break;
+    case OverflowRefusal::kNoFreeKey: cause = "新卡片可用的编号都已被占用"; break;
+    case OverflowRefusal::kNotWritten:
+      cause = "新卡片写入磁盘失败";
+      then = "协作者的修改暂未并入，稍后会再次尝试。";
+      break;
   }
+  const std::string text = "卡片「" + std::string(FieldText(owner.title, sizeof owner.title)) +
+                           "」合并协作者的修改后超出一张卡片能容纳的 " + std::to_string(kBodyTextLimit) +
+                           " 字节：无法新建卡片存放超出的部分（" + cause + "），卡片保留了这台电脑上的内容，" + then;
   PostMainThreadTask([text] { ShowUserNotice(text.c_str()); });
 }
 
@@ -201,26 +260,35 @@ bool KeepOverflowWithLockHeld(const NodeRef& ref, const CaseRecord& record, Body
   if (merged.text.size() <= kBodyTextLimit) return true;
   std::vector<std::string> pieces = SplitBodyToFit(merged.text);
   const CaseRecord& owner = record;
-  std::vector<std::string> titles;
-  for (size_t index = 1; index < pieces.size(); ++index) {
-    Made made = Made::kTaken;
-    NodeRef at{};
-    // Only a key another case holds is passed by: a full board refuses
-    // every key alike.
-    for (uint16_t probe = 0; probe < kMostProbes && made == Made::kTaken; ++probe) {
-      const ObjectKey key = OverflowCardKey(owner.ownKey, index, pieces[index], probe);
-      made = MakeOverflowCard(ref, owner, key, index, pieces[index], stamp, at);
-    }
-    if (made != Made::kMade && made != Made::kStands) {
-      TellOverflow(owner, 0, titles, false);
-      return false;
-    }
-    titles.push_back(OverflowTitle(owner, index));
+  std::vector<FurtherCard> cards;
+  size_t toMake = 0;
+  std::optional<OverflowRefusal> refused = PlanCards(ref, owner.ownKey, pieces, cards, toMake);
+  std::vector<ObjectKey> made;
+  for (size_t i = 0; !refused && i < cards.size(); ++i) {
+    if (cards[i].stands) continue;
+    if (!MakeOverflowCard(ref, owner, cards[i].key, i + 1, pieces[i + 1], stamp)) refused = OverflowRefusal::kNotWritten;
+    else made.push_back(cards[i].key);
   }
+  if (refused) {
+    UnmakeCardsLater(ref, std::move(made));
+    if (WaitForRoom(owner.ownKey, ref, *refused, toMake)) TellRefused(owner, *refused);
+    return false;
+  }
+  // The peers hear of the cards only once all stand.
+  for (size_t i = 0; i < cards.size(); ++i) {
+    NodeRef at = ref;
+    if (cards[i].stands || !FindCaseOnItsBoard(cards[i].key, at)) continue;
+    if (auto event = NewCaseEvent(NEW_CASE, at, cards[i].key)) {
+      SetChangeEventName(event.get(), OverflowTitle(owner, i + 1));
+      QueueChangeEvent(std::move(event));
+    }
+  }
+  std::vector<std::string> titles;
+  for (size_t index = 1; index < pieces.size(); ++index) titles.push_back(OverflowTitle(owner, index));
   const size_t kept = PieceEnd(merged.text, 0);
   const size_t line = static_cast<size_t>(std::count(merged.text.begin(), merged.text.begin() + kept, '\n')) + 1;
   merged.caret = std::min(merged.caret, kept);
   merged.text = std::move(pieces[0]);
-  TellOverflow(owner, line, titles, true);
+  TellMoved(owner, line, titles);
   return true;
 }

@@ -5,7 +5,8 @@
 // merge makes the same cards: a card's key, record and body follow from
 // the case, the text it keeps and the versions merged, and a card that
 // stands already (made here, or received from the copy that merged first)
-// is taken as made, not made twice.
+// is taken as made, not made twice. A merge that cannot have every card it
+// needs makes none and waits, its version kept, until there is room.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +38,11 @@ ObjectKey OverflowCardKey(const ObjectKey& owner, size_t index, std::string_view
 // (the caret kept within) and keeps the rest in cards beside the case,
 // each made and sent to the peers unless it stands already; the user is
 // told which card and from which line. `stamp`: the later of the two
-// versions merged, the new cards' content stamp. False, with `merged` as
-// it was, when no card could be made (the board is full): the merge is
-// not to be taken, and the user is told. The caller holds g_caseStoreLock.
+// versions merged, the new cards' content stamp. Every card is found room
+// for (the board's, its month's, a free key) before any is made. Where one
+// cannot be, none is (one made before a write failed goes again, files and
+// all, before the peers hear of it): false, `merged` as it was, the user
+// told why, and the case waiting for room (overflow_waits.h); the merge is
+// not to be taken, its version to be kept. The caller holds
+// g_caseStoreLock.
 bool KeepOverflowWithLockHeld(const NodeRef& ref, const CaseRecord& record, BodyMerge& merged, uint64_t stamp);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/cases/case_slots.h"
+#include "board/cases/overflow_waits.h"
 #include "board/cases/received_content.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
@@ -32,7 +33,32 @@ bool HeldHere(const LeftVersion& v, uint64_t current) {
   return v.stamp == current || ContentHeldBy(v.key, v.stamp, current, ContentAncestryFrom(v.key, current));
 }
 
+// Merges each version into the content of its case, one at a time, each
+// saved before the next: the next one's base is then found through the
+// merge before it. One whose merge finds no room for the text past a
+// card's size is kept again; false when any was.
+bool MergeKeptVersions(std::vector<LeftVersion> due) {
+  CriticalSectionGuard lock(g_caseStoreLock);
+  bool merged = true;
+  for (LeftVersion& v : due) {
+    NodeRef at = v.ref;
+    if (!FindCaseOnItsBoard(v.key, at)) continue;
+    if (HeldHere(v, GetCaseRecord(at)->contentStamp)) continue;
+    if (MergeLeftVersion(at, v)) continue;
+    merged = false;
+    KeepLeftVersion(std::move(v), GetCaseRecord(at)->contentStamp);
+  }
+  return merged;
+}
+
 }  // namespace
+
+std::vector<KeptSlot> SlotsInUse(const CaseRecord& record) {
+  std::vector<KeptSlot> slots;
+  for (int32_t i = 0; i < kContentSlots; ++i)
+    if (record.contents[i].type != kContentFree) slots.push_back(KeptSlot{i, record.contents[i]});
+  return slots;
+}
 
 void KeepLeftVersion(LeftVersion version, uint64_t heldAt) {
   if (version.stamp == 0 || HeldHere(version, heldAt)) return;
@@ -79,15 +105,23 @@ void MergeVersionsLeftBy(uint32_t from) {
     }
     std::erase_if(g_kept.cases, [](const std::vector<LeftVersion>& versions) { return versions.empty(); });
   }
-  // One at a time, each saved before the next: the next one's base is then
-  // found through the merge before it.
-  CriticalSectionGuard lock(g_caseStoreLock);
-  for (const LeftVersion& v : due) {
-    NodeRef at = v.ref;
-    if (!FindCaseOnItsBoard(v.key, at)) continue;
-    if (HeldHere(v, GetCaseRecord(at)->contentStamp)) continue;
-    MergeLeftVersion(at, v.stamp, v.ancestry, v.body);
+  MergeKeptVersions(std::move(due));
+}
+
+bool MergeVersionsKeptFor(const ObjectKey& key, const NodeRef& ref) {
+  std::vector<LeftVersion> due;
+  {
+    CriticalSectionGuard lock(g_caseStoreLock);
+    NodeRef at = ref;
+    if (!FindCaseOnItsBoard(key, at)) return true;
+    std::lock_guard guard(g_leftLock);
+    auto it = std::find_if(g_kept.cases.begin(), g_kept.cases.end(),
+                           [&](const std::vector<LeftVersion>& c) { return SameObjectKey(c.front().key, key); });
+    if (it == g_kept.cases.end()) return true;
+    due = std::move(*it);
+    g_kept.cases.erase(it);
   }
+  return MergeKeptVersions(std::move(due));
 }
 
 size_t LeftVersionCount() {
@@ -98,8 +132,11 @@ size_t LeftVersionCount() {
 }
 
 void ForgetLeftVersions() {
-  std::lock_guard guard(g_leftLock);
-  g_kept = KeptLeftVersions{};
+  {
+    std::lock_guard guard(g_leftLock);
+    g_kept = KeptLeftVersions{};
+  }
+  PutCasesWaitingForRoom(nullptr);
 }
 
 std::shared_ptr<KeptLeftVersions> TakeLeftVersions() {

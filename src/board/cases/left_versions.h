@@ -10,14 +10,16 @@
 //
 // At most kLeftPerCase versions a case (the oldest let go first) and
 // kLeftCases cases (the one kept longest let go first): at most 16 MiB of
-// bodies in all, and nothing once every peer's merges have come. Memory
-// only; thread-safe.
+// bodies in all, and 13 MiB of the content slots each version's record used
+// (the items its text names), and nothing once every peer's merges have
+// come. Memory only; thread-safe.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "board/cases/content_versions.h"
 #include "storage/case_record.h"
@@ -26,6 +28,15 @@
 inline constexpr size_t kLeftPerCase = 4;
 inline constexpr size_t kLeftCases = 64;
 
+// A content slot a version's record used.
+struct KeptSlot {
+  int32_t index = 0;
+  CaseContentSlot slot{};
+};
+
+// The slots `record` uses.
+std::vector<KeptSlot> SlotsInUse(const CaseRecord& record);
+
 struct LeftVersion {
   NodeRef ref;  // where the case was; it is looked for on its board when moved
   ObjectKey key;
@@ -33,6 +44,7 @@ struct LeftVersion {
   ContentAncestry ancestry;
   std::string body;
   uint32_t from = 0;  // the copy that is to merge it (its address); 0 unknown
+  std::vector<KeptSlot> slots;
 };
 
 // Keeps a version let go of. `heldAt`: the content's stamp here once the
@@ -47,13 +59,22 @@ uint32_t ContentTakenFrom(const ObjectKey& key, uint64_t stamp);
 
 // The copy `from` has left and every change it sent has been applied: each
 // version kept for it (or for a copy not known) that the content here lacks
-// is merged into it, saved and sent; those it holds are forgotten. The
-// versions of copies still here are left to them. Main thread.
+// is merged into it, saved and sent; those it holds are forgotten, and one
+// whose merge finds no room (content_overflow.h) stays kept. The versions
+// of copies still here are left to them. Main thread.
 void MergeVersionsLeftBy(uint32_t from);
+
+// The versions kept of the case with this key that the content here
+// lacks are merged into it, saved and sent, whichever copy was to merge
+// them: the case waited for room to keep a merge past a card's size
+// (content_overflow.h). True when none was refused again, or the case is
+// no longer on the board of `ref`. Main thread.
+bool MergeVersionsKeptFor(const ObjectKey& key, const NodeRef& ref);
 
 // The versions kept, of every case.
 size_t LeftVersionCount();
 
+// Forgets every version kept, and the cases waiting for room to merge them.
 void ForgetLeftVersions();
 
 // All that is kept, taken out (nothing is left kept) or put back: for tests

@@ -141,7 +141,9 @@ bool LandReceivedContent(const NodeRef& ref, const ReceivedContent& received) {
     // ours, merging what it changed, and sends the merge back.
     if (!ContentOrdersAfter(received.record, received.body, *record, body)) {
       NoteReceivedContentVersion(key, stamp, received.ancestry, theirs, false);
-      KeepLeftVersion(LeftVersion{ref, key, stamp, received.ancestry, theirs, received.from}, current);
+      KeepLeftVersion(
+          LeftVersion{ref, key, stamp, received.ancestry, theirs, received.from, SlotsInUse(received.record)},
+          current);
       return false;
     }
     NoteVersionHere(*record, body, here, typing);
@@ -158,7 +160,7 @@ bool LandReceivedContent(const NodeRef& ref, const ReceivedContent& received) {
     // merges it.
     if (!merging && !held)
       KeepLeftVersion(LeftVersion{ref, key, current, ContentAncestryFrom(key, current), here,
-                                  ContentTakenFrom(key, current)},
+                                  ContentTakenFrom(key, current), SlotsInUse(*record)},
                       stamp);
     NoteContentTakenFrom(key, stamp, received.from);
   } else {
@@ -178,7 +180,8 @@ bool LandReceivedContent(const NodeRef& ref, const ReceivedContent& received) {
   auto owner = std::make_unique<CaseRecord>(*record);
   TakeBodyParts(*owner, received);
   if (!KeepOverflowWithLockHeld(ref, *owner, merged, std::max(current, received.record.contentStamp))) {
-    KeepLeftVersion(LeftVersion{ref, key, received.record.contentStamp, received.ancestry, theirs, received.from},
+    KeepLeftVersion(LeftVersion{ref, key, received.record.contentStamp, received.ancestry, theirs, received.from,
+                                SlotsInUse(received.record)},
                     current);
     return false;
   }
@@ -208,20 +211,38 @@ bool LandReceivedContent(const NodeRef& ref, const ReceivedContent& received) {
   return true;
 }
 
-void MergeLeftVersion(const NodeRef& ref, uint64_t stamp, const ContentAncestry& ancestry, std::string_view theirs) {
+bool MergeLeftVersion(const NodeRef& ref, const LeftVersion& version) {
   CaseRecord* record = GetCaseRecord(ref);
-  if (!record) return;
+  if (!record) return true;
+  const uint64_t stamp = version.stamp;
+  const std::string_view theirs = version.body;
   CriticalSectionGuard guard(g_caseStoreLock);
   const ContentHere at = ContentAt(ref, *record);
   NoteVersionHere(*record, at.body, at.text, at.typing);
-  std::optional<std::string> base = ContentBaseFor(at.key, at.stamp, stamp, ancestry, at.text, theirs);
+  std::optional<std::string> base = ContentBaseFor(at.key, at.stamp, stamp, version.ancestry, at.text, theirs);
   if (!base) base = CommonBody(at.text, theirs);
   BodyMerge merged = MergeBodies(*base, at.text, theirs, at.caret, BothChanged::kLesserFirst);
-  if (merged.text == at.text || !at.body) return;  // nothing of it is missing here
-  if (!KeepOverflowWithLockHeld(ref, *record, merged, std::max(at.stamp, stamp))) return;
-  NoteContentMerged(at.key, at.stamp, stamp);
+  if (merged.text == at.text || !at.body) return true;  // nothing of it is missing here
+  // The items its text names come with it; the cards that take the rest
+  // name them too.
+  auto owner = std::make_unique<CaseRecord>(*record);
+  for (const KeptSlot& kept : version.slots)
+    if (stamp > at.stamp || owner->contents[kept.index].type == kContentFree) owner->contents[kept.index] = kept.slot;
+  if (!KeepOverflowWithLockHeld(ref, *owner, merged, std::max(at.stamp, stamp))) return false;
+  std::memcpy(record->contents, owner->contents, sizeof record->contents);
+  if (stamp > at.stamp) {
+    // Made from the later of the two, the other merged in, as a version
+    // received here is merged: it orders after both on every copy, though
+    // this copy's clock is behind the one that made the version.
+    NoteReceivedContentVersion(at.key, stamp, version.ancestry, theirs, true);
+    NoteContentMerged(at.key, stamp, at.stamp);
+    record->contentStamp = stamp;
+  } else {
+    NoteContentMerged(at.key, at.stamp, stamp);
+  }
   WriteBody(*at.body, merged.text);
   SanitiseCaseBody(at.body);
   SaveMadeHere(ref, at.card, at.key);
   ShowLanded(at.card, static_cast<int32_t>(merged.caret));
+  return true;
 }

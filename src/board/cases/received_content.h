@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "board/cases/content_versions.h"
+#include "board/cases/left_versions.h"
 #include "storage/case_record.h"
 #include "storage/node_ref.h"
 
@@ -33,8 +34,11 @@ struct ReceivedContent {
 bool LandReceivedContent(const NodeRef& ref, const ReceivedContent& received);
 
 // Merges into the content of the case at `ref` a version a peer's copy was
-// to merge and did not (it left first; left_versions.h), as a version
-// received while typing is: against the latest version both hold, both
-// texts kept where both changed one span, the lesser first. What it adds
-// is saved and sent as a version made here. Takes g_caseStoreLock.
-void MergeLeftVersion(const NodeRef& ref, uint64_t stamp, const ContentAncestry& ancestry, std::string_view theirs);
+// to merge and did not (it left first, or the merge waited for room;
+// left_versions.h), as a version received while typing is: against the
+// latest version both hold, both texts kept where both changed one span,
+// the lesser first; the items of both kept, the later version's where both
+// used one slot. What it adds is saved and sent as a version made here.
+// Takes g_caseStoreLock. False when its merge found no room for the text
+// past a card's size, and the content here stays as it was.
+bool MergeLeftVersion(const NodeRef& ref, const LeftVersion& version);

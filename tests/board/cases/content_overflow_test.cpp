@@ -53,8 +53,9 @@ TEST(ContentOverflowSplitTest, PiecesFitACardAndJoinToTheText) {
     EXPECT_EQ(joined, row.text);
     // Never inside a two-byte character: each piece after the first starts
     // where a character does.
-    if (row.text[1] == kZhong[0])
+    if (row.text[1] == kZhong[0]) {
       for (size_t i = 1; i < pieces.size(); ++i) EXPECT_EQ(pieces[i].substr(0, 2), kZhong);
+    }
   }
 }
 

@@ -18,11 +18,18 @@
 //   settle               run frames until peers' events have come and applied
 //   body <slot>          the body text of the case in that slot of board 0,
 //                        line feeds shown as '/'
+//   text <slot>          the same, whole
+//   fill <count>         new notes on the shown board until it holds count cases
+//   paste <slot> <home|end> <who> <bytes>
+//                        click into the card's body, Ctrl+Home or Ctrl+End, and
+//                        paste lines "<who> NNNNN ..." of that many bytes
+//   delete <slot>        the card menu's delete; the cases left on the board
 // The input's end ends the program as a quit does: the main view goes (its
 // board's cards saved), the queued events are sent, and it says goodbye.
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -35,6 +42,7 @@
 #include "board/cards/case_view_hooks.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cases/autosave_sync.h"
+#include "board/cases/case_lifecycle.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/app_state.h"
 #include "board/state/board_load_progress.h"
@@ -50,6 +58,7 @@
 #include "collab/lan_discovery.h"
 #include "collab/peer_mesh.h"
 #include "collab/peer_table.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/dirs.h"
 #include "platform/files.h"
@@ -57,6 +66,7 @@
 #include "platform/input.h"
 #include "platform/window.h"
 #include "res/skin_images.h"
+#include "shell/commands/auto_menu.h"
 #include "shell/entry/frame_loop.h"
 #include "shell/entry/upward_hooks.h"
 #include "shell/input/input_routing.h"
@@ -158,6 +168,18 @@ void ShowBodies() {
   Frames(2);
 }
 
+// Lines "<who> NNNNN the quick brown fox jumps over the lazy dog" of `bytes`
+// bytes in all.
+std::string Lines(const std::string& who, size_t bytes) {
+  std::string text;
+  for (int n = 0; text.size() + 60 <= bytes; ++n) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%s %05d the quick brown fox jumps over the lazy dog\n", who.c_str(), n);
+    text += line;
+  }
+  return text;
+}
+
 void WaitForTheBoard() {
   for (int i = 0; i < 500 && g_boardLoadProgress < 100.0f; ++i) {
     Frames();
@@ -223,12 +245,61 @@ std::string Do(const std::string& line) {
     Settle();
     return "ok";
   }
-  if (command == "body") {
+  if (command == "fill") {
+    int count = 0;
+    in >> count;
+    // Piled at the window's lower right, clear of the first two cards.
+    g_boardView.rightClickX = kWidth - 250;
+    g_boardView.rightClickY = kHeight - 150;
+    while (g_caseViewCount < count) {
+      ObjectKey key{};
+      MakeObjectKey(kKindCaseNote, &key);
+      if (NewCase("满", &key, kKindCaseNote) < 0) break;
+    }
+    Frames(2);
+    return "cases " + std::to_string(g_caseViewCount);
+  }
+  if (command == "paste") {
+    int slot = -1, bytes = 0;
+    std::string where, who;
+    in >> slot >> where >> who >> bytes;
+    CCaseView* card = Card(slot);
+    if (!card) return "no card";
+    ClipboardSetText(Lines(who, static_cast<size_t>(bytes)));
+    const auto length = [card] {
+      const CaseBody* body = GetCaseBody(card->ref);
+      return body ? strnlen(body->text, kCaseBodySize) : size_t{0};
+    };
+    const size_t before = length();
+    Click(card->bodyOriginX + 3, card->bodyOriginY + 3);
+    input::KeyDown(VK_CONTROL);
+    input::KeyDown(where == "home" ? VK_HOME : VK_END);
+    Frames();
+    input::KeyUp(where == "home" ? VK_HOME : VK_END);
+    input::KeyDown('V');
+    input::Char('V' - 'A' + 1);
+    Frames();
+    input::KeyUp('V');
+    input::KeyUp(VK_CONTROL);
+    for (int i = 0; i < 200 && length() == before; ++i) Frames();
+    return std::to_string(length() - before);
+  }
+  if (command == "delete") {
+    int slot = -1;
+    in >> slot;
+    CCaseView* card = Card(slot);
+    if (!card) return "no card";
+    g_autoMenu->Build(kRegionCardBase + slot, card->x + 5, card->y + 5, -1);
+    g_autoMenu->Execute(g_mainView->input, CMD_DELETE_CASE);
+    Frames(2);
+    return "cases " + std::to_string(g_caseViewCount);
+  }
+  if (command == "body" || command == "text") {
     int slot = 0;
     in >> slot;
     const CaseBody* body = GetCaseBody(NodeRef{0, 0, 0, slot});
     if (!body) return "no body";
-    std::string text(body->text, strnlen(body->text, 200));
+    std::string text(body->text, strnlen(body->text, command == "body" ? 200 : kCaseBodySize));
     for (char& c : text)
       if (c == '\n' || c == '\r') c = '/';  // one reply line
     return text;
