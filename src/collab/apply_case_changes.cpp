@@ -418,5 +418,9 @@ ApplyResult ApplyCaseContent(const IncomingChange& change, const NodeRef& ref) {
   const bool ordered = ChangeEventOrdered(change.event);
   const ReceivedContent content{*received, *receivedBody, ordered, ordered && ContentEventRecordOnly(change.event),
                                 ordered ? ContentEventAncestry(change.event) : ContentAncestry{}, change.from};
-  return LandReceivedContent(ref, content) ? kApplyDone : kApplyDropped;
+  switch (LandReceivedContent(ref, content)) {
+    case kLandTaken: return kApplyDone;
+    case kLandWaiting: return kApplyWaiting;
+    default: return kApplyDropped;
+  }
 }

@@ -6,6 +6,7 @@
 #include "analysis/explorer.h"
 #include "board/cards/shown_cards.h"
 #include "board/cases/case_slots.h"
+#include "board/cases/received_content.h"
 #include "board/state/board_load_progress.h"
 #include "collab/apply_calls.h"
 #include "collab/apply_steps.h"
@@ -87,6 +88,11 @@ void ApplyIncomingChange() {
   const IncomingChange* head = IncomingChangeHead();
   if (!head) return;
   if (ExplorerIsOpen()) return;
+  // A version whose merge is under way holds the queue until it lands, so
+  // that every copy applies the changes in the order they came.
   if (ApplyChange(*head) == kApplyWaiting) return;
+  // Whatever merge was under way was for the head: landed, or let go of
+  // with it.
+  LetGoOfReceivedMerge();
   PopAppliedIncomingChange();
 }

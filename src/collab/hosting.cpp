@@ -1,5 +1,6 @@
 #include "collab/hosting.h"
 
+#include "board/cases/received_content.h"
 #include "collab/change_event_queue.h"
 #include "collab/joined_host.h"
 #include "collab/left_peers.h"
@@ -21,6 +22,8 @@ void EndCollabSession() {
   StopCollabServer();
   ForgetPeerTable();
   g_incomingChanges.Clear();
+  // The merge of a change received in it lands nowhere.
+  LetGoOfReceivedMerge();
   // The peers whose connections the stop ended left no version to merge.
   ForgetPeersLeft();
   SetWorkspaceServable(true);

@@ -27,7 +27,8 @@ void StartDetachedThread(std::function<void()> body);
 
 // The program's own errands that may still be under way when it ends (the
 // discovery of workspaces on the network, the asset refresh, the version
-// query, page titles, the assistant's request). They run detached and
+// query, page titles, the assistant's request, a received version's
+// merge). They run detached and
 // counted: StopProgramThreads asks them to end and waits until each has
 // returned. An errand looks at ProgramThreadsStopping between its steps (a
 // probe, a transfer's progress), so the wait is bounded by the time-out of

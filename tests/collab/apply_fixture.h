@@ -12,6 +12,8 @@
 #include "board/board_fixture.h"
 #include "board/panels/board_manager.h"
 #include "board/panels/right_bar.h"
+#include "board/cases/merge_in_flight.h"
+#include "board/cases/received_content.h"
 #include "collab/apply_calls.h"
 #include "collab/apply_change.h"
 #include "collab_floor_reset.h"
@@ -50,6 +52,19 @@ class ApplyTest : public BoardTest {
   void TearDown() override {
     ResetCollabFloor();
     BoardTest::TearDown();
+  }
+
+  // Applies one change as the frame loop does over the frames it takes: a
+  // version whose merge runs beside the loop is offered again once the
+  // merge is done, and lands then. Tests that look at the frames between
+  // call ::ApplyChange themselves.
+  static ApplyResult ApplyChange(const IncomingChange& change) {
+    ApplyResult result = ::ApplyChange(change);
+    while (result == kApplyWaiting && ReceivedMergeUnderWay()) {
+      FinishMerges();
+      result = ::ApplyChange(change);
+    }
+    return result;
   }
 
   // Shows (frame, board): the current frame, its board, and a card for

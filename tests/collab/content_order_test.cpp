@@ -45,23 +45,7 @@ class ContentOrderTest : public CopiesTest {
   // Each copy's memory of the versions it had, by copy: a fresh start.
   void Fresh() {
     ForgetKeptCases();
-    memories_.clear();
-    acting_ = nullptr;
-  }
-  // The copy's case takes the grid's place, its card with nothing unsaved;
-  // its memory of versions too.
-  void Become(const Copy& copy) {
-    if (acting_ != &copy) {
-      if (acting_) memories_[acting_] = TakeContentVersions();
-      PutContentVersions(memories_[&copy]);
-      acting_ = &copy;
-    }
-    std::memcpy(GetCaseRecord(a_), copy.data(), offsetof(CaseRecord, bodyLinkWord));
-    std::memcpy(GetCaseBody(a_)->text, copy.data() + kCaseRecordSize, kCaseBodySize);
-    CardOfA()->body.dirty = 0;
-    // Its files hold what it holds, as each copy's own do.
-    CriticalSectionGuard guard(g_caseStoreLock);
-    EXPECT_EQ(SaveCaseRecord(2, a_), kCaseOk);
+    ForgetCopies();
   }
   // Text typed into the copy's card and not saved yet.
   void Type(const Copy& copy, const char* text) {
@@ -119,8 +103,6 @@ class ContentOrderTest : public CopiesTest {
   static uint64_t StampOf(const QueuedChange& sent) {
     return reinterpret_cast<const CaseRecord*>(sent.data.data())->contentStamp;
   }
-  const Copy* acting_ = nullptr;
-  std::map<const Copy*, std::shared_ptr<NotedContentVersions>> memories_;
 };
 
 // Each copy saves its own text before any other's arrives; then the

@@ -79,8 +79,31 @@ class CopiesTest : public ApplyTest {
   }
   static std::string Body(const Copy& copy) { return copy.data() + kCaseRecordSize; }
 
+  // The copy's case takes the grid's place, its card with nothing unsaved;
+  // its memory of versions too.
+  void Become(const Copy& copy) {
+    if (copyActing_ != &copy) {
+      if (copyActing_) copyMemories_[copyActing_] = TakeContentVersions();
+      PutContentVersions(copyMemories_[&copy]);
+      copyActing_ = &copy;
+    }
+    std::memcpy(GetCaseRecord(a_), copy.data(), offsetof(CaseRecord, bodyLinkWord));
+    std::memcpy(GetCaseBody(a_)->text, copy.data() + kCaseRecordSize, kCaseBodySize);
+    CardOfA()->body.dirty = 0;
+    // Its files hold what it holds, as each copy's own do.
+    CriticalSectionGuard guard(g_caseStoreLock);
+    EXPECT_EQ(SaveCaseRecord(2, a_), kCaseOk);
+  }
+  // Each copy's memory of the versions it had forgotten.
+  void ForgetCopies() {
+    copyMemories_.clear();
+    copyActing_ = nullptr;
+  }
+
   NodeRef a_{};
   Copy base_;
+  const Copy* copyActing_ = nullptr;
+  std::map<const Copy*, std::shared_ptr<NotedContentVersions>> copyMemories_;
 };
 
 // A script word: "Xa" copy a types and saves (its version goes to every

@@ -1,9 +1,12 @@
 #include "board/cases/received_content.h"
 
 #include <cstring>
+#include <algorithm>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "board/body/body_layout.h"
 #include "board/body/body_merge.h"
@@ -15,9 +18,11 @@
 #include "board/cases/content_overflow.h"
 #include "board/cases/content_versions.h"
 #include "board/cases/left_versions.h"
+#include "board/cases/merge_in_flight.h"
 #include "platform/gbk.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
+#include "storage/object_key.h"
 
 namespace {
 
@@ -115,82 +120,84 @@ bool LandView(const NodeRef& ref, CaseRecord& record, const ReceivedContent& rec
   return true;
 }
 
-}  // namespace
+// What was decided of a received version against the content here when
+// its merge began. It lands as decided while the version here stays the
+// same: text typed meanwhile is merged in as typing on top of it.
+struct Plan {
+  uint64_t current = 0;  // the content's stamp here
+  std::string here;      // the text here
+  bool held = false;     // ordered: the peer's version holds all there is here
+  bool merging = false;  // ordered: merged with the content here, not taken as it is
+  MergeInputs inputs;
+};
 
-bool LandReceivedContent(const NodeRef& ref, const ReceivedContent& received) {
-  CaseRecord* record = GetCaseRecord(ref);
-  if (!record) return false;
-  CriticalSectionGuard guard(g_caseStoreLock);
-  if (received.ordered && received.recordOnly) return LandView(ref, *record, received);
-  const ContentHere at = ContentAt(ref, *record);
-  CaseBody* body = at.body;
-  CCaseView* card = at.card;
-  const ObjectKey& key = at.key;
-  const std::string& here = at.text;
-  const std::string theirs(CaseBodyText(received.body));
-  const bool typing = at.typing;
-  const uint64_t current = at.stamp;
+// Decides, as the version arrives, what it does to the content here; none
+// when it is dropped (it orders before the version here).
+std::optional<Plan> PlanLanding(const NodeRef& ref, const CaseRecord& record, const ContentHere& at,
+                                const ReceivedContent& received, const std::string& theirs) {
+  Plan plan;
+  plan.current = at.stamp;
+  plan.here = at.text;
   std::optional<std::string> base;
-  // The content here holds a line the peer's version lacks, and differs
-  // from it: merged, it is a version of its own even where its text is the
-  // peer's (see below).
-  bool linesMerged = false;
+  std::optional<VersionsOfBase> versions;
   if (received.ordered) {
     const uint64_t stamp = received.record.contentStamp;
     // One that orders before the version here crossed it: its copy takes
     // ours, merging what it changed, and sends the merge back.
-    if (!ContentOrdersAfter(received.record, received.body, *record, body)) {
-      NoteReceivedContentVersion(key, stamp, received.ancestry, theirs, false);
+    if (!ContentOrdersAfter(received.record, received.body, record, at.body)) {
+      NoteReceivedContentVersion(at.key, stamp, received.ancestry, theirs, false);
       KeepLeftVersion(
-          LeftVersion{ref, key, stamp, received.ancestry, theirs, received.from, SlotsInUse(received.record)},
-          current);
-      return false;
+          LeftVersion{ref, at.key, stamp, received.ancestry, theirs, received.from, SlotsInUse(received.record)},
+          at.stamp);
+      return std::nullopt;
     }
-    NoteVersionHere(*record, body, here, typing);
+    NoteVersionHere(record, at.body, at.text, at.typing);
     // A later version that holds all there is here, or that lacks nothing
     // made here, is taken as it is: what it lacks of another copy's, that
     // copy merges. Else what both hold is the base.
-    const bool held = ContentHeldBy(key, current, stamp, received.ancestry);
-    const bool merging = typing || (!held && ContentHoldsOwnBeyond(key, current, stamp, received.ancestry));
-    base = merging ? ContentBaseFor(key, current, stamp, received.ancestry, here, theirs) : here;
-    NoteReceivedContentVersion(key, stamp, received.ancestry, theirs, true);
-    if (merging && !held) NoteContentMerged(key, stamp, current);
-    linesMerged = merging && !held && here != theirs;
-    // Taken as it is, though it lacks the version here: that one's copy
-    // merges it.
-    if (!merging && !held)
-      KeepLeftVersion(LeftVersion{ref, key, current, ContentAncestryFrom(key, current), here,
-                                  ContentTakenFrom(key, current), SlotsInUse(*record)},
-                      stamp);
-    NoteContentTakenFrom(key, stamp, received.from);
+    plan.held = ContentHeldBy(at.key, at.stamp, stamp, received.ancestry);
+    plan.merging = at.typing || (!plan.held && ContentHoldsOwnBeyond(at.key, at.stamp, stamp, received.ancestry));
+    if (plan.merging) versions = VersionsOfBase{at.key, at.stamp, stamp, received.ancestry};
+    else base = at.text;
   } else {
-    if (!typing) base = here;
-    if (!base) base = ContentVersionBody(key, current);
-    if (!base) base = StoredCaseBody(*record, body);
-    ReplaceContentVersionBody(key, current, theirs);
+    if (!at.typing) base = at.text;
+    if (!base) base = ContentVersionBody(at.key, at.stamp);
+    if (!base) base = StoredCaseBody(record, at.body);
   }
-  // Neither copy's version known to the other: what both hold is the base,
-  // so that nothing either typed goes.
-  if (!base) base = CommonBody(here, theirs);
-  BodyMerge merged = MergeBodies(*base, here, theirs, at.caret,
-                                  received.ordered ? BothChanged::kLesserFirst : BothChanged::kTheirsFirst);
-  // The cards that take the rest name the items of both versions: the
-  // peer's slots are taken into a copy first, the record itself only once
-  // the merge is taken.
-  auto owner = std::make_unique<CaseRecord>(*record);
-  TakeBodyParts(*owner, received);
-  if (!KeepOverflowWithLockHeld(ref, *owner, merged, std::max(current, received.record.contentStamp))) {
-    KeepLeftVersion(LeftVersion{ref, key, received.record.contentStamp, received.ancestry, theirs, received.from,
-                                SlotsInUse(received.record)},
-                    current);
+  // Neither copy's version known to the other: what both hold is the base
+  // (RunMerge), so that nothing either typed goes.
+  plan.inputs = MergeInputs{std::move(base), std::move(versions), at.text, theirs, at.caret,
+                            received.ordered ? BothChanged::kLesserFirst : BothChanged::kTheirsFirst};
+  return plan;
+}
+
+// What the landing notes of the versions, as decided. True when the
+// content here held a line the peer's version lacks, and differed from it:
+// merged, it is a version of its own even where its text is the peer's
+// (SaveLanded).
+bool NoteLanding(const NodeRef& ref, const CaseRecord& record, const ObjectKey& key, const ReceivedContent& received,
+                 const std::string& theirs, const Plan& plan) {
+  if (!received.ordered) {
+    ReplaceContentVersionBody(key, plan.current, theirs);
     return false;
   }
-  TakeBodyParts(*record, received);
-  if (body) {
-    WriteBody(*body, merged.text);
-    SanitiseCaseBody(body);
-  }
-  if (merged.text == theirs && !linesMerged) {
+  const uint64_t stamp = received.record.contentStamp;
+  NoteReceivedContentVersion(key, stamp, received.ancestry, theirs, true);
+  if (plan.merging && !plan.held) NoteContentMerged(key, stamp, plan.current);
+  // Taken as it is, though it lacks the version here: that one's copy
+  // merges it.
+  if (!plan.merging && !plan.held)
+    KeepLeftVersion(LeftVersion{ref, key, plan.current, ContentAncestryFrom(key, plan.current), plan.here,
+                                ContentTakenFrom(key, plan.current), SlotsInUse(record)},
+                    stamp);
+  NoteContentTakenFrom(key, stamp, received.from);
+  return plan.merging && !plan.held && plan.here != theirs;
+}
+
+// The landed content saved, and sent when this copy adds to the peer's.
+void SaveLanded(const NodeRef& ref, CaseRecord& record, CCaseView* card, const ObjectKey& key,
+                const std::string& merged, const std::string& theirs, bool linesMerged) {
+  if (merged == theirs && !linesMerged) {
     // Nothing of ours to add: the peer's version as it came, not sent
     // back; a failed save is retried. Text erased here that the peer's
     // version never had is something to add: the copies that had it hear
@@ -200,15 +207,159 @@ bool LandReceivedContent(const NodeRef& ref, const ReceivedContent& received) {
     // stop).
     if (card) card->body.dirty &= ~kBodyDirtyContent;
     const CaseResult saved = SaveCaseRecord(2, ref);
-    ReportCaseSave(saved, record);
+    ReportCaseSave(saved, &record);
     if (saved != kCaseOk) KeepUnsavedCaseWithLockHeld(ref, false);
   } else {
     // What this copy adds is a new version made from theirs, saved and
     // sent at once, so that every copy ends with both.
     SaveMadeHere(ref, card, key);
   }
-  ShowLanded(card, static_cast<int32_t>(merged.caret));
-  return true;
+}
+
+LandResult Land(const NodeRef& ref, CaseRecord& record, const ContentHere& at, const ReceivedContent& received,
+                const std::string& theirs, const Plan& plan, BodyMerge merged) {
+  const bool linesMerged = NoteLanding(ref, record, at.key, received, theirs, plan);
+  // The cards that take the rest name the items of both versions: the
+  // peer's slots are taken into a copy first, the record itself only once
+  // the merge is taken.
+  auto owner = std::make_unique<CaseRecord>(record);
+  TakeBodyParts(*owner, received);
+  if (!KeepOverflowWithLockHeld(ref, *owner, merged, std::max(at.stamp, received.record.contentStamp))) {
+    KeepLeftVersion(LeftVersion{ref, at.key, received.record.contentStamp, received.ancestry, theirs, received.from,
+                                SlotsInUse(received.record)},
+                    at.stamp);
+    return kLandDropped;
+  }
+  TakeBodyParts(record, received);
+  if (at.body) {
+    WriteBody(*at.body, merged.text);
+    SanitiseCaseBody(at.body);
+  }
+  SaveLanded(ref, record, at.card, at.key, merged.text, theirs, linesMerged);
+  ShowLanded(at.card, static_cast<int32_t>(merged.caret));
+  return kLandTaken;
+}
+
+// The received version whose merge is under way: the change it is for,
+// what was decided of it, and the merge's latest round.
+struct ReceivedMerge {
+  ObjectKey key{};
+  uint64_t stamp = 0;
+  bool ordered = false;
+  uint32_t from = 0;
+  ContentAncestry ancestry;
+  std::string theirs;
+  Plan plan;
+  std::shared_ptr<MergeInFlight> round;  // (g_receivedLock)
+};
+
+std::mutex g_receivedLock;
+std::shared_ptr<ReceivedMerge> g_received;  // (g_receivedLock)
+
+bool SameAncestry(const ContentAncestry& a, const ContentAncestry& b) {
+  return a.count == b.count && std::equal(a.stamps, a.stamps + kContentAncestry, b.stamps);
+}
+
+// The merge under way for this change, with its round; one under way for
+// another change is let go of (the change it was for is gone).
+std::pair<std::shared_ptr<ReceivedMerge>, std::shared_ptr<MergeInFlight>> MergeUnderWayFor(
+    const ReceivedContent& received, const std::string& theirs) {
+  std::lock_guard guard(g_receivedLock);
+  if (!g_received) return {};
+  const ReceivedMerge& m = *g_received;
+  if (SameObjectKey(m.key, received.record.ownKey) && m.stamp == received.record.contentStamp &&
+      m.ordered == received.ordered && m.from == received.from && SameAncestry(m.ancestry, received.ancestry) &&
+      m.theirs == theirs)
+    return {g_received, g_received->round};
+  g_received->round->LetGo();
+  g_received = nullptr;
+  return {};
+}
+
+void BeginReceivedMerge(const ReceivedContent& received, const std::string& theirs, Plan plan) {
+  auto merge = std::make_shared<ReceivedMerge>();
+  merge->key = received.record.ownKey;
+  merge->stamp = received.record.contentStamp;
+  merge->ordered = received.ordered;
+  merge->from = received.from;
+  merge->ancestry = received.ancestry;
+  merge->theirs = theirs;
+  merge->plan = std::move(plan);
+  std::shared_ptr<MergeInFlight> round = StartMerge(merge->plan.inputs);
+  std::lock_guard guard(g_receivedLock);
+  if (g_received) g_received->round->LetGo();
+  merge->round = std::move(round);
+  g_received = std::move(merge);
+}
+
+// The next round of the merge under way, unless it was let go of meanwhile.
+void NextRound(const std::shared_ptr<ReceivedMerge>& merge, MergeInputs inputs) {
+  std::shared_ptr<MergeInFlight> round = StartMerge(std::move(inputs));
+  std::lock_guard guard(g_receivedLock);
+  if (g_received == merge) merge->round = std::move(round);
+  else round->LetGo();
+}
+
+}  // namespace
+
+LandResult LandReceivedContent(const NodeRef& ref, const ReceivedContent& received) {
+  CaseRecord* record = GetCaseRecord(ref);
+  if (!record) return kLandDropped;
+  CriticalSectionGuard guard(g_caseStoreLock);
+  if (received.ordered && received.recordOnly) return LandView(ref, *record, received) ? kLandTaken : kLandDropped;
+  const ContentHere at = ContentAt(ref, *record);
+  const std::string theirs(CaseBodyText(received.body));
+  auto [underWay, round] = MergeUnderWayFor(received, theirs);
+  if (underWay && !round->Done()) return kLandWaiting;
+  // Saved here meanwhile (or never merged): the version here is another
+  // one than the merge was decided against, so it is decided afresh (it
+  // may now order before the version here).
+  if (underWay && (at.stamp != underWay->plan.current || !round->Result())) {
+    LetGoOfReceivedMerge();
+    underWay = nullptr;
+  }
+  if (underWay) {
+    const MergeInputs& last = round->Inputs();
+    BodyMerge merged = *round->Result();
+    if (at.text != last.mine || (at.card && at.caret != last.caret)) {
+      // Typed here (or the caret moved) while it merged: the merge is
+      // merged again over the text it was made from, the typing kept.
+      MergeInputs again{last.mine, std::nullopt, at.text, merged.text, at.caret, last.order};
+      std::optional<BodyMerge> now = MergeWithoutWork(again, at.card != nullptr);
+      if (!now) {
+        NextRound(underWay, std::move(again));
+        return kLandWaiting;
+      }
+      merged = std::move(*now);
+    }
+    LetGoOfReceivedMerge();
+    return Land(ref, *record, at, received, theirs, underWay->plan, std::move(merged));
+  }
+  std::optional<Plan> plan = PlanLanding(ref, *record, at, received, theirs);
+  if (!plan) return kLandDropped;
+  std::optional<BodyMerge> now = MergeWithoutWork(plan->inputs, at.card != nullptr);
+  if (!now) {
+    BeginReceivedMerge(received, theirs, std::move(*plan));
+    return kLandWaiting;
+  }
+  return Land(ref, *record, at, received, theirs, *plan, std::move(*now));
+}
+
+bool ReceivedMergeUnderWay() {
+  std::lock_guard guard(g_receivedLock);
+  return g_received != nullptr;
+}
+
+void LetGoOfReceivedMerge() {
+  std::lock_guard guard(g_receivedLock);
+  if (g_received) g_received->round->LetGo();
+  g_received = nullptr;
+}
+
+void ForgetReceivedMerge() {
+  LetGoOfReceivedMerge();
+  HoldMerges(false);
+  FinishMerges();
 }
 
 bool MergeLeftVersion(const NodeRef& ref, const LeftVersion& version) {

@@ -26,12 +26,35 @@ struct ReceivedContent {
   uint32_t from = 0;         // the copy that sent it (its address), 0 unknown
 };
 
+// What became of a received version.
+enum LandResult : int32_t {
+  kLandTaken = 0,     // landed (merged with the content here where it lacks some)
+  kLandWaiting = 1,   // its merge is under way: offer the same change again on a later frame
+  kLandDropped = -1,  // it ordered before the version here, or its merge found no room for the rest
+};
+
 // Lands the content on the case at `ref` (which holds the same case; the
 // caller checked the record). A merge longer than a card keeps the rest in
-// cards beside it (content_overflow.h). Takes g_caseStoreLock. False when
-// it was dropped (it ordered before the version here, or its merge found
-// no room for the rest and the content here stays as it was).
-bool LandReceivedContent(const NodeRef& ref, const ReceivedContent& received);
+// cards beside it (content_overflow.h). Takes g_caseStoreLock.
+//
+// A merge runs beside the frame loop (merge_in_flight.h): the first offer
+// takes the texts and the caret and starts it, and the offer on a frame
+// after it is done lands it. What was typed here meanwhile is merged into
+// it again first; a save here meanwhile makes the change decided afresh
+// against the version saved. Where no merge is needed it lands at once.
+LandResult LandReceivedContent(const NodeRef& ref, const ReceivedContent& received);
+
+// Whether a received version's merge is under way.
+bool ReceivedMergeUnderWay();
+
+// The change whose merge is under way has left the queue without landing
+// (dropped, or the session ended): its merge is let go of, and nothing of
+// it lands. Any thread.
+void LetGoOfReceivedMerge();
+
+// As before any session: no merge under way, none held, and every worker
+// ended (a test fixture's reset).
+void ForgetReceivedMerge();
 
 // Merges into the content of the case at `ref` a version a peer's copy was
 // to merge and did not (it left first, or the merge waited for room;

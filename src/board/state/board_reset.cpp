@@ -6,6 +6,7 @@
 #include "board/cards/zoom_steps.h"
 #include "board/cases/autosave_sync.h"
 #include "board/cases/case_move.h"
+#include "board/cases/received_content.h"
 #include "board/panels/problem_picker.h"
 #include "board/panels/right_bar.h"
 #include "board/state/app_state.h"
@@ -28,4 +29,5 @@ void ForgetShownBoard() {
   ClearCutCase();
   ResetAutosaveTicks();
   ResetAppState();
+  ForgetReceivedMerge();
 }

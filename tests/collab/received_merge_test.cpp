@@ -1,0 +1,241 @@
+// A peer's version of a large card whose merge with the content here runs
+// beside the frame loop: frames go on while it merges, it lands on a later
+// frame, the changes received after it wait and land after it in order,
+// text typed here meanwhile is kept, and a session that ends (or a case
+// that goes) meanwhile lands nothing. The worker is held through the test
+// seam, never timed.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/cases/case_lifecycle.h"
+#include "board/cases/merge_in_flight.h"
+#include "board/cases/received_content.h"
+#include "board/state/board_views.h"
+#include "collab/apply_change.h"
+#include "collab/hosting.h"
+#include "platform/clock.h"
+#include "copies_fixture.h"
+
+namespace {
+
+// Lines of words to about `bytes`, each word numbered.
+std::string Words(size_t bytes) {
+  std::string text;
+  for (int i = 0; text.size() < bytes; ++i) text += "w" + std::to_string(i) + (i % 9 == 8 ? "\n" : " ");
+  return text + "\n\n\n";
+}
+
+// `text` with a word put in before each of the words numbered in `at`.
+std::string Put(std::string text, const std::string& side, std::initializer_list<int> at) {
+  for (auto it = std::rbegin(at); it != std::rend(at); ++it) {
+    const std::string word = "w" + std::to_string(*it) + " ";
+    const size_t where = text.find(word);
+    text.insert(where, side + std::to_string(*it) + " ");
+  }
+  return text;
+}
+
+class ReceivedMergeTest : public CopiesTest {
+ protected:
+  void SetUp() override {
+    CopiesTest::SetUp();
+    start_ = Words(60000);
+    // Both copies hold the large card, saved.
+    here_ = base_;
+    std::memcpy(here_.data() + kCaseRecordSize, start_.c_str(), start_.size() + 1);
+    Become(here_);
+    Save(here_, start_);
+    peer_ = here_;
+    mine_ = Put(start_, "mine", {10, 2000, 5000});
+    theirs_ = Put(start_, "theirs", {20, 3000, 6000});
+  }
+  void TearDown() override {
+    HoldMerges(false);
+    CopiesTest::TearDown();
+  }
+
+  void Type(const std::string& text) {
+    CaseBody* body = GetCaseBody(a_);
+    std::memset(body->text, 0, kCaseBodySize);
+    std::memcpy(body->text, text.data(), text.size());
+    CriticalSectionGuard guard(g_caseStoreLock);
+    CardOfA()->body.dirty |= kBodyDirtyContent;
+  }
+  // The copy types and saves, as the autosave does; the version it sends.
+  QueuedChange Save(Copy& copy, const std::string& text) {
+    Become(copy);
+    Type(text);
+    {
+      CriticalSectionGuard guard(g_caseStoreLock);
+      EXPECT_EQ(SaveDirtyCardWithLockHeld(*CardOfA(), a_), kCaseOk);
+    }
+    copy = Snapshot(a_);
+    std::vector<QueuedChange> sent = Sent();
+    EXPECT_EQ(sent.size(), 1u);
+    return sent.empty() ? QueuedChange{} : sent.back();
+  }
+  // The peer's version of its typing, and this copy's own saved since:
+  // the two are to be merged here. This copy then acts.
+  QueuedChange Crossed() {
+    clock_.Advance(60000);
+    Save(here_, mine_);
+    clock_.Advance(60000);
+    QueuedChange theirs = Save(peer_, theirs_);
+    theirs.from = 0x7F000002u;
+    Become(here_);
+    return theirs;
+  }
+  static void Receive(const QueuedChange& change) {
+    QueueIncomingChange(std::make_unique<IncomingChange>(change));
+  }
+  // Frames of the loop: the step that applies the peers' changes.
+  static void Frames(int n) {
+    for (int i = 0; i < n; ++i) ApplyIncomingChange();
+  }
+  std::string Text() const { return GetCaseBody(a_)->text; }
+
+  ManualClock clock_;
+  std::string start_, mine_, theirs_;
+  Copy here_, peer_;
+};
+
+// The merge runs while frames go on; the content here stays as it was
+// until the frame after it is done, then holds both copies' words once,
+// saved and sent.
+TEST_F(ReceivedMergeTest, ALargeVersionLandsOnALaterFrameWhileFramesRun) {
+  const QueuedChange theirs = Crossed();
+  HoldMerges(true);
+  Receive(theirs);
+  Frames(5);
+  EXPECT_TRUE(ReceivedMergeUnderWay());
+  EXPECT_EQ(Text(), mine_);
+  EXPECT_EQ(IncomingChangeCount(), 1);
+  EXPECT_TRUE(Sent().empty());
+
+  HoldMerges(false);
+  FinishMerges();
+  EXPECT_EQ(Text(), mine_);  // done, not landed: that is a frame's step
+  Frames(1);
+  EXPECT_FALSE(ReceivedMergeUnderWay());
+  EXPECT_EQ(IncomingChangeCount(), 0);
+  const std::string merged = Text();
+  for (const char* word : {"mine10 ", "mine2000 ", "mine5000 ", "theirs20 ", "theirs3000 ", "theirs6000 "}) {
+    EXPECT_NE(merged.find(word), std::string::npos) << word;
+    EXPECT_EQ(merged.find(word), merged.rfind(word)) << word;
+  }
+  const std::vector<QueuedChange> sent = Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent[0].data.data()) + kCaseRecordSize), merged);
+}
+
+// A change received after the version waits while it merges, and lands
+// after it, a frame later: the order every copy applies them in.
+TEST_F(ReceivedMergeTest, AChangeReceivedAfterItWaitsAndLandsAfterIt) {
+  const QueuedChange theirs = Crossed();
+  IncomingChange renamed = Event(RENAME_CASE, a_);
+  SetChangeEventName(&renamed.event, "改名");
+  HoldMerges(true);
+  Receive(theirs);
+  Receive(renamed);
+  const std::string title = GetCaseRecord(a_)->title;
+  Frames(5);
+  EXPECT_EQ(IncomingChangeCount(), 2);
+  EXPECT_EQ(GetCaseRecord(a_)->title, title);
+
+  HoldMerges(false);
+  FinishMerges();
+  Frames(1);
+  EXPECT_NE(Text().find("theirs3000 "), std::string::npos);
+  EXPECT_EQ(GetCaseRecord(a_)->title, title);
+  EXPECT_EQ(IncomingChangeCount(), 1);
+  Frames(1);
+  EXPECT_STREQ(GetCaseRecord(a_)->title, "改名");
+  EXPECT_EQ(IncomingChangeCount(), 0);
+}
+
+// Text typed here while the version merges is merged into the result
+// again (on a worker too) and stays, the caret after it.
+TEST_F(ReceivedMergeTest, TextTypedWhileItMergesIsKept) {
+  const QueuedChange theirs = Crossed();
+  HoldMerges(true);
+  Receive(theirs);
+  Frames(1);
+  std::string typed = mine_;
+  const size_t at = typed.find("w30 ");
+  typed.insert(at, "typed ");
+  Type(typed);
+  CardOfA()->bodyLayout.caretOffset = static_cast<int32_t>(at + 6);
+  Frames(1);
+  HoldMerges(false);
+  FinishMerges();
+  Frames(1);
+  EXPECT_TRUE(ReceivedMergeUnderWay());  // merged again over the typing
+  EXPECT_EQ(Text(), typed);
+  FinishMerges();
+  Frames(1);
+  EXPECT_FALSE(ReceivedMergeUnderWay());
+  EXPECT_EQ(IncomingChangeCount(), 0);
+  const std::string merged = Text();
+  for (const char* word : {"typed w30 ", "mine2000 ", "theirs3000 "}) EXPECT_NE(merged.find(word), std::string::npos);
+  EXPECT_EQ(CardOfA()->bodyLayout.caretOffset, static_cast<int32_t>(merged.find("typed ") + 6));
+  EXPECT_EQ(Sent().size(), 1u);
+}
+
+// A save here while it merges makes another version here, which orders
+// after the peer's: the peer's is dropped as one crossed by it, kept until
+// its copy merges ours, and the text here stays as saved.
+TEST_F(ReceivedMergeTest, ASaveHereWhileItMergesDecidesItAfresh) {
+  const QueuedChange theirs = Crossed();
+  HoldMerges(true);
+  Receive(theirs);
+  Frames(1);
+  const std::string typed = mine_ + "more";
+  Type(typed);
+  clock_.Advance(60000);
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    ASSERT_EQ(SaveDirtyCardWithLockHeld(*CardOfA(), a_), kCaseOk);
+  }
+  Sent();
+  HoldMerges(false);
+  FinishMerges();
+  Frames(1);
+  EXPECT_FALSE(ReceivedMergeUnderWay());
+  EXPECT_EQ(IncomingChangeCount(), 0);
+  EXPECT_EQ(Text(), typed);
+  EXPECT_EQ(LeftVersionCount(), 1u);
+}
+
+// The session ends, or the case goes here, while the version merges:
+// nothing of it lands, no merge is left under way and no worker runs on.
+class ReceivedMergeEndTest : public ReceivedMergeTest {
+ protected:
+  void EndWhileItMerges(const std::function<void()>& end) {
+    const QueuedChange theirs = Crossed();
+    HoldMerges(true);
+    Receive(theirs);
+    Frames(1);
+    ASSERT_TRUE(ReceivedMergeUnderWay());
+    end();
+    HoldMerges(false);
+    Frames(3);
+    EXPECT_FALSE(ReceivedMergeUnderWay());
+    EXPECT_EQ(IncomingChangeCount(), 0);
+    FinishMerges();  // returns: the worker has ended
+    EXPECT_TRUE(Sent().empty());
+  }
+};
+
+TEST_F(ReceivedMergeEndTest, TheSessionEnds) {
+  EndWhileItMerges([] { EndCollabSession(); });
+  EXPECT_EQ(Text(), mine_);
+}
+
+TEST_F(ReceivedMergeEndTest, TheCaseIsDeletedHere) {
+  EndWhileItMerges([this] { EXPECT_GE(DeleteShownCase(a_.slot, a_.frame, a_.board), kLifecycleOk); });
+  EXPECT_EQ(GetCaseRecord(a_), nullptr);
+}
+
+}  // namespace
