@@ -5,10 +5,23 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <system_error>
 #include <thread>
 #include <vector>
 
-void StartDetachedThread(std::function<void()> body) { std::thread(std::move(body)).detach(); }
+namespace {
+
+std::atomic<bool> g_threadStartsRefused{false};
+
+}  // namespace
+
+void StartDetachedThread(std::function<void()> body) {
+  if (g_threadStartsRefused.load())
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  std::thread(std::move(body)).detach();
+}
+
+void RefuseThreadStartsForTest(bool refused) { g_threadStartsRefused = refused; }
 
 namespace {
 
@@ -38,14 +51,22 @@ void StartProgramThread(std::function<void()> body) {
   }
   // Detached, and counted: the end waits for the count, so a process that
   // ends between errands leaves no thread unjoined.
-  StartDetachedThread([body = std::move(body)]() mutable {
-    body();
-    body = nullptr;  // what the errand holds goes before the end hears of it
-    ProgramThreads& e = Errands();
+  try {
+    StartDetachedThread([body = std::move(body)]() mutable {
+      body();
+      body = nullptr;  // what the errand holds goes before the end hears of it
+      ProgramThreads& e = Errands();
+      std::lock_guard guard(e.lock);
+      --e.running;
+      e.ended.notify_all();
+    });
+  } catch (...) {
+    // No thread was made: nothing will end it, so the end must not wait.
     std::lock_guard guard(e.lock);
     --e.running;
     e.ended.notify_all();
-  });
+    throw;
+  }
 }
 
 bool ProgramThreadsStopping() { return Errands().stopping.load(); }
