@@ -5,6 +5,7 @@
 // once a second.
 #include <atomic>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "board/cards/case_view_tables.h"
 #include "board/cases/autosave_sync.h"
 #include "board/cases/card_saves.h"
+#include "board/state/view_state.h"
 #include "program_fixture.h"
 #include "shell/entry/end_saves.h"
 #include "shell/view/user_notice.h"
@@ -99,6 +101,10 @@ class EndSavesTest : public ProgramTest {
       CriticalSectionGuard guard(g_caseStoreLock);
       std::strcpy(GetCaseBody(card->ref)->text, "满盘时写的");
       card->body.dirty |= kBodyDirtyContent;  // typed text
+      // No pass comes between the typing and the end: its failed save
+      // would tell the user before the end asks, and the end's own try is
+      // what these tests watch.
+      g_autosavePeriod = std::numeric_limits<int32_t>::max();
       return true;
     });
   }
