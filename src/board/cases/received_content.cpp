@@ -132,8 +132,9 @@ bool LandReceivedContent(const NodeRef& ref, const ReceivedContent& received) {
   const uint64_t current = at.stamp;
   std::optional<std::string> base;
   // The content here holds a line the peer's version lacks, and differs
-  // from it: merged, it is a version of its own even where its text is the
-  // peer's (see below).
+  // from it, or holds a version made here that the peer's lacks, of a text
+  // since changed here: merged, it is a version of its own even where its
+  // text is the peer's (see below).
   bool linesMerged = false;
   if (received.ordered) {
     const uint64_t stamp = received.record.contentStamp;
@@ -153,7 +154,8 @@ bool LandReceivedContent(const NodeRef& ref, const ReceivedContent& received) {
     base = merging ? ContentBaseFor(key, current, stamp, received.ancestry, here, theirs) : here;
     NoteReceivedContentVersion(key, stamp, received.ancestry, theirs, true);
     if (merging && !held) NoteContentMerged(key, stamp, current);
-    linesMerged = merging && !held && here != theirs;
+    linesMerged = merging && !held &&
+                  (here != theirs || ContentHoldsOwnBeyondOtherThan(key, current, stamp, received.ancestry, here));
     // Taken as it is, though it lacks the version here: that one's copy
     // merges it.
     if (!merging && !held)
@@ -191,10 +193,12 @@ bool LandReceivedContent(const NodeRef& ref, const ReceivedContent& received) {
     // Nothing of ours to add: the peer's version as it came, not sent
     // back; a failed save is retried. Text erased here that the peer's
     // version never had is something to add: the copies that had it hear
-    // of the erasure only from a version that holds both lines. Where the
-    // two texts were alike already, there is nothing to tell (and two
-    // copies answering each other's versions with their own would never
-    // stop).
+    // of the erasure only from a version that holds both lines, also where
+    // the text here is the peer's already (text only a version made here
+    // held, erased here). Where the two texts were alike already and
+    // nothing made here is missing from the peer's, there is nothing to
+    // tell (and two copies answering each other's versions with their own
+    // would never stop).
     if (card) card->body.dirty &= ~kBodyDirtyContent;
     const CaseResult saved = SaveCaseRecord(2, ref);
     ReportCaseSave(saved, record);
