@@ -915,32 +915,62 @@ TEST_F(ThreeCopiesTest, HistoriesOrderedEachTheirOwnWayMeetInOneOrder) {
 // - The base of a criss-cross placed c0 after b's texts where every copy
 //   held it before them; against it, c's erasure read as a move (c0 came
 //   back).
+// - Three rows whose versions of one moment order as their stamps fall
+//   (CrossStamps with the seed given): the base of a criss-cross put a0
+//   before c's texts, as neither merge that made the two sides had (both
+//   whole orders lined up with the sides alike), and a0 came back; two
+//   copies put b1 and c1 in turn, as one compared "b1;" with "c1;" and
+//   the other "b1;" with "a0;c1;c3;c4;c5;", and c's texts left their
+//   order; b erased b0 and b1 while a typed between them, and the merge
+//   kept both, b0 and b1 back.
 TEST_F(ThreeCopiesTest, TextItsTypistErasedStaysErased) {
   struct Order {
     const char* name;
     const char* script;
+    uint64_t cross = 0;  // CrossStamps' seed, 0 for versions ordered as made
   };
   const Order orders[] = {
       {"an unsaved erasure meets a version that never held the text",
        "cb ea Eb ab Sc ba ba ba Xa ea ca Ec bc cb Ec ba ca Xc cb ab ab Sb Sb cb Xa ab ab Xb Xc Xc ea bc Xb tb ac ca ca "
        "bc ca ca"},
+      // a erased a0 unsaved; c's later version never held a0 and its text
+      // is a's already: taken as it came, a sent nothing, and b, typing
+      // over a's first version, brought a0 back to every copy.
+      {"an unsaved erasure meets a version that never held the text and has the text here",
+       "Xa ab ea tb tc ec Sc ca cb"},
       {"the base of a criss-cross placed as the copies hold it",
        "cb bc Xa Xb Ea Xa ac ab ac Xb ca Xa Sb tb ba ac ac Ec ba ac bc ca Sc Xb cb Xc cb Sb Xb Sa ab ec ac ab ba ca ca "
        "ab eb cb"},
+      {"the base of a criss-cross whose two whole orders line up alike with the sides",
+       "Sa cb Xb Sc cb Xc ab Xc ab bc Eb Eb Xb ab ea Ec ba Xb bc Xa Sb cb Sb Xa Xc ea Sa ac tc Ea ac ab ac cb ac Eb Eb "
+       "Ec Ea tc",
+       17},
+      {"texts put in at one place, merged in different groups on two copies",
+       "tc ca Sa ab ab ca Xb ca ec ab Eb Xb Sa Xc Sb ta ca ac tc Ea ca Ea ba ec Sc Xc Xa ac ab ab tc ba cb Ea cb ab ac "
+       "ac ac tc",
+       23},
+      {"two texts erased while another copy typed between them",
+       "ac cb bc Xb cb ac Sa ba ab ba Ea ab cb ca Sb ab ca cb Sb ab Xb Xa Sc bc Eb ac ba Xa bc Ec ac eb ca bc cb ac ac "
+       "Ea Xc cb",
+       151},
   };
   for (const Order& order : orders) {
     SCOPED_TRACE(order.name);
+    if (order.cross != 0) CrossStamps(order.cross);
     EXPECT_TRUE(Run(order.script));
     EXPECT_EQ(Fault(), "");
   }
 }
 
 // Scripts of fixed seeds with erasures and board switches besides typing,
-// saving and deliveries: every erased text stays out, every other text is
-// kept once and in its order. Seeds 28, 45 and 47 brought an erased text
-// back (the two rows above).
+// saving and deliveries, the versions of one moment ordered as their
+// stamps fall: every erased text stays out, every other text is kept once
+// and in its order. With versions ordered as made, seeds 28, 45 and 47
+// brought an erased text back; ordered as their stamps fell, seeds 17, 23,
+// 116, 148 and 151 (the rows above).
 TEST_F(ThreeCopiesTest, RandomScriptsWithErasuresAndBoardSwitchesKeepErasedTextOut) {
-  for (uint32_t seed = 1; seed <= 60; ++seed) {
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    CrossStamps(seed);
     const std::string script = RandomScript(seed, 40, false, true);
     EXPECT_TRUE(Run(script)) << "seed " << seed << ": " << script;
     EXPECT_EQ(Fault(), "") << "seed " << seed << ": " << script;

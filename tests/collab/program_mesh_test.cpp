@@ -6,6 +6,7 @@
 // holds the same files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
@@ -273,6 +274,69 @@ TEST(ProgramMesh, ProgramsTypingIntoOneCardAtOnceKeepEveryCharacter) {
     }
     mesh.QuitAndCompare();
   }
+}
+
+// Three programs typing words into one card at once, each on a line of its
+// own, each erasing with Backspace some of the words it typed (some sent
+// already, some not) and switching to another board and back (the switch
+// saves), their versions crossing: a word its typist erased stays out of
+// every copy (nobody else types on its line), every other word stands once
+// and in its typist's order, and every workspace is the same.
+TEST(ProgramMesh, ProgramsTypingErasingAndSwitchingBoardsKeepErasedWordsOut) {
+  Mesh mesh(62, 2);
+  const size_t programs = mesh.programs.size();
+  std::vector<std::vector<std::string>> kept(programs), erased(programs);
+  std::vector<bool> caretAfterLast(programs, false);
+  // A line for each program.
+  EXPECT_EQ(mesh[0].Ask("type 0 ||"), "ok");
+  mesh[0].Ask("tick");
+  mesh.Settle();
+  for (int round = 0; round < 8; ++round) {
+    for (size_t p = 0; p < programs; ++p) {
+      const size_t turn = static_cast<size_t>(round) + p;
+      // The word typed last round, saved and sent since: the caret is still
+      // after it.
+      if (turn % 3 == 0 && caretAfterLast[p]) {
+        EXPECT_EQ(mesh[p].Ask("backspace 3"), "ok");
+        erased[p].push_back(kept[p].back());
+        kept[p].pop_back();
+      }
+      if (turn % 4 == 2) {
+        EXPECT_EQ(mesh[p].Ask("switch 1"), "ok");
+        EXPECT_EQ(mesh[p].Ask("switch 0"), "ok");
+      }
+      const std::string word = std::string(1, static_cast<char>('a' + p)) + std::to_string(round) + ";";
+      EXPECT_EQ(mesh[p].Ask("line 0 " + std::to_string(p) + " " + word), "ok");
+      kept[p].push_back(word);
+      caretAfterLast[p] = true;
+      // Or the word just typed, before any save.
+      if (turn % 5 == 1) {
+        EXPECT_EQ(mesh[p].Ask("backspace 3"), "ok");
+        erased[p].push_back(word);
+        kept[p].pop_back();
+        caretAfterLast[p] = false;
+      }
+    }
+    for (auto& p : mesh.programs) p->Ask("tick");
+    if (round % 2 == 1) mesh.Settle();
+  }
+  mesh.Settle();
+  mesh.Converge();
+  const std::string body = mesh[0].Ask("body 0");
+  for (size_t p = 0; p < programs; ++p) {
+    EXPECT_EQ(mesh[p].Ask("body 0"), body) << p;
+    // Line p ('/' in the reply) holds what program p typed.
+    std::string line = body;
+    for (size_t n = 0; n < p && line.find('/') != std::string::npos; ++n) line = line.substr(line.find('/') + 1);
+    line = line.substr(0, line.find('/'));
+    EXPECT_TRUE(HoldsInOrder(line, kept[p])) << body << " lacks what program " << p << " typed on its line";
+    for (const std::string& word : kept[p])
+      EXPECT_EQ(body.find(word), body.rfind(word)) << word << " twice in " << body;
+    for (const std::string& word : erased[p])
+      EXPECT_EQ(body.find(word), std::string::npos) << word << " back in " << body;
+    EXPECT_GE(erased[p].size(), 2u);
+  }
+  mesh.QuitAndCompare();
 }
 
 // One program types into a card while another only clicks that card's page

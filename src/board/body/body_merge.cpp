@@ -64,9 +64,13 @@ size_t FindWords(std::string_view text, std::string_view words, size_t from = 0)
 class Side {
  public:
   Side(const Units& base, const Units& units, const std::vector<int>& baseMatch, const char* mine)
-      : units_(units), fromBase_(units.size(), false), mine_(mine) {
-    for (int k : baseMatch)
-      if (k >= 0) fromBase_[static_cast<size_t>(k)] = true;
+      : base_(base), units_(units), baseMatch_(baseMatch), baseOf_(units.size(), SIZE_MAX),
+        fromBase_(units.size(), false), mine_(mine) {
+    for (size_t i = 0; i < baseMatch.size(); ++i) {
+      if (baseMatch[i] < 0) continue;
+      fromBase_[static_cast<size_t>(baseMatch[i])] = true;
+      baseOf_[static_cast<size_t>(baseMatch[i])] = i;
+    }
     // Marks between the words it took out may be matched by chance with
     // marks between the words it put in there: they go with the run.
     for (size_t i = 0; i < base.size(); ++i) {
@@ -86,8 +90,28 @@ class Side {
   // What the side keeps of its units [from, to) in a span both changed: a
   // run of the base that the other side left out there and put in
   // elsewhere (a merge that ordered the same two texts the other way) is
-  // moved, not deleted; kept here as well, it would stand twice.
+  // moved, not deleted; kept here as well, it would stand twice. A word of
+  // the base the other side took out and holds nowhere stays out, with the
+  // marks right after it, though this side put text in round it: what was
+  // put in stays, and the erasure too (kept, an erased word came back
+  // wherever another copy had typed between two words erased).
   std::vector<bool> Kept(size_t from, size_t to, Side& other, std::vector<Carried>& carried) {
+    std::vector<bool> kept = Moved(from, to, other, carried);
+    bool afterErased = false;
+    for (size_t k = from; k < to; ++k) {
+      const size_t i = baseOf_[k];
+      if (!kept[k - from] || i == SIZE_MAX) continue;
+      const bool erased = !other.HoldsBase(i) && (IsWord(base_[i]) || (afterErased && IsMark(base_[i])));
+      if (erased) kept[k - from] = false;
+      afterErased = erased;
+    }
+    return kept;
+  }
+
+  bool HoldsBase(size_t i) const { return baseMatch_[i] >= 0; }
+
+ private:
+  std::vector<bool> Moved(size_t from, size_t to, Side& other, std::vector<Carried>& carried) {
     std::vector<bool> kept(to - from, true);
     for (size_t k = from; k < to;) {
       if (!fromBase_[k]) {
@@ -119,6 +143,7 @@ class Side {
     return kept;
   }
 
+ public:
   // Whether the side put `run`, a run of the base, in somewhere, as whole
   // words: taken out where the base held it, the run was moved.
   bool PutIn(const std::string& run) {
@@ -164,7 +189,10 @@ class Side {
   }
 
  private:
+  const Units& base_;
   const Units& units_;
+  const std::vector<int>& baseMatch_;
+  std::vector<size_t> baseOf_;  // the unit of the base each unit is, SIZE_MAX for none
   std::vector<bool> fromBase_;
   std::string inserted_;
   std::vector<std::string> takenOut_;  // runs of the base it took out
@@ -242,6 +270,74 @@ class Output {
   std::string text_;
 };
 
+// Where a text both sides put in at one place breaks into pieces that
+// order apart: after a stop (a mark other than a space, a line feed, an
+// item line, a full-width stop) and the stops right after it. Words
+// between spaces stay together; a space after a stop goes with the text
+// after it, typed before that text.
+bool IsStop(std::string_view unit) {
+  if (unit.size() > 2 && unit.substr(0, 2) == "**") return true;  // an item line
+  if (unit.size() == 2 && IsLead(static_cast<unsigned char>(unit[0])))
+    return unit[0] == '\xA1' || unit[0] == '\xA3';  // GBK's punctuation rows
+  return unit == "\n" || (IsMark(unit) && unit != " " && unit != "\t");
+}
+
+// One side's text in a span both changed, cut into blocks: a block begins
+// with a piece that is not less than the first piece of the block before
+// (bytewise); the pieces less than it stay in its block. So each side's
+// blocks stand in the order of their first pieces, and two texts are
+// merged by putting all their blocks in that order: whichever copies first
+// merged which of the texts put in at one place, every copy ends with the
+// same order (the blocks of a merged text are those of the texts merged).
+// Comparing whole texts instead, a text that began with a third typist's
+// piece on one copy and not on another put the other two in turn.
+// A piece that ends in no stop (a word still being typed, or typed
+// without a mark after it) orders after every piece that ends in one:
+// written before another side's text it would run into that text's first
+// word and make one word of the two, which no later merge takes apart.
+struct PieceKey {
+  bool open = false;  // ends in no stop
+  std::string text;
+  bool operator<(const PieceKey& other) const {
+    return open != other.open ? other.open : text < other.text;
+  }
+};
+struct Block {
+  PieceKey head;
+  std::string text;
+};
+struct Piece {
+  size_t from = 0, to = 0;  // units of the side's kept units
+  std::string text;
+  size_t block = 0;
+};
+struct Pieces {
+  std::vector<Piece> pieces;
+  std::vector<Block> blocks;
+};
+
+Pieces Cut(const std::vector<std::string_view>& units) {
+  Pieces cut;
+  for (size_t k = 0; k < units.size();) {
+    size_t end = k;
+    std::string piece;
+    while (end < units.size() && !IsStop(units[end])) piece.append(units[end++]);
+    const bool open = end == units.size();
+    while (end < units.size() && IsStop(units[end])) piece.append(units[end++]);
+    PieceKey key{open, piece};
+    if (cut.blocks.empty() || !(key < cut.blocks.back().head)) cut.blocks.push_back(Block{std::move(key), {}});
+    cut.blocks.back().text += piece;
+    cut.pieces.push_back(Piece{k, end, std::move(piece), cut.blocks.size() - 1});
+    k = end;
+  }
+  return cut;
+}
+
+bool BlockBefore(const Block& a, const Block& b) {
+  if (a.head < b.head || b.head < a.head) return a.head < b.head;
+  return a.text < b.text;
+}
+
 bool TheirsFirst(BothChanged order, const std::string& theirText, const std::string& mineText) {
   return order == BothChanged::kLesserFirst ? theirText < mineText : order == BothChanged::kTheirsFirst;
 }
@@ -279,6 +375,59 @@ void Write(const Units& b, const Units& m, const Units& t, const std::vector<int
   for (; ib < b.size(); ++ib) out.Mine(m[static_cast<size_t>(bm[ib])]);
 }
 
+// Where the texts made from a merge both hold two pieces, or one of them
+// does: -1 when they hold `mine` first, 1 when `theirs`, 0 when they do
+// not tell or disagree.
+int PlacedOrder(const PlacedBy& placedBy, std::string_view mine, std::string_view theirs) {
+  int told = 0;
+  for (std::string_view text : {placedBy.first, placedBy.second}) {
+    const size_t m = FindWords(text, mine), t = FindWords(text, theirs);
+    if (m == std::string_view::npos || t == std::string_view::npos || m == t) continue;
+    const int order = m < t ? -1 : 1;
+    if (told != 0 && told != order) return 0;
+    told = order;
+  }
+  return told;
+}
+
+// The two sides' texts in a span both changed, their blocks in order
+// (Cut), or, with `placedBy`, each two pieces as those texts hold them where
+// they tell. Mine's units left out are skipped where they stood.
+void Interleave(const Units& m, size_t mineFrom, const std::vector<bool>& mineKeeps, const Units& t,
+                size_t theirFrom, const std::vector<bool>& theirsKeep, const PlacedBy* placedBy, Output& out) {
+  std::vector<std::string_view> mineUnits, theirUnits;
+  std::vector<size_t> mineAt;  // each kept unit's place in the span
+  for (size_t k = 0; k < mineKeeps.size(); ++k)
+    if (mineKeeps[k]) mineUnits.push_back(m[mineFrom + k]), mineAt.push_back(k);
+  for (size_t k = 0; k < theirsKeep.size(); ++k)
+    if (theirsKeep[k]) theirUnits.push_back(t[theirFrom + k]);
+  const Pieces mine = Cut(mineUnits), theirs = Cut(theirUnits);
+  size_t written = 0;  // mine's units of the span written or skipped
+  const auto writeMine = [&](size_t upTo) {
+    for (; written < upTo; ++written) {
+      if (mineKeeps[written]) out.Mine(m[mineFrom + written]);
+      else out.Skip(m[mineFrom + written]);
+    }
+  };
+  size_t i = 0, j = 0;
+  while (i < mine.pieces.size() || j < theirs.pieces.size()) {
+    bool mineNext = j == theirs.pieces.size();
+    if (i < mine.pieces.size() && j < theirs.pieces.size()) {
+      const Piece &p = mine.pieces[i], &q = theirs.pieces[j];
+      const int held = placedBy ? PlacedOrder(*placedBy, p.text, q.text) : 0;
+      mineNext = held != 0 ? held < 0 : !BlockBefore(theirs.blocks[q.block], mine.blocks[p.block]);
+    }
+    if (mineNext) {
+      writeMine(mineAt[mine.pieces[i].to - 1] + 1);
+      ++i;
+    } else {
+      out.Append(theirs.pieces[j].text);
+      ++j;
+    }
+  }
+  writeMine(mineKeeps.size());
+}
+
 // One word both sides changed, each its own way, merged character by
 // character when the two changes stand apart (a character both kept lies
 // between them) or both only put text in at one place: "cat" made "bat"
@@ -294,7 +443,17 @@ bool MergeWordEdits(const Span& s, const Units& b, const Units& m, const Units& 
     return std::all_of(units.begin() + static_cast<std::ptrdiff_t>(from) + 1,
                        units.begin() + static_cast<std::ptrdiff_t>(to), IsMark);
   };
-  if (!oneWord(b, s.from, s.to) || !oneWord(m, s.mineFrom, s.mineTo) || !oneWord(t, s.theirFrom, s.theirTo))
+  // Or a side's text that begins with the word typed on: another's text
+  // run into it (typed right after it, or landed while it was typed) made
+  // one word of the two. Kept whole beside the other side's, the word
+  // would stand twice.
+  const auto grown = [&](const Units& units, size_t from, size_t to) {
+    const std::string_view word = b[s.from];
+    return from < to && IsWord(word) && units[from].size() > word.size() && units[from].substr(0, word.size()) == word;
+  };
+  if (!oneWord(b, s.from, s.to)) return false;
+  if (!(oneWord(m, s.mineFrom, s.mineTo) || grown(m, s.mineFrom, s.mineTo)) ||
+      !(oneWord(t, s.theirFrom, s.theirTo) || grown(t, s.theirFrom, s.theirTo)))
     return false;
   const Units cb = Characters(Run(b, s.from, s.to)), cm = Characters(Run(m, s.mineFrom, s.mineTo)),
               ct = Characters(Run(t, s.theirFrom, s.theirTo));
@@ -356,7 +515,7 @@ void Carry(BodyMerge& merge, std::vector<Carried>& carried, size_t mineCaret) {
 }  // namespace
 
 BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_view theirs, size_t mineCaret,
-                      BothChanged order) {
+                      BothChanged order, const PlacedBy* placedBy) {
   const Units b = Words(base), m = Words(mine), t = Words(theirs);
   const std::vector<int> bm = AlignWords(b, m), bt = AlignWords(b, t);
   Side mineSide(b, m, bm, mine.data()), theirSide(b, t, bt, nullptr);
@@ -386,10 +545,14 @@ BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_
     const std::string movedByBoth = mineSide.MovedHereByBoth(theirSide, mineText, theirText);
     if (!movedByBoth.empty()) {
       const std::optional<size_t> caret = out.CaretIn(m, s.mineFrom, mineKeeps);
-      const BodyMerge both = MergeBodies(movedByBoth, mineText, theirText, caret.value_or(0), order);
+      const BodyMerge both = MergeBodies(movedByBoth, mineText, theirText, caret.value_or(0), order, placedBy);
       for (size_t k = 0; k < mineKeeps.size(); ++k) out.Skip(m[s.mineFrom + k]);
       if (caret) out.CaretAt(out.Size() + both.caret);
       out.Append(both.text);
+      return;
+    }
+    if (order == BothChanged::kLesserFirst && mineMoved == theirsMoved) {
+      Interleave(m, s.mineFrom, mineKeeps, t, s.theirFrom, theirsKeep, placedBy, out);
       return;
     }
     if (theirsFirst) out.Append(theirText);

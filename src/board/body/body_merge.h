@@ -2,11 +2,13 @@
 // both had (the base), the text here (mine) and a peer's (theirs), matched
 // word by word. Each side's insertions and deletions are kept, also where
 // they only meet the other's: text written right after a word the other
-// side deleted stays, and the word stays out. Where both changed the same
-// words both texts are kept, one after the other, each word with the marks
-// after it; a word both changed at places apart ("cat" made "bat" and
-// "cats") is merged letter by letter ("bats"). A two-byte GBK character
-// and a content item line ("**img:NN\n" and its kin) are never cut.
+// side deleted stays, and the word stays out; so too where the other side
+// wrote inside a run it deleted. Where both changed the same words both
+// texts are kept, one after the other, each word with the marks after it;
+// a word both changed at places apart ("cat" made "bat" and "cats"), or
+// both typed on ("a4" made "a4a7" and "a4b7;b6;"), is merged letter by
+// letter ("bats"). A two-byte GBK character and a content item line
+// ("**img:NN\n" and its kin) are never cut.
 // Pure: no state, no locks.
 #pragma once
 
@@ -19,10 +21,12 @@ struct BodyMerge {
   size_t caret = 0;  // where a caret at `mineCaret` in mine stands in `text`
 };
 
-// Which text goes first in a span both sides changed. kLesserFirst puts the
-// bytewise lesser first, whichever side holds it: two copies that merge the
-// same two texts, each from its own side, then end with the same text, and
-// a later merge of their two results finds nothing to keep twice.
+// Which text goes first in a span both sides changed. kLesserFirst orders
+// the two texts piece by piece (a piece ends after a stop: ';', '.', a line
+// feed, ...), the lesser first, whichever side holds it: copies that merge
+// the texts put in at one place, each from its own side and in whatever
+// groups they reached it, end with the same text, and a later merge of
+// their results finds nothing to keep twice.
 enum class BothChanged { kTheirsFirst, kMineFirst, kLesserFirst };
 
 // A side's insertion or deletion that could stand at several places (the
@@ -37,8 +41,14 @@ enum class BothChanged { kTheirsFirst, kMineFirst, kLesserFirst };
 // typed stands before that text.
 // The caret keeps to the text around it in mine: in a span both changed it
 // stays in mine's part, and text the peer put in at the caret goes after it.
+// `placedBy`: two texts made from this merge's result; where they hold two
+// pieces of a span both changed in an order, it is kept (the base of a
+// criss-cross, placed as the sides hold it).
+struct PlacedBy {
+  std::string_view first, second;
+};
 BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_view theirs, size_t mineCaret,
-                      BothChanged order);
+                      BothChanged order, const PlacedBy* placedBy = nullptr);
 
 // The units both texts begin and end with: a base for two texts whose
 // common version is not known, so that a merge keeps what lies between

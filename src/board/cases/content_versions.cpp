@@ -9,6 +9,7 @@
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "board/body/body_diff.h"
@@ -202,7 +203,10 @@ class BaseFinder {
  public:
   // `mine` and `theirs`: the two texts the base is for.
   BaseFinder(const CaseVersions& c, std::string_view mine, std::string_view theirs)
-      : noted_(Noted(c)), mine_(body_units::Words(mine)), theirs_(body_units::Words(theirs)) {}
+      : noted_(Noted(c)),
+        placedBy_{mine, theirs},
+        mine_(body_units::Words(mine)),
+        theirs_(body_units::Words(theirs)) {}
 
   std::optional<std::string> Base(const Held& mine, const Held& theirs, uint64_t below = UINT64_MAX) {
     const Stamps latest = LatestCommon(noted_, mine, theirs, below);
@@ -232,16 +236,21 @@ class BaseFinder {
   // the two merged already, each as its own merge placed them, and a base
   // that places them otherwise reads as a side moving one text and deleting
   // another (text erased after the merge came back, text typed was kept
-  // twice). So of the orders, the one the two sides hold closest.
+  // twice). So the pieces each put in are placed as the two sides hold
+  // them (a piece of one may stand between two of the other's, as the
+  // merges that made the sides' texts placed it); where the sides do not
+  // tell, lesser first. Of that and the two whole orders, the one the two
+  // sides hold closest; ties go to the first.
   std::string AsTheSidesHoldIt(const std::string& under, const std::string& a, const std::string& b) const {
     std::string best;
     size_t bestMatched = 0;
+    bool first = true;
     for (BothChanged order : {BothChanged::kLesserFirst, BothChanged::kMineFirst, BothChanged::kTheirsFirst}) {
-      std::string merged = MergeBodies(under, a, b, 0, order).text;
-      if (order != BothChanged::kLesserFirst && merged == best) continue;
+      std::string merged = MergeBodies(under, a, b, 0, order, &placedBy_).text;
+      if (!first && merged == best) continue;
       const body_units::Units units = body_units::Words(merged);
       const size_t matched = Matched(units, mine_) + Matched(units, theirs_);
-      if (order == BothChanged::kLesserFirst || matched > bestMatched) {
+      if (std::exchange(first, false) || matched > bestMatched) {
         best = std::move(merged);
         bestMatched = matched;
       }
@@ -254,6 +263,7 @@ class BaseFinder {
   }
 
   ByStamp noted_;
+  PlacedBy placedBy_;
   body_units::Units mine_, theirs_;
   std::map<Stamps, std::string> merged_;  // the bases of criss-crosses found
   size_t merges_ = 0;
@@ -316,16 +326,30 @@ bool ContentHeldBy(const ObjectKey& key, uint64_t current, uint64_t stamp, const
   return std::all_of(c.merged.begin(), c.merged.end(), [&](uint64_t s) { return Holds(theirs, s); });
 }
 
-bool ContentHoldsOwnBeyond(const ObjectKey& key, uint64_t current, uint64_t stamp,
-                           const ContentAncestry& ancestry) {
+namespace {
+
+bool OwnBeyond(const ObjectKey& key, uint64_t current, uint64_t stamp, const ContentAncestry& ancestry,
+               const std::string_view* otherThan) {
   std::lock_guard guard(g_versionsLock);
   CaseVersions& c = CaseOf(key);
   const Theirs theirs = TheirsOf(c, stamp, ancestry);
   for (uint64_t s : Lineage(c, current, true)) {
     const Version* v = Find(c, s);
-    if (v && v->own && !Holds(theirs, s)) return true;
+    if (v && v->own && !Holds(theirs, s) && (!otherThan || v->body != *otherThan)) return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool ContentHoldsOwnBeyond(const ObjectKey& key, uint64_t current, uint64_t stamp,
+                           const ContentAncestry& ancestry) {
+  return OwnBeyond(key, current, stamp, ancestry, nullptr);
+}
+
+bool ContentHoldsOwnBeyondOtherThan(const ObjectKey& key, uint64_t current, uint64_t stamp,
+                                    const ContentAncestry& ancestry, std::string_view text) {
+  return OwnBeyond(key, current, stamp, ancestry, &text);
 }
 
 bool ContentVersionNoted(const ObjectKey& key, uint64_t stamp) {

@@ -64,6 +64,11 @@ bool ContentHeldBy(const ObjectKey& key, uint64_t current, uint64_t stamp, const
 bool ContentHoldsOwnBeyond(const ObjectKey& key, uint64_t current, uint64_t stamp,
                            const ContentAncestry& ancestry);
 
+// The same, of versions made here whose text is not `text`: text that only
+// a version made here held and that was erased since.
+bool ContentHoldsOwnBeyondOtherThan(const ObjectKey& key, uint64_t current, uint64_t stamp,
+                                    const ContentAncestry& ancestry, std::string_view text);
+
 // True when the version is noted (had or seen).
 bool ContentVersionNoted(const ObjectKey& key, uint64_t stamp);
 

@@ -172,9 +172,10 @@ std::optional<Plan> PlanLanding(const NodeRef& ref, const CaseRecord& record, co
 }
 
 // What the landing notes of the versions, as decided. True when the
-// content here held a line the peer's version lacks, and differed from it:
-// merged, it is a version of its own even where its text is the peer's
-// (SaveLanded).
+// content here held a line the peer's version lacks, and differed from it,
+// or held a version made here that the peer's lacks, of a text since
+// changed here: merged, it is a version of its own even where its text is
+// the peer's (SaveLanded).
 bool NoteLanding(const NodeRef& ref, const CaseRecord& record, const ObjectKey& key, const ReceivedContent& received,
                  const std::string& theirs, const Plan& plan) {
   if (!received.ordered) {
@@ -184,6 +185,9 @@ bool NoteLanding(const NodeRef& ref, const CaseRecord& record, const ObjectKey& 
   const uint64_t stamp = received.record.contentStamp;
   NoteReceivedContentVersion(key, stamp, received.ancestry, theirs, true);
   if (plan.merging && !plan.held) NoteContentMerged(key, stamp, plan.current);
+  const bool linesMerged =
+      plan.merging && !plan.held &&
+      (plan.here != theirs || ContentHoldsOwnBeyondOtherThan(key, plan.current, stamp, received.ancestry, plan.here));
   // Taken as it is, though it lacks the version here: that one's copy
   // merges it.
   if (!plan.merging && !plan.held)
@@ -191,7 +195,7 @@ bool NoteLanding(const NodeRef& ref, const CaseRecord& record, const ObjectKey& 
                                 ContentTakenFrom(key, plan.current), SlotsInUse(record)},
                     stamp);
   NoteContentTakenFrom(key, stamp, received.from);
-  return plan.merging && !plan.held && plan.here != theirs;
+  return linesMerged;
 }
 
 // The landed content saved, and sent when this copy adds to the peer's.
@@ -201,10 +205,12 @@ void SaveLanded(const NodeRef& ref, CaseRecord& record, CCaseView* card, const O
     // Nothing of ours to add: the peer's version as it came, not sent
     // back; a failed save is retried. Text erased here that the peer's
     // version never had is something to add: the copies that had it hear
-    // of the erasure only from a version that holds both lines. Where the
-    // two texts were alike already, there is nothing to tell (and two
-    // copies answering each other's versions with their own would never
-    // stop).
+    // of the erasure only from a version that holds both lines, also where
+    // the text here is the peer's already (text only a version made here
+    // held, erased here). Where the two texts were alike already and
+    // nothing made here is missing from the peer's, there is nothing to
+    // tell (and two copies answering each other's versions with their own
+    // would never stop).
     if (card) card->body.dirty &= ~kBodyDirtyContent;
     const CaseResult saved = SaveCaseRecord(2, ref);
     ReportCaseSave(saved, &record);

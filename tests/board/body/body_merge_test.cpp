@@ -31,8 +31,8 @@ TEST(BodyMergeTest, EachSidesChangesSurviveInEitherOrder) {
       {"insertions at one place", "ab", "aXYb", "aZb", 3, "aZXYb", "aXYZb", 4, 3},
       {"a deletion here and an insertion elsewhere", "hello big world", "hello world", "hello big world!", 5,
        "hello world!", "hello world!", 5, 5},
-      {"an insertion in a span deleted here keeps both", "hello world", "hello", "hello big world", 5,
-       "hello big world", "hello big world", 5, 5},
+      {"an insertion inside a run erased here keeps the erasure", "hello world", "hello", "hello big world", 5,
+       "hello big ", "hello big ", 5, 5},
       {"their deletion, nothing changed here", "abcdef", "abcdef", "abef", 6, "abef", "abef", 4, 4},
       {"the same change on both", "abc", "abXc", "abXc", 3, "abXc", "abXc", 3, 3},
       {"their insertion at the caret goes after it", "ab", "ab", "aQb", 1, "aQb", "aQb", 1, 1},
@@ -102,8 +102,8 @@ TEST(BodyMergeTest, MergesOfTheSameTextsEndAlikeFromEitherSide) {
       // not to their old place after b3.
       {"a merge that put two texts the other way round", "a0;a1;b0;b1;b2;b3;c0;c1;",
        "a0;a1;a2;c0;c1;b0;b1;b2;b3;", "a0;a1;b0;b1;b2;b3;c0;c1;c2;", "a0;a1;a2;c0;c1;c2;b0;b1;b2;b3;"},
-      {"a deletion with an insertion in its span keeps both", "hello world", "hello", "hello big world",
-       "hello big world"},
+      {"a deletion with an insertion in its span keeps both changes", "hello world", "hello", "hello big world",
+       "hello big "},
       // c0 and c1 moved after b3 by one merge, while b4.. and c6.. were
       // typed there on the other side: c2..c5, typed after c1, go with the
       // run, and the run goes first, so that c6 still follows c5.
@@ -135,6 +135,9 @@ TEST(BodyMergeTest, ChangesThatMeetKeepEachSidesWordsWhole) {
       {"a word both changed in the same letters", "x hello y", "x help y", "x yellow y", "x help yellow y"},
       {"a word whose first letter both replaced", "x a5 y", "x b5 y", "x c5 y", "x b5 c5 y"},
       {"a word both changed apart", "the cat sat", "the bat sat", "the cats sat", "the bats sat"},
+      // Each typed right after a4, into it: a4 was kept twice.
+      {"a word both typed on, one with more words after it", "a3;a4;", "a3;a4a7;;", "a3;a4b7;b6;;",
+       "a3;a4a7;b7;b6;;"},
       {"a word one replaced and another written after it", "the cat sat", "the dog sat", "the cat lazily sat",
        "the dog lazily sat"},
       {"two words replaced here, the second there too", "c0;c1;", "c5;c4;", "c0;a3;", "c5;a3;c4;"},
@@ -178,6 +181,28 @@ TEST(BodyMergeTest, TheCaretGoesWithTextCarriedAfterAMovedRun) {
                                      BothChanged::kLesserFirst);
   EXPECT_EQ(both.text, "a0;a1;a2;b0;b1;b2;c0;c1;");
   EXPECT_EQ(both.caret, both.text.find("c0;"));
+}
+
+// Texts that several typists put in at one place reach copies in
+// different groups: one copy merges b's with c's, another b's with a text
+// that holds a's and c's already. Each copy must end with one order of
+// them, whatever the groups: compared whole, "b1;" went before "c1;" on
+// the first and after "a0;c1;c3;" on the second.
+TEST(BodyMergeTest, TextsPutInAtOnePlaceEndInOneOrderWhateverTheirGroups) {
+  const auto text = [](const std::string& typed) { return "x;" + typed + "\n"; };
+  const auto merge = [](const std::string& a, const std::string& b) {
+    return MergeBodies("x;\n", a, b, 0, BothChanged::kLesserFirst).text;
+  };
+  EXPECT_EQ(merge(text("c1;"), text("b1;")), text("b1;c1;"));
+  EXPECT_EQ(merge(text("a0;c1;c3;"), text("b1;")), text("a0;b1;c1;c3;"));
+  const std::string typed[] = {"c1;c3;", "b1;", "a0;", "b4;a9;", "M1", "T2 and more.", "z;\n"};
+  for (const std::string& a : typed)
+    for (const std::string& b : typed)
+      for (const std::string& c : typed) {
+        if (a == b || b == c || a == c) continue;
+        SCOPED_TRACE("[" + a + "] [" + b + "] [" + c + "]");
+        EXPECT_EQ(merge(merge(text(a), text(b)), text(c)), merge(text(a), merge(text(b), text(c))));
+      }
 }
 
 TEST(BodyMergeTest, WithoutACommonVersionEveryInsertionOfBothIsKept) {

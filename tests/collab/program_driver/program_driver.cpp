@@ -10,7 +10,11 @@
 //
 // Commands ("slot" is a card slot of the shown board):
 //   type <slot> <text>   click into the card's body and type the text (ASCII and
-//                        GBK bytes)
+//                        GBK bytes; '|' is Enter) at the end of its first line
+//   line <slot> <n> <text>  the same at the end of line n (0 the first)
+//   backspace <n>        press Backspace n times, where the caret stands (after
+//                        the text typed last, however peers' versions landed
+//                        round it since)
 //   raise <slot>         the raise a press on the card makes; the top card's slot
 //   tab <slot> <page>    click one of the card's page tabs (3: the body)
 //   switch <board>       show another board of frame 0 (and wait for it)
@@ -75,6 +79,7 @@
 #include "storage/case_store.h"
 #include "storage/frame_board.h"
 #include "storage/service_config.h"
+#include "storage/store_writer.h"
 #include "storage/timeline.h"
 #include "storage/user_identity.h"
 #include "storage/workspace_header.h"
@@ -202,9 +207,10 @@ std::string Do(const std::string& line) {
   std::istringstream in(line);
   std::string command;
   in >> command;
-  if (command == "type" || command == "raise") {
-    int slot = -1;
+  if (command == "type" || command == "line" || command == "raise") {
+    int slot = -1, line = 0;
     in >> slot;
+    if (command == "line") in >> line;
     CCaseView* card = Card(slot);
     if (!card) return "no card";
     if (command == "raise") {
@@ -216,10 +222,30 @@ std::string Do(const std::string& line) {
     std::string text;
     std::getline(in >> std::ws, text);
     Click(card->bodyOriginX + 3, card->bodyOriginY + 3);
+    // One frame for the keys that place the caret: a peer's version
+    // landing between them could not move it off the line.
+    for (int n = 0; n < line; ++n) input::KeyDown(VK_DOWN), input::KeyUp(VK_DOWN);
     input::KeyDown(VK_END);
     Frames();
     for (unsigned char c : text) {
-      input::Char(c);
+      if (c == '|') {
+        input::KeyDown(VK_RETURN);
+        input::Char(13);
+        input::KeyUp(VK_RETURN);
+      } else {
+        input::Char(c);
+      }
+      Frames();
+    }
+    return "ok";
+  }
+  if (command == "backspace") {
+    int times = 0;
+    in >> times;
+    for (; times > 0; --times) {
+      input::KeyDown(VK_BACK);
+      input::Char(8);  // the character the desktop's text translation gives Backspace
+      input::KeyUp(VK_BACK);
       Frames();
     }
     return "ok";
@@ -347,5 +373,8 @@ int main(int argc, char** argv) {
   BroadcastBye();
   StopCollabServer();
   closegraph();
+  // As the program's end: every save handed to the store's writer is on
+  // the disk before the process ends.
+  FinishStoreWrites();
   return 0;
 }
