@@ -24,6 +24,32 @@ using CriticalSectionGuard = std::lock_guard<CriticalSection>;
 
 // Starts a thread that runs on its own until it returns or the process ends.
 // Throws std::system_error when the system gives no thread, as std::thread.
+//
+// The threads started this way, and what ends each:
+// - the store's writer (storage/store_writer) and the folder syncer
+//   (storage/folder_sync): one each, started by the first write or sync and
+//   kept for the process, waiting on its queue; the end waits until the
+//   writer's queue is empty and the folders queued before it are synced
+//   (FinishStoreWrites, SyncQueuedFolders).
+// - the record memory's filler (storage/record_memory): keeps a few blocks
+//   ready; it only takes memory, so the process ends over it.
+// - a workspace load (shell/entry/load_workspace_thread) and a board load
+//   (board/state/board_switch): one at a time, each ending with its load;
+//   what it found is handed to the main thread as a task.
+// - the join of a workspace on the network (collab/join_workspace): one at a
+//   time, ending when the join succeeds or fails; each network step is
+//   bounded by the collaboration's connect and stall time-outs.
+// - a connection to the collaboration server (collab/collab_server): one per
+//   connection, ending when the peer goes; StopCollabServer shuts every
+//   socket down and waits until each has ended.
+// - the desktop opener's reaper (platform/opener): waits for the xdg-open it
+//   started and ends with it.
+// - the clipboard: the watcher of the desktop's clipboard owner, ended and
+//   waited for by StopClipboardWatcher; a read for later and a hand-over to
+//   xclip, each ending within the clipboard's answer time.
+// - an updater session's threads (updater/updater_session): counted in the
+//   session's threadsRunning, which the updater waits on before it ends.
+// The program's errands below are started through StartProgramThread.
 void StartDetachedThread(std::function<void()> body);
 // For tests: while set, every thread start fails as when the system has no
 // thread to give.
