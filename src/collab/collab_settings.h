@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <string>
 
-// TESSALY_COLLAB_ADDRESS, else the first address of the host name (127.0.0.1
-// under the loopback guard).
+// TESSALY_COLLAB_ADDRESS, else the machine's own address (OwnIpv4Address:
+// the host name's, or where that is a loopback one the default route's
+// interface's; 127.0.0.1 under the loopback guard).
 uint32_t CollabOwnAddress();
 std::string CollabOwnAddressText();
 // TESSALY_COLLAB_PORT, else 9917; one port per mesh.

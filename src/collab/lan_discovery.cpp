@@ -1,9 +1,13 @@
 #include "collab/lan_discovery.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
+#include "board/state/board_hooks.h"
+#include "board/state/main_thread_tasks.h"
 #include "collab/collab_messages.h"
 #include "collab/collab_net.h"
 #include "collab/collab_settings.h"
@@ -88,22 +92,55 @@ std::vector<std::string> LocalLanPrefixes() {
   return prefixes;
 }
 
-std::vector<std::string> ReadScanList(const std::string& path) {
-  std::vector<std::string> prefixes;
-  std::string text;
-  if (!ReadWholeFile(path, &text, 4096)) {
-    if (!PathExists(path)) ReplaceFileContents(path, "", 0);
-    return prefixes;
+ScanList ReadScanList(const std::string& path) {
+  ScanList list;
+  std::string text(kScanListBytes + 1, '\0');
+  {
+    FILE* file = OpenFile(path, "rb");
+    if (!file) {
+      if (!PathExists(path)) ReplaceFileContents(path, "", 0);
+      return list;
+    }
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    std::fclose(file);
   }
+  if (text.size() > kScanListBytes) {
+    // A line cut at the limit could read as another prefix ("10.1.23" of
+    // "10.1.234"): only whole lines count.
+    const size_t lastFeed = text.rfind('\n', kScanListBytes - 1);
+    text.resize(lastFeed == std::string::npos ? 0 : lastFeed + 1);
+    list.fileBytes = std::max<int64_t>(FileLength(path), kScanListBytes + 1);
+  }
+  list.readBytes = text.size();
   size_t start = 0;
   for (int line = 0; line < 3 && start < text.size(); ++line) {
     size_t end = text.find('\n', start);
     std::string prefix = LanPrefixOf(std::string_view(text).substr(start, end - start));
-    if (!prefix.empty()) prefixes.push_back(prefix);
+    if (!prefix.empty()) list.prefixes.push_back(prefix);
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  return prefixes;
+  return list;
+}
+
+std::string ScanListCutNotice(const ScanList& list) {
+  if (list.fileBytes == 0) return {};
+  char text[256];
+  if (list.readBytes == 0)
+    std::snprintf(text, sizeof text, "scan.txt 共 %lld 字节，第一行就超过了可读取的 %zu 字节：没有读取任何网段。",
+                  static_cast<long long>(list.fileBytes), kScanListBytes);
+  else
+    std::snprintf(text, sizeof text,
+                  "scan.txt 共 %lld 字节，超过了可读取的 %zu 字节：只读取了开头 %zu 字节中的完整行，其余部分没有读取。",
+                  static_cast<long long>(list.fileBytes), kScanListBytes, list.readBytes);
+  return text;
+}
+
+void ScanListDiscovery(const std::string& path) {
+  const ScanList list = ReadScanList(path);
+  if (std::string notice = ScanListCutNotice(list); !notice.empty())
+    PostMainThreadTask([notice] { ShowUserNotice(notice.c_str()); });
+  ProbeLanPrefixes(list.prefixes);
 }
 
 void ProbeLanPrefixes(const std::vector<std::string>& prefixes) {
@@ -122,7 +159,7 @@ void ProbeLanPrefixes(const std::vector<std::string>& prefixes) {
 
 void LanDiscoveryThread() { ProbeLanPrefixes(LocalLanPrefixes()); }
 
-void ScanListDiscoveryThread() { ProbeLanPrefixes(ReadScanList("scan.txt")); }
+void ScanListDiscoveryThread() { ScanListDiscovery("scan.txt"); }
 
 void StartLanDiscovery() { StartProgramThread(LanDiscoveryThread); }
 void StartScanListDiscovery() { StartProgramThread(ScanListDiscoveryThread); }

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,9 +22,27 @@ std::string LanPrefixOf(std::string_view text);
 // The local prefixes (setting or own address).
 std::vector<std::string> LocalLanPrefixes();
 
-// Up to three prefixes from the first three lines of the file; a missing
-// file is created empty. Lines that are no prefix are skipped.
-std::vector<std::string> ReadScanList(const std::string& path);
+// At most this much of "scan.txt" is read.
+inline constexpr size_t kScanListBytes = 4096;
+
+// What "scan.txt" gave: up to three prefixes from its first three lines
+// (lines that are no prefix are skipped). A file longer than kScanListBytes
+// is read only as far as its last whole line within them.
+struct ScanList {
+  std::vector<std::string> prefixes;
+  int64_t fileBytes = 0;  // the file's length when it was read in part, else 0
+  size_t readBytes = 0;   // what was read of it
+};
+
+// A missing file is created empty.
+ScanList ReadScanList(const std::string& path);
+
+// What the user is told of a list read in part; empty when it was read whole.
+std::string ScanListCutNotice(const ScanList& list);
+
+// Reads the file, tells the user (a notice on the main thread) when it was
+// read in part, and probes its prefixes.
+void ScanListDiscovery(const std::string& path);
 
 // Probes hosts 1..254 of every prefix and returns when all probes ended.
 void ProbeLanPrefixes(const std::vector<std::string>& prefixes);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/sysinfo.h"
 #include "platform/unique_fd.h"
 
 namespace {
@@ -66,10 +67,17 @@ bool ResolveHost(std::string_view name, uint32_t* ipv4) {
 
 uint32_t OwnIpv4Address() {
   if (LoopbackOnly()) return kLoopbackAddress;
-  char host[256] = {};
-  uint32_t ip = kLoopbackAddress;
-  if (::gethostname(host, sizeof host - 1) != 0 || !ResolveHost(host, &ip)) return kLoopbackAddress;
-  return ip;
+  const LocalNetwork n = ReadLocalNetwork();
+  // Many systems map the host name to 127.0.1.1 or 127.0.0.1 in /etc/hosts;
+  // an address no other machine can reach is no address to announce.
+  if (n.hostNameAddress != 0 && !IsLoopback(n.hostNameAddress)) return n.hostNameAddress;
+  auto usable = [](const InterfaceAddress& a) { return a.up && !a.loopback && !IsLoopback(a.ipv4); };
+  if (!n.defaultRouteInterface.empty())
+    for (const InterfaceAddress& a : n.interfaces)
+      if (a.name == n.defaultRouteInterface && usable(a)) return a.ipv4;
+  for (const InterfaceAddress& a : n.interfaces)
+    if (usable(a)) return a.ipv4;
+  return n.hostNameAddress != 0 ? n.hostNameAddress : kLoopbackAddress;
 }
 
 uint32_t DefaultBindAddress() { return LoopbackOnly() ? kLoopbackAddress : INADDR_ANY; }

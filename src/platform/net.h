@@ -25,7 +25,11 @@ std::string FormatIpv4(uint32_t ipv4);
 bool ResolveHost(std::string_view name, uint32_t* ipv4);
 
 // The own address shown to the local network: the first IPv4 address the
-// host name resolves to (127.0.0.1 under the loopback guard or when none).
+// host name resolves to; where that is a loopback address or there is none,
+// the IPv4 address of the interface that holds the default route, else of
+// the first interface that is up and not loopback. With no such interface
+// the host name's address stands, 127.0.0.1 when it has none; under the
+// loopback guard always 127.0.0.1.
 uint32_t OwnIpv4Address();
 
 // The address a server binds to: any address, or 127.0.0.1 under the guard.

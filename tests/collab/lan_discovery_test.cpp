@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "board/state/board_hooks.h"
+#include "board/state/main_thread_tasks.h"
 #include "collab/collab_messages.h"
 #include "collab/discovered_workspaces.h"
 #include "mesh_fixture.h"
@@ -57,10 +59,56 @@ TEST_F(LanDiscovery, PrefixesAreThreeDecimalOctets) {
 TEST_F(LanDiscovery, ScanListTakesTheFirstThreeLinesAndIsCreatedWhenMissing) {
   TempFolder folder;
   std::string path = folder.path() + "/scan.txt";
-  EXPECT_TRUE(ReadScanList(path).empty());
+  EXPECT_TRUE(ReadScanList(path).prefixes.empty());
   EXPECT_TRUE(PathExists(path));
   std::ofstream(path) << "127.26.21\r\n10.0\n127.26.22.9\n127.26.23\n";
-  EXPECT_EQ(ReadScanList(path), (std::vector<std::string>{"127.26.21", "127.26.22"}));
+  EXPECT_EQ(ReadScanList(path).prefixes, (std::vector<std::string>{"127.26.21", "127.26.22"}));
+}
+
+// Past its size the list keeps the whole lines that fit, and says so.
+TEST_F(LanDiscovery, ALongScanListKeepsItsWholeLinesThatFitAndTellsTheCut) {
+  TempFolder folder;
+  const std::string path = folder.path() + "/scan.txt";
+  const std::string three = "127.26.21\n127.26.22\n127.26.23\n";
+  struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> prefixes;
+    size_t readBytes;
+  } cases[] = {
+      {"exactly the limit", "127.26.21\n" + std::string(4075, '#') + "\n127.26.22\n", {"127.26.21", "127.26.22"},
+       4096},
+      {"three lines, then more", three + std::string(5000, '#'), {"127.26.21", "127.26.22", "127.26.23"},
+       three.size()},
+      // The third line runs past the limit; its head "127.26.2" is no prefix
+      // of it.
+      {"a line across the limit", "127.26.21\n" + std::string(4077, '#') + "\n127.26.234\n", {"127.26.21"},
+       10 + 4078},
+      {"a first line past the limit", std::string(5000, '#') + "\n127.26.21\n", {}, 0},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(ReplaceFileContents(path, c.text.data(), c.text.size()));
+    const ScanList list = ReadScanList(path);
+    EXPECT_EQ(list.prefixes, c.prefixes) << c.what;
+    EXPECT_EQ(list.readBytes, c.readBytes) << c.what;
+    const bool cut = c.text.size() > kScanListBytes;
+    EXPECT_EQ(list.fileBytes, cut ? static_cast<int64_t>(c.text.size()) : 0) << c.what;
+    EXPECT_EQ(ScanListCutNotice(list).empty(), !cut) << c.what;
+  }
+
+  // Discovery probes what was kept, and the user hears of the cut.
+  static std::vector<std::string> told;
+  told.clear();
+  g_boardHooks.showNotice = [](const char* text) { told.push_back(text); };
+  BecomeInstance(20);
+  const std::string across = cases[2].text;
+  ASSERT_TRUE(ReplaceFileContents(path, across.data(), across.size()));
+  ScanListDiscovery(path);
+  RunMainThreadTasks();
+  g_boardHooks.showNotice = nullptr;
+  EXPECT_EQ(g_probesAnswered.load() + g_probesRefused.load(), 254);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], "scan.txt 共 4099 字节，超过了可读取的 4096 字节：只读取了开头 4088 字节中的完整行，其余部分没有读取。");
 }
 
 TEST_F(LanDiscovery, EveryHostOfThePrefixIsAskedAndADuplicateNameListedOnce) {

@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/http.h"
+#include "platform/sysinfo.h"
 #include "canned_http_server.h"
 
 namespace {
@@ -42,6 +43,77 @@ TEST(Net, ResolvesNamesAndDottedQuadsToTheirFirstIpv4Address) {
   EXPECT_FALSE(ResolveHost("", &ip));
   EXPECT_FALSE(ResolveHost(std::string("127.0.0.1\0evil", 14), &ip));
   EXPECT_EQ(ip, 7u);
+}
+
+// The own address on machines the test describes through the seam. Choosing
+// touches no network, so the loopback guard is lifted while it is asked.
+class OwnAddress : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    ::setenv("TESSALY_NET", "loopback", 1);
+    SetLocalNetworkSource({});
+  }
+  static uint32_t ChosenOn(const LocalNetwork& machine) {
+    SetLocalNetworkSource([machine] { return machine; });
+    ::unsetenv("TESSALY_NET");
+    const uint32_t chosen = OwnIpv4Address();
+    ::setenv("TESSALY_NET", "loopback", 1);
+    return chosen;
+  }
+};
+
+TEST_F(OwnAddress, AHostNameOnLoopbackGivesWayToTheDefaultRoutesInterface) {
+  const InterfaceAddress lo{"lo", Ip("127.0.0.1"), true, true};
+  const InterfaceAddress eth0{"eth0", Ip("10.0.0.5"), true, false};
+  const InterfaceAddress wlan0{"wlan0", Ip("192.168.1.20"), true, false};
+  InterfaceAddress eth0Down = eth0;
+  eth0Down.up = false;
+  struct {
+    const char* what;
+    LocalNetwork machine;
+    const char* chosen;
+  } cases[] = {
+      {"loopback only", {Ip("127.0.1.1"), {lo}, ""}, "127.0.1.1"},
+      {"one LAN", {Ip("127.0.1.1"), {lo, eth0}, "eth0"}, "10.0.0.5"},
+      {"two LANs, default route on the second", {Ip("127.0.1.1"), {lo, eth0, wlan0}, "wlan0"}, "192.168.1.20"},
+      {"two LANs, no default route", {Ip("127.0.0.1"), {lo, eth0Down, wlan0}, ""}, "192.168.1.20"},
+      {"the default route's interface is down", {0, {lo, wlan0, eth0Down}, "eth0"}, "192.168.1.20"},
+      {"none up", {Ip("127.0.1.1"), {lo, eth0Down}, ""}, "127.0.1.1"},
+      {"none up, no host name address", {0, {lo, eth0Down}, "eth0"}, "127.0.0.1"},
+      {"no host name address", {0, {lo, eth0}, ""}, "10.0.0.5"},
+      {"a host name on the network stands", {Ip("192.168.7.7"), {lo, eth0}, "eth0"}, "192.168.7.7"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatIpv4(ChosenOn(c.machine)), c.chosen) << c.what;
+
+  // Under the guard the own address stays on loopback whatever the machine holds.
+  SetLocalNetworkSource([&] { return LocalNetwork{Ip("127.0.1.1"), {lo, eth0}, "eth0"}; });
+  EXPECT_EQ(OwnIpv4Address(), kLoopbackAddress);
+}
+
+TEST(LocalNetworkTest, TheDefaultRouteIsTheUpRouteToEverywhereOfLowestMetric) {
+  const char* header = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+  struct {
+    const char* routes;
+    const char* interface;
+  } cases[] = {
+      {"eth0\t0000A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n"
+       "eth0\t00000000\t0100A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n",
+       "eth0"},
+      {"eth0\t00000000\t0100A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n"
+       "wlan0\t00000000\t0101A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n",
+       "wlan0"},
+      {"eth0\t00000000\t0100A8C0\t0002\t0\t0\t0\t00000000\t0\t0\t0\n", ""},  // not up
+      {"eth0\t0000A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n", ""},  // no default
+      {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DefaultRouteInterfaceOf(std::string(header) + c.routes), c.interface) << c.routes;
+
+  // This machine's own listing holds its loopback interface as it is.
+  bool sawLoopback = false;
+  for (const InterfaceAddress& a : ReadLocalNetwork().interfaces)
+    if (a.loopback && a.ipv4 == kLoopbackAddress) sawLoopback = a.up;
+  EXPECT_TRUE(sawLoopback);
 }
 
 TEST(Net, ConnectsAcceptsAndMovesBytesOn127_0_0_2) {

@@ -12,6 +12,7 @@
 #include "board/cards/page_titles.h"
 #include "board/cases/case_clipboard.h"
 #include "board/cases/case_links.h"
+#include "board/state/board_hooks.h"
 #include "collab/change_event_builders.h"
 #include "collab/change_event_queue.h"
 #include "platform/codec.h"
@@ -94,13 +95,25 @@ void PasteWebLink(CCaseView& v, std::string_view url) {
   StartTitleFetch(v.ref, v.record->ownKey, slot, std::string(FieldText(item.target, sizeof item.target)));
 }
 
+// The user hears how much of a paste the body had no room for.
+void TellPasteCut(const CCaseView& v, std::string_view dropped) {
+  size_t characters = 0;
+  for (size_t i = 0; i < dropped.size(); i += GbkCharLength(dropped, i)) ++characters;
+  const std::string text = "卡片「" + std::string(FieldText(v.record->title, sizeof v.record->title)) +
+                           "」的正文最多容纳 " + std::to_string(kBodyPasteLimit) + " 字节：粘贴内容的末尾 " +
+                           std::to_string(characters) + " 个字符（" + std::to_string(dropped.size()) +
+                           " 字节）放不下，没有粘贴进来。";
+  ShowUserNotice(text.c_str());
+}
+
 void PasteText(CCaseView& v, std::string_view text) {
   BodyLayout& L = v.bodyLayout;
   const bool onLink = L.caretLine >= 0 && L.caretLine < L.lineCount && L.lines[L.caretLine].type != TEXT_LINE;
   const int32_t room = kBodyPasteLimit - BodyLength(v) - (onLink ? 1 : 0);
-  if (room <= 0) return;
-  std::string piece(text.substr(0, WholeCharacters(text, static_cast<size_t>(room))));
-  if (piece.empty()) return;
+  const size_t kept = room > 0 ? WholeCharacters(text, static_cast<size_t>(room)) : 0;
+  if (kept < text.size()) TellPasteCut(v, text.substr(kept));
+  if (kept == 0) return;
+  std::string piece(text.substr(0, kept));
   // On a link line the text becomes a line of its own above it.
   if (onLink) piece += '\n';
   InsertAtCaret(v, piece.data(), static_cast<int32_t>(piece.size()));

@@ -15,7 +15,8 @@ inline constexpr int32_t kBodyPasteLimit = 65497;
 // Reads the clipboard (mode 0) and pastes what it holds at the caret: at
 // once when the answer is at hand, else when another program's answer comes
 // (at the caret of that moment, while the card is shown). The selection, if
-// any, is the editor's to delete first.
+// any, is the editor's to delete first. A text the body has no room for is
+// cut on a character boundary, and the user is told how much stayed out.
 void PasteIntoBody(CCaseView& view);
 // The same for content already read from the clipboard.
 void PasteContentIntoBody(CCaseView& view, const ClipboardContent& content);

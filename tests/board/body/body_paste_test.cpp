@@ -14,10 +14,12 @@
 #include "board/body/body_paste.h"
 #include "board/cards/image_target.h"
 #include "board/cases/case_clipboard.h"
+#include "board/state/board_hooks.h"
 #include "board_fixture.h"
 #include "platform/clipboard.h"
 #include "platform/codec.h"
 #include "platform/files.h"
+#include "platform/gbk.h"
 #include "platform/pending_char.h"
 #include "storage/capacities.h"
 #include "storage/store_file.h"
@@ -33,10 +35,23 @@ class BodyPasteTest : public BoardTest {
     MakeWorkspace();
     slot_ = AddCase("paste");
     clipboard_memory::Clear();
+    Notices().clear();
+    g_boardHooks.showNotice = [](const char* text) { Notices().push_back(text); };
   }
   void TearDown() override {
+    g_boardHooks.showNotice = nullptr;
     clipboard_memory::Clear();
     BoardTest::TearDown();
+  }
+  // The notices shown since the last call.
+  static std::vector<std::string> Told() {
+    std::vector<std::string> told;
+    told.swap(Notices());
+    return told;
+  }
+  static std::vector<std::string>& Notices() {
+    static std::vector<std::string> notices;
+    return notices;
   }
   CaseBody* Body() { return GetCaseBody(NodeRef{0, 0, 0, slot_}); }
   std::string Text() { return Body()->text; }
@@ -92,12 +107,47 @@ TEST_F(BodyPasteTest, TextIsCutOnACharacterBoundaryAtTheLimit) {
     EXPECT_EQ(Text().size(), c.bodyBytes + c.inserted) << c.bodyBytes;
     EXPECT_EQ(Text().substr(0, c.inserted), c.paste.substr(0, c.inserted)) << c.bodyBytes;
   }
+  Told();
   // On a link line the text becomes a line above it.
   Record(slot_)->contents[5].type = kContentFile;
   CCaseView* v = Note("**fle:05\n", 0);
   ASSERT_TRUE(ClipboardSetText("note"));
   EditCommand(*v, kKeyCtrlV);
   EXPECT_EQ(Text(), "note\n**fle:05\n\n\n");
+}
+
+// What did not fit of a pasted text is told, in characters and bytes.
+TEST_F(BodyPasteTest, ThePartOfAPasteTheBodyHasNoRoomForIsTold) {
+  // The copied page: ASCII lines and two-byte characters, 75,558 bytes.
+  std::string page;
+  while (page.size() < 75558) page += page.size() % 3 == 0 ? "line of text\n" : "\xD6\xD0\xCE\xC4";
+  page.resize(75558);
+  page.back() = 'z';
+  CCaseView* v = Note("\n\n\n", 0);
+  ASSERT_TRUE(ClipboardSetText(page));
+  EditCommand(*v, kKeyCtrlV);
+  // The two-byte character across the limit stays out whole.
+  ASSERT_EQ(Text().size(), static_cast<size_t>(kBodyPasteLimit) - 1);
+  const std::string dropped = page.substr(Text().size() - 3);
+  EXPECT_EQ(Text().substr(0, Text().size() - 3) + dropped, page);
+  size_t characters = 0;
+  for (size_t i = 0; i < dropped.size(); i += IsGbkLeadByte(static_cast<uint8_t>(dropped[i])) ? 2 : 1) ++characters;
+  ASSERT_LT(characters, dropped.size());  // the count is of characters, not bytes
+  EXPECT_EQ(Told(), (std::vector<std::string>{"卡片「paste」的正文最多容纳 65497 字节：粘贴内容的末尾 " +
+                                              std::to_string(characters) + " 个字符（" +
+                                              std::to_string(dropped.size()) + " 字节）放不下，没有粘贴进来。"}));
+
+  // A full body takes nothing, and says so; a paste that fits says nothing.
+  v = Note(std::string(kBodyPasteLimit - 3, 'x') + "\n\n\n", 0);
+  ASSERT_TRUE(ClipboardSetText("\xD6\xD0" "ab"));
+  EditCommand(*v, kKeyCtrlV);
+  EXPECT_EQ(Text().size(), static_cast<size_t>(kBodyPasteLimit));
+  EXPECT_EQ(Told(), (std::vector<std::string>{"卡片「paste」的正文最多容纳 65497 字节：粘贴内容的末尾 3 个字符（4 "
+                                              "字节）放不下，没有粘贴进来。"}));
+  v = Note(std::string(kBodyPasteLimit - 7, 'x') + "\n\n\n", 0);
+  EditCommand(*v, kKeyCtrlV);
+  EXPECT_EQ(Text().size(), static_cast<size_t>(kBodyPasteLimit));
+  EXPECT_TRUE(Told().empty());
 }
 
 TEST_F(BodyPasteTest, FilesBecomeFileAndImageLinesWhileSlotsLast) {
