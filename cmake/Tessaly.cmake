@@ -37,6 +37,12 @@ function(tessaly_library folder)
   target_link_libraries(tessaly_${ARG_NAME} PUBLIC ${deps} Threads::Threads)
 endfunction()
 
+# How long ctest waits for a test program to list its tests. Listing starts
+# the program, which under the sanitizers on a runner at load 25-30 took 3-5 s
+# for several programs: the default 5 s gave up there and the run ended with
+# no test run. An upper bound: a quick listing is not slowed by it.
+set(TESSALY_DISCOVERY_TIMEOUT 120)
+
 # tessaly_tests(<folder> [GROUPED] [LIBS <targets...>])
 # Builds tests/<folder>/*.cpp into one GoogleTest program whose tests are
 # registered with CTest under the label <folder>. GROUPED: the tests sit in
@@ -63,6 +69,7 @@ function(tessaly_tests folder)
   target_compile_definitions(test_${folder} PRIVATE TESSALY_SHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
   gtest_discover_tests(test_${folder}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT ${TESSALY_DISCOVERY_TIMEOUT}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS ${folder})
 endfunction()

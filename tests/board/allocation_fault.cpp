@@ -13,6 +13,8 @@
 namespace {
 
 std::atomic<std::thread::id> g_failingThread{};
+std::atomic<bool (*)()> g_failWhen{nullptr};
+std::atomic<bool> g_failOnce{false};
 
 using NewCall = void* (*)(std::size_t);
 
@@ -20,12 +22,22 @@ NewCall NextNew(const char* symbol) { return reinterpret_cast<NewCall>(::dlsym(R
 
 bool ThisThreadFails() {
   const std::thread::id failing = g_failingThread.load(std::memory_order_relaxed);
-  return failing != std::thread::id{} && failing == std::this_thread::get_id();
+  if (failing == std::thread::id{} || failing != std::this_thread::get_id()) return false;
+  if (bool (*when)() = g_failWhen.load(); when && !when()) return false;
+  if (g_failOnce.load()) g_failingThread.store(std::thread::id{});
+  return true;
 }
 
 }  // namespace
 
-void FailAllocationsOn(std::thread::id thread) { g_failingThread.store(thread); }
+void FailAllocationsOn(std::thread::id thread) { FailAllocationsOnWhen(thread, nullptr, false); }
+
+void FailAllocationsOnWhen(std::thread::id thread, bool (*when)(), bool once) {
+  g_failingThread.store(std::thread::id{});
+  g_failWhen.store(when);
+  g_failOnce.store(once);
+  g_failingThread.store(thread);
+}
 
 void* operator new(std::size_t size) {
   static const NewCall next = NextNew("_Znwm");

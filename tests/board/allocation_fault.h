@@ -7,3 +7,10 @@
 
 // std::thread::id{}: no thread.
 void FailAllocationsOn(std::thread::id thread);
+
+// The same only while `when()` holds: memory running out at one point of
+// what a thread does, found by the state it has reached there. `when` is
+// called inside operator new on that thread, so it must not allocate. With
+// `once`, only the first such allocation throws and the thread is let go:
+// memory that ran out for one request and is back once it unwound.
+void FailAllocationsOnWhen(std::thread::id thread, bool (*when)(), bool once);

@@ -39,28 +39,34 @@ int Flood(const std::string& source) {
   return fd;
 }
 
+// How long each of the honest peer's steps may take. An upper bound for a
+// loaded machine (at load 28 one second was missed): a server that stops
+// serving the peer fails it still, as the crowd's stall time-out, which
+// would close the peer's connection, is a minute away.
+constexpr int kStepBoundMs = 15000;
+
 // A connection from source whose connect and every later receive must each
-// finish within a second; -1 when the connect does not.
-int ConnectWithinASecond(const std::string& source) {
+// finish within kStepBoundMs; -1 when the connect does not.
+int ConnectWithinAStep(const std::string& source) {
   int fd = Flood(source);
   pollfd p{fd, POLLOUT, 0};
   int error = 0;
   socklen_t size = sizeof error;
-  if (fd < 0 || ::poll(&p, 1, 1000) != 1 ||
+  if (fd < 0 || ::poll(&p, 1, kStepBoundMs) != 1 ||
       ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
     if (fd >= 0) ::close(fd);
     return -1;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  timeval second{1, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &second, sizeof second);
+  timeval bound{kStepBoundMs / 1000, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
   return fd;
 }
 
-// The honest peer's steps, each on the clock of ConnectWithinASecond. First
+// The honest peer's steps, each on the clock of ConnectWithinAStep. First
 // the discovery's name probe, on a connection of its own.
 void ProbeName(const std::string& honest) {
-  int fd = ConnectWithinASecond(honest);
+  int fd = ConnectWithinAStep(honest);
   ASSERT_GE(fd, 0) << "the name probe's connect";
   std::vector<uint8_t> ask;
   PutU16(&ask, MSG_NAME_PROBE);
@@ -74,7 +80,7 @@ void ProbeName(const std::string& honest) {
 
 // Then the join's connection (*fd) and its capacity query.
 void AskCapacity(const std::string& honest, int* fd) {
-  *fd = ConnectWithinASecond(honest);
+  *fd = ConnectWithinAStep(honest);
   ASSERT_GE(*fd, 0) << "the join's connect";
   std::vector<uint8_t> ask;
   PutU16(&ask, MSG_CAPACITY);
@@ -150,11 +156,11 @@ class ReconnectingCrowd {
     for (int fd : fds_)
       if (fd >= 0) ::close(fd);
   }
-  // Waits (at most ten seconds) until the server has closed n of the
-  // crowd's connections; false when it did not.
+  // Waits (at most a minute: a loaded machine) until the server has closed
+  // n of the crowd's connections; false when it did not.
   bool AwaitClosed(int n) {
     std::unique_lock<std::mutex> guard(lock_);
-    return closed_changed_.wait_for(guard, std::chrono::seconds(10), [&] { return closed_ >= n; });
+    return closed_changed_.wait_for(guard, std::chrono::seconds(60), [&] { return closed_ >= n; });
   }
 
  private:

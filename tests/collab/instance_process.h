@@ -23,6 +23,8 @@ extern char** environ;
 
 class InstanceProcess {
  public:
+  static constexpr int kLineBoundMs = 300000;
+
   // program: the driver to start (the collaboration driver, or the whole
   // program's driver).
   InstanceProcess(const std::vector<std::string>& args, const std::string& address,
@@ -57,7 +59,10 @@ class InstanceProcess {
   InstanceProcess(const InstanceProcess&) = delete;
   InstanceProcess& operator=(const InstanceProcess&) = delete;
 
-  // The next line of output; "<none>" after 60 s or at its end.
+  // The next line of output; "<none>" after kLineBoundMs or at its end. The
+  // bound is for a loaded machine: a whole program under ThreadSanitizer at
+  // load 30 was seen to need more than a minute for its "ready". A driver
+  // that works answers long before it.
   std::string ReadLine() {
     for (;;) {
       size_t end = buffer_.find('\n');
@@ -68,7 +73,7 @@ class InstanceProcess {
       }
       pollfd p{out_, POLLIN, 0};
       char chunk[4096];
-      ssize_t n = ::poll(&p, 1, 60000) == 1 ? ::read(out_, chunk, sizeof chunk) : 0;
+      ssize_t n = ::poll(&p, 1, kLineBoundMs) == 1 ? ::read(out_, chunk, sizeof chunk) : 0;
       if (n <= 0) return "<none>";
       buffer_.append(chunk, static_cast<size_t>(n));
     }

@@ -51,6 +51,10 @@
 
 class ProgramTest : public ::testing::Test {
  protected:
+  // Upper bounds of the waits for the program, generous for a loaded machine.
+  static constexpr std::chrono::seconds kRunBound{300};
+  static constexpr std::chrono::seconds kWaitBound{120};
+
   // A step runs on the main thread, once a frame, until it returns true.
   using Step = std::function<bool()>;
 
@@ -88,14 +92,16 @@ class ProgramTest : public ::testing::Test {
   }
 
   // Runs the program with `user` acting from another thread once the start
-  // page shows. A run that does not end within 60 seconds is closed.
+  // page shows. A run that does not end within kRunBound is closed: an upper
+  // bound for a loaded machine (a program under ThreadSanitizer at load 30
+  // needs tens of seconds to start), met at once when all is well.
   int RunProgram(std::function<void()> user, std::vector<std::string> args = {}) {
     std::atomic<bool> done{false};
     const uint32_t shown = headless_window::Get().framesShown;
     std::thread person([&] {
       WaitUntil([shown] { return headless_window::Get().framesShown > shown + 2; });
       user();
-      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      auto deadline = std::chrono::steady_clock::now() + kRunBound;
       while (!done && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
       if (!done) {
@@ -114,9 +120,9 @@ class ProgramTest : public ::testing::Test {
     return result;
   }
 
-  // Waits (polling) until the condition holds; false after 30 seconds.
+  // Waits (polling) until the condition holds; false after kWaitBound.
   static bool WaitUntil(const std::function<bool()>& condition) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto deadline = std::chrono::steady_clock::now() + kWaitBound;
     while (!condition()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));

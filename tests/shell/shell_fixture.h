@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -106,7 +107,9 @@ class ShellTest : public ::testing::Test {
   // A started join runs on its own thread; this waits for its end (it fails
   // at once where nothing listens) and lets the page show its last report.
   void WaitForJoin() {
-    for (int i = 0; i < 10000 && g_joinStatus.phase.load() != JoinPhase::kIdle; ++i) usleep(1000);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);  // a loaded machine
+    while (g_joinStatus.phase.load() != JoinPhase::kIdle && std::chrono::steady_clock::now() < deadline)
+      usleep(1000);
     Frame();
   }
   void MoveTo(int x, int y) {

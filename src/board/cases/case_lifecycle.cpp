@@ -19,6 +19,7 @@
 #include "board/state/board_hooks.h"
 #include "board/state/board_views.h"
 #include "board/state/input_state.h"
+#include "board/state/memory_refusal.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
 #include "collab/change_event_builders.h"
@@ -28,6 +29,7 @@
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
 #include "storage/frame_board.h"
+#include "storage/store_writer.h"
 #include "storage/timeline.h"
 
 namespace {
@@ -60,8 +62,24 @@ int32_t NewCase(const char* title, ObjectKey* key, uint16_t type) {
   if (!title || !key || !boardRecord || BoardCaseCount(*boardRecord) >= g_maxCasesPerBoard)
     return kLifecycleRefused;
   CriticalSectionGuard guard(g_caseStoreLock);
-  const bool empty = boardRecord->caseCount == 0;
-  auto [status, r] = StoreNewCase(title, key, 1, frame, board);
+  const uint32_t countBefore = boardRecord->caseCount;
+  const bool empty = countBefore == 0;
+  // The store makes a case's files, by queued writes, before anything else
+  // of it (its timeline entry, its place on the board, the grid): memory
+  // that ran out before a write was queued and the board grew left nothing
+  // of the case, and the new card is refused. Past that the case may stand
+  // half made, which only the end of the program (what is queued lands)
+  // leaves whole: the std::bad_alloc goes on as it is.
+  const StoreWriteMark before = MarkStoreWrites();
+  RefResult<CaseResult> made;
+  try {
+    made = StoreNewCase(title, key, 1, frame, board);
+  } catch (const std::bad_alloc&) {
+    if (MarkStoreWrites().queued == before.queued && boardRecord->caseCount == countBefore)
+      throw CommandRefusedForMemory("新建卡片");
+    throw;
+  }
+  auto [status, r] = made;
   if (status != kCaseOk) return kLifecycleRefused;
   CaseRecord* record = GetCaseRecord(r);
   record->textSizeCode = 2;

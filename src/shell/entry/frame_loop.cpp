@@ -21,6 +21,7 @@
 #include "shell/entry/frame_draw.h"
 #include "shell/entry/frame_redraw.h"
 #include "shell/entry/incoming_changes.h"
+#include "shell/entry/memory_end.h"
 #include "shell/entry/test_mode.h"
 #include "shell/input/input_routing.h"
 #include "shell/view/main_view.h"
@@ -159,13 +160,11 @@ void PollKeyboard(CMainView& view) {
   } while (kbmsg() && BoardLoadComplete() && g_appState == RUNNING);
 }
 
-int RunFrameLoop() {
-  CMainView& view = *g_mainView;
+namespace {
+
+// The frames of RunFrameLoop, until one ends it.
+int RunFrames(CMainView& view) {
   InputState& input = view.input;
-  g_appState = RUNNING;
-  g_mainWindow = getHWnd();
-  SwitchToThisWindow(g_mainWindow);
-  ForgetMainFrame();
   for (;;) {
     UpdateBaseFrameRate();
     if (!is_run()) {
@@ -251,5 +250,28 @@ int RunFrameLoop() {
     }
 
     delay_fps(g_frameRate, composed);
+  }
+}
+
+}  // namespace
+
+int RunFrameLoop() {
+  CMainView& view = *g_mainView;
+  g_appState = RUNNING;
+  g_mainWindow = getHWnd();
+  SwitchToThisWindow(g_mainWindow);
+  ForgetMainFrame();
+  for (;;) {
+    try {
+      return RunFrames(view);
+    } catch (const CommandRefusedForMemory& refused) {
+      // The command changed nothing: the frames go on, the notice first.
+      UnlimitDrawing(g_frameImage);
+      TellRefusedForMemory(refused);
+      RequestRedraw();
+    } catch (const std::bad_alloc&) {
+      EndForMemory();
+      return 0;
+    }
   }
 }

@@ -23,7 +23,9 @@ extern int32_t g_testStepCountdown;
 
 // Runs frames until the application state asks for a rebuild or the end:
 // 0 when the state is negative (it may set QUIT itself), RESTART_WINDOW or
-// RELAYOUT.
+// RELAYOUT. Memory running out in a frame is answered here (memory_end.h):
+// a command refused for it is told and the frames go on; any other ends
+// the loop with QUIT and EndingForMemory().
 int RunFrameLoop();
 
 // First in a frame: the base rate (60 in high-performance mode, which also

@@ -29,6 +29,7 @@
 #include "shell/entry/end_saves.h"
 #include "shell/entry/frame_draw.h"
 #include "shell/entry/frame_loop.h"
+#include "shell/entry/memory_end.h"
 #include "shell/entry/updater_launch.h"
 #include "shell/entry/upward_hooks.h"
 #include "shell/entry/version_check.h"
@@ -152,8 +153,13 @@ void OpenMainWindow() {
 
 int RunMainLoop() {
   ForgetEndSaves();
+  ForgetEndForMemory();
   for (;;) {
     RunFrameLoop();
+    if (EndingForMemory()) {
+      SaveAndSayWhyItEnds();
+      return g_appState;
+    }
     const int32_t state = g_appState;
     if (state == RELAYOUT) {
       RelayoutMainView(g_window.width, g_window.height);
@@ -207,5 +213,5 @@ int TessalyMain(int argc, char** argv) {
   OpenMainWindow();
   RunMainLoop();
   ShutDown();
-  return 0;
+  return EndingForMemory() ? kOutOfMemoryExit : 0;
 }

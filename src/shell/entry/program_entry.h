@@ -5,7 +5,8 @@
 // Only argv[1] is looked at, and only "-test" exactly has an effect.
 bool IsTestModeArgument(int argc, char** argv);
 
-// The program: 0 after a normal shutdown. Closing the start window before a
+// The program: 0 after a normal shutdown, kOutOfMemoryExit after an end
+// for memory running out (memory_end.h). Closing the start window before a
 // workspace is open ends the process there.
 int TessalyMain(int argc, char** argv);
 

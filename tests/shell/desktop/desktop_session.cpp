@@ -19,7 +19,9 @@ VirtualDisplay* g_desktopServer = nullptr;
 
 namespace {
 
-constexpr int kFrameBound = 600;  // frames a test waits for the desktop at most
+// Frames a test waits for the desktop at most: an upper bound that a loaded
+// machine meets (each frame waits for the X server and the window manager).
+constexpr int kFrameBound = 6000;
 
 }  // namespace
 

@@ -151,6 +151,7 @@ TEST_F(WindowDragTest, TheWindowFollowsEveryStepOfADragByTheTopBar) {
       if (!FramingWindowManager::Installed()) GTEST_SKIP() << "openbox is not installed";
       manager.emplace();
       ASSERT_TRUE(FramesUntil([&] { return manager->FramesAWindow(); }));
+      EXPECT_TRUE(manager->LogsInItsOwnHome());  // not in the user's home
       int x = -1, y = -1, lastX = 0, lastY = 0;
       // Framed, the window is placed anew: until it stands still.
       for (int still = 0, frames = 0; still < 10 && frames < 600; ++frames) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/process.h"
+#include "temp_folder.h"
 
 // After the standard headers: Xlib defines macros (None, Bool, Status).
 #include <X11/Xlib.h>
@@ -123,13 +124,21 @@ constexpr const char* kOpenbox = "/usr/bin/openbox";
 bool FramingWindowManager::Installed() { return ::access(kOpenbox, X_OK) == 0; }
 
 FramingWindowManager::FramingWindowManager() {
-  if (Installed()) pid_ = SpawnProcess(kOpenbox, {"--sm-disable"});
+  if (!Installed()) return;
+  home_ = std::make_unique<TempFolder>("tessaly-wm");
+  pid_ = SpawnProcess("/usr/bin/env", {"HOME=" + home_->path(), "XDG_CACHE_HOME=" + *home_ / ".cache",
+                                       "XDG_CONFIG_HOME=" + *home_ / ".config",
+                                       "XDG_DATA_HOME=" + *home_ / ".local/share", kOpenbox, "--sm-disable"});
 }
 
 FramingWindowManager::~FramingWindowManager() {
   if (pid_ <= 0) return;
   ::kill(pid_, SIGTERM);
   WaitProcess(pid_);
+}
+
+bool FramingWindowManager::LogsInItsOwnHome() const {
+  return home_ && ::access((*home_ / ".cache/openbox/openbox.log").c_str(), F_OK) == 0;
 }
 
 bool FramingWindowManager::FramesAWindow() const {

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class TempFolder;
 
 // The pointer moved and pressed through XTest, and the screen read back.
 class XHand {
@@ -62,7 +65,13 @@ class FramingWindowManager {
   // Whether it has taken the screen over and framed a window (it marks
   // the windows it manages).
   bool FramesAWindow() const;
+  // Whether its log went to its own home, as it would have gone to the
+  // user's.
+  bool LogsInItsOwnHome() const;
 
  private:
+  // Its home and cache (its log goes there): the user's home is not the
+  // test's to write.
+  std::unique_ptr<TempFolder> home_;
   int pid_ = -1;
 };

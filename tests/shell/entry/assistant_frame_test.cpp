@@ -43,10 +43,13 @@ class AssistantFrameTest : public CommandsTest, public FrameSteps {
     std::lock_guard lock(g_answerLock);
     return g_assistantSlots[i].answer;
   }
-  // Waits (for the request's thread, not for time) until done() holds.
+  // Waits (for the request's thread, not for time) until done() holds: at
+  // most two minutes, for a loaded machine.
   template <class F>
   static bool WaitFor(F done) {
-    for (int k = 0; k < 20000 && !done(); ++k) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return done();
   }
   static void Key(int virtualKey) {

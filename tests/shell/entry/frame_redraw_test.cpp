@@ -144,7 +144,7 @@ TEST_F(StartWindowRestTest, RestsUntilThePointerMoves) {
   uint32_t composedAtRest = 0, restFrames = 0;
   std::thread user([&] {
     auto shownAtLeast = [](uint32_t n) {
-      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);  // a loaded machine
       while (headless_window::Get().framesShown < n && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };

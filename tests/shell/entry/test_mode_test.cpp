@@ -38,7 +38,7 @@ class TestModeTest : public BarsTest {
   }
   // The load thread's half, then the frames that make the cards.
   static bool WaitForBoardLoad() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);  // a loaded machine
     while (g_boardLoadProgress < 50.0f) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));

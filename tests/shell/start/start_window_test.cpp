@@ -33,7 +33,7 @@ class StartWindowTest : public ShellTest {
     const uint32_t shown = headless_window::Get().framesShown;
     std::atomic<bool> done{false};
     std::thread user([&] {
-      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);  // a loaded machine
       while (headless_window::Get().framesShown <= shown + 1 &&
              std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
