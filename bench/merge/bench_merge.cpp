@@ -5,9 +5,12 @@
 // spends on one received version of the 60 KB, 500-edit case now that its
 // merge runs on a worker: the offer that takes the texts and starts it,
 // and the offer that lands it. That figure is the frame's share, to be
-// held well under a frame (16 ms).
+// held well under a frame (16 ms). Last, how long a keystroke waits for
+// the store's lock while a worker finds a criss-cross base and the autosave
+// saves another card.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +18,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_cases.h"
@@ -108,10 +112,13 @@ ObjectKey BenchKey(int kind) {
 
 // Twenty copies each put a word in a 60 KB body at once; here took all of
 // them, the peer sixteen: the base of the two merges the latest common
-// versions, as many as a base takes.
-void BM_CrissCrossBase(benchmark::State& state) {
-  ForgetContentVersions();
-  const ObjectKey key = BenchKey(kKindCaseObject);
+// versions, as many as a base takes. Noted under `key`; the texts and the
+// ancestry the base is asked for.
+struct CrissCross {
+  std::string mine, theirs;
+  ContentAncestry ancestry;
+};
+CrissCross NoteCrissCross(const ObjectKey& key) {
   const std::string start = Body(60000);
   NoteContentVersion(key, 10, 0, start, true);
   std::string all = start;
@@ -123,13 +130,20 @@ void BM_CrissCrossBase(benchmark::State& state) {
     NoteReceivedContentVersion(key, 100 + static_cast<uint64_t>(i), Ancestry({10}), body, true);
   }
   for (uint64_t s = 102; s <= 120; ++s) NoteContentMerged(key, 101, s);
-  const std::string mine = "mine\n" + all;
-  NoteContentVersion(key, 1000, 101, mine, true, true);
+  CrissCross c;
+  c.mine = "mine\n" + all;
+  NoteContentVersion(key, 1000, 101, c.mine, true, true);
   NoteReceivedContentVersion(key, 1500, Ancestry({116, 117, 118, 119, 120, 10}), all, false);
-  const std::string theirs = all + "theirs\n";
-  const ContentAncestry ancestry =
-      Ancestry({1500, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115});
-  for (auto _ : state) benchmark::DoNotOptimize(ContentBaseFor(key, 1000, 2000, ancestry, mine, theirs));
+  c.theirs = all + "theirs\n";
+  c.ancestry = Ancestry({1500, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115});
+  return c;
+}
+
+void BM_CrissCrossBase(benchmark::State& state) {
+  ForgetContentVersions();
+  const ObjectKey key = BenchKey(kKindCaseObject);
+  const CrissCross c = NoteCrissCross(key);
+  for (auto _ : state) benchmark::DoNotOptimize(ContentBaseFor(key, 1000, 2000, c.ancestry, c.mine, c.theirs));
   ForgetContentVersions();
 }
 BENCHMARK(BM_CrissCrossBase)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -152,8 +166,13 @@ struct MergeWorkspace {
 // version of its own saved since the one both hold, the peer's made from
 // that one. Timed on the main thread: the offer that starts the merge and
 // the offer that lands it (merged, written, saved), not the merge between.
-void BM_ReceivedVersionMainThread(benchmark::State& state) {
+MergeWorkspace& TheWorkspace() {
   static MergeWorkspace workspace;
+  return workspace;
+}
+
+void BM_ReceivedVersionMainThread(benchmark::State& state) {
+  MergeWorkspace& workspace = TheWorkspace();
   const Case3 c = Texts(60000, 500);
   CaseRecord* record = GetCaseRecord(workspace.ref);
   CaseBody* body = GetCaseBody(workspace.ref);
@@ -202,3 +221,44 @@ BENCHMARK(BM_ReceivedVersionMainThread)->Unit(benchmark::kMillisecond)->UseManua
 }  // namespace
 
 BENCHMARK_MAIN();
+
+// A keystroke while a merge's worker finds the base of a criss-cross. The
+// autosave saves another card meanwhile: under the store's lock its save
+// asks for the versions noted, so whatever holds their lock holds the
+// autosave, and the keystroke waits for the store's lock behind it. Timed:
+// the keystroke's wait for that lock, to be held well under a frame.
+void BM_KeystrokeWhileCrissCrossBase(benchmark::State& state) {
+  MergeWorkspace& workspace = TheWorkspace();
+  ForgetContentVersions();
+  const ObjectKey key = BenchKey(kKindCaseObject);
+  const CrissCross c = NoteCrissCross(key);
+  double mostMs = 0;
+  for (auto _ : state) {
+    std::atomic<bool> finding{false}, saving{false};
+    std::thread worker([&] {
+      finding = true;
+      benchmark::DoNotOptimize(ContentBaseFor(key, 1000, 2000, c.ancestry, c.mine, c.theirs));
+    });
+    while (!finding) std::this_thread::yield();
+    // Long enough for the worker to be inside the search: it takes seconds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::thread autosave([&] {
+      CriticalSectionGuard guard(g_caseStoreLock);
+      saving = true;
+      benchmark::DoNotOptimize(SaveChangedContentWithLockHeld(workspace.ref));
+    });
+    while (!saving) std::this_thread::yield();
+    const auto t0 = std::chrono::steady_clock::now();
+    { CriticalSectionGuard keystroke(g_caseStoreLock); }
+    const auto t1 = std::chrono::steady_clock::now();
+    autosave.join();
+    worker.join();
+    const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    mostMs = std::max(mostMs, ms);
+    state.SetIterationTime(ms / 1000);
+    FinishStoreWrites();
+  }
+  state.counters["most_wait_ms"] = mostMs;
+  ForgetContentVersions();
+}
+BENCHMARK(BM_KeystrokeWhileCrissCrossBase)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);

@@ -6,6 +6,7 @@
 #include "analysis/explorer.h"
 #include "board/cards/shown_cards.h"
 #include "board/cases/case_slots.h"
+#include "board/cases/left_versions.h"
 #include "board/cases/received_content.h"
 #include "board/state/board_load_progress.h"
 #include "collab/apply_calls.h"
@@ -85,6 +86,9 @@ ApplyResult ApplyChange(const IncomingChange& change) {
 }
 
 void ApplyIncomingChange() {
+  // The versions a copy that left was to merge (board/cases/left_versions.h)
+  // land before any change that came after it left, as on every copy.
+  if (LeftMergesUnderWay()) return;
   const IncomingChange* head = IncomingChangeHead();
   if (!head) return;
   if (ExplorerIsOpen()) return;

@@ -743,6 +743,7 @@ TEST_F(ContentOverflowTest, AMergeAFullBoardRefusedIsTakenOnceRoomIsMade) {
       As(a);
       Become(a);
       MergeVersionsLeftBy(kFromB);  // the board is still full
+      FinishLeftMerges();
       a = Snapshot(a_);
       EXPECT_TRUE(Sent().empty());
     }
@@ -751,6 +752,7 @@ TEST_F(ContentOverflowTest, AMergeAFullBoardRefusedIsTakenOnceRoomIsMade) {
     Become(a);
     AutosavePass();
     RunMainThreadTasks();
+    FinishLeftMerges();
     EXPECT_TRUE(Sent().empty());
     EXPECT_TRUE(NewCasesSent().empty());
     a = Snapshot(a_);
@@ -769,6 +771,7 @@ TEST_F(ContentOverflowTest, AMergeAFullBoardRefusedIsTakenOnceRoomIsMade) {
       Become(*copy);
       AutosavePass();
       RunMainThreadTasks();
+      FinishLeftMerges();  // the merge lands a frame or more later
       *copy = Snapshot(a_);
       (copy == &a ? fromAMerge : fromBMerge) = Sent();
     }

@@ -245,6 +245,7 @@ class TypistsTest : public CopiesTest {
   void Merge(size_t i, size_t left) {
     Act(i);
     MergeVersionsLeftBy(From(left));
+    FinishLeftMerges();  // each lands a frame or more later, before this copy acts on
     Acted(i);
   }
   // The copy leaves: what it typed and did not save goes with it, what it

@@ -71,6 +71,7 @@ TEST_F(LeftCopyTest, TheMergeWaitsForTheChangesQueuedBeforeTheConnectionEnded) {
   RunMainThreadTasks();
   EXPECT_EQ(Body(Snapshot(a_)).find("a0;"), std::string::npos);
   ApplyIncomingChange();
+  FinishLeftMerges();
   const std::string body = Body(Snapshot(a_));
   EXPECT_NE(body.find("a0;"), std::string::npos) << body;
   EXPECT_NE(body.find("b0;"), std::string::npos) << body;

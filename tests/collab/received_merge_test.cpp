@@ -2,7 +2,8 @@
 // beside the frame loop: frames go on while it merges, it lands on a later
 // frame, the changes received after it wait and land after it in order,
 // text typed here meanwhile is kept, and a session that ends (or a case
-// that goes) meanwhile lands nothing. The worker is held through the test
+// that goes) meanwhile lands nothing. A version a copy that left was to
+// merge merges beside the loop alike. The worker is held through the test
 // seam, never timed.
 #include <functional>
 #include <memory>
@@ -10,11 +11,14 @@
 #include <vector>
 
 #include "board/cases/case_lifecycle.h"
+#include "board/cases/left_versions.h"
 #include "board/cases/merge_in_flight.h"
 #include "board/cases/received_content.h"
 #include "board/state/board_views.h"
+#include "board/state/main_thread_tasks.h"
 #include "collab/apply_change.h"
 #include "collab/hosting.h"
+#include "collab/left_peers.h"
 #include "platform/clock.h"
 #include "copies_fixture.h"
 
@@ -206,6 +210,67 @@ TEST_F(ReceivedMergeTest, ASaveHereWhileItMergesDecidesItAfresh) {
   EXPECT_EQ(IncomingChangeCount(), 0);
   EXPECT_EQ(Text(), typed);
   EXPECT_EQ(LeftVersionCount(), 1u);
+}
+
+// The peer saved first and this copy after it: the peer's version orders
+// first, is let go of here and kept, its copy to merge ours. That copy
+// leaves before it does: the kept version is merged here on a worker while
+// frames run, lands on a later frame as the merge made at once would, and
+// a change received after the copy left waits and lands after it.
+TEST_F(ReceivedMergeTest, AVersionACopyThatLeftWasToMergeMergesBesideTheFramesAndLandsFirst) {
+  constexpr uint32_t kPeer = 0x7F000002u;
+  clock_.Advance(60000);
+  QueuedChange theirs = Save(peer_, theirs_);
+  theirs.from = kPeer;
+  clock_.Advance(60000);
+  Save(here_, mine_);
+  Become(here_);
+  Receive(theirs);
+  Frames(1);
+  ASSERT_EQ(LeftVersionCount(), 1u);
+  ASSERT_EQ(Text(), mine_);
+  const std::string atOnce =
+      MergeBodies(start_, mine_, theirs_, static_cast<size_t>(CardOfA()->bodyLayout.caretOffset),
+                  BothChanged::kLesserFirst)
+          .text;
+
+  HoldMerges(true);
+  PeerConnectionOpened(kPeer);
+  PeerConnectionEnded(kPeer);
+  IncomingChange renamed = Event(RENAME_CASE, a_);
+  SetChangeEventName(&renamed.event, "改名");
+  Receive(renamed);
+  const std::string title = GetCaseRecord(a_)->title;
+  // Frames of the loop: the tasks handed to the main thread, then the
+  // step that applies the peers' changes.
+  const auto frames = [](int n) {
+    for (int i = 0; i < n; ++i) RunMainThreadTasks(), ApplyIncomingChange();
+  };
+  frames(5);
+  EXPECT_TRUE(LeftMergesUnderWay());
+  EXPECT_EQ(Text(), mine_);
+  EXPECT_EQ(GetCaseRecord(a_)->title, title);
+  EXPECT_EQ(IncomingChangeCount(), 1);
+  EXPECT_TRUE(Sent().empty());
+
+  HoldMerges(false);
+  FinishMerges();
+  EXPECT_EQ(Text(), mine_);  // done, not landed: that is a frame's step
+  RunMainThreadTasks();
+  EXPECT_FALSE(LeftMergesUnderWay());
+  EXPECT_EQ(Text(), atOnce);
+  EXPECT_EQ(GetCaseRecord(a_)->title, title);
+  for (const char* word : {"mine10 ", "mine2000 ", "theirs20 ", "theirs6000 "}) {
+    EXPECT_NE(atOnce.find(word), std::string::npos) << word;
+    EXPECT_EQ(atOnce.find(word), atOnce.rfind(word)) << word;
+  }
+  const std::vector<QueuedChange> sent = Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent[0].data.data()) + kCaseRecordSize), atOnce);
+  EXPECT_EQ(LeftVersionCount(), 0u);
+  ApplyIncomingChange();
+  EXPECT_STREQ(GetCaseRecord(a_)->title, "改名");
+  EXPECT_EQ(IncomingChangeCount(), 0);
 }
 
 // The session ends, or the case goes here, while the version merges:

@@ -1,6 +1,7 @@
 #include "board/cases/content_versions.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -76,6 +77,7 @@ Version* Find(CaseVersions& c, uint64_t stamp) {
     if (v.stamp == stamp) return &v;
   return nullptr;
 }
+const Version* Find(const CaseVersions& c, uint64_t stamp) { return Find(const_cast<CaseVersions&>(c), stamp); }
 
 void Add(Stamps& into, const Stamps& more, size_t limit = kAncestryKept) {
   into.insert(into.end(), more.begin(), more.end());
@@ -92,7 +94,7 @@ Stamps FromAncestry(const ContentAncestry& ancestry) {
 
 // The version and every ancestor of it noted here, the content here at
 // that stamp included when `here` is set (what was merged into it).
-Stamps Lineage(CaseVersions& c, uint64_t stamp, bool here) {
+Stamps Lineage(const CaseVersions& c, uint64_t stamp, bool here) {
   Stamps lineage{stamp};
   if (const Version* v = Find(c, stamp)) Add(lineage, v->ancestors, 2 * kAncestryKept);
   if (here && c.mergedAt == stamp) Add(lineage, c.merged, 2 * kAncestryKept);
@@ -141,7 +143,7 @@ struct Theirs {
   Held stamps;
 };
 
-Theirs TheirsOf(CaseVersions& c, uint64_t stamp, const ContentAncestry& ancestry) {
+Theirs TheirsOf(const CaseVersions& c, uint64_t stamp, const ContentAncestry& ancestry) {
   Stamps listed = FromAncestry(ancestry);
   listed.push_back(stamp);
   return Theirs{Closure(Noted(c), listed)};
@@ -188,6 +190,27 @@ Stamps LatestCommon(const ByStamp& noted, const Held& mine, const Held& theirs, 
   return latest;
 }
 
+// The test seam that holds a base search before each of its merges.
+struct BaseMergeHold {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool held = false;  // (lock)
+  int waiting = 0;    // (lock)
+};
+BaseMergeHold& TheBaseMergeHold() {
+  static auto* hold = new BaseMergeHold;  // a search may still be ending while the process does
+  return *hold;
+}
+void WaitWhileBaseMergesHeld() {
+  BaseMergeHold& h = TheBaseMergeHold();
+  std::unique_lock guard(h.lock);
+  if (!h.held) return;
+  ++h.waiting;
+  h.changed.notify_all();
+  h.changed.wait(guard, [&] { return !h.held; });
+  --h.waiting;
+}
+
 // The merges one base may take: a bound on the work of a history whose
 // lines crossed many times. Past it, what is merged so far is the base.
 // Three copies typing for hundreds of saves take at most three.
@@ -216,6 +239,7 @@ class BaseFinder {
     std::string body = noted_.at(latest[0])->body;
     Held holds = Closure(noted_, {latest[0]});
     for (size_t i = 1; i < latest.size() && merges_ < kMostBaseMerges; ++i) {
+      WaitWhileBaseMergesHeld();
       ++merges_;
       const Version& next = *noted_.at(latest[i]);
       const Held nextHolds = Closure(noted_, {next.stamp});
@@ -375,13 +399,42 @@ std::optional<std::string> ContentVersionBody(const ObjectKey& key, uint64_t sta
   return v->body;
 }
 
+struct ContentBaseVersions {
+  CaseVersions noted;
+};
+
+std::shared_ptr<const ContentBaseVersions> CopyContentVersions(const ObjectKey& key) {
+  auto copy = std::make_shared<ContentBaseVersions>();
+  std::lock_guard guard(g_versionsLock);
+  copy->noted = CaseOf(key);
+  return copy;
+}
+
+std::optional<std::string> ContentBaseFrom(const ContentBaseVersions& versions, uint64_t current, uint64_t stamp,
+                                           const ContentAncestry& ancestry, std::string_view here,
+                                           std::string_view theirs) {
+  const CaseVersions& c = versions.noted;
+  BaseFinder finder(c, here, theirs);
+  return finder.Base(finder.HeldBy(Lineage(c, current, true)), TheirsOf(c, stamp, ancestry).stamps);
+}
+
 std::optional<std::string> ContentBaseFor(const ObjectKey& key, uint64_t current, uint64_t stamp,
                                           const ContentAncestry& ancestry, std::string_view here,
                                           std::string_view theirs) {
-  std::lock_guard guard(g_versionsLock);
-  CaseVersions& c = CaseOf(key);
-  BaseFinder finder(c, here, theirs);
-  return finder.Base(finder.HeldBy(Lineage(c, current, true)), TheirsOf(c, stamp, ancestry).stamps);
+  return ContentBaseFrom(*CopyContentVersions(key), current, stamp, ancestry, here, theirs);
+}
+
+void HoldBaseMerges(bool hold) {
+  BaseMergeHold& h = TheBaseMergeHold();
+  std::lock_guard guard(h.lock);
+  h.held = hold;
+  h.changed.notify_all();
+}
+
+int BaseMergesHeld() {
+  BaseMergeHold& h = TheBaseMergeHold();
+  std::lock_guard guard(h.lock);
+  return h.waiting;
 }
 
 std::optional<std::string> StoredCaseBody(const CaseRecord& record, const CaseBody* memory) {

@@ -86,10 +86,31 @@ std::optional<std::string> ContentVersionBody(const ObjectKey& key, uint64_t sta
 // the other's line), the base is all of them merged, each pair over its own
 // base found alike (at most 16 merges), placed as the text here (`here`)
 // and the peer's (`theirs`) hold them. None when no version both hold is
-// noted here.
+// noted here. The versions are copied under their lock and the base is
+// found from the copy (CopyContentVersions, ContentBaseFrom).
 std::optional<std::string> ContentBaseFor(const ObjectKey& key, uint64_t current, uint64_t stamp,
                                           const ContentAncestry& ancestry, std::string_view here,
                                           std::string_view theirs);
+
+// The versions noted for one case, copied: what its base is found from. A
+// criss-cross base merges up to 16 whole bodies (seconds), and the saves of
+// every card ask for the versions meanwhile, under the store's lock; so the
+// search runs on a copy and holds no lock. The base found from a copy is
+// the one of the versions as they stood when it was taken: versions noted
+// or let go of since change nothing of it (a save here since makes its
+// merge decided afresh, received_content.h).
+struct ContentBaseVersions;
+std::shared_ptr<const ContentBaseVersions> CopyContentVersions(const ObjectKey& key);
+
+// ContentBaseFor over a copy; any thread, no lock taken.
+std::optional<std::string> ContentBaseFrom(const ContentBaseVersions& versions, uint64_t current, uint64_t stamp,
+                                           const ContentAncestry& ancestry, std::string_view here,
+                                           std::string_view theirs);
+
+// Test seam: while held, a base search waits before each merge of two
+// versions, holding no lock; BaseMergesHeld counts the searches waiting.
+void HoldBaseMerges(bool hold);
+int BaseMergesHeld();
 
 // The body file of the case as stored: the version its record's stamp
 // names until the next save. When the memory copy was laid out (it ends in

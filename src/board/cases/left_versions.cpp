@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include "board/cases/case_slots.h"
 #include "board/cases/overflow_waits.h"
+#include "board/cases/merge_in_flight.h"
 #include "board/cases/received_content.h"
+#include "board/state/main_thread_tasks.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
 #include "storage/object_key.h"
@@ -33,22 +37,77 @@ bool HeldHere(const LeftVersion& v, uint64_t current) {
   return v.stamp == current || ContentHeldBy(v.key, v.stamp, current, ContentAncestryFrom(v.key, current));
 }
 
-// Merges each version into the content of its case, one at a time, each
+// Versions handed over to be merged together (a peer left, or room was
+// made for a case), and what runs once each has been merged or let go.
+struct Batch {
+  size_t left = 0;
+  bool refused = false;
+  std::function<void()> noneRefused;
+};
+
+struct DueMerge {
+  LeftVersion version;
+  std::shared_ptr<Batch> batch;
+};
+
+// The versions due, merged one at a time in the order they came, each
 // saved before the next: the next one's base is then found through the
-// merge before it. One whose merge finds no room for the text past a
-// card's size is kept again; false when any was.
-bool MergeKeptVersions(std::vector<LeftVersion> due) {
-  CriticalSectionGuard lock(g_caseStoreLock);
-  bool merged = true;
-  for (LeftVersion& v : due) {
-    NodeRef at = v.ref;
-    if (!FindCaseOnItsBoard(v.key, at)) continue;
-    if (HeldHere(v, GetCaseRecord(at)->contentStamp)) continue;
-    if (MergeLeftVersion(at, v)) continue;
-    merged = false;
-    KeepLeftVersion(std::move(v), GetCaseRecord(at)->contentStamp);
+// merge before it. The head's merge runs on a worker and lands on a later
+// frame. Main thread.
+struct LeftMerges {
+  std::deque<DueMerge> due;
+  MergeLanding landing;  // the head's
+};
+LeftMerges& Merges() {
+  static auto* merges = new LeftMerges;  // a worker's task may be posted while the process ends
+  return *merges;
+}
+
+void StepLeftMerges();
+
+// Run by the worker once the head's merge is done: the frame after lands it.
+void LookAgain() { PostMainThreadTask(StepLeftMerges); }
+
+void Settle(const DueMerge& done, bool refused) {
+  Batch& batch = *done.batch;
+  batch.refused = batch.refused || refused;
+  if (--batch.left == 0 && !batch.refused && batch.noneRefused) batch.noneRefused();
+}
+
+// Lands what is done at the head and starts the next. One whose merge
+// finds no room for the text past a card's size is kept again.
+void StepLeftMerges() {
+  LeftMerges& m = Merges();
+  while (!m.due.empty()) {
+    DueMerge& head = m.due.front();
+    NodeRef at = head.version.ref;
+    LandResult landed = kLandTaken;
+    {
+      CriticalSectionGuard lock(g_caseStoreLock);
+      if (!FindCaseOnItsBoard(head.version.key, at)) {
+        m.landing.LetGo();
+      } else if (m.landing.State() != LandingState::kIdle ||
+                 !HeldHere(head.version, GetCaseRecord(at)->contentStamp)) {
+        landed = OfferLeftVersion(at, head.version, m.landing, LookAgain);
+      }
+      if (landed == kLandWaiting) return;
+      if (landed == kLandDropped) KeepLeftVersion(head.version, GetCaseRecord(at)->contentStamp);
+    }
+    DueMerge done = std::move(head);
+    m.due.pop_front();
+    Settle(done, landed == kLandDropped);
   }
-  return merged;
+}
+
+void MergeInTurn(std::vector<LeftVersion> versions, std::function<void()> noneRefused) {
+  if (versions.empty()) {
+    if (noneRefused) noneRefused();
+    return;
+  }
+  auto batch = std::make_shared<Batch>(Batch{versions.size(), false, std::move(noneRefused)});
+  LeftMerges& m = Merges();
+  for (LeftVersion& v : versions) m.due.push_back(DueMerge{std::move(v), batch});
+  StepLeftMerges();
 }
 
 }  // namespace
@@ -105,23 +164,49 @@ void MergeVersionsLeftBy(uint32_t from) {
     }
     std::erase_if(g_kept.cases, [](const std::vector<LeftVersion>& versions) { return versions.empty(); });
   }
-  MergeKeptVersions(std::move(due));
+  MergeInTurn(std::move(due), nullptr);
 }
 
-bool MergeVersionsKeptFor(const ObjectKey& key, const NodeRef& ref) {
+void MergeVersionsKeptFor(const ObjectKey& key, const NodeRef& ref, std::function<void()> noneRefused) {
   std::vector<LeftVersion> due;
   {
     CriticalSectionGuard lock(g_caseStoreLock);
     NodeRef at = ref;
-    if (!FindCaseOnItsBoard(key, at)) return true;
+    if (!FindCaseOnItsBoard(key, at)) {
+      if (noneRefused) noneRefused();
+      return;
+    }
+    // Those merging now are asked for again once they have landed.
+    const auto& merging = Merges().due;
+    if (std::any_of(merging.begin(), merging.end(),
+                    [&](const DueMerge& d) { return SameObjectKey(d.version.key, key); }))
+      return;
     std::lock_guard guard(g_leftLock);
     auto it = std::find_if(g_kept.cases.begin(), g_kept.cases.end(),
                            [&](const std::vector<LeftVersion>& c) { return SameObjectKey(c.front().key, key); });
-    if (it == g_kept.cases.end()) return true;
+    if (it == g_kept.cases.end()) {
+      if (noneRefused) noneRefused();
+      return;
+    }
     due = std::move(*it);
     g_kept.cases.erase(it);
   }
-  return MergeKeptVersions(std::move(due));
+  MergeInTurn(std::move(due), std::move(noneRefused));
+}
+
+bool LeftMergesUnderWay() {
+  StepLeftMerges();
+  return !Merges().due.empty();
+}
+
+void FinishLeftMerges() {
+  while (LeftMergesUnderWay()) FinishMerges();
+}
+
+void ForgetLeftMerges() {
+  LeftMerges& m = Merges();
+  m.landing.LetGo();
+  m.due.clear();
 }
 
 size_t LeftVersionCount() {
@@ -132,6 +217,7 @@ size_t LeftVersionCount() {
 }
 
 void ForgetLeftVersions() {
+  ForgetLeftMerges();
   {
     std::lock_guard guard(g_leftLock);
     g_kept = KeptLeftVersions{};

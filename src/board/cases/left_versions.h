@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,14 +63,33 @@ uint32_t ContentTakenFrom(const ObjectKey& key, uint64_t stamp);
 // is merged into it, saved and sent; those it holds are forgotten, and one
 // whose merge finds no room (content_overflow.h) stays kept. The versions
 // of copies still here are left to them. Main thread.
+//
+// The versions handed over are merged one at a time, in the order they
+// came: each merge runs on a worker (merge_in_flight.h) and lands on a
+// later frame, saved before the next begins. Until all have landed, the
+// peers' changes wait (LeftMergesUnderWay), so every copy applies them in
+// the same order as the merges.
 void MergeVersionsLeftBy(uint32_t from);
 
 // The versions kept of the case with this key that the content here
 // lacks are merged into it, saved and sent, whichever copy was to merge
 // them: the case waited for room to keep a merge past a card's size
-// (content_overflow.h). True when none was refused again, or the case is
-// no longer on the board of `ref`. Main thread.
-bool MergeVersionsKeptFor(const ObjectKey& key, const NodeRef& ref);
+// (content_overflow.h). `noneRefused` runs once each has landed and none
+// was refused again, or at once when none is kept or the case is no longer
+// on the board of `ref`; while versions of the case are merging, nothing
+// is done (the next pass asks again). Main thread.
+void MergeVersionsKeptFor(const ObjectKey& key, const NodeRef& ref, std::function<void()> noneRefused);
+
+// Lands what has merged, starts the next; true while any handed over has
+// not landed yet. Main thread, once a frame before the peers' changes.
+bool LeftMergesUnderWay();
+
+// Lands every version handed over, waiting for each merge: for tests, and
+// for simulations that play several copies in one program.
+void FinishLeftMerges();
+
+// Lets go of the versions handed over and of the merge under way (a reset).
+void ForgetLeftMerges();
 
 // The versions kept, of every case.
 size_t LeftVersionCount();

@@ -1,8 +1,10 @@
 // Body merges run beside the frame loop. A merge of two 60 KB bodies with
 // many edits takes seconds, and the base of a criss-cross may merge up to
-// 16 versions first; none of it may hold a frame. The main thread hands
-// the texts over, looks on later frames whether the merge is done and
-// takes its result then (received_content.cpp lands it).
+// 16 versions first; none of it may hold a frame nor a lock the frame or
+// the autosave takes. The main thread hands the texts (and a copy of the
+// versions the base is found from) over, looks on later frames whether the
+// merge is done and takes its result then (MergeLanding;
+// received_content.cpp lands it).
 //
 // Each merge runs on a program errand (platform/threads.h), so the
 // program's end waits for it. A merge let go of still runs to its end, and
@@ -12,6 +14,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,13 +23,20 @@
 #include "board/cases/content_versions.h"
 #include "storage/case_record.h"
 
-// The versions whose latest common one is the base (ContentBaseFor).
+// The versions whose latest common one is the base (ContentBaseFrom): a
+// copy of those noted, taken with the texts.
 struct VersionsOfBase {
-  ObjectKey key{};
   uint64_t current = 0;
   uint64_t stamp = 0;
   ContentAncestry ancestry;
+  std::shared_ptr<const ContentBaseVersions> noted;
 };
+
+// The versions of the case with this key as noted now, for the base of the
+// merge of the peer's version (`stamp`, `ancestry`) into the content here
+// at `current`. Takes the versions' lock for the copy only.
+VersionsOfBase VersionsOfBaseNow(const ObjectKey& key, uint64_t current, uint64_t stamp,
+                                 const ContentAncestry& ancestry);
 
 struct MergeInputs {
   std::optional<std::string> base;         // the base, when known
@@ -68,8 +78,56 @@ class MergeInFlight {
 };
 
 // Starts the merge on a worker. Where no thread can be started, it is
-// merged at once and returned done.
-std::shared_ptr<MergeInFlight> StartMerge(MergeInputs inputs);
+// merged at once and returned done. `whenDone`, if any, runs once the merge
+// is done (on the worker, or at once), before FinishMerges returns.
+std::shared_ptr<MergeInFlight> StartMerge(MergeInputs inputs, std::function<void()> whenDone = {});
+
+// The states of a version's landing whose merge runs beside the frame
+// loop, and every move between them (MergeLanding).
+enum class LandingState : uint8_t {
+  kIdle,          // nothing under way: an offer decides it from the start
+  kMerging,       // its merge runs on a worker
+  kMergingAgain,  // merged; the text typed here meanwhile is merged into the result on a worker
+};
+
+// What an offer of the version is to do now.
+enum class LandingStep : uint8_t {
+  kWait,          // a merge runs: offer it again on a later frame
+  kDecideAfresh,  // saved here meanwhile, or the merge never ran: decide it from the start
+  kLand,          // land the merge given
+};
+
+// One version's landing. Moves:
+//   kIdle -> kMerging                  Begin
+//   kMerging, kMergingAgain -> same    Offer before the worker is done: kWait
+//   kMerging, kMergingAgain -> kIdle   Offer once done, saved here meanwhile: kDecideAfresh
+//   kMerging, kMergingAgain -> kMergingAgain
+//                                      Offer once done, typed here meanwhile: the result
+//                                      merged again over the text it was made from (kWait)
+//   kMerging, kMergingAgain -> kIdle   Offer once done, else: kLand
+//   any -> kIdle                       LetGo (the change left, the session ended)
+// Not thread-safe: its owner guards it.
+class MergeLanding {
+ public:
+  LandingState State() const { return state_; }
+  // The merge of `inputs`, decided against the content here at `current`,
+  // starts on a worker (`whenDone` as StartMerge's, for each round).
+  void Begin(MergeInputs inputs, uint64_t current, std::function<void()> whenDone = {});
+  // With the content here as it stands (its stamp, text, caret, and
+  // whether a card shows that caret): what to do, and in `merged` the
+  // merge to land when kLand.
+  LandingStep Offer(uint64_t current, const std::string& text, size_t caret, bool caretShown, BodyMerge* merged);
+  // Whatever runs is let go of; nothing of it lands.
+  void LetGo();
+
+ private:
+  void Move(LandingState to);
+
+  LandingState state_ = LandingState::kIdle;
+  uint64_t current_ = 0;
+  std::shared_ptr<MergeInFlight> round_;
+  std::function<void()> whenDone_;
+};
 
 // Waits until no merge runs (each started is done): for tests, and for
 // simulations that play several copies in one program, whose merges must

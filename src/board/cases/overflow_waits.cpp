@@ -64,7 +64,7 @@ void MergeWaitingCases() {
       if (RoomMayBeMade(c)) due.push_back(c);
   }
   for (const WaitingCase& c : due)
-    if (MergeVersionsKeptFor(c.key, c.ref)) StopWaiting(c.key);
+    MergeVersionsKeptFor(c.key, c.ref, [key = c.key] { StopWaiting(key); });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -157,7 +158,7 @@ std::optional<Plan> PlanLanding(const NodeRef& ref, const CaseRecord& record, co
     // copy merges. Else what both hold is the base.
     plan.held = ContentHeldBy(at.key, at.stamp, stamp, received.ancestry);
     plan.merging = at.typing || (!plan.held && ContentHoldsOwnBeyond(at.key, at.stamp, stamp, received.ancestry));
-    if (plan.merging) versions = VersionsOfBase{at.key, at.stamp, stamp, received.ancestry};
+    if (plan.merging) versions = VersionsOfBaseNow(at.key, at.stamp, stamp, received.ancestry);
     else base = at.text;
   } else {
     if (!at.typing) base = at.text;
@@ -246,8 +247,8 @@ LandResult Land(const NodeRef& ref, CaseRecord& record, const ContentHere& at, c
   return kLandTaken;
 }
 
-// The received version whose merge is under way: the change it is for,
-// what was decided of it, and the merge's latest round.
+// The received version whose merge is under way: the change it is for and
+// what was decided of it.
 struct ReceivedMerge {
   ObjectKey key{};
   uint64_t stamp = 0;
@@ -256,54 +257,59 @@ struct ReceivedMerge {
   ContentAncestry ancestry;
   std::string theirs;
   Plan plan;
-  std::shared_ptr<MergeInFlight> round;  // (g_receivedLock)
 };
 
 std::mutex g_receivedLock;
-std::shared_ptr<ReceivedMerge> g_received;  // (g_receivedLock)
+std::optional<ReceivedMerge> g_received;  // (g_receivedLock) set while g_landing is not idle
+MergeLanding g_landing;                   // (g_receivedLock)
 
 bool SameAncestry(const ContentAncestry& a, const ContentAncestry& b) {
   return a.count == b.count && std::equal(a.stamps, a.stamps + kContentAncestry, b.stamps);
 }
 
-// The merge under way for this change, with its round; one under way for
-// another change is let go of (the change it was for is gone).
-std::pair<std::shared_ptr<ReceivedMerge>, std::shared_ptr<MergeInFlight>> MergeUnderWayFor(
-    const ReceivedContent& received, const std::string& theirs) {
+bool IsFor(const ReceivedMerge& m, const ReceivedContent& received, const std::string& theirs) {
+  return SameObjectKey(m.key, received.record.ownKey) && m.stamp == received.record.contentStamp &&
+         m.ordered == received.ordered && m.from == received.from && SameAncestry(m.ancestry, received.ancestry) &&
+         m.theirs == theirs;
+}
+
+void LetGoWithLockHeld() {
+  g_landing.LetGo();
+  g_received.reset();
+}
+
+// The offer of a change to the landing under way: waiting, or the plan and
+// the merge to land; none when nothing is under way for it any more (one
+// under way for another change is let go of: the change it was for is
+// gone), and it is decided from the start.
+struct Offered {
+  bool wait = false;
+  std::optional<std::pair<Plan, BodyMerge>> land;
+};
+Offered OfferToLanding(const ReceivedContent& received, const std::string& theirs, const ContentHere& at) {
   std::lock_guard guard(g_receivedLock);
   if (!g_received) return {};
-  const ReceivedMerge& m = *g_received;
-  if (SameObjectKey(m.key, received.record.ownKey) && m.stamp == received.record.contentStamp &&
-      m.ordered == received.ordered && m.from == received.from && SameAncestry(m.ancestry, received.ancestry) &&
-      m.theirs == theirs)
-    return {g_received, g_received->round};
-  g_received->round->LetGo();
-  g_received = nullptr;
-  return {};
+  if (!IsFor(*g_received, received, theirs)) {
+    LetGoWithLockHeld();
+    return {};
+  }
+  BodyMerge merged;
+  switch (g_landing.Offer(at.stamp, at.text, at.caret, at.card != nullptr, &merged)) {
+    case LandingStep::kWait: return Offered{true, std::nullopt};
+    case LandingStep::kDecideAfresh: LetGoWithLockHeld(); return {};
+    case LandingStep::kLand: break;
+  }
+  Offered offered{false, std::make_pair(std::move(g_received->plan), std::move(merged))};
+  LetGoWithLockHeld();
+  return offered;
 }
 
 void BeginReceivedMerge(const ReceivedContent& received, const std::string& theirs, Plan plan) {
-  auto merge = std::make_shared<ReceivedMerge>();
-  merge->key = received.record.ownKey;
-  merge->stamp = received.record.contentStamp;
-  merge->ordered = received.ordered;
-  merge->from = received.from;
-  merge->ancestry = received.ancestry;
-  merge->theirs = theirs;
-  merge->plan = std::move(plan);
-  std::shared_ptr<MergeInFlight> round = StartMerge(merge->plan.inputs);
   std::lock_guard guard(g_receivedLock);
-  if (g_received) g_received->round->LetGo();
-  merge->round = std::move(round);
-  g_received = std::move(merge);
-}
-
-// The next round of the merge under way, unless it was let go of meanwhile.
-void NextRound(const std::shared_ptr<ReceivedMerge>& merge, MergeInputs inputs) {
-  std::shared_ptr<MergeInFlight> round = StartMerge(std::move(inputs));
-  std::lock_guard guard(g_receivedLock);
-  if (g_received == merge) merge->round = std::move(round);
-  else round->LetGo();
+  LetGoWithLockHeld();
+  g_received = ReceivedMerge{received.record.ownKey, received.record.contentStamp, received.ordered, received.from,
+                             received.ancestry, theirs, std::move(plan)};
+  g_landing.Begin(g_received->plan.inputs, g_received->plan.current);
 }
 
 }  // namespace
@@ -315,32 +321,9 @@ LandResult LandReceivedContent(const NodeRef& ref, const ReceivedContent& receiv
   if (received.ordered && received.recordOnly) return LandView(ref, *record, received) ? kLandTaken : kLandDropped;
   const ContentHere at = ContentAt(ref, *record);
   const std::string theirs(CaseBodyText(received.body));
-  auto [underWay, round] = MergeUnderWayFor(received, theirs);
-  if (underWay && !round->Done()) return kLandWaiting;
-  // Saved here meanwhile (or never merged): the version here is another
-  // one than the merge was decided against, so it is decided afresh (it
-  // may now order before the version here).
-  if (underWay && (at.stamp != underWay->plan.current || !round->Result())) {
-    LetGoOfReceivedMerge();
-    underWay = nullptr;
-  }
-  if (underWay) {
-    const MergeInputs& last = round->Inputs();
-    BodyMerge merged = *round->Result();
-    if (at.text != last.mine || (at.card && at.caret != last.caret)) {
-      // Typed here (or the caret moved) while it merged: the merge is
-      // merged again over the text it was made from, the typing kept.
-      MergeInputs again{last.mine, std::nullopt, at.text, merged.text, at.caret, last.order};
-      std::optional<BodyMerge> now = MergeWithoutWork(again, at.card != nullptr);
-      if (!now) {
-        NextRound(underWay, std::move(again));
-        return kLandWaiting;
-      }
-      merged = std::move(*now);
-    }
-    LetGoOfReceivedMerge();
-    return Land(ref, *record, at, received, theirs, underWay->plan, std::move(merged));
-  }
+  Offered offered = OfferToLanding(received, theirs, at);
+  if (offered.wait) return kLandWaiting;
+  if (offered.land) return Land(ref, *record, at, received, theirs, offered.land->first, std::move(offered.land->second));
   std::optional<Plan> plan = PlanLanding(ref, *record, at, received, theirs);
   if (!plan) return kLandDropped;
   std::optional<BodyMerge> now = MergeWithoutWork(plan->inputs, at.card != nullptr);
@@ -353,47 +336,54 @@ LandResult LandReceivedContent(const NodeRef& ref, const ReceivedContent& receiv
 
 bool ReceivedMergeUnderWay() {
   std::lock_guard guard(g_receivedLock);
-  return g_received != nullptr;
+  return g_landing.State() != LandingState::kIdle;
 }
 
 void LetGoOfReceivedMerge() {
   std::lock_guard guard(g_receivedLock);
-  if (g_received) g_received->round->LetGo();
-  g_received = nullptr;
+  LetGoWithLockHeld();
 }
 
 void ForgetReceivedMerge() {
   LetGoOfReceivedMerge();
+  ForgetLeftMerges();
   HoldMerges(false);
   FinishMerges();
 }
 
-bool MergeLeftVersion(const NodeRef& ref, const LeftVersion& version) {
-  CaseRecord* record = GetCaseRecord(ref);
-  if (!record) return true;
+namespace {
+
+// The merge of a version a peer left starts, against the content here as
+// it stands: its texts, caret and the versions of its base taken now.
+void BeginLeftMerge(const NodeRef& ref, CaseRecord& record, const LeftVersion& version, MergeLanding& landing,
+                    const std::function<void()>& whenDone) {
+  const ContentHere at = ContentAt(ref, record);
+  NoteVersionHere(record, at.body, at.text, at.typing);
+  MergeInputs inputs{std::nullopt, VersionsOfBaseNow(at.key, at.stamp, version.stamp, version.ancestry), at.text,
+                     version.body, at.caret, BothChanged::kLesserFirst};
+  landing.Begin(std::move(inputs), at.stamp, whenDone);
+}
+
+// The merge of a version a peer left, merged, lands on the content here.
+LandResult LandLeftMerge(const NodeRef& ref, CaseRecord& record, const LeftVersion& version, BodyMerge merged) {
   const uint64_t stamp = version.stamp;
   const std::string_view theirs = version.body;
-  CriticalSectionGuard guard(g_caseStoreLock);
-  const ContentHere at = ContentAt(ref, *record);
-  NoteVersionHere(*record, at.body, at.text, at.typing);
-  std::optional<std::string> base = ContentBaseFor(at.key, at.stamp, stamp, version.ancestry, at.text, theirs);
-  if (!base) base = CommonBody(at.text, theirs);
-  BodyMerge merged = MergeBodies(*base, at.text, theirs, at.caret, BothChanged::kLesserFirst);
-  if (merged.text == at.text || !at.body) return true;  // nothing of it is missing here
+  const ContentHere at = ContentAt(ref, record);
+  if (merged.text == at.text || !at.body) return kLandTaken;  // nothing of it is missing here
   // The items its text names come with it; the cards that take the rest
   // name them too.
-  auto owner = std::make_unique<CaseRecord>(*record);
+  auto owner = std::make_unique<CaseRecord>(record);
   for (const KeptSlot& kept : version.slots)
     if (stamp > at.stamp || owner->contents[kept.index].type == kContentFree) owner->contents[kept.index] = kept.slot;
-  if (!KeepOverflowWithLockHeld(ref, *owner, merged, std::max(at.stamp, stamp))) return false;
-  std::memcpy(record->contents, owner->contents, sizeof record->contents);
+  if (!KeepOverflowWithLockHeld(ref, *owner, merged, std::max(at.stamp, stamp))) return kLandDropped;
+  std::memcpy(record.contents, owner->contents, sizeof record.contents);
   if (stamp > at.stamp) {
     // Made from the later of the two, the other merged in, as a version
     // received here is merged: it orders after both on every copy, though
     // this copy's clock is behind the one that made the version.
     NoteReceivedContentVersion(at.key, stamp, version.ancestry, theirs, true);
     NoteContentMerged(at.key, stamp, at.stamp);
-    record->contentStamp = stamp;
+    record.contentStamp = stamp;
   } else {
     NoteContentMerged(at.key, at.stamp, stamp);
   }
@@ -401,5 +391,29 @@ bool MergeLeftVersion(const NodeRef& ref, const LeftVersion& version) {
   SanitiseCaseBody(at.body);
   SaveMadeHere(ref, at.card, at.key);
   ShowLanded(at.card, static_cast<int32_t>(merged.caret));
-  return true;
+  return kLandTaken;
+}
+
+}  // namespace
+
+LandResult OfferLeftVersion(const NodeRef& ref, const LeftVersion& version, MergeLanding& landing,
+                            const std::function<void()>& whenDone) {
+  CaseRecord* record = GetCaseRecord(ref);
+  if (!record) {
+    landing.LetGo();
+    return kLandTaken;
+  }
+  CriticalSectionGuard guard(g_caseStoreLock);
+  if (landing.State() == LandingState::kIdle) {
+    BeginLeftMerge(ref, *record, version, landing, whenDone);
+    return kLandWaiting;
+  }
+  const ContentHere at = ContentAt(ref, *record);
+  BodyMerge merged;
+  switch (landing.Offer(at.stamp, at.text, at.caret, at.card != nullptr, &merged)) {
+    case LandingStep::kWait: return kLandWaiting;
+    case LandingStep::kDecideAfresh: BeginLeftMerge(ref, *record, version, landing, whenDone); return kLandWaiting;
+    case LandingStep::kLand: break;
+  }
+  return LandLeftMerge(ref, *record, version, std::move(merged));
 }

@@ -10,10 +10,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "board/cases/content_versions.h"
 #include "board/cases/left_versions.h"
+#include "board/cases/merge_in_flight.h"
 #include "storage/case_record.h"
 #include "storage/node_ref.h"
 
@@ -52,16 +54,22 @@ bool ReceivedMergeUnderWay();
 // it lands. Any thread.
 void LetGoOfReceivedMerge();
 
-// As before any session: no merge under way, none held, and every worker
-// ended (a test fixture's reset).
+// As before any session: no merge under way (a received version's nor a
+// left one's), none held, and every worker ended (a test fixture's reset).
 void ForgetReceivedMerge();
 
-// Merges into the content of the case at `ref` a version a peer's copy was
-// to merge and did not (it left first, or the merge waited for room;
-// left_versions.h), as a version received while typing is: against the
-// latest version both hold, both texts kept where both changed one span,
-// the lesser first; the items of both kept, the later version's where both
-// used one slot. What it adds is saved and sent as a version made here.
-// Takes g_caseStoreLock. False when its merge found no room for the text
-// past a card's size, and the content here stays as it was.
-bool MergeLeftVersion(const NodeRef& ref, const LeftVersion& version);
+// Offers a version a peer's copy was to merge and did not (it left first,
+// or the merge waited for room; left_versions.h) to the content of the case
+// at `ref`, its merge's landing in `landing`. It is merged as a version
+// received while typing is: against the latest version both hold, both
+// texts kept where both changed one span, the lesser first; the items of
+// both kept, the later version's where both used one slot. What it adds is
+// saved and sent as a version made here. The first offer takes the texts
+// and starts the merge on a worker (`whenDone` runs there once it is done)
+// and answers kLandWaiting; an offer after it is done lands it as the
+// landing decides (merged again over typing, or begun again after a save
+// here). kLandTaken once landed (or nothing of it was missing here),
+// kLandDropped when its merge found no room for the text past a card's
+// size, the content here as it was. Main thread; takes g_caseStoreLock.
+LandResult OfferLeftVersion(const NodeRef& ref, const LeftVersion& version, MergeLanding& landing,
+                            const std::function<void()>& whenDone);
