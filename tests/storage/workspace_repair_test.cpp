@@ -722,6 +722,39 @@ TEST_F(WorkspaceRepairTest, AHeaderHoldingNoHeaderIsKeptReplacedNotedAndReported
   }
 }
 
+// A header deleted from beside its workspace took the settings and the
+// view-lock password with it, as an emptied one does: told and noted alike.
+// A workspace opened for the first time has no header yet, and nothing to
+// tell.
+TEST_F(WorkspaceRepairTest, AHeaderLostBesideItsStoresIsToldButANewWorkspaceIsNot) {
+  ASSERT_EQ(Open(), kLoadCreated);
+  EXPECT_FALSE(HeaderFoundDamaged());
+  EXPECT_EQ(UntoldRepairs(), 0);
+  EXPECT_EQ(RepairSetFolder(), "");
+  std::strcpy(g_workspaceHeader.viewLockPassword, "secret");
+  ASSERT_EQ(SaveWorkspaceHeader(), kHeaderOk);
+  FinishStoreWrites();
+  Close();
+  ASSERT_TRUE(RemoveFile(g_workspaceFilePath));
+
+  ASSERT_EQ(Open(), kLoadDone);
+  EXPECT_TRUE(HeaderFoundDamaged());
+  EXPECT_STREQ(g_workspaceHeader.viewLockPassword, "");
+  EXPECT_EQ(UntoldRepairs(), kUntoldHeaderReset);
+  const std::string set = RepairSetFolder();
+  EXPECT_FALSE(PathExists(set + "ws.tqs"));  // nothing there to keep
+  EXPECT_TRUE(NotesName(set, "ws.tqs"));
+  WorkspaceHeader stored;
+  EXPECT_EQ(ReadScrambledFile(g_workspaceFilePath, &stored, sizeof stored), kScrambledFileOk);
+  UntoldRepairsTold();
+  Close();
+
+  ASSERT_EQ(Open(), kLoadDone);  // mended once
+  EXPECT_FALSE(HeaderFoundDamaged());
+  EXPECT_EQ(UntoldRepairs(), 0);
+  EXPECT_EQ(RepairSetFolder(), "");
+}
+
 // The header is replaced at the very start of an open; an open that goes
 // no further (killed, or refused by what it reads next) must not leave the
 // next one silent: the mend waits on disk until the user has been told.
