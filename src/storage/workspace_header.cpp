@@ -76,16 +76,25 @@ size_t LastDotOfFileName(std::string_view path) {
 std::atomic<bool> g_headerFoundDamaged{false};
 
 // A header file that holds no header (emptied or cut short by a power cut,
-// or not a header container at all) opens with the defaults; they replace
-// it once its original is kept in the repair set, so that the next open
-// does not find it again. The user must hear that the settings and the
+// or not a header container at all), or none at all beside a workspace
+// that holds its stores, opens with the defaults; they replace it once its
+// original (if any) is kept in the repair set, so that the next open does
+// not find it again. The user must hear that the settings and the
 // view-lock password are gone even if this open goes no further: that is
 // on disk before the header is replaced.
-void MendDamagedHeader() {
+void MendDamagedHeader(bool lost) {
   if (!BackUpBeforeRepair(g_workspaceFilePath) || !RememberUntoldRepair(kUntoldHeaderReset) ||
       SaveWorkspaceHeader() != kHeaderOk)
     return;
-  NoteRepair("工作区设置文件损坏，已换成默认设置（视图锁密码已清除）", g_workspaceFilePath);
+  NoteRepair(lost ? "工作区设置文件丢失，已按默认设置新建（视图锁密码已清除）"
+                  : "工作区设置文件损坏，已换成默认设置（视图锁密码已清除）",
+             g_workspaceFilePath);
+}
+
+// Whether the workspace folder holds its stores: a workspace made before,
+// not one being opened for the first time.
+bool WorkspaceHoldsStores() {
+  return IsDirectory(g_workspaceRoot + "0") || IsDirectory(g_workspaceRoot + "1");
 }
 
 }  // namespace
@@ -173,7 +182,11 @@ HeaderResult OpenWorkspaceHeader(HeaderPacing* pacing) {
   FinishStoreWrites();
   SweepStoreTemporaries();
 
-  if (!StoreFileExists(g_workspaceFilePath)) {
+  // A header lost beside the stores it belongs to took the settings and
+  // the view-lock password with it: mended and told as a damaged one. A new
+  // workspace simply has none yet.
+  const bool lost = !StoreFileExists(g_workspaceFilePath) && WorkspaceHoldsStores();
+  if (!lost && !StoreFileExists(g_workspaceFilePath)) {
     EditWorkspaceHeader([](WorkspaceHeader& h) { SetWorkspaceHeaderDefaults(&h); });
     SaveWorkspaceHeader();
   }
@@ -190,8 +203,8 @@ HeaderResult OpenWorkspaceHeader(HeaderPacing* pacing) {
   EditWorkspaceHeader([&image](WorkspaceHeader& h) { h = image; });
 
   if (pacing) *pacing = HeaderPacing{};
-  g_headerFoundDamaged = !whole && length >= 0;
-  if (g_headerFoundDamaged) MendDamagedHeader();
+  g_headerFoundDamaged = lost || (!whole && length >= 0);
+  if (g_headerFoundDamaged) MendDamagedHeader(lost);
   // Before any loader reads a list that a cut file would keep it from reading.
   MendCutStoreLists();
   return kHeaderOk;

@@ -177,22 +177,24 @@ struct HeaderPacing {
 // Opens the header. Holding the workspace, it first starts the open's
 // repair set, removes the temporaries killed writers left
 // (temporary_sweep.h) and mends the store's lists that a cut file left
-// unreadable (MendCutStoreLists). A missing file is created with the defaults; then the
-// file is read and unscrambled into g_workspaceHeader, which is normalised,
-// and *pacing (when given) receives the pacing for a newly opened workspace.
-// A file that cannot be read, is longer than 4,096 bytes or is not a header
-// container (empty, cut short) leaves the defaults in the image; such a
-// file is damage: its original is kept in the repair set, the mend is
-// listed among those the user must be told of (UntoldRepairs, kept on disk
-// until told: the view-lock password and every setting are gone), the
-// defaults replace it and the mend is noted; HeaderFoundDamaged says so
-// until the next open. A file that cannot be read at all stays as it is. kHeaderOk; kHeaderBadPath when no path is set; kHeaderInUse when
-// another holder has the workspace open (nothing is read or written,
-// *pacing untouched).
+// unreadable (MendCutStoreLists). A missing file is created with the
+// defaults; then the file is read and unscrambled into g_workspaceHeader,
+// which is normalised, and *pacing (when given) receives the pacing for a
+// newly opened workspace. A file that cannot be read, is longer than 4,096
+// bytes or is not a header container (empty, cut short) leaves the defaults
+// in the image; such a file, and a missing one beside a workspace folder
+// that holds the stores ("0" or "1"), is damage: its original (if any) is
+// kept in the repair set, the mend is listed among those the user must be
+// told of (UntoldRepairs, kept on disk until told: the view-lock password
+// and every setting are gone), the defaults replace it and the mend is
+// noted; HeaderFoundDamaged says so until the next open. A file that cannot
+// be read at all stays as it is. kHeaderOk; kHeaderBadPath when no path is
+// set; kHeaderInUse when another holder has the workspace open (nothing is
+// read or written, *pacing untouched).
 HeaderResult OpenWorkspaceHeader(HeaderPacing* pacing = nullptr);
 
 // Whether the last OpenWorkspaceHeader found a header file holding no
-// header and opened with the defaults.
+// header, or none beside the stores, and opened with the defaults.
 bool HeaderFoundDamaged();
 
 // Scrambles a copy of g_workspaceHeader and replaces the header file whole: the new

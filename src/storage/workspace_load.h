@@ -80,9 +80,10 @@ extern std::atomic<int32_t> g_newWorkspace;
 // cut short, as by a power cut), before any loader reads them: a lost or cut
 // "root.frame", problem, sentry or timeline root is rebuilt from the files
 // its folder holds (a lost one whose folder holds none is left for its
-// loader to create anew); a frame whose header is lost or cut gets a new
-// header holding one new board; a problem or sentry whose file is lost or
-// cut leaves its list.
+// loader to create anew); a frame whose header is lost or cut gets its
+// header back from the slots the file still holds whole and the board files
+// no other header lists (one new board when there are none); a problem or
+// sentry whose file is lost or cut leaves its list.
 // Run by OpenWorkspaceHeader, holding the workspace. Each original is kept
 // in the repair set, each mend noted and listed to be told (UntoldRepairs).
 void MendCutStoreLists();

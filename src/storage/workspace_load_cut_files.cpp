@@ -26,7 +26,6 @@
 #include "storage/frame_board.h"
 #include "storage/object_key.h"
 #include "storage/problem_store.h"
-#include "storage/random.h"
 #include "storage/repair_backup.h"
 #include "storage/sentry_store.h"
 #include "storage/store_file.h"
@@ -34,35 +33,10 @@
 #include "storage/timeline.h"
 #include "storage/workspace_header.h"
 #include "storage/workspace_load.h"
+#include "storage/workspace_load_mend.h"
 
-namespace {
-
-// A regular file there, too short to hold its record.
-bool IsCutFile(const std::string& path, int64_t recordSize) {
-  const int64_t length = FileLength(path);
-  return length >= 0 && length < recordSize;
-}
-
-// How a root file stands: whole (or something else in its place, a folder,
-// a file that cannot be read: left alone), cut short, or lost.
-enum class RootState : uint8_t { kLeftAlone, kCut, kLost };
-RootState StateOfRoot(const std::string& path, int64_t recordSize) {
-  if (IsCutFile(path, recordSize)) return RootState::kCut;
-  return PathExists(path) ? RootState::kLeftAlone : RootState::kLost;
-}
-
-// The note of a rebuilt root: what was wrong with it, then what was done.
-std::string RootNote(RootState state, const char* rebuilt) {
-  return std::string(state == RootState::kLost ? "列表文件丢失" : "列表文件为空或不完整") + "，" +
-         rebuilt;
-}
-
-// Keeps the original, says the user is to hear of it, writes the mend (a
-// file made whole again, or created where none was), and notes it. False,
-// with the file as it was, when any step before the write fails. The loaders
-// look for the lists on the disk itself, so a list made anew is there when
-// this returns, after what was queued before it (a frame's new board before
-// the header that lists it).
+// A list made anew is there when this returns, after what was queued before
+// it (a frame's new board before the header that lists it).
 bool MendFile(const std::string& path, const void* data, size_t size, std::string_view note) {
   if (!BackUpBeforeRepair(path) || !RememberUntoldRepair(kUntoldFilesDamaged)) return false;
   bool written = false;
@@ -77,7 +51,7 @@ bool MendFile(const std::string& path, const void* data, size_t size, std::strin
   return written;
 }
 
-// The names in a folder (system names are ASCII for every store file).
+// System names are ASCII for every store file.
 std::vector<std::string> NamesIn(const std::string& folder) {
   std::vector<std::string> names;
   UniqueFd dir(::open(OsPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -89,9 +63,6 @@ std::vector<std::string> NamesIn(const std::string& folder) {
   return names;
 }
 
-// The keys of the whole record files of a folder, from their names as the
-// store builds them (format: year, month, day, hour, minute, second and
-// serial, then "%n"), in the order they were made.
 std::vector<ObjectKey> KeysOfWholeFiles(const std::string& folder, const char* format,
                                         uint16_t kind, int64_t recordSize) {
   std::vector<ObjectKey> keys;
@@ -120,6 +91,28 @@ std::vector<ObjectKey> KeysOfWholeFiles(const std::string& folder, const char* f
     return ta != tb ? ta < tb : a.serial < b.serial;
   });
   return keys;
+}
+
+namespace {
+
+// A regular file there, too short to hold its record.
+bool IsCutFile(const std::string& path, int64_t recordSize) {
+  const int64_t length = FileLength(path);
+  return length >= 0 && length < recordSize;
+}
+
+// How a root file stands: whole (or something else in its place, a folder,
+// a file that cannot be read: left alone), cut short, or lost.
+enum class RootState : uint8_t { kLeftAlone, kCut, kLost };
+RootState StateOfRoot(const std::string& path, int64_t recordSize) {
+  if (IsCutFile(path, recordSize)) return RootState::kCut;
+  return PathExists(path) ? RootState::kLeftAlone : RootState::kLost;
+}
+
+// The note of a rebuilt root: what was wrong with it, then what was done.
+std::string RootNote(RootState state, const char* rebuilt) {
+  return std::string(state == RootState::kLost ? "列表文件丢失" : "列表文件为空或不完整") + "，" +
+         rebuilt;
 }
 
 // "root.frame" is rebuilt from the frame headers in its folder, each frame
@@ -199,38 +192,6 @@ void MendTimelineRoot() {
   }
   if (state == RootState::kLost && root->yearCount == 0) return;
   MendFile(path, root.get(), kTimelineRootSize, RootNote(state, "已按年份文件夹重建"));
-}
-
-// A frame whose header is lost or cut holds a new board: its old boards'
-// files stay on disk, listed nowhere.
-void MendFrameHeaders() {
-  const std::string rootPath = g_workspaceRoot + "0\\frame\\root.frame";
-  auto root = std::make_unique<FrameRoot>();
-  if (!ReadRecordFile(rootPath, root.get(), kFrameRootSize)) return;
-  const uint32_t frames = std::min<uint32_t>(root->frameCount, kFrameNames);
-  for (uint32_t i = 0; i < frames; ++i) {
-    if (root->names[i][0] == '\0') continue;
-    std::string path;
-    ObjectKeyToPath(kKindFrameHeader, &path, &root->headerKeys[i], 0);
-    if (PathExists(path) && !IsCutFile(path, kFrameHeaderSize)) continue;
-    if (FileLength(path) < 0 && PathExists(path)) continue;  // a folder there: left alone
-    ObjectKey key{};
-    MakeObjectKey(kKindBoard, &key);
-    key.serial = NextSerial();
-    auto board = std::make_unique<BoardRecord>();
-    InitBoardRecord(board.get(), "我的白板", &key);
-    MakeObjectDirs(key);
-    std::string boardPath;
-    ObjectKeyToPath(kKindBoard, &boardPath, &key, 0);
-    if (CreateFileWith(boardPath, board.get(), kBoardRecordSize, true) != CreateResult::kCreated)
-      continue;
-    FrameHeader header{};
-    header.boardCount = 1;
-    header.boardKeys[0] = key;
-    if (!MendFile(path, &header, kFrameHeaderSize,
-                  "框架文件丢失、为空或不完整，已换成只有一个新白板的框架（原来的白板文件仍在）"))
-      RemoveStoreFile(boardPath);  // its creation may still be queued
-  }
 }
 
 // Problems and sentries whose file is lost or cut leave their list.

@@ -7,13 +7,35 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "storage/object_key.h"
 #include "storage/repair_backup.h"
 #include "storage/store_file.h"
 #include "storage/workspace_load.h"
+
+// Mends a list's file before the loaders read it: keeps the original, lists
+// the mend among those the user is to be told of, writes the new content
+// (the file made whole again, or created where none was, at once: the
+// loaders look at the disk itself) and notes it. False, with the file as it
+// was, when any step before the write fails.
+bool MendFile(const std::string& path, const void* data, size_t size, std::string_view note);
+
+// The names in a folder; none when it cannot be read.
+std::vector<std::string> NamesIn(const std::string& folder);
+
+// The keys of the record files of a folder at least recordSize bytes long,
+// read from their names as the store builds them (format: year, month, day,
+// hour, minute, second and serial, then "%n"), in the order they were made.
+std::vector<ObjectKey> KeysOfWholeFiles(const std::string& folder, const char* format,
+                                        uint16_t kind, int64_t recordSize);
+
+// A frame whose header file is lost, emptied or cut short gets its header
+// back from the boards that are its own (workspace_load_frame_headers.cpp).
+void MendFrameHeaders();
 
 // Lists on disk grow by writing the new entry and then the count, so a kill
 // between the two leaves an entry past the count. The count rules: the

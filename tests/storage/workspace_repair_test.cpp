@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -122,6 +123,44 @@ class WorkspaceRepairTest : public WorkspaceLoadTest {
     std::string path;
     EXPECT_EQ(ObjectKeyToPath(kKindCaseImage, &path, &key, 0), kPathBuilt);
     return path + suffix;
+  }
+
+  static int NewBoard(int frame, const char* name) {
+    ObjectKey key{};
+    MakeObjectKey(kKindBoard, &key);
+    const RefResult<BoardResult> made = CreateBoard(name, &key, -1, frame);
+    EXPECT_EQ(made.status, kBoardOk) << name;
+    return made.ref.board;
+  }
+
+  // The names of a frame's loaded boards, and how many of its slots are
+  // deleted.
+  static std::multiset<std::string> LiveBoards(int frame) {
+    std::multiset<std::string> names;
+    for (uint32_t j = 0; j < g_frameTable[frame].header.boardCount; ++j)
+      if (GetBoardRecord(frame, static_cast<int>(j))) names.insert(BoardName(frame, static_cast<int>(j)));
+    return names;
+  }
+  static int DeletedSlots(int frame) {
+    int deleted = 0;
+    for (uint32_t j = 0; j < g_frameTable[frame].header.boardCount; ++j)
+      deleted += g_frameTable[frame].header.boardKeys[j].kind == kKindDeletedBoard;
+    return deleted;
+  }
+  static std::multiset<std::string> CasesOn(int frame) {
+    std::multiset<std::string> titles;
+    ForEachLoadedCase([&](const NodeRef& ref, const CaseRecord*) {
+      if (ref.frame == frame) titles.insert(Title(ref.frame, ref.board, ref.slot));
+    });
+    return titles;
+  }
+  static size_t BoardFilesOnDisk() {
+    namespace fs = std::filesystem;
+    size_t boards = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(OsPath(At("0\\frame"))))
+      boards += entry.is_regular_file() && entry.path().extension() == ".frame" &&
+                entry.path().filename() != "root.frame";
+    return boards;
   }
 
   static bool NotesName(const std::string& set, const std::string& path) {
@@ -683,6 +722,39 @@ TEST_F(WorkspaceRepairTest, AHeaderHoldingNoHeaderIsKeptReplacedNotedAndReported
   }
 }
 
+// A header deleted from beside its workspace took the settings and the
+// view-lock password with it, as an emptied one does: told and noted alike.
+// A workspace opened for the first time has no header yet, and nothing to
+// tell.
+TEST_F(WorkspaceRepairTest, AHeaderLostBesideItsStoresIsToldButANewWorkspaceIsNot) {
+  ASSERT_EQ(Open(), kLoadCreated);
+  EXPECT_FALSE(HeaderFoundDamaged());
+  EXPECT_EQ(UntoldRepairs(), 0);
+  EXPECT_EQ(RepairSetFolder(), "");
+  std::strcpy(g_workspaceHeader.viewLockPassword, "secret");
+  ASSERT_EQ(SaveWorkspaceHeader(), kHeaderOk);
+  FinishStoreWrites();
+  Close();
+  ASSERT_TRUE(RemoveFile(g_workspaceFilePath));
+
+  ASSERT_EQ(Open(), kLoadDone);
+  EXPECT_TRUE(HeaderFoundDamaged());
+  EXPECT_STREQ(g_workspaceHeader.viewLockPassword, "");
+  EXPECT_EQ(UntoldRepairs(), kUntoldHeaderReset);
+  const std::string set = RepairSetFolder();
+  EXPECT_FALSE(PathExists(set + "ws.tqs"));  // nothing there to keep
+  EXPECT_TRUE(NotesName(set, "ws.tqs"));
+  WorkspaceHeader stored;
+  EXPECT_EQ(ReadScrambledFile(g_workspaceFilePath, &stored, sizeof stored), kScrambledFileOk);
+  UntoldRepairsTold();
+  Close();
+
+  ASSERT_EQ(Open(), kLoadDone);  // mended once
+  EXPECT_FALSE(HeaderFoundDamaged());
+  EXPECT_EQ(UntoldRepairs(), 0);
+  EXPECT_EQ(RepairSetFolder(), "");
+}
+
 // The header is replaced at the very start of an open; an open that goes
 // no further (killed, or refused by what it reads next) must not leave the
 // next one silent: the mend waits on disk until the user has been told.
@@ -765,7 +837,7 @@ TEST_F(WorkspaceRepairTest, AnEmptyCutOrLostStoreFileIsMendedKeptAndTold) {
       {"frame header", [] { return HeaderFile(2); },
        [](const std::string&, const std::string&) {
          EXPECT_EQ(g_frameTable[2].header.boardCount, 1u);
-         EXPECT_EQ(BoardName(2, 0), "我的白板");
+         EXPECT_EQ(BoardName(2, 0), "我的检查表");  // its own board back
          EXPECT_EQ(BoardName(1, 0), "我的任务");  // the other frames as they were
        }},
       {"root.frame", [] { return At("0\\frame\\root.frame"); },
@@ -890,6 +962,108 @@ TEST_F(WorkspaceRepairTest, AnEmptyCutOrLostStoreFileIsMendedKeptAndTold) {
       Close();
     }
   }
+}
+
+// A frame header lost, emptied or cut short: the frame gets back every
+// board whose file no other header lists, with its cases, and keeps the
+// slots the cut file still holds whole (a deleted one stays deleted). The
+// boards of the other frames, deleted ones included, stay theirs.
+TEST_F(WorkspaceRepairTest, ADamagedFrameHeaderGetsBackItsOwnBoardsAndNoOther) {
+  enum Damage { kEmptied, kCut, kLost };
+  for (const Damage damage : {kEmptied, kCut, kLost}) {
+    SCOPED_TRACE(damage == kEmptied ? "emptied" : damage == kCut ? "cut short" : "lost");
+    MakeWorkspaceForRow();
+    const int deletedHere = NewBoard(1, "乙");
+    const int kept = NewBoard(1, "丙");
+    AddCase(1, 0, "任务一");
+    AddCase(1, kept, "丙一");
+    AddCase(1, kept, "丙二");
+    ASSERT_EQ(DeleteBoard(NodeRef{kNodeCase, 1, deletedHere, 0}), kBoardOk);
+    const int other = NewBoard(2, "丁");
+    AddCase(2, other, "丁一");
+    ASSERT_EQ(DeleteBoard(NodeRef{kNodeCase, 2, NewBoard(2, "戊"), 0}), kBoardOk);
+    ASSERT_EQ(DeleteBoard(NodeRef{kNodeCase, 0, NewBoard(0, "己"), 0}), kBoardOk);
+    const std::string path = HeaderFile(1);
+    FinishStoreWrites();
+    // Cut inside the third slot: the count and the first two slots whole.
+    const std::string held =
+        damage == kCut ? Contents(path).substr(0, 4 + 2 * sizeof(ObjectKey) + 5) : std::string();
+    Close();
+    if (damage == kLost)
+      ASSERT_TRUE(RemoveFile(path));
+    else
+      ASSERT_TRUE(ReplaceFileContents(path, held.data(), held.size()));
+
+    ASSERT_EQ(Open(), kLoadDone);
+    // Nothing on disk says a board was deleted but the header that listed
+    // it: a whole slot that says so keeps it deleted, a lost one cannot.
+    const std::multiset<std::string> back =
+        damage == kCut ? std::multiset<std::string>{"我的任务", "丙"}
+                       : std::multiset<std::string>{"我的任务", "乙", "丙"};
+    EXPECT_EQ(LiveBoards(1), back);
+    EXPECT_EQ(DeletedSlots(1), damage == kCut ? 1 : 0);
+    if (damage == kCut) {  // the slots held whole stay in their places
+      EXPECT_EQ(BoardName(1, 0), "我的任务");
+      EXPECT_EQ(g_frameTable[1].header.boardKeys[deletedHere].kind, kKindDeletedBoard);
+    }
+    EXPECT_EQ(CasesOn(1), (std::multiset<std::string>{"任务一", "丙一", "丙二"}));
+    EXPECT_EQ(LiveBoards(2), (std::multiset<std::string>{"我的检查表", "丁"}));
+    EXPECT_EQ(DeletedSlots(2), 1);
+    EXPECT_EQ(CasesOn(2), std::multiset<std::string>{"丁一"});
+    EXPECT_EQ(LiveBoards(0), std::multiset<std::string>{"我的白板"});
+    EXPECT_EQ(DeletedSlots(0), 1);
+    EXPECT_EQ(UntoldRepairs(), kUntoldFilesDamaged);
+    const std::string set = RepairSetFolder();
+    if (damage == kLost) {
+      EXPECT_FALSE(PathExists(KeptCopy(set, path)));
+    } else {
+      EXPECT_EQ(Contents(KeptCopy(set, path)), held);
+    }
+    EXPECT_TRUE(NotesName(set, path));
+    UntoldRepairsTold();
+    Close();
+
+    ASSERT_EQ(Open(), kLoadDone);  // mended once
+    EXPECT_EQ(LiveBoards(1), back);
+    EXPECT_EQ(RepairSetFolder(), "");
+    EXPECT_EQ(UntoldRepairs(), 0);
+    Close();
+  }
+}
+
+// Two frame headers lost: nothing tells their boards apart, so the first
+// frame takes what it may hold and the next the rest; the boards past both
+// stay on disk, unlisted, and the notes count them.
+TEST_F(WorkspaceRepairTest, BoardsPastWhatTheDamagedFramesHoldStayOnDiskAndAreNoted) {
+  MakeStandardWorkspace();
+  NewBoard(1, "乙");
+  NewBoard(1, "丙");
+  NewBoard(2, "丁");
+  const std::string first = HeaderFile(1), second = HeaderFile(2);
+  FinishStoreWrites();
+  Close();
+  ASSERT_TRUE(RemoveFile(first));
+  ASSERT_TRUE(RemoveFile(second));
+  struct Limit {
+    int32_t held = g_maxBoardsPerFrame;
+    ~Limit() { g_maxBoardsPerFrame = held; }
+  } restore;
+  g_maxBoardsPerFrame = 2;
+
+  ASSERT_EQ(Open(), kLoadDone);
+  std::multiset<std::string> taken = LiveBoards(1);
+  EXPECT_EQ(taken.size(), 2u);
+  EXPECT_EQ(LiveBoards(2).size(), 2u);
+  taken.merge(LiveBoards(2));
+  const std::set<std::string> named(taken.begin(), taken.end());
+  EXPECT_EQ(named.size(), 4u);  // no board in both
+  const std::set<std::string> candidates{"我的任务", "乙", "丙", "我的检查表", "丁"};
+  EXPECT_TRUE(std::includes(candidates.begin(), candidates.end(), named.begin(), named.end()));
+  EXPECT_EQ(LiveBoards(0), std::multiset<std::string>{"我的白板"});
+  std::string notes;
+  ASSERT_TRUE(ReadWholeFile(RepairSetFolder() + "notes.txt", &notes));
+  EXPECT_NE(notes.find("还有 1 个白板文件"), std::string::npos);
+  EXPECT_EQ(BoardFilesOnDisk(), 6u);  // the first frame's own board besides the five
 }
 
 // A root file is lost with nothing in its folder to list: the store is made

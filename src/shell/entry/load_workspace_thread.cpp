@@ -94,7 +94,7 @@ int OpenAndLoad() {
     PostMainThreadTask([untold] {
       std::string text;
       if (untold & kUntoldHeaderReset)
-        text += "工作区的设置文件已损坏，已按默认设置打开：视图锁密码已清除，窗口与面板恢复默认。";
+        text += "工作区的设置文件丢失或已损坏，已按默认设置打开：视图锁密码已清除，窗口与面板恢复默认。";
       if (untold & kUntoldFilesDamaged)
         text += "工作区中有文件丢失、为空或不完整（例如断电造成），已修复。";
       ShowNotice(text + "原文件与修复说明保存在工作区的 repair 文件夹中。");

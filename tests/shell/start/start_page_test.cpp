@@ -64,6 +64,8 @@ TEST_F(StartPageTest, NewNamesTheFileAndLoadsASeededWorkspace) {
     EXPECT_EQ(g_sentryTable.root.count, 1u);
     EXPECT_NE(GetBoardRecord(0, 0), nullptr);
     EXPECT_TRUE(IsWorkspaceInUse(dir_ + "/workspace/" + name));  // we hold it now
+    RunMainThreadTasks();
+    EXPECT_FALSE(NoticeShown()) << NoticeText();  // a header made new is no mend
 
     CloseWorkspaceHeader();
     ClearWorkspaceStores();
@@ -139,12 +141,20 @@ TEST_F(StartPageTest, RecentEntryWhoseFileIsGone) {
   EXPECT_EQ(RecentName(1), "later");
 
   // Gone while the page shows it: opening it makes the header anew (as New
-  // does) and loads what is left of the workspace, rather than failing.
+  // does) and loads what is left of the workspace, rather than failing. Its
+  // settings and view-lock password went with it: the user hears of it.
   ASSERT_TRUE(RemoveFile(later));
+  RunMainThreadTasks();
+  ClearNotices();
   Click(RowX(), RowY(1));
   ASSERT_TRUE(WaitForLoad()) << g_startLoad.StatusText();
   EXPECT_TRUE(PathExists(later));
   EXPECT_EQ(g_frameRoot.image.frameCount, 3u);
+  RunMainThreadTasks();  // the frame loop's first step
+  ASSERT_TRUE(NoticeShown());
+  EXPECT_NE(NoticeText().find("设置文件丢失"), std::string::npos) << NoticeText();
+  EXPECT_NE(NoticeText().find("视图锁密码已清除"), std::string::npos) << NoticeText();
+  ClearNotices();
 }
 
 TEST_F(StartPageTest, WorkspaceHeldElsewhereIsShownInUseAndRefused) {
