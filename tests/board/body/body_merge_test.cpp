@@ -148,6 +148,11 @@ TEST(BodyMergeTest, ChangesThatMeetKeepEachSidesWordsWhole) {
       {"a word replaced on a line where the other wrote after it", "one two\n", "one four\n",
        "one two three\n", "one four three\n"},
       {"text written after a mark that follows a replaced word", "c; y", "d; y", "c;a; y", "d;a; y"},
+      // A version sent before its typist typed a mark after "xy"; the other
+      // typed right after it, and the first erased it: "xyb1" was taken
+      // for a word the other changed, and xy came back.
+      {"a word erased that the other typed right after", "a0 xy", "a0 ", "a0 xyb1 ", "a0 b1 "},
+      {"words erased, the other typing right after the last", "a0 xy z", "a0 ", "a0 xy zb1 ", "a0 b1 "},
   });
 }
 
