@@ -952,6 +952,10 @@ TEST_F(ThreeCopiesTest, TextItsTypistErasedStaysErased) {
        "tc ca Sa ab ab ca Xb ca ec ab Eb Xb Sa Xc Sb ta ca ac tc Ea ca Ea ba ec Sc Xc Xa ac ab ab tc ba cb Ea cb ab ac "
        "ac ac tc",
        23},
+      // a sent a000 before typing a mark after it; b typed b000 right
+      // after it and a erased a000 before b's version came: the merge
+      // took "a000b000" for a word b changed and a erased, and kept it.
+      {"a word erased that another copy typed right after", "Ya ab Yb Ea"},
       {"two texts erased while another copy typed between them",
        "ac cb bc Xb cb ac Sa ba ab ba Ea ab cb ca Sb ab ca cb Sb ab Xb Xa Sc bc Eb ac ba Xa bc Ec ac eb ca bc cb ac ac "
        "Ea Xc cb",
@@ -975,6 +979,21 @@ TEST_F(ThreeCopiesTest, RandomScriptsWithErasuresAndBoardSwitchesKeepErasedTextO
   for (uint32_t seed = 1; seed <= 200; ++seed) {
     CrossStamps(seed);
     const std::string script = RandomScript(seed, 40, false, true);
+    EXPECT_TRUE(Run(script)) << "seed " << seed << ": " << script;
+    EXPECT_EQ(Fault(), "") << "seed " << seed << ": " << script;
+  }
+}
+
+// The same with half the typing at the end of the one line all copies
+// share, each text there a word whose typist typed no mark after it, so
+// that the next text typed there runs into it: a text erased stays out
+// though another copy typed right after it, and each typist's texts keep
+// the order they were typed in.
+TEST_F(ThreeCopiesTest, RandomScriptsTypingAtOneLineEndKeepErasedTextOutAndEachTypistsOrder) {
+  glued_ = false;
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    CrossStamps(seed);
+    const std::string script = RandomScript(seed, 40, false, true, true);
     EXPECT_TRUE(Run(script)) << "seed " << seed << ": " << script;
     EXPECT_EQ(Fault(), "") << "seed " << seed << ": " << script;
   }

@@ -107,7 +107,8 @@ class CopiesTest : public ApplyTest {
 };
 
 // A script word: "Xa" copy a types and saves (its version goes to every
-// other copy), "ta" types and leaves it unsaved, "Ea" erases the last text
+// other copy), "ta" types and leaves it unsaved, "Ya" and "ya" the same at
+// the end of the line all copies share, "Ea" erases the last text
 // a typed and still holds and saves, "ea" erases it unsaved, "Sa" shows
 // another board on a (its card goes, saved as a board switch saves it) or
 // shows the card's board again, "ab" the next version from a reaches b,
@@ -194,14 +195,22 @@ class TypistsTest : public CopiesTest {
     CardOfA()->body.dirty |= kBodyDirtyContent;
     Acted(i);
   }
-  void Type(size_t i) {
+  // At its own place a text ends in a stop ("a3;"); at the end of the
+  // line every copy shares, as a word whose version went out before its
+  // typist typed a mark after it ("a003"): the next text typed there runs
+  // into it.
+  void Type(size_t i, bool atLineEnd = false) {
     if (typists_[i].away) Switch(i);  // the user goes back to the card
     Act(i);
     Typist& t = typists_[i];
     std::string body = Body(t.shown);
-    const std::string text =
-        std::string(1, static_cast<char>('a' + i)) + std::to_string(t.typed.size() + t.erased.size()) + ";";
-    body.insert(Caret(i), text);
+    const size_t n = t.typed.size() + t.erased.size();
+    std::string text(1, static_cast<char>('a' + i));
+    if (atLineEnd) text += std::string(n < 10 ? 2 : n < 100 ? 1 : 0, '0') + std::to_string(n);
+    else text += std::to_string(n);
+    if (!atLineEnd || !glued_) text += ";";
+    const size_t at = atLineEnd ? std::min(body.find('\n'), body.size()) : Caret(i);
+    body.insert(at, text);
     t.typed.push_back(text);
     Write(i, body);
   }
@@ -291,6 +300,8 @@ class TypistsTest : public CopiesTest {
       for (int n = 0; n < times && !typists_[copy].gone; ++n) {
         if (word[0] == 'X') Type(copy), SaveOn(copy);
         else if (word[0] == 't') Type(copy);
+        else if (word[0] == 'Y') Type(copy, true), SaveOn(copy);
+        else if (word[0] == 'y') Type(copy, true);
         else if (word[0] == 'E') Erase(copy), SaveOn(copy);
         else if (word[0] == 'e') Erase(copy);
         else if (word[0] == 'S') Switch(copy);
@@ -344,6 +355,7 @@ class TypistsTest : public CopiesTest {
 
   ManualClock clock_;
   uint64_t clockStep_ = 70000;
+  bool glued_ = true;  // texts typed at the line's end end in no mark
   std::vector<Typist> typists_;
   std::map<std::pair<size_t, size_t>, std::deque<QueuedChange>> links_;
   size_t acting_ = SIZE_MAX;
@@ -352,8 +364,10 @@ class TypistsTest : public CopiesTest {
 // A script of `words` steps drawn from `seed`: saves (a quarter), typing
 // left unsaved, and deliveries along the six links of three copies; with
 // `leave`, one copy leaves at a step among the first 30; with `erase`,
-// erasures (saved or not) and board switches besides.
-inline std::string RandomScript(uint32_t seed, int words, bool leave = false, bool erase = false) {
+// erasures (saved or not) and board switches besides; with `lineEnd`, half
+// the typing at the end of the line all copies share.
+inline std::string RandomScript(uint32_t seed, int words, bool leave = false, bool erase = false,
+                                bool lineEnd = false) {
   std::mt19937 draw(seed);
   const int leaveAt = leave ? static_cast<int>(draw() % 30) : -1;
   std::string script;
@@ -364,6 +378,7 @@ inline std::string RandomScript(uint32_t seed, int words, bool leave = false, bo
     if (to >= from) ++to;
     if (!script.empty()) script += ' ';
     if (w == leaveAt) script += {'L', from};
+    else if (pick < 4 && lineEnd && draw() % 2 == 0) script += {pick < 3 ? 'Y' : 'y', from};
     else if (pick < 3) script += {'X', from};
     else if (pick < 4) script += {'t', from};
     else if (pick >= 15) script += {'S', from};

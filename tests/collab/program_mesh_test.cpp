@@ -339,6 +339,37 @@ TEST(ProgramMesh, ProgramsTypingErasingAndSwitchingBoardsKeepErasedWordsOut) {
   mesh.QuitAndCompare();
 }
 
+// Two programs typing on one line: the host's autosave sends a word before
+// its user typed a mark after it, the joiner types right after that word,
+// and the host erases the word before the joiner's version comes. The
+// erasure and the joiner's typing share no character: the word stays out
+// and what the joiner typed stays, on both copies.
+TEST(ProgramMesh, AWordErasedThatAnotherProgramTypedRightAfterStaysErased) {
+  Mesh mesh(83, 1);
+  Program& host = mesh[0];
+  Program& joiner = mesh[1];
+  // The body without the line feeds a laid-out card ends in.
+  const auto text = [](Program& p) {
+    std::string body = p.Ask("body 0");
+    while (!body.empty() && body.back() == '/') body.pop_back();
+    return body;
+  };
+  EXPECT_EQ(host.Ask("type 0 a0 xyz "), "ok");
+  EXPECT_EQ(host.Ask("backspace 2"), "ok");
+  host.Ask("tick");
+  mesh.Settle();
+  ASSERT_EQ(text(joiner), "a0 xy");
+  EXPECT_EQ(host.Ask("backspace 2"), "ok");
+  EXPECT_EQ(joiner.Ask("type 0 b1 "), "ok");
+  joiner.Ask("tick");
+  host.Ask("tick");
+  mesh.Settle();
+  mesh.Converge();
+  EXPECT_EQ(text(host), "a0 b1 ");
+  EXPECT_EQ(text(joiner), "a0 b1 ");
+  mesh.QuitAndCompare();
+}
+
 // One program types into a card while another only clicks that card's page
 // tabs: the clicks travel, but never with a body that orders after the
 // typing.

@@ -512,12 +512,89 @@ void Carry(BodyMerge& merge, std::vector<Carried>& carried, size_t mineCaret) {
   merge.caret = std::min(caret, merge.text.size());
 }
 
+// The word units of a side that run on from a word of the base it does not
+// hold, at the same place among the units the base and the side changed
+// there (a version went out before its typist typed a mark after the word,
+// and the next typist typed right after it: "xy" made "xyb1"); for each,
+// the base word it runs on from.
+std::vector<std::pair<size_t, size_t>> RunOnWords(const Units& b, const Units& side, const std::vector<int>& match) {
+  std::vector<std::pair<size_t, size_t>> found;
+  std::vector<int> baseOf(side.size(), -1);
+  for (size_t i = 0; i < match.size(); ++i)
+    if (match[i] >= 0) baseOf[static_cast<size_t>(match[i])] = static_cast<int>(i);
+  std::vector<size_t> gapEnd(side.size() + 1, b.size());  // the base's next unit the side holds
+  for (size_t k = side.size(); k-- > 0;) gapEnd[k] = baseOf[k] >= 0 ? static_cast<size_t>(baseOf[k]) : gapEnd[k + 1];
+  size_t gapBase = 0, gapSide = 0;  // where the units changed since the last matched one begin
+  for (size_t k = 0; k < side.size(); ++k) {
+    if (baseOf[k] >= 0) {
+      gapBase = static_cast<size_t>(baseOf[k]) + 1, gapSide = k + 1;
+      continue;
+    }
+    const size_t i = gapBase + (k - gapSide);
+    if (i >= gapEnd[k] || !IsWord(b[i]) || !IsWord(side[k])) continue;
+    if (side[k].size() > b[i].size() && side[k].substr(0, b[i].size()) == b[i]) found.emplace_back(k, i);
+  }
+  return found;
+}
+
+// Whether `other` erased each word of the base: holds it nowhere and put
+// no word in where it stood (a word put in there replaced it).
+std::vector<bool> ErasedWords(const Units& b, const Units& other, const std::vector<int>& otherMatch) {
+  std::vector<size_t> wordsBefore(other.size() + 1, 0);  // word units of other before each
+  for (size_t k = 0; k < other.size(); ++k) wordsBefore[k + 1] = wordsBefore[k] + (IsWord(other[k]) ? 1 : 0);
+  std::vector<size_t> after(b.size() + 1, other.size());  // other's unit for the next base unit it holds
+  for (size_t i = b.size(); i-- > 0;) after[i] = otherMatch[i] >= 0 ? static_cast<size_t>(otherMatch[i]) : after[i + 1];
+  std::vector<bool> erased(b.size(), false);
+  size_t from = 0;  // other's unit after the last base unit it holds
+  for (size_t i = 0; i < b.size(); ++i) {
+    if (otherMatch[i] >= 0) {
+      from = static_cast<size_t>(otherMatch[i]) + 1;
+      continue;
+    }
+    erased[i] = IsWord(b[i]) && wordsBefore[after[i]] == wordsBefore[from];
+  }
+  return erased;
+}
+
+// The side's units with each run-on word whose base word the other side
+// erased cut in two, the base word and what was typed after it, and
+// matched again: the erasure and the text typed after the word are two
+// changes, and both stand ("a0 xy", "a0 " and "a0 xyb1 " make "a0 b1 ").
+// Kept whole, the word the other erased came back with the typing.
+void CutRunOnWords(const Units& b, Units& side, std::vector<int>& match,
+                   const std::vector<std::pair<size_t, size_t>>& runOn, const std::vector<bool>& erasedByOther) {
+  std::vector<std::pair<size_t, size_t>> cut;  // the unit, the length of its base word
+  for (const auto& [k, i] : runOn)
+    if (erasedByOther[i]) cut.emplace_back(k, b[i].size());
+  if (cut.empty()) return;
+  Units units;
+  units.reserve(side.size() + cut.size());
+  size_t next = 0;
+  for (size_t k = 0; k < side.size(); ++k) {
+    if (next < cut.size() && cut[next].first == k) {
+      units.push_back(side[k].substr(0, cut[next].second));
+      units.push_back(side[k].substr(cut[next].second));
+      ++next;
+    } else {
+      units.push_back(side[k]);
+    }
+  }
+  side = std::move(units);
+  match = AlignWords(b, side);
+}
+
 }  // namespace
 
 BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_view theirs, size_t mineCaret,
                       BothChanged order, const PlacedBy* placedBy) {
-  const Units b = Words(base), m = Words(mine), t = Words(theirs);
-  const std::vector<int> bm = AlignWords(b, m), bt = AlignWords(b, t);
+  const Units b = Words(base);
+  Units m = Words(mine), t = Words(theirs);
+  std::vector<int> bm = AlignWords(b, m), bt = AlignWords(b, t);
+  {
+    const std::vector<bool> erasedByMine = ErasedWords(b, m, bm), erasedByTheirs = ErasedWords(b, t, bt);
+    CutRunOnWords(b, m, bm, RunOnWords(b, m, bm), erasedByTheirs);
+    CutRunOnWords(b, t, bt, RunOnWords(b, t, bt), erasedByMine);
+  }
   Side mineSide(b, m, bm, mine.data()), theirSide(b, t, bt, nullptr);
   Output out(mine, mineCaret);
   std::vector<Carried> carried;

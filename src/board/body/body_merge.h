@@ -7,7 +7,9 @@
 // texts are kept, one after the other, each word with the marks after it;
 // a word both changed at places apart ("cat" made "bat" and "cats"), or
 // both typed on ("a4" made "a4a7" and "a4b7;b6;"), is merged letter by
-// letter ("bats"). A two-byte GBK character and a content item line
+// letter ("bats"). A word one side erased and the other typed right after
+// ("xy" made "xyb1") is two changes: the erasure stands, and the typing
+// ("b1"). A two-byte GBK character and a content item line
 // ("**img:NN\n" and its kin) are never cut.
 // Pure: no state, no locks.
 #pragma once

@@ -148,6 +148,11 @@ TEST(BodyMergeTest, ChangesThatMeetKeepEachSidesWordsWhole) {
       {"a word replaced on a line where the other wrote after it", "one two\n", "one four\n",
        "one two three\n", "one four three\n"},
       {"text written after a mark that follows a replaced word", "c; y", "d; y", "c;a; y", "d;a; y"},
+      // A version sent before its typist typed a mark after "xy"; the other
+      // typed right after it, and the first erased it: "xyb1" was taken
+      // for a word the other changed, and xy came back.
+      {"a word erased that the other typed right after", "a0 xy", "a0 ", "a0 xyb1 ", "a0 b1 "},
+      {"words erased, the other typing right after the last", "a0 xy z", "a0 ", "a0 xy zb1 ", "a0 b1 "},
   });
 }
 
@@ -252,13 +257,17 @@ class RandomBodies {
     const int edits = static_cast<int>(draw_() % 5);
     for (int e = 0; e < edits; ++e) {
       const size_t at = draw_() % (text.size() + 1);
-      const uint32_t kind = draw_() % 3;
+      const uint32_t kind = draw_() % 4;
+      if (kind == 3) {
+        Move(text, at, who);
+        continue;
+      }
       if (kind != 0 && at < text.size()) {  // a run taken out, or replaced
         const size_t end = std::min(text.size(), at + 1 + draw_() % 4);
         text.erase(text.begin() + static_cast<std::ptrdiff_t>(at), text.begin() + static_cast<std::ptrdiff_t>(end));
       }
       if (kind != 1) {
-        const std::string word = std::string(1, who) + std::to_string(next_++);
+        const std::string word = Word(who);
         text.insert(text.begin() + static_cast<std::ptrdiff_t>(std::min(at, text.size())), {" ", word, ";"});
       }
     }
@@ -271,6 +280,32 @@ class RandomBodies {
   }
 
  private:
+  // A run of whole words from `at` on taken out and put in at another
+  // place between two words (a merge that ordered texts its own way moves
+  // them so), sometimes with a word typed right after it there.
+  void Move(std::vector<std::string>& text, size_t at, char who) {
+    while (at < text.size() && !body_units::IsWord(text[at])) ++at;
+    size_t end = std::min(text.size(), at + 2 + draw_() % 4);
+    while (end < text.size() && body_units::IsMark(text[end]) && text[end] != " ") ++end;
+    if (end - at < 2) return;
+    std::vector<std::string> run(text.begin() + static_cast<std::ptrdiff_t>(at),
+                                 text.begin() + static_cast<std::ptrdiff_t>(end));
+    text.erase(text.begin() + static_cast<std::ptrdiff_t>(at), text.begin() + static_cast<std::ptrdiff_t>(end));
+    size_t to = draw_() % (text.size() + 1);
+    while (to < text.size() && !body_units::IsWord(text[to])) ++to;
+    if (draw_() % 2 == 0) {
+      const std::string word = Word(who);
+      run.insert(run.end(), {" ", word, ";"});
+    }
+    text.insert(text.begin() + static_cast<std::ptrdiff_t>(to), run.begin(), run.end());
+  }
+
+  // "M4m": the letter after the number keeps it apart from "M41m" and
+  // from a number the merge put right after it.
+  std::string Word(char who) {
+    return std::string(1, who) + std::to_string(next_++) + static_cast<char>(std::tolower(who));
+  }
+
   std::mt19937 draw_;
   int next_ = 0;
 };
@@ -279,12 +314,16 @@ class RandomBodies {
 // number ("M41"): a word the merge put next to another stays findable.
 size_t WordCount(const std::string& text, const std::string& word) {
   size_t count = 0;
+  const bool number = std::isdigit(static_cast<unsigned char>(word.back()));
   for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
-    count += at + word.size() == text.size() || !std::isdigit(static_cast<unsigned char>(text[at + word.size()]));
+    count += !number || at + word.size() == text.size() ||
+             !std::isdigit(static_cast<unsigned char>(text[at + word.size()]));
   return count;
 }
 
-// What every merge keeps, over random bodies and edits: a side that
+// What every merge keeps, over random bodies and edits (runs moved among
+// them, some with a word typed after them, so that the moved-run code
+// meets both sides in most seeds): a side that
 // changed nothing takes the other's text as it is; with the lesser first,
 // the merge does not depend on which side is which (two copies merging
 // the same versions end alike); each word either side put in stands once.
