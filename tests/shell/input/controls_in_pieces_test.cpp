@@ -310,10 +310,11 @@ TEST_F(ControlsInPiecesTest, ThePeerListsCloseButton) {
       {"close", [&p] { return Point{p.closeButton.x + 11, p.closeButton.y + 10}; }, open,
        [] { return PanelIsOpen(PEER_LIST) ? 0 : 1; }},
   };
-  // A row of the list, where a press takes no drag.
-  const Point row{p.x + 50, p.y + CPeerListPanel::kListTop + 15};
-  ASSERT_EQ(HitTestRegion(row.x, row.y), PEER_LIST);
-  CheckControls(controls, row, [] { return std::to_string(PanelIsOpen(PEER_LIST)); });
+  // The grip, whose drag up to the close button resizes the panel to its
+  // least height, which it has already.
+  const Point grip{p.grip.x + 5, p.grip.y + 5};
+  ASSERT_EQ(HitTestRegion(grip.x, grip.y), PEER_LIST);
+  CheckControls(controls, grip, [] { return std::to_string(PanelIsOpen(PEER_LIST)); });
 }
 
 TEST_F(ControlsInPiecesTest, TheAssistantsRowsSendButtonsAndTabs) {
