@@ -24,7 +24,10 @@ void SetDragFlags(InputState& input, DragFlags flags) {
 
 }  // namespace
 
-void CAssessmentWindow::OnMouse(InputState& input, int32_t px, int32_t py, bool pressed) {
+Rect CAssessmentWindow::TabArea(int i) const { return AreaFrom(x + tabX[i], y + 18, tabWidth[i] + 1, 22); }
+
+void CAssessmentWindow::OnMouse(InputState& input, const PointerFrame& pointer) {
+  const int32_t px = pointer.x, py = pointer.y;
   hoveredEntry = -1;
   for (uint8_t& h : chartHover) h = 0;
   hoverKind = -1;
@@ -34,10 +37,11 @@ void CAssessmentWindow::OnMouse(InputState& input, int32_t px, int32_t py, bool 
   for (uint8_t& h : buttonHover) h = 0;
   for (uint8_t& h : tabHover) h = 0;
   tabHover[currentTab] = 1;
+  if (px == PointerFrame::kNowhere) return;  // away: nothing hovered
 
   if (minimiseButton.Contains(px, py)) {
     const int shown = minimised ? 1 : 0;
-    if (pressed) {
+    if (ClickedOn(minimiseButton, pointer)) {
       buttonHover[shown] = 0;
       minimised = minimised ? 0 : 1;
       Layout();
@@ -48,7 +52,7 @@ void CAssessmentWindow::OnMouse(InputState& input, int32_t px, int32_t py, bool 
     return;
   }
   if (closeButton.Contains(px, py)) {
-    if (pressed) Close(input);
+    if (ClickedOn(closeButton, pointer)) Close(input);
     else buttonHover[2] = 1;
     return;
   }
@@ -56,8 +60,8 @@ void CAssessmentWindow::OnMouse(InputState& input, int32_t px, int32_t py, bool 
   const int stripRight = x + tabX[kAssessmentTabs - 1] + tabWidth[kAssessmentTabs - 1];
   if (px >= x + tabX[0] && px <= stripRight && py >= y + 18 && py <= y + 18 + 21) {
     for (int i = 0; i < kAssessmentTabs; ++i) {
-      if (px < x + tabX[i] || px > x + tabX[i] + tabWidth[i] || py < y + 18 || py > y + 39) continue;
-      if (pressed) {
+      if (!TabArea(i).Contains(px, py)) continue;
+      if (ClickedOn(TabArea(i), pointer)) {
         currentTab = i;
         scrollY = -sectionY[i];
         PaintReport();

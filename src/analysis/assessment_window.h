@@ -20,6 +20,7 @@
 #include "board/cards/case_view.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/drag_event.h"
+#include "platform/button_behavior.h"
 #include "platform/image.h"
 #include "platform/key_code.h"
 #include "platform/rect.h"
@@ -93,8 +94,11 @@ class CAssessmentWindow {
   void Draw();
 
   // ---- assessment_input.cpp ----
-  // pressed: the left button went down in this event.
-  void OnMouse(InputState& input, int32_t px, int32_t py, bool pressed);
+  // The pointer over the window (PointerFrame::Elsewhere() when away): the
+  // hover, and a click pressed and released on one button or tab.
+  void OnMouse(InputState& input, const PointerFrame& pointer);
+  // Tab i's area on the title row.
+  Rect TabArea(int i) const;
   // 1 when taken; event 3 is the release.
   int OnDrag(InputState& input, int32_t px, int32_t py, int32_t dx, int32_t dy, DragEvent event);
   void EndResize(InputState& input, int32_t px, int32_t py);

@@ -67,7 +67,11 @@ void CRelationExplorer::OnMouse(InputState& input, int32_t x, int32_t y) {
   ExplorerControls& k = controls;
   const int32_t W = canvasWidth;
   const int32_t padX = k.padX, padY = k.padY;
-  const bool click = input.leftReleased == 1;
+  // Each control takes only a click pressed and released on itself.
+  const PointerFrame pointer = PointerAt(input, x, y);
+  const auto clicked = [&pointer](int32_t left, int32_t top, int32_t w, int32_t h) {
+    return ClickedOn(Rect{left, top, w, h}, pointer);
+  };
   // A press stops the spin; "all" is on exactly when all four statuses are.
   hoverFound = -1;
   filterHover = -1;
@@ -79,7 +83,7 @@ void CRelationExplorer::OnMouse(InputState& input, int32_t x, int32_t y) {
   // is hovered.
   if (Between(x, k.close.x, k.close.x + k.close.w) && Between(y, k.close.y, k.close.y + k.close.h)) {
     k.close.hover = 1;
-    if (click) {
+    if (clicked(k.close.x, k.close.y, k.close.w, k.close.h)) {
       if (g_explorerHooks.refreshExplorerBackdrop) g_explorerHooks.refreshExplorerBackdrop();
       CloseOverlay(input);
     }
@@ -87,7 +91,7 @@ void CRelationExplorer::OnMouse(InputState& input, int32_t x, int32_t y) {
   }
   if (Between(x, W - 90, W - 45) && y >= 1 && y <= 28) {
     k.minimise.hover = 1;
-    if (click) {
+    if (clicked(W - 90, 0, 45, 29)) {
       ShowWindow(getHWnd(), SW_SHOWMINIMIZED);
       input.leftReleased = 0;
     }
@@ -100,7 +104,7 @@ void CRelationExplorer::OnMouse(InputState& input, int32_t x, int32_t y) {
       const ExplorerControl& r = k.filters[i];
       if (!Between(x, r.x, r.x + 80) || !Between(y, r.y, r.y + 26)) continue;
       filterHover = i;
-      if (click && view != SITUATION) {
+      if (view != SITUATION && clicked(r.x, r.y, 80, 26)) {
         statusToggles[i] = statusToggles[i] == 1 ? 0 : 1;
         if (i == 0) std::fill(statusToggles + 1, statusToggles + 5, statusToggles[0]);
       }
@@ -115,7 +119,7 @@ void CRelationExplorer::OnMouse(InputState& input, int32_t x, int32_t y) {
       const ExplorerControl& t = k.tabs[i];
       if (!Between(x, t.x, t.x + 70) || !Between(y, t.y, t.y + 25)) continue;
       k.tabHover = i;
-      if (click && i != view) {
+      if (i != view && clicked(t.x, t.y, 70, 25)) {
         if (view >= 0 && view < 3) k.tabs[view].selected = 0;
         k.tabs[i].selected = 1;
         view = i;

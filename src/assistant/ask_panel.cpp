@@ -51,22 +51,17 @@ void CAskPanel::OnKey(InputState& input, KeyCode key) {
   if (editor) editor->OnKey(input, key);
 }
 
-bool CAskPanel::OnSendButton(int x, int y) const {
-  const int bx = left + 510, by = top + height - 46;
-  return x >= bx && x < bx + 63 && y >= by && y < by + 32;
-}
-
-void CAskPanel::OnMouse(bool buttonDown, int x, int y) {
+void CAskPanel::OnMouse(const PointerFrame& pointer) {
+  const int x = pointer.x, y = pointer.y;
   tabHovered = x >= left + 12 && x < left + 12 + tabWidth && y >= top + 18 && y < top + 18 + tabHeight;
-  sendState = g_llmStatus.load() >= 0 ? SendState::kDisabled : SendState::kNormal;
-  if (OnSendButton(x, y)) {
-    if (sendState != SendState::kDisabled) {
-      sendState = SendState::kHovered;
-      if (buttonDown && g_assistantWindow) g_assistantWindow->sendRequest = 1;
-    }
-    return;
-  }
-  if (editor) editor->OnMouse(buttonDown, x, y);
+  const bool busy = g_llmStatus.load() >= 0;
+  ButtonState send = ButtonState::kNormal;
+  // A request runs until its answer is taken: a click meanwhile sends nothing.
+  if (ButtonBehavior(SendButtonArea(), pointer.ClickOnlyIf(!busy), send) && g_assistantWindow)
+    g_assistantWindow->sendRequest = 1;
+  sendState = busy ? SendState::kDisabled : send != ButtonState::kNormal ? SendState::kHovered : SendState::kNormal;
+  if (OnSendButton(x, y)) return;
+  PointerToEditor(pointer);
 }
 
 void CAskPanel::OnClick(int x, int y) {

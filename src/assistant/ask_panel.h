@@ -7,6 +7,7 @@
 
 #include "assistant/assistant_text_panel.h"
 #include "board/state/drag_event.h"
+#include "platform/button_behavior.h"
 #include "platform/image.h"
 #include "platform/key_code.h"
 
@@ -19,7 +20,10 @@ class CAskPanel : public AssistantTextPanel {
 
   void Layout();
   void OnKey(InputState& input, KeyCode key);
-  void OnMouse(bool buttonDown, int x, int y);
+  // The pointer over the panel (PointerFrame::Elsewhere() when away): the
+  // send button asks for one request per click on it; the editor's caret
+  // follows the button held after a press in the panel.
+  void OnMouse(const PointerFrame& pointer);
   void OnClick(int x, int y);
   int OnDrag(const InputState& input, int x, int y, int dx, int dy, DragEvent event);
   void OnWheel(const InputState& input, int delta);
@@ -30,7 +34,8 @@ class CAskPanel : public AssistantTextPanel {
   bool tabHovered = false;
   SendState sendState = SendState::kNormal;
 
-  bool OnSendButton(int x, int y) const;
+  bool OnSendButton(int x, int y) const { return SendButtonArea().Contains(x, y); }
+  Rect SendButtonArea() const { return AreaFrom(left + 510, top + height - 46, 63, 32); }
 
  private:
   PIMAGE tabs_[3] = {};

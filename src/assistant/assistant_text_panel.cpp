@@ -33,6 +33,11 @@ void AssistantTextPanel::Place(int32_t atTop, int32_t newHeight) {
   PlacePanel(panelId_, left, top, width, height);
 }
 
+void AssistantTextPanel::PointerToEditor(const PointerFrame& pointer) {
+  const bool held = pointer.held && pointer.PressedIn(AreaFrom(left, top, width, height));
+  if (editor) editor->OnMouse(held, pointer.x, pointer.y);
+}
+
 void AssistantTextPanel::EndEditorDrag() {
   g_thumbDragging = false;
   g_selectDragging = false;

@@ -9,6 +9,7 @@
 
 #include "assistant/text_editor.h"
 #include "board/panels/panel_stack.h"
+#include "platform/button_behavior.h"
 #include "platform/image.h"
 
 struct InputState;
@@ -36,6 +37,9 @@ class AssistantTextPanel {
   // editor writes back and is made again at the new rectangle, and the
   // panel's rectangle is published.
   void Place(int32_t atTop, int32_t newHeight);
+  // The pointer handed to the editor: its caret follows the held button
+  // only after a press in this panel, not a drag that began elsewhere.
+  void PointerToEditor(const PointerFrame& pointer);
   // The shell's drag flags cleared, as at a release or a drag's end.
   static void EndEditorDrag();
   // The panel background for the current skin at the panel's size.

@@ -11,6 +11,7 @@
 #include "assistant/assistant_slots.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/drag_event.h"
+#include "platform/button_behavior.h"
 #include "platform/image.h"
 #include "platform/key_code.h"
 
@@ -61,9 +62,14 @@ class CAssistantWindow {
   void UpdateRect();
   // The derived positions (list, scroll metrics, panel rectangle) only.
   void Place();
-  // Hover and clicks of the list (x, y: the pointer), while the pointer's
-  // owner is the window.
-  void OnMouse(InputState& input, bool buttonDown, int x, int y);
+  // Hover and clicks of the list, while the pointer's owner is the window
+  // (PointerFrame::Elsewhere() when away). A row is chosen, and its send
+  // icon starts a request, by a click pressed and released on it.
+  void OnMouse(InputState& input, const PointerFrame& pointer);
+  // Row r's area on the list, send icon included, and its send icon; r is
+  // a visible row.
+  Rect RowArea(int r) const;
+  Rect SendIconArea(int r) const;
   // Once a frame whatever the pointer does (StepAssistantFrame): a pending
   // send (true when one was taken) and the streamed answer carried into
   // the Report panel.

@@ -159,7 +159,18 @@ void StepAssistantFrame() {
   if (g_assistantWindow) g_assistantWindow->FrameStep();
 }
 
-void CAssistantWindow::OnMouse(InputState& input, bool buttonDown, int x, int y) {
+Rect CAssistantWindow::RowArea(int r) const {
+  const int rowTop = listTop + kRowHeight * (r - firstRow);
+  // The last visible row is cut at the list's bottom.
+  return AreaFrom(left, rowTop, kRowWidth + 1, std::min(34, listTop + listHeight - rowTop));
+}
+
+Rect CAssistantWindow::SendIconArea(int r) const {
+  return AreaFrom(left + 160, listTop + kRowHeight * (r - firstRow) + 8, 18, 18);
+}
+
+void CAssistantWindow::OnMouse(InputState& input, const PointerFrame& pointer) {
+  const int x = pointer.x, y = pointer.y;
   tabHovered = thumbHovered = sendIconHovered = false;
   hoveredRow = -1;
   if (!open) return;
@@ -172,19 +183,20 @@ void CAssistantWindow::OnMouse(InputState& input, bool buttonDown, int x, int y)
     thumbHovered = true;
     return;
   }
-  if (x < left || x > left + kRowWidth || y < top || y > top + height) return;
   for (int r = firstRow; r < g_assistantSlotCount && r < firstRow + visibleRows; ++r) {
-    const int rowTop = listTop + kRowHeight * (r - firstRow);
-    if (y < rowTop || y > rowTop + 33 || y >= listTop + listHeight) continue;
+    if (!RowArea(r).Contains(x, y)) continue;
     hoveredRow = r;
-    if (x >= left + 160 && x <= left + 177 && y >= rowTop + 8 && y <= rowTop + 25) {
-      sendIconHovered = true;
-      if (buttonDown && g_llmStatus.load() < 0) {
-        StartRequest(r, false, r == selected);
-        return;
-      }
+    const Rect icon = SendIconArea(r);
+    sendIconHovered = icon.Contains(x, y);
+    // The row and its icon are two controls: neither takes a press on the other.
+    bool choose = !icon.Contains(x, y) && !icon.Contains(pointer.pressX, pointer.pressY) &&
+                  ClickedOn(RowArea(r), pointer);
+    if (ClickedOn(icon, pointer)) {
+      // While a request runs the icon chooses its row, as the row does.
+      if (g_llmStatus.load() < 0) StartRequest(r, false, r == selected);
+      else choose = true;
     }
-    if (buttonDown && r != selected) Select(input, r);
+    if (choose && r != selected) Select(input, r);
     return;
   }
 }

@@ -49,15 +49,15 @@ void CReportPanel::BindSession(int index, bool keepText) {
   carried = editor->Text().size();
 }
 
-void CReportPanel::OnHover(bool buttonDown, int x, int y) {
+void CReportPanel::OnHover(const PointerFrame& pointer) {
   hoveredTab = -1;
-  for (int t = 0; t < 2; ++t)
-    if (x >= TabX(t) && x < TabX(t) + tabWidth[t] && y >= top + 18 && y < top + 18 + 25) {
-      hoveredTab = t;
-      if (buttonDown) view = static_cast<View>(t);
-      return;
-    }
-  if (view == View::kAnswer && editor) editor->OnMouse(buttonDown, x, y);
+  for (int t = 0; t < 2; ++t) {
+    if (!TabArea(t).Contains(pointer.x, pointer.y)) continue;
+    hoveredTab = t;
+    if (ClickedOn(TabArea(t), pointer)) view = static_cast<View>(t);
+    return;
+  }
+  if (view == View::kAnswer) PointerToEditor(pointer);
 }
 
 void CReportPanel::OnClick(int x, int y) {

@@ -7,6 +7,7 @@
 
 #include "assistant/assistant_text_panel.h"
 #include "board/state/drag_event.h"
+#include "platform/button_behavior.h"
 #include "platform/image.h"
 #include "platform/key_code.h"
 
@@ -20,7 +21,10 @@ class CReportPanel : public AssistantTextPanel {
   void Layout();
   // The answer editor also notes how much of the streamed answer it holds.
   void BindSession(int conversation, bool keepText);
-  void OnHover(bool buttonDown, int x, int y);
+  // The pointer over the panel (PointerFrame::Elsewhere() when away): a
+  // click on a tab shows its view; in the answer view the editor's caret
+  // follows the button held after a press in the panel.
+  void OnHover(const PointerFrame& pointer);
   void OnClick(int x, int y);
   int OnDrag(const InputState& input, int x, int y, int dx, int dy, DragEvent event);
   void OnWheel(const InputState& input, int delta);
@@ -39,6 +43,7 @@ class CReportPanel : public AssistantTextPanel {
   size_t carried = 0;  // bytes of the streamed answer the editor holds
 
   int32_t TabX(int tab) const { return left + 12 + (tab == 0 ? 0 : tabWidth[0] + 4); }
+  Rect TabArea(int tab) const { return AreaFrom(TabX(tab), top + 18, tabWidth[tab], 25); }
 
  private:
   PIMAGE tabs_[2][3] = {};

@@ -132,11 +132,15 @@ void CPeerListPanel::RebuildImages() {
   listImage_ = newimage(w - 2, TrackHeight() > 0 ? TrackHeight() : 1);
 }
 
-bool CPeerListPanel::OnHover(int px, int py, bool click) {
+bool CPeerListPanel::OnHover(const PointerFrame& pointer) {
+  const int px = pointer.x, py = pointer.y;
   if (g_peerTableChanged) Refresh();
   if (resizing) return false;
-  closeHovered = closeButton.Contains(px, py);
-  if (closeHovered) return click;
+  ButtonState close = ButtonState::kNormal;
+  const bool closed = ButtonBehavior(closeButton, pointer, close);
+  closeHovered = close != ButtonState::kNormal;
+  if (closed) return true;
+  if (closeButton.Contains(px, py)) return false;
   hoveredRow = -1;
   if (px > x && px < x + 210 && py > y + kListTop && py < y + h - 30) {
     int row = firstRow + (py - (y + kListTop)) / kRowHeight;

@@ -13,6 +13,7 @@
 
 #include "board/state/drag_event.h"
 #include "collab/peer_table.h"
+#include "platform/button_behavior.h"
 #include "platform/image.h"
 #include "platform/rect.h"
 
@@ -50,9 +51,10 @@ class CPeerListPanel {
   void SetWindowSize(int w, int h) { windowW_ = w; windowH_ = h; }
   void SetLook(const PeerListLook& look);
 
-  // The pointer over the panel (or (-1, -1)); a click on the close button
-  // closes. True when the panel was closed.
-  bool OnHover(int x, int y, bool click);
+  // The pointer over the panel (PointerFrame::Elsewhere() when away); a
+  // click pressed and released on the close button closes. True when the
+  // panel was closed.
+  bool OnHover(const PointerFrame& pointer);
   // A drag step (dx, dy) with the button held at (x, y): 1 when taken. The
   // end of a drag is OnRelease's.
   int OnDrag(int x, int y, int dx, int dy, DragEvent event);

@@ -58,9 +58,14 @@ class ExplorerTest : public WindowTest {
     int i = 0;
     for (const NodeRef& r : refs) p.elements[e].nodeRefs[i++] = r;
   }
-  // One mouse frame: position, optionally a click (a release this frame).
+  // One mouse frame: position, optionally a click (a release this frame
+  // whose press fell on the same point).
   void Hover(int x, int y, bool click = false) {
     input_.leftReleased = click ? 1 : 0;
+    if (click) {
+      input_.pressX = x;
+      input_.pressY = y;
+    }
     E().OnMouse(input_, x, y);
     input_.leftReleased = 0;
   }

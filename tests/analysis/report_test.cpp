@@ -19,6 +19,9 @@
 namespace analysistest {
 namespace {
 
+// A press and its release at one point, as the window sees the release's frame.
+PointerFrame Click(int x, int y) { return {x, y, false, true, x, y}; }
+
 class Report : public WindowTest {
  protected:
   // n unlinked cases of the given importances, a star from case 0.
@@ -230,18 +233,18 @@ TEST_F(Report, FramePositionAndInput) {
   }
   w.ClampPosition(100, 150);
   // Minimise through the button: the hit rectangle shrinks to the title bar.
-  w.OnMouse(input_, w.minimiseButton.x + 5, w.minimiseButton.y + 5, true);
+  w.OnMouse(input_, Click(w.minimiseButton.x + 5, w.minimiseButton.y + 5));
   EXPECT_EQ(w.minimised, 1);
   EXPECT_EQ(g_panelTable[CASE_ASSESSMENT].x1 - g_panelTable[CASE_ASSESSMENT].x0, w.titleWidth);
   EXPECT_EQ(g_panelTable[CASE_ASSESSMENT].y1 - g_panelTable[CASE_ASSESSMENT].y0, 32);
   EXPECT_EQ(w.closeButton.x, w.x + w.titleWidth - 46);
-  w.OnMouse(input_, w.minimiseButton.x + 5, w.minimiseButton.y + 5, true);
+  w.OnMouse(input_, Click(w.minimiseButton.x + 5, w.minimiseButton.y + 5));
   EXPECT_EQ(w.minimised, 0);
   EXPECT_EQ(w.closeButton.x, w.x + 1050 - 46);
   // Wheel up moves the content down; a tab click scrolls its section to the top.
   w.OnWheel(120);
   EXPECT_EQ(w.scrollY, 100);
-  w.OnMouse(input_, w.x + w.tabX[kTabResources] + 5, w.y + 25, true);
+  w.OnMouse(input_, Click(w.x + w.tabX[kTabResources] + 5, w.y + 25));
   EXPECT_EQ(w.currentTab, kTabResources);
   EXPECT_EQ(w.scrollY, -w.sectionY[kTabResources]);
   // Resize to 300 x 50: at least titleWidth x 100.
@@ -260,7 +263,7 @@ TEST_F(Report, FramePositionAndInput) {
   EXPECT_EQ(w.OnDrag(input_, w.x + 20, w.y + 10, 0, 0, kDragEnd), 1);
   EXPECT_EQ(w.y, 112);
   // The close button closes the window.
-  w.OnMouse(input_, w.closeButton.x + 5, w.closeButton.y + 5, true);
+  w.OnMouse(input_, Click(w.closeButton.x + 5, w.closeButton.y + 5));
   EXPECT_EQ(w.open, 0);
 }
 
@@ -275,7 +278,7 @@ TEST_F(Report, HoverOverABubbleAndAName) {
   const int half = static_cast<int>(BubbleSize(w.report.nodes[col.nodes[0]].actual) / 2);
   const int px = w.x + w.scrollX + 55 + col.x[0] + half;
   const int py = w.y + 69 + w.scrollY + w.report.chartY[0] + col.y[0] + half;
-  w.OnMouse(input_, px, py, false);
+  w.OnMouse(input_, PointerFrame{px, py});
   EXPECT_EQ(w.chartHover[0], 1);
   EXPECT_EQ(w.hoverKind, kChartCategory);
   EXPECT_EQ(w.report.hoveredNode, col.nodes[0]);
@@ -285,7 +288,7 @@ TEST_F(Report, HoverOverABubbleAndAName) {
   ASSERT_GE(w.report.hitEntries.size(), 2u);
   const ReportHitEntry e = w.report.hitEntries[1];  // the first person
   EXPECT_EQ(e.y, 250);
-  w.OnMouse(input_, w.x + e.x + 2, w.y + 69 + e.y + 2, false);
+  w.OnMouse(input_, PointerFrame{w.x + e.x + 2, w.y + 69 + e.y + 2});
   EXPECT_EQ(w.hoveredEntry, 1);
 }
 
@@ -352,13 +355,13 @@ TEST_F(Report, EveryTabAndTheMinimisedWindowLookTheirOwn) {
       // Each tab shows a page of its own, and the minimised window none of them.
       std::vector<std::vector<color_t>> pictures;
       for (int tab = 0; tab < kAssessmentTabs; ++tab) {
-        w->OnMouse(input_, w->x + w->tabX[tab] + 5, w->y + 25, true);
-        w->OnMouse(input_, w->x + w->tabX[tab] + 5, w->y + 25, false);
+        w->OnMouse(input_, Click(w->x + w->tabX[tab] + 5, w->y + 25));
+        w->OnMouse(input_, PointerFrame{w->x + w->tabX[tab] + 5, w->y + 25});
         pictures.push_back(Shot("assess_" + kind + "_" + skinName + "_" + std::to_string(tab + 1), *w));
       }
-      w->OnMouse(input_, w->minimiseButton.x + 5, w->minimiseButton.y + 5, true);
+      w->OnMouse(input_, Click(w->minimiseButton.x + 5, w->minimiseButton.y + 5));
       pictures.push_back(Shot("assess_" + kind + "_" + skinName + "_minimised", *w));
-      w->OnMouse(input_, w->minimiseButton.x + 5, w->minimiseButton.y + 5, true);
+      w->OnMouse(input_, Click(w->minimiseButton.x + 5, w->minimiseButton.y + 5));
       for (size_t a = 0; a < pictures.size(); ++a)
         for (size_t b = a + 1; b < pictures.size(); ++b)
           EXPECT_NE(pictures[a], pictures[b]) << kind << " " << skinName << ": pictures " << a + 1 << " and " << b + 1;

@@ -63,12 +63,13 @@ class AssistantWindow : public analysistest::GridCases {
     ResetAssistantFloor();
     GridCases::TearDown();
   }
-  // Presses row r of the list.
+  // Clicks row r of the list.
   void PressRow(int r) {
     const int y = window->listTop + 40 * (r - window->firstRow) + 15;
-    window->OnMouse(input_, true, window->left + 40, y);
-    window->OnMouse(input_, false, window->left + 40, y);
+    window->OnMouse(input_, Click(window->left + 40, y));
   }
+  // A press and its release at one point, as the release's frame shows it.
+  static PointerFrame Click(int x, int y) { return {x, y, false, true, x, y}; }
   // Frames until the request has ended and been taken.
   void RunFrames() {
     for (int i = 0; i < 20000 && g_llmStatus.load() != kLlmIdle; ++i) {
@@ -107,12 +108,13 @@ TEST_F(AssistantWindow, AQuestionFromTheAskPanelStreamsIntoTheReport) {
   EXPECT_EQ(window->selected, 0);
   EXPECT_EQ(g_openPanels.ids[0], ASK);
   for (int c : {int{'h'}, int{'i'}, 0xC4, 0xE3}) ask->OnKey(input_, static_cast<KeyCode>(c));  // "hi你"
-  ask->OnMouse(true, ask->left + 520, ask->top + ask->height - 40);  // the send button
+  ask->OnMouse(Click(ask->left + 520, ask->top + ask->height - 40));  // the send button
   window->FrameStep();
   EXPECT_EQ(g_assistantSlots[0].state, AssistantState::WAITING);
   EXPECT_STREQ(g_assistantSlots[0].question, "hi你\n\n\n");
   // While it runs the send button is disabled and a second send does nothing.
-  ask->OnMouse(true, ask->left + 520, ask->top + ask->height - 40);
+  ask->OnMouse(Click(ask->left + 520, ask->top + ask->height - 40));
+  EXPECT_EQ(window->sendRequest, 0);
   EXPECT_EQ(ask->sendState, CAskPanel::SendState::kDisabled);
   RunFrames();
   EXPECT_EQ(g_assistantSlots[0].state, AssistantState::ANSWERED);

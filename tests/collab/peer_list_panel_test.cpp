@@ -16,6 +16,9 @@
 
 namespace {
 
+// A press and its release at one point, as the panel sees the release's frame.
+PointerFrame Click(int x, int y) { return {x, y, false, true, x, y}; }
+
 class PeerListPanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -82,7 +85,7 @@ TEST_F(PeerListPanelTest, ScrollsWithElevenRowsAndNeverDividesByNone) {
   EXPECT_EQ(empty.thumbHeight, 190);
   EXPECT_EQ(empty.pixelsPerRow, 0);
   empty.OnWheel(-1);
-  EXPECT_FALSE(empty.OnHover(empty.x + 50, empty.y + 70, true));
+  EXPECT_FALSE(empty.OnHover(Click(empty.x + 50, empty.y + 70)));
   EXPECT_EQ(empty.hoveredRow, -1);
 
   ResetPeerTable();
@@ -108,21 +111,26 @@ TEST_F(PeerListPanelTest, FollowsTheTableOnHoverUnlessTheTableIsBusy) {
     while (!release) std::this_thread::yield();
   });
   while (!held) std::this_thread::yield();
-  panel.OnHover(-1, -1, false);  // the lock is held elsewhere: the old copy stays
+  panel.OnHover(PointerFrame::Elsewhere());  // the lock is held elsewhere: the old copy stays
   EXPECT_EQ(panel.rowCount, 1);
   release = true;
   holder.join();
-  panel.OnHover(panel.x + 50, panel.y + 95, false);
+  panel.OnHover(PointerFrame{panel.x + 50, panel.y + 95});
   EXPECT_EQ(panel.rowCount, 2);
   EXPECT_EQ(panel.hoveredRow, 1);
 
-  // Clicking the close button reports the close.
-  EXPECT_TRUE(panel.OnHover(panel.closeButton.x + 5, panel.closeButton.y + 5, true));
+  // Clicking the close button reports the close; a release there whose
+  // press fell on a row, or a press held there, does not.
+  const int cx = panel.closeButton.x + 5, cy = panel.closeButton.y + 5;
+  EXPECT_FALSE(panel.OnHover(PointerFrame{cx, cy, false, true, panel.x + 50, panel.y + 95}));
+  for (int frame = 0; frame < 30; ++frame) EXPECT_FALSE(panel.OnHover(PointerFrame{cx, cy, true, false, cx, cy}));
+  EXPECT_TRUE(panel.closeHovered);
+  EXPECT_TRUE(panel.OnHover(Click(cx, cy)));
 
   PIMAGE frame = newimage(500, 600);
   panel.MoveTo(150, 140);
   panel.Layout();
-  panel.OnHover(panel.x + 50, panel.y + 95, false);
+  panel.OnHover(PointerFrame{panel.x + 50, panel.y + 95});
   panel.Draw(frame, true);
   savepng(frame, ShotPath("peer_list_panel.png").c_str());
   EXPECT_EQ(getpixel(panel.x + 30, panel.y + 43, frame), PeerListLook{}.text);

@@ -30,16 +30,9 @@ namespace {
 constexpr int32_t kToolCommands[4] = {50, 52, 76, 110};
 constexpr int32_t kWheelThumbDrag = -9999;
 
-bool InTab(const CCaseView& v, int i, int px, int py) {
-  return v.tabTop <= py && py < v.tabTop + 25 && v.tabLeft[i] <= px && px < v.tabLeft[i] + 40;
-}
-bool InTool(const CCaseView& v, int i, int px, int py) {
-  return v.toolTop[i] <= py && py < v.toolTop[i] + 21 && v.toolLeft[i] <= px && px < v.toolLeft[i] + 39;
-}
-bool InPage(const CCaseView& v, int px, int py) {
-  return v.pageAreaLeft <= px && px < v.pageAreaLeft + v.pageWidth - 10 && v.pageAreaTop <= py &&
-         py < v.pageAreaTop + v.pageHeight;
-}
+Rect TabArea(const CCaseView& v, int i) { return AreaFrom(v.tabLeft[i], v.tabTop, 40, 25); }
+Rect ToolArea(const CCaseView& v, int i) { return AreaFrom(v.toolLeft[i], v.toolTop[i], 39, 21); }
+Rect PageArea(const CCaseView& v) { return AreaFrom(v.pageAreaLeft, v.pageAreaTop, v.pageWidth - 10, v.pageHeight); }
 bool OnThumb(const CCaseView& v, int page, int px, int py) {
   const PageScroll& s = v.pageScroll[page];
   const int top = v.scrollBarTop + s.thumbPosition;
@@ -73,6 +66,10 @@ void CCaseView::OnHover(InputState& input, int32_t, int32_t px, int32_t py) {
 }
 
 void CCaseView::OnMouseNote(InputState& input, uint8_t click, int32_t px, int32_t py) {
+  // A tab, a button or the page takes the release as its click only when
+  // the press fell on it too.
+  PointerFrame pointer = PointerAt(input, px, py);
+  pointer.clicked = click == 1;
   // Hover states start from nothing on every pass; whatever the pointer is on
   // sets its own again below.
   scrollBarHover = 0;
@@ -88,9 +85,9 @@ void CCaseView::OnMouseNote(InputState& input, uint8_t click, int32_t px, int32_
   bool handled = false;
   // The page chosen is saved with the record, so the card reopens on it.
   for (int i = 0; i < 4 && !handled; ++i) {
-    if (!InTab(*this, i, px, py)) continue;
+    if (!TabArea(*this, i).Contains(px, py)) continue;
     handled = true;
-    if (click && record->page != i) {
+    if (record->page != i && ClickedOn(TabArea(*this, i), pointer)) {
       CriticalSectionGuard guard(g_caseStoreLock);  // the autosave writes the record out
       record->page = static_cast<uint8_t>(i);
       MarkCaseViewDirty(this);
@@ -100,9 +97,9 @@ void CCaseView::OnMouseNote(InputState& input, uint8_t click, int32_t px, int32_
   // A button runs its command only when the menu would offer that same
   // command here; where the region or selection forbids it, nothing happens.
   for (int i = 0; i < 4 && !handled; ++i) {
-    if (!InTool(*this, i, px, py)) continue;
+    if (!ToolArea(*this, i).Contains(px, py)) continue;
     handled = true;
-    if (click) {
+    if (ClickedOn(ToolArea(*this, i), pointer)) {
       const int32_t region = kRegionCardBase + ref.slot;
       const int32_t command = g_caseViewHooks.defaultCommand
                                   ? g_caseViewHooks.defaultCommand(region, input.mouseX, input.mouseY, i + 1)
@@ -119,7 +116,7 @@ void CCaseView::OnMouseNote(InputState& input, uint8_t click, int32_t px, int32_
                                                  : OnThumb(*this, record->page, px, py);
     if (thumb) scrollBarHover = 1;
   }
-  if (!handled && InPage(*this, px, py)) {
+  if (!handled && PageArea(*this).Contains(px, py)) {
     const int t = pageAreaTop + 6;
     switch (record->page) {
       case kPageProperties:
@@ -138,12 +135,11 @@ void CCaseView::OnMouseNote(InputState& input, uint8_t click, int32_t px, int32_
         selectedRow[2] = row;
         const int textTop = t + rowOnPage * kPageRowHeight;
         const int right = pageAreaLeft + pageWidth;
-        const bool inRow = textTop <= py && py < textTop + 17;
-        const bool onAdd = inRow && right - 57 <= px && px < right - 40;
-        const bool onSub = inRow && right - 35 <= px && px < right - 18;
+        const Rect add = AreaFrom(right - 57, textTop, 17, 17), sub = AreaFrom(right - 35, textTop, 17, 17);
+        const bool onAdd = add.Contains(px, py), onSub = sub.Contains(px, py);
         if (!onAdd && !onSub) break;
         valueButtonStates[onAdd ? 0 : 1] = 1;
-        if (!click) break;
+        if (!ClickedOn(onAdd ? add : sub, pointer)) break;
         {
           CriticalSectionGuard guard(g_caseStoreLock);
           const int32_t amount = record->overlayValues[row].amount;
@@ -159,7 +155,7 @@ void CCaseView::OnMouseNote(InputState& input, uint8_t click, int32_t px, int32_
         break;
       }
       case kPageBody:
-        if (click) PlaceBodyCaret(*this, px, py);
+        if (ClickedOn(PageArea(*this), pointer)) PlaceBodyCaret(*this, px, py);
         break;
       default: break;
     }

@@ -20,8 +20,11 @@
 
 namespace {
 
-// The assistant's panels read a press from the held button.
-bool Down(InputState& input, int x) { return x != -1 && input.leftDown == 1; }
+// The pointer as a panel's controls see it; (-1, -1) is a pointer away from
+// the panel, which only clears its hover.
+PointerFrame Pointer(const InputState& input, int x, int y) {
+  return x == -1 ? PointerFrame::Elsewhere() : PointerAt(input, x, y);
+}
 
 // The assessment window of a PanelId, null when it is not made or not open.
 CAssessmentWindow* Assessment(int32_t id) {
@@ -96,23 +99,21 @@ void PanelMouse(CMainView& view, int32_t id, int x, int y) {
       UpdateNoticeOnMouse(input, x, y);
       return;
     case PEER_LIST:
-      PeerListOnMouse(input, x, y);
+      PeerListOnMouse(input, Pointer(input, x, y));
       return;
     case ASSISTANT:
       if (!g_assistantWindow) return;
-      g_assistantWindow->OnMouse(input, Down(input, x), x, y);
+      g_assistantWindow->OnMouse(input, Pointer(input, x, y));
       return;
     case ASK:
-      if (g_askPanel) g_askPanel->OnMouse(Down(input, x), x, y);
+      if (g_askPanel) g_askPanel->OnMouse(Pointer(input, x, y));
       return;
     case REPORT:
-      if (g_reportPanel) g_reportPanel->OnHover(Down(input, x), x, y);
+      if (g_reportPanel) g_reportPanel->OnHover(Pointer(input, x, y));
       return;
     case CASE_ASSESSMENT:
     case PROBLEM_ASSESSMENT:
-      // A click is the release of the last frame, as for every other panel;
-      // the pointer elsewhere (-1, -1) only clears the hover state.
-      if (CAssessmentWindow* w = Assessment(id)) w->OnMouse(input, x, y, x != -1 && input.leftReleased == 1);
+      if (CAssessmentWindow* w = Assessment(id)) w->OnMouse(input, Pointer(input, x, y));
       return;
     default:
       return;

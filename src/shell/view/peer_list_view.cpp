@@ -59,9 +59,9 @@ bool DrawPeerListPanel(int32_t id) {
   return true;
 }
 
-void PeerListOnMouse(InputState& input, int x, int y) {
+void PeerListOnMouse(InputState& input, const PointerFrame& pointer) {
   if (!g_peerListPanel) return;
-  if (g_peerListPanel->OnHover(x, y, x != -1 && input.leftReleased == 1)) {
+  if (g_peerListPanel->OnHover(pointer)) {
     ClosePeerList(input);
     EditWorkspaceHeader([](WorkspaceHeader& h) { h.peerListShown = 0; });
     SaveWorkspaceHeader();

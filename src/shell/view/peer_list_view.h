@@ -18,9 +18,10 @@ void FreePeerListPanel();
 bool DrawPeerListPanel(int32_t id);
 
 // The input routing's calls (see shell/input/panel_routing.h): the pointer
-// over the panel or away (-1, -1), a click on its close button closing it;
-// Esc; a drag step that moves or resizes it; the release; the wheel.
-void PeerListOnMouse(InputState& input, int x, int y);
+// over the panel or away (PointerFrame::Elsewhere()), a click on its close
+// button closing it; Esc; a drag step that moves or resizes it; the
+// release; the wheel.
+void PeerListOnMouse(InputState& input, const PointerFrame& pointer);
 void PeerListOnEscClose();
 int PeerListOnDrag(InputState& input, const mouse_msg& m, int dx, int dy, DragEvent event);
 void PeerListOnRelease(int x, int y);

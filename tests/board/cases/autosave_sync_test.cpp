@@ -208,7 +208,9 @@ TEST_F(AutosaveTest, ChangingACardWhileAPassRuns) {
       {"page tab",
        [this](CCaseView& card, int i) {
          const int tab = i % 3;
-         card.OnMouseNote(input_, 1, card.tabLeft[tab] + 5, card.tabTop + 5);
+         input_.pressX = card.tabLeft[tab] + 5;
+         input_.pressY = card.tabTop + 5;
+         card.OnMouseNote(input_, 1, input_.pressX, input_.pressY);
        },
        nullptr},
       {"title and note", [](CCaseView& card, int i) { i % 2 ? card.SwitchToTitle() : card.SwitchToNote(); },

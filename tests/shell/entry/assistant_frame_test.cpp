@@ -109,9 +109,9 @@ TEST_F(AssistantFrameTest, TheStreamReachesTheReportWhileThePointerRestsOnACard)
   EXPECT_EQ(g_llmStatus.load(), kLlmIdle);
 }
 
-// A conversation row acts on the press. A click whose press and release
-// come in one frame, with the pointer resting on the row or arriving with
-// the click, still selects it and opens its Report and Ask.
+// A conversation row acts on a press and release on it. A click whose press
+// and release come in one frame, with the pointer resting on the row or
+// arriving with the click, still selects it and opens its Report and Ask.
 TEST_F(AssistantFrameTest, AClickShorterThanAFrameOpensAConversation) {
   ManualClock clock;
   CAssistantWindow& w = *g_assistantWindow;
