@@ -77,6 +77,7 @@ int AutosavePass() {
   const int saved = SaveDirtyCardsOfShownBoard();
   if (saved < 0) return 0;
   SaveKeptCasesLocked();
+  RemakeUnmadeCasesLocked();
   MergeAgainWhereRoomIsMade();
   SendQueuedChangeEvents();
   return saved;
@@ -88,8 +89,10 @@ int SaveUnsavedCasesAtEnd() {
   int unsaved = 0;
   SaveDirtyCardsOfShownBoard(/*ending=*/true, &unsaved);
   const int kept = SaveKeptCasesLocked();
+  RemakeUnmadeCasesLocked();
   // What the disk refuses of them counts too: the end waits for the writer.
-  return unsaved + kept + SettleCardSaves();
+  const int refused = SettleCardSaves();
+  return unsaved + kept + refused + UnmadeCaseCountLocked();
 }
 
 void AutosaveSecond() {
