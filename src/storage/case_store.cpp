@@ -18,7 +18,7 @@
 #include "storage/store_file.h"
 #include "storage/store_writer.h"
 #include "storage/timeline.h"
-#include "storage/unmade_cases.h"
+#include "storage/unmade_objects.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ bool WriteBoardAgain(int frame, int board) {
 
 // Where a noted case is now: at its slot, elsewhere on its board, or on
 // any loaded board (it may have moved). False when it is gone.
-bool FindUnmadeCase(const UnmadeCase& unmade, NodeRef* ref) {
+bool FindUnmadeCase(const UnmadeObject& unmade, NodeRef* ref) {
   const NodeRef& at = unmade.where;
   if (const BoardRecord* record = GetBoardRecord(at.frame, at.board)) {
     const uint32_t n = std::min<uint32_t>(record->caseCount, kCaseSlots);
@@ -110,7 +110,9 @@ RefResult<CaseResult> StoreCase(std::unique_ptr<CaseRecord> record, std::unique_
   std::optional<WatchStoreWrites> watch;
   try {
     const int slot = static_cast<int>(GetBoardRecord(frame, board)->caseCount);
-    watch.emplace(NoteCaseUnmadeIfRefused(key, NodeRef{kNodeCase, frame, board, slot}));
+    CreationWatch creation(NodeRef{kNodeCase, frame, board, slot});
+    creation.Name(key);
+    watch.emplace(creation.Heard());
   } catch (const std::bad_alloc&) {
     return Refused(kCaseRecordNotWritten, frame, board);
   }
@@ -161,7 +163,7 @@ CaseResult SaveCaseRecord(int mode, const NodeRef& ref, std::function<void(bool 
   std::function<void(bool)> unmadeAgain;
   std::optional<WatchStoreWrites> watch;
   try {
-    unmadeAgain = TakeUnmadeCase(record->ownKey, ref);
+    unmadeAgain = TakeUnmadeObject(record->ownKey, ref);
     if (unmadeAgain) watch.emplace(unmadeAgain);
   } catch (const std::bad_alloc&) {
     if (unmadeAgain) unmadeAgain(false);
@@ -226,28 +228,33 @@ CaseResult SaveCaseRecord(int mode, const NodeRef& ref, std::function<void(bool 
   return result;
 }
 
+namespace {
+
+// Visits each noted case still loaded, where it is now; one gone since is
+// let go (nothing is left to make).
+template <class Visit>
+void ForEachUnmadeCase(Visit&& visit) {
+  for (const UnmadeObject& unmade : UnmadeObjects()) {
+    if (!IsCaseKind(unmade.key.kind)) continue;
+    NodeRef ref;
+    if (FindUnmadeCase(unmade, &ref)) visit(ref);
+    else ForgetUnmadeObject(unmade.key);
+  }
+}
+
+}  // namespace
+
 int RemakeUnmadeCasesLocked() {
   CriticalSectionGuard guard(g_caseStoreLock);
   int queued = 0;
-  for (const UnmadeCase& unmade : UnmadeCases()) {
-    NodeRef ref;
-    if (!FindUnmadeCase(unmade, &ref)) {
-      ForgetUnmadeCase(unmade.key);  // deleted: nothing is left to make
-      continue;
-    }
-    if (SaveCaseRecord(2, ref) == kCaseOk) ++queued;
-  }
+  ForEachUnmadeCase([&](const NodeRef& ref) { queued += SaveCaseRecord(2, ref) == kCaseOk; });
   return queued;
 }
 
 int UnmadeCaseCountLocked() {
   CriticalSectionGuard guard(g_caseStoreLock);
   int count = 0;
-  for (const UnmadeCase& unmade : UnmadeCases()) {
-    NodeRef ref;
-    if (FindUnmadeCase(unmade, &ref)) ++count;
-    else ForgetUnmadeCase(unmade.key);
-  }
+  ForEachUnmadeCase([&](const NodeRef&) { ++count; });
   return count;
 }
 

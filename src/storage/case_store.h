@@ -29,7 +29,7 @@ CaseResult SaveCaseRecord(int mode, const NodeRef& ref,
                           std::function<void(bool landed)> done = {});
 
 // A new case whose creation the disk refused after it was taken (its
-// files, its month or its board's list; unmade_cases.h) is made whole by
+// files, its month or its board's list; unmade_objects.h) is made whole by
 // its next save, whatever the mode: its record and body files made or
 // replaced, its board's file, its month (made when missing) and its year's
 // flag written again from memory. A refusal of any of them keeps it noted.

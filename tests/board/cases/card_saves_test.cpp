@@ -19,6 +19,7 @@
 #include "board/state/main_thread_tasks.h"
 #include "allocation_fault.h"
 #include "board_fixture.h"
+#include "storage/problem_store.h"
 #include "storage/store_writer.h"
 #include "storage/workspace_load.h"
 
@@ -527,6 +528,30 @@ TEST_F(CardSavesTest, ACardMadeOnAFullDiskIsMadeOnceTheDiskTakesWritesAgain) {
     EXPECT_STREQ(GetCaseBody(NodeRef{0, 0, 0, 2})->text, "磁盘满时输入的字");
     EXPECT_GE(FindTimelineEntry(&key), 0);
   }
+}
+
+// A problem made on a full disk is made again by the autosave once the disk
+// takes writes (on the main thread, which alone changes the problems), and
+// the next open keeps it.
+TEST_F(CardSavesTest, AProblemMadeOnAFullDiskIsMadeByTheAutosaveOnceTheDiskTakesWrites) {
+  MakeWorkspace();
+  AddCase("甲");
+  ASSERT_EQ(LoadBoardViews(1, NodeRef{0, 0, 0, 0}), kBoardViewsLoaded);
+  g_boardOfFrame[0] = 0;
+  ASSERT_EQ(LoadProblems(), kProblemCreated);
+  FinishStoreWrites();
+  SetStoreWriterFault([](const std::string&) { return true; });
+  const int index = CreateProblem("满盘时的问题");
+  ASSERT_GE(index, 0);
+  FinishStoreWrites();
+  SetStoreWriterFault(nullptr);
+  AutosavePass();
+  RunMainThreadTasks();
+
+  ResetAll();  // the program ends; the queued writes land
+  ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
+  ASSERT_EQ(LoadWorkspace(), kLoadDone);
+  EXPECT_EQ(FindProblemByName("满盘时的问题"), index);
 }
 
 TEST_F(CardSavesTest, ACardLeftUnsavedByABoardSwitchIsKeptAndSavedLater) {

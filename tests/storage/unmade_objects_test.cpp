@@ -8,8 +8,11 @@
 #include <string>
 
 #include "platform/files.h"
+#include "storage/problem_store.h"
+#include "storage/sentry_store.h"
 #include "storage/repair_backup.h"
 #include "storage/store_file.h"
+#include "storage/unmade_objects.h"
 #include "workspace_fixture.h"
 
 namespace {
@@ -19,7 +22,7 @@ bool RefusesTheChosenWrites(const std::string& osTarget) {
   return osTarget.find(g_failing) != std::string::npos;
 }
 
-class UnmadeCaseTest : public WorkspaceLoadTest {
+class UnmadeObjectTest : public WorkspaceLoadTest {
  protected:
   void TearDown() override {
     SetStoreWriterFault(nullptr);
@@ -47,7 +50,7 @@ class UnmadeCaseTest : public WorkspaceLoadTest {
   }
 };
 
-TEST_F(UnmadeCaseTest, ACaseWhoseCreationTheDiskRefusedIsMadeWholeOnceWritesLand) {
+TEST_F(UnmadeObjectTest, ACaseWhoseCreationTheDiskRefusedIsMadeWholeOnceWritesLand) {
   struct Row {
     const char* what;
     int year;  // of the new case
@@ -102,6 +105,64 @@ TEST_F(UnmadeCaseTest, ACaseWhoseCreationTheDiskRefusedIsMadeWholeOnceWritesLand
     EXPECT_STREQ(GetCaseBody(found)->text, "磁盘满时输入的字");
     EXPECT_GE(FindTimelineEntry(&key), 0);
     EXPECT_EQ(GetBoardRecord(0, 0)->caseCount, 2u);
+    Close();
+  }
+}
+
+// The same for a problem and a sentry, whose list names it at once: made
+// again once writes land, with the name it was given meanwhile, and kept by
+// the next open.
+TEST_F(UnmadeObjectTest, AProblemOrSentryWhoseFileTheDiskRefusedIsMadeOnceWritesLand) {
+  struct Row {
+    const char* what;
+    const char* folder;  // the list's; its root is not refused when set
+    bool rootToo;
+    int (*create)();
+    bool (*renameAndSave)(int index);
+    int (*find)();
+  };
+  auto problem = [] { return CreateProblem("满盘时的问题"); };
+  auto renameProblem = [](int i) {
+    return SetProblemName(i, "改名的问题") == kProblemOk && SaveProblemHead(i) == kProblemOk;
+  };
+  auto findProblem = [] { return FindProblemByName("改名的问题"); };
+  auto sentry = [] { return CreateSentry("满盘时的岗哨", ObjectKey{}); };
+  auto renameSentry = [](int i) {
+    return SetSentryName(i, "改名的岗哨") == kSentryOk && SaveSentry(i) == kSentryOk;
+  };
+  auto findSentry = [] { return FindSentryByName("改名的岗哨"); };
+  const Row rows[] = {
+      {"a problem on a full disk", "/problem/", true, problem, renameProblem, findProblem},
+      {"a problem whose file alone is refused", "/problem/", false, problem, renameProblem, findProblem},
+      {"a sentry on a full disk", "/sentry/", true, sentry, renameSentry, findSentry},
+      {"a sentry whose file alone is refused", "/sentry/", false, sentry, renameSentry, findSentry},
+  };
+  static const Row* current = nullptr;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    MakeWorkspaceForRow();
+    FinishStoreWrites();
+    current = &row;
+    SetStoreWriterFault([](const std::string& os) {
+      return os.find(current->folder) != std::string::npos &&
+             (current->rootToo || os.find("/root.") == std::string::npos);
+    });
+    const int index = row.create();
+    ASSERT_GE(index, 0);  // taken: the disk refuses it later
+    FinishStoreWrites();
+    EXPECT_TRUE(row.renameAndSave(index));  // made again, refused again
+    FinishStoreWrites();
+
+    SetStoreWriterFault(nullptr);
+    RemakeUnmadeProblems();
+    RemakeUnmadeSentries();
+    FinishStoreWrites();
+    EXPECT_TRUE(UnmadeObjects().empty());
+    Close();
+
+    ASSERT_EQ(Open(), kLoadDone);
+    EXPECT_EQ(RepairSetFolder(), "");
+    EXPECT_EQ(row.find(), index);
     Close();
   }
 }
