@@ -1,19 +1,24 @@
 #include "storage/case_store.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "platform/files.h"
 #include "storage/case_grid.h"
+#include "storage/case_key_index.h"
 #include "storage/frame_board.h"
 #include "storage/random.h"
 #include "storage/record_memory.h"
 #include "storage/store_file.h"
+#include "storage/store_writer.h"
 #include "storage/timeline.h"
+#include "storage/unmade_objects.h"
 
 namespace {
 
@@ -41,6 +46,32 @@ int AppendCaseKey(int frame, int board, BoardRecord* record, const ObjectKey& ke
     return kNotFound;
   }
   return static_cast<int>(n);
+}
+
+// Writes the board's file whole again from memory.
+bool WriteBoardAgain(int frame, int board) {
+  const BoardRecord* record = GetBoardRecord(frame, board);
+  std::string path;
+  return record && BoardFilePath(frame, board, &path) &&
+         ReplaceFileWith(path, record, kBoardRecordSize);
+}
+
+// Where a noted case is now: at its slot, elsewhere on its board, or on
+// any loaded board (it may have moved). False when it is gone.
+bool FindUnmadeCase(const UnmadeObject& unmade, NodeRef* ref) {
+  const NodeRef& at = unmade.where;
+  if (const BoardRecord* record = GetBoardRecord(at.frame, at.board)) {
+    const uint32_t n = std::min<uint32_t>(record->caseCount, kCaseSlots);
+    for (uint32_t i = 0; i < n; ++i) {
+      if (!SameObjectKey(record->caseKeys[i], unmade.key)) continue;
+      *ref = NodeRef{kNodeCase, at.frame, at.board, static_cast<int>(i)};
+      return g_caseGrid.Record(ref->frame, ref->board, ref->slot) != nullptr;
+    }
+  }
+  const NodeRef* found = CaseKeyIndex::OfLoadedCases().Find(unmade.key);
+  if (!found) return false;
+  *ref = *found;
+  return true;
 }
 
 // A refusal of a new case on (frame, board).
@@ -74,6 +105,17 @@ RefResult<CaseResult> StoreCase(std::unique_ptr<CaseRecord> record, std::unique_
     return Refused(kCaseBadRef, frame, board);
   if (TimelineMonthIsFull(key)) return Refused(kCaseTimelineFull, frame, board);
   record->bodyLinkWord = 0;
+  // Each write below is heard: one the disk refuses later, when the case
+  // stands in memory, has it made again (RemakeUnmadeCasesLocked).
+  std::optional<WatchStoreWrites> watch;
+  try {
+    const int slot = static_cast<int>(GetBoardRecord(frame, board)->caseCount);
+    CreationWatch creation(NodeRef{kNodeCase, frame, board, slot});
+    creation.Name(key);
+    watch.emplace(creation.Heard());
+  } catch (const std::bad_alloc&) {
+    return Refused(kCaseRecordNotWritten, frame, board);
+  }
   if (CaseResult made = CreateCaseFile(path, record.get(), kCaseRecordSize, kCaseRecordNotWritten);
       made != kCaseOk)
     return Refused(made, frame, board);
@@ -115,6 +157,20 @@ CaseResult SaveCaseRecord(int mode, const NodeRef& ref, std::function<void(bool 
   if (ref.kind != kNodeCase) return kCaseBadRef;
   CaseRecord* record = g_caseGrid.Record(ref.frame, ref.board, ref.slot);
   if (!record) return kCaseBadRef;
+  // A case whose creation the disk refused is made whole again: files a
+  // save would only replace may not exist, and its board or month may not
+  // list it on the disk.
+  std::function<void(bool)> unmadeAgain;
+  std::optional<WatchStoreWrites> watch;
+  try {
+    unmadeAgain = TakeUnmadeObject(record->ownKey, ref);
+    if (unmadeAgain) watch.emplace(unmadeAgain);
+  } catch (const std::bad_alloc&) {
+    if (unmadeAgain) unmadeAgain(false);
+    return kCaseRecordNotWritten;
+  }
+  const bool remake = static_cast<bool>(unmadeAgain);
+  if (remake) mode = 2;
   MakeModifiedStamp(record->ownKey, &record->modifiedStamp);
   // `done` hears once, after the last of the files, whether all landed.
   struct Outcome {
@@ -127,6 +183,7 @@ CaseResult SaveCaseRecord(int mode, const NodeRef& ref, std::function<void(bool 
     outcome = std::make_shared<Outcome>();
     outcome->done = std::move(done);
   } catch (const std::bad_alloc&) {
+    if (remake) unmadeAgain(false);
     return mode == 0 || mode == 2 ? kCaseRecordNotWritten : kCaseOk;
   }
   auto fileDone = [outcome](bool landed) {
@@ -140,7 +197,8 @@ CaseResult SaveCaseRecord(int mode, const NodeRef& ref, std::function<void(bool 
     try {
       std::string path;
       return ObjectKeyToPath(record->ownKey.kind, &path, &record->ownKey, bodyFlag) == kPathBuilt &&
-             ReplaceFileWith(path, bytes, size, fileDone);
+             (remake ? MakeOrReplaceFileWith(path, bytes, size, fileDone)
+                     : ReplaceFileWith(path, bytes, size, fileDone));
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -160,7 +218,44 @@ CaseResult SaveCaseRecord(int mode, const NodeRef& ref, std::function<void(bool 
   const int queued = (mode == 0 || mode == 2) + (mode == 2);
   if (result != kCaseOk) outcome->done = nullptr;
   for (int i = queued; i < 2; ++i) fileDone(true);
+  if (remake) {
+    // The lists that name it, whole from memory; what cannot be queued now
+    // is made again with the rest later.
+    const bool listed = WriteBoardAgain(ref.frame, ref.board) &&
+                        WriteTimelineMonthAgain(record->ownKey) == kTimelineOk;
+    if (result != kCaseOk || !listed) unmadeAgain(false);
+  }
   return result;
+}
+
+namespace {
+
+// Visits each noted case still loaded, where it is now; one gone since is
+// let go (nothing is left to make).
+template <class Visit>
+void ForEachUnmadeCase(Visit&& visit) {
+  for (const UnmadeObject& unmade : UnmadeObjects()) {
+    if (!IsCaseKind(unmade.key.kind)) continue;
+    NodeRef ref;
+    if (FindUnmadeCase(unmade, &ref)) visit(ref);
+    else ForgetUnmadeObject(unmade.key);
+  }
+}
+
+}  // namespace
+
+int RemakeUnmadeCasesLocked() {
+  CriticalSectionGuard guard(g_caseStoreLock);
+  int queued = 0;
+  ForEachUnmadeCase([&](const NodeRef& ref) { queued += SaveCaseRecord(2, ref) == kCaseOk; });
+  return queued;
+}
+
+int UnmadeCaseCountLocked() {
+  CriticalSectionGuard guard(g_caseStoreLock);
+  int count = 0;
+  ForEachUnmadeCase([&](const NodeRef&) { ++count; });
+  return count;
 }
 
 CaseResult SaveCaseRecordLocked(const NodeRef& ref) {

@@ -18,7 +18,8 @@
 
 // Restamps the record (own kind and serial, the time now); mode 0 also
 // writes the ".case" file, mode 2 the ".case" and the body file, any other
-// mode only restamps. Saves never create files.
+// mode only restamps. Saves never create files, but for a case whose
+// creation the disk refused (below).
 // kCaseOk; kCaseBadRef (kind not 0 or no case at the location);
 // kCaseRecordNotWritten; kCaseBodyNotWritten (also when no body is loaded);
 // a file that found no memory to be handed to the writer is not written.
@@ -26,6 +27,20 @@
 // given, then hears on the writer thread whether all of them landed.
 CaseResult SaveCaseRecord(int mode, const NodeRef& ref,
                           std::function<void(bool landed)> done = {});
+
+// A new case whose creation the disk refused after it was taken (its
+// files, its month or its board's list; unmade_objects.h) is made whole by
+// its next save, whatever the mode: its record and body files made or
+// replaced, its board's file, its month (made when missing) and its year's
+// flag written again from memory. A refusal of any of them keeps it noted.
+
+// Makes every such case again that is still loaded, under g_caseStoreLock,
+// which it takes; a case gone since leaves the list. The number handed to
+// the writer (whether they land is heard later).
+int RemakeUnmadeCasesLocked();
+// The loaded cases still noted (once the writer has been waited for:
+// those whose creation is not on the disk).
+int UnmadeCaseCountLocked();
 
 // SaveCaseRecord mode 0 inside g_caseStoreLock, which it takes itself (a
 // command may hold it already: the lock is recursive).

@@ -28,6 +28,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string>
 
 #include "platform/files.h"
@@ -37,6 +39,8 @@
 #include "storage/new_object_file.h"
 #include "storage/problem_store.h"  // the name rule both lists share: kProblemNameMax, CopyListedName
 #include "storage/store_file.h"
+#include "storage/store_writer.h"
+#include "storage/unmade_objects.h"
 #include "storage/utilities.h"
 
 // What each step returns, in the list's own result enum.
@@ -152,6 +156,16 @@ int CreateListed(const char* name, const Args&... args) {
   std::memcpy(record->name, name, std::strlen(name));
   List::FillNew(*record, args...);
 
+  // Each write is heard: one the disk refuses later, when the object
+  // stands in memory, has it made again (SaveListed).
+  std::optional<CreationWatch> creation;
+  std::optional<WatchStoreWrites> watch;
+  try {
+    creation.emplace();
+    watch.emplace(creation->Heard());
+  } catch (const std::bad_alloc&) {
+    return results.fileNotCreated;
+  }
   // The file first: the root lists an object only once its file exists
   // whole, or every later load would stop at it.
   ObjectKey key{};
@@ -161,6 +175,7 @@ int CreateListed(const char* name, const Args&... args) {
   if (CreateNewObjectFile(&key, List::PathOf, [made](const ObjectKey& k) { List::TakeKey(*made, k); },
                           made, sizeof(Record), &path) != CreateResult::kCreated)
     return results.fileNotCreated;
+  creation->Name(key);
 
   uint32_t n = root.count;
   if (!ListKeyInRoot(root, key, &table.rootStream, ListRootPath<List>())) {
@@ -192,14 +207,48 @@ typename List::Result DeleteListed(int index) {
 }
 
 // The whole record: a block written alone would leave a file half old, half
-// new if the program ended half-way.
+// new if the program ended half-way. An object whose creation the disk
+// refused is made whole again: its file made or replaced and the root that
+// lists it written again.
 template <class List>
 typename List::Result SaveListed(int index) {
   const auto* record = ListedRecord<List>(index);
   if (!record) return List::kResults.badIndex;
-  return ReplaceFileWith(List::PathOf(List::Table().root.keys[index]), record, sizeof *record)
-             ? List::kResults.ok
-             : List::kResults.notWritten;
+  auto& table = List::Table();
+  const ObjectKey key = table.root.keys[index];
+  std::function<void(bool)> again;
+  try {
+    again = TakeUnmadeObject(key);
+  } catch (const std::bad_alloc&) {
+    return List::kResults.notWritten;
+  }
+  if (!again)
+    return ReplaceFileWith(List::PathOf(key), record, sizeof *record) ? List::kResults.ok
+                                                                    : List::kResults.notWritten;
+  bool made = false;
+  try {
+    WatchStoreWrites watch(again);
+    made = MakeOrReplaceFileWith(List::PathOf(key), record, sizeof *record) &&
+           ReplaceKeptFile(&table.rootStream, ListRootPath<List>(), &table.root, sizeof table.root);
+  } catch (const std::bad_alloc&) {
+  }
+  if (!made) again(false);
+  return made ? List::kResults.ok : List::kResults.notWritten;
+}
+
+// Makes every object of the list again whose creation the disk refused; one
+// the list no longer holds is let go.
+template <class List>
+void RemakeUnmadeListed() {
+  auto& root = List::Table().root;
+  const uint32_t n = CapAt<uint32_t>(root.count, List::kSlots);
+  for (const UnmadeObject& unmade : UnmadeObjects()) {
+    if (unmade.key.kind != List::kKind) continue;
+    uint32_t i = 0;
+    while (i < n && !SameObjectKey(root.keys[i], unmade.key)) ++i;
+    if (i == n) ForgetUnmadeObject(unmade.key);
+    else SaveListed<List>(static_cast<int>(i));
+  }
 }
 
 template <class List>

@@ -76,6 +76,8 @@ ProblemResult DeleteProblem(int index) { return DeleteListed<ProblemList>(index)
 
 ProblemResult SaveProblemHead(int index) { return SaveListed<ProblemList>(index); }
 
+void RemakeUnmadeProblems() { RemakeUnmadeListed<ProblemList>(); }
+
 ProblemResult SaveProblemElement(int index, int element) {
   if (IsListed<ProblemList>(index) && !IsElement(element)) return kProblemBadElement;
   return SaveListed<ProblemList>(index);

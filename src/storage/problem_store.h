@@ -121,6 +121,10 @@ ProblemResult DeleteProblem(int index);
 // kProblemNotWritten.
 ProblemResult SaveProblemHead(int index);
 ProblemResult SaveProblemElement(int index, int element);
+// A problem whose creation the disk refused after it was taken is made
+// whole by its next save: its file made or replaced, "root.problem" written
+// again. This makes every such problem still listed again (main thread).
+void RemakeUnmadeProblems();
 
 // Copies a problem or sentry name into its 40-byte field: at most 32 bytes,
 // cut on a character boundary, the rest of the field zeroed.

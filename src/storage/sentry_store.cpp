@@ -66,6 +66,8 @@ SentryResult DeleteSentry(int index) { return DeleteListed<SentryList>(index); }
 
 SentryResult SaveSentry(int index) { return SaveListed<SentryList>(index); }
 
+void RemakeUnmadeSentries() { RemakeUnmadeListed<SentryList>(); }
+
 SentryResult SetSentryName(int index, const char* name) { return RenameListed<SentryList>(index, name); }
 
 SentryResult LoadSentries() {

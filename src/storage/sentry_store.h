@@ -125,6 +125,8 @@ SentryResult DeleteSentry(int index);
 // Rewrites the 512-byte file. kSentryOk, kSentryBadIndex or
 // kSentryNotWritten.
 SentryResult SaveSentry(int index);
+// The same for the sentries, as RemakeUnmadeProblems (problem_store.h).
+void RemakeUnmadeSentries();
 
 // Name setter for the sentry box and peers' changes: cut on a character
 // boundary to 32 bytes. kSentryOk, kSentryBadIndex, or kSentryBadName for a

@@ -128,7 +128,10 @@ bool ReplaceFileWith(std::string_view path, const void* data, size_t size,
   return UnlessOutOfMemory(path, !heard, false, [&] {
     std::string os = OsPath(path);
     mode_t mode = 0;
-    if (QueuedStoreContent(os, nullptr, &mode) != QueuedFile::kContent) {
+    const QueuedFile queued = QueuedStoreContent(os, nullptr, &mode);
+    // A file whose removal is queued is gone by the time this would land.
+    if (queued == QueuedFile::kRemoved) return false;
+    if (queued == QueuedFile::kNothing) {
       struct stat st;
       if (::stat(os.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
       // A file its owner made read-only stays as it is, as it would under a
@@ -162,6 +165,22 @@ bool ReplaceOrCreateFileWith(std::string_view path, const void* data, size_t siz
     }
     return WriteNow(
         StoreWrite{StoreWrite::kCreate, std::move(os), CopyStoreBytes(data, size), 0644, true, {}});
+  });
+}
+
+bool MakeOrReplaceFileWith(std::string_view path, const void* data, size_t size,
+                           std::function<void(bool landed)> done) {
+  const bool heard = static_cast<bool>(done);
+  return UnlessOutOfMemory(path, !heard, false, [&] {
+    std::string os = OsPath(path);
+    mode_t mode = 0666;
+    bool file = true;
+    const bool exists = ExistsAfterQueue(os, &mode, &file);
+    if (!file || FaultInjected(path)) return false;
+    QueueStoreWrite(StoreWrite{exists ? StoreWrite::kReplace : StoreWrite::kCreate, std::move(os),
+                               CopyStoreBytes(data, size), exists ? mode : 0666, false,
+                               std::move(done)});
+    return true;
   });
 }
 

@@ -64,6 +64,13 @@ bool ReplaceKeptFile(FileHandle* kept, std::string_view path, const void* data, 
 // made at once, on the disk before this returns.
 bool ReplaceOrCreateFileWith(std::string_view path, const void* data, size_t size);
 
+// Writes a file the store keeps whole in memory in its turn among the
+// queued writes, made when nothing holds its name by then (its creation
+// may have been refused) and replaced otherwise. False, with nothing
+// queued, when a folder holds the name or the bytes could not be queued.
+bool MakeOrReplaceFileWith(std::string_view path, const void* data, size_t size,
+                           std::function<void(bool landed)> done = {});
+
 // Removes a store file in its turn among the queued writes.
 void RemoveStoreFile(std::string_view path);
 

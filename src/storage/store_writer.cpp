@@ -31,9 +31,6 @@ StoreWriterHooks g_storeWriterHooks;
 
 namespace {
 
-// Enough for every file a burst of saves touches; past it the saving thread
-// waits for the disk rather than holding ever more copies.
-constexpr size_t kMaxQueuedWrites = 512;
 // The failed writes remembered by number, for waiters that ask about their
 // own span of the queue; past it the oldest are forgotten.
 constexpr size_t kFailuresKept = 256;
@@ -41,7 +38,11 @@ constexpr size_t kFailuresKept = 256;
 struct Numbered {
   uint64_t number = 0;
   StoreWrite write;
+  std::function<void(bool)> watch;  // WatchStoreWrites's, told as done is
 };
+
+// The watch of the innermost WatchStoreWrites standing on this thread.
+thread_local const std::function<void(bool)>* t_watch = nullptr;
 
 // What reads see of a file while writes of it are queued.
 struct Pending {
@@ -76,6 +77,7 @@ Writer& TheWriter() {
 
 std::atomic<StoreWriterFault> g_writerFault{nullptr};
 std::atomic<StoreWriterFault> g_queueFault{nullptr};
+std::atomic<void (*)()> g_queueFullProbe{nullptr};
 
 void Probe(StoreSyncStep step, const std::string& osPath) {
   if (StoreSyncProbe probe = g_storeSyncProbe.load()) probe(step, osPath);
@@ -219,6 +221,7 @@ void Serve() {
     }
     failing = !landed;
     if (next.write.done) Tell([&] { next.write.done(landed); });
+    if (next.watch) Tell([&] { next.watch(landed); });
     guard.lock();
     // Reads go to the disk again once the file's last queued write is taken.
     if (auto it = w.files.find(next.write.osTarget);
@@ -292,22 +295,31 @@ void QueueStoreWrite(StoreWrite write) {
     Numbered& tail = w.queue.back();
     if (tail.number == it->second.last && tail.write.kind != StoreWrite::kRemove) {
       std::function<void(bool)> done = Both(tail.write.done, write.done);
+      std::function<void(bool)> watch = t_watch ? Both(tail.watch, *t_watch) : tail.watch;
       // Numbered anew, as the later save it now carries: a waiter that
       // marked the queue between the two saves hears of its failure.
       tail.number = it->second.last = ++w.queued;
       it->second.bytes = write.bytes;
       tail.write.bytes = std::move(write.bytes);
       tail.write.done = std::move(done);
+      tail.watch = std::move(watch);
       return;
     }
   }
-  w.done.wait(guard, [&] { return w.held || w.queue.size() < kMaxQueuedWrites; });
+  // Past the bound the saving thread waits for the disk rather than holding
+  // ever more copies.
+  w.done.wait(guard, [&] {
+    const bool room = w.held || w.queue.size() < kMaxQueuedStoreWrites;
+    if (auto probe = g_queueFullProbe.load(); probe && !room) probe();
+    return room;
+  });
   const uint64_t number = w.queued + 1;
   std::shared_ptr<const std::string> bytes = write.kind == StoreWrite::kRemove ? nullptr : write.bytes;
   const mode_t mode = write.mode;
+  std::function<void(bool)> watch = t_watch ? *t_watch : nullptr;
   auto [it, added] = w.files.try_emplace(write.osTarget);
   try {
-    w.queue.push_back(Numbered{number, std::move(write)});
+    w.queue.push_back(Numbered{number, std::move(write), std::move(watch)});
   } catch (...) {
     if (added) w.files.erase(it);
     throw;
@@ -319,6 +331,13 @@ void QueueStoreWrite(StoreWrite write) {
   pending.mode = mode;
   w.wake.notify_one();
 }
+
+WatchStoreWrites::WatchStoreWrites(std::function<void(bool landed)> heard)
+    : heard_(std::move(heard)), outer_(t_watch) {
+  t_watch = &heard_;
+}
+
+WatchStoreWrites::~WatchStoreWrites() { t_watch = outer_; }
 
 void WhenStoreFileTaken(const std::string& osTarget, std::function<void()> then) {
   Writer& w = TheWriter();
@@ -379,8 +398,11 @@ void SetStoreWriterFault(StoreWriterFault fault) { g_writerFault.store(fault); }
 
 void SetStoreQueueFault(StoreWriterFault fault) { g_queueFault.store(fault); }
 
+void SetStoreQueueFullProbe(void (*probe)()) { g_queueFullProbe.store(probe); }
+
 void ReleaseStoreWriterSeams() {
   HoldStoreWriter(false);
   SetStoreWriterFault(nullptr);
   SetStoreQueueFault(nullptr);
+  SetStoreQueueFullProbe(nullptr);
 }

@@ -17,6 +17,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,15 +43,40 @@ struct StoreWrite {
   std::function<void(bool landed)> done;
 };
 
+// Writes queued and not yet begun past which a queueing thread waits for
+// the writer to take one: enough for every file a burst of saves touches,
+// and a bound on the copies a disk far slower than the saves makes held.
+inline constexpr size_t kMaxQueuedStoreWrites = 512;
+
 // Queues a write behind every write queued before it. Waits only while the
-// queue holds very many writes (a disk far slower than the saves), which
-// bounds the memory the queued bytes hold. Throws std::bad_alloc with the
+// queue holds kMaxQueuedStoreWrites writes (a disk far slower than the
+// saves), which bounds the memory the queued bytes hold. Throws std::bad_alloc with the
 // queue as it was when memory ran out.
 //
 // The writer's own thread outlives memory running out: a write it finds no
 // memory to make fails as one the disk refuses, and a `done` or hook that
 // throws std::bad_alloc is left at that.
 void QueueStoreWrite(StoreWrite write);
+
+// While one stands, every write this thread queues is watched: `heard` is
+// told on the writer thread whether it landed, beside the write's own
+// `done` and without taking its telling over (a refused write without a
+// `done` still reaches writeLost). What makes one thing of several files
+// (a new case: its files and the lists that name it) learns so whether all
+// of them reached the disk. Scopes on one thread nest; the inner one hears.
+// `heard` must not wait for the queue nor take a lock a queueing thread
+// holds while it queues.
+class WatchStoreWrites {
+ public:
+  explicit WatchStoreWrites(std::function<void(bool landed)> heard);
+  ~WatchStoreWrites();
+  WatchStoreWrites(const WatchStoreWrites&) = delete;
+  WatchStoreWrites& operator=(const WatchStoreWrites&) = delete;
+
+ private:
+  std::function<void(bool landed)> heard_;
+  const std::function<void(bool landed)>* outer_;
+};
 
 // Calls `then` at once when the queue holds nothing for osTarget; else on
 // the writer thread once the file's last queued write has been taken
@@ -113,5 +139,9 @@ void SetStoreWriterFault(StoreWriterFault fault);
 // answers true for: it throws std::bad_alloc with the queue as it was.
 // Called on the queueing thread.
 void SetStoreQueueFault(StoreWriterFault fault);
+// While set, told on a queueing thread that finds the queue full, as it
+// begins to wait for the writer (under the writer's lock: it must not
+// queue nor wait for the queue).
+void SetStoreQueueFullProbe(void (*probe)());
 // Every seam let go: the writer takes writes and fails none on purpose.
 void ReleaseStoreWriterSeams();

@@ -245,6 +245,22 @@ TimelineResult FlagTimelineYear(int year) {
   return kTimelineOk;
 }
 
+TimelineResult WriteTimelineMonthAgain(const ObjectKey& key) {
+  TimelineMonthState* state = MonthState(key.year, key.month);
+  if (!state) return kTimelineBadDate;
+  if (!state->month) return kTimelineNoEntry;
+  // The year's folder too may be what the disk refused.
+  MakeDirs(FormatText("%s%04u", TimelineFolder().c_str(), static_cast<unsigned>(key.year)));
+  if (!MakeOrReplaceFileWith(MonthPath(key.year, key.month), state->month.get(), kTimelineMonthSize))
+    return kTimelineNotWritten;
+  const TimelineRoot& root = g_timelineIndex.root;
+  if (root.yearFlags[key.year] == 1 &&
+      !ReplaceKeptFile(&g_timelineIndex.rootStream, TimelineFolder() + "root.timeline", &root,
+                       kTimelineRootSize))
+    return kTimelineNotWritten;
+  return kTimelineOk;
+}
+
 int FindTimelineEntry(const ObjectKey* key) {
   if (!key) return kNotFound;
   TimelineMonth* month = GetTimelineMonth(key->year, key->month);

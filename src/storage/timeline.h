@@ -152,6 +152,13 @@ TimelineResult AddTimelineKeyKeepSerial(const ObjectKey* key);
 // or every year is); kTimelineBadDate; kTimelineNotWritten.
 TimelineResult FlagTimelineYear(int year);
 
+// Writes the key's loaded month whole again, its file made when nothing
+// holds its name, and "root.timeline" when it flags the month's year: for
+// a month whose earlier writes the disk may have refused, held whole in
+// memory. kTimelineOk once queued; kTimelineBadDate; kTimelineNoEntry (the
+// month is not loaded); kTimelineNotWritten.
+TimelineResult WriteTimelineMonthAgain(const ObjectKey& key);
+
 // Position of the key's entry in its loaded month (matched on serial, day,
 // hour, minute and second, whatever bit 15 of the kind), or kNotFound when
 // absent, the month is not loaded or out of range, or no key is given.

@@ -5,6 +5,7 @@
 #include "storage/problem_store.h"
 #include "storage/sentry_store.h"
 #include "storage/timeline.h"
+#include "storage/unmade_objects.h"
 #include "storage/workspace_header.h"
 #include "storage/workspace_load.h"
 
@@ -14,6 +15,7 @@ void ClearWorkspaceStores() {
   ClearProblemTable();
   ClearSentryTable();
   ClearTimelineIndex();
+  ForgetUnmadeObjects();
 }
 
 void ForgetOpenWorkspace() {

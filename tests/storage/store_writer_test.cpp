@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
@@ -215,6 +217,7 @@ TEST_F(StoreWriterTest, AWriteWithoutMemoryToBeQueuedFailsWithNothingQueued) {
       {"replace of a kept file", [&] { return !ReplaceKeptFile(nullptr, a, "a1", 2); }, 1},
       {"update in place", [&] { return !UpdateFileAt(a, 1, "x", 1); }, 1},
       {"replace or create", [&] { return !ReplaceOrCreateFileWith(a, "a1", 2); }, 1},
+      {"make or replace", [&] { return !MakeOrReplaceFileWith(a, "a1", 2); }, 1},
       {"create", [&] { return CreateFileWith(c, "c1", 2, true) == CreateResult::kFailed; }, 1},
       {"create and keep",
        [&] {
@@ -331,11 +334,110 @@ TEST_F(StoreWriterTest, ClosingTheWorkspaceWaitsForEveryQueuedSave) {
     std::strcpy(GetCaseBody(c)->text, "关闭前保存的字");
     ASSERT_EQ(SaveCaseRecord(2, c), kCaseOk);
   }
+  // A fast disk may land the saves before a close that does not wait reads
+  // them; a held writer with saves queued ends a process that waits for it,
+  // whatever the speed.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(Close(), "a wait for the writer while a test holds it");
   HoldStoreWriter(false);
   Close();
   for (const std::string& body : bodies)
     EXPECT_EQ(OnDisk(body).rfind("关闭前保存的字", 0), 0u) << body;
   EXPECT_EQ(Open(), kLoadDone);
+}
+
+// A file whose removal is queued reads as gone, though the disk still has
+// it; a creation of its name after the removal is no creation over it.
+TEST_F(StoreWriterTest, AFileWhoseRemovalIsQueuedReadsAsGone) {
+  const std::string a = At("a.case");
+  ASSERT_TRUE(ReplaceFileContents(a, "a0", 2));
+  HoldStoreWriter(true);
+  RemoveStoreFile(a);
+  ASSERT_TRUE(PathExists(a));
+  EXPECT_FALSE(StoreFileExists(a));
+  EXPECT_EQ(StoreFileLength(a), -1);
+  EXPECT_EQ(Read(a), "<none>");
+  char record[2];
+  EXPECT_FALSE(ReadRecordFile(a, record, 2));
+  EXPECT_FALSE(ReplaceFileWith(a, "a1", 2)) << "a save never makes the file again";
+  EXPECT_EQ(CreateFileWith(a, "a2", 2, true), CreateResult::kCreated);
+  EXPECT_EQ(Read(a), "a2");
+  HoldStoreWriter(false);
+  FinishStoreWrites();
+  EXPECT_EQ(OnDisk(a), "a2");
+}
+
+std::atomic<bool> g_diskSlow{false};
+std::atomic<bool> g_diskBusy{false};
+std::atomic<bool> g_queueFull{false};
+
+// A disk that takes its time over each write until the test lets it go
+// (bounded, so that a failing test ends).
+bool SlowDisk(const std::string&) {
+  g_diskBusy = true;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (g_diskSlow && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return false;
+}
+
+template <class Done>
+void WaitUntil(Done&& done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Saves far faster than the disk: past kMaxQueuedStoreWrites writes waiting
+// the saving thread waits until the writer takes one, then goes on; every
+// save lands, in its order.
+TEST_F(StoreWriterTest, PastTheQueuesBoundTheSavingThreadWaitsForTheDisk) {
+  const std::string a = At("a.case"), b = At("b.case");
+  ASSERT_TRUE(ReplaceFileContents(a, "0", 1));
+  ASSERT_TRUE(ReplaceFileContents(b, "0", 1));
+  g_diskSlow = true;
+  g_diskBusy = false;
+  g_queueFull = false;
+  SetStoreWriterFault(SlowDisk);
+  SetStoreQueueFullProbe([] { g_queueFull = true; });
+  ASSERT_TRUE(ReplaceFileWith(a, "x", 1));  // the write the disk is making
+  WaitUntil([] { return g_diskBusy.load(); });
+
+  // The bound queued behind it, and one more.
+  constexpr int kWrites = static_cast<int>(kMaxQueuedStoreWrites) + 1;
+  std::mutex heardLock;
+  std::vector<int> heard;
+  std::atomic<int> returned{0};
+  std::thread saver([&] {
+    for (int i = 0; i < kWrites; ++i) {
+      const std::string bytes = std::to_string(i);
+      // b and a in turn: none takes the place of the one before
+      EXPECT_TRUE(ReplaceFileWith(i % 2 ? a : b, bytes.data(), bytes.size(),
+                                  [&heard, &heardLock, i](bool landed) {
+                                    std::lock_guard guard(heardLock);
+                                    heard.push_back(landed ? i : -1);
+                                  }));
+      ++returned;
+    }
+  });
+  WaitUntil([&] { return g_queueFull || returned == kWrites; });
+  EXPECT_TRUE(g_queueFull) << "every save was queued while the disk took none";
+  EXPECT_EQ(returned, kWrites - 1);
+  {
+    std::lock_guard guard(heardLock);
+    EXPECT_TRUE(heard.empty());
+  }
+  g_diskSlow = false;
+  saver.join();
+  FinishStoreWrites();
+  SetStoreQueueFullProbe(nullptr);
+  SetStoreWriterFault(nullptr);
+  EXPECT_EQ(returned, kWrites);
+  std::vector<int> inOrder(kWrites);
+  for (int i = 0; i < kWrites; ++i) inOrder[static_cast<size_t>(i)] = i;
+  EXPECT_EQ(heard, inOrder);
+  EXPECT_EQ(OnDisk(a), std::to_string(kWrites - 2));
+  EXPECT_EQ(OnDisk(b), std::to_string(kWrites - 1));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "board/cases/autosave_sync.h"
 
 #include <algorithm>
+#include <new>
 #include <thread>
 
 #include "board/cards/case_view_tables.h"
@@ -8,6 +9,7 @@
 #include "board/cases/overflow_waits.h"
 #include "board/state/app_state.h"
 #include "board/state/board_load_progress.h"
+#include "board/state/main_thread_tasks.h"
 #include "board/state/shown_board.h"
 #include "board/state/view_state.h"
 #include "collab/change_event_queue.h"
@@ -18,12 +20,29 @@
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
 #include "storage/frame_board.h"
+#include "storage/problem_store.h"
+#include "storage/sentry_store.h"
+#include "storage/unmade_objects.h"
 
 std::atomic<int32_t> g_autosaveTicks{0};
 
 void ResetAutosaveTicks() { g_autosaveTicks = 0; }
 
 namespace {
+
+// The problems and sentries whose creation the disk refused, made again on
+// the main thread, which alone changes their tables.
+void RemakeUnmadeListsSoon() {
+  if (!AnyUnmadeOfKind(kKindProblem) && !AnyUnmadeOfKind(kKindSentry)) return;
+  try {
+    PostMainThreadTask([] {
+      RemakeUnmadeProblems();
+      RemakeUnmadeSentries();
+    });
+  } catch (const std::bad_alloc&) {
+    // The next pass posts it again.
+  }
+}
 
 // Passes under way on the thread; the program's end waits for none.
 std::atomic<int32_t> g_passesRunning{0};
@@ -77,6 +96,8 @@ int AutosavePass() {
   const int saved = SaveDirtyCardsOfShownBoard();
   if (saved < 0) return 0;
   SaveKeptCasesLocked();
+  RemakeUnmadeCasesLocked();
+  RemakeUnmadeListsSoon();
   MergeAgainWhereRoomIsMade();
   SendQueuedChangeEvents();
   return saved;
@@ -88,8 +109,12 @@ int SaveUnsavedCasesAtEnd() {
   int unsaved = 0;
   SaveDirtyCardsOfShownBoard(/*ending=*/true, &unsaved);
   const int kept = SaveKeptCasesLocked();
+  RemakeUnmadeCasesLocked();
+  RemakeUnmadeProblems();
+  RemakeUnmadeSentries();
   // What the disk refuses of them counts too: the end waits for the writer.
-  return unsaved + kept + SettleCardSaves();
+  const int refused = SettleCardSaves();
+  return unsaved + kept + refused + UnmadeCaseCountLocked();
 }
 
 void AutosaveSecond() {

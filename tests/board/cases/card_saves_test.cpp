@@ -10,6 +10,7 @@
 #include "board/cards/colour_scheme.h"
 #include "board/cards/draw_order.h"
 #include "board/cases/autosave_sync.h"
+#include "board/cases/case_lifecycle.h"
 #include "board/cases/card_saves.h"
 #include "board/cases/content_order.h"
 #include "board/cases/case_links.h"
@@ -18,7 +19,9 @@
 #include "board/state/main_thread_tasks.h"
 #include "allocation_fault.h"
 #include "board_fixture.h"
+#include "storage/problem_store.h"
 #include "storage/store_writer.h"
+#include "storage/workspace_load.h"
 
 namespace {
 
@@ -459,6 +462,96 @@ TEST_F(CardSavesTest, ARefusalToldWithoutMemoryStillKeepsTheCardForSavingAgain) 
   EXPECT_EQ(g_caseViews[a]->body.dirty, 0);
   ASSERT_EQ(NoticesShown(), 1u);
   EXPECT_NE(Notices()[0].find("会议记录"), std::string::npos);
+}
+
+// A card made on a full disk shows and is counted though none of its files
+// could be made. While the disk stays full what is typed into it waits and
+// the end asks about it; once the disk takes writes again the autosave makes
+// the case whole, the end asks nothing, and the next open has the card with
+// its text. The same for a case a peer made.
+TEST_F(CardSavesTest, ACardMadeOnAFullDiskIsMadeOnceTheDiskTakesWritesAgain) {
+  struct Row {
+    const char* how;
+    int (*make)();  // the new card's slot
+  };
+  const Row rows[] = {
+      {"made here",
+       [] {
+         ObjectKey key{};
+         MakeObjectKey(kKindCaseNote, &key);
+         return NewCase("满盘时新建", &key, kKindCaseNote) - 100;
+       }},
+      {"made by a peer",
+       [] {
+         ObjectKey key{};
+         MakeObjectKey(kKindCaseObject, &key);
+         key.serial = 4321;
+         std::vector<char> data(kPeerCaseBytes);
+         InitCaseRecord(reinterpret_cast<CaseRecord*>(data.data()), "满盘时收到", &key);
+         if (AddCaseFromPeer(key, data.data(), NodeRef{0, 0, 0, 0}) != kLifecycleOk) return -1;
+         return static_cast<int>(GetBoardRecord(0, 0)->caseCount) - 1;
+       }},
+  };
+  int round = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.how);
+    int a = 0, b = 0;
+    ASSERT_NO_FATAL_FAILURE(TwoCardsShown(round++, &a, &b));
+    SettleCardSaves();
+    NoticesShown();
+    Notices().clear();
+    SetStoreWriterFault([](const std::string&) { return true; });
+    const int slot = row.make();
+    ASSERT_EQ(slot, 2);
+    ASSERT_NE(g_caseViews[slot], nullptr);
+    const ObjectKey key = Record(slot)->ownKey;
+    Type(slot, "磁盘满时输入的字");
+    AutosavePass();
+    SettleCardSaves();
+    EXPECT_NE(g_caseViews[slot]->body.dirty, 0);
+    EXPECT_GT(SaveUnsavedCasesAtEnd(), 0);
+    EXPECT_GE(NoticesShown(), 1u);
+
+    SetStoreWriterFault(nullptr);
+    AutosavePass();
+    EXPECT_EQ(SettleCardSaves(), 0);
+    EXPECT_EQ(g_caseViews[slot]->body.dirty, 0);
+    EXPECT_EQ(SaveUnsavedCasesAtEnd(), 0);
+
+    ResetAll();  // the program ends; the queued writes land
+    ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
+    ASSERT_EQ(LoadWorkspace(), kLoadDone);
+    const BoardRecord* board = GetBoardRecord(0, 0);
+    ASSERT_NE(board, nullptr);
+    ASSERT_EQ(board->caseCount, 3u);
+    EXPECT_TRUE(SameObjectKey(board->caseKeys[2], key));
+    EXPECT_STREQ(GetCaseBody(NodeRef{0, 0, 0, 2})->text, "磁盘满时输入的字");
+    EXPECT_GE(FindTimelineEntry(&key), 0);
+  }
+}
+
+// A problem made on a full disk is made again by the autosave once the disk
+// takes writes (on the main thread, which alone changes the problems), and
+// the next open keeps it.
+TEST_F(CardSavesTest, AProblemMadeOnAFullDiskIsMadeByTheAutosaveOnceTheDiskTakesWrites) {
+  MakeWorkspace();
+  AddCase("甲");
+  ASSERT_EQ(LoadBoardViews(1, NodeRef{0, 0, 0, 0}), kBoardViewsLoaded);
+  g_boardOfFrame[0] = 0;
+  ASSERT_EQ(LoadProblems(), kProblemCreated);
+  FinishStoreWrites();
+  SetStoreWriterFault([](const std::string&) { return true; });
+  const int index = CreateProblem("满盘时的问题");
+  ASSERT_GE(index, 0);
+  FinishStoreWrites();
+  SetStoreWriterFault(nullptr);
+  AutosavePass();
+  RunMainThreadTasks();
+
+  ResetAll();  // the program ends; the queued writes land
+  ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
+  ASSERT_EQ(LoadWorkspace(), kLoadDone);
+  EXPECT_EQ(FindProblemByName("满盘时的问题"), index);
 }
 
 TEST_F(CardSavesTest, ACardLeftUnsavedByABoardSwitchIsKeptAndSavedLater) {

@@ -1,0 +1,170 @@
+// A new case taken while the disk was full: whatever write of its creation
+// the disk refused, it is made whole from memory once writes land, and the
+// next open finds it as the user left it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/files.h"
+#include "storage/problem_store.h"
+#include "storage/sentry_store.h"
+#include "storage/repair_backup.h"
+#include "storage/store_file.h"
+#include "storage/unmade_objects.h"
+#include "workspace_fixture.h"
+
+namespace {
+
+std::string g_failing;  // part of the paths the disk refuses; empty: every one
+bool RefusesTheChosenWrites(const std::string& osTarget) {
+  return osTarget.find(g_failing) != std::string::npos;
+}
+
+class UnmadeObjectTest : public WorkspaceLoadTest {
+ protected:
+  void TearDown() override {
+    SetStoreWriterFault(nullptr);
+    WorkspaceLoadTest::TearDown();
+  }
+  void MakeWorkspaceForRow() {
+    ASSERT_EQ(SetWorkspacePath((dir_ + "/ws" + std::to_string(rows_++) + ".tqs").c_str()),
+              kHeaderOk);
+    MakeStandardWorkspace();
+  }
+  int rows_ = 0;
+
+  static std::string PathOf(const ObjectKey& key, int body) {
+    std::string path;
+    ObjectKeyToPath(key.kind, &path, &key, body);
+    return OsPath(path);
+  }
+  // Where the case with this key is on the loaded boards of frame 0.
+  static NodeRef Find(const ObjectKey& key) {
+    for (int board = 0; const BoardRecord* record = GetBoardRecord(0, board); ++board)
+      for (uint32_t slot = 0; slot < record->caseCount; ++slot)
+        if (SameObjectKey(record->caseKeys[slot], key))
+          return NodeRef{kNodeCase, 0, board, static_cast<int>(slot)};
+    return NodeRef{kNodeCase, 0, -1, -1};
+  }
+};
+
+TEST_F(UnmadeObjectTest, ACaseWhoseCreationTheDiskRefusedIsMadeWholeOnceWritesLand) {
+  struct Row {
+    const char* what;
+    int year;  // of the new case
+    std::string (*failing)(const ObjectKey& key);
+  };
+  const Row rows[] = {
+      {"every write (a full disk)", 2030, [](const ObjectKey&) { return std::string(); }},
+      {"its record", 2030, [](const ObjectKey& key) { return PathOf(key, 0); }},
+      {"its body", 2030, [](const ObjectKey& key) { return PathOf(key, 1); }},
+      {"its month, which lists other cases", 2030,
+       [](const ObjectKey& key) { return OsPath(TimelineMonthPath(key.year, key.month)); }},
+      {"the month of a new year", 2041,
+       [](const ObjectKey& key) { return OsPath(TimelineMonthPath(key.year, key.month)); }},
+      {"the flag of a new year", 2042, [](const ObjectKey&) { return std::string("root.timeline"); }},
+      {"its board's list", 2030, [](const ObjectKey&) { return OsPath(BoardFile(0, 0)); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    MakeWorkspaceForRow();
+    ObjectKey earlier = KeyAt(kKindCaseNote, 2030, 3, 1, 2, 3, 4, 0x11);
+    ASSERT_EQ(StoreNewCase("甲", &earlier, 0, 0, 0).status, kCaseOk);
+    ObjectKey key = KeyAt(kKindCaseNote, row.year, 3, 4, 5, 6, 7, 0x22);
+    FinishStoreWrites();
+    g_failing = row.failing(key);
+    SetStoreWriterFault(RefusesTheChosenWrites);
+    auto body = std::make_unique<CaseBody>();
+    std::strcpy(body->text, "建卡时的字");
+    const RefResult<CaseResult> made = StoreNewCase("乙", &key, 0, 0, 0, std::move(body));
+    ASSERT_EQ(made.status, kCaseOk);  // taken: the disk refuses it later
+
+    // Text put in while the disk still refuses: the save makes the case
+    // again, refused again, and it stays to be made.
+    FinishStoreWrites();
+    std::strcpy(GetCaseBody(made.ref)->text, "磁盘满时输入的字");
+    ASSERT_EQ(SaveCaseRecord(0, made.ref), kCaseOk);
+    FinishStoreWrites();
+    EXPECT_EQ(UnmadeCaseCountLocked(), 1);
+
+    SetStoreWriterFault(nullptr);
+    EXPECT_EQ(RemakeUnmadeCasesLocked(), 1);
+    FinishStoreWrites();
+    EXPECT_EQ(UnmadeCaseCountLocked(), 0);
+    EXPECT_EQ(RemakeUnmadeCasesLocked(), 0);
+    Close();
+
+    // Listed and whole on the disk: the open finds nothing to mend.
+    ASSERT_EQ(Open(), kLoadDone);
+    EXPECT_EQ(RepairSetFolder(), "");
+    const NodeRef found = Find(key);
+    ASSERT_EQ(found.board, 0);
+    EXPECT_EQ(Title(0, 0, found.slot), "乙");
+    EXPECT_STREQ(GetCaseBody(found)->text, "磁盘满时输入的字");
+    EXPECT_GE(FindTimelineEntry(&key), 0);
+    EXPECT_EQ(GetBoardRecord(0, 0)->caseCount, 2u);
+    Close();
+  }
+}
+
+// The same for a problem and a sentry, whose list names it at once: made
+// again once writes land, with the name it was given meanwhile, and kept by
+// the next open.
+TEST_F(UnmadeObjectTest, AProblemOrSentryWhoseFileTheDiskRefusedIsMadeOnceWritesLand) {
+  struct Row {
+    const char* what;
+    const char* folder;  // the list's; its root is not refused when set
+    bool rootToo;
+    int (*create)();
+    bool (*renameAndSave)(int index);
+    int (*find)();
+  };
+  auto problem = [] { return CreateProblem("满盘时的问题"); };
+  auto renameProblem = [](int i) {
+    return SetProblemName(i, "改名的问题") == kProblemOk && SaveProblemHead(i) == kProblemOk;
+  };
+  auto findProblem = [] { return FindProblemByName("改名的问题"); };
+  auto sentry = [] { return CreateSentry("满盘时的岗哨", ObjectKey{}); };
+  auto renameSentry = [](int i) {
+    return SetSentryName(i, "改名的岗哨") == kSentryOk && SaveSentry(i) == kSentryOk;
+  };
+  auto findSentry = [] { return FindSentryByName("改名的岗哨"); };
+  const Row rows[] = {
+      {"a problem on a full disk", "/problem/", true, problem, renameProblem, findProblem},
+      {"a problem whose file alone is refused", "/problem/", false, problem, renameProblem, findProblem},
+      {"a sentry on a full disk", "/sentry/", true, sentry, renameSentry, findSentry},
+      {"a sentry whose file alone is refused", "/sentry/", false, sentry, renameSentry, findSentry},
+  };
+  static const Row* current = nullptr;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    MakeWorkspaceForRow();
+    FinishStoreWrites();
+    current = &row;
+    SetStoreWriterFault([](const std::string& os) {
+      return os.find(current->folder) != std::string::npos &&
+             (current->rootToo || os.find("/root.") == std::string::npos);
+    });
+    const int index = row.create();
+    ASSERT_GE(index, 0);  // taken: the disk refuses it later
+    FinishStoreWrites();
+    EXPECT_TRUE(row.renameAndSave(index));  // made again, refused again
+    FinishStoreWrites();
+
+    SetStoreWriterFault(nullptr);
+    RemakeUnmadeProblems();
+    RemakeUnmadeSentries();
+    FinishStoreWrites();
+    EXPECT_TRUE(UnmadeObjects().empty());
+    Close();
+
+    ASSERT_EQ(Open(), kLoadDone);
+    EXPECT_EQ(RepairSetFolder(), "");
+    EXPECT_EQ(row.find(), index);
+    Close();
+  }
+}
+
+}  // namespace
