@@ -63,6 +63,20 @@ std::vector<std::string> NamesIn(const std::string& folder) {
   return names;
 }
 
+ObjectKey KeyOfFileName(uint16_t kind, unsigned year, unsigned month, unsigned day, unsigned hour,
+                        unsigned minute, unsigned second, unsigned serial) {
+  ObjectKey key{};
+  key.kind = kind;
+  key.year = static_cast<uint16_t>(year);
+  key.month = static_cast<uint8_t>(month);
+  key.day = static_cast<uint8_t>(day);
+  key.hour = static_cast<uint8_t>(hour);
+  key.minute = static_cast<uint8_t>(minute);
+  key.second = static_cast<uint8_t>(second);
+  key.serial = static_cast<uint16_t>(serial);
+  return key;
+}
+
 std::vector<ObjectKey> KeysOfWholeFiles(const std::string& folder, const char* format,
                                         uint16_t kind, int64_t recordSize) {
   std::vector<ObjectKey> keys;
@@ -75,16 +89,7 @@ std::vector<ObjectKey> KeysOfWholeFiles(const std::string& folder, const char* f
         day > 31 || hour > 23 || minute > 59 || second > 59 || serial > 0xFFFF)
       continue;
     if (FileLength(folder + name) < recordSize) continue;
-    ObjectKey key{};
-    key.kind = kind;
-    key.year = static_cast<uint16_t>(year);
-    key.month = static_cast<uint8_t>(month);
-    key.day = static_cast<uint8_t>(day);
-    key.hour = static_cast<uint8_t>(hour);
-    key.minute = static_cast<uint8_t>(minute);
-    key.second = static_cast<uint8_t>(second);
-    key.serial = static_cast<uint16_t>(serial);
-    keys.push_back(key);
+    keys.push_back(KeyOfFileName(kind, year, month, day, hour, minute, second, serial));
   }
   std::sort(keys.begin(), keys.end(), [](const ObjectKey& a, const ObjectKey& b) {
     const int64_t ta = ObjectTimeKey(a), tb = ObjectTimeKey(b);

@@ -95,15 +95,10 @@ std::vector<ObjectKey> BoardFilesOnDisk(const std::string& frameFolder) {
           if (std::sscanf(name.c_str(), "%2u_%2u_%2u_%8X", &hour, &minute, &second, &serial) != 4 ||
               hour > 23 || minute > 59 || second > 59 || serial > 0xFFFF)
             continue;
-          ObjectKey key{};
-          key.kind = kKindBoard;
-          key.year = static_cast<uint16_t>(year);
-          key.month = static_cast<uint8_t>(month);
-          key.day = static_cast<uint8_t>(day);
-          key.hour = static_cast<uint8_t>(hour);
-          key.minute = static_cast<uint8_t>(minute);
-          key.second = static_cast<uint8_t>(second);
-          key.serial = static_cast<uint16_t>(serial);
+          const ObjectKey key = KeyOfFileName(kKindBoard, static_cast<unsigned>(year),
+                                              static_cast<unsigned>(month),
+                                              static_cast<unsigned>(day), hour, minute, second,
+                                              serial);
           std::string path;
           if (!KeyDateInRange(key) ||
               ObjectKeyToFilePath(kKindBoard, &path, &key, 0) != kPathBuilt ||

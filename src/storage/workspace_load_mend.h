@@ -27,6 +27,11 @@ bool MendFile(const std::string& path, const void* data, size_t size, std::strin
 // The names in a folder; none when it cannot be read.
 std::vector<std::string> NamesIn(const std::string& folder);
 
+// The key a store file's name and folders were built from (the caller has
+// checked each part's range).
+ObjectKey KeyOfFileName(uint16_t kind, unsigned year, unsigned month, unsigned day, unsigned hour,
+                        unsigned minute, unsigned second, unsigned serial);
+
 // The keys of the record files of a folder at least recordSize bytes long,
 // read from their names as the store builds them (format: year, month, day,
 // hour, minute, second and serial, then "%n"), in the order they were made.

@@ -125,6 +125,14 @@ class WorkspaceRepairTest : public WorkspaceLoadTest {
     return path + suffix;
   }
 
+  // Takes the file away, or leaves only `held` of it.
+  static void DamageFile(const std::string& path, bool lost, const std::string& held) {
+    if (lost)
+      ASSERT_TRUE(RemoveFile(path));
+    else
+      ASSERT_TRUE(ReplaceFileContents(path, held.data(), held.size()));
+  }
+
   static int NewBoard(int frame, const char* name) {
     ObjectKey key{};
     MakeObjectKey(kKindBoard, &key);
@@ -939,10 +947,7 @@ TEST_F(WorkspaceRepairTest, AnEmptyCutOrLostStoreFileIsMendedKeptAndTold) {
       ASSERT_TRUE(ReadWholeFile(path, &whole)) << path;
       const std::string held = damage == kCut ? whole.substr(0, whole.size() / 2) : std::string();
       Close();
-      if (damage == kLost)
-        ASSERT_TRUE(RemoveFile(path));
-      else
-        ASSERT_TRUE(ReplaceFileContents(path, held.data(), held.size()));
+      DamageFile(path, damage == kLost, held);
 
       ASSERT_EQ(Open(), kLoadDone);
       row.expect(path, held);
@@ -989,10 +994,7 @@ TEST_F(WorkspaceRepairTest, ADamagedFrameHeaderGetsBackItsOwnBoardsAndNoOther) {
     const std::string held =
         damage == kCut ? Contents(path).substr(0, 4 + 2 * sizeof(ObjectKey) + 5) : std::string();
     Close();
-    if (damage == kLost)
-      ASSERT_TRUE(RemoveFile(path));
-    else
-      ASSERT_TRUE(ReplaceFileContents(path, held.data(), held.size()));
+    DamageFile(path, damage == kLost, held);
 
     ASSERT_EQ(Open(), kLoadDone);
     // Nothing on disk says a board was deleted but the header that listed
