@@ -44,7 +44,8 @@ bool MergeKeptVersions(std::vector<LeftVersion> due) {
     NodeRef at = v.ref;
     if (!FindCaseOnItsBoard(v.key, at)) continue;
     if (HeldHere(v, GetCaseRecord(at)->contentStamp)) continue;
-    if (MergeLeftVersion(at, v)) continue;
+    // Text moved out of it stands in a card this board has no room for yet.
+    if (!WaitsForContinuation(v.key) && MergeLeftVersion(at, v)) continue;
     merged = false;
     KeepLeftVersion(std::move(v), GetCaseRecord(at)->contentStamp);
   }
