@@ -21,6 +21,7 @@
 #include "board/cases/autosave_sync.h"
 #include "board/cases/card_saves.h"
 #include "board/cases/case_lifecycle.h"
+#include "board/cases/case_move.h"
 #include "board/cases/case_slots.h"
 #include "board/cases/content_order.h"
 #include "board/cases/content_overflow.h"
@@ -895,6 +896,48 @@ TEST_F(ContentOverflowTest, ACopyWithNoRoomForTheCardAnotherMadeKeepsItsTextWhol
   RunMainThreadTasks();
   ASSERT_EQ(OverflowNotices().size(), 3u) << ::testing::PrintToString(OverflowNotices());
   EXPECT_NE(OverflowNotices()[2].find("「" + title + "」"), std::string::npos) << OverflowNotices()[2];
+}
+
+// A case whose merge waits for room on its full board, moved to a board
+// with room, is merged there at the next pass, the rest beside it there.
+TEST_F(ContentOverflowTest, AWaitingCaseMovedToAnotherBoardIsMergedThere) {
+  Fresh();
+  ManualClock clock;
+  while (CasesOnTheBoard() < size_t{kPeerCaseLimit}) Add("满", 0, 0);
+  const std::string base = Lines("base", 40000) + "\n\n\n";
+  const std::string alpha = Lines("alpha", 15000), bravo = Lines("bravo", 15000);
+  Copy a = base_, b = base_;
+  As(a);
+  const QueuedChange first = Save(a, base.c_str());
+  clock.Advance(70000);
+  Deliver(b, first);
+  clock.Advance(70000);
+  As(a);
+  Save(a, (alpha + base).c_str());
+  clock.Advance(70000);
+  As(b);
+  const QueuedChange fromB = Save(b, (base.substr(0, base.size() - 3) + bravo + "\n\n\n").c_str());
+  EXPECT_EQ(Deliver(a, fromB), kApplyDropped);
+  EXPECT_EQ(Body(a), alpha + base);
+  // Moved to a board with room.
+  Become(a);
+  const ObjectKey key = GetCaseRecord(a_)->ownKey;
+  CaseMoveRecord move{};
+  move.timeKey = static_cast<uint64_t>(ObjectTimeKey(key));
+  move.key = key;
+  move.source = a_;
+  move.target = NodeRef{kNodeCase, 0, 1, 0};
+  ASSERT_EQ(MoveCaseFromPeer(move, 0, 0), kMoveOk);
+  AutosavePass();
+  RunMainThreadTasks();
+  NodeRef at{kNodeCase, 0, 1, 0};
+  ASSERT_TRUE(FindCaseOnItsBoard(key, at));
+  ASSERT_EQ(GetBoardRecord(0, 1)->caseCount, 2u);
+  std::vector<std::string> bodies;
+  for (int slot : {at.slot, 1 - at.slot})
+    bodies.emplace_back(CaseBodyText(*GetCaseBody(NodeRef{kNodeCase, 0, 1, slot})));
+  EXPECT_EQ(Continued(bodies), alpha + base.substr(0, base.size() - 3) + bravo + "\n\n\n");
+  EXPECT_EQ(LeftVersionCount(), 0u);
 }
 
 // The keys a card's text gives, kMostProbes of them, each held by another

@@ -194,18 +194,21 @@ void UnmakeCardsLater(const NodeRef& ref, std::vector<ObjectKey> keys) {
 }
 
 void TellRefused(const CaseRecord& owner, OverflowRefusal why) {
+  // What waits is held in memory: the user learns where the text is after
+  // the program closes.
+  constexpr const char* kUntilClosed = "程序关闭后不再等待：协作者的修改仍在协作者那边的这张卡片里。";
   const char* cause = "";
-  const char* then = "协作者的修改未并入。";
+  std::string then = "协作者的修改未并入。";
   switch (why) {
     case OverflowRefusal::kBoardFull:
       cause = "白板已满";
-      then = "协作者的修改暂未并入，白板上腾出位置后会自动并入。";
+      then = std::string("协作者的修改暂未并入，白板上腾出位置后会自动并入。") + kUntilClosed;
       break;
     case OverflowRefusal::kMonthFull: cause = "这张卡片所在月份的时间线已满"; break;
     case OverflowRefusal::kNoFreeKey: cause = "新卡片可用的编号都已被占用"; break;
     case OverflowRefusal::kNotWritten:
       cause = "新卡片写入磁盘失败";
-      then = "协作者的修改暂未并入，稍后会再次尝试。";
+      then = std::string("协作者的修改暂未并入，稍后会再次尝试。") + kUntilClosed;
       break;
   }
   const std::string text = "卡片「" + std::string(FieldText(owner.title, sizeof owner.title)) +

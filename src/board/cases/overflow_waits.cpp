@@ -101,8 +101,11 @@ void MergeWaitingCases() {
   {
     CriticalSectionGuard store(g_caseStoreLock);
     std::lock_guard guard(g_waitingLock);
-    for (const WaitingCase& c : g_waiting.cases)
+    for (WaitingCase& c : g_waiting.cases) {
+      // A case moved to another board since waits for room there.
+      if (c.held.empty()) FindCaseOnAnyBoard(c.key, c.ref);
       if (RoomMayBeMade(c)) due.push_back(c);
+    }
   }
   for (const WaitingCase& c : due)
     if (PlaceHeldCards(c) && MergeVersionsKeptFor(c.key, c.ref)) StopWaiting(c.key);
