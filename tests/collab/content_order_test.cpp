@@ -940,6 +940,33 @@ TEST_F(ContentOverflowTest, AWaitingCaseMovedToAnotherBoardIsMergedThere) {
   EXPECT_EQ(LeftVersionCount(), 0u);
 }
 
+// A full board holds for its case only a card a merge can make: the
+// fourth after it and no further (a peer sending more would have it hold
+// any number).
+TEST_F(ContentOverflowTest, AFullBoardHoldsOnlyTheCardsAMergeCanMake) {
+  Fresh();
+  while (CasesOnTheBoard() < size_t{kPeerCaseLimit}) Add("满", 0, 0);
+  const CaseRecord& owner = *GetCaseRecord(a_);
+  for (const size_t index : {kMostFurtherCards + 1, kMostFurtherCards}) {
+    SCOPED_TRACE(index);
+    OverflowNotices().clear();
+    const std::string piece = Lines("rest", 40000);
+    const ObjectKey key = OverflowCardKey(owner.ownKey, index, piece);
+    const std::string title = std::string(owner.title) + "（续" + std::to_string(index) + "）";
+    auto record = std::make_unique<CaseRecord>();
+    ASSERT_EQ(InitCaseRecord(record.get(), title.c_str(), &key), kCaseOk);
+    IncomingChange change = Event(NEW_CASE, a_);
+    change.event.key = key;
+    change.data.assign(kChangeCaseDataSize, 0);
+    std::memcpy(change.data.data(), record.get(), kCaseRecordSize);
+    std::memcpy(change.data.data() + kCaseRecordSize, piece.data(), piece.size());
+    EXPECT_EQ(ApplyChange(change), kApplyDropped);
+    RunMainThreadTasks();
+    EXPECT_EQ(WaitsForContinuation(owner.ownKey), index <= kMostFurtherCards);
+    EXPECT_EQ(OverflowNotices().size(), index <= kMostFurtherCards ? 1u : 0u);
+  }
+}
+
 // The keys a card's text gives, kMostProbes of them, each held by another
 // case: the last one is taken while it is free; past it the merge makes no
 // card, says why, and is not tried again, the text here whole.
