@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "board/cases/left_versions.h"
 #include "board/state/main_thread_tasks.h"
@@ -55,52 +54,6 @@ TEST_F(LeftCopyTest, RandomScriptsWithACopyLeavingLoseNothingSaved) {
     const std::string script = RandomScript(seed, 40, true);
     EXPECT_TRUE(Run(script)) << "seed " << seed << ": " << script;
     EXPECT_EQ(Fault(), "") << "seed " << seed << ": " << script;
-  }
-}
-
-// Past the versions kept of a case, and past the cases kept, the version
-// that would be let go is merged into the content here at once: its copy,
-// still here, may leave before it merges it, and no other copy holds it.
-TEST_F(LeftCopyTest, AVersionPastWhatIsKeptIsMergedHereNotLetGo) {
-  constexpr uint32_t kPeer = 0x7F000002u;
-  struct Row {
-    const char* name;
-    size_t cases, perCase;
-  };
-  const Row rows[] = {
-      {"a version more than a case keeps", 1, kLeftPerCase + 1},
-      {"a case more than are kept", kLeftCases + 1, 1},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    ForgetLeftVersions();
-    std::vector<NodeRef> refs{a_};
-    while (refs.size() < row.cases) refs.push_back(Add("乙", 0, 1));
-    SendQueuedChangeEvents();
-    SentVersions().clear();
-    const auto text = [](size_t c, size_t v) { return "c" + std::to_string(c) + "v" + std::to_string(v) + ";"; };
-    for (size_t c = 0; c < refs.size(); ++c) {
-      const CaseRecord& record = *GetCaseRecord(refs[c]);
-      for (size_t v = 0; v < row.perCase; ++v)
-        KeepLeftVersion(LeftVersion{refs[c], record.ownKey, record.contentStamp + 1 + v, {}, text(c, v), kPeer, {}},
-                        record.contentStamp);
-    }
-    EXPECT_EQ(LeftVersionCount(), row.cases * row.perCase - 1);
-    RunMainThreadTasks();
-    const auto body = [](const NodeRef& ref) { return std::string(CaseBodyText(*GetCaseBody(ref))); };
-    // The oldest version of the case kept longest: merged, sent, not kept.
-    EXPECT_NE(body(refs[0]).find(text(0, 0)), std::string::npos) << body(refs[0]);
-    EXPECT_EQ(LeftVersionCount(), row.cases * row.perCase - 1);
-    EXPECT_EQ(body(refs.back()).find(text(refs.size() - 1, row.perCase - 1)), std::string::npos);
-    SendQueuedChangeEvents();
-    EXPECT_EQ(SentVersions().size(), 1u);
-    SentVersions().clear();
-    // The rest are merged when their copy leaves, as before.
-    MergeVersionsLeftBy(kPeer);
-    EXPECT_EQ(LeftVersionCount(), 0u);
-    for (size_t c = 0; c < refs.size(); ++c)
-      EXPECT_NE(body(refs[c]).find(text(c, row.perCase - 1)), std::string::npos) << body(refs[c]);
-    SentVersions().clear();
   }
 }
 

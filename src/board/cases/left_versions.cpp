@@ -1,7 +1,6 @@
 #include "board/cases/left_versions.h"
 
 #include <algorithm>
-#include <atomic>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -9,7 +8,6 @@
 #include "board/cases/case_slots.h"
 #include "board/cases/overflow_waits.h"
 #include "board/cases/received_content.h"
-#include "board/state/main_thread_tasks.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
 #include "storage/object_key.h"
@@ -23,14 +21,12 @@ struct Taken {
 struct KeptLeftVersions {
   std::deque<std::vector<LeftVersion>> cases;  // one case's versions each, the latest kept at the back
   std::deque<Taken> taken;                     // the latest used at the back
-  std::vector<LeftVersion> pastCaps;           // to be merged here at once, not kept
 };
 
 namespace {
 
 std::mutex g_leftLock;
 KeptLeftVersions g_kept;  // (g_leftLock)
-std::atomic<bool> g_pastCapsPosted{false};
 
 // Whether the content here, at `current`, holds the version.
 bool HeldHere(const LeftVersion& v, uint64_t current) {
@@ -52,20 +48,9 @@ bool MergeKeptVersions(std::vector<LeftVersion> due) {
     if (!WaitsForContinuation(v.key) && MergeLeftVersion(at, v)) continue;
     merged = false;
     v.ref = at;
-    KeepLeftVersion(std::move(v), GetCaseRecord(at)->contentStamp, false);
+    KeepLeftVersion(std::move(v), GetCaseRecord(at)->contentStamp);
   }
   return merged;
-}
-
-void MergeVersionsPastCaps() {
-  g_pastCapsPosted.store(false);
-  std::vector<LeftVersion> due;
-  {
-    std::lock_guard guard(g_leftLock);
-    due = std::move(g_kept.pastCaps);
-    g_kept.pastCaps.clear();
-  }
-  MergeKeptVersions(std::move(due));
 }
 
 }  // namespace
@@ -77,10 +62,9 @@ std::vector<KeptSlot> SlotsInUse(const CaseRecord& record) {
   return slots;
 }
 
-void KeepLeftVersion(LeftVersion version, uint64_t heldAt, bool capped) {
+void KeepLeftVersion(LeftVersion version, uint64_t heldAt) {
   if (version.stamp == 0 || HeldHere(version, heldAt)) return;
   std::lock_guard guard(g_leftLock);
-  const size_t pastCaps = g_kept.pastCaps.size();
   auto it = std::find_if(g_kept.cases.begin(), g_kept.cases.end(), [&](const std::vector<LeftVersion>& c) {
     return SameObjectKey(c.front().key, version.key);
   });
@@ -88,20 +72,13 @@ void KeepLeftVersion(LeftVersion version, uint64_t heldAt, bool capped) {
   if (it != g_kept.cases.end()) {
     versions = std::move(*it);
     g_kept.cases.erase(it);
-  } else if (capped && g_kept.cases.size() >= kLeftCases) {
-    for (LeftVersion& v : g_kept.cases.front()) g_kept.pastCaps.push_back(std::move(v));
+  } else if (g_kept.cases.size() >= kLeftCases) {
     g_kept.cases.pop_front();
   }
   std::erase_if(versions, [&](const LeftVersion& v) { return v.stamp == version.stamp || HeldHere(v, heldAt); });
-  if (capped && versions.size() >= kLeftPerCase) {
-    g_kept.pastCaps.push_back(std::move(versions.front()));
-    versions.erase(versions.begin());
-  }
+  if (versions.size() >= kLeftPerCase) versions.erase(versions.begin());
   versions.push_back(std::move(version));
   g_kept.cases.push_back(std::move(versions));
-  // Its copy may never merge it (it may leave first): merged here now, it
-  // is held by this copy, sent, and never lost.
-  if (g_kept.pastCaps.size() > pastCaps && !g_pastCapsPosted.exchange(true)) PostMainThreadTask(MergeVersionsPastCaps);
 }
 
 void NoteContentTakenFrom(const ObjectKey& key, uint64_t stamp, uint32_t from) {

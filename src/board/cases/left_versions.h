@@ -8,15 +8,11 @@
 // (received_content.h). Two copies doing so at once make merges of the
 // same texts, which settle as any two crossing merges do.
 //
-// At most kLeftPerCase versions a case and kLeftCases cases: at most 16 MiB
-// of bodies in all, and 13 MiB of the content slots each version's record
-// used (the items its text names), and nothing once every peer's merges
-// have come. Past them the oldest version of the case, or the versions of
-// the case kept longest, are not let go but merged into the content here
-// at once (on the main thread), as if their copy had left: this copy then
-// holds their text. Versions a merge past a card's size found no room for
-// are kept past the caps: they are as many as the cases waiting for room.
-// Memory only; thread-safe.
+// At most kLeftPerCase versions a case (the oldest let go first) and
+// kLeftCases cases (the one kept longest let go first): at most 16 MiB of
+// bodies in all, and 13 MiB of the content slots each version's record used
+// (the items its text names), and nothing once every peer's merges have
+// come. Memory only; thread-safe.
 #pragma once
 
 #include <cstddef>
@@ -53,9 +49,8 @@ struct LeftVersion {
 
 // Keeps a version let go of. `heldAt`: the content's stamp here once the
 // change that let it go has landed; kept versions it holds are forgotten.
-// A version stamped 0 (never saved) is not kept. `capped` false: kept past
-// the caps (a version whose merge found no room).
-void KeepLeftVersion(LeftVersion version, uint64_t heldAt, bool capped = true);
+// A version stamped 0 (never saved) is not kept.
+void KeepLeftVersion(LeftVersion version, uint64_t heldAt);
 
 // A peer's version taken here as the content of its case: a version here
 // that a later one replaces is kept as that peer's (one a case).
