@@ -7,6 +7,7 @@
 #include "board/cases/case_lifecycle.h"
 #include "board/cases/case_move.h"
 #include "board/cases/link_drag.h"
+#include "board/cases/received_new_case.h"
 #include "board/panels/board_manager.h"
 #include "board/state/board_views.h"
 #include "board/state/shown_board.h"
@@ -146,7 +147,7 @@ ApplyResult ApplyNewCase(const IncomingChange& change) {
   if (change.data.size() != static_cast<size_t>(kChangeCaseDataSize) ||
       !KeyDateInRange(event.key) || !LiveBoard(event.where.frame, event.where.board))
     return kApplyDropped;
-  if (AddCaseFromPeer(event.key, change.data.data(), event.where) != kLifecycleOk)
+  if (AddReceivedCase(event.key, change.data.data(), event.where) != kLifecycleOk)
     return kApplyDropped;
   DrawBoardManagerStatusBar(event.where.frame, event.where.board);
   return kApplyDone;

@@ -21,6 +21,8 @@
 #include "board/cases/autosave_sync.h"
 #include "board/cases/card_saves.h"
 #include "board/cases/case_lifecycle.h"
+#include "board/cases/case_move.h"
+#include "board/cases/case_slots.h"
 #include "board/cases/content_order.h"
 #include "board/cases/content_overflow.h"
 #include "board/cases/overflow_waits.h"
@@ -435,9 +437,9 @@ class ContentOverflowTest : public ContentOrderTest {
   }
   // Lands what another copy sent; a NEW_CASE it made is one this workspace,
   // which the copies share, holds already.
-  void Deliver(Copy& copy, const QueuedChange& sent) {
+  ApplyResult Deliver(Copy& copy, const QueuedChange& sent) {
     As(copy);
-    Receive(copy, sent);
+    return Receive(copy, sent);
   }
   // Deletes the case at `slot` of the shown board as the card's menu does,
   // the deletion queued for the peers.
@@ -451,6 +453,19 @@ class ContentOverflowTest : public ContentOrderTest {
     QueueChangeEvent(std::move(event));
   }
   static size_t CasesOnTheBoard() { return GetBoardRecord(0, 0)->caseCount; }
+  // Takes the card with this key off the board, files and all, as if it
+  // had never been made: what a copy that has not received it holds.
+  static void UnmakeCard(const ObjectKey& key) {
+    NodeRef at{kNodeCase, 0, 0, 0};
+    ASSERT_TRUE(FindCaseOnItsBoard(key, at));
+    ASSERT_NE(DeleteShownCase(at.slot, 0, 0), kLifecycleRefused);
+    for (int file = 0; file < 2; ++file) {
+      std::string path;
+      ASSERT_EQ(ObjectKeyToPath(key.kind, &path, &key, file), kPathBuilt);
+      RemoveStoreFile(path);
+    }
+    FinishStoreWrites();
+  }
 
   const Copy* keeping_ = nullptr;
   std::map<const Copy*, std::pair<std::shared_ptr<KeptLeftVersions>, std::shared_ptr<CasesWaitingForRoom>>> kept_;
@@ -487,16 +502,14 @@ TEST_F(ContentOverflowTest, AMergePastACardsSizeKeepsTheRestInACardBesideIt) {
   // the later one is, and the merge made there comes back.
   Receive(a, fromB);
   const std::vector<QueuedChange> fromAAgain = Sent();
+  ASSERT_EQ(NewCasesSent().size(), 1u);
+  // The copies share this workspace: the card leaves it for the other copy
+  // to take as it comes.
+  UnmakeCard(NewCasesSent()[0].event.key);
   Receive(b, fromA);
   EXPECT_TRUE(Sent().empty());
-  for (const QueuedChange& version : fromAAgain) Receive(b, version);
-  for (const QueuedChange& made : NewCasesSent()) {
-    IncomingChange change;
-    change.event = made.event;
-    change.data = made.data;
-    Become(b);
-    ApplyChange(change);  // this workspace holds it already: recognised
-  }
+  EXPECT_EQ(Receive(b, NewCasesSent()[0]), kApplyDone);
+  for (const QueuedChange& version : fromAAgain) EXPECT_EQ(Receive(b, version), kApplyDone);
   EXPECT_TRUE(Sent().empty());
 
   RunMainThreadTasks();
@@ -512,12 +525,13 @@ TEST_F(ContentOverflowTest, AMergePastACardsSizeKeepsTheRestInACardBesideIt) {
   EXPECT_EQ(Body(a).substr(Body(a).size() - 3), "\n\n\n");
   const CaseRecord& made = *GetCaseRecord(NodeRef{kNodeCase, 0, 0, 1});
   EXPECT_EQ(std::string(made.title), std::string(RecordOf(a).title) + "（续）");
-  ASSERT_EQ(OverflowNotices().size(), 1u);
-  const std::string kept = Body(a);
-  const size_t line = static_cast<size_t>(std::count(kept.begin(), kept.end() - 2, '\n')) + 1;
-  EXPECT_NE(OverflowNotices()[0].find("第 " + std::to_string(line) + " 行"), std::string::npos)
-      << OverflowNotices()[0];
-  EXPECT_NE(OverflowNotices()[0].find(made.title), std::string::npos);
+  // Both copies are told where the rest went by the new card's title, not
+  // by a line past what the card lays out.
+  ASSERT_EQ(OverflowNotices().size(), 2u) << ::testing::PrintToString(OverflowNotices());
+  for (const std::string& notice : OverflowNotices()) {
+    EXPECT_NE(notice.find(std::string("「") + made.title + "」"), std::string::npos) << notice;
+    EXPECT_EQ(notice.find("行"), std::string::npos) << notice;
+  }
 }
 
 // A picture the other copy put into the part that moves goes with it: the
@@ -800,6 +814,208 @@ TEST_F(ContentOverflowTest, AMergeAFullBoardRefusedIsTakenOnceRoomIsMade) {
     DeletionsSent().clear();
     keeping_ = nullptr;
     kept_.clear();
+  }
+}
+
+// The copy whose version orders last makes the merge past the card's size
+// and its card; the other copy's board reached 80 cases before that card
+// came, so it cannot take it. It then receives the shortened version: it
+// keeps its own text whole, holds the card, is told, and takes neither
+// until room is made; then the card as it came and the version land, and
+// both copies end alike with every line once.
+TEST_F(ContentOverflowTest, ACopyWithNoRoomForTheCardAnotherMadeKeepsItsTextWholeUntilThereIs) {
+  Fresh();
+  ManualClock clock;
+  while (CasesOnTheBoard() < size_t{kPeerCaseLimit} - 1) Add("满", 0, 0);
+  const std::string base = Lines("base", 40000) + "\n\n\n";
+  const std::string alpha = Lines("alpha", 15000), bravo = Lines("bravo", 15000);
+  const std::string bTyped = base.substr(0, base.size() - 3) + bravo + "\n\n\n";
+  Copy a = base_, b = base_;
+  As(a);
+  const QueuedChange first = Save(a, base.c_str());
+  clock.Advance(70000);
+  Deliver(b, first);
+  clock.Advance(70000);
+  As(a);
+  const QueuedChange fromA = Save(a, (alpha + base).c_str());
+  clock.Advance(70000);
+  As(b);
+  const QueuedChange fromB = Save(b, bTyped.c_str());
+  Deliver(a, fromB);
+  const std::vector<QueuedChange> fromAMerge = Sent();
+  ASSERT_EQ(NewCasesSent().size(), 1u);
+  const QueuedChange card = NewCasesSent()[0];
+  ASSERT_EQ(fromAMerge.size(), 1u);
+  EXPECT_EQ(CasesOnTheBoard(), size_t{kPeerCaseLimit});
+  // The other copy's board: a case of its own where the card stands here.
+  UnmakeCard(card.event.key);
+  As(b);
+  Become(b);
+  Add("满", 0, 0);
+  ASSERT_EQ(CasesOnTheBoard(), size_t{kPeerCaseLimit});
+  b = Snapshot(a_);
+  Deliver(b, fromA);
+  EXPECT_EQ(Receive(b, card), kApplyDropped);
+  EXPECT_EQ(Receive(b, fromAMerge[0]), kApplyDropped);
+  EXPECT_EQ(Body(b), bTyped);
+  EXPECT_TRUE(Sent().empty());
+  RunMainThreadTasks();
+  ASSERT_EQ(OverflowNotices().size(), 2u) << ::testing::PrintToString(OverflowNotices());
+  const std::string title = std::string(RecordOf(a).title) + "（续）";
+  EXPECT_NE(OverflowNotices()[1].find("「" + title + "」"), std::string::npos) << OverflowNotices()[1];
+  EXPECT_NE(OverflowNotices()[1].find("白板已满"), std::string::npos) << OverflowNotices()[1];
+  // A pass, a later version of the shortened text and the other copy
+  // leaving while the board is still full change nothing.
+  As(a);
+  const std::string firstLine = alpha.substr(0, alpha.find('\n') + 1);
+  const QueuedChange later = Save(a, Body(a).substr(firstLine.size()).c_str());
+  EXPECT_EQ(Deliver(b, later), kApplyDropped);
+  As(b);
+  Become(b);
+  MergeVersionsLeftBy(0);
+  AutosavePass();
+  RunMainThreadTasks();
+  b = Snapshot(a_);
+  EXPECT_EQ(Body(b), bTyped);
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_EQ(OverflowNotices().size(), 2u);
+  // Room is made on the other copy: the card lands as it came, then the
+  // versions kept, the latest holding all.
+  DeleteAsTheMenuDoes(static_cast<int32_t>(CasesOnTheBoard()) - 1);
+  AutosavePass();
+  RunMainThreadTasks();
+  b = Snapshot(a_);
+  NodeRef placed{kNodeCase, 0, 0, 0};
+  ASSERT_TRUE(FindCaseOnItsBoard(card.event.key, placed));
+  EXPECT_EQ(std::memcmp(GetCaseRecord(placed), card.data.data(), offsetof(CaseRecord, caretOffset)), 0);
+  const std::string rest(CaseBodyText(*GetCaseBody(placed)));
+  EXPECT_EQ(rest, std::string(reinterpret_cast<const char*>(card.data.data()) + kCaseRecordSize));
+  for (const QueuedChange& change : Sent())
+    if (change.event.code == CASE_CONTENT) Deliver(a, change);
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_TRUE(Content(a) == Content(b));
+  EXPECT_EQ(Continued({Body(b), rest}),
+            alpha.substr(firstLine.size()) + base.substr(0, base.size() - 3) + bravo + "\n\n\n");
+  RunMainThreadTasks();
+  ASSERT_EQ(OverflowNotices().size(), 3u) << ::testing::PrintToString(OverflowNotices());
+  EXPECT_NE(OverflowNotices()[2].find("「" + title + "」"), std::string::npos) << OverflowNotices()[2];
+}
+
+// A case whose merge waits for room on its full board, moved to a board
+// with room, is merged there at the next pass, the rest beside it there.
+TEST_F(ContentOverflowTest, AWaitingCaseMovedToAnotherBoardIsMergedThere) {
+  Fresh();
+  ManualClock clock;
+  while (CasesOnTheBoard() < size_t{kPeerCaseLimit}) Add("满", 0, 0);
+  const std::string base = Lines("base", 40000) + "\n\n\n";
+  const std::string alpha = Lines("alpha", 15000), bravo = Lines("bravo", 15000);
+  Copy a = base_, b = base_;
+  As(a);
+  const QueuedChange first = Save(a, base.c_str());
+  clock.Advance(70000);
+  Deliver(b, first);
+  clock.Advance(70000);
+  As(a);
+  Save(a, (alpha + base).c_str());
+  clock.Advance(70000);
+  As(b);
+  const QueuedChange fromB = Save(b, (base.substr(0, base.size() - 3) + bravo + "\n\n\n").c_str());
+  EXPECT_EQ(Deliver(a, fromB), kApplyDropped);
+  EXPECT_EQ(Body(a), alpha + base);
+  // Moved to a board with room.
+  Become(a);
+  const ObjectKey key = GetCaseRecord(a_)->ownKey;
+  CaseMoveRecord move{};
+  move.timeKey = static_cast<uint64_t>(ObjectTimeKey(key));
+  move.key = key;
+  move.source = a_;
+  move.target = NodeRef{kNodeCase, 0, 1, 0};
+  ASSERT_EQ(MoveCaseFromPeer(move, 0, 0), kMoveOk);
+  AutosavePass();
+  RunMainThreadTasks();
+  NodeRef at{kNodeCase, 0, 1, 0};
+  ASSERT_TRUE(FindCaseOnItsBoard(key, at));
+  ASSERT_EQ(GetBoardRecord(0, 1)->caseCount, 2u);
+  std::vector<std::string> bodies;
+  for (int slot : {at.slot, 1 - at.slot})
+    bodies.emplace_back(CaseBodyText(*GetCaseBody(NodeRef{kNodeCase, 0, 1, slot})));
+  EXPECT_EQ(Continued(bodies), alpha + base.substr(0, base.size() - 3) + bravo + "\n\n\n");
+  EXPECT_EQ(LeftVersionCount(), 0u);
+}
+
+// A full board holds for its case only a card a merge can make: the
+// fourth after it and no further (a peer sending more would have it hold
+// any number).
+TEST_F(ContentOverflowTest, AFullBoardHoldsOnlyTheCardsAMergeCanMake) {
+  Fresh();
+  while (CasesOnTheBoard() < size_t{kPeerCaseLimit}) Add("满", 0, 0);
+  const CaseRecord& owner = *GetCaseRecord(a_);
+  for (const size_t index : {kMostFurtherCards + 1, kMostFurtherCards}) {
+    SCOPED_TRACE(index);
+    OverflowNotices().clear();
+    const std::string piece = Lines("rest", 40000);
+    const ObjectKey key = OverflowCardKey(owner.ownKey, index, piece);
+    const std::string title = std::string(owner.title) + "（续" + std::to_string(index) + "）";
+    auto record = std::make_unique<CaseRecord>();
+    ASSERT_EQ(InitCaseRecord(record.get(), title.c_str(), &key), kCaseOk);
+    IncomingChange change = Event(NEW_CASE, a_);
+    change.event.key = key;
+    change.data.assign(kChangeCaseDataSize, 0);
+    std::memcpy(change.data.data(), record.get(), kCaseRecordSize);
+    std::memcpy(change.data.data() + kCaseRecordSize, piece.data(), piece.size());
+    EXPECT_EQ(ApplyChange(change), kApplyDropped);
+    RunMainThreadTasks();
+    EXPECT_EQ(WaitsForContinuation(owner.ownKey), index <= kMostFurtherCards);
+    EXPECT_EQ(OverflowNotices().size(), index <= kMostFurtherCards ? 1u : 0u);
+  }
+}
+
+// The keys a card's text gives, kMostProbes of them, each held by another
+// case: the last one is taken while it is free; past it the merge makes no
+// card, says why, and is not tried again, the text here whole.
+TEST_F(ContentOverflowTest, ACardWhoseEveryKeyIsHeldIsNotMade) {
+  const ObjectKey owner = GetCaseRecord(a_)->ownKey;
+  for (const uint16_t held : {uint16_t{15}, uint16_t{16}}) {
+    SCOPED_TRACE(held);
+    Fresh();
+    OverflowNotices().clear();
+    const std::string text = Lines(held == 15 ? "alpha" : "bravo", 70000);
+    const std::string piece = SplitBodyToFit(text)[1];
+    for (uint16_t probe = 0; probe < held; ++probe) {
+      const ObjectKey key = OverflowCardKey(owner, 1, piece, probe);
+      std::vector<char> data(kCaseRecordSize + kCaseBodySize, 0);
+      auto record = std::make_unique<CaseRecord>();
+      ASSERT_EQ(InitCaseRecord(record.get(), "旧", &key), kCaseOk);
+      std::memcpy(data.data(), record.get(), kCaseRecordSize);
+      ASSERT_EQ(AddCaseFromPeer(key, data.data(), NodeRef{kNodeCase, 0, 0, 1}), kLifecycleOk);
+    }
+    const size_t cases = CasesOnTheBoard();
+    BodyMerge merged{text, 0};
+    {
+      CriticalSectionGuard guard(g_caseStoreLock);
+      EXPECT_EQ(KeepOverflowWithLockHeld(a_, *GetCaseRecord(a_), merged, 1), held == 15);
+    }
+    RunMainThreadTasks();
+    SendQueuedChangeEvents();
+    ASSERT_EQ(OverflowNotices().size(), 1u);
+    if (held == 15) {
+      EXPECT_EQ(CasesOnTheBoard(), cases + 1);
+      NodeRef made{kNodeCase, 0, 0, 0};
+      EXPECT_TRUE(FindCaseOnItsBoard(OverflowCardKey(owner, 1, piece, 15), made));
+      EXPECT_EQ(NewCasesSent().size(), 1u);
+    } else {
+      EXPECT_EQ(merged.text, text);
+      EXPECT_EQ(CasesOnTheBoard(), cases);
+      EXPECT_TRUE(NewCasesSent().empty());
+      EXPECT_NE(OverflowNotices()[0].find("（新卡片可用的编号都已被占用）"), std::string::npos) << OverflowNotices()[0];
+      // Keys once held stay held: the next pass tries nothing.
+      AutosavePass();
+      RunMainThreadTasks();
+      SendQueuedChangeEvents();
+      EXPECT_EQ(CasesOnTheBoard(), cases);
+      EXPECT_EQ(OverflowNotices().size(), 1u);
+    }
+    NewCasesSent().clear();
   }
 }
 

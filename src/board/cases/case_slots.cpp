@@ -26,6 +26,21 @@ bool FindCaseOnItsBoard(const ObjectKey& key, NodeRef& ref) {
   return false;
 }
 
+bool FindCaseOnAnyBoard(const ObjectKey& key, NodeRef& ref) {
+  if (FindCaseOnItsBoard(key, ref)) return true;
+  for (int frame = 0; frame < CaseGrid::kFrames; ++frame) {
+    for (int board = 0; board < CaseGrid::kBoards; ++board) {
+      NodeRef at{ref.kind, frame, board, 0};
+      if (frame == ref.frame && board == ref.board) continue;
+      if (GetBoardRecord(frame, board) && FindCaseOnItsBoard(key, at)) {
+        ref = at;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 DetachedCase DetachCaseWithLockHeld(int32_t frame, int32_t board, const ObjectKey& key,
                                     int32_t fallbackSlot) {
   DetachedCase out;

@@ -20,6 +20,10 @@ inline int32_t BoardCaseCount(const BoardRecord& board) {
 // is set to it; false when the board no longer holds the case.
 bool FindCaseOnItsBoard(const ObjectKey& key, NodeRef& ref);
 
+// As FindCaseOnItsBoard, then on every other board of every frame: a case
+// moved since `ref` was taken. `ref` is set to where it stands.
+bool FindCaseOnAnyBoard(const ObjectKey& key, NodeRef& ref);
+
 struct DetachedCase {
   bool found = false;  // a case was taken out
   int32_t slot = -1;   // its former slot

@@ -193,28 +193,22 @@ void UnmakeCardsLater(const NodeRef& ref, std::vector<ObjectKey> keys) {
   });
 }
 
-void TellMoved(const CaseRecord& owner, size_t line, const std::vector<std::string>& titles) {
-  std::string text = "卡片「" + std::string(FieldText(owner.title, sizeof owner.title)) +
-                     "」合并协作者的修改后超出一张卡片能容纳的 " + std::to_string(kBodyTextLimit) +
-                     " 字节：第 " + std::to_string(line) + " 行起的内容已移到它旁边的新卡片";
-  for (const std::string& title : titles) text += "「" + title + "」";
-  text += "。";
-  PostMainThreadTask([text] { ShowUserNotice(text.c_str()); });
-}
-
 void TellRefused(const CaseRecord& owner, OverflowRefusal why) {
+  // What waits is held in memory: the user learns where the text is after
+  // the program closes.
+  constexpr const char* kUntilClosed = "程序关闭后不再等待：协作者的修改仍在协作者那边的这张卡片里。";
   const char* cause = "";
-  const char* then = "协作者的修改未并入。";
+  std::string then = "协作者的修改未并入。";
   switch (why) {
     case OverflowRefusal::kBoardFull:
       cause = "白板已满";
-      then = "协作者的修改暂未并入，白板上腾出位置后会自动并入。";
+      then = std::string("协作者的修改暂未并入，白板上腾出位置后会自动并入。") + kUntilClosed;
       break;
     case OverflowRefusal::kMonthFull: cause = "这张卡片所在月份的时间线已满"; break;
     case OverflowRefusal::kNoFreeKey: cause = "新卡片可用的编号都已被占用"; break;
     case OverflowRefusal::kNotWritten:
       cause = "新卡片写入磁盘失败";
-      then = "协作者的修改暂未并入，稍后会再次尝试。";
+      then = std::string("协作者的修改暂未并入，稍后会再次尝试。") + kUntilClosed;
       break;
   }
   const std::string text = "卡片「" + std::string(FieldText(owner.title, sizeof owner.title)) +
@@ -224,6 +218,31 @@ void TellRefused(const CaseRecord& owner, OverflowRefusal why) {
 }
 
 }  // namespace
+
+void TellContinuedIn(std::string_view owner, std::string_view title) {
+  // Where in the card the text was cut means nothing to a reader: a card
+  // lays out its first lines only. The new card's title is what they find.
+  const std::string text = "卡片「" + std::string(owner) + "」合并协作者的修改后超出一张卡片能容纳的 " +
+                           std::to_string(kBodyTextLimit) + " 字节：后面的内容已移到它旁边的新卡片「" + std::string(title) + "」，请接着在那张卡片里阅读。";
+  PostMainThreadTask([text] { ShowUserNotice(text.c_str()); });
+}
+
+ContinuedCase CaseContinuedBy(int32_t frame, int32_t board, const ObjectKey& key, const CaseRecord& record,
+                              std::string_view body) {
+  const BoardRecord* boardRecord = GetBoardRecord(frame, board);
+  if (!boardRecord) return {};
+  const std::string_view title = FieldText(record.title, sizeof record.title);
+  for (int32_t slot = 0; slot < BoardCaseCount(*boardRecord); ++slot) {
+    const CaseRecord* owner = GetCaseRecord(NodeRef{kNodeCase, frame, board, slot});
+    if (!owner || ObjectTimeKey(owner->ownKey) != ObjectTimeKey(key) || SameObjectKey(owner->ownKey, key)) continue;
+    for (size_t index = 1; index <= kMostFurtherCards; ++index) {
+      if (OverflowTitle(*owner, index) != title) continue;
+      for (uint16_t probe = 0; probe < kMostProbes; ++probe)
+        if (SameObjectKey(OverflowCardKey(owner->ownKey, index, body, probe), key)) return ContinuedCase{slot, index};
+    }
+  }
+  return {};
+}
 
 std::vector<std::string> SplitBodyToFit(std::string_view text) {
   std::vector<std::string> pieces;
@@ -283,12 +302,11 @@ bool KeepOverflowWithLockHeld(const NodeRef& ref, const CaseRecord& record, Body
       QueueChangeEvent(std::move(event));
     }
   }
-  std::vector<std::string> titles;
-  for (size_t index = 1; index < pieces.size(); ++index) titles.push_back(OverflowTitle(owner, index));
-  const size_t kept = PieceEnd(merged.text, 0);
-  const size_t line = static_cast<size_t>(std::count(merged.text.begin(), merged.text.begin() + kept, '\n')) + 1;
-  merged.caret = std::min(merged.caret, kept);
+  std::string titles = OverflowTitle(owner, 1);
+  for (size_t index = 2; index < pieces.size(); ++index) titles += "」「" + OverflowTitle(owner, index);
+  merged.caret = std::min(merged.caret, PieceEnd(merged.text, 0));
   merged.text = std::move(pieces[0]);
-  TellMoved(owner, line, titles);
+  // Cards standing already were told of where they were made or taken.
+  if (toMake > 0) TellContinuedIn(FieldText(owner.title, sizeof owner.title), titles);
   return true;
 }

@@ -34,6 +34,27 @@ std::vector<std::string> SplitBodyToFit(std::string_view text);
 // where another case holds that key already.
 ObjectKey OverflowCardKey(const ObjectKey& owner, size_t index, std::string_view piece, uint16_t probe = 0);
 
+// The most cards past the first a merge makes: it joins two texts of at
+// most a card's size, and every piece but the last holds at least half of
+// one.
+inline constexpr size_t kMostFurtherCards = 4;
+
+// The case on the board `frame`/`board` that the received card with this
+// key, record and body continues: a card another copy made for the rest of
+// that case's merge (its title and key follow from the case and the text,
+// the `index`th after it, at most kMostFurtherCards). -1 when it continues
+// none. The caller holds g_caseStoreLock.
+struct ContinuedCase {
+  int32_t slot = -1;
+  size_t index = 0;
+};
+ContinuedCase CaseContinuedBy(int32_t frame, int32_t board, const ObjectKey& key, const CaseRecord& record,
+                              std::string_view body);
+
+// The user is told that the rest of the card titled `owner` stands in the
+// card(s) titled `title`, made or taken here. Any thread.
+void TellContinuedIn(std::string_view owner, std::string_view title);
+
 // When `merged` does not fit the case at `ref`, cuts it to what does
 // (the caret kept within) and keeps the rest in cards beside the case,
 // each made and sent to the peers unless it stands already; the user is

@@ -84,14 +84,23 @@ void StepLeftMerges() {
     LandResult landed = kLandTaken;
     {
       CriticalSectionGuard lock(g_caseStoreLock);
-      if (!FindCaseOnItsBoard(head.version.key, at)) {
+      if (!FindCaseOnAnyBoard(head.version.key, at)) {
         m.landing.LetGo();
-      } else if (m.landing.State() != LandingState::kIdle ||
-                 !HeldHere(head.version, GetCaseRecord(at)->contentStamp)) {
+      } else if (m.landing.State() != LandingState::kIdle) {
+        landed = OfferLeftVersion(at, head.version, m.landing, LookAgain);
+      } else if (HeldHere(head.version, GetCaseRecord(at)->contentStamp)) {
+        // Nothing to merge: the content here holds it already.
+      } else if (WaitsForContinuation(head.version.key)) {
+        // Text moved out of it stands in a card this board has no room for yet.
+        landed = kLandDropped;
+      } else {
         landed = OfferLeftVersion(at, head.version, m.landing, LookAgain);
       }
       if (landed == kLandWaiting) return;
-      if (landed == kLandDropped) KeepLeftVersion(head.version, GetCaseRecord(at)->contentStamp);
+      if (landed == kLandDropped) {
+        head.version.ref = at;
+        KeepLeftVersion(head.version, GetCaseRecord(at)->contentStamp);
+      }
     }
     DueMerge done = std::move(head);
     m.due.pop_front();
@@ -172,7 +181,7 @@ void MergeVersionsKeptFor(const ObjectKey& key, const NodeRef& ref, std::functio
   {
     CriticalSectionGuard lock(g_caseStoreLock);
     NodeRef at = ref;
-    if (!FindCaseOnItsBoard(key, at)) {
+    if (!FindCaseOnAnyBoard(key, at)) {
       if (noneRefused) noneRefused();
       return;
     }

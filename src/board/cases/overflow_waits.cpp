@@ -7,6 +7,8 @@
 
 #include "board/cases/case_lifecycle.h"
 #include "board/cases/case_slots.h"
+#include "board/cases/content_overflow.h"
+#include "platform/gbk.h"
 #include "board/cases/left_versions.h"
 #include "board/state/main_thread_tasks.h"
 #include "platform/threads.h"
@@ -14,11 +16,19 @@
 #include "storage/frame_board.h"
 #include "storage/timeline.h"
 
+// A card another copy made to continue a case, as it came.
+struct HeldCard {
+  ObjectKey key;
+  size_t index;  // the how-manyth card after the case
+  std::vector<char> data;  // record and body
+};
+
 struct WaitingCase {
   ObjectKey key;
   NodeRef ref;
   OverflowRefusal why;
   size_t cards;  // the new cards the merge needed
+  std::vector<HeldCard> held;  // cards made elsewhere to continue it, at most kMostFurtherCards
 };
 
 // One entry a case, and only while it stands: no more than the boards hold.
@@ -42,7 +52,8 @@ bool RoomMayBeMade(const WaitingCase& c) {
   switch (c.why) {
     case OverflowRefusal::kBoardFull: {
       const BoardRecord* board = GetBoardRecord(c.ref.frame, c.ref.board);
-      return !board || static_cast<size_t>(BoardCaseCount(*board)) + c.cards <= size_t{kPeerCaseLimit};
+      const size_t cards = std::max(c.cards, c.held.size());
+      return !board || static_cast<size_t>(BoardCaseCount(*board)) + cards <= size_t{kPeerCaseLimit};
     }
     case OverflowRefusal::kMonthFull: {
       const TimelineMonth* month = GetTimelineMonth(c.key.year, c.key.month);
@@ -54,17 +65,50 @@ bool RoomMayBeMade(const WaitingCase& c) {
   return false;
 }
 
+// Places the cards held for the case, each as it came. False while any
+// could not be placed: those stay held.
+bool PlaceHeldCards(const WaitingCase& c) {
+  std::vector<HeldCard> left;
+  for (const HeldCard& card : c.held) {
+    NodeRef at{kNodeCase, c.ref.frame, c.ref.board, 0};
+    bool placed = false;
+    {
+      CriticalSectionGuard store(g_caseStoreLock);
+      placed = FindCaseOnItsBoard(card.key, at);
+    }
+    if (!placed && AddCaseFromPeer(card.key, card.data.data(), at) == kLifecycleOk) {
+      CriticalSectionGuard store(g_caseStoreLock);
+      NodeRef owner = c.ref;
+      const CaseRecord* record = reinterpret_cast<const CaseRecord*>(card.data.data());
+      if (FindCaseOnItsBoard(c.key, owner)) {
+        const CaseRecord* shown = GetCaseRecord(owner);
+        TellContinuedIn(FieldText(shown->title, sizeof shown->title), FieldText(record->title, sizeof record->title));
+      }
+      placed = true;
+    }
+    if (!placed) left.push_back(card);
+  }
+  const bool all = left.empty();
+  std::lock_guard guard(g_waitingLock);
+  for (WaitingCase& w : g_waiting.cases)
+    if (SameObjectKey(w.key, c.key)) w.held = std::move(left);
+  return all;
+}
+
 void MergeWaitingCases() {
   g_mergePosted.store(false);
   std::vector<WaitingCase> due;
   {
     CriticalSectionGuard store(g_caseStoreLock);
     std::lock_guard guard(g_waitingLock);
-    for (const WaitingCase& c : g_waiting.cases)
+    for (WaitingCase& c : g_waiting.cases) {
+      // A case moved to another board since waits for room there.
+      if (c.held.empty()) FindCaseOnAnyBoard(c.key, c.ref);
       if (RoomMayBeMade(c)) due.push_back(c);
+    }
   }
   for (const WaitingCase& c : due)
-    MergeVersionsKeptFor(c.key, c.ref, [key = c.key] { StopWaiting(key); });
+    if (PlaceHeldCards(c)) MergeVersionsKeptFor(c.key, c.ref, [key = c.key] { StopWaiting(key); });
 }
 
 }  // namespace
@@ -74,11 +118,31 @@ bool WaitForRoom(const ObjectKey& key, const NodeRef& ref, OverflowRefusal why, 
   for (WaitingCase& c : g_waiting.cases) {
     if (!SameObjectKey(c.key, key)) continue;
     const bool changed = c.why != why;
-    c = WaitingCase{key, ref, why, cards};
+    c = WaitingCase{key, ref, why, cards, std::move(c.held)};
     return changed;
   }
-  g_waiting.cases.push_back(WaitingCase{key, ref, why, cards});
+  g_waiting.cases.push_back(WaitingCase{key, ref, why, cards, {}});
   return true;
+}
+
+bool HoldContinuation(const ObjectKey& key, const NodeRef& ref, const ObjectKey& card, size_t index,
+                      std::vector<char> data) {
+  std::lock_guard guard(g_waitingLock);
+  auto it = std::find_if(g_waiting.cases.begin(), g_waiting.cases.end(),
+                         [&](const WaitingCase& c) { return SameObjectKey(c.key, key); });
+  if (it == g_waiting.cases.end())
+    it = g_waiting.cases.insert(g_waiting.cases.end(), WaitingCase{key, ref, OverflowRefusal::kBoardFull, 0, {}});
+  const bool told = !it->held.empty();
+  // One a place after the case: a later card for it replaces the one held.
+  std::erase_if(it->held, [&](const HeldCard& c) { return c.index == index || SameObjectKey(c.key, card); });
+  it->held.push_back(HeldCard{card, index, std::move(data)});
+  return !told;
+}
+
+bool WaitsForContinuation(const ObjectKey& key) {
+  std::lock_guard guard(g_waitingLock);
+  return std::any_of(g_waiting.cases.begin(), g_waiting.cases.end(),
+                     [&](const WaitingCase& c) { return !c.held.empty() && SameObjectKey(c.key, key); });
 }
 
 void MergeAgainWhereRoomIsMade() {

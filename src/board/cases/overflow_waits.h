@@ -4,11 +4,17 @@
 // its board has room for those cards again (a case deleted or moved off
 // it, here or by a peer), its month has, or, after a write that failed, at
 // every pass. Then the versions kept for it are merged again. Thread-safe.
+//
+// A case also waits where another copy made such a merge and this board
+// had no room for a card it made: the card, as received, is held with the
+// case, and every later version of the case stays out of it (the text
+// moved out of those is in the card) until the card stands here.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "storage/node_ref.h"
 #include "storage/object_key.h"
@@ -26,9 +32,21 @@ enum class OverflowRefusal : uint8_t {
 // for another cause).
 bool WaitForRoom(const ObjectKey& key, const NodeRef& ref, OverflowRefusal why, size_t cards);
 
+// The case with this key, at `ref`, waits for room for the card another
+// copy made to continue it (`card`: its key, the `index`th after the case;
+// `data`: the record and body it came with, replacing any held for that
+// place). True when the user is to
+// hear of it (the case was not waiting for a card before).
+bool HoldContinuation(const ObjectKey& key, const NodeRef& ref, const ObjectKey& card, size_t index,
+                      std::vector<char> data);
+
+// Whether the case with this key waits for a card that continues it:
+// until then no version that moved text out into that card may land.
+bool WaitsForContinuation(const ObjectKey& key);
+
 // Once a pass: where any case waits, a task for the main thread, which
-// makes the room, merges again the versions kept for each case that may
-// find room now. A case that is gone, or none of whose versions was
+// makes the room, places the cards held for each case that may find room
+// now, then merges again the versions kept for it. A case that is gone, or none of whose versions was
 // refused again, waits no more. Any thread.
 void MergeAgainWhereRoomIsMade();
 
