@@ -6,11 +6,15 @@
 #include "analysis/explorer.h"
 #include "board/cards/shown_cards.h"
 #include "board/cases/case_slots.h"
+#include "board/cases/content_order.h"
 #include "board/cases/left_versions.h"
+#include "board/cases/overflow_waits.h"
+#include "board/cases/received_case.h"
 #include "board/cases/received_content.h"
 #include "board/state/board_load_progress.h"
 #include "collab/apply_calls.h"
 #include "collab/apply_steps.h"
+#include "collab/change_event.h"
 #include "collab/left_peers.h"
 #include "collab/peer_value_sync.h"
 #include "storage/case_grid.h"
@@ -72,7 +76,17 @@ ApplyResult ApplyChange(const IncomingChange& change) {
   if (CarriesValueSyncSteps(event)) return ApplySyncCarrier(event);
   if (IsCaseChangeCode(event.code)) {
     NodeRef ref{};
-    if (!FindEventCase(event, &ref)) return kApplyDropped;
+    if (!FindEventCase(event, &ref)) {
+      // A card this board had no room for, held until there is: it is
+      // placed as its copies hold it by then.
+      if (event.code == CASE_CONTENT && change.data.size() == static_cast<size_t>(kChangeCaseDataSize) &&
+          ReceivedCaseIsSound(*reinterpret_cast<const CaseRecord*>(change.data.data())) &&
+          EventKeyMatches(event, reinterpret_cast<const CaseRecord*>(change.data.data())->ownKey) &&
+          UpdateHeldContinuation(event.key, change.data.data(),
+                                 ChangeEventOrdered(event) && ContentEventRecordOnly(event)))
+        return kApplyDone;
+      return kApplyDropped;
+    }
     switch (event.code) {
       case DELETE_CASE: return ApplyDeleteCase(ref);
       case CASE_CONTENT: return ApplyCaseContent(change, ref);

@@ -859,6 +859,19 @@ TEST_F(ContentOverflowTest, ACopyWithNoRoomForTheCardAnotherMadeKeepsItsTextWhol
   EXPECT_EQ(Receive(b, fromAMerge[0]), kApplyDropped);
   EXPECT_EQ(Body(b), bTyped);
   EXPECT_TRUE(Sent().empty());
+  // The copy that made the card types into it meanwhile: the card held
+  // here is placed as it stands by then, not as it first came.
+  QueuedChange edited = card;
+  edited.event.code = CASE_CONTENT;
+  auto* editedRecord = reinterpret_cast<CaseRecord*>(edited.data.data());
+  editedRecord->contentStamp = NextCaseStamp(editedRecord->contentStamp);
+  reinterpret_cast<char*>(edited.data.data())[kCaseRecordSize] = '#';
+  EXPECT_EQ(Receive(b, edited), kApplyDone);
+  QueuedChange stale = card;  // an older version, crossing it, changes nothing
+  stale.event.code = CASE_CONTENT;
+  reinterpret_cast<char*>(stale.data.data())[kCaseRecordSize] = '!';
+  EXPECT_EQ(Receive(b, stale), kApplyDone);
+  EXPECT_EQ(Body(b), bTyped);
   RunMainThreadTasks();
   ASSERT_EQ(OverflowNotices().size(), 2u) << ::testing::PrintToString(OverflowNotices());
   const std::string title = std::string(RecordOf(a).title) + "（续）";
@@ -875,6 +888,7 @@ TEST_F(ContentOverflowTest, ACopyWithNoRoomForTheCardAnotherMadeKeepsItsTextWhol
   MergeVersionsLeftBy(0);
   AutosavePass();
   RunMainThreadTasks();
+  FinishLeftMerges();
   b = Snapshot(a_);
   EXPECT_EQ(Body(b), bTyped);
   EXPECT_TRUE(Sent().empty());
@@ -884,17 +898,20 @@ TEST_F(ContentOverflowTest, ACopyWithNoRoomForTheCardAnotherMadeKeepsItsTextWhol
   DeleteAsTheMenuDoes(static_cast<int32_t>(CasesOnTheBoard()) - 1);
   AutosavePass();
   RunMainThreadTasks();
+  FinishLeftMerges();  // the merge lands a frame or more later
   b = Snapshot(a_);
   NodeRef placed{kNodeCase, 0, 0, 0};
   ASSERT_TRUE(FindCaseOnItsBoard(card.event.key, placed));
-  EXPECT_EQ(std::memcmp(GetCaseRecord(placed), card.data.data(), offsetof(CaseRecord, caretOffset)), 0);
+  EXPECT_EQ(std::memcmp(GetCaseRecord(placed), edited.data.data(), offsetof(CaseRecord, caretOffset)), 0);
   const std::string rest(CaseBodyText(*GetCaseBody(placed)));
-  EXPECT_EQ(rest, std::string(reinterpret_cast<const char*>(card.data.data()) + kCaseRecordSize));
+  EXPECT_EQ(rest, std::string(reinterpret_cast<const char*>(edited.data.data()) + kCaseRecordSize));
   for (const QueuedChange& change : Sent())
     if (change.event.code == CASE_CONTENT) Deliver(a, change);
   EXPECT_TRUE(Sent().empty());
   EXPECT_TRUE(Content(a) == Content(b));
-  EXPECT_EQ(Continued({Body(b), rest}),
+  std::string restAsMade = rest;  // before the edit it took while held
+  restAsMade[0] = static_cast<char>(card.data[kCaseRecordSize]);
+  EXPECT_EQ(Continued({Body(b), restAsMade}),
             alpha.substr(firstLine.size()) + base.substr(0, base.size() - 3) + bravo + "\n\n\n");
   RunMainThreadTasks();
   ASSERT_EQ(OverflowNotices().size(), 3u) << ::testing::PrintToString(OverflowNotices());
@@ -933,6 +950,7 @@ TEST_F(ContentOverflowTest, AWaitingCaseMovedToAnotherBoardIsMergedThere) {
   ASSERT_EQ(MoveCaseFromPeer(move, 0, 0), kMoveOk);
   AutosavePass();
   RunMainThreadTasks();
+  FinishLeftMerges();  // the merge lands a frame or more later
   NodeRef at{kNodeCase, 0, 1, 0};
   ASSERT_TRUE(FindCaseOnItsBoard(key, at));
   ASSERT_EQ(GetBoardRecord(0, 1)->caseCount, 2u);

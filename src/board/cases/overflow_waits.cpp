@@ -7,6 +7,7 @@
 
 #include "board/cases/case_lifecycle.h"
 #include "board/cases/case_slots.h"
+#include "board/cases/content_order.h"
 #include "board/cases/content_overflow.h"
 #include "platform/gbk.h"
 #include "board/cases/left_versions.h"
@@ -137,6 +138,26 @@ bool HoldContinuation(const ObjectKey& key, const NodeRef& ref, const ObjectKey&
   std::erase_if(it->held, [&](const HeldCard& c) { return c.index == index || SameObjectKey(c.key, card); });
   it->held.push_back(HeldCard{card, index, std::move(data)});
   return !told;
+}
+
+bool UpdateHeldContinuation(const ObjectKey& card, const void* data, bool recordOnly) {
+  const auto* record = static_cast<const CaseRecord*>(data);
+  const auto* body = reinterpret_cast<const CaseBody*>(static_cast<const char*>(data) + kCaseRecordSize);
+  std::lock_guard guard(g_waitingLock);
+  for (WaitingCase& c : g_waiting.cases) {
+    for (HeldCard& held : c.held) {
+      if (!SameObjectKey(held.key, card)) continue;
+      const auto* heldRecord = reinterpret_cast<const CaseRecord*>(held.data.data());
+      const auto* heldBody = reinterpret_cast<const CaseBody*>(held.data.data() + kCaseRecordSize);
+      // Versions of one card may cross on their way here: the one that
+      // orders last stands, as it does on every copy that has the card.
+      if (!ContentOrdersAfter(*record, recordOnly ? *heldBody : *body, *heldRecord, heldBody)) return true;
+      const auto* bytes = static_cast<const char*>(data);
+      std::copy(bytes, bytes + (recordOnly ? kCaseRecordSize : held.data.size()), held.data.begin());
+      return true;
+    }
+  }
+  return false;
 }
 
 bool WaitsForContinuation(const ObjectKey& key) {

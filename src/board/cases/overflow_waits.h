@@ -40,6 +40,12 @@ bool WaitForRoom(const ObjectKey& key, const NodeRef& ref, OverflowRefusal why, 
 bool HoldContinuation(const ObjectKey& key, const NodeRef& ref, const ObjectKey& card, size_t index,
                       std::vector<char> data);
 
+// A later version of a card held here (`data`: the record and body it came
+// with; with `recordOnly` its body is not part of it): the card is placed
+// as the copies that have it hold it now, not as it was first sent. False
+// when no card with this key is held.
+bool UpdateHeldContinuation(const ObjectKey& card, const void* data, bool recordOnly);
+
 // Whether the case with this key waits for a card that continues it:
 // until then no version that moved text out into that card may land.
 bool WaitsForContinuation(const ObjectKey& key);
