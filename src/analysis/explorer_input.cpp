@@ -98,8 +98,9 @@ void CRelationExplorer::OnMouse(InputState& input, int32_t x, int32_t y) {
     return;
   }
   // In the situation view the filters stay inert: its columns are the
-  // statuses themselves.
-  if (Between(x, k.filters[1].x, k.filters[3].x + 80) && Between(y, padY - 35, padY + 30)) {
+  // statuses themselves. The area reaches down to the "all" row's bottom
+  // edge, so that the whole row answers, not only its upper half.
+  if (Between(x, k.filters[1].x, k.filters[3].x + 80) && Between(y, padY - 35, k.filters[0].y + 26)) {
     for (int i = 0; i < 5; ++i) {
       const ExplorerControl& r = k.filters[i];
       if (!Between(x, r.x, r.x + 80) || !Between(y, r.y, r.y + 26)) continue;

@@ -258,8 +258,8 @@ TEST_F(ControlsInPiecesTest, TheRelationExplorersButtonsFiltersAndViews) {
                         [&e, v] { return e.view == v ? 1 : 0; }});
   for (int f = 0; f < 5; ++f)
     controls.push_back({"filter " + std::to_string(f),
-                        // The "all" row answers only above padY + 30.
-                        [&k, f] { return Point{k.filters[f].x + 40, k.filters[f].y + 6}; },
+                        // Low in the row: the "all" row's lower half answers too.
+                        [&k, f] { return Point{k.filters[f].x + 40, k.filters[f].y + 20}; },
                         [&e, open] {
                           open();
                           e.view = SPACE;
