@@ -905,9 +905,20 @@ TEST_F(ContentOverflowTest, ACopyWithNoRoomForTheCardAnotherMadeKeepsItsTextWhol
   EXPECT_EQ(std::memcmp(GetCaseRecord(placed), edited.data.data(), offsetof(CaseRecord, caretOffset)), 0);
   const std::string rest(CaseBodyText(*GetCaseBody(placed)));
   EXPECT_EQ(rest, std::string(reinterpret_cast<const char*>(edited.data.data()) + kCaseRecordSize));
-  for (const QueuedChange& change : Sent())
-    if (change.event.code == CASE_CONTENT) Deliver(a, change);
-  EXPECT_TRUE(Sent().empty());
+  // Each version the other copy sent goes across, and back what that one
+  // sends in answer (a version of the other's that orders before its own
+  // is merged there and sent back), until neither sends.
+  std::vector<QueuedChange> toA = Sent(), toB;
+  for (int round = 0; round < 8 && !toA.empty(); ++round) {
+    for (const QueuedChange& change : toA)
+      if (change.event.code == CASE_CONTENT) Deliver(a, change);
+    toB = Sent();
+    toA.clear();
+    for (const QueuedChange& change : toB)
+      if (change.event.code == CASE_CONTENT) Deliver(b, change);
+    toA = Sent();
+  }
+  EXPECT_TRUE(toA.empty());
   EXPECT_TRUE(Content(a) == Content(b));
   std::string restAsMade = rest;  // before the edit it took while held
   restAsMade[0] = static_cast<char>(card.data[kCaseRecordSize]);
