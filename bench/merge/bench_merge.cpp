@@ -1,6 +1,7 @@
 // The merge of a received card body. MergeBodies for a small card, for a
 // 60 KB body with 20 and with 500 word edits a side, and past the diff's
-// bound on edits (1,500 a side); the base of a criss-cross that merges the
+// bound on edits (1,500 a side), scattered and in lines or paragraphs of
+// each side's own; the base of a criss-cross that merges the
 // most versions a base takes; and, beside them, what the main thread
 // spends on one received version of the 60 KB, 500-edit case now that its
 // merge runs on a worker: the offer that takes the texts and starts it,
@@ -97,6 +98,40 @@ BENCHMARK(BM_MergeBodies)
     ->Args({60000, 1500})  // past the diff's bound of 2,000 units changed
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// A 60 KB body of lines of 8 words whose sides each replaced 3 words in
+// every other line, mine the even lines and theirs the odd (1,500 words a
+// side, past the word diff's bound: matched by lines); with `paragraphs`,
+// 4,000 lines of 2 words, an empty line after every 10, and each side
+// replacing a word in every line of every other paragraph (too many lines
+// changed for the line diff: matched by paragraphs).
+Case3 LinesApart(bool paragraphs) {
+  const int lines = paragraphs ? 4000 : 1000, words = paragraphs ? 2 : 8, every = paragraphs ? 10 : 1;
+  Case3 c;
+  for (int i = 0; i < lines; ++i) {
+    const bool mineLine = (i / every) % 2 == 0;
+    for (int j = 0; j < words; ++j) {
+      const std::string word = "w" + std::to_string(i) + "x" + std::to_string(j) + " ";
+      const bool mineWord = paragraphs ? j == 0 : j < 3, theirWord = paragraphs ? j == 1 : j >= 5;
+      c.base += word;
+      c.mine += mineLine && mineWord ? "m" + word : word;
+      c.theirs += !mineLine && theirWord ? "t" + word : word;
+    }
+    for (std::string* text : {&c.base, &c.mine, &c.theirs}) {
+      *text += "\n";
+      if (paragraphs && i % every == every - 1) *text += "\n";
+    }
+  }
+  return c;
+}
+
+void BM_MergeBodiesLinesApart(benchmark::State& state) {
+  const Case3 c = LinesApart(state.range(0) != 0);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(MergeBodies(c.base, c.mine, c.theirs, c.mine.size() / 2, BothChanged::kLesserFirst));
+  state.counters["bytes"] = static_cast<double>(c.base.size());
+}
+BENCHMARK(BM_MergeBodiesLinesApart)->ArgName("paragraphs")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 ContentAncestry Ancestry(std::initializer_list<uint64_t> stamps) {
   ContentAncestry a;

@@ -1,21 +1,26 @@
 #include "board/body/body_diff.h"
 
 #include <algorithm>
+#include <string>
+
+#include "board/body/body_chunks.h"
 
 namespace body_diff {
 
+using body_chunks::Grouping;
 using body_units::IsMark;
 
 namespace {
 
-// A bound on the edits the exact diff looks for; two texts further apart
-// than this (never a typing race) are taken as one changed span between
-// their common head and tail.
+// A bound on the edits the exact diff looks for, keeping its time and
+// memory bounded. Two texts further apart than this (never a typing race)
+// are matched by lines, then by paragraphs, each within the same bound.
 constexpr int kMaxEdits = 2000;
 
 // For each unit of `a`, the unit of `b` it is matched with, or -1: a
-// longest common subsequence (Myers), exact within kMaxEdits.
-std::vector<int> Match(const Units& a, const Units& b) {
+// longest common subsequence (Myers), exact within kMaxEdits. Past it
+// only the common head and tail are matched, and `exact` is cleared.
+std::vector<int> Match(const Units& a, const Units& b, bool* exact = nullptr) {
   std::vector<int> match(a.size(), -1);
   const int n = static_cast<int>(a.size()), m = static_cast<int>(b.size());
   int head = 0;
@@ -47,7 +52,10 @@ std::vector<int> Match(const Units& a, const Units& b) {
       }
     }
   }
-  if (found < 0) return match;  // too far apart: the middle is one changed span
+  if (found < 0) {  // too far apart: the middle is one changed span
+    if (exact) *exact = false;
+    return match;
+  }
   // Walk back through the trace, matching each diagonal run.
   int x = na, y = nb;
   for (int d = found; d > 0; --d) {
@@ -132,26 +140,75 @@ int Rank(std::string_view unit) {
 // stretch between two matched ones by the next rank. Words left unmatched
 // stay in the next rank's sequences: they match nothing there (the
 // stretch lies between two matches of a longest sequence), but they keep
-// the line feeds round them apart.
-void AlignByRank(const Units& base, size_t b0, size_t b1, const Units& side, size_t s0, size_t s1, int rank,
-                 std::vector<int>& match) {
-  if (b0 == b1 || s0 == s1) return;
+// the line feeds round them apart. With `withinBound`, words further apart
+// than the exact diff's bound match nothing: false.
+bool AlignByRank(const Units& base, size_t b0, size_t b1, const Units& side, size_t s0, size_t s1, int rank,
+                 bool withinBound, std::vector<int>& match) {
+  if (b0 == b1 || s0 == s1) return true;
   Units a, b;
   std::vector<size_t> at, bt;
   for (size_t i = b0; i < b1; ++i)
     if (Rank(base[i]) <= rank) a.push_back(base[i]), at.push_back(i);
   for (size_t j = s0; j < s1; ++j)
     if (Rank(side[j]) <= rank) b.push_back(side[j]), bt.push_back(j);
-  const std::vector<int> anchors = Match(a, b);
+  bool exact = true;
+  const std::vector<int> anchors = Match(a, b, &exact);
+  if (withinBound && !exact) return false;
   size_t fromBase = b0, fromSide = s0;
   for (size_t k = 0; k < anchors.size(); ++k) {
     if (anchors[k] < 0) continue;
     const size_t i = at[k], j = bt[static_cast<size_t>(anchors[k])];
-    if (rank < 2) AlignByRank(base, fromBase, i, side, fromSide, j, rank + 1, match);
+    if (rank < 2) AlignByRank(base, fromBase, i, side, fromSide, j, rank + 1, false, match);
     match[i] = static_cast<int>(j);
     fromBase = i + 1, fromSide = j + 1;
   }
-  if (rank < 2) AlignByRank(base, fromBase, b1, side, fromSide, s1, rank + 1, match);
+  if (rank < 2) AlignByRank(base, fromBase, b1, side, fromSide, s1, rank + 1, false, match);
+  return true;
+}
+
+// How finely two runs are matched, finest first: words, lines, paragraphs.
+enum class Level { kWords, kLines, kParagraphs, kAll };
+
+void AlignFinest(const Units& base, size_t b0, size_t b1, const Units& side, size_t s0, size_t s1, Level above,
+                 std::vector<int>& match);
+
+// Matches base [b0, b1) with side [s0, s1) at `level`, within the bound:
+// the groups of units (lines, paragraphs) first, as a longest common
+// subsequence of whole groups, each matched group unit by unit; then each
+// run of groups left between two matched ones at the finest level below
+// that fits. False, matching nothing, past the bound.
+bool AlignAt(const Units& base, size_t b0, size_t b1, const Units& side, size_t s0, size_t s1, Level level,
+             std::vector<int>& match) {
+  if (level == Level::kWords) return AlignByRank(base, b0, b1, side, s0, s1, 0, true, match);
+  const Grouping grouping = level == Level::kLines ? Grouping::kLines : Grouping::kParagraphs;
+  const std::vector<size_t> baseBounds = body_chunks::Bounds(base, b0, b1, grouping);
+  const std::vector<size_t> sideBounds = body_chunks::Bounds(side, s0, s1, grouping);
+  const std::vector<std::string> baseKeys = body_chunks::Keys(base, baseBounds);
+  const std::vector<std::string> sideKeys = body_chunks::Keys(side, sideBounds);
+  const Units a(baseKeys.begin(), baseKeys.end()), b(sideKeys.begin(), sideKeys.end());
+  bool exact = true;
+  const std::vector<int> groups = Match(a, b, &exact);
+  if (!exact) return false;
+  size_t fromBase = b0, fromSide = s0;
+  for (size_t g = 0; g < groups.size(); ++g) {
+    if (groups[g] < 0) continue;
+    const size_t i = baseBounds[g], j = sideBounds[static_cast<size_t>(groups[g])];
+    AlignFinest(base, fromBase, i, side, fromSide, j, level, match);
+    for (size_t k = 0; k < baseBounds[g + 1] - i; ++k) match[i + k] = static_cast<int>(j + k);
+    fromBase = baseBounds[g + 1], fromSide = j + (baseBounds[g + 1] - i);
+  }
+  AlignFinest(base, fromBase, b1, side, fromSide, s1, level, match);
+  return true;
+}
+
+// Matches base [b0, b1) with side [s0, s1) at the finest level below
+// `above` that fits the bound; past all of them, as one changed span
+// between the common head and tail.
+void AlignFinest(const Units& base, size_t b0, size_t b1, const Units& side, size_t s0, size_t s1, Level above,
+                 std::vector<int>& match) {
+  for (Level level = Level::kWords; level < above; level = static_cast<Level>(static_cast<int>(level) + 1))
+    if (AlignAt(base, b0, b1, side, s0, s1, level, match)) return;
+  AlignByRank(base, b0, b1, side, s0, s1, 0, false, match);
 }
 
 // A mark (a space, a stop, a ';') goes with the word before it. Matched
@@ -178,7 +235,7 @@ std::vector<int> Align(const Units& base, const Units& side) {
 
 std::vector<int> AlignWords(const Units& base, const Units& side) {
   std::vector<int> match(base.size(), -1);
-  AlignByRank(base, 0, base.size(), side, 0, side.size(), 0, match);
+  AlignFinest(base, 0, base.size(), side, 0, side.size(), Level::kAll, match);
   SlideRuns(base, side, match);
   KeepMarksWithTheirWords(base, match);
   return match;

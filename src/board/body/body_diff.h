@@ -23,6 +23,12 @@ std::vector<int> Align(const Units& base, const Units& side);
 // `t0;z1;` keep z1 and its ';', not the two ';'), and line feeds are
 // matched before the marks within lines. The mark right after a word the
 // side changed goes with that word, not with the text after it.
+// Texts too far apart for a bound on the words changed are matched by
+// whole lines first, and each run of lines left between two matched ones
+// word by word; where even the lines changed are past the bound, by
+// paragraphs (lines up to an empty one) likewise, each run of paragraphs
+// left by lines or by words. A run past every bound is one change between
+// its common head and tail.
 std::vector<int> AlignWords(const Units& base, const Units& side);
 
 bool SameRun(const Units& a, size_t a0, size_t a1, const Units& b, size_t b0, size_t b1);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -232,6 +233,64 @@ TEST(BodyMergeTest, TextsFarApartMergeAsOneSpan) {
 }
 
 
+// A body of numbered lines of numbered words ("b12x3"), each line ending
+// with a two-byte character, an item line now and then and, with
+// `paragraph`, an empty line after every so many lines; and the same body
+// as a side made it: the words it replaced in the lines it changed, each
+// by its own ("m12x3").
+struct Lines {
+  int lines = 0, words = 0, paragraph = 0;
+  std::string Text(const std::function<bool(int line, int word)>& replaced, char who) const {
+    std::string text;
+    for (int i = 0; i < lines; ++i) {
+      if (i % 97 == 50) text += "**img:07\n";
+      for (int j = 0; j < words; ++j)
+        text += (replaced(i, j) ? std::string(1, who) : "b") + std::to_string(i) + "x" + std::to_string(j) + " ";
+      text += kZhong + "\n";
+      if (paragraph > 0 && i % paragraph == paragraph - 1) text += "\n";
+    }
+    return text + "end\n";
+  }
+};
+
+// Two sides each replacing some 1,500 words or more of a 60 KB body, too
+// many to match word by word: matched by lines, or where too many lines
+// changed by paragraphs, each side's changes stand once and nothing else
+// is written twice, from either side.
+TEST(BodyMergeTest, PastTheBoundOnEditsEachSidesChangesStandOnce) {
+  struct Row {
+    const char* name;
+    Lines body;
+    std::function<bool(int, int)> mine, theirs;
+  };
+  const Row rows[] = {
+      {"lines, each side's in lines of its own", {1000, 8, 0},
+       [](int i, int j) { return i % 2 == 0 && j < 3; }, [](int i, int j) { return i % 2 == 1 && j >= 5; }},
+      {"lines both changed, in words apart", {1000, 8, 0},
+       [](int i, int j) { return i % 4 != 3 && j < 2; }, [](int i, int j) { return i % 4 != 0 && j >= 6; }},
+      // 2,000 short lines changed a side: too many lines for the bound.
+      {"paragraphs, each side's in paragraphs of its own", {4000, 2, 10},
+       [](int i, int j) { return (i / 10) % 2 == 0 && j == 0; },
+       [](int i, int j) { return (i / 10) % 2 == 1 && j == 1; }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto none = [](int, int) { return false; };
+    const std::string base = row.body.Text(none, 'b');
+    const std::string mine = row.body.Text(row.mine, 'm'), theirs = row.body.Text(row.theirs, 't');
+    ASSERT_GT(base.size(), 55000u);
+    // Every word either side replaced, as that side wrote it: each
+    // replaced word is as long as the base's, so the texts line up.
+    std::string expected = row.body.Text([&](int i, int j) { return row.mine(i, j) || row.theirs(i, j); }, 't');
+    for (size_t k = 0; k < expected.size(); ++k)
+      if (mine[k] == 'm') expected[k] = 'm';
+    const std::string merged = MergeBodies(base, mine, theirs, 0, BothChanged::kLesserFirst).text;
+    EXPECT_EQ(merged, expected);
+    EXPECT_EQ(MergeBodies(base, theirs, mine, 0, BothChanged::kLesserFirst).text, merged);
+  }
+}
+
+
 // Random bodies of words, marks, line feeds, two-byte characters and item
 // lines, and random edits of each side: insertions of words of its own
 // ("M4", "T17"), deletions and replacements of runs of units.
@@ -320,6 +379,45 @@ size_t WordCount(const std::string& text, const std::string& word) {
              !std::isdigit(static_cast<unsigned char>(text[at + word.size()]));
   return count;
 }
+
+// A line too far apart to match word by word, with no lines in it (one
+// line of 1,200 words mine rewrote, one of them theirs replaced too): that
+// line alone is one changed span, where each side's text stands with what
+// the other took out left out; every other line merges word by word.
+TEST(BodyMergeTest, PastEveryBoundOnlyTheLineTooFarApartIsOneSpan) {
+  const Lines body{1000, 8, 0};
+  const auto withLongLine = [&](const std::function<bool(int, int)>& replaced, char who, const std::string& longLine) {
+    std::string text = body.Text(replaced, who);
+    return text.insert(text.size() - 4, longLine + "\n");
+  };
+  const auto longLine = [](const std::function<bool(int)>& replaced, char who) {
+    std::string line;
+    for (int j = 0; j < 1200; ++j) line += (replaced(j) ? std::string(1, who) : "b") + "L" + std::to_string(j) + " ";
+    return line;
+  };
+  const auto none = [](int, int) { return false; };
+  const auto mineLines = [](int i, int j) { return i % 2 == 0 && j < 3; };
+  const auto theirLines = [](int i, int j) { return i % 2 == 1 && j >= 5; };
+  const std::string mineLong = longLine([](int) { return true; }, 'm');
+  const std::string base = withLongLine(none, 'b', longLine([](int) { return false; }, 'b'));
+  const std::string mine = withLongLine(mineLines, 'm', mineLong);
+  const std::string theirs = withLongLine(theirLines, 't', longLine([](int j) { return j == 600; }, 't'));
+  std::string expected = body.Text([&](int i, int j) { return mineLines(i, j) || theirLines(i, j); }, 't');
+  for (size_t k = 0; k < expected.size() - 4; ++k)
+    if (mine[k] == 'm') expected[k] = 'm';
+  const std::string merged = MergeBodies(base, mine, theirs, 0, BothChanged::kLesserFirst).text;
+  EXPECT_EQ(MergeBodies(base, theirs, mine, 0, BothChanged::kLesserFirst).text, merged);
+  // The other lines as both sides made them, the long line in its place.
+  const size_t at = expected.size() - 4;
+  ASSERT_GE(merged.size(), expected.size());
+  EXPECT_EQ(merged.substr(0, at), expected.substr(0, at));
+  EXPECT_EQ(merged.substr(merged.size() - 5), "\nend\n");
+  const std::string middle = merged.substr(at, merged.size() - 5 - at);
+  EXPECT_EQ(middle.size(), mineLong.size() + std::string("tL600 ").size());
+  EXPECT_EQ(WordCount(middle, mineLong), 1u);
+  EXPECT_EQ(WordCount(middle, "tL600"), 1u);
+}
+
 
 // What every merge keeps, over random bodies and edits (runs moved among
 // them, some with a word typed after them, so that the moved-run code
