@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -418,6 +419,26 @@ TEST(BodyMergeTest, PastEveryBoundOnlyTheLineTooFarApartIsOneSpan) {
   EXPECT_EQ(WordCount(middle, "tL600"), 1u);
 }
 
+
+// Texts past the bound in words, lines and paragraphs alike (each side
+// changed a word in every other line of a body whose paragraphs are two
+// lines long): the whole middle is one changed span. Each word either
+// side put in still stands once, from either side.
+TEST(BodyMergeTest, PastEveryBoundTheMiddleIsOneSpanLosingNothing) {
+  const Lines body{4000, 2, 2};
+  const auto mineWords = [](int i, int j) { return i % 2 == 0 && j == 0; };
+  const auto theirWords = [](int i, int j) { return i % 2 == 1 && j == 1; };
+  const std::string base = body.Text([](int, int) { return false; }, 'b');
+  const std::string mine = body.Text(mineWords, 'm'), theirs = body.Text(theirWords, 't');
+  const std::string merged = MergeBodies(base, mine, theirs, 0, BothChanged::kLesserFirst).text;
+  EXPECT_EQ(MergeBodies(base, theirs, mine, 0, BothChanged::kLesserFirst).text, merged);
+  std::map<std::string, int, std::less<>> count;
+  for (std::string_view unit : body_units::Words(merged)) ++count[std::string(unit)];
+  for (int i = 0; i < body.lines; ++i) {
+    const std::string put = i % 2 == 0 ? "m" + std::to_string(i) + "x0" : "t" + std::to_string(i) + "x1";
+    EXPECT_EQ(count[put], 1) << put;
+  }
+}
 
 // What every merge keeps, over random bodies and edits (runs moved among
 // them, some with a word typed after them, so that the moved-run code
