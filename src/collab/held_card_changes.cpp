@@ -25,8 +25,14 @@ bool AddedAlready(const IncomingChange& change, const NodeRef& ref) {
   const CaseRecord* record = GetCaseRecord(ref);
   if (!record) return false;
   CriticalSectionGuard guard(g_caseStoreLock);
-  if (event.code == ADD_VALUE) return ChangeEventValueId(event) != 0 && FindValueById(*record, ChangeEventValueId(event)) >= 0;
-  if (event.code == ADD_MARKER) return ChangeEventMarkerId(event) != 0 && FindMarkerById(*record, ChangeEventMarkerId(event)) >= 0;
+  if (event.code == ADD_VALUE) {
+    const uint64_t id = ChangeEventValueId(event);
+    return id != 0 && FindValueById(*record, id) >= 0;
+  }
+  if (event.code == ADD_MARKER) {
+    const uint64_t id = ChangeEventMarkerId(event);
+    return id != 0 && FindMarkerById(*record, id) >= 0;
+  }
   return false;
 }
 

@@ -959,7 +959,8 @@ TEST_F(ContentOverflowTest, AChangeToACardHeldForWantOfRoomLandsOnceTheCardStand
     OverflowNotices().clear();
     keeping_ = nullptr;
     kept_.clear();
-    // Texts of their own: the cards earlier rows made stay on the board.
+    // Texts of their own, so that no card an earlier row left is this
+    // row's; the board one short of full again.
     const std::string who = std::to_string(&row - rows);
     while (CasesOnTheBoard() > size_t{kPeerCaseLimit} - 1)
       ASSERT_NE(DeleteShownCase(static_cast<int32_t>(CasesOnTheBoard()) - 1, 0, 0), kLifecycleRefused);
