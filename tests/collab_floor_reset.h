@@ -6,6 +6,7 @@
 #include "assistant_floor_reset.h"
 #include "collab/collab_server.h"
 #include "collab/discovered_workspaces.h"
+#include "collab/held_card_changes.h"
 #include "collab/joined_host.h"
 #include "collab/lan_discovery.h"
 #include "collab/left_peers.h"
@@ -29,6 +30,7 @@ inline void ResetCollabFloor() {
   ForgetHostedWorkspaceName();
   ForgetProbeCounts();
   ForgetPeersLeft();
+  ForgetHeldCardChanges();
   ResetAssistantFloor();
   ResetAnalysisFloor();
 }

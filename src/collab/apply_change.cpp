@@ -15,6 +15,7 @@
 #include "collab/apply_calls.h"
 #include "collab/apply_steps.h"
 #include "collab/change_event.h"
+#include "collab/held_card_changes.h"
 #include "collab/left_peers.h"
 #include "collab/peer_value_sync.h"
 #include "storage/case_grid.h"
@@ -85,6 +86,11 @@ ApplyResult ApplyChange(const IncomingChange& change) {
           UpdateHeldContinuation(event.key, change.data.data(),
                                  ChangeEventOrdered(event) && ContentEventRecordOnly(event)))
         return kApplyDone;
+      // Any other change of such a card lands once the card stands.
+      if (event.code != CASE_CONTENT && HoldsContinuation(event.key)) {
+        KeepHeldCardChange(change);
+        return kApplyDone;
+      }
       return kApplyDropped;
     }
     switch (event.code) {
@@ -103,9 +109,11 @@ void ApplyIncomingChange() {
   // The versions a copy that left was to merge (board/cases/left_versions.h)
   // land before any change that came after it left, as on every copy.
   if (LeftMergesUnderWay()) return;
+  if (ExplorerIsOpen()) return;
+  // What came for a card held here came before anything queued now.
+  ApplyHeldCardChanges();
   const IncomingChange* head = IncomingChangeHead();
   if (!head) return;
-  if (ExplorerIsOpen()) return;
   // A version whose merge is under way holds the queue until it lands, so
   // that every copy applies the changes in the order they came.
   if (ApplyChange(*head) == kApplyWaiting) return;

@@ -26,6 +26,8 @@
 #include "board/cases/content_order.h"
 #include "board/cases/content_overflow.h"
 #include "board/cases/overflow_waits.h"
+#include "board/cases/stored_case_changes.h"
+#include "board/cases/value_order.h"
 #include "board/state/board_hooks.h"
 #include "board/cases/content_versions.h"
 #include "board/cases/left_versions.h"
@@ -33,6 +35,7 @@
 #include "board/state/board_views.h"
 #include "board/state/main_thread_tasks.h"
 #include "collab/change_event_builders.h"
+#include "collab/held_card_changes.h"
 #include "platform/clock.h"
 #include "storage/store_file.h"
 #include "storage/store_writer.h"
@@ -927,6 +930,186 @@ TEST_F(ContentOverflowTest, ACopyWithNoRoomForTheCardAnotherMadeKeepsItsTextWhol
   RunMainThreadTasks();
   ASSERT_EQ(OverflowNotices().size(), 3u) << ::testing::PrintToString(OverflowNotices());
   EXPECT_NE(OverflowNotices()[2].find("「" + title + "」"), std::string::npos) << OverflowNotices()[2];
+}
+
+// The copy that made the card changes it while the other copy holds it,
+// its board full: renames it, sets its status or a field, adds a value or
+// deletes it, some before typing into it. The holding copy keeps the change; once
+// room is made the card lands and the change after it (a change older
+// than the text it lands with undoes nothing), and both copies end alike,
+// the card on both or on neither.
+TEST_F(ContentOverflowTest, AChangeToACardHeldForWantOfRoomLandsOnceTheCardStands) {
+  struct Row {
+    const char* name;
+    uint32_t code;
+    bool typedAfter;  // the maker types into the card after the change
+  };
+  const Row rows[] = {
+      {"a title", RENAME_CASE, false},
+      {"a title, then typing", RENAME_CASE, true},
+      {"a status", CASE_STATUS, false},
+      {"a field", CASE_ATTRIBUTES, false},
+      {"a value, then typing", ADD_VALUE, true},
+      {"a delete", DELETE_CASE, false},
+  };
+  ManualClock clock;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Fresh();
+    OverflowNotices().clear();
+    keeping_ = nullptr;
+    kept_.clear();
+    // Texts of their own, so that no card an earlier row left is this
+    // row's; the board one short of full again.
+    const std::string who = std::to_string(&row - rows);
+    while (CasesOnTheBoard() > size_t{kPeerCaseLimit} - 1)
+      ASSERT_NE(DeleteShownCase(static_cast<int32_t>(CasesOnTheBoard()) - 1, 0, 0), kLifecycleRefused);
+    while (CasesOnTheBoard() < size_t{kPeerCaseLimit} - 1) Add("满", 0, 0);
+    const std::string base = Lines(("base" + who).c_str(), 40000) + "\n\n\n";
+    const std::string alpha = Lines(("alpha" + who).c_str(), 15000);
+    const std::string bravo = Lines(("bravo" + who).c_str(), 15000);
+    const std::string bTyped = base.substr(0, base.size() - 3) + bravo + "\n\n\n";
+    Copy a = base_, b = base_;
+    As(a);
+    const QueuedChange first = Save(a, base.c_str());
+    clock.Advance(70000);
+    Deliver(b, first);
+    clock.Advance(70000);
+    As(a);
+    const QueuedChange fromA = Save(a, (alpha + base).c_str());
+    clock.Advance(70000);
+    As(b);
+    const QueuedChange fromB = Save(b, bTyped.c_str());
+    Deliver(a, fromB);
+    const std::vector<QueuedChange> fromAMerge = Sent();
+    ASSERT_EQ(NewCasesSent().size(), 1u);
+    const QueuedChange card = NewCasesSent()[0];
+    NewCasesSent().clear();
+    ASSERT_EQ(fromAMerge.size(), 1u);
+    // The maker's change, as its commands make it.
+    clock.Advance(70000);
+    NodeRef at{kNodeCase, 0, 0, 0};
+    ASSERT_TRUE(FindCaseOnItsBoard(card.event.key, at));
+    std::vector<QueuedChange> toB;
+    if (row.code == DELETE_CASE) {
+      // As the card's menu sends it; the card goes from this copy's board
+      // with the others' below.
+      auto event = NewCaseEvent(DELETE_CASE, at, card.event.key);
+      ASSERT_TRUE(event);
+      event->value = at.slot;
+      toB.push_back(QueuedChange{*event, {}, 0});
+    } else {
+      CaseRecord* record = GetCaseRecord(at);
+      auto event = NewFieldChangeEvent(static_cast<ChangeEventCode>(row.code), at, *record);
+      ASSERT_TRUE(event);
+      if (row.code == RENAME_CASE) {
+        ASSERT_EQ(RenameCase("改过的续", at), kStoredChangeOk);
+        SetChangeEventName(event.get(), "改过的续");
+      } else if (row.code == CASE_STATUS) {
+        ASSERT_EQ(SetCaseStatus(2, at), kStoredChangeOk);
+        event->value = 2;
+        SetChangeEventStatusDate(*event, record->statusChangeDate);
+      } else if (row.code == CASE_ATTRIBUTES) {
+        CriticalSectionGuard guard(g_caseStoreLock);
+        record->importance = 3;
+        record->nodeType = 106;
+        SaveChangedRecordWithLockHeld(at);
+        std::memcpy(event->name, &record->nodeType, 16);
+      } else {  // as the new-value box adds one
+        CriticalSectionGuard guard(g_caseStoreLock);
+        const int n = record->valueCount;
+        std::strcpy(record->valueNames[n], "件数");
+        record->values[n] = 0;
+        record->overlayValues[n] = OverlayValue{};
+        record->valueCount = static_cast<uint16_t>(n + 1);
+        GiveNewValueId(*record, n);
+        SaveChangedRecordWithLockHeld(at);
+        event = NewValueEvent(ADD_VALUE, at, *record, n);
+        ASSERT_TRUE(event);
+      }
+      toB.push_back(QueuedChange{*event, {}, 0});
+      if (row.typedAfter) {
+        // Its version holds what the change made, the title with its stamp.
+        QueuedChange typed = card;
+        typed.event.code = CASE_CONTENT;
+        const Copy now = Snapshot(at);
+        typed.data.assign(now.begin(), now.end());
+        auto* typedRecord = reinterpret_cast<CaseRecord*>(typed.data.data());
+        typedRecord->contentStamp = NextCaseStamp(typedRecord->contentStamp);
+        typed.data[kCaseRecordSize] = '#';
+        std::memcpy(GetCaseRecord(at), typed.data.data(), kCaseRecordSize);
+        GetCaseBody(at)->text[0] = '#';
+        toB.push_back(typed);
+      }
+    }
+    EXPECT_TRUE(Sent().empty());
+    const Copy cardOnA = row.code == DELETE_CASE ? Copy{} : Snapshot(at);
+    // The other copy's board: a case of its own where the card stands (or
+    // stood) here.
+    UnmakeCard(card.event.key);
+    As(b);
+    Become(b);
+    Add("满", 0, 0);
+    ASSERT_EQ(CasesOnTheBoard(), size_t{kPeerCaseLimit});
+    b = Snapshot(a_);
+    Deliver(b, fromA);
+    EXPECT_EQ(Receive(b, card), kApplyDropped);  // held
+    EXPECT_EQ(Receive(b, fromAMerge[0]), kApplyDropped);
+    for (const QueuedChange& change : toB) EXPECT_EQ(Receive(b, change), kApplyDone);
+    EXPECT_EQ(Body(b), bTyped);
+    EXPECT_TRUE(Sent().empty());
+    // Room is made on the holding copy; the card lands at the next pass and
+    // the change after it, at the next frame's incoming step.
+    Become(b);
+    DeleteAsTheMenuDoes(static_cast<int32_t>(CasesOnTheBoard()) - 1);
+    DeletionsSent().clear();
+    AutosavePass();
+    RunMainThreadTasks();
+    FinishLeftMerges();
+    ApplyIncomingChange();
+    EXPECT_EQ(HeldCardChangeCount(), 0u);
+    b = Snapshot(a_);
+    NodeRef placed{kNodeCase, 0, 0, 0};
+    if (row.code == DELETE_CASE) {
+      EXPECT_FALSE(FindCaseOnItsBoard(card.event.key, placed));
+    } else {
+      ASSERT_TRUE(FindCaseOnItsBoard(card.event.key, placed));
+      EXPECT_TRUE(Content(Snapshot(placed)) == Content(cardOnA));
+      EXPECT_EQ(GetCaseRecord(placed)->status, reinterpret_cast<const CaseRecord*>(cardOnA.data())->status);
+      EXPECT_STREQ(GetCaseRecord(placed)->title, reinterpret_cast<const CaseRecord*>(cardOnA.data())->title);
+    }
+    // The case's versions go to and fro until neither copy sends (the
+    // copies share the card's place here: its own are checked above).
+    const auto OfTheCase = [&](const QueuedChange& change) {
+      EXPECT_TRUE(SameObjectKey(change.event.key, RecordOf(a).ownKey)) << "a version of the card sent";
+      return SameObjectKey(change.event.key, RecordOf(a).ownKey);
+    };
+    std::vector<QueuedChange> toA = Sent(), back;
+    for (int round = 0; round < 8 && !toA.empty(); ++round) {
+      for (const QueuedChange& change : toA)
+        if (change.event.code == CASE_CONTENT && OfTheCase(change)) Deliver(a, change);
+      back = Sent();
+      toA.clear();
+      for (const QueuedChange& change : back)
+        if (change.event.code == CASE_CONTENT && OfTheCase(change)) Deliver(b, change);
+      toA = Sent();
+    }
+    EXPECT_TRUE(toA.empty());
+    EXPECT_TRUE(NewCasesSent().empty());
+    // The case's own stamp aside: the holding copy's merge of the versions
+    // it kept is a version of its own, alike in text to the maker's; when
+    // its stamp falls before the maker's, the maker drops it and each
+    // keeps its own stamp.
+    Copy aSame = Content(a), bSame = Content(b);
+    std::memset(aSame.data() + offsetof(CaseRecord, contentStamp), 0, sizeof(uint64_t));
+    std::memset(bSame.data() + offsetof(CaseRecord, contentStamp), 0, sizeof(uint64_t));
+    EXPECT_TRUE(aSame == bSame);
+    EXPECT_EQ(FindCaseOnItsBoard(card.event.key, placed), row.code != DELETE_CASE);
+    NewCasesSent().clear();
+    DeletionsSent().clear();
+  }
+  keeping_ = nullptr;
+  kept_.clear();
 }
 
 // A case whose merge waits for room on its full board, moved to a board

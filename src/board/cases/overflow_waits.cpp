@@ -188,3 +188,10 @@ void PutCasesWaitingForRoom(std::shared_ptr<CasesWaitingForRoom> waiting) {
   // A task posted for the cases before is no reason to post none for these.
   g_mergePosted.store(false);
 }
+
+bool HoldsContinuation(const ObjectKey& card) {
+  std::lock_guard guard(g_waitingLock);
+  return std::any_of(g_waiting.cases.begin(), g_waiting.cases.end(), [&](const WaitingCase& c) {
+    return std::any_of(c.held.begin(), c.held.end(), [&](const HeldCard& h) { return SameObjectKey(h.key, card); });
+  });
+}

@@ -61,3 +61,7 @@ void MergeAgainWhereRoomIsMade();
 struct CasesWaitingForRoom;
 std::shared_ptr<CasesWaitingForRoom> TakeCasesWaitingForRoom();
 void PutCasesWaitingForRoom(std::shared_ptr<CasesWaitingForRoom> waiting);
+
+// Whether a card with this key, made elsewhere to continue a case, is held
+// here unplaced: a change made to it meanwhile belongs to it once placed.
+bool HoldsContinuation(const ObjectKey& card);
