@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "board/cases/left_versions.h"
+#include "board/cases/overflow_waits.h"
 #include "board/state/main_thread_tasks.h"
 #include "collab/left_peers.h"
 #include "copies_fixture.h"
@@ -54,6 +56,77 @@ TEST_F(LeftCopyTest, RandomScriptsWithACopyLeavingLoseNothingSaved) {
     const std::string script = RandomScript(seed, 40, true);
     EXPECT_TRUE(Run(script)) << "seed " << seed << ": " << script;
     EXPECT_EQ(Fault(), "") << "seed " << seed << ": " << script;
+  }
+}
+
+// Past the versions kept of a case, and past the cases kept, nothing is
+// let go: the version that would go is merged here, in turn, and sent; its
+// copy, still here, may leave before it merges it, and no other copy
+// holds it. A version another kept one holds is not kept beside it, and
+// the versions of a case that waits for room stay kept past the cap.
+TEST_F(LeftCopyTest, AVersionPastWhatIsKeptIsMergedHereNotLetGo) {
+  constexpr uint32_t kPeer = 0x7F000002u;
+  struct Row {
+    const char* name;
+    size_t cases, perCase;
+    bool eachHoldsTheLast, waits;
+    size_t keptAfter, mergedAtOnce;  // merged at once: versions of the first case
+  };
+  const Row rows[] = {
+      {"a version more than a case keeps", 1, kLeftPerCase + 1, false, false, kLeftPerCase, 1},
+      {"a case more than are kept", kLeftCases + 1, 1, false, false, kLeftCases, 1},
+      {"each version holds the one before", 1, kLeftPerCase + 2, true, false, 1, 0},
+      {"a case waiting for room", 1, kLeftPerCase + 1, false, true, kLeftPerCase + 1, 0},
+  };
+  const auto body = [](const NodeRef& ref) { return std::string(CaseBodyText(*GetCaseBody(ref))); };
+  const auto has = [&](const NodeRef& ref, const std::string& text) {
+    return body(ref).find(text) != std::string::npos;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string r = std::to_string(&row - rows);
+    ForgetLeftVersions();
+    std::vector<NodeRef> refs{a_};
+    while (refs.size() < row.cases) refs.push_back(Add("乙", 0, 1));
+    SendQueuedChangeEvents();
+    SentVersions().clear();
+    const ObjectKey first = GetCaseRecord(a_)->ownKey;
+    if (row.waits) WaitForRoom(first, a_, OverflowRefusal::kNoFreeKey, 1);
+    const auto text = [&](size_t c, size_t v) {
+      std::string t;
+      for (size_t from = row.eachHoldsTheLast ? 0 : v; from <= v; ++from)
+        t += "r" + r + "c" + std::to_string(c) + "v" + std::to_string(from) + ";";
+      return t;
+    };
+    for (size_t c = 0; c < refs.size(); ++c) {
+      const CaseRecord& record = *GetCaseRecord(refs[c]);
+      for (size_t v = 0; v < row.perCase; ++v) {
+        ContentAncestry ancestry;
+        if (row.eachHoldsTheLast && v > 0) ancestry = ContentAncestry{1, {record.contentStamp + v}};
+        KeepLeftVersion(
+            LeftVersion{refs[c], record.ownKey, record.contentStamp + 1 + v, ancestry, text(c, v), kPeer, {}},
+            record.contentStamp);
+      }
+    }
+    EXPECT_EQ(LeftVersionCount(), row.keptAfter);
+    FinishLeftMerges();
+    EXPECT_EQ(LeftVersionCount(), row.keptAfter);
+    for (size_t v = 0; v < row.perCase; ++v)
+      EXPECT_EQ(has(a_, text(0, v)), v < row.mergedAtOnce) << v << ": " << body(a_);
+    for (size_t c = 1; c < refs.size(); ++c) EXPECT_FALSE(has(refs[c], text(c, 0))) << c;
+    SendQueuedChangeEvents();
+    EXPECT_EQ(SentVersions().size(), row.mergedAtOnce);
+    SentVersions().clear();
+    // The rest are merged when their copy leaves, as before (once there is
+    // room for a case that waited).
+    PutCasesWaitingForRoom(nullptr);
+    MergeVersionsLeftBy(kPeer);
+    FinishLeftMerges();
+    EXPECT_EQ(LeftVersionCount(), 0u);
+    for (size_t c = 0; c < refs.size(); ++c)
+      for (size_t v = 0; v < row.perCase; ++v)
+        EXPECT_TRUE(has(refs[c], text(c, v))) << c << " " << v << ": " << body(refs[c]);
+    SentVersions().clear();
   }
 }
 

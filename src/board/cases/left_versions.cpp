@@ -1,6 +1,7 @@
 #include "board/cases/left_versions.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -25,6 +26,7 @@ struct Taken {
 struct KeptLeftVersions {
   std::deque<std::vector<LeftVersion>> cases;  // one case's versions each, the latest kept at the back
   std::deque<Taken> taken;                     // the latest used at the back
+  std::vector<LeftVersion> pastCaps;           // to be merged here, in the order they went past
 };
 
 namespace {
@@ -63,6 +65,55 @@ LeftMerges& Merges() {
   return *merges;
 }
 
+// Whether another kept version of the case holds `v`: merging that one
+// brings in all of `v` its copy did not erase since.
+bool HeldByAnother(const std::vector<LeftVersion>& versions, const LeftVersion& v) {
+  return std::any_of(versions.begin(), versions.end(), [&](const LeftVersion& w) {
+    return w.stamp != v.stamp && ContentHeldBy(v.key, v.stamp, w.stamp, w.ancestry);
+  });
+}
+
+// Keeps the version. Past kLeftPerCase versions of its case, or kLeftCases
+// cases, none is let go: its copy may leave before it merges it, and no
+// other copy may hold its text. The oldest version of the case, or the
+// versions of the case kept longest, are merged here instead, in turn
+// (LeftMergesUnderWay), as a copy that left would have them merged. A case
+// that waits for room cannot take a merge: its versions stay kept past the
+// caps, as many as the cases waiting. `capped` false: a version whose merge
+// was just refused, kept whatever the caps.
+void KeepVersion(LeftVersion version, uint64_t heldAt, bool capped) {
+  if (version.stamp == 0 || HeldHere(version, heldAt)) return;
+  std::lock_guard guard(g_leftLock);
+  auto it = std::find_if(g_kept.cases.begin(), g_kept.cases.end(), [&](const std::vector<LeftVersion>& c) {
+    return SameObjectKey(c.front().key, version.key);
+  });
+  std::vector<LeftVersion> versions;
+  if (it != g_kept.cases.end()) {
+    versions = std::move(*it);
+    g_kept.cases.erase(it);
+  }
+  std::erase_if(versions, [&](const LeftVersion& v) { return v.stamp == version.stamp || HeldHere(v, heldAt); });
+  versions.push_back(std::move(version));
+  // One that another holds goes in with that one (checked against those
+  // still kept, so of two that hold each other one stays).
+  for (size_t i = 0; i < versions.size();) {
+    if (HeldByAnother(versions, versions[i])) versions.erase(versions.begin() + static_cast<std::ptrdiff_t>(i));
+    else ++i;
+  }
+  if (capped && versions.size() > kLeftPerCase && !WaitsForRoomToMerge(versions.front().key)) {
+    g_kept.pastCaps.push_back(std::move(versions.front()));
+    versions.erase(versions.begin());
+  }
+  g_kept.cases.push_back(std::move(versions));
+  if (!capped || g_kept.cases.size() <= kLeftCases) return;
+  auto longest = std::find_if(g_kept.cases.begin(), g_kept.cases.end() - 1, [](const std::vector<LeftVersion>& c) {
+    return !WaitsForRoomToMerge(c.front().key);
+  });
+  if (longest == g_kept.cases.end() - 1) return;
+  for (LeftVersion& v : *longest) g_kept.pastCaps.push_back(std::move(v));
+  g_kept.cases.erase(longest);
+}
+
 void StepLeftMerges();
 
 // Run by the worker once the head's merge is done: the frame after lands it.
@@ -99,7 +150,7 @@ void StepLeftMerges() {
       if (landed == kLandWaiting) return;
       if (landed == kLandDropped) {
         head.version.ref = at;
-        KeepLeftVersion(head.version, GetCaseRecord(at)->contentStamp);
+        KeepVersion(head.version, GetCaseRecord(at)->contentStamp, false);
       }
     }
     DueMerge done = std::move(head);
@@ -128,24 +179,7 @@ std::vector<KeptSlot> SlotsInUse(const CaseRecord& record) {
   return slots;
 }
 
-void KeepLeftVersion(LeftVersion version, uint64_t heldAt) {
-  if (version.stamp == 0 || HeldHere(version, heldAt)) return;
-  std::lock_guard guard(g_leftLock);
-  auto it = std::find_if(g_kept.cases.begin(), g_kept.cases.end(), [&](const std::vector<LeftVersion>& c) {
-    return SameObjectKey(c.front().key, version.key);
-  });
-  std::vector<LeftVersion> versions;
-  if (it != g_kept.cases.end()) {
-    versions = std::move(*it);
-    g_kept.cases.erase(it);
-  } else if (g_kept.cases.size() >= kLeftCases) {
-    g_kept.cases.pop_front();
-  }
-  std::erase_if(versions, [&](const LeftVersion& v) { return v.stamp == version.stamp || HeldHere(v, heldAt); });
-  if (versions.size() >= kLeftPerCase) versions.erase(versions.begin());
-  versions.push_back(std::move(version));
-  g_kept.cases.push_back(std::move(versions));
-}
+void KeepLeftVersion(LeftVersion version, uint64_t heldAt) { KeepVersion(std::move(version), heldAt, true); }
 
 void NoteContentTakenFrom(const ObjectKey& key, uint64_t stamp, uint32_t from) {
   std::lock_guard guard(g_leftLock);
@@ -204,6 +238,17 @@ void MergeVersionsKeptFor(const ObjectKey& key, const NodeRef& ref, std::functio
 }
 
 bool LeftMergesUnderWay() {
+  // Those past the caps join the queue between received versions, never
+  // under one's merge: that one was decided against the content as it was.
+  if (!ReceivedMergeUnderWay()) {
+    std::vector<LeftVersion> pastCaps;
+    {
+      std::lock_guard guard(g_leftLock);
+      pastCaps = std::move(g_kept.pastCaps);
+      g_kept.pastCaps.clear();
+    }
+    if (!pastCaps.empty()) MergeInTurn(std::move(pastCaps), nullptr);
+  }
   StepLeftMerges();
   return !Merges().due.empty();
 }

@@ -8,11 +8,15 @@
 // (received_content.h). Two copies doing so at once make merges of the
 // same texts, which settle as any two crossing merges do.
 //
-// At most kLeftPerCase versions a case (the oldest let go first) and
-// kLeftCases cases (the one kept longest let go first): at most 16 MiB of
-// bodies in all, and 13 MiB of the content slots each version's record used
-// (the items its text names), and nothing once every peer's merges have
-// come. Memory only; thread-safe.
+// A version that another kept version of its case holds is not kept
+// beside it. At most kLeftPerCase versions a case and kLeftCases cases: at
+// most 16 MiB of bodies in all, and 13 MiB of the content slots each
+// version's record used (the items its text names), and nothing once every
+// peer's merges have come. Past them nothing is let go: the oldest version
+// of the case, or the versions of the case kept longest, are merged into
+// the content here in turn, as if their copy had left, so this copy holds
+// their text. The versions of a case waiting for room (overflow_waits.h)
+// are kept past the caps until it has room. Memory only; thread-safe.
 #pragma once
 
 #include <cstddef>
@@ -80,8 +84,10 @@ void MergeVersionsLeftBy(uint32_t from);
 // is done (the next pass asks again). Main thread.
 void MergeVersionsKeptFor(const ObjectKey& key, const NodeRef& ref, std::function<void()> noneRefused);
 
-// Lands what has merged, starts the next; true while any handed over has
-// not landed yet. Main thread, once a frame before the peers' changes.
+// Lands what has merged, starts the next (the versions past the caps join
+// the queue once no received version's merge is under way); true while
+// any handed over has not landed yet. Main thread, once a frame before the
+// peers' changes.
 bool LeftMergesUnderWay();
 
 // Lands every version handed over, waiting for each merge: for tests, and

@@ -166,6 +166,12 @@ bool WaitsForContinuation(const ObjectKey& key) {
                      [&](const WaitingCase& c) { return !c.held.empty() && SameObjectKey(c.key, key); });
 }
 
+bool WaitsForRoomToMerge(const ObjectKey& key) {
+  std::lock_guard guard(g_waitingLock);
+  return std::any_of(g_waiting.cases.begin(), g_waiting.cases.end(),
+                     [&](const WaitingCase& c) { return SameObjectKey(c.key, key); });
+}
+
 void MergeAgainWhereRoomIsMade() {
   bool waiting = false;
   {

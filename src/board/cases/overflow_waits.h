@@ -50,6 +50,10 @@ bool UpdateHeldContinuation(const ObjectKey& card, const void* data, bool record
 // until then no version that moved text out into that card may land.
 bool WaitsForContinuation(const ObjectKey& key);
 
+// Whether the case with this key waits, for room or for a card: a merge
+// of its versions kept would be refused until then.
+bool WaitsForRoomToMerge(const ObjectKey& key);
+
 // Once a pass: where any case waits, a task for the main thread, which
 // makes the room, places the cards held for each case that may find room
 // now, then merges again the versions kept for it. A case that is gone, or none of whose versions was
