@@ -1096,14 +1096,7 @@ TEST_F(ContentOverflowTest, AChangeToACardHeldForWantOfRoomLandsOnceTheCardStand
     }
     EXPECT_TRUE(toA.empty());
     EXPECT_TRUE(NewCasesSent().empty());
-    // The case's own stamp aside: the holding copy's merge of the versions
-    // it kept is a version of its own, alike in text to the maker's; when
-    // its stamp falls before the maker's, the maker drops it and each
-    // keeps its own stamp.
-    Copy aSame = Content(a), bSame = Content(b);
-    std::memset(aSame.data() + offsetof(CaseRecord, contentStamp), 0, sizeof(uint64_t));
-    std::memset(bSame.data() + offsetof(CaseRecord, contentStamp), 0, sizeof(uint64_t));
-    EXPECT_TRUE(aSame == bSame);
+    EXPECT_TRUE(Content(a) == Content(b));
     EXPECT_EQ(FindCaseOnItsBoard(card.event.key, placed), row.code != DELETE_CASE);
     NewCasesSent().clear();
     DeletionsSent().clear();
