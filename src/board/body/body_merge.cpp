@@ -569,21 +569,22 @@ std::vector<RunOn> RunOnWords(const Units& b, const Units& side, const std::vect
     if (match[i] >= 0) baseOf[static_cast<size_t>(match[i])] = static_cast<int>(i);
   std::vector<size_t> gapEnd(side.size() + 1, b.size());  // the base's next unit the side holds
   for (size_t k = side.size(); k-- > 0;) gapEnd[k] = baseOf[k] >= 0 ? static_cast<size_t>(baseOf[k]) : gapEnd[k + 1];
-  size_t gapBase = 0;  // the base's first unit not yet matched or run on from
+  size_t gapBase = 0;  // the base's first unit not yet matched, run on from or passed
   for (size_t k = 0; k < side.size(); ++k) {
     if (baseOf[k] >= 0) {
       gapBase = static_cast<size_t>(baseOf[k]) + 1;
       continue;
     }
-    if (!IsWord(side[k])) continue;
-    for (size_t i = gapBase; i < gapEnd[k]; ++i) {
-      if (!IsWord(b[i]) || side[k].size() <= b[i].size()) continue;
-      const bool before = side[k].substr(0, b[i].size()) == b[i];
-      if (!before && !EndsWithWhole(side[k], b[i])) continue;
-      found.push_back({k, i, before ? b[i].size() : side[k].size() - b[i].size()});
-      gapBase = i + 1;
-      break;
-    }
+    // Only the gap's next word of the base: the side's words before it
+    // were put in before it.
+    while (gapBase < gapEnd[k] && !IsWord(b[gapBase])) ++gapBase;
+    if (gapBase >= gapEnd[k] || !IsWord(side[k])) continue;
+    const std::string_view word = b[gapBase];
+    if (side[k].size() <= word.size()) continue;
+    const bool before = side[k].substr(0, word.size()) == word;
+    if (!before && !EndsWithWhole(side[k], word)) continue;
+    found.push_back({k, gapBase, before ? word.size() : side[k].size() - word.size()});
+    ++gapBase;
   }
   return found;
 }
