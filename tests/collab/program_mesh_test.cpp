@@ -102,11 +102,28 @@ struct Mesh {
     for (auto& p : programs) EXPECT_EQ(p->Ask("settle"), "ok");
   }
   // Passes and frames until what every program sent has landed everywhere
-  // (a merge is sent on the next pass).
+  // (a merge is sent on the next pass): three rounds, then more while a
+  // loaded machine still has a version on its way (a round that saved a
+  // card, or workspaces apart on the disk), up to a bound; the comparison
+  // that counts is the one after the programs quit.
   void Converge() {
-    for (int round = 0; round < 3; ++round) {
-      for (auto& p : programs) p->Ask("tick");
+    for (int round = 0; round < 30; ++round) {
+      bool saved = false;
+      for (auto& p : programs) saved = p->Ask("tick") != "0" || saved;
       Settle();
+      if (round >= 2 && !saved && Alike()) return;
+    }
+  }
+  // The workspaces alike on the disk as the running programs left them (a
+  // file renamed in place while it is read reads as not alike yet).
+  bool Alike() const {
+    try {
+      const auto first = Files(fs::path(folders[0]->path()) / kWorkspace);
+      for (size_t i = 1; i < folders.size(); ++i)
+        if (!Differences(first, Files(fs::path(folders[i]->path()) / kWorkspace)).empty()) return false;
+      return true;
+    } catch (const fs::filesystem_error&) {
+      return false;
     }
   }
   // Quits every program and expects the same files in every workspace.
