@@ -424,20 +424,11 @@ class ContentOverflowTest : public ContentOrderTest {
     g_boardHooks.showNotice = nullptr;
     NewCasesSent().clear();
     DeletionsSent().clear();
-    kept_.clear();
-    PutLeftVersions(nullptr);
-    PutCasesWaitingForRoom(nullptr);
     ContentOrderTest::TearDown();
   }
-  // The copy's kept versions and the cases it waits to merge take their
-  // place, as its memory of versions does when it acts.
-  void As(const Copy& copy) {
-    if (keeping_ == &copy) return;
-    if (keeping_) kept_[keeping_] = {TakeLeftVersions(), TakeCasesWaitingForRoom()};
-    PutLeftVersions(kept_[&copy].first);
-    PutCasesWaitingForRoom(kept_[&copy].second);
-    keeping_ = &copy;
-  }
+  // The copy's session (its kept versions, the cases it waits to merge,
+  // its memory of versions) takes its place.
+  void As(const Copy& copy) { SessionOf(copy); }
   // Lands what another copy sent; a NEW_CASE it made is one this workspace,
   // which the copies share, holds already.
   ApplyResult Deliver(Copy& copy, const QueuedChange& sent) {
@@ -470,8 +461,6 @@ class ContentOverflowTest : public ContentOrderTest {
     FinishStoreWrites();
   }
 
-  const Copy* keeping_ = nullptr;
-  std::map<const Copy*, std::pair<std::shared_ptr<KeptLeftVersions>, std::shared_ptr<CasesWaitingForRoom>>> kept_;
   // The bodies of the board's cases after the card, in order.
   static std::vector<std::string> OtherBodies() {
     std::vector<std::string> bodies;
@@ -815,8 +804,6 @@ TEST_F(ContentOverflowTest, AMergeAFullBoardRefusedIsTakenOnceRoomIsMade) {
     EXPECT_EQ(OverflowNotices().size(), 2u);
     NewCasesSent().clear();
     DeletionsSent().clear();
-    keeping_ = nullptr;
-    kept_.clear();
   }
 }
 
@@ -957,8 +944,6 @@ TEST_F(ContentOverflowTest, AChangeToACardHeldForWantOfRoomLandsOnceTheCardStand
     SCOPED_TRACE(row.name);
     Fresh();
     OverflowNotices().clear();
-    keeping_ = nullptr;
-    kept_.clear();
     // Texts of their own, so that no card an earlier row left is this
     // row's; the board one short of full again.
     const std::string who = std::to_string(&row - rows);
@@ -1101,8 +1086,6 @@ TEST_F(ContentOverflowTest, AChangeToACardHeldForWantOfRoomLandsOnceTheCardStand
     NewCasesSent().clear();
     DeletionsSent().clear();
   }
-  keeping_ = nullptr;
-  kept_.clear();
 }
 
 // A case whose merge waits for room on its full board, moved to a board

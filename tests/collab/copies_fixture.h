@@ -24,6 +24,7 @@
 #include "apply_fixture.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cases/card_saves.h"
+#include "board/cases/collab_session.h"
 #include "board/cases/content_order.h"
 #include "board/cases/content_versions.h"
 #include "board/cases/left_versions.h"
@@ -47,7 +48,7 @@ class CopiesTest : public ApplyTest {
  protected:
   void SetUp() override {
     ApplyTest::SetUp();
-    ForgetKeptCases();
+    ResetCollabSession();
     SentVersions().clear();
     SetChangeEventSender(RecordSent);
     g_peerCount = 1;
@@ -57,7 +58,7 @@ class CopiesTest : public ApplyTest {
   }
   void TearDown() override {
     SentVersions().clear();
-    ForgetKeptCases();
+    ForgetCopies();
     ApplyTest::TearDown();
   }
 
@@ -79,14 +80,19 @@ class CopiesTest : public ApplyTest {
   }
   static std::string Body(const Copy& copy) { return copy.data() + kCaseRecordSize; }
 
+  // The copy's collaboration session takes the place of the one held: its
+  // memory of versions, kept versions and cases, save outcomes, the merge
+  // it has under way.
+  void SessionOf(const Copy& copy) {
+    if (copyActing_ == &copy) return;
+    if (copyActing_) copySessions_[copyActing_] = TakeCollabSession();
+    PutCollabSession(std::move(copySessions_[&copy]));
+    copyActing_ = &copy;
+  }
   // The copy's case takes the grid's place, its card with nothing unsaved;
-  // its memory of versions too.
+  // its session too.
   void Become(const Copy& copy) {
-    if (copyActing_ != &copy) {
-      if (copyActing_) copyMemories_[copyActing_] = TakeContentVersions();
-      PutContentVersions(copyMemories_[&copy]);
-      copyActing_ = &copy;
-    }
+    SessionOf(copy);
     std::memcpy(GetCaseRecord(a_), copy.data(), offsetof(CaseRecord, bodyLinkWord));
     std::memcpy(GetCaseBody(a_)->text, copy.data() + kCaseRecordSize, kCaseBodySize);
     CardOfA()->body.dirty = 0;
@@ -94,16 +100,17 @@ class CopiesTest : public ApplyTest {
     CriticalSectionGuard guard(g_caseStoreLock);
     EXPECT_EQ(SaveCaseRecord(2, a_), kCaseOk);
   }
-  // Each copy's memory of the versions it had forgotten.
+  // Each copy's session forgotten.
   void ForgetCopies() {
-    copyMemories_.clear();
+    ResetCollabSession();
+    copySessions_.clear();
     copyActing_ = nullptr;
   }
 
   NodeRef a_{};
   Copy base_;
   const Copy* copyActing_ = nullptr;
-  std::map<const Copy*, std::shared_ptr<NotedContentVersions>> copyMemories_;
+  std::map<const Copy*, CollabSession> copySessions_;
 };
 
 // A script word: "Xa" copy a types and saves (its version goes to every
@@ -126,8 +133,7 @@ class TypistsTest : public CopiesTest {
     bool away = false;  // another board is shown: the card is not
     std::vector<std::string> typed, erased;
     std::vector<std::string> savedTyped, savedErased;  // as in the last version it saved
-    std::shared_ptr<NotedContentVersions> noted;
-    std::shared_ptr<KeptLeftVersions> left;
+    CollabSession session;  // while another copy acts
   };
 
   // Versions made within a minute of each other order as their stamps'
@@ -137,17 +143,13 @@ class TypistsTest : public CopiesTest {
     SeedContentStampSpread(seed);
   }
 
-  // The copy's case, card and memories take the grid's place.
+  // The copy's case, card and session take the grid's place.
   void Act(size_t i) {
     clock_.Advance(clockStep_);
     if (acting_ != i) {
       if (CCaseView* card = CardOfA()) card->body.dirty = 0;  // what it held is the last copy's
-      if (acting_ < typists_.size()) {
-        typists_[acting_].noted = TakeContentVersions();
-        typists_[acting_].left = TakeLeftVersions();
-      }
-      PutContentVersions(typists_[i].noted);
-      PutLeftVersions(typists_[i].left);
+      if (acting_ < typists_.size()) typists_[acting_].session = TakeCollabSession();
+      PutCollabSession(std::move(typists_[i].session));
       acting_ = i;
     }
     const Typist& t = typists_[i];
@@ -284,10 +286,10 @@ class TypistsTest : public CopiesTest {
   // versions to each other long after the script's end (a merge answered
   // by a merge for ever).
   bool Run(const std::string& script, size_t copies = 3) {
-    typists_.assign(copies, Typist{base_, base_, false, false, false, {}, {}, {}, {}, nullptr, nullptr});
+    typists_.assign(copies, Typist{base_, base_, false, false, false, {}, {}, {}, {}, {}});
     links_.clear();
     acting_ = SIZE_MAX;
-    ForgetKeptCases();
+    ResetCollabSession();
     std::istringstream words(script);
     std::string word;
     while (words >> word) {
@@ -324,8 +326,7 @@ class TypistsTest : public CopiesTest {
       }
     }
     acting_ = SIZE_MAX;
-    PutContentVersions(nullptr);
-    PutLeftVersions(nullptr);
+    ResetCollabSession();
     return !moved;
   }
 

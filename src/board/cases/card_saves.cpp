@@ -395,6 +395,38 @@ int32_t TakeKeptCaseWithLockHeld(const NodeRef& ref) {
   return 0;
 }
 
+struct UnsavedCases {
+  std::vector<KeptCase> kept;
+  std::vector<std::shared_ptr<Outcome>> outcomes;
+  std::vector<ObjectKey> failing;
+};
+
+std::shared_ptr<UnsavedCases> TakeUnsavedCases() {
+  auto taken = std::make_shared<UnsavedCases>();
+  CriticalSectionGuard guard(g_caseStoreLock);
+  taken->kept.swap(Kept());
+  {
+    std::lock_guard outcomes(g_outcomesLock);
+    taken->outcomes.swap(g_outcomes);
+  }
+  std::lock_guard failing(g_failingLock);
+  taken->failing.swap(g_failing);
+  return taken;
+}
+
+void PutUnsavedCases(std::shared_ptr<UnsavedCases> cases) {
+  UnsavedCases none;
+  UnsavedCases& put = cases ? *cases : none;
+  CriticalSectionGuard guard(g_caseStoreLock);
+  Kept().swap(put.kept);
+  {
+    std::lock_guard outcomes(g_outcomesLock);
+    g_outcomes.swap(put.outcomes);
+  }
+  std::lock_guard failing(g_failingLock);
+  g_failing.swap(put.failing);
+}
+
 void ForgetKeptCases() {
   CriticalSectionGuard guard(g_caseStoreLock);
   Kept().clear();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "board/cards/case_view.h"
@@ -87,3 +88,11 @@ int32_t TakeKeptCaseWithLockHeld(const NodeRef& ref);
 // Forgets every kept case, any streak of failures and the versions noted
 // for merges (a fresh workspace).
 void ForgetKeptCases();
+
+// The kept cases, the outcomes the writer has still to tell and the cases
+// whose last save failed, taken out (none is left) or put back (none when
+// null): what one copy holds of them, for a collaboration session's whole
+// state (collab_session.h).
+struct UnsavedCases;
+std::shared_ptr<UnsavedCases> TakeUnsavedCases();
+void PutUnsavedCases(std::shared_ptr<UnsavedCases> cases);

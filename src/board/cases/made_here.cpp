@@ -1,5 +1,6 @@
 #include "board/cases/made_here.h"
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -12,7 +13,7 @@
 namespace {
 
 std::mutex g_madeHereLock;
-std::unordered_set<uint64_t> g_madeHere;
+std::unordered_set<uint64_t> g_madeHere;  // (g_madeHereLock)
 
 // Titles and names are cut as the save notices cut them.
 constexpr size_t kNoticeNameBytes = 40;
@@ -49,4 +50,21 @@ void TellIfMadeHereLeaves(uint64_t id, const CaseRecord& record, ListElement kin
   AppendQuoted(text, name);
   text += "已被移除。";
   PostMainThreadTask([text] { ShowUserNotice(text.c_str()); });
+}
+
+struct ElementsMadeHere {
+  std::unordered_set<uint64_t> ids;
+};
+
+std::shared_ptr<ElementsMadeHere> TakeElementsMadeHere() {
+  auto taken = std::make_shared<ElementsMadeHere>();
+  std::lock_guard<std::mutex> guard(g_madeHereLock);
+  taken->ids.swap(g_madeHere);
+  return taken;
+}
+
+void PutElementsMadeHere(std::shared_ptr<ElementsMadeHere> made) {
+  std::lock_guard<std::mutex> guard(g_madeHereLock);
+  g_madeHere.clear();
+  if (made) g_madeHere.swap(made->ids);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "storage/case_record.h"
@@ -22,3 +23,10 @@ enum class ListElement { kValue, kMarker, kLink };
 // card lost which element (`name`: the value's or marker's name, or the
 // linked case's title). Any thread.
 void TellIfMadeHereLeaves(uint64_t id, const CaseRecord& record, ListElement kind, std::string_view name);
+
+// The ids noted, taken out (none is left) or put back (none when null):
+// what one copy made, for a collaboration session's whole state
+// (collab_session.h).
+struct ElementsMadeHere;
+std::shared_ptr<ElementsMadeHere> TakeElementsMadeHere();
+void PutElementsMadeHere(std::shared_ptr<ElementsMadeHere> made);

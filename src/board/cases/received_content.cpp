@@ -344,6 +344,32 @@ void LetGoOfReceivedMerge() {
   LetGoWithLockHeld();
 }
 
+struct ReceivedMergeHere {
+  std::optional<ReceivedMerge> received;
+  MergeLanding landing;
+};
+
+std::shared_ptr<ReceivedMergeHere> TakeReceivedMerge() {
+  auto taken = std::make_shared<ReceivedMergeHere>();
+  std::lock_guard guard(g_receivedLock);
+  // Its merge goes on running: it lands once the merge is put back.
+  taken->received = std::move(g_received);
+  taken->landing = std::move(g_landing);
+  g_received.reset();
+  g_landing = MergeLanding{};
+  return taken;
+}
+
+void PutReceivedMerge(std::shared_ptr<ReceivedMergeHere> merge) {
+  std::lock_guard guard(g_receivedLock);
+  LetGoWithLockHeld();
+  if (!merge) return;
+  g_received = std::move(merge->received);
+  g_landing = std::move(merge->landing);
+  merge->received.reset();
+  merge->landing = MergeLanding{};
+}
+
 void ForgetReceivedMerge() {
   LetGoOfReceivedMerge();
   ForgetLeftMerges();

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "board/cases/content_versions.h"
@@ -53,6 +54,14 @@ bool ReceivedMergeUnderWay();
 // (dropped, or the session ended): its merge is let go of, and nothing of
 // it lands. Any thread.
 void LetGoOfReceivedMerge();
+
+// The received version whose merge is under way, taken out (none is left
+// under way; its merge goes on) or put back (none when null; one under way
+// here is let go of): what one copy holds of it, for a collaboration
+// session's whole state (collab_session.h).
+struct ReceivedMergeHere;
+std::shared_ptr<ReceivedMergeHere> TakeReceivedMerge();
+void PutReceivedMerge(std::shared_ptr<ReceivedMergeHere> merge);
 
 // As before any session: no merge under way (a received version's nor a
 // left one's), none held, and every worker ended (a test fixture's reset).
