@@ -290,3 +290,10 @@ void PutLeftVersions(std::shared_ptr<KeptLeftVersions> kept) {
   std::lock_guard guard(g_leftLock);
   g_kept = kept ? std::move(*kept) : KeptLeftVersions{};
 }
+
+std::vector<LeftVersion> CopyLeftVersionsOf(const ObjectKey& key) {
+  std::lock_guard guard(g_leftLock);
+  for (const auto& versions : g_kept.cases)
+    if (SameObjectKey(versions.front().key, key)) return versions;
+  return {};
+}

@@ -27,6 +27,26 @@ enum class OverflowRefusal : uint8_t {
   kNotWritten,  // a card's files could not be written
 };
 
+// A card another copy made to continue a case, as it came.
+struct HeldCard {
+  ObjectKey key;
+  size_t index;  // the how-manyth card after the case
+  std::vector<char> data;  // record and body
+};
+
+struct WaitingCase {
+  ObjectKey key;
+  NodeRef ref;
+  OverflowRefusal why;
+  size_t cards;  // the new cards the merge needed
+  std::vector<HeldCard> held;  // cards made elsewhere to continue it, at most kMostFurtherCards
+};
+
+// One entry a case, and only while it stands: no more than the boards hold.
+struct CasesWaitingForRoom {
+  std::vector<WaitingCase> cases;
+};
+
 // The case with this key, at `ref`, waits: its merge needed `cards` new
 // cards. True when the user is to hear why (it was not waiting, or waited
 // for another cause).
@@ -61,11 +81,14 @@ bool WaitsForRoomToMerge(const ObjectKey& key);
 void MergeAgainWhereRoomIsMade();
 
 // The cases waiting, taken out (none is left waiting) or put back: for
-// tests that play several copies in one program.
-struct CasesWaitingForRoom;
+// tests that play several copies in one program, and for the file that
+// keeps them past the program's end (waiting_merges_file.h).
 std::shared_ptr<CasesWaitingForRoom> TakeCasesWaitingForRoom();
 void PutCasesWaitingForRoom(std::shared_ptr<CasesWaitingForRoom> waiting);
 
 // Whether a card with this key, made elsewhere to continue a case, is held
 // here unplaced: a change made to it meanwhile belongs to it once placed.
 bool HoldsContinuation(const ObjectKey& card);
+
+// A copy of the cases waiting, in the order they began to wait.
+std::vector<WaitingCase> CopyCasesWaitingForRoom();
