@@ -51,12 +51,28 @@ std::string CaseBytes(const WaitingCase& c) {
   record.heldCards = static_cast<uint8_t>(c.held.size());
   record.cards = static_cast<uint32_t>(c.cards);
   record.versions = static_cast<uint32_t>(versions.size());
+  const NotedCaseVersions noted = CopyNotedVersionsOf(c.key);
+  record.noted = static_cast<uint32_t>(noted.versions.size());
+  record.merged = static_cast<uint32_t>(noted.merged.size());
+  record.mergedAt = noted.mergedAt;
   Append(out, record);
   for (const HeldCard& card : c.held) {
     WaitingMergesCard held{card.key, static_cast<uint32_t>(card.index), static_cast<uint32_t>(card.data.size())};
     Append(out, held);
     out.append(card.data.data(), card.data.size());
   }
+  for (const NotedVersion& v : noted.versions) {
+    WaitingMergesNoted version{};
+    version.stamp = v.stamp;
+    version.had = v.had;
+    version.own = v.own;
+    version.bodyBytes = static_cast<uint32_t>(v.body.size());
+    version.ancestors = static_cast<uint32_t>(v.ancestors.size());
+    Append(out, version);
+    out += v.body;
+    for (uint64_t stamp : v.ancestors) Append(out, stamp);
+  }
+  for (uint64_t stamp : noted.merged) Append(out, stamp);
   for (const LeftVersion& v : versions) {
     WaitingMergesVersion version{};
     version.ref = v.ref;
@@ -130,8 +146,19 @@ bool SoundRef(const NodeRef& ref) {
 
 struct Read {
   std::vector<WaitingCase> waiting;
+  std::vector<std::pair<ObjectKey, NotedCaseVersions>> noted;
   std::vector<LeftVersion> versions;
 };
+
+bool TakeStamps(Reader& in, uint32_t count, std::vector<uint64_t>* stamps) {
+  if (count > kContentAncestorsKept) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint64_t stamp = 0;
+    if (!in.Take(&stamp)) return false;
+    stamps->push_back(stamp);
+  }
+  return true;
+}
 
 // What the file holds, or false where anything in it is not as written.
 bool Parse(std::string_view bytes, Read* read) {
@@ -144,8 +171,8 @@ bool Parse(std::string_view bytes, Read* read) {
   for (uint32_t i = 0; i < header.cases; ++i) {
     WaitingMergesCase c{};
     if (!in.Take(&c) || !SoundRef(c.ref) || c.why > static_cast<uint8_t>(OverflowRefusal::kNotWritten) ||
-        c.heldCards > kMostFurtherCards || c.zero != 0 || c.cards > kMostFurtherCards ||
-        c.versions > in.Left() / sizeof(WaitingMergesVersion))
+        c.heldCards > kMostFurtherCards || c.zero != 0 || c.zero2 != 0 || c.cards > kMostFurtherCards ||
+        c.versions > in.Left() / sizeof(WaitingMergesVersion) || c.noted > kContentVersionsPerCase)
       return false;
     WaitingCase waiting{c.key, c.ref, static_cast<OverflowRefusal>(c.why), c.cards, {}};
     for (uint8_t h = 0; h < c.heldCards; ++h) {
@@ -156,6 +183,24 @@ bool Parse(std::string_view bytes, Read* read) {
         return false;
       waiting.held.push_back(HeldCard{card.key, card.index, std::vector<char>(data.begin(), data.end())});
     }
+    NotedCaseVersions noted;
+    noted.mergedAt = c.mergedAt;
+    for (uint32_t n = 0; n < c.noted; ++n) {
+      WaitingMergesNoted version{};
+      std::string_view body;
+      NotedVersion kept;
+      if (!in.Take(&version) || version.had > 1 || version.own > 1 || version.zero != 0 || version.zero2 != 0 ||
+          version.bodyBytes >= kCaseBodySize || !in.TakeBytes(version.bodyBytes, &body) ||
+          !TakeStamps(in, version.ancestors, &kept.ancestors))
+        return false;
+      kept.stamp = version.stamp;
+      kept.had = version.had != 0;
+      kept.own = version.own != 0;
+      kept.body = std::string(body);
+      noted.versions.push_back(std::move(kept));
+    }
+    if (!TakeStamps(in, c.merged, &noted.merged)) return false;
+    if (!noted.versions.empty() || !noted.merged.empty()) read->noted.emplace_back(c.key, std::move(noted));
     for (uint32_t v = 0; v < c.versions; ++v) {
       WaitingMergesVersion version{};
       std::string_view body;
@@ -229,6 +274,9 @@ void RestoreWaitingMerges() {
   auto waiting = std::make_shared<CasesWaitingForRoom>();
   waiting->cases = std::move(read.waiting);
   PutCasesWaitingForRoom(std::move(waiting));
+  // The bases first: whether the content here holds a version kept is
+  // found through them.
+  for (auto& [key, noted] : read.noted) PutNotedVersionsOf(key, std::move(noted));
   for (LeftVersion& v : read.versions) {
     uint64_t here = 0;
     {

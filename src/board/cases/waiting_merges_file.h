@@ -45,7 +45,9 @@ struct WaitingMergesHeader {
   uint32_t cases;    // WaitingMergesCase records follow
   uint32_t zero2;
 };
-// Each case, then its held cards, then its versions.
+// Each case, then its held cards, the versions of its content noted here
+// (the bases its merges are found from), the stamps its content holds
+// besides, then the versions kept to merge into it.
 struct WaitingMergesCase {
   ObjectKey key;
   NodeRef ref;
@@ -53,7 +55,11 @@ struct WaitingMergesCase {
   uint8_t heldCards;  // at most kMostFurtherCards
   uint16_t zero;
   uint32_t cards;     // the new cards its merge needed
-  uint32_t versions;
+  uint32_t versions;  // WaitingMergesVersion records
+  uint32_t noted;     // WaitingMergesNoted records, at most kContentVersionsPerCase
+  uint32_t merged;    // stamps, at most kContentAncestorsKept
+  uint32_t zero2;
+  uint64_t mergedAt;
 };
 // Followed by the card's record and body as it came (kCaseRecordSize +
 // kCaseBodySize bytes).
@@ -61,6 +67,16 @@ struct WaitingMergesCard {
   ObjectKey key;
   uint32_t index;  // 1..kMostFurtherCards
   uint32_t bytes;
+};
+// Followed by the body's bytes, then `ancestors` stamps.
+struct WaitingMergesNoted {
+  uint64_t stamp;
+  uint8_t had;
+  uint8_t own;
+  uint16_t zero;
+  uint32_t bodyBytes;  // below kCaseBodySize
+  uint32_t ancestors;  // at most kContentAncestorsKept
+  uint32_t zero2;
 };
 // Followed by the body's bytes, then `slots` WaitingMergesSlot.
 struct WaitingMergesVersion {
@@ -79,8 +95,10 @@ struct WaitingMergesSlot {
 };
 #pragma pack(pop)
 static_assert(sizeof(WaitingMergesHeader) == 16);
-static_assert(sizeof(WaitingMergesCase) == 44);
+static_assert(sizeof(WaitingMergesCase) == 64);
 static_assert(offsetof(WaitingMergesCase, why) == 32);
+static_assert(offsetof(WaitingMergesCase, mergedAt) == 56);
+static_assert(sizeof(WaitingMergesNoted) == 24);
 static_assert(sizeof(WaitingMergesCard) == 24);
 static_assert(sizeof(WaitingMergesVersion) == 184);
 static_assert(offsetof(WaitingMergesVersion, ancestry) == 48);

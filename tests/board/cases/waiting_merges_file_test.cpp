@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/cases/content_overflow.h"
+#include "board/cases/content_versions.h"
 #include "board/cases/left_versions.h"
 #include "board/cases/overflow_waits.h"
 #include "board/state/main_thread_tasks.h"
@@ -65,8 +66,12 @@ class WaitingMergesFileTest : public BoardTest {
     v.slots.push_back(KeptSlot{7, CaseContentSlot{kContentImage, "picture", "1/img/a.png"}});
     return v;
   }
-  // Case 甲 waits for room, with two versions kept for it.
+  // Case 甲 waits for room, with two versions kept for it and the one
+  // version of it noted here that they were made from.
+  static constexpr const char* kNotedBody = "base text";
   static void OneCaseWaits() {
+    ForgetContentVersions();
+    NoteContentVersion(KeyAt(0), 900, 0, kNotedBody, true);
     ASSERT_TRUE(WaitForRoom(KeyAt(0), At(0), OverflowRefusal::kBoardFull, 1));
     KeepLeftVersion(Version(0, 1001, "他们的第一版"), 0);
     KeepLeftVersion(Version(0, 1002, "他们的第二版"), 0);
@@ -92,7 +97,13 @@ TEST_F(WaitingMergesFileTest, WhatWaitsIsThereAgainAfterARestartAndNothingOnceNo
   CloseWaitingMerges();
   EXPECT_EQ(LeftVersionCount(), 0u);
   EXPECT_EQ(CasesWaiting(), 0u);
+  ForgetContentVersions();  // the program ends
   Open();
+  const NotedCaseVersions noted = CopyNotedVersionsOf(KeyAt(0));
+  ASSERT_EQ(noted.versions.size(), 1u);
+  EXPECT_EQ(noted.versions[0].stamp, 900u);
+  EXPECT_EQ(noted.versions[0].body, kNotedBody);
+  EXPECT_TRUE(noted.versions[0].had);
   ASSERT_EQ(CasesWaiting(), 1u);
   EXPECT_TRUE(WaitsForRoomToMerge(KeyAt(0)));
   const std::vector<LeftVersion> kept = CopyLeftVersionsOf(KeyAt(0));
@@ -161,7 +172,8 @@ TEST_F(WaitingMergesFileTest, ADamagedOrForeignFileIsSetAsideAndToldAndTheOpenGo
   FinishStoreWrites();
   const std::string good = FileBytes();
   constexpr size_t kCaseAt = sizeof(WaitingMergesHeader);
-  constexpr size_t kVersionAt = kCaseAt + sizeof(WaitingMergesCase);
+  constexpr size_t kNotedAt = kCaseAt + sizeof(WaitingMergesCase);
+  const size_t kVersionAt = kNotedAt + sizeof(WaitingMergesNoted) + std::strlen(kNotedBody);
   auto set = [](std::string bytes, size_t at, const auto& value) {
     std::memcpy(bytes.data() + at, &value, sizeof value);
     return bytes;
@@ -177,7 +189,12 @@ TEST_F(WaitingMergesFileTest, ADamagedOrForeignFileIsSetAsideAndToldAndTheOpenGo
       {"a byte after the end", good + '\0'},
       {"only a header", good.substr(0, kCaseAt)},
       {"more cases than the file holds", set(good, 8, uint32_t{1000})},
-      {"more versions than the file holds", set(good, kCaseAt + 40, uint32_t{3})},
+      {"more versions than the file holds", set(good, kCaseAt + offsetof(WaitingMergesCase, versions), uint32_t{3})},
+      {"noted versions past a case's",
+       set(good, kCaseAt + offsetof(WaitingMergesCase, noted), uint32_t{kContentVersionsPerCase + 1})},
+      {"ancestors past those kept",
+       set(good, kNotedAt + offsetof(WaitingMergesNoted, ancestors), uint32_t{kContentAncestorsKept + 1})},
+      {"a noted body past a card's", set(good, kNotedAt + offsetof(WaitingMergesNoted, bodyBytes), kCaseBodySize)},
       {"held cards past those a merge makes",
        set(good, kCaseAt + offsetof(WaitingMergesCase, heldCards), uint8_t{kMostFurtherCards + 1})},
       {"a reason not known", set(good, kCaseAt + offsetof(WaitingMergesCase, why), uint8_t{9})},
