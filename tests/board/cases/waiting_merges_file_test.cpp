@@ -178,6 +178,16 @@ TEST_F(WaitingMergesFileTest, ADamagedOrForeignFileIsSetAsideAndToldAndTheOpenGo
     std::memcpy(bytes.data() + at, &value, sizeof value);
     return bytes;
   };
+  // Bytes put in at `at`: a count past its cap comes with as many records
+  // as it counts, so only the cap refuses them.
+  auto grow = [](std::string bytes, size_t at, const std::string& more) { return bytes.insert(at, more); };
+  auto repeat = [](const auto& record, size_t n, std::string tail = {}) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += std::string(reinterpret_cast<const char*>(&record), sizeof record) + tail;
+    return out;
+  };
+  const size_t firstBody = std::strlen("他们的第一版");
+  const size_t firstSlotAt = kVersionAt + sizeof(WaitingMergesVersion) + firstBody;
   struct Row {
     const char* what;
     std::string bytes;
@@ -191,15 +201,25 @@ TEST_F(WaitingMergesFileTest, ADamagedOrForeignFileIsSetAsideAndToldAndTheOpenGo
       {"more cases than the file holds", set(good, 8, uint32_t{1000})},
       {"more versions than the file holds", set(good, kCaseAt + offsetof(WaitingMergesCase, versions), uint32_t{3})},
       {"noted versions past a case's",
-       set(good, kCaseAt + offsetof(WaitingMergesCase, noted), uint32_t{kContentVersionsPerCase + 1})},
+       grow(set(good, kCaseAt + offsetof(WaitingMergesCase, noted), uint32_t{kContentVersionsPerCase + 1}), kVersionAt,
+            repeat(WaitingMergesNoted{}, kContentVersionsPerCase))},
       {"ancestors past those kept",
-       set(good, kNotedAt + offsetof(WaitingMergesNoted, ancestors), uint32_t{kContentAncestorsKept + 1})},
-      {"a noted body past a card's", set(good, kNotedAt + offsetof(WaitingMergesNoted, bodyBytes), kCaseBodySize)},
+       grow(set(good, kNotedAt + offsetof(WaitingMergesNoted, ancestors), uint32_t{kContentAncestorsKept + 1}),
+            kVersionAt, repeat(uint64_t{1}, kContentAncestorsKept + 1))},
+      {"a noted body past a card's",
+       grow(set(good, kNotedAt + offsetof(WaitingMergesNoted, bodyBytes), kCaseBodySize), kVersionAt,
+            std::string(kCaseBodySize - std::strlen(kNotedBody), 'x'))},
       {"held cards past those a merge makes",
-       set(good, kCaseAt + offsetof(WaitingMergesCase, heldCards), uint8_t{kMostFurtherCards + 1})},
+       grow(set(good, kCaseAt + offsetof(WaitingMergesCase, heldCards), uint8_t{kMostFurtherCards + 1}), kNotedAt,
+            repeat(WaitingMergesCard{{}, 1, kChangeCaseDataSize}, kMostFurtherCards + 1,
+                   std::string(kChangeCaseDataSize, 'x')))},
       {"a reason not known", set(good, kCaseAt + offsetof(WaitingMergesCase, why), uint8_t{9})},
-      {"a body past a card's", set(good, kVersionAt + offsetof(WaitingMergesVersion, bodyBytes), kCaseBodySize)},
-      {"slots past a card's", set(good, kVersionAt + offsetof(WaitingMergesVersion, slots), uint32_t{kContentSlots + 1})},
+      {"a body past a card's",
+       grow(set(good, kVersionAt + offsetof(WaitingMergesVersion, bodyBytes), kCaseBodySize), firstSlotAt,
+            std::string(kCaseBodySize - firstBody, 'x'))},
+      {"slots past a card's",
+       grow(set(good, kVersionAt + offsetof(WaitingMergesVersion, slots), uint32_t{kContentSlots + 1}), firstSlotAt,
+            repeat(WaitingMergesSlot{}, kContentSlots))},
       {"an ancestry past its cap",
        set(good, kVersionAt + offsetof(WaitingMergesVersion, ancestryCount), uint32_t{kContentAncestry + 1})},
       {"a version of another case", set(good, kVersionAt + offsetof(WaitingMergesVersion, key) + 4, uint16_t{0xFFFF})},
