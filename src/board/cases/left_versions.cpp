@@ -263,6 +263,15 @@ void ForgetLeftMerges() {
   m.due.clear();
 }
 
+void KeepLeftMergesNotLanded() {
+  LeftMerges& m = Merges();
+  std::vector<LeftVersion> notLanded;
+  for (DueMerge& d : m.due) notLanded.push_back(std::move(d.version));
+  m.landing.LetGo();
+  m.due.clear();
+  for (LeftVersion& v : notLanded) KeepVersion(std::move(v), 0, false);
+}
+
 size_t LeftVersionCount() {
   std::lock_guard guard(g_leftLock);
   size_t count = 0;

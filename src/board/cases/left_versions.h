@@ -106,6 +106,11 @@ void ForgetLeftMerges();
 // A copy of the versions kept of the case with this key.
 std::vector<LeftVersion> CopyLeftVersionsOf(const ObjectKey& key);
 
+// The versions handed over whose merge has not landed are kept again, and
+// none is under way: the program ends before they land, and they are saved
+// with what waits (waiting_merges_file.h). Main thread.
+void KeepLeftMergesNotLanded();
+
 // The versions kept, of every case.
 size_t LeftVersionCount();
 

@@ -32,8 +32,8 @@ std::mutex g_fileLock;
 std::string g_path;         // (g_fileLock) empty: no workspace open, or its file not to be written over
 std::string g_lastWritten;  // (g_fileLock) the bytes last queued; empty: no file
 bool g_toldLeftOut = false;  // (g_fileLock)
-// A write or removal the disk refused: the next save writes again. Set on
-// the writer thread, which must not take g_fileLock.
+// A write the disk refused: the next save writes again. Set on the
+// writer thread, which must not take g_fileLock.
 std::atomic<bool> g_writeFailed{false};
 
 template <class T>
@@ -311,6 +311,8 @@ void SaveWaitingMerges() {
 }
 
 void CloseWaitingMerges() {
+  // A merge that has not landed is not made: its version waits again.
+  KeepLeftMergesNotLanded();
   SaveWaitingMerges();
   ForgetWaitingMergesFile();
   ForgetLeftVersions();

@@ -117,7 +117,9 @@ void RestoreWaitingMerges();
 // opened. Any thread.
 void SaveWaitingMerges();
 
-// The workspace closes (the program's end): what waits is saved, then
+// The workspace closes (the program's end): a merge of a version kept that
+// has not landed is let go of and the version kept again, what waits is
+// saved, then
 // nothing waits, no version is kept and no merge of one is under way, so
 // a workspace opened next in this program sees none of it. Main thread.
 void CloseWaitingMerges();

@@ -10,6 +10,7 @@
 #include "board/cases/content_overflow.h"
 #include "board/cases/content_versions.h"
 #include "board/cases/left_versions.h"
+#include "board/cases/merge_in_flight.h"
 #include "board/cases/overflow_waits.h"
 #include "board/state/main_thread_tasks.h"
 #include "board_fixture.h"
@@ -120,6 +121,25 @@ TEST_F(WaitingMergesFileTest, WhatWaitsIsThereAgainAfterARestartAndNothingOnceNo
   SaveWaitingMerges();
   FinishStoreWrites();
   EXPECT_FALSE(StoreFileExists(WaitingMergesPath()));
+}
+
+// The program ends while the versions of a case that found room merge:
+// those not landed wait again, in the file.
+TEST_F(WaitingMergesFileTest, AMergeNotLandedWhenTheProgramEndsWaitsAgain) {
+  OneCaseWaits();
+  HoldMerges(true);
+  MergeVersionsKeptFor(KeyAt(0), At(0), nullptr);
+  EXPECT_TRUE(LeftMergesUnderWay());
+  EXPECT_EQ(LeftVersionCount(), 0u);
+  CloseWaitingMerges();
+  EXPECT_FALSE(LeftMergesUnderWay());
+  HoldMerges(false);
+  FinishMerges();
+  RunMainThreadTasks();
+  ForgetContentVersions();
+  Open();
+  EXPECT_EQ(LeftVersionCount(), 2u);
+  EXPECT_TRUE(WaitsForRoomToMerge(KeyAt(0)));
 }
 
 // A workspace opened after another in the same program sees nothing the
