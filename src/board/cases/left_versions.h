@@ -19,10 +19,11 @@
 // are kept past the caps until it has room. Thread-safe.
 //
 // Those of a case waiting for room outlast the program with the case's wait
-// (waiting_merges_file.h): no copy but this one may ever merge them. The
-// others are kept in memory only: each is a version of a copy still here,
-// which holds its text itself and merges it with what this copy sends; a
-// version past the caps or of a copy that left is merged here at once.
+// (waiting_merges_file.h): their merge into the cards here is this copy's
+// to make, once it has room. The others are kept in memory only: each is a
+// version of a copy still here, which holds its text itself and merges it
+// with what this copy sends; a version past the caps or of a copy that left
+// is merged here at once.
 #pragma once
 
 #include <cstddef>

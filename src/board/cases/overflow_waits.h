@@ -4,6 +4,8 @@
 // its board has room for those cards again (a case deleted or moved off
 // it, here or by a peer), its month has, or, after a write that failed, at
 // every pass. Then the versions kept for it are merged again. Thread-safe.
+// What waits outlasts the program: waiting_merges_file.h writes it to the
+// workspace and reads it back as the workspace opens.
 //
 // A case also waits where another copy made such a merge and this board
 // had no room for a card it made: the card, as received, is held with the
