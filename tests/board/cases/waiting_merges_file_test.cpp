@@ -32,6 +32,7 @@ class WaitingMergesFileTest : public BoardTest {
  protected:
   void SetUp() override {
     BoardTest::SetUp();
+    RunMainThreadTasks();  // what an earlier test posted is not this one's to hear
     Notices().clear();
     g_boardHooks.showNotice = [](const char* text) { Notices().push_back(text); };
     MakeWorkspace();
@@ -115,7 +116,7 @@ TEST_F(WaitingMergesFileTest, WhatWaitsIsThereAgainAfterARestartAndNothingOnceNo
   ASSERT_EQ(kept[1].slots.size(), 1u);
   EXPECT_STREQ(kept[1].slots[0].slot.target, "1/img/a.png");
   EXPECT_TRUE(CopyLeftVersionsOf(KeyAt(1)).empty());
-  EXPECT_TRUE(Notices().empty());
+  EXPECT_TRUE(Notices().empty()) << ::testing::PrintToString(Notices());
 
   ForgetLeftVersions();  // the wait ends
   SaveWaitingMerges();
