@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/gbk.h"
+#include "platform/hook_tables.h"
 #include "storage/capacities.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
@@ -289,10 +290,15 @@ LoadResult LoadAll() {
 
 }  // namespace
 
+WorkspaceLoadHooks g_workspaceLoadHooks;
+[[maybe_unused]] static const bool g_workspaceLoadHooksListed =
+    ListHookTable("g_workspaceLoadHooks", g_workspaceLoadHooks);
+
 LoadResult LoadWorkspace() {
   PrepareResidentRecordBlocks();
   g_workspaceLoadProgress.Reset();
   LoadResult result = LoadAll();
+  if ((result == kLoadDone || result == kLoadCreated) && g_workspaceLoadHooks.opened) g_workspaceLoadHooks.opened();
   g_workspaceLoadProgress.Finish(result);
   return result;
 }

@@ -117,7 +117,21 @@ LoadResult RepairWorkspace();
 // picture is made whole (workspace_load_mend.h). Mends it writes (these,
 // renumbered boards, re-pointed links) go through the repair set as the
 // repair pass's do; a lost or cut file's is to be told (UntoldRepairs).
+// A load that ends with the workspace whole (kLoadCreated, kLoadDone)
+// calls the `opened` hook on its own thread before it returns.
 LoadResult LoadWorkspace();
+
+// Calls into a higher piece: what it keeps of the open workspace beside
+// the stores is read again once the load is whole (the board's merges
+// waiting for room), and what it kept of another is let go of.
+struct WorkspaceLoadHooks {
+  void (*opened)() = nullptr;
+};
+extern WorkspaceLoadHooks g_workspaceLoadHooks;
+template <class Visit>
+void ForEachHook(const WorkspaceLoadHooks& t, Visit&& visit) {
+  visit("opened", t.opened != nullptr);
+}
 
 // Checks the links of a loaded case against the cases they were made to,
 // by key (time key and serial): a link whose target moved to another slot

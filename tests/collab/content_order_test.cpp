@@ -28,10 +28,12 @@
 #include "board/cases/overflow_waits.h"
 #include "board/cases/stored_case_changes.h"
 #include "board/cases/value_order.h"
+#include "board/cases/waiting_merges_file.h"
 #include "board/state/board_hooks.h"
 #include "board/cases/content_versions.h"
 #include "board/cases/left_versions.h"
 #include "board/state/board_events.h"
+#include "board/state/board_reset.h"
 #include "board/state/board_views.h"
 #include "board/state/main_thread_tasks.h"
 #include "collab/change_event_builders.h"
@@ -40,6 +42,7 @@
 #include "storage/store_file.h"
 #include "storage/store_writer.h"
 #include "storage/timeline.h"
+#include "storage/workspace_load.h"
 
 namespace {
 
@@ -461,6 +464,33 @@ class ContentOverflowTest : public ContentOrderTest {
     FinishStoreWrites();
   }
 
+  // The copy acting ends the program and starts it again on its workspace:
+  // its last pass and its end save what they save, all it held in memory
+  // is gone, and the workspace opens as the program opens it.
+  void Restart(Copy& copy) {
+    As(copy);
+    Become(copy);
+    AutosavePass();
+    RunMainThreadTasks();
+    FinishLeftMerges();
+    CloseWaitingMerges();
+    ResetCollabSession();
+    Open();
+    copy = Snapshot(a_);
+  }
+  // The workspace opens as the program opens it; what it held open before
+  // is let go of, its writes landed.
+  static void Open() {
+    FinishStoreWrites();
+    ForgetShownBoard();
+    ForgetOpenWorkspace();
+    g_workspaceLoadHooks.opened = RestoreWaitingMerges;  // as the start-up sets it
+    ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
+    ASSERT_EQ(LoadWorkspace(), kLoadDone);
+    Show(0, 0);
+  }
+
+  void HoldTheCardAnotherMadeUntilThereIsRoom(bool restarts);
   // The bodies of the board's cases after the card, in order.
   static std::vector<std::string> OtherBodies() {
     std::vector<std::string> bodies;
@@ -713,17 +743,28 @@ TEST_F(ContentOverflowTest, AMergeThatCannotHaveEveryCardItNeedsMakesNoneAndSays
 TEST_F(ContentOverflowTest, AMergeAFullBoardRefusedIsTakenOnceRoomIsMade) {
   constexpr uint32_t kFromB = 0x7F000002u;
   ManualClock clock;
-  for (bool leaves : {false, true}) {
-    SCOPED_TRACE(leaves ? "the other copy left, then a case deleted here" : "a case deleted on the other copy");
+  struct Row {
+    const char* what;
+    bool leaves;
+    bool restarts;  // the copy that waits, before room is made
+  };
+  for (const Row& row : {Row{"a case deleted on the other copy", false, false},
+                         Row{"the other copy left, then a case deleted here", true, false},
+                         Row{"the copy that waits restarts, then a case deleted on the other copy", false, true},
+                         Row{"the other copy left, this one restarts, then a case deleted here", true, true}}) {
+    SCOPED_TRACE(row.what);
+    const bool leaves = row.leaves;
     // Texts of their own: the card the row before made stays on the board.
-    const std::string base = Lines(leaves ? "base2" : "base", 40000) + "\n\n\n";
-    const std::string alpha = Lines(leaves ? "alpha2" : "alpha", 15000);
+    const std::string tag = std::to_string((leaves ? 2 : 1) + (row.restarts ? 2 : 0));
+    const std::string base = Lines(("base" + tag).c_str(), 40000) + "\n\n\n";
+    const std::string alpha = Lines(("alpha" + tag).c_str(), 15000);
     // The other copy puts a picture into the part that moves.
-    const std::string bravo = Lines(leaves ? "bravo2" : "bravo", 12000) + "**img:05\n" + Lines("charlie", 3000);
+    const std::string bravo = Lines(("bravo" + tag).c_str(), 12000) + "**img:05\n" + Lines("charlie", 3000);
     const std::string whole = alpha + base.substr(0, base.size() - 3) + bravo + "\n\n\n";
     Fresh();
     OverflowNotices().clear();
     while (CasesOnTheBoard() < size_t{kPeerCaseLimit}) Add("满", 0, 0);
+    if (row.restarts) Open();
     Copy a = base_, b = base_;
     As(a);
     const QueuedChange first = Save(a, base.c_str());
@@ -762,6 +803,11 @@ TEST_F(ContentOverflowTest, AMergeAFullBoardRefusedIsTakenOnceRoomIsMade) {
     EXPECT_TRUE(Sent().empty());
     EXPECT_TRUE(NewCasesSent().empty());
     a = Snapshot(a_);
+    if (row.restarts) {
+      Restart(a);
+      EXPECT_TRUE(Sent().empty());
+      EXPECT_TRUE(NewCasesSent().empty());
+    }
     // Room is made.
     As(leaves ? a : b);
     Become(leaves ? a : b);
@@ -814,9 +860,21 @@ TEST_F(ContentOverflowTest, AMergeAFullBoardRefusedIsTakenOnceRoomIsMade) {
 // until room is made; then the card as it came and the version land, and
 // both copies end alike with every line once.
 TEST_F(ContentOverflowTest, ACopyWithNoRoomForTheCardAnotherMadeKeepsItsTextWholeUntilThereIs) {
+  HoldTheCardAnotherMadeUntilThereIsRoom(false);
+}
+
+// The same, the holding copy's program ending and starting again before
+// room is made: the card, its later version and the versions kept wait in
+// the workspace.
+TEST_F(ContentOverflowTest, ACardHeldForWantOfRoomAndItsCasesVersionsWaitAcrossARestart) {
+  HoldTheCardAnotherMadeUntilThereIsRoom(true);
+}
+
+void ContentOverflowTest::HoldTheCardAnotherMadeUntilThereIsRoom(bool restarts) {
   Fresh();
   ManualClock clock;
   while (CasesOnTheBoard() < size_t{kPeerCaseLimit} - 1) Add("满", 0, 0);
+  if (restarts) Open();
   const std::string base = Lines("base", 40000) + "\n\n\n";
   const std::string alpha = Lines("alpha", 15000), bravo = Lines("bravo", 15000);
   const std::string bTyped = base.substr(0, base.size() - 3) + bravo + "\n\n\n";
@@ -883,6 +941,11 @@ TEST_F(ContentOverflowTest, ACopyWithNoRoomForTheCardAnotherMadeKeepsItsTextWhol
   EXPECT_EQ(Body(b), bTyped);
   EXPECT_TRUE(Sent().empty());
   EXPECT_EQ(OverflowNotices().size(), 2u);
+  if (restarts) {
+    Restart(b);
+    EXPECT_EQ(Body(b), bTyped);
+    EXPECT_TRUE(Sent().empty());
+  }
   // Room is made on the other copy: the card lands as it came, then the
   // versions kept, the latest holding all.
   DeleteAsTheMenuDoes(static_cast<int32_t>(CasesOnTheBoard()) - 1);

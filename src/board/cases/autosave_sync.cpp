@@ -7,6 +7,7 @@
 #include "board/cards/case_view_tables.h"
 #include "board/cases/card_saves.h"
 #include "board/cases/overflow_waits.h"
+#include "board/cases/waiting_merges_file.h"
 #include "board/state/app_state.h"
 #include "board/state/board_load_progress.h"
 #include "board/state/main_thread_tasks.h"
@@ -99,6 +100,7 @@ int AutosavePass() {
   RemakeUnmadeCasesLocked();
   RemakeUnmadeListsSoon();
   MergeAgainWhereRoomIsMade();
+  SaveWaitingMerges();
   SendQueuedChangeEvents();
   return saved;
 }

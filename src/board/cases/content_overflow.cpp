@@ -194,9 +194,8 @@ void UnmakeCardsLater(const NodeRef& ref, std::vector<ObjectKey> keys) {
 }
 
 void TellRefused(const CaseRecord& owner, OverflowRefusal why) {
-  // What waits is held in memory: the user learns where the text is after
-  // the program closes.
-  constexpr const char* kUntilClosed = "程序关闭后不再等待：协作者的修改仍在协作者那边的这张卡片里。";
+  // What waits is kept in the workspace (waiting_merges_file.h).
+  constexpr const char* kUntilClosed = "程序关闭后再打开工作区也会继续等待。";
   const char* cause = "";
   std::string then = "协作者的修改未并入。";
   switch (why) {

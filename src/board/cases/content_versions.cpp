@@ -26,7 +26,7 @@ namespace {
 // the others late), and one let go leaves only an older base, under which
 // text both copies hold counts as typed twice. At most the bytes of 24 full
 // bodies a case, whatever their number.
-constexpr size_t kVersionsPerCase = 256;
+constexpr size_t kVersionsPerCase = kContentVersionsPerCase;
 constexpr size_t kVersionBytesPerCase = 24 * (kCaseBodySize + 16 * sizeof(uint64_t));
 constexpr size_t kCasesNoted = 64;
 
@@ -35,7 +35,7 @@ using Stamps = std::vector<uint64_t>;
 
 // The ancestors kept here with a version: more than travel, so that a copy
 // that made many versions of its own still knows the last one it shared.
-constexpr size_t kAncestryKept = 4 * kContentAncestry;
+constexpr size_t kAncestryKept = kContentAncestorsKept;
 
 struct Version {
   uint64_t stamp;
@@ -477,4 +477,29 @@ void PutContentVersions(std::shared_ptr<NotedContentVersions> noted) {
   std::lock_guard guard(g_versionsLock);
   g_cases.clear();
   if (noted) g_cases.swap(noted->cases);
+}
+
+NotedCaseVersions CopyNotedVersionsOf(const ObjectKey& key) {
+  std::lock_guard guard(g_versionsLock);
+  NotedCaseVersions noted;
+  for (const CaseVersions& c : g_cases) {
+    if (!SameObjectKey(c.key, key)) continue;
+    for (const Version& v : c.versions) noted.versions.push_back(NotedVersion{v.stamp, v.had, v.own, v.body, v.ancestors});
+    noted.mergedAt = c.mergedAt;
+    noted.merged = c.merged;
+  }
+  return noted;
+}
+
+void PutNotedVersionsOf(const ObjectKey& key, NotedCaseVersions noted) {
+  std::lock_guard guard(g_versionsLock);
+  CaseVersions& c = CaseOf(key);
+  c.versions.clear();
+  for (NotedVersion& v : noted.versions) {
+    Add(v.ancestors, {});
+    Keep(c, Version{v.stamp, v.had, v.own, std::move(v.body), std::move(v.ancestors)});
+  }
+  Add(noted.merged, {});
+  c.mergedAt = noted.mergedAt;
+  c.merged = std::move(noted.merged);
 }

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "storage/case_record.h"
 
@@ -123,6 +124,33 @@ std::optional<std::string> StoredCaseBody(const CaseRecord& record, const CaseBo
 std::string_view CaseBodyText(const CaseBody& body);
 
 void ForgetContentVersions();
+
+// The versions noted of one case at most, and the ancestors kept with each
+// (more than travel, so that a copy that made many versions of its own
+// still knows the last one it shared).
+inline constexpr size_t kContentVersionsPerCase = 256;
+inline constexpr size_t kContentAncestorsKept = 4 * kContentAncestry;
+
+// One case's noted versions as plain records, for a merge that waits past
+// the program's end (waiting_merges_file.h): its base is found from them
+// again after a restart. `merged`: what the content here at `mergedAt`
+// holds besides (NoteContentMerged).
+struct NotedVersion {
+  uint64_t stamp = 0;
+  bool had = false;
+  bool own = false;
+  std::string body;
+  std::vector<uint64_t> ancestors;  // the greatest first, at most kContentAncestorsKept
+};
+struct NotedCaseVersions {
+  std::vector<NotedVersion> versions;  // at most kContentVersionsPerCase
+  uint64_t mergedAt = 0;
+  std::vector<uint64_t> merged;  // at most kContentAncestorsKept
+};
+// Nothing when none is noted of the case.
+NotedCaseVersions CopyNotedVersionsOf(const ObjectKey& key);
+// Replaces what is noted of the case.
+void PutNotedVersionsOf(const ObjectKey& key, NotedCaseVersions noted);
 
 // All that is noted, taken out (nothing is left noted) or put back in its
 // place: for tests that play several copies in one program.

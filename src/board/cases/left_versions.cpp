@@ -263,6 +263,15 @@ void ForgetLeftMerges() {
   m.due.clear();
 }
 
+void KeepLeftMergesNotLanded() {
+  LeftMerges& m = Merges();
+  std::vector<LeftVersion> notLanded;
+  for (DueMerge& d : m.due) notLanded.push_back(std::move(d.version));
+  m.landing.LetGo();
+  m.due.clear();
+  for (LeftVersion& v : notLanded) KeepVersion(std::move(v), 0, false);
+}
+
 size_t LeftVersionCount() {
   std::lock_guard guard(g_leftLock);
   size_t count = 0;
@@ -289,4 +298,11 @@ std::shared_ptr<KeptLeftVersions> TakeLeftVersions() {
 void PutLeftVersions(std::shared_ptr<KeptLeftVersions> kept) {
   std::lock_guard guard(g_leftLock);
   g_kept = kept ? std::move(*kept) : KeptLeftVersions{};
+}
+
+std::vector<LeftVersion> CopyLeftVersionsOf(const ObjectKey& key) {
+  std::lock_guard guard(g_leftLock);
+  for (const auto& versions : g_kept.cases)
+    if (SameObjectKey(versions.front().key, key)) return versions;
+  return {};
 }

@@ -16,7 +16,14 @@
 // of the case, or the versions of the case kept longest, are merged into
 // the content here in turn, as if their copy had left, so this copy holds
 // their text. The versions of a case waiting for room (overflow_waits.h)
-// are kept past the caps until it has room. Memory only; thread-safe.
+// are kept past the caps until it has room. Thread-safe.
+//
+// Those of a case waiting for room outlast the program with the case's wait
+// (waiting_merges_file.h): their merge into the cards here is this copy's
+// to make, once it has room. The others are kept in memory only: each is a
+// version of a copy still here, which holds its text itself and merges it
+// with what this copy sends; a version past the caps or of a copy that left
+// is merged here at once.
 #pragma once
 
 #include <cstddef>
@@ -96,6 +103,14 @@ void FinishLeftMerges();
 
 // Lets go of the versions handed over and of the merge under way (a reset).
 void ForgetLeftMerges();
+
+// A copy of the versions kept of the case with this key.
+std::vector<LeftVersion> CopyLeftVersionsOf(const ObjectKey& key);
+
+// The versions handed over whose merge has not landed are kept again, and
+// none is under way: the program ends before they land, and they are saved
+// with what waits (waiting_merges_file.h). Main thread.
+void KeepLeftMergesNotLanded();
 
 // The versions kept, of every case.
 size_t LeftVersionCount();

@@ -17,26 +17,6 @@
 #include "storage/frame_board.h"
 #include "storage/timeline.h"
 
-// A card another copy made to continue a case, as it came.
-struct HeldCard {
-  ObjectKey key;
-  size_t index;  // the how-manyth card after the case
-  std::vector<char> data;  // record and body
-};
-
-struct WaitingCase {
-  ObjectKey key;
-  NodeRef ref;
-  OverflowRefusal why;
-  size_t cards;  // the new cards the merge needed
-  std::vector<HeldCard> held;  // cards made elsewhere to continue it, at most kMostFurtherCards
-};
-
-// One entry a case, and only while it stands: no more than the boards hold.
-struct CasesWaitingForRoom {
-  std::vector<WaitingCase> cases;
-};
-
 namespace {
 
 std::mutex g_waitingLock;
@@ -200,4 +180,9 @@ bool HoldsContinuation(const ObjectKey& card) {
   return std::any_of(g_waiting.cases.begin(), g_waiting.cases.end(), [&](const WaitingCase& c) {
     return std::any_of(c.held.begin(), c.held.end(), [&](const HeldCard& h) { return SameObjectKey(h.key, card); });
   });
+}
+
+std::vector<WaitingCase> CopyCasesWaitingForRoom() {
+  std::lock_guard guard(g_waitingLock);
+  return g_waiting.cases;
 }

@@ -4,6 +4,8 @@
 // its board has room for those cards again (a case deleted or moved off
 // it, here or by a peer), its month has, or, after a write that failed, at
 // every pass. Then the versions kept for it are merged again. Thread-safe.
+// What waits outlasts the program: waiting_merges_file.h writes it to the
+// workspace and reads it back as the workspace opens.
 //
 // A case also waits where another copy made such a merge and this board
 // had no room for a card it made: the card, as received, is held with the
@@ -25,6 +27,26 @@ enum class OverflowRefusal : uint8_t {
   kMonthFull,   // nor has the timeline month of the case
   kNoFreeKey,   // every key tried is another case's
   kNotWritten,  // a card's files could not be written
+};
+
+// A card another copy made to continue a case, as it came.
+struct HeldCard {
+  ObjectKey key;
+  size_t index;  // the how-manyth card after the case
+  std::vector<char> data;  // record and body
+};
+
+struct WaitingCase {
+  ObjectKey key;
+  NodeRef ref;
+  OverflowRefusal why;
+  size_t cards;  // the new cards the merge needed
+  std::vector<HeldCard> held;  // cards made elsewhere to continue it, at most kMostFurtherCards
+};
+
+// One entry a case, and only while it stands: no more than the boards hold.
+struct CasesWaitingForRoom {
+  std::vector<WaitingCase> cases;
 };
 
 // The case with this key, at `ref`, waits: its merge needed `cards` new
@@ -61,11 +83,14 @@ bool WaitsForRoomToMerge(const ObjectKey& key);
 void MergeAgainWhereRoomIsMade();
 
 // The cases waiting, taken out (none is left waiting) or put back: for
-// tests that play several copies in one program.
-struct CasesWaitingForRoom;
+// tests that play several copies in one program, and for the file that
+// keeps them past the program's end (waiting_merges_file.h).
 std::shared_ptr<CasesWaitingForRoom> TakeCasesWaitingForRoom();
 void PutCasesWaitingForRoom(std::shared_ptr<CasesWaitingForRoom> waiting);
 
 // Whether a card with this key, made elsewhere to continue a case, is held
 // here unplaced: a change made to it meanwhile belongs to it once placed.
 bool HoldsContinuation(const ObjectKey& card);
+
+// A copy of the cases waiting, in the order they began to wait.
+std::vector<WaitingCase> CopyCasesWaitingForRoom();

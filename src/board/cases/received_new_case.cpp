@@ -22,7 +22,7 @@ void TellHeld(std::string_view owner, std::string_view title) {
   const std::string text = "协作者合并卡片「" + std::string(owner) +
                            "」后超出一张卡片能容纳的大小，把后面的内容移到了新卡片「" + std::string(title) +
                            "」，但这块白板已满，放不下它：卡片保留了这台电脑上的全部内容，暂不并入协作者的修改；"
-                           "白板上腾出位置后会自动放入新卡片并并入（程序关闭后不再等待：那部分内容仍在协作者那边的新卡片里）。";
+                           "白板上腾出位置后会自动放入新卡片并并入（程序关闭后再打开工作区也会继续等待）。";
   PostMainThreadTask([text] { ShowUserNotice(text.c_str()); });
 }
 

@@ -7,6 +7,7 @@
 #include "board/cases/autosave_sync.h"
 #include "board/cases/case_move.h"
 #include "board/cases/received_content.h"
+#include "board/cases/waiting_merges_file.h"
 #include "board/panels/problem_picker.h"
 #include "board/panels/right_bar.h"
 #include "board/state/app_state.h"
@@ -30,4 +31,5 @@ void ForgetShownBoard() {
   ResetAutosaveTicks();
   ResetAppState();
   ForgetReceivedMerge();
+  ForgetWaitingMergesFile();
 }

@@ -8,7 +8,7 @@
 // every frame chosen, the view state at its program-load values, no hit
 // rectangle, every status shown, the load progress finished, no link drag,
 // problem picker, zoom step, marker pick, stale sentry marks or cut case,
-// the autosave count at 0, the loop's state "starting" and no received
-// version's merge under way. The workspace's
+// the autosave count at 0, the loop's state "starting", no received
+// version's merge under way and no file of merges waiting to write. The workspace's
 // tables are the storage floor's (ForgetOpenWorkspace).
 void ForgetShownBoard();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "board/cases/autosave_sync.h"
+#include "board/cases/waiting_merges_file.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/app_state.h"
 #include "board/state/asset_download.h"
@@ -177,6 +178,8 @@ int RunMainLoop() {
 void ShutDown() {
   WaitUntilAutosaveRests();
   StopAutosaveSyncThread();
+  // What waits to merge outlasts the program; then nothing of it is left.
+  CloseWaitingMerges();
   // What the last saves queued reaches the peers before the goodbye.
   SendQueuedChangeEvents();
   BroadcastBye();

@@ -9,6 +9,7 @@
 #include "board/cards/zoom_steps.h"
 #include "board/cases/card_saves.h"
 #include "board/cases/link_drag.h"
+#include "board/cases/waiting_merges_file.h"
 #include "board/panels/board_manager.h"
 #include "board/panels/navigator.h"
 #include "board/panels/panel_stack.h"
@@ -40,6 +41,7 @@
 #include "shell/view/skin.h"
 #include "shell/view/user_notice.h"
 #include "storage/store_writer.h"
+#include "storage/workspace_load.h"
 
 namespace {
 
@@ -51,6 +53,7 @@ void PanBoard(int32_t dx, int32_t dy) {
 // notices.
 void SetBoardHooks() {
   g_storeWriterHooks.writeLost = TellLostStoreWrite;
+  g_workspaceLoadHooks.opened = RestoreWaitingMerges;
   g_boardHooks.showCaseActionBar = FillCaseActionBar;
   g_boardHooks.closeExplorer = [](InputState& input) {
     if (!ExplorerIsOpen() || !g_relationExplorer) return;

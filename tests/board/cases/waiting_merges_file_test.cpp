@@ -1,0 +1,323 @@
+#include "board/cases/waiting_merges_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "board/cases/content_overflow.h"
+#include "board/cases/content_versions.h"
+#include "board/cases/left_versions.h"
+#include "board/cases/merge_in_flight.h"
+#include "board/cases/overflow_waits.h"
+#include "board/state/main_thread_tasks.h"
+#include "board_fixture.h"
+#include "platform/files.h"
+#include "storage/repair_backup.h"
+#include "storage/store_file.h"
+#include "storage/store_writer.h"
+#include "storage/workspace_load.h"
+#include "storage/workspace_stores.h"
+
+namespace {
+
+std::vector<std::string>& Notices() {
+  static std::vector<std::string> notices;
+  return notices;
+}
+
+class WaitingMergesFileTest : public BoardTest {
+ protected:
+  void SetUp() override {
+    BoardTest::SetUp();
+    RunMainThreadTasks();  // what an earlier test posted is not this one's to hear
+    Notices().clear();
+    g_boardHooks.showNotice = [](const char* text) { Notices().push_back(text); };
+    MakeWorkspace();
+    for (const char* title : {"甲", "乙"}) AddCase(title);
+    FinishStoreWrites();
+    Open();
+  }
+  void TearDown() override {
+    ForgetLeftVersions();
+    BoardTest::TearDown();
+  }
+
+  // The workspace at g_workspaceRoot opens as the program opens it, the
+  // hook set as the start-up sets it; what this program held before is
+  // let go of first, its queued writes landed.
+  static void Open() {
+    FinishStoreWrites();
+    ForgetOpenWorkspace();
+    g_workspaceLoadHooks.opened = RestoreWaitingMerges;
+    ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
+    ASSERT_EQ(LoadWorkspace(), kLoadDone);
+    RunMainThreadTasks();
+  }
+  static NodeRef At(int slot) { return NodeRef{kNodeCase, 0, 0, slot}; }
+  static ObjectKey KeyAt(int slot) { return Record(slot)->ownKey; }
+  static LeftVersion Version(int slot, uint64_t stamp, std::string body, uint32_t from = 0x7F000002u) {
+    LeftVersion v;
+    v.ref = At(slot);
+    v.key = KeyAt(slot);
+    v.stamp = stamp;
+    v.body = std::move(body);
+    v.from = from;
+    v.slots.push_back(KeptSlot{7, CaseContentSlot{kContentImage, "picture", "1/img/a.png"}});
+    return v;
+  }
+  // Case 甲 waits for room, with two versions kept for it and the one
+  // version of it noted here that they were made from.
+  static constexpr const char* kNotedBody = "base text";
+  static void OneCaseWaits() {
+    ForgetContentVersions();
+    NoteContentVersion(KeyAt(0), 900, 0, kNotedBody, true);
+    ASSERT_TRUE(WaitForRoom(KeyAt(0), At(0), OverflowRefusal::kBoardFull, 1));
+    KeepLeftVersion(Version(0, 1001, "他们的第一版"), 0);
+    KeepLeftVersion(Version(0, 1002, "他们的第二版"), 0);
+    ASSERT_EQ(LeftVersionCount(), 2u);
+  }
+  static std::string FileBytes() {
+    std::string bytes;
+    EXPECT_TRUE(ReadStoreFile(WaitingMergesPath(), &bytes, kMostWaitingMergesBytes * 2));
+    return bytes;
+  }
+  static void WriteRaw(const std::string& bytes) {
+    ASSERT_TRUE(CreateFileWith(WaitingMergesPath(), bytes.data(), bytes.size(), false) == CreateResult::kCreated);
+  }
+  static size_t CasesWaiting() { return CopyCasesWaitingForRoom().size(); }
+};
+
+// What waits, closed with the program and opened again: the case waits,
+// its versions and their content slots are kept, nothing else; once nothing
+// waits the file goes.
+TEST_F(WaitingMergesFileTest, WhatWaitsIsThereAgainAfterARestartAndNothingOnceNoneWaits) {
+  OneCaseWaits();
+  KeepLeftVersion(Version(1, 2001, "还在的协作者的版本"), 0);  // its copy is still here
+  CloseWaitingMerges();
+  EXPECT_EQ(LeftVersionCount(), 0u);
+  EXPECT_EQ(CasesWaiting(), 0u);
+  ForgetContentVersions();  // the program ends
+  Open();
+  const NotedCaseVersions noted = CopyNotedVersionsOf(KeyAt(0));
+  ASSERT_EQ(noted.versions.size(), 1u);
+  EXPECT_EQ(noted.versions[0].stamp, 900u);
+  EXPECT_EQ(noted.versions[0].body, kNotedBody);
+  EXPECT_TRUE(noted.versions[0].had);
+  ASSERT_EQ(CasesWaiting(), 1u);
+  EXPECT_TRUE(WaitsForRoomToMerge(KeyAt(0)));
+  const std::vector<LeftVersion> kept = CopyLeftVersionsOf(KeyAt(0));
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].body, "他们的第一版");
+  EXPECT_EQ(kept[1].body, "他们的第二版");
+  EXPECT_EQ(kept[1].from, 0x7F000002u);
+  ASSERT_EQ(kept[1].slots.size(), 1u);
+  EXPECT_STREQ(kept[1].slots[0].slot.target, "1/img/a.png");
+  EXPECT_TRUE(CopyLeftVersionsOf(KeyAt(1)).empty());
+  EXPECT_TRUE(Notices().empty()) << ::testing::PrintToString(Notices());
+
+  ForgetLeftVersions();  // the wait ends
+  SaveWaitingMerges();
+  FinishStoreWrites();
+  EXPECT_FALSE(StoreFileExists(WaitingMergesPath()));
+}
+
+// The program ends while the versions of a case that found room merge:
+// those not landed wait again, in the file.
+TEST_F(WaitingMergesFileTest, AMergeNotLandedWhenTheProgramEndsWaitsAgain) {
+  OneCaseWaits();
+  HoldMerges(true);
+  MergeVersionsKeptFor(KeyAt(0), At(0), nullptr);
+  EXPECT_TRUE(LeftMergesUnderWay());
+  EXPECT_EQ(LeftVersionCount(), 0u);
+  CloseWaitingMerges();
+  EXPECT_FALSE(LeftMergesUnderWay());
+  HoldMerges(false);
+  FinishMerges();
+  RunMainThreadTasks();
+  ForgetContentVersions();
+  Open();
+  EXPECT_EQ(LeftVersionCount(), 2u);
+  EXPECT_TRUE(WaitsForRoomToMerge(KeyAt(0)));
+}
+
+// A workspace opened after another in the same program sees nothing the
+// first kept, and writes nothing of it.
+TEST_F(WaitingMergesFileTest, ASecondWorkspaceOpenedInTheSameProgramSeesNothingOfTheFirsts) {
+  OneCaseWaits();
+  SaveWaitingMerges();
+  const std::string first = g_workspaceRoot;
+  g_workspaceRoot = first.substr(0, first.size() - 1) + "2\\";
+  ASSERT_TRUE(MakeDirs(g_workspaceRoot));
+  ForgetOpenWorkspace();
+  MakeWorkspace();
+  AddCase("丙");
+  Open();
+  EXPECT_EQ(LeftVersionCount(), 0u);
+  EXPECT_EQ(CasesWaiting(), 0u);
+  SaveWaitingMerges();
+  FinishStoreWrites();
+  EXPECT_FALSE(StoreFileExists(WaitingMergesPath()));
+  g_workspaceRoot = first;
+  Open();
+  EXPECT_EQ(LeftVersionCount(), 2u);
+}
+
+// A write the disk refuses: the memory still holds what waits, and the next
+// pass writes it again though nothing changed.
+TEST_F(WaitingMergesFileTest, AWriteTheDiskRefusedIsMadeAgainByTheNextSave) {
+  OneCaseWaits();
+  SetStoreWriterFault([](const std::string& target) { return target.find("merges.wait") != std::string::npos; });
+  SaveWaitingMerges();
+  FinishStoreWrites();
+  SetStoreWriterFault(nullptr);
+  EXPECT_FALSE(PathExists(WaitingMergesPath()));
+  EXPECT_EQ(LeftVersionCount(), 2u);
+  SaveWaitingMerges();
+  FinishStoreWrites();
+  ForgetLeftVersions();
+  Open();
+  EXPECT_EQ(LeftVersionCount(), 2u);
+  EXPECT_EQ(CasesWaiting(), 1u);
+}
+
+// A file that is not as written is never trusted: it goes into the repair
+// set whole, the user is told, the open goes on with nothing waiting, and
+// the next pass writes nothing (nothing waits). One too large to keep a
+// copy of stays where it is, and is not written over.
+TEST_F(WaitingMergesFileTest, ADamagedOrForeignFileIsSetAsideAndToldAndTheOpenGoesOn) {
+  OneCaseWaits();
+  SaveWaitingMerges();
+  FinishStoreWrites();
+  const std::string good = FileBytes();
+  constexpr size_t kCaseAt = sizeof(WaitingMergesHeader);
+  constexpr size_t kNotedAt = kCaseAt + sizeof(WaitingMergesCase);
+  const size_t kVersionAt = kNotedAt + sizeof(WaitingMergesNoted) + std::strlen(kNotedBody);
+  auto set = [](std::string bytes, size_t at, const auto& value) {
+    std::memcpy(bytes.data() + at, &value, sizeof value);
+    return bytes;
+  };
+  // Bytes put in at `at`: a count past its cap comes with as many records
+  // as it counts, so only the cap refuses them.
+  auto grow = [](std::string bytes, size_t at, const std::string& more) { return bytes.insert(at, more); };
+  auto repeat = [](const auto& record, size_t n, std::string tail = {}) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += std::string(reinterpret_cast<const char*>(&record), sizeof record) + tail;
+    return out;
+  };
+  const size_t firstBody = std::strlen("他们的第一版");
+  const size_t firstSlotAt = kVersionAt + sizeof(WaitingMergesVersion) + firstBody;
+  struct Row {
+    const char* what;
+    std::string bytes;
+  };
+  const std::vector<Row> rows = {
+      {"another program's file", set(good, 0, uint32_t{0x46445025})},
+      {"a later version", set(good, 4, uint16_t{2})},
+      {"cut short", good.substr(0, good.size() - 1)},
+      {"a byte after the end", good + '\0'},
+      {"only a header", good.substr(0, kCaseAt)},
+      {"more cases than the file holds", set(good, 8, uint32_t{1000})},
+      {"more versions than the file holds", set(good, kCaseAt + offsetof(WaitingMergesCase, versions), uint32_t{3})},
+      {"noted versions past a case's",
+       grow(set(good, kCaseAt + offsetof(WaitingMergesCase, noted), uint32_t{kContentVersionsPerCase + 1}), kVersionAt,
+            repeat(WaitingMergesNoted{}, kContentVersionsPerCase))},
+      {"ancestors past those kept",
+       grow(set(good, kNotedAt + offsetof(WaitingMergesNoted, ancestors), uint32_t{kContentAncestorsKept + 1}),
+            kVersionAt, repeat(uint64_t{1}, kContentAncestorsKept + 1))},
+      {"a noted body past a card's",
+       grow(set(good, kNotedAt + offsetof(WaitingMergesNoted, bodyBytes), kCaseBodySize), kVersionAt,
+            std::string(kCaseBodySize - std::strlen(kNotedBody), 'x'))},
+      {"held cards past those a merge makes",
+       grow(set(good, kCaseAt + offsetof(WaitingMergesCase, heldCards), uint8_t{kMostFurtherCards + 1}), kNotedAt,
+            repeat(WaitingMergesCard{{}, 1, kChangeCaseDataSize}, kMostFurtherCards + 1,
+                   std::string(kChangeCaseDataSize, 'x')))},
+      {"a reason not known", set(good, kCaseAt + offsetof(WaitingMergesCase, why), uint8_t{9})},
+      {"a body past a card's",
+       grow(set(good, kVersionAt + offsetof(WaitingMergesVersion, bodyBytes), kCaseBodySize), firstSlotAt,
+            std::string(kCaseBodySize - firstBody, 'x'))},
+      {"slots past a card's",
+       grow(set(good, kVersionAt + offsetof(WaitingMergesVersion, slots), uint32_t{kContentSlots + 1}), firstSlotAt,
+            repeat(WaitingMergesSlot{}, kContentSlots))},
+      {"an ancestry past its cap",
+       set(good, kVersionAt + offsetof(WaitingMergesVersion, ancestryCount), uint32_t{kContentAncestry + 1})},
+      {"a version of another case", set(good, kVersionAt + offsetof(WaitingMergesVersion, key) + 4, uint16_t{0xFFFF})},
+      {"past the file's size", std::string()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    FinishStoreWrites();
+    if (row.bytes.empty()) {
+      WriteRaw(good);
+      std::filesystem::resize_file(OsPath(WaitingMergesPath()), kMostWaitingMergesBytes + 1);
+    } else {
+      WriteRaw(row.bytes);
+    }
+    const int64_t length = FileLength(WaitingMergesPath());
+    ForgetLeftVersions();
+    Notices().clear();
+    BeginRepairSet();
+    Open();
+    EXPECT_EQ(LeftVersionCount(), 0u);
+    EXPECT_EQ(CasesWaiting(), 0u);
+    FinishStoreWrites();
+    ASSERT_EQ(Notices().size(), 1u);
+    EXPECT_NE(Notices()[0].find("repair"), std::string::npos);
+    if (row.bytes.empty()) {
+      // Too large for the set to keep a copy: it stays where it is, and
+      // nothing is written over it while this open lasts.
+      EXPECT_EQ(FileLength(WaitingMergesPath()), length);
+      OneCaseWaits();
+      SaveWaitingMerges();
+      FinishStoreWrites();
+      EXPECT_EQ(FileLength(WaitingMergesPath()), length);
+      std::filesystem::remove(OsPath(WaitingMergesPath()));
+      continue;
+    }
+    EXPECT_FALSE(PathExists(WaitingMergesPath()));
+    ASSERT_NE(RepairSetFolder(), "");
+    EXPECT_EQ(FileLength(RepairSetFolder() + std::string(kWaitingMergesFile)), length);
+    SaveWaitingMerges();
+    FinishStoreWrites();
+    EXPECT_FALSE(PathExists(WaitingMergesPath()));
+  }
+  // The good file, for the rows' sake, is read.
+  WriteRaw(good);
+  Notices().clear();
+  Open();
+  EXPECT_EQ(LeftVersionCount(), 2u);
+  EXPECT_TRUE(Notices().empty());
+}
+
+// Past the file's cap the cases that do not fit are left out whole: they
+// wait while the program runs, the user is told once, and the next open
+// finds those that fit.
+TEST_F(WaitingMergesFileTest, PastTheFilesCapTheCasesThatDoNotFitWaitOnlyWhileTheProgramRuns) {
+  constexpr size_t kPerCase = sizeof(WaitingMergesCase) + kMostFurtherCards * (sizeof(WaitingMergesCard) + kChangeCaseDataSize);
+  constexpr size_t kFit = (kMostWaitingMergesBytes - sizeof(WaitingMergesHeader)) / kPerCase;
+  const std::vector<char> data(kChangeCaseDataSize, 'x');
+  for (size_t i = 0; i < kFit + 2; ++i) {
+    ObjectKey key = KeyAt(0);
+    key.serial = static_cast<uint16_t>(i + 1);
+    for (size_t card = 1; card <= kMostFurtherCards; ++card) {
+      ObjectKey held = key;
+      held.serial = static_cast<uint16_t>(1000 + i * 8 + card);
+      HoldContinuation(key, At(0), held, card, data);
+    }
+  }
+  SaveWaitingMerges();
+  SaveWaitingMerges();
+  FinishStoreWrites();
+  RunMainThreadTasks();
+  EXPECT_EQ(CasesWaiting(), kFit + 2);
+  EXPECT_LE(FileLength(WaitingMergesPath()), static_cast<int64_t>(kMostWaitingMergesBytes));
+  ASSERT_EQ(Notices().size(), 1u);
+  EXPECT_NE(Notices()[0].find("程序关闭后不再并入"), std::string::npos);
+  Open();
+  EXPECT_EQ(CasesWaiting(), kFit);
+  EXPECT_TRUE(Notices().size() == 1u);
+}
+
+}  // namespace
