@@ -387,6 +387,66 @@ TEST(ProgramMesh, AWordErasedThatAnotherProgramTypedRightAfterStaysErased) {
   mesh.QuitAndCompare();
 }
 
+// Two programs typing at one line's end, no mark after their words: the
+// host merges the joiner's sent word right after its own unsaved one, one
+// word of the two, while the joiner erases its word before the host's
+// version comes. The erasure stands on both copies, and the host's word.
+TEST(ProgramMesh, AWordErasedThatAnotherProgramsMergeRanIntoStaysErased) {
+  Mesh mesh(84, 1);
+  Program& host = mesh[0];
+  Program& joiner = mesh[1];
+  const auto text = [](Program& p) {
+    std::string body = p.Ask("body 0");
+    while (!body.empty() && body.back() == '/') body.pop_back();
+    return body;
+  };
+  EXPECT_EQ(host.Ask("type 0 a0"), "ok");
+  EXPECT_EQ(joiner.Ask("type 0 b0"), "ok");
+  joiner.Ask("tick");
+  EXPECT_EQ(host.Ask("settle"), "ok");
+  ASSERT_EQ(text(host), "a0b0");
+  EXPECT_EQ(joiner.Ask("backspace 2"), "ok");
+  ASSERT_EQ(text(joiner), "");
+  joiner.Ask("tick");
+  host.Ask("tick");
+  mesh.Settle();
+  mesh.Converge();
+  EXPECT_EQ(text(host), "a0");
+  EXPECT_EQ(text(joiner), "a0");
+  mesh.QuitAndCompare();
+}
+
+// Two programs typing at one line's end, no mark after their words: the
+// joiner typed right after the host's word, one word of the two; then the
+// joiner erases its part while the host types right after it. The erased
+// part stays out and each program's word stands once.
+TEST(ProgramMesh, TheErasedEndOfARunTogetherWordStaysErasedWhileAnotherTypesOnIt) {
+  Mesh mesh(85, 1);
+  Program& host = mesh[0];
+  Program& joiner = mesh[1];
+  const auto text = [](Program& p) {
+    std::string body = p.Ask("body 0");
+    while (!body.empty() && body.back() == '/') body.pop_back();
+    return body;
+  };
+  EXPECT_EQ(host.Ask("type 0 a0"), "ok");
+  host.Ask("tick");
+  mesh.Settle();
+  EXPECT_EQ(joiner.Ask("type 0 b0"), "ok");
+  joiner.Ask("tick");
+  mesh.Settle();
+  ASSERT_EQ(text(host), "a0b0");
+  EXPECT_EQ(joiner.Ask("backspace 2"), "ok");
+  EXPECT_EQ(host.Ask("type 0 c0"), "ok");
+  joiner.Ask("tick");
+  host.Ask("tick");
+  mesh.Settle();
+  mesh.Converge();
+  EXPECT_EQ(text(host), "a0c0");
+  EXPECT_EQ(text(joiner), "a0c0");
+  mesh.QuitAndCompare();
+}
+
 // One program types into a card while another only clicks that card's page
 // tabs: the clicks travel, but never with a body that orders after the
 // typing.
