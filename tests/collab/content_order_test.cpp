@@ -1427,6 +1427,15 @@ TEST_F(ThreeCopiesTest, TextItsTypistErasedStaysErased) {
        "ac cb bc Xb cb ac Sa ba ab ba Ea ab cb ca Sb ab ca cb Sb ab Xb Xa Sc bc Eb ac ba Xa bc Ec ac eb ca bc cb ac ac "
        "Ea Xc cb",
        151},
+      // Texts at the shared line's end whose versions went out before a
+      // mark was typed after them, so that texts typed or merged next to
+      // them run into them: a merge ran c0's line-end word into a000, and
+      // a1 typed right after a000 on a; a000 stood twice.
+      {"a word two copies typed right after, one after text of its own", "Ya tc Yc ta", 34},
+      // A merge put a000 right before b000 (one word); b erased b000.
+      {"a word erased that a merge ran another's word into", "Yb Ya Eb", 14},
+      // a000 and b000 ran into one word; b erased its end, c typed on it.
+      {"the end of a run-together word erased while another typed on it", "Yb Ya Eb Yc", 14},
   };
   for (const Order& order : orders) {
     SCOPED_TRACE(order.name);

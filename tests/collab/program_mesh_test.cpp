@@ -356,6 +356,13 @@ TEST(ProgramMesh, ProgramsTypingErasingAndSwitchingBoardsKeepErasedWordsOut) {
   mesh.QuitAndCompare();
 }
 
+// Card 0's body without the line feeds a laid-out card ends in.
+std::string Text(Program& p) {
+  std::string body = p.Ask("body 0");
+  while (!body.empty() && body.back() == '/') body.pop_back();
+  return body;
+}
+
 // Two programs typing on one line: the host's autosave sends a word before
 // its user typed a mark after it, the joiner types right after that word,
 // and the host erases the word before the joiner's version comes. The
@@ -365,25 +372,69 @@ TEST(ProgramMesh, AWordErasedThatAnotherProgramTypedRightAfterStaysErased) {
   Mesh mesh(83, 1);
   Program& host = mesh[0];
   Program& joiner = mesh[1];
-  // The body without the line feeds a laid-out card ends in.
-  const auto text = [](Program& p) {
-    std::string body = p.Ask("body 0");
-    while (!body.empty() && body.back() == '/') body.pop_back();
-    return body;
-  };
   EXPECT_EQ(host.Ask("type 0 a0 xyz "), "ok");
   EXPECT_EQ(host.Ask("backspace 2"), "ok");
   host.Ask("tick");
   mesh.Settle();
-  ASSERT_EQ(text(joiner), "a0 xy");
+  ASSERT_EQ(Text(joiner), "a0 xy");
   EXPECT_EQ(host.Ask("backspace 2"), "ok");
   EXPECT_EQ(joiner.Ask("type 0 b1 "), "ok");
   joiner.Ask("tick");
   host.Ask("tick");
   mesh.Settle();
   mesh.Converge();
-  EXPECT_EQ(text(host), "a0 b1 ");
-  EXPECT_EQ(text(joiner), "a0 b1 ");
+  EXPECT_EQ(Text(host), "a0 b1 ");
+  EXPECT_EQ(Text(joiner), "a0 b1 ");
+  mesh.QuitAndCompare();
+}
+
+// Two programs typing at one line's end, no mark after their words: the
+// host merges the joiner's sent word right after its own unsaved one, one
+// word of the two, while the joiner erases its word before the host's
+// version comes. The erasure stands on both copies, and the host's word.
+TEST(ProgramMesh, AWordErasedThatAnotherProgramsMergeRanIntoStaysErased) {
+  Mesh mesh(84, 1);
+  Program& host = mesh[0];
+  Program& joiner = mesh[1];
+  EXPECT_EQ(host.Ask("type 0 a0"), "ok");
+  EXPECT_EQ(joiner.Ask("type 0 b0"), "ok");
+  joiner.Ask("tick");
+  EXPECT_EQ(host.Ask("settle"), "ok");
+  ASSERT_EQ(Text(host), "a0b0");
+  EXPECT_EQ(joiner.Ask("backspace 2"), "ok");
+  ASSERT_EQ(Text(joiner), "");
+  joiner.Ask("tick");
+  host.Ask("tick");
+  mesh.Settle();
+  mesh.Converge();
+  EXPECT_EQ(Text(host), "a0");
+  EXPECT_EQ(Text(joiner), "a0");
+  mesh.QuitAndCompare();
+}
+
+// Two programs typing at one line's end, no mark after their words: the
+// joiner typed right after the host's word, one word of the two; then the
+// joiner erases its part while the host types right after it. The erased
+// part stays out and each program's word stands once.
+TEST(ProgramMesh, TheErasedEndOfARunTogetherWordStaysErasedWhileAnotherTypesOnIt) {
+  Mesh mesh(85, 1);
+  Program& host = mesh[0];
+  Program& joiner = mesh[1];
+  EXPECT_EQ(host.Ask("type 0 a0"), "ok");
+  host.Ask("tick");
+  mesh.Settle();
+  EXPECT_EQ(joiner.Ask("type 0 b0"), "ok");
+  joiner.Ask("tick");
+  mesh.Settle();
+  ASSERT_EQ(Text(host), "a0b0");
+  EXPECT_EQ(joiner.Ask("backspace 2"), "ok");
+  EXPECT_EQ(host.Ask("type 0 c0"), "ok");
+  joiner.Ask("tick");
+  host.Ask("tick");
+  mesh.Settle();
+  mesh.Converge();
+  EXPECT_EQ(Text(host), "a0c0");
+  EXPECT_EQ(Text(joiner), "a0c0");
   mesh.QuitAndCompare();
 }
 

@@ -459,10 +459,41 @@ bool MergeWordEdits(const Span& s, const Units& b, const Units& m, const Units& 
               ct = Characters(Run(t, s.theirFrom, s.theirTo));
   const std::vector<int> bm = Align(cb, cm), bt = Align(cb, ct);
   const std::vector<Span> spans = Spans(bm, bt, cm.size(), ct.size(), true);
+  // Characters one side erased and the other kept and typed right before
+  // or after (a word two typists' texts ran into, "a000b000", made "a000"
+  // and "a000b000c000"): the erasure and the typing are two changes. The
+  // number of the typed side's characters the base's run takes, at its
+  // start (>0) or its end (<0); 0 when the span is no such one.
+  const auto erasedAndTypedOn = [&](const Span& c, bool mineTyped) -> std::ptrdiff_t {
+    const Units& typed = mineTyped ? cm : ct;
+    const size_t from = mineTyped ? c.mineFrom : c.theirFrom, to = mineTyped ? c.mineTo : c.theirTo;
+    const size_t erasedFrom = mineTyped ? c.theirFrom : c.mineFrom, erasedTo = mineTyped ? c.theirTo : c.mineTo;
+    const size_t n = c.to - c.from;
+    if (c.from == c.to || erasedFrom != erasedTo || to - from <= n) return 0;
+    if (SameRun(cb, c.from, c.to, typed, from, from + n)) return static_cast<std::ptrdiff_t>(n);
+    if (SameRun(cb, c.from, c.to, typed, to - n, to)) return -static_cast<std::ptrdiff_t>(n);
+    return 0;
+  };
   for (const Span& c : spans)
-    if (c.mine && c.theirs && c.from != c.to && !SameRun(cm, c.mineFrom, c.mineTo, ct, c.theirFrom, c.theirTo))
+    if (c.mine && c.theirs && c.from != c.to && !SameRun(cm, c.mineFrom, c.mineTo, ct, c.theirFrom, c.theirTo) &&
+        erasedAndTypedOn(c, true) == 0 && erasedAndTypedOn(c, false) == 0)
       return false;
   Write(cb, cm, ct, bm, spans, false, out, [&](const Span& c) {
+    if (const std::ptrdiff_t n = erasedAndTypedOn(c, true); n != 0) {
+      const size_t keptFrom = c.mineFrom + (n > 0 ? static_cast<size_t>(n) : 0);
+      const size_t keptTo = c.mineTo - (n < 0 ? static_cast<size_t>(-n) : 0);
+      for (size_t k = c.mineFrom; k < c.mineTo; ++k) {
+        if (k >= keptFrom && k < keptTo) out.Mine(cm[k]);
+        else out.Skip(cm[k]);
+      }
+      return;
+    }
+    if (const std::ptrdiff_t n = erasedAndTypedOn(c, false); n != 0) {
+      for (size_t k = c.mineFrom; k < c.mineTo; ++k) out.Skip(cm[k]);
+      out.Append(Joined(ct, c.theirFrom + (n > 0 ? static_cast<size_t>(n) : 0),
+                        c.theirTo - (n < 0 ? static_cast<size_t>(-n) : 0)));
+      return;
+    }
     const std::string theirText = Joined(ct, c.theirFrom, c.theirTo);
     const bool theirsFirst = TheirsFirst(order, theirText, Joined(cm, c.mineFrom, c.mineTo));
     if (theirsFirst) out.Append(theirText);
@@ -512,27 +543,48 @@ void Carry(BodyMerge& merge, std::vector<Carried>& carried, size_t mineCaret) {
   merge.caret = std::min(caret, merge.text.size());
 }
 
-// The word units of a side that run on from a word of the base it does not
-// hold, at the same place among the units the base and the side changed
-// there (a version went out before its typist typed a mark after the word,
-// and the next typist typed right after it: "xy" made "xyb1"); for each,
-// the base word it runs on from.
-std::vector<std::pair<size_t, size_t>> RunOnWords(const Units& b, const Units& side, const std::vector<int>& match) {
-  std::vector<std::pair<size_t, size_t>> found;
+// A word unit of a side that holds a word of the base it does not hold
+// elsewhere, with text run into it at its start or its end, at the same
+// place among the units the base and the side changed there (a version
+// went out before its typist typed a mark after the word, and the next
+// typist typed right after it, "xy" made "xyb1", or a merge put another's
+// such word right before it, "b000" made "a000b000").
+struct RunOn {
+  size_t unit, base;
+  size_t cutAt;  // where the base word begins or ends in the unit
+};
+
+// Whether `word` ends with `part` from a character's start on.
+bool EndsWithWhole(std::string_view word, std::string_view part) {
+  if (word.size() <= part.size() || word.substr(word.size() - part.size()) != part) return false;
+  size_t at = 0;
+  while (at < word.size() - part.size()) at += IsLead(static_cast<unsigned char>(word[at])) ? 2 : 1;
+  return at == word.size() - part.size();
+}
+
+std::vector<RunOn> RunOnWords(const Units& b, const Units& side, const std::vector<int>& match) {
+  std::vector<RunOn> found;
   std::vector<int> baseOf(side.size(), -1);
   for (size_t i = 0; i < match.size(); ++i)
     if (match[i] >= 0) baseOf[static_cast<size_t>(match[i])] = static_cast<int>(i);
   std::vector<size_t> gapEnd(side.size() + 1, b.size());  // the base's next unit the side holds
   for (size_t k = side.size(); k-- > 0;) gapEnd[k] = baseOf[k] >= 0 ? static_cast<size_t>(baseOf[k]) : gapEnd[k + 1];
-  size_t gapBase = 0, gapSide = 0;  // where the units changed since the last matched one begin
+  size_t gapBase = 0;  // the base's first unit not yet matched, run on from or passed
   for (size_t k = 0; k < side.size(); ++k) {
     if (baseOf[k] >= 0) {
-      gapBase = static_cast<size_t>(baseOf[k]) + 1, gapSide = k + 1;
+      gapBase = static_cast<size_t>(baseOf[k]) + 1;
       continue;
     }
-    const size_t i = gapBase + (k - gapSide);
-    if (i >= gapEnd[k] || !IsWord(b[i]) || !IsWord(side[k])) continue;
-    if (side[k].size() > b[i].size() && side[k].substr(0, b[i].size()) == b[i]) found.emplace_back(k, i);
+    // Only the gap's next word of the base: the side's words before it
+    // were put in before it.
+    while (gapBase < gapEnd[k] && !IsWord(b[gapBase])) ++gapBase;
+    if (gapBase >= gapEnd[k] || !IsWord(side[k])) continue;
+    const std::string_view word = b[gapBase];
+    if (side[k].size() <= word.size()) continue;
+    const bool before = side[k].substr(0, word.size()) == word;
+    if (!before && !EndsWithWhole(side[k], word)) continue;
+    found.push_back({k, gapBase, before ? word.size() : side[k].size() - word.size()});
+    ++gapBase;
   }
   return found;
 }
@@ -556,16 +608,26 @@ std::vector<bool> ErasedWords(const Units& b, const Units& other, const std::vec
   return erased;
 }
 
+// Whether a side left each word of the base as a word of its own to cut a
+// run-on word at: it holds the word, erased it, or typed on it too.
+std::vector<bool> KeptWords(const Units& b, const std::vector<int>& match, const std::vector<RunOn>& runOn,
+                            const std::vector<bool>& erased) {
+  std::vector<bool> kept(b.size(), false);
+  for (size_t i = 0; i < b.size(); ++i) kept[i] = match[i] >= 0 || erased[i];
+  for (const RunOn& r : runOn) kept[r.base] = true;
+  return kept;
+}
+
 // The side's units with each run-on word whose base word the other side
 // erased cut in two, the base word and what was typed after it, and
 // matched again: the erasure and the text typed after the word are two
 // changes, and both stand ("a0 xy", "a0 " and "a0 xyb1 " make "a0 b1 ").
 // Kept whole, the word the other erased came back with the typing.
 void CutRunOnWords(const Units& b, Units& side, std::vector<int>& match,
-                   const std::vector<std::pair<size_t, size_t>>& runOn, const std::vector<bool>& erasedByOther) {
-  std::vector<std::pair<size_t, size_t>> cut;  // the unit, the length of its base word
-  for (const auto& [k, i] : runOn)
-    if (erasedByOther[i]) cut.emplace_back(k, b[i].size());
+                   const std::vector<RunOn>& runOn, const std::vector<bool>& keptByOther) {
+  std::vector<std::pair<size_t, size_t>> cut;  // the unit, where it is cut
+  for (const RunOn& r : runOn)
+    if (keptByOther[r.base]) cut.emplace_back(r.unit, r.cutAt);
   if (cut.empty()) return;
   Units units;
   units.reserve(side.size() + cut.size());
@@ -592,8 +654,11 @@ BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_
   std::vector<int> bm = AlignWords(b, m), bt = AlignWords(b, t);
   {
     const std::vector<bool> erasedByMine = ErasedWords(b, m, bm), erasedByTheirs = ErasedWords(b, t, bt);
-    CutRunOnWords(b, m, bm, RunOnWords(b, m, bm), erasedByTheirs);
-    CutRunOnWords(b, t, bt, RunOnWords(b, t, bt), erasedByMine);
+    const auto mineRunOn = RunOnWords(b, m, bm), theirRunOn = RunOnWords(b, t, bt);
+    const std::vector<bool> keptByMine = KeptWords(b, bm, mineRunOn, erasedByMine),
+                            keptByTheirs = KeptWords(b, bt, theirRunOn, erasedByTheirs);
+    CutRunOnWords(b, m, bm, mineRunOn, keptByTheirs);
+    CutRunOnWords(b, t, bt, theirRunOn, keptByMine);
   }
   Side mineSide(b, m, bm, mine.data()), theirSide(b, t, bt, nullptr);
   Output out(mine, mineCaret);

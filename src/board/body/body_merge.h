@@ -9,7 +9,10 @@
 // both typed on ("a4" made "a4a7" and "a4b7;b6;"), is merged letter by
 // letter ("bats"). A word one side erased and the other typed right after
 // ("xy" made "xyb1") is two changes: the erasure stands, and the typing
-// ("b1"). A two-byte GBK character and a content item line
+// ("b1"); so too where a merge ran another's word into it ("b000" made
+// "a000b000"), where both typed right after it, and where one erased the
+// end of a word two texts ran into and the other typed right after it.
+// A two-byte GBK character and a content item line
 // ("**img:NN\n" and its kin) are never cut.
 // Pure: no state, no locks.
 #pragma once

@@ -155,6 +155,15 @@ TEST(BodyMergeTest, ChangesThatMeetKeepEachSidesWordsWhole) {
       // for a word the other changed, and xy came back.
       {"a word erased that the other typed right after", "a0 xy", "a0 ", "a0 xyb1 ", "a0 b1 "},
       {"words erased, the other typing right after the last", "a0 xy z", "a0 ", "a0 xy zb1 ", "a0 b1 "},
+      // a000 went out before its typist typed a mark; one side typed a1
+      // right after it, the other's merge ran c's word into it: a000
+      // stood twice.
+      {"a word both typed right after, one with text before it", "a000", "c0;a000c001", "a000a1;",
+       "c0;a000a1;c001"},
+      // A merge put a000 right before b000, which b then erased.
+      {"a word erased that a merge ran another's word into", "b000", "a000b000", "", "a000"},
+      {"the end of a run-together word erased, the other typing right after it", "a000b000", "a000",
+       "a000b000c000", "a000c000"},
   });
 }
 
