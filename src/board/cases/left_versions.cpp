@@ -372,12 +372,16 @@ std::vector<std::pair<ObjectKey, NodeRef>> CasesMerging() {
   std::lock_guard guard(g_leftLock);
   std::vector<std::pair<ObjectKey, NodeRef>> cases;
   for (const LeftVersion& v : g_kept.merging)
-    if (std::none_of(cases.begin(), cases.end(), [&](const auto& c) { return SameObjectKey(c.first, v.key); }))
+    if (v.landedOn != 0 &&
+        std::none_of(cases.begin(), cases.end(), [&](const auto& c) { return SameObjectKey(c.first, v.key); }))
       cases.emplace_back(v.key, v.ref);
   return cases;
 }
 
 void NoteLeftMergeLanding(const LeftVersion& version, uint64_t at) {
+  // Only a waiting case's versions are in the file (a copy that left
+  // merges at once, and its versions are memory only).
+  if (!WaitsForRoomToMerge(version.key)) return;
   {
     std::lock_guard guard(g_leftLock);
     for (LeftVersion& v : g_kept.merging)

@@ -118,7 +118,8 @@ std::vector<LeftVersion> CopyLeftVersionsOf(const ObjectKey& key);
 std::vector<LeftVersion> CopyVersionsToMergeOf(const ObjectKey& key);
 
 // The merge of `version` has landed on the content here, stamped `at`, and
-// its save is about to be queued: the file of waiting merges that marks it
+// its save is about to be queued. Where its case waits for room (its
+// versions are in the file of waiting merges), the file that marks it
 // landed is queued first, so the disk never holds the merged content with
 // a file that has it merged again. Main thread, under g_caseStoreLock.
 void NoteLeftMergeLanding(const LeftVersion& version, uint64_t at);
@@ -128,7 +129,7 @@ void NoteLeftMergeLanding(const LeftVersion& version, uint64_t at);
 // thread not holding the lock of that file (it takes g_caseStoreLock).
 void LetGoOfLandingsSaved();
 
-// The cases of those handed over to be merged (CopyVersionsToMergeOf), each
+// The cases of those whose merge landed on content not saved since, each
 // once: a case whose wait ended when its merges landed is still written
 // with them until its content is saved.
 std::vector<std::pair<ObjectKey, NodeRef>> CasesMerging();
