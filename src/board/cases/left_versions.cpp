@@ -12,6 +12,7 @@
 #include "board/cases/overflow_waits.h"
 #include "board/cases/merge_in_flight.h"
 #include "board/cases/received_content.h"
+#include "board/cases/waiting_merges_file.h"
 #include "board/state/main_thread_tasks.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
@@ -27,6 +28,10 @@ struct KeptLeftVersions {
   std::deque<std::vector<LeftVersion>> cases;  // one case's versions each, the latest kept at the back
   std::deque<Taken> taken;                     // the latest used at the back
   std::vector<LeftVersion> pastCaps;           // to be merged here, in the order they went past
+  // Handed over to be merged and neither landed nor kept again, or landed
+  // on content not saved since (landedOn): taken out of `cases`, they are
+  // still this copy's to merge should it end first.
+  std::vector<LeftVersion> merging;
 };
 
 namespace {
@@ -116,6 +121,19 @@ void KeepVersion(LeftVersion version, uint64_t heldAt, bool capped) {
 
 void StepLeftMerges();
 
+bool SameVersion(const LeftVersion& a, const LeftVersion& b) {
+  return a.stamp == b.stamp && SameObjectKey(a.key, b.key);
+}
+
+// Its merge is let go of, or it is kept again, or its case is gone. One
+// whose merge landed stays until its case is saved since
+// (LetGoOfLandingsSaved): a save kept for a later pass may come after the
+// next file.
+void DoneMerging(const LeftVersion& version) {
+  std::lock_guard guard(g_leftLock);
+  std::erase_if(g_kept.merging, [&](const LeftVersion& v) { return v.landedOn == 0 && SameVersion(v, version); });
+}
+
 // Run by the worker once the head's merge is done: the frame after lands it.
 void LookAgain() { PostMainThreadTask(StepLeftMerges); }
 
@@ -152,11 +170,18 @@ void StepLeftMerges() {
         head.version.ref = at;
         KeepVersion(head.version, GetCaseRecord(at)->contentStamp, false);
       }
+      DoneMerging(head.version);
     }
     DueMerge done = std::move(head);
     m.due.pop_front();
     Settle(done, landed == kLandDropped);
   }
+}
+
+// Versions taken out of what is kept to be merged stay listed as merging,
+// in the same hold of the lock: a file written meanwhile holds them.
+void HandOverWithLockHeld(const std::vector<LeftVersion>& versions) {
+  g_kept.merging.insert(g_kept.merging.end(), versions.begin(), versions.end());
 }
 
 void MergeInTurn(std::vector<LeftVersion> versions, std::function<void()> noneRefused) {
@@ -206,6 +231,7 @@ void MergeVersionsLeftBy(uint32_t from) {
       std::erase_if(versions, [&](const LeftVersion& v) { return v.from == from || v.from == 0; });
     }
     std::erase_if(g_kept.cases, [](const std::vector<LeftVersion>& versions) { return versions.empty(); });
+    HandOverWithLockHeld(due);
   }
   MergeInTurn(std::move(due), nullptr);
 }
@@ -233,6 +259,7 @@ void MergeVersionsKeptFor(const ObjectKey& key, const NodeRef& ref, std::functio
     }
     due = std::move(*it);
     g_kept.cases.erase(it);
+    HandOverWithLockHeld(due);
   }
   MergeInTurn(std::move(due), std::move(noneRefused));
 }
@@ -246,6 +273,7 @@ bool LeftMergesUnderWay() {
       std::lock_guard guard(g_leftLock);
       pastCaps = std::move(g_kept.pastCaps);
       g_kept.pastCaps.clear();
+      HandOverWithLockHeld(pastCaps);
     }
     if (!pastCaps.empty()) MergeInTurn(std::move(pastCaps), nullptr);
   }
@@ -261,6 +289,8 @@ void ForgetLeftMerges() {
   LeftMerges& m = Merges();
   m.landing.LetGo();
   m.due.clear();
+  std::lock_guard guard(g_leftLock);
+  g_kept.merging.clear();
 }
 
 void KeepLeftMergesNotLanded() {
@@ -269,7 +299,11 @@ void KeepLeftMergesNotLanded() {
   for (DueMerge& d : m.due) notLanded.push_back(std::move(d.version));
   m.landing.LetGo();
   m.due.clear();
-  for (LeftVersion& v : notLanded) KeepVersion(std::move(v), 0, false);
+  for (LeftVersion& v : notLanded) {
+    const LeftVersion taken = v;
+    KeepVersion(std::move(v), 0, false);
+    DoneMerging(taken);
+  }
 }
 
 size_t LeftVersionCount() {
@@ -305,4 +339,53 @@ std::vector<LeftVersion> CopyLeftVersionsOf(const ObjectKey& key) {
   for (const auto& versions : g_kept.cases)
     if (SameObjectKey(versions.front().key, key)) return versions;
   return {};
+}
+
+std::vector<LeftVersion> CopyVersionsToMergeOf(const ObjectKey& key) {
+  std::lock_guard guard(g_leftLock);
+  std::vector<LeftVersion> versions;
+  for (const auto& kept : g_kept.cases)
+    if (SameObjectKey(kept.front().key, key)) versions = kept;
+  for (const LeftVersion& v : g_kept.merging) {
+    // One kept again while its merge was let go of is listed once.
+    if (!SameObjectKey(v.key, key) ||
+        std::any_of(versions.begin(), versions.end(), [&](const LeftVersion& w) { return SameVersion(v, w); }))
+      continue;
+    versions.push_back(v);
+  }
+  return versions;
+}
+
+void LetGoOfLandingsSaved() {
+  CriticalSectionGuard store(g_caseStoreLock);
+  std::lock_guard guard(g_leftLock);
+  // A save stamps the content and queues its files under the store's lock:
+  // a stamp past the landing's is a save queued before any file after this.
+  std::erase_if(g_kept.merging, [](const LeftVersion& v) {
+    if (v.landedOn == 0) return false;
+    NodeRef at = v.ref;
+    return !FindCaseOnAnyBoard(v.key, at) || GetCaseRecord(at)->contentStamp > v.landedOn;
+  });
+}
+
+std::vector<std::pair<ObjectKey, NodeRef>> CasesMerging() {
+  std::lock_guard guard(g_leftLock);
+  std::vector<std::pair<ObjectKey, NodeRef>> cases;
+  for (const LeftVersion& v : g_kept.merging)
+    if (v.landedOn != 0 &&
+        std::none_of(cases.begin(), cases.end(), [&](const auto& c) { return SameObjectKey(c.first, v.key); }))
+      cases.emplace_back(v.key, v.ref);
+  return cases;
+}
+
+void NoteLeftMergeLanding(const LeftVersion& version, uint64_t at) {
+  // Only a waiting case's versions are in the file (a copy that left
+  // merges at once, and its versions are memory only).
+  if (!WaitsForRoomToMerge(version.key)) return;
+  {
+    std::lock_guard guard(g_leftLock);
+    for (LeftVersion& v : g_kept.merging)
+      if (SameVersion(v, version)) v.landedOn = at;
+  }
+  SaveWaitingMerges();
 }

@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/cases/content_versions.h"
@@ -57,6 +58,9 @@ struct LeftVersion {
   std::string body;
   uint32_t from = 0;  // the copy that is to merge it (its address); 0 unknown
   std::vector<KeptSlot> slots;
+  // Its merge has landed on the content here, stamped this then (the later
+  // of the two): a save of the case stamped later holds it. 0: not landed.
+  uint64_t landedOn = 0;
 };
 
 // Keeps a version let go of. `heldAt`: the content's stamp here once the
@@ -106,6 +110,29 @@ void ForgetLeftMerges();
 
 // A copy of the versions kept of the case with this key.
 std::vector<LeftVersion> CopyLeftVersionsOf(const ObjectKey& key);
+
+// The same, with those handed over to be merged whose merge has not landed,
+// or has landed on content not saved since (landedOn set): what the file
+// of waiting merges must still hold, so that a program ended at any moment
+// finds each version either in the content saved or waiting.
+std::vector<LeftVersion> CopyVersionsToMergeOf(const ObjectKey& key);
+
+// The merge of `version` has landed on the content here, stamped `at`, and
+// its save is about to be queued. Where its case waits for room (its
+// versions are in the file of waiting merges), the file that marks it
+// landed is queued first, so the disk never holds the merged content with
+// a file that has it merged again. Main thread, under g_caseStoreLock.
+void NoteLeftMergeLanding(const LeftVersion& version, uint64_t at);
+
+// Those whose merge landed and whose case has been saved since (or is
+// gone) are let go of: a file written after this needs them no more. Any
+// thread not holding the lock of that file (it takes g_caseStoreLock).
+void LetGoOfLandingsSaved();
+
+// The cases of those whose merge landed on content not saved since, each
+// once: a case whose wait ended when its merges landed is still written
+// with them until its content is saved.
+std::vector<std::pair<ObjectKey, NodeRef>> CasesMerging();
 
 // The versions handed over whose merge has not landed are kept again, and
 // none is under way: the program ends before they land, and they are saved

@@ -415,6 +415,8 @@ LandResult LandLeftMerge(const NodeRef& ref, CaseRecord& record, const LeftVersi
   }
   WriteBody(*at.body, merged.text);
   SanitiseCaseBody(at.body);
+  // Any save of the case from here on holds it: one stamped past this.
+  NoteLeftMergeLanding(version, record.contentStamp);
   SaveMadeHere(ref, at.card, at.key);
   ShowLanded(at.card, static_cast<int32_t>(merged.caret));
   return kLandTaken;

@@ -1,5 +1,6 @@
 #include "board/cases/waiting_merges_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -42,7 +43,7 @@ void Append(std::string& out, const T& value) {
 }
 
 std::string CaseBytes(const WaitingCase& c) {
-  const std::vector<LeftVersion> versions = CopyLeftVersionsOf(c.key);
+  const std::vector<LeftVersion> versions = CopyVersionsToMergeOf(c.key);
   std::string out;
   WaitingMergesCase record{};
   record.key = c.key;
@@ -86,8 +87,20 @@ std::string CaseBytes(const WaitingCase& c) {
     Append(out, version);
     out += v.body;
     for (const KeptSlot& s : v.slots) Append(out, WaitingMergesSlot{s.index, s.slot});
+    Append(out, v.landedOn);
   }
   return out;
+}
+
+// The cases waiting, and those whose wait ended with merges that may not
+// have reached the disk: these wait again after a restart, as if their
+// board had room, and a merge that finds none waits as it did.
+std::vector<WaitingCase> CasesToWrite() {
+  std::vector<WaitingCase> cases = CopyCasesWaitingForRoom();
+  for (const auto& [key, ref] : CasesMerging())
+    if (std::none_of(cases.begin(), cases.end(), [&](const WaitingCase& c) { return SameObjectKey(c.key, key); }))
+      cases.push_back(WaitingCase{key, ref, OverflowRefusal::kBoardFull, 0, {}});
+  return cases;
 }
 
 // The file's bytes for what waits; empty when nothing does. `leftOut`: a
@@ -165,8 +178,8 @@ bool Parse(std::string_view bytes, Read* read) {
   Reader in(bytes);
   WaitingMergesHeader header{};
   if (!in.Take(&header) || std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 ||
-      header.version != kWaitingMergesVersion || header.zero != 0 || header.zero2 != 0 || header.cases == 0 ||
-      header.cases > in.Left() / sizeof(WaitingMergesCase))
+      (header.version != kWaitingMergesVersion && header.version != 1) || header.zero != 0 || header.zero2 != 0 ||
+      header.cases == 0 || header.cases > in.Left() / sizeof(WaitingMergesCase))
     return false;
   for (uint32_t i = 0; i < header.cases; ++i) {
     WaitingMergesCase c{};
@@ -221,6 +234,7 @@ bool Parse(std::string_view bytes, Read* read) {
         if (!in.Take(&slot) || slot.index < 0 || slot.index >= kContentSlots) return false;
         kept.slots.push_back(KeptSlot{slot.index, slot.slot});
       }
+      if (header.version >= 2 && !in.Take(&kept.landedOn)) return false;
       read->versions.push_back(std::move(kept));
     }
     read->waiting.push_back(std::move(waiting));
@@ -284,6 +298,10 @@ void RestoreWaitingMerges() {
       NodeRef at = v.ref;
       if (FindCaseOnAnyBoard(v.key, at)) here = GetCaseRecord(at)->contentStamp;
     }
+    // Its merge had landed: content saved since holds it. The content's
+    // stamp here only grows, and the file was queued before that save.
+    const uint64_t landedOn = std::exchange(v.landedOn, 0);
+    if (landedOn != 0 && here > landedOn) continue;
     // One the content here took before the file was written again is not
     // merged twice.
     KeepLeftVersion(std::move(v), here);
@@ -291,10 +309,11 @@ void RestoreWaitingMerges() {
 }
 
 void SaveWaitingMerges() {
+  LetGoOfLandingsSaved();
   std::lock_guard guard(g_fileLock);
   if (g_path.empty()) return;
   bool leftOut = false;
-  std::string bytes = FileBytes(CopyCasesWaitingForRoom(), &leftOut);
+  std::string bytes = FileBytes(CasesToWrite(), &leftOut);
   const bool again = g_writeFailed.exchange(false);
   if (bytes == g_lastWritten && !again) return;
   if (bytes.empty()) {

@@ -17,6 +17,13 @@
 // open goes on with nothing waiting. A write the disk refuses leaves the
 // memory holding all of it; the next pass writes it again, and until one
 // lands a restart finds the file as it was last written.
+//
+// A version whose merge is under way stays in the file until a write made
+// after its landing. The landing queues a file marking it landed before
+// the merged content's save, and the writer lands files in the order they
+// were queued: a restart finds the content without it and the version
+// waiting, or the content saved since the mark, which holds it, and the
+// version is let go of.
 #pragma once
 
 #include <cstddef>
@@ -78,7 +85,9 @@ struct WaitingMergesNoted {
   uint32_t ancestors;  // at most kContentAncestorsKept
   uint32_t zero2;
 };
-// Followed by the body's bytes, then `slots` WaitingMergesSlot.
+// Followed by the body's bytes, then `slots` WaitingMergesSlot, then (from
+// version 2 on) a uint64_t: the content's stamp where its merge landed
+// here, 0 while it has not (LeftVersion::landedOn).
 struct WaitingMergesVersion {
   NodeRef ref;
   ObjectKey key;  // the case's
@@ -103,7 +112,7 @@ static_assert(sizeof(WaitingMergesCard) == 24);
 static_assert(sizeof(WaitingMergesVersion) == 184);
 static_assert(offsetof(WaitingMergesVersion, ancestry) == 48);
 static_assert(sizeof(WaitingMergesSlot) == 520);
-inline constexpr uint16_t kWaitingMergesVersion = 1;
+inline constexpr uint16_t kWaitingMergesVersion = 2;
 
 // The open workspace's file path.
 std::string WaitingMergesPath();

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "board/cases/card_saves.h"
+#include "board/cases/collab_session.h"
 #include "board/cases/content_overflow.h"
 #include "board/cases/content_versions.h"
 #include "board/cases/left_versions.h"
@@ -15,6 +18,7 @@
 #include "board/state/main_thread_tasks.h"
 #include "board_fixture.h"
 #include "platform/files.h"
+#include "storage/case_grid.h"
 #include "storage/repair_backup.h"
 #include "storage/store_file.h"
 #include "storage/store_writer.h"
@@ -215,7 +219,7 @@ TEST_F(WaitingMergesFileTest, ADamagedOrForeignFileIsSetAsideAndToldAndTheOpenGo
   };
   const std::vector<Row> rows = {
       {"another program's file", set(good, 0, uint32_t{0x46445025})},
-      {"a later version", set(good, 4, uint16_t{2})},
+      {"a later version", set(good, 4, uint16_t{kWaitingMergesVersion + 1})},
       {"cut short", good.substr(0, good.size() - 1)},
       {"a byte after the end", good + '\0'},
       {"only a header", good.substr(0, kCaseAt)},
@@ -283,12 +287,20 @@ TEST_F(WaitingMergesFileTest, ADamagedOrForeignFileIsSetAsideAndToldAndTheOpenGo
     FinishStoreWrites();
     EXPECT_FALSE(PathExists(WaitingMergesPath()));
   }
-  // The good file, for the rows' sake, is read.
-  WriteRaw(good);
-  Notices().clear();
-  Open();
-  EXPECT_EQ(LeftVersionCount(), 2u);
-  EXPECT_TRUE(Notices().empty());
+  // The good file, for the rows' sake, is read; so is one of the first
+  // version, whose versions carry no landing.
+  std::string first = set(good, 4, uint16_t{1});
+  first.erase(first.size() - sizeof(uint64_t));
+  first.erase(firstSlotAt + sizeof(WaitingMergesSlot), sizeof(uint64_t));
+  for (const std::string& bytes : {good, first}) {
+    FinishStoreWrites();
+    std::filesystem::remove(OsPath(WaitingMergesPath()));
+    WriteRaw(bytes);
+    Notices().clear();
+    Open();
+    EXPECT_EQ(LeftVersionCount(), 2u);
+    EXPECT_TRUE(Notices().empty());
+  }
 }
 
 // Past the file's cap the cases that do not fit are left out whole: they
@@ -318,6 +330,98 @@ TEST_F(WaitingMergesFileTest, PastTheFilesCapTheCasesThatDoNotFitWaitOnlyWhileTh
   Open();
   EXPECT_EQ(CasesWaiting(), kFit);
   EXPECT_TRUE(Notices().size() == 1u);
+}
+
+// Where the program is ended while a waiting case's version merges, as the
+// writer left the disk: the version once in the card after the next open
+// and the room it finds, neither lost nor twice.
+namespace ended {
+enum class At {
+  kMerging,      // taken out to merge, not landed; a pass wrote the file
+  kSaveDropped,  // landed; its save lost, and what would follow it
+  kSaveKept,     // landed on a case kept to be saved by the next pass; a pass wrote the file
+  kSaved,        // landed and saved, a line moved and saved; no file since
+};
+// The case's writes fail while set, as a full disk fails them.
+std::atomic<bool> g_failCase{false};
+bool Fault(const std::string& target) {
+  return g_failCase.load() && target.find(kWaitingMergesFile) == std::string::npos;
+}
+}  // namespace ended
+
+TEST_F(WaitingMergesFileTest, AProgramEndedAtAnyPointOfAWaitingMergeHoldsItsTextOnceAfterTheNextOpen) {
+  static constexpr const char* kOurs = "共同的开头\n";
+  static constexpr const char* kTheirs = "共同的开头\n他们的一行\n";
+  auto body = [] { return std::string(CaseBodyText(*GetCaseBody(At(0)))); };
+  auto write = [](const std::string& text) {
+    CriticalSectionGuard lock(g_caseStoreLock);
+    CaseBody* b = GetCaseBody(At(0));
+    std::memset(b->text, 0, sizeof b->text);
+    std::memcpy(b->text, text.data(), text.size());
+    ASSERT_EQ(SaveChangedContentWithLockHeld(At(0)), kCaseOk);
+  };
+  auto count = [](const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  };
+  // An autosave pass finds room; the merge lands a frame or more later.
+  auto room = [] {
+    MergeAgainWhereRoomIsMade();
+    RunMainThreadTasks();
+    LeftMergesUnderWay();
+  };
+  for (ended::At at : {ended::At::kMerging, ended::At::kSaveDropped, ended::At::kSaveKept, ended::At::kSaved}) {
+    SCOPED_TRACE(static_cast<int>(at));
+    ForgetContentVersions();
+    write(kOurs);
+    const uint64_t ours = Record(0)->contentStamp;
+    // The other copy's version of it, which this board had no room to take.
+    LeftVersion theirs = Version(0, ours + 1000, kTheirs);
+    theirs.ancestry.count = 1;
+    theirs.ancestry.stamps[0] = ours;
+    ASSERT_TRUE(WaitForRoom(KeyAt(0), At(0), OverflowRefusal::kBoardFull, 1));
+    KeepLeftVersion(theirs, ours);
+    SaveWaitingMerges();
+    FinishStoreWrites();
+    ended::g_failCase = at == ended::At::kSaveDropped;
+    SetStoreWriterFault(ended::Fault);
+    if (at == ended::At::kSaveKept) {
+      // Its card was let go of with a change unsaved.
+      CriticalSectionGuard lock(g_caseStoreLock);
+      KeepUnsavedCaseWithLockHeld(At(0), true);
+    }
+    HoldMerges(at == ended::At::kMerging);
+    room();
+    if (at != ended::At::kMerging) {
+      FinishLeftMerges();
+      ASSERT_EQ(body(), kTheirs);
+    }
+    if (at == ended::At::kMerging || at == ended::At::kSaveKept) SaveWaitingMerges();
+    // Typed here since and saved by the next pass, which ends before it
+    // writes the file.
+    if (at == ended::At::kSaved) write("他们的一行\n共同的开头\n");
+    // The end: what the writer holds is taken as the faults say, and all
+    // in memory is gone.
+    FinishStoreWrites();
+    SetStoreWriterFault(nullptr);
+    ended::g_failCase = false;
+    SettleCardSaveOutcomes();
+    ResetCollabSession();
+    HoldMerges(false);
+    FinishMerges();
+    ForgetWaitingMergesFile();
+    Open();
+    room();
+    FinishLeftMerges();
+    SaveWaitingMerges();
+    FinishStoreWrites();
+    EXPECT_EQ(count(body(), "他们的一行"), 1u) << body();
+    EXPECT_EQ(count(body(), "共同的开头"), 1u) << body();
+    EXPECT_EQ(LeftVersionCount(), 0u);
+    EXPECT_EQ(CasesWaiting(), 0u);
+    EXPECT_FALSE(StoreFileExists(WaitingMergesPath()));
+  }
 }
 
 }  // namespace
