@@ -195,19 +195,19 @@ void UnmakeCardsLater(const NodeRef& ref, std::vector<ObjectKey> keys) {
 
 void TellRefused(const CaseRecord& owner, OverflowRefusal why) {
   // What waits is kept in the workspace (waiting_merges_file.h).
-  constexpr const char* kUntilClosed = "程序关闭后再打开工作区也会继续等待。";
+  constexpr const char* kPastClose = "程序关闭后再打开工作区也会继续等待。";
   const char* cause = "";
   std::string then = "协作者的修改未并入。";
   switch (why) {
     case OverflowRefusal::kBoardFull:
       cause = "白板已满";
-      then = std::string("协作者的修改暂未并入，白板上腾出位置后会自动并入。") + kUntilClosed;
+      then = std::string("协作者的修改暂未并入，白板上腾出位置后会自动并入。") + kPastClose;
       break;
     case OverflowRefusal::kMonthFull: cause = "这张卡片所在月份的时间线已满"; break;
     case OverflowRefusal::kNoFreeKey: cause = "新卡片可用的编号都已被占用"; break;
     case OverflowRefusal::kNotWritten:
       cause = "新卡片写入磁盘失败";
-      then = std::string("协作者的修改暂未并入，稍后会再次尝试。") + kUntilClosed;
+      then = std::string("协作者的修改暂未并入，稍后会再次尝试。") + kPastClose;
       break;
   }
   const std::string text = "卡片「" + std::string(FieldText(owner.title, sizeof owner.title)) +
