@@ -12,6 +12,7 @@
 #include "board/board_fixture.h"
 #include "board/panels/board_manager.h"
 #include "board/panels/right_bar.h"
+#include "board/cases/collab_session.h"
 #include "board/cases/merge_in_flight.h"
 #include "board/cases/received_content.h"
 #include "collab/apply_calls.h"
@@ -43,6 +44,9 @@ class ApplyTest : public BoardTest {
   void SetUp() override {
     ResetCollabFloor();  // what an earlier test's session left; the board fixture resets the floors below
     BoardTest::SetUp();
+    // The versions, kept cases and save outcomes an earlier test's copy
+    // held are not this test's.
+    ResetCollabSession();
     calls_.clear();
     MakeWorkspace(2, 2);
     ASSERT_GE(LoadProblems(), 0);
@@ -51,6 +55,7 @@ class ApplyTest : public BoardTest {
 
   void TearDown() override {
     ResetCollabFloor();
+    ResetCollabSession();
     BoardTest::TearDown();
   }
 

@@ -29,6 +29,7 @@
 #include "board/cases/content_versions.h"
 #include "board/cases/left_versions.h"
 #include "board/state/board_views.h"
+#include "board/state/main_thread_tasks.h"
 #include "board/state/shown_board.h"
 #include "platform/clock.h"
 
@@ -57,6 +58,9 @@ class CopiesTest : public ApplyTest {
     base_ = Snapshot(a_);
   }
   void TearDown() override {
+    // What a landing told the user (a list element made here that went)
+    // is told now, not into the next test's notices.
+    RunMainThreadTasks();
     SentVersions().clear();
     ForgetCopies();
     ApplyTest::TearDown();

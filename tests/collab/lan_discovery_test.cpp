@@ -99,6 +99,7 @@ TEST_F(LanDiscovery, ALongScanListKeepsItsWholeLinesThatFitAndTellsTheCut) {
   // Discovery probes what was kept, and the user hears of the cut.
   static std::vector<std::string> told;
   told.clear();
+  RunMainThreadTasks();  // what an earlier test left to tell is not this one's
   g_boardHooks.showNotice = [](const char* text) { told.push_back(text); };
   BecomeInstance(20);
   const std::string across = cases[2].text;
