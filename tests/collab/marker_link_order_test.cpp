@@ -265,9 +265,13 @@ TEST_F(MarkerLinkOrderTest, CopiesChangingOneCasesListsAtOnceEndAlikeInEveryArri
       {"two links added at once at 69 links",
        [](MarkerLinkOrderTest& t) {
          for (uint32_t i = 0; i + 1 < kLinkSlots; ++i) {
-           // A link to a case not loaded here (x's key, another serial), older than both new ones.
+           // A link to a case not loaded here, older than both new ones: x's
+           // key a year back (serials are random, so another serial in x's
+           // second may be y's own), each with a serial of its own.
            t.PutLink(i, t.x_);
-           t.Map().links.keys[i].serial = static_cast<uint16_t>(t.Map().links.keys[i].serial + 1 + i);
+           ObjectKey& key = t.Map().links.keys[i];
+           key.year = static_cast<uint16_t>(key.year - 1);
+           key.serial = static_cast<uint16_t>(key.serial + 1 + i);
            t.Map().links.anchors[i].linkId = 1 + i;
          }
        },
