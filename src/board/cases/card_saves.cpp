@@ -309,6 +309,22 @@ void KeepUnsavedCaseWithLockHeld(const NodeRef& ref, bool content) {
   Kept().push_back(KeptCase{ref, record->ownKey, content});
 }
 
+bool CaseSavedWithLockHeld(const NodeRef& ref) {
+  const CaseRecord* record = g_caseGrid.Record(ref.frame, ref.board, ref.slot);
+  if (!record) return false;
+  const ObjectKey& key = record->ownKey;
+  if (const CCaseView* card = ShownCardOf(ref); card && card->record == record && card->body.dirty != 0) return false;
+  for (const KeptCase& kept : Kept())
+    if (SameObjectKey(kept.key, key)) return false;
+  {
+    std::lock_guard guard(g_outcomesLock);
+    for (const std::shared_ptr<Outcome>& outcome : g_outcomes)
+      if (outcome->state.load() != kSettled && SameObjectKey(outcome->key, key)) return false;
+  }
+  std::lock_guard guard(g_failingLock);
+  return std::none_of(g_failing.begin(), g_failing.end(), [&](const ObjectKey& k) { return SameObjectKey(k, key); });
+}
+
 bool CaseKeptUnsentWithLockHeld(const ObjectKey& key) {
   for (const KeptCase& kept : Kept())
     if (kept.content && SameObjectKey(kept.key, key)) return true;

@@ -70,6 +70,11 @@ std::string CaseSaveFailureText(CaseResult result, const CaseRecord* record);
 // Keeps the case at `ref` (identified by its own key) for a later save;
 // `content`: its card was dirty, so that save sends the case to the peers.
 void KeepUnsavedCaseWithLockHeld(const NodeRef& ref, bool content);
+// True when what memory holds of the case at `ref` is on the disk as far as
+// this copy's saves tell: none of its saves is still with the writer or
+// unheard, none failed since the last that landed, it is not kept for a
+// later save and its shown card holds no change.
+bool CaseSavedWithLockHeld(const NodeRef& ref);
 // True when the case with this own key is kept for its dirty card: it holds
 // changes made here that neither its files nor the peers have yet.
 bool CaseKeptUnsentWithLockHeld(const ObjectKey& key);

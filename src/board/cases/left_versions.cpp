@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "board/cases/card_saves.h"
 #include "board/cases/case_slots.h"
 #include "board/cases/overflow_waits.h"
 #include "board/cases/merge_in_flight.h"
@@ -358,13 +359,26 @@ std::vector<LeftVersion> CopyVersionsToMergeOf(const ObjectKey& key) {
 
 void LetGoOfLandingsSaved() {
   CriticalSectionGuard store(g_caseStoreLock);
-  std::lock_guard guard(g_leftLock);
   // A save stamps the content and queues its files under the store's lock:
   // a stamp past the landing's is a save queued before any file after this.
-  std::erase_if(g_kept.merging, [](const LeftVersion& v) {
-    if (v.landedOn == 0) return false;
+  // Its stamp is set before the disk takes it, so the save must also be
+  // heard of as landed: one the disk refused leaves the content on the
+  // disk without the version, which the file must then still hold.
+  std::vector<LeftVersion> landed;
+  {
+    std::lock_guard guard(g_leftLock);
+    for (const LeftVersion& v : g_kept.merging)
+      if (v.landedOn != 0) landed.push_back(v);
+  }
+  std::erase_if(landed, [](const LeftVersion& v) {
     NodeRef at = v.ref;
-    return !FindCaseOnAnyBoard(v.key, at) || GetCaseRecord(at)->contentStamp > v.landedOn;
+    if (!FindCaseOnAnyBoard(v.key, at)) return false;  // gone: nothing to hold it in
+    return GetCaseRecord(at)->contentStamp <= v.landedOn || !CaseSavedWithLockHeld(at);
+  });
+  std::lock_guard guard(g_leftLock);
+  std::erase_if(g_kept.merging, [&](const LeftVersion& v) {
+    return v.landedOn != 0 &&
+           std::any_of(landed.begin(), landed.end(), [&](const LeftVersion& w) { return SameVersion(v, w); });
   });
 }
 

@@ -124,8 +124,9 @@ std::vector<LeftVersion> CopyVersionsToMergeOf(const ObjectKey& key);
 // a file that has it merged again. Main thread, under g_caseStoreLock.
 void NoteLeftMergeLanding(const LeftVersion& version, uint64_t at);
 
-// Those whose merge landed and whose case has been saved since (or is
-// gone) are let go of: a file written after this needs them no more. Any
+// Those whose merge landed and whose case has been saved since, that save
+// heard of as landed (CaseSavedWithLockHeld), or whose case is gone, are
+// let go of: a file written after this needs them no more. Any
 // thread not holding the lock of that file (it takes g_caseStoreLock).
 void LetGoOfLandingsSaved();
 

@@ -341,6 +341,7 @@ enum class At {
   kSaveDropped,  // landed; its save lost, and what would follow it
   kSaveKept,     // landed on a case kept to be saved by the next pass; a pass wrote the file
   kSaved,        // landed and saved, a line moved and saved; no file since
+  kSaveRefused,  // landed; the disk refused its save, and passes wrote the file before and after hearing it
 };
 // The case's writes fail while set, as a full disk fails them.
 std::atomic<bool> g_failCase{false};
@@ -371,7 +372,8 @@ TEST_F(WaitingMergesFileTest, AProgramEndedAtAnyPointOfAWaitingMergeHoldsItsText
     RunMainThreadTasks();
     LeftMergesUnderWay();
   };
-  for (ended::At at : {ended::At::kMerging, ended::At::kSaveDropped, ended::At::kSaveKept, ended::At::kSaved}) {
+  for (ended::At at : {ended::At::kMerging, ended::At::kSaveDropped, ended::At::kSaveKept, ended::At::kSaved,
+                       ended::At::kSaveRefused}) {
     SCOPED_TRACE(static_cast<int>(at));
     ForgetContentVersions();
     write(kOurs);
@@ -384,7 +386,7 @@ TEST_F(WaitingMergesFileTest, AProgramEndedAtAnyPointOfAWaitingMergeHoldsItsText
     KeepLeftVersion(theirs, ours);
     SaveWaitingMerges();
     FinishStoreWrites();
-    ended::g_failCase = at == ended::At::kSaveDropped;
+    ended::g_failCase = at == ended::At::kSaveDropped || at == ended::At::kSaveRefused;
     SetStoreWriterFault(ended::Fault);
     if (at == ended::At::kSaveKept) {
       // Its card was let go of with a change unsaved.
@@ -398,6 +400,12 @@ TEST_F(WaitingMergesFileTest, AProgramEndedAtAnyPointOfAWaitingMergeHoldsItsText
       ASSERT_EQ(body(), kTheirs);
     }
     if (at == ended::At::kMerging || at == ended::At::kSaveKept) SaveWaitingMerges();
+    if (at == ended::At::kSaveRefused) {
+      FinishStoreWrites();
+      SaveWaitingMerges();  // the refusal not yet heard
+      SettleCardSaveOutcomes();
+      SaveWaitingMerges();
+    }
     // Typed here since and saved by the next pass, which ends before it
     // writes the file.
     if (at == ended::At::kSaved) write("他们的一行\n共同的开头\n");
@@ -414,6 +422,7 @@ TEST_F(WaitingMergesFileTest, AProgramEndedAtAnyPointOfAWaitingMergeHoldsItsText
     Open();
     room();
     FinishLeftMerges();
+    SettleCardSaves();  // the next pass hears the merged content saved
     SaveWaitingMerges();
     FinishStoreWrites();
     EXPECT_EQ(count(body(), "他们的一行"), 1u) << body();
