@@ -1436,6 +1436,9 @@ TEST_F(ThreeCopiesTest, TextItsTypistErasedStaysErased) {
       {"a word erased that a merge ran another's word into", "Yb Ya Eb", 14},
       // a000 and b000 ran into one word; b erased its end, c typed on it.
       {"the end of a run-together word erased while another typed on it", "Yb Ya Eb Yc", 14},
+      // b erased its b000 and typed b1; where it stood; c had typed c000
+      // right after b000: the word was kept whole beside b1;.
+      {"a word at the line's end replaced while another typed right after it", "Yb eb yc Xb", 56},
   };
   for (const Order& order : orders) {
     SCOPED_TRACE(order.name);

@@ -434,7 +434,8 @@ void Interleave(const Units& m, size_t mineFrom, const std::vector<bool>& mineKe
 // and "cats" is "bats". Where they changed the same characters or ones
 // next to each other ("hello" made "help" and "yellow") the pieces would
 // mix into a word neither typed: nothing is written and the words are
-// kept whole.
+// kept whole; unless one side only typed right after the word, and the
+// other replaced its end.
 bool MergeWordEdits(const Span& s, const Units& b, const Units& m, const Units& t, BothChanged order,
                     Output& out) {
   // A word and the marks after it, or marks alone.
@@ -474,10 +475,36 @@ bool MergeWordEdits(const Span& s, const Units& b, const Units& m, const Units& 
     if (SameRun(cb, c.from, c.to, typed, to - n, to)) return -static_cast<std::ptrdiff_t>(n);
     return 0;
   };
-  for (const Span& c : spans)
-    if (c.mine && c.theirs && c.from != c.to && !SameRun(cm, c.mineFrom, c.mineTo, ct, c.theirFrom, c.theirTo) &&
-        erasedAndTypedOn(c, true) == 0 && erasedAndTypedOn(c, false) == 0)
-      return false;
+  const bool apart = std::none_of(spans.begin(), spans.end(), [&](const Span& c) {
+    return c.mine && c.theirs && c.from != c.to && !SameRun(cm, c.mineFrom, c.mineTo, ct, c.theirFrom, c.theirTo) &&
+           erasedAndTypedOn(c, true) == 0 && erasedAndTypedOn(c, false) == 0;
+  });
+  if (!apart) {
+    // Changes that meet, but on a word with no mark after it that one side
+    // replaced (erased and typed over) and the other typed right after
+    // ("b000" made "b1;" and "b000c000"): two changes, as an erasure and
+    // the typing right after it are; the replacement, then what was typed
+    // after the word ("b1;c000"). Kept whole, the erased word came back.
+    if (s.to - s.from == 1 && IsWord(b[s.from])) {
+      const std::string_view word = b[s.from];
+      const auto replaced = [&](const Units& units, size_t from, size_t to) {
+        return from < to && units[from].substr(0, std::min(units[from].size(), word.size())) != word;
+      };
+      if (replaced(m, s.mineFrom, s.mineTo) && grown(t, s.theirFrom, s.theirTo)) {
+        for (size_t k = s.mineFrom; k < s.mineTo; ++k) out.Mine(m[k]);
+        out.Append(Joined(t, s.theirFrom, s.theirTo).substr(word.size()));
+        return true;
+      }
+      if (replaced(t, s.theirFrom, s.theirTo) && grown(m, s.mineFrom, s.mineTo)) {
+        out.Skip(m[s.mineFrom].substr(0, word.size()));
+        out.Append(Joined(t, s.theirFrom, s.theirTo));
+        out.Mine(m[s.mineFrom].substr(word.size()));
+        for (size_t k = s.mineFrom + 1; k < s.mineTo; ++k) out.Mine(m[k]);
+        return true;
+      }
+    }
+    return false;
+  }
   Write(cb, cm, ct, bm, spans, false, out, [&](const Span& c) {
     if (const std::ptrdiff_t n = erasedAndTypedOn(c, true); n != 0) {
       const size_t keptFrom = c.mineFrom + (n > 0 ? static_cast<size_t>(n) : 0);

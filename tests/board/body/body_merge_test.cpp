@@ -164,6 +164,10 @@ TEST(BodyMergeTest, ChangesThatMeetKeepEachSidesWordsWhole) {
       {"a word erased that a merge ran another's word into", "b000", "a000b000", "", "a000"},
       {"the end of a run-together word erased, the other typing right after it", "a000b000", "a000",
        "a000b000c000", "a000c000"},
+      // A word at a line's end, replaced where the other typed right after
+      // it: the replaced word was kept whole beside the replacement.
+      {"a word replaced, the other typing right after it", "b000", "b1;", "b000c000", "b1;c000"},
+      {"a word's end replaced, the other typing right after it", "x cat", "x cow", "x cats", "x cows"},
   });
 }
 
