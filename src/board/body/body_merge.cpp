@@ -435,7 +435,7 @@ void Interleave(const Units& m, size_t mineFrom, const std::vector<bool>& mineKe
 // next to each other ("hello" made "help" and "yellow") the pieces would
 // mix into a word neither typed: nothing is written and the words are
 // kept whole; unless one side only typed right after the word, and the
-// other replaced its end.
+// other replaced it.
 bool MergeWordEdits(const Span& s, const Units& b, const Units& m, const Units& t, BothChanged order,
                     Output& out) {
   // A word and the marks after it, or marks alone.
@@ -452,10 +452,39 @@ bool MergeWordEdits(const Span& s, const Units& b, const Units& m, const Units& 
     const std::string_view word = b[s.from];
     return from < to && IsWord(word) && units[from].size() > word.size() && units[from].substr(0, word.size()) == word;
   };
+  // Where the word cannot be merged letter by letter: a word with no mark
+  // after it that one side replaced (erased and typed over, with more
+  // words or none) and the other typed right after ("b000" made "b1;" and
+  // "b000c000"): two changes, as an erasure and the typing right after it
+  // are; the replacement, then what was typed after the word ("b1;c000").
+  // Kept whole, the erased word came back.
+  const auto replacedAndTypedOn = [&] {
+    if (s.to - s.from != 1 || !IsWord(b[s.from])) return false;
+    const std::string_view word = b[s.from];
+    const auto replaced = [&](const Units& units, size_t from, size_t to) {
+      return from < to && std::none_of(units.begin() + static_cast<std::ptrdiff_t>(from),
+                                       units.begin() + static_cast<std::ptrdiff_t>(to), [&](std::string_view unit) {
+                                         return unit.substr(0, std::min(unit.size(), word.size())) == word;
+                                       });
+    };
+    if (replaced(m, s.mineFrom, s.mineTo) && grown(t, s.theirFrom, s.theirTo)) {
+      for (size_t k = s.mineFrom; k < s.mineTo; ++k) out.Mine(m[k]);
+      out.Append(Joined(t, s.theirFrom, s.theirTo).substr(word.size()));
+      return true;
+    }
+    if (replaced(t, s.theirFrom, s.theirTo) && grown(m, s.mineFrom, s.mineTo)) {
+      out.Skip(m[s.mineFrom].substr(0, word.size()));
+      out.Append(Joined(t, s.theirFrom, s.theirTo));
+      out.Mine(m[s.mineFrom].substr(word.size()));
+      for (size_t k = s.mineFrom + 1; k < s.mineTo; ++k) out.Mine(m[k]);
+      return true;
+    }
+    return false;
+  };
   if (!oneWord(b, s.from, s.to)) return false;
   if (!(oneWord(m, s.mineFrom, s.mineTo) || grown(m, s.mineFrom, s.mineTo)) ||
       !(oneWord(t, s.theirFrom, s.theirTo) || grown(t, s.theirFrom, s.theirTo)))
-    return false;
+    return replacedAndTypedOn();
   const Units cb = Characters(Run(b, s.from, s.to)), cm = Characters(Run(m, s.mineFrom, s.mineTo)),
               ct = Characters(Run(t, s.theirFrom, s.theirTo));
   const std::vector<int> bm = Align(cb, cm), bt = Align(cb, ct);
@@ -479,32 +508,7 @@ bool MergeWordEdits(const Span& s, const Units& b, const Units& m, const Units& 
     return c.mine && c.theirs && c.from != c.to && !SameRun(cm, c.mineFrom, c.mineTo, ct, c.theirFrom, c.theirTo) &&
            erasedAndTypedOn(c, true) == 0 && erasedAndTypedOn(c, false) == 0;
   });
-  if (!apart) {
-    // Changes that meet, but on a word with no mark after it that one side
-    // replaced (erased and typed over) and the other typed right after
-    // ("b000" made "b1;" and "b000c000"): two changes, as an erasure and
-    // the typing right after it are; the replacement, then what was typed
-    // after the word ("b1;c000"). Kept whole, the erased word came back.
-    if (s.to - s.from == 1 && IsWord(b[s.from])) {
-      const std::string_view word = b[s.from];
-      const auto replaced = [&](const Units& units, size_t from, size_t to) {
-        return from < to && units[from].substr(0, std::min(units[from].size(), word.size())) != word;
-      };
-      if (replaced(m, s.mineFrom, s.mineTo) && grown(t, s.theirFrom, s.theirTo)) {
-        for (size_t k = s.mineFrom; k < s.mineTo; ++k) out.Mine(m[k]);
-        out.Append(Joined(t, s.theirFrom, s.theirTo).substr(word.size()));
-        return true;
-      }
-      if (replaced(t, s.theirFrom, s.theirTo) && grown(m, s.mineFrom, s.mineTo)) {
-        out.Skip(m[s.mineFrom].substr(0, word.size()));
-        out.Append(Joined(t, s.theirFrom, s.theirTo));
-        out.Mine(m[s.mineFrom].substr(word.size()));
-        for (size_t k = s.mineFrom + 1; k < s.mineTo; ++k) out.Mine(m[k]);
-        return true;
-      }
-    }
-    return false;
-  }
+  if (!apart) return replacedAndTypedOn();
   Write(cb, cm, ct, bm, spans, false, out, [&](const Span& c) {
     if (const std::ptrdiff_t n = erasedAndTypedOn(c, true); n != 0) {
       const size_t keptFrom = c.mineFrom + (n > 0 ? static_cast<size_t>(n) : 0);

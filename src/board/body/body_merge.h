@@ -12,8 +12,9 @@
 // ("b1"); so too where a merge ran another's word into it ("b000" made
 // "a000b000"), where both typed right after it, where one erased the
 // end of a word two texts ran into and the other typed right after it, and
-// where one replaced a word with no mark after it and the other typed
-// right after it ("b000" made "b1;" and "b000c000" is "b1;c000").
+// where one replaced a word with no mark after it (by one word or more)
+// and the other typed right after it ("b000" made "b1;" and "b000c000" is
+// "b1;c000").
 // A two-byte GBK character and a content item line
 // ("**img:NN\n" and its kin) are never cut.
 // Pure: no state, no locks.

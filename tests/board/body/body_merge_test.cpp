@@ -168,6 +168,8 @@ TEST(BodyMergeTest, ChangesThatMeetKeepEachSidesWordsWhole) {
       // it: the replaced word was kept whole beside the replacement.
       {"a word replaced, the other typing right after it", "b000", "b1;", "b000c000", "b1;c000"},
       {"a word's end replaced, the other typing right after it", "x cat", "x cow", "x cats", "x cows"},
+      {"a word replaced by more words, the other typing right after it", "b000", "c0;b001", "b000a2;",
+       "c0;b001a2;"},
   });
 }
 
