@@ -130,9 +130,9 @@ void NoteLeftMergeLanding(const LeftVersion& version, uint64_t at);
 // thread not holding the lock of that file (it takes g_caseStoreLock).
 void LetGoOfLandingsSaved();
 
-// The cases of those whose merge landed on content not saved since, each
-// once: a case whose wait ended when its merges landed is still written
-// with them until its content is saved.
+// The cases of those whose merge landed on content not heard saved since,
+// each once: a case whose wait ended when its merges landed is still
+// written with them until its content's save has landed.
 std::vector<std::pair<ObjectKey, NodeRef>> CasesMerging();
 
 // The versions handed over whose merge has not landed are kept again, and
