@@ -1439,6 +1439,22 @@ TEST_F(ThreeCopiesTest, TextItsTypistErasedStaysErased) {
       // b erased its b000 and typed b1; where it stood; c had typed c000
       // right after b000: the word was kept whole beside b1;.
       {"a word at the line's end replaced while another typed right after it", "Yb eb yc Xb", 56},
+      // a typed a1; right after a000, c typed c001 there and erased it
+      // again: a000 stood twice.
+      {"typing inside a run-together word erased again", "tc Ya Xa ac Ec Yc Ec", 268},
+      // a erased its a0; from c000a0;, c its c000: both came back.
+      {"each typist erasing its own piece of a run-together word", "Yc ca Xa ea Ec", 25},
+      // b replaced b001 of b000b001 by b002 while a's text ran into the
+      // word and c typed after it: b000 stood twice.
+      {"a piece of a run-together word replaced while others typed in and after it", "Yb Yb Eb Yc ba Yb Xa", 3},
+      // a erased its a001 from a000a001 while the word got c0; before it
+      // and b000 after it: a000 stood twice.
+      {"a piece erased while others typed before and after the word", "Ya Ya tc ta Ea yb Ea", 40},
+      // a erased its a0; and typed a001 right after c000, which c erased.
+      {"a word erased before the word another typed on, that one erased too", "Yc ta ca ea ac Ec Ya", 33},
+      {"a word erased whose ';' the typing on the next word kept", "Xa ea ac Yc ca Xa Ec", 151},
+      // c replaced its c000 while a merge ran b000 into it from before.
+      {"a word replaced while a merge ran another's word into it", "Yc ec tc tc Yb", 72},
   };
   for (const Order& order : orders) {
     SCOPED_TRACE(order.name);
@@ -1464,10 +1480,10 @@ TEST_F(ThreeCopiesTest, RandomScriptsWithErasuresAndBoardSwitchesKeepErasedTextO
 }
 
 // The same with half the typing at the end of the one line all copies
-// share, each text there a word whose typist typed no mark after it, so
-// that the next text typed there runs into it: a text erased stays out
-// though another copy typed right after it, and each typist's texts keep
-// the order they were typed in.
+// share: a text erased stays out though another copy typed right after
+// it, and each typist's texts keep the order they were typed in. Each
+// text there ends in its mark; texts run into each other with no mark
+// between them are the rows of TextItsTypistErasedStaysErased.
 TEST_F(ThreeCopiesTest, RandomScriptsTypingAtOneLineEndKeepErasedTextOutAndEachTypistsOrder) {
   glued_ = false;
   for (uint32_t seed = 1; seed <= 200; ++seed) {

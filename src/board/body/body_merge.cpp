@@ -21,6 +21,12 @@ constexpr size_t kMovedUnits = 2;
 // work a pathological pair of bodies can ask for.
 constexpr size_t kMovedSearch = size_t{1} << 22;
 
+// How far a word run on from a word of the base, or a piece of one, is
+// looked for: the units of a side's gap, the words of the base's. Two
+// texts run into each other where typists typed next to each other; a
+// rewrite wider than this is merged word by word.
+constexpr size_t kRunOnReach = 64;
+
 // The texts one merge carries after moved runs: each costs a search of the
 // merged text, so a pathological pair of bodies leaves the rest in place.
 constexpr size_t kMostCarried = 64;
@@ -428,6 +434,23 @@ void Interleave(const Units& m, size_t mineFrom, const std::vector<bool>& mineKe
   writeMine(mineKeeps.size());
 }
 
+// Whether `word` ends with `part` from a character's start on.
+bool EndsWithWhole(std::string_view word, std::string_view part) {
+  if (word.size() <= part.size() || word.substr(word.size() - part.size()) != part) return false;
+  size_t at = 0;
+  while (at < word.size() - part.size()) at += IsLead(static_cast<unsigned char>(word[at])) ? 2 : 1;
+  return at == word.size() - part.size();
+}
+
+// Whether `whole` holds each unit of `part` in order: `part` with units
+// put in.
+bool Within(const Units& part, const Units& whole) {
+  size_t k = 0;
+  for (size_t i = 0; i < whole.size() && k < part.size(); ++i)
+    if (whole[i] == part[k]) ++k;
+  return k == part.size();
+}
+
 // One word both sides changed, each its own way, merged character by
 // character when the two changes stand apart (a character both kept lies
 // between them) or both only put text in at one place: "cat" made "bat"
@@ -435,7 +458,7 @@ void Interleave(const Units& m, size_t mineFrom, const std::vector<bool>& mineKe
 // next to each other ("hello" made "help" and "yellow") the pieces would
 // mix into a word neither typed: nothing is written and the words are
 // kept whole; unless one side only typed right after the word, and the
-// other replaced it.
+// other replaced it, or one of them only erased there (no typing mixes).
 bool MergeWordEdits(const Span& s, const Units& b, const Units& m, const Units& t, BothChanged order,
                     Output& out) {
   // A word and the marks after it, or marks alone.
@@ -479,12 +502,37 @@ bool MergeWordEdits(const Span& s, const Units& b, const Units& m, const Units& 
       for (size_t k = s.mineFrom + 1; k < s.mineTo; ++k) out.Mine(m[k]);
       return true;
     }
+    // Or text run in before the word ("c000" made "b000c000", a merge put
+    // another's word right before it): that text, then the replacement.
+    const auto grownBefore = [&](const Units& units, size_t from, size_t to) {
+      return to - from == 1 && EndsWithWhole(units[from], word);
+    };
+    if (replaced(m, s.mineFrom, s.mineTo) && grownBefore(t, s.theirFrom, s.theirTo)) {
+      out.Append(t[s.theirFrom].substr(0, t[s.theirFrom].size() - word.size()));
+      for (size_t k = s.mineFrom; k < s.mineTo; ++k) out.Mine(m[k]);
+      return true;
+    }
+    if (replaced(t, s.theirFrom, s.theirTo) && grownBefore(m, s.mineFrom, s.mineTo)) {
+      out.Mine(m[s.mineFrom].substr(0, m[s.mineFrom].size() - word.size()));
+      out.Skip(m[s.mineFrom].substr(m[s.mineFrom].size() - word.size()));
+      out.Append(Joined(t, s.theirFrom, s.theirTo));
+      return true;
+    }
     return false;
   };
+  // Or the base's text with letters only typed in it or only taken out
+  // of it, at one place or more: typing inside a word that texts ran into
+  // ("a000c001" made "a000a1;c001"), or before and after it, or erasing
+  // in it. No letter of the base is replaced, so none can mix.
+  const auto onlyTypedOrErased = [&](const Units& units, size_t from, size_t to) {
+    const Units cb = Characters(Run(b, s.from, s.to)), cs = Characters(Run(units, from, to));
+    return cb.size() <= cs.size() ? Within(cb, cs) : Within(cs, cb);
+  };
   if (!oneWord(b, s.from, s.to)) return false;
-  if (!(oneWord(m, s.mineFrom, s.mineTo) || grown(m, s.mineFrom, s.mineTo)) ||
-      !(oneWord(t, s.theirFrom, s.theirTo) || grown(t, s.theirFrom, s.theirTo)))
-    return replacedAndTypedOn();
+  const auto mergeable = [&](const Units& units, size_t from, size_t to) {
+    return oneWord(units, from, to) || grown(units, from, to) || onlyTypedOrErased(units, from, to);
+  };
+  if (!mergeable(m, s.mineFrom, s.mineTo) || !mergeable(t, s.theirFrom, s.theirTo)) return replacedAndTypedOn();
   const Units cb = Characters(Run(b, s.from, s.to)), cm = Characters(Run(m, s.mineFrom, s.mineTo)),
               ct = Characters(Run(t, s.theirFrom, s.theirTo));
   const std::vector<int> bm = Align(cb, cm), bt = Align(cb, ct);
@@ -494,35 +542,81 @@ bool MergeWordEdits(const Span& s, const Units& b, const Units& m, const Units& 
   // and "a000b000c000"): the erasure and the typing are two changes. The
   // number of the typed side's characters the base's run takes, at its
   // start (>0) or its end (<0); 0 when the span is no such one.
+  // So too where the typed side only typed in the word and the other
+  // replaced the characters it typed next to ("b000b001" made
+  // "b000b002" and "b000b001c000"): the replacement, then the typing.
+  const bool mineOnlyTyped = cb.size() < cm.size() && Within(cb, cm);
+  const bool theirsOnlyTyped = cb.size() < ct.size() && Within(cb, ct);
   const auto erasedAndTypedOn = [&](const Span& c, bool mineTyped) -> std::ptrdiff_t {
     const Units& typed = mineTyped ? cm : ct;
     const size_t from = mineTyped ? c.mineFrom : c.theirFrom, to = mineTyped ? c.mineTo : c.theirTo;
     const size_t erasedFrom = mineTyped ? c.theirFrom : c.mineFrom, erasedTo = mineTyped ? c.theirTo : c.mineTo;
     const size_t n = c.to - c.from;
-    if (c.from == c.to || erasedFrom != erasedTo || to - from <= n) return 0;
+    if (c.from == c.to || to - from <= n) return 0;
+    if (erasedFrom != erasedTo && !(mineTyped ? mineOnlyTyped : theirsOnlyTyped)) return 0;
     if (SameRun(cb, c.from, c.to, typed, from, from + n)) return static_cast<std::ptrdiff_t>(n);
     if (SameRun(cb, c.from, c.to, typed, to - n, to)) return -static_cast<std::ptrdiff_t>(n);
     return 0;
   };
+  // Changes that meet where at most one side typed (the other only
+  // erased, "b000a0;" made "b000" and "a0;"): no typing can mix, and
+  // both stand: the typed side's text without what the other erased.
+  // The side that only erased in the span, -1 for none.
+  const auto erasedOnly = [&](const Span& c) {
+    const auto kept = [&](const std::vector<int>& match) {
+      return static_cast<size_t>(std::count_if(match.begin() + static_cast<std::ptrdiff_t>(c.from),
+                                               match.begin() + static_cast<std::ptrdiff_t>(c.to),
+                                               [](int k) { return k >= 0; }));
+    };
+    const bool mineErased = kept(bm) == c.mineTo - c.mineFrom, theirsErased = kept(bt) == c.theirTo - c.theirFrom;
+    // Where the typed side changed what the other erased too ("z2;" made
+    // "m1;" and erased), the word replaced stands whole, with its marks.
+    bool bothTook = false;
+    for (size_t i = c.from; i < c.to && !(mineErased && theirsErased); ++i)
+      bothTook = bothTook || (bm[i] < 0 && bt[i] < 0);
+    return bothTook ? -1 : theirsErased ? 1 : mineErased ? 0 : -1;
+  };
   const bool apart = std::none_of(spans.begin(), spans.end(), [&](const Span& c) {
     return c.mine && c.theirs && c.from != c.to && !SameRun(cm, c.mineFrom, c.mineTo, ct, c.theirFrom, c.theirTo) &&
-           erasedAndTypedOn(c, true) == 0 && erasedAndTypedOn(c, false) == 0;
+           erasedAndTypedOn(c, true) == 0 && erasedAndTypedOn(c, false) == 0 && erasedOnly(c) < 0;
   });
   if (!apart) return replacedAndTypedOn();
   Write(cb, cm, ct, bm, spans, false, out, [&](const Span& c) {
+    if (const int eraser = erasedOnly(c); eraser >= 0) {
+      std::vector<bool> erased(cm.size() + ct.size(), false);  // of mine's units, then theirs'
+      for (size_t i = c.from; i < c.to; ++i) {
+        if (bt[i] < 0 && bm[i] >= 0) erased[static_cast<size_t>(bm[i])] = true;
+        if (bm[i] < 0 && bt[i] >= 0) erased[cm.size() + static_cast<size_t>(bt[i])] = true;
+      }
+      for (size_t k = c.mineFrom; k < c.mineTo; ++k) {
+        if (eraser == 1 && !erased[k]) out.Mine(cm[k]);
+        else out.Skip(cm[k]);
+      }
+      if (eraser == 0)
+        for (size_t k = c.theirFrom; k < c.theirTo; ++k)
+          if (!erased[cm.size() + k]) out.Append(ct[k]);
+      return;
+    }
+    // The typed text stands where it was typed: after the other's
+    // replacement of the base's run when typed after the run, else before.
     if (const std::ptrdiff_t n = erasedAndTypedOn(c, true); n != 0) {
       const size_t keptFrom = c.mineFrom + (n > 0 ? static_cast<size_t>(n) : 0);
       const size_t keptTo = c.mineTo - (n < 0 ? static_cast<size_t>(-n) : 0);
+      const std::string replacement = Joined(ct, c.theirFrom, c.theirTo);
       for (size_t k = c.mineFrom; k < c.mineTo; ++k) {
+        if (k == keptFrom && n > 0) out.Append(replacement);
         if (k >= keptFrom && k < keptTo) out.Mine(cm[k]);
         else out.Skip(cm[k]);
       }
+      if (n < 0) out.Append(replacement);
       return;
     }
     if (const std::ptrdiff_t n = erasedAndTypedOn(c, false); n != 0) {
-      for (size_t k = c.mineFrom; k < c.mineTo; ++k) out.Skip(cm[k]);
-      out.Append(Joined(ct, c.theirFrom + (n > 0 ? static_cast<size_t>(n) : 0),
-                        c.theirTo - (n < 0 ? static_cast<size_t>(-n) : 0)));
+      const std::string typed = Joined(ct, c.theirFrom + (n > 0 ? static_cast<size_t>(n) : 0),
+                                       c.theirTo - (n < 0 ? static_cast<size_t>(-n) : 0));
+      if (n < 0) out.Append(typed);
+      for (size_t k = c.mineFrom; k < c.mineTo; ++k) out.Mine(cm[k]);
+      if (n > 0) out.Append(typed);
       return;
     }
     const std::string theirText = Joined(ct, c.theirFrom, c.theirTo);
@@ -585,20 +679,18 @@ struct RunOn {
   size_t cutAt;  // where the base word begins or ends in the unit
 };
 
-// Whether `word` ends with `part` from a character's start on.
-bool EndsWithWhole(std::string_view word, std::string_view part) {
-  if (word.size() <= part.size() || word.substr(word.size() - part.size()) != part) return false;
-  size_t at = 0;
-  while (at < word.size() - part.size()) at += IsLead(static_cast<unsigned char>(word[at])) ? 2 : 1;
-  return at == word.size() - part.size();
-}
-
-std::vector<RunOn> RunOnWords(const Units& b, const Units& side, const std::vector<int>& match) {
+std::vector<RunOn> RunOnWords(const Units& b, const Units& side, const std::vector<int>& match,
+                              const std::vector<int>& otherMatch) {
   std::vector<RunOn> found;
   std::vector<int> baseOf(side.size(), -1);
   for (size_t i = 0; i < match.size(); ++i)
     if (match[i] >= 0) baseOf[static_cast<size_t>(match[i])] = static_cast<int>(i);
-  std::vector<size_t> gapEnd(side.size() + 1, b.size());  // the base's next unit the side holds
+  // A mark matched across texts tells little of where a word ran on: a
+  // ';' after text typed on may be matched with one the base held before
+  // that text ("a0;c000" made "c000a1;"). The gaps run from word to word.
+  for (size_t k = 0; k < side.size(); ++k)
+    if (baseOf[k] >= 0 && !IsWord(b[static_cast<size_t>(baseOf[k])])) baseOf[k] = -1;
+  std::vector<size_t> gapEnd(side.size() + 1, b.size());  // the base's next word the side holds
   for (size_t k = side.size(); k-- > 0;) gapEnd[k] = baseOf[k] >= 0 ? static_cast<size_t>(baseOf[k]) : gapEnd[k + 1];
   size_t gapBase = 0;  // the base's first unit not yet matched, run on from or passed
   for (size_t k = 0; k < side.size(); ++k) {
@@ -606,16 +698,27 @@ std::vector<RunOn> RunOnWords(const Units& b, const Units& side, const std::vect
       gapBase = static_cast<size_t>(baseOf[k]) + 1;
       continue;
     }
-    // Only the gap's next word of the base: the side's words before it
-    // were put in before it.
-    while (gapBase < gapEnd[k] && !IsWord(b[gapBase])) ++gapBase;
-    if (gapBase >= gapEnd[k] || !IsWord(side[k])) continue;
-    const std::string_view word = b[gapBase];
-    if (side[k].size() <= word.size()) continue;
-    const bool before = side[k].substr(0, word.size()) == word;
-    if (!before && !EndsWithWhole(side[k], word)) continue;
-    found.push_back({k, gapBase, before ? word.size() : side[k].size() - word.size()});
-    ++gapBase;
+    // The gap's first word of the base the unit runs on from: the side's
+    // words before it were put in before it, the base's it passes erased.
+    // Of two it could run on from, the longer: "a001c000" ran on from
+    // "c000", not from "a0"; of two alike long, one the other side holds
+    // ("b000a000" from "a000" where the other replaced "b000"): it is cut
+    // there only if the other side left the word as one of its own.
+    if (!IsWord(side[k])) continue;
+    std::optional<RunOn> best;
+    for (size_t i = gapBase; i < std::min(gapEnd[k], gapBase + kRunOnReach); ++i) {
+      const std::string_view word = b[i];
+      if (!IsWord(word) || side[k].size() <= word.size()) continue;
+      if (best && (b[best->base].size() > word.size() ||
+                   (b[best->base].size() == word.size() && !(otherMatch[i] >= 0 && otherMatch[best->base] < 0))))
+        continue;
+      const bool before = side[k].substr(0, word.size()) == word;
+      if (before || EndsWithWhole(side[k], word))
+        best = RunOn{k, i, before ? word.size() : side[k].size() - word.size()};
+    }
+    if (!best) continue;
+    found.push_back(*best);
+    gapBase = best->base + 1;
   }
   return found;
 }
@@ -676,16 +779,90 @@ void CutRunOnWords(const Units& b, Units& side, std::vector<int>& match,
   match = AlignWords(b, side);
 }
 
+// The pieces of a word of the base that two texts ran into ("c001b000")
+// where the sides hold them apart: one side holds one piece as a word
+// ("b000", the other erased) and the other side a word that is, begins
+// or ends with the other piece ("c001", or "c001a2" typed on). The base
+// word is cut there and both sides matched again: each piece is then a
+// word of its own that each side kept, erased or typed on, as it was
+// typed. Whole, both sides read as having replaced the one word, and each
+// kept what the other erased.
+void CutBaseWords(Units& b, const Units& m, std::vector<int>& bm, const Units& t, std::vector<int>& bt) {
+  // The units of `side` in the gap round each unit of the base it does
+  // not hold: between its units of the base's units it holds before and
+  // after.
+  const auto gaps = [&](const Units& side, const std::vector<int>& match) {
+    std::vector<std::pair<size_t, size_t>> gap(b.size());
+    size_t lo = 0;
+    for (size_t i = 0; i < b.size(); ++i) {
+      if (match[i] >= 0) lo = static_cast<size_t>(match[i]) + 1;
+      gap[i].first = lo;
+    }
+    size_t hi = side.size();
+    for (size_t i = b.size(); i-- > 0;) {
+      if (match[i] >= 0) hi = static_cast<size_t>(match[i]);
+      gap[i].second = std::max(hi, gap[i].first);
+    }
+    return gap;
+  };
+  const auto mineGaps = gaps(m, bm), theirGaps = gaps(t, bt);
+  const auto holds = [](const Units& side, std::pair<size_t, size_t> gap, std::string_view piece) {
+    if (gap.second - gap.first > kRunOnReach) return false;
+    for (size_t k = gap.first; k < gap.second; ++k) {
+      const std::string_view u = side[k];
+      if (IsWord(u) && u.size() >= piece.size() &&
+          (u.substr(0, piece.size()) == piece || u.substr(u.size() - piece.size()) == piece))
+        return true;
+    }
+    return false;
+  };
+  std::vector<size_t> cutAt(b.size(), 0);
+  bool any = false;
+  for (size_t i = 0; i < b.size(); ++i) {
+    const std::string_view word = b[i];
+    if (bm[i] >= 0 || bt[i] >= 0 || !IsWord(word)) continue;
+    for (int side = 0; side < 2 && cutAt[i] == 0; ++side) {
+      const Units& units = side == 0 ? m : t;
+      const auto gap = (side == 0 ? mineGaps : theirGaps)[i];
+      if (gap.second - gap.first > kRunOnReach) continue;
+      for (size_t k = gap.first; k < gap.second && cutAt[i] == 0; ++k) {
+        const std::string_view u = units[k];
+        if (!IsWord(u) || u.size() >= word.size()) continue;
+        const bool head = word.substr(0, u.size()) == u && EndsWithWhole(word, word.substr(u.size()));
+        if (!head && !EndsWithWhole(word, u)) continue;
+        const size_t at = head ? u.size() : word.size() - u.size();
+        const std::string_view other = head ? word.substr(at) : word.substr(0, at);
+        if (holds(side == 0 ? t : m, (side == 0 ? theirGaps : mineGaps)[i], other)) cutAt[i] = at, any = true;
+      }
+    }
+  }
+  if (!any) return;
+  Units cut;
+  cut.reserve(b.size() + 8);
+  for (size_t i = 0; i < b.size(); ++i) {
+    if (cutAt[i] == 0) {
+      cut.push_back(b[i]);
+      continue;
+    }
+    cut.push_back(b[i].substr(0, cutAt[i]));
+    cut.push_back(b[i].substr(cutAt[i]));
+  }
+  b = std::move(cut);
+  bm = AlignWords(b, m);
+  bt = AlignWords(b, t);
+}
+
 }  // namespace
 
 BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_view theirs, size_t mineCaret,
                       BothChanged order, const PlacedBy* placedBy) {
-  const Units b = Words(base);
+  Units b = Words(base);
   Units m = Words(mine), t = Words(theirs);
   std::vector<int> bm = AlignWords(b, m), bt = AlignWords(b, t);
+  CutBaseWords(b, m, bm, t, bt);
   {
     const std::vector<bool> erasedByMine = ErasedWords(b, m, bm), erasedByTheirs = ErasedWords(b, t, bt);
-    const auto mineRunOn = RunOnWords(b, m, bm), theirRunOn = RunOnWords(b, t, bt);
+    const auto mineRunOn = RunOnWords(b, m, bm, bt), theirRunOn = RunOnWords(b, t, bt, bm);
     const std::vector<bool> keptByMine = KeptWords(b, bm, mineRunOn, erasedByMine),
                             keptByTheirs = KeptWords(b, bt, theirRunOn, erasedByTheirs);
     CutRunOnWords(b, m, bm, mineRunOn, keptByTheirs);

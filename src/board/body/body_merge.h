@@ -14,7 +14,14 @@
 // end of a word two texts ran into and the other typed right after it, and
 // where one replaced a word with no mark after it (by one word or more)
 // and the other typed right after it ("b000" made "b1;" and "b000c000" is
-// "b1;c000").
+// "b1;c000"), or a merge ran another's word into it from before.
+// Words run into each other with no mark between them ("c001b000") are
+// merged as the words they were typed as, where the sides tell it: one
+// side holding one piece of such a word and the other the other piece
+// cut it there; a word a side only typed in or only erased in (no letter
+// replaced) is merged letter by letter with the other side's change;
+// changes that meet where one side only erased both stand ("b000a0;"
+// made "c0;b000" and "a0;" is "c0;").
 // A two-byte GBK character and a content item line
 // ("**img:NN\n" and its kin) are never cut.
 // Pure: no state, no locks.

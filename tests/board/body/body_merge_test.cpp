@@ -170,7 +170,51 @@ TEST(BodyMergeTest, ChangesThatMeetKeepEachSidesWordsWhole) {
       {"a word's end replaced, the other typing right after it", "x cat", "x cow", "x cats", "x cows"},
       {"a word replaced by more words, the other typing right after it", "b000", "c0;b001", "b000a2;",
        "c0;b001a2;"},
+      // Words typed at a line's end with no mark between them, each sent
+      // before the next ran into it: both sides' changes of the one word
+      // they make stand, as they would for words apart.
+      {"typing inside a run-together word whose end the other erased", "a000c001", "a000a1;c001", "a000",
+       "a000a1;"},
+      {"each side erased one piece of a run-together word", "c000a0;", "c000", "a0;", ""},
+      {"each side erased one piece, another word before them", "c0;c001b000", "c0;b000", "c0;c001", "c0;"},
+      {"one piece erased, text typed before the other's erasure", "b000a0;", "c0;b000", "a0;", "c0;"},
+      {"a piece replaced, the other typing inside and right after the word", "b000b001", "b000b002",
+       "b000a0;b001c000", "b000a0;b002c000"},
+      {"a piece erased, the other typing before and after the word", "a000a001", "a000", "c0;a000a001b000",
+       "c0;a000b000"},
+      {"a piece erased, the other erasing the rest and typing on it", "b000c000", "b000", "c000b001", "b001"},
+      {"a word erased before one the other typed on, that one erased", "a0;c000", "c000a001", "a0;", "a001"},
+      {"a word replaced, the other typing on it from before the word the first kept", "a0;c000", "a0;",
+       "a001c000", "a001"},
+      {"a word replaced, the other's merge running a word into it from before", "c000", "c1;c2;", "b000c000",
+       "b000c1;c2;"},
+      {"a word erased whose ';' the other kept, the other typing on the next", "a0;c000", "c000a1;", "a0;",
+       "a1;"},
+      {"a mark erased between words, the other replacing the first", "b000c0;a000", "b000a000", "b1;c0;a000",
+       "b1;a000"},
   });
+}
+
+// A word run on from a word of the base is looked for among the words
+// near it only: past that reach (a side that erased many words before the
+// one it typed on) the merge goes word by word: nothing is lost, the
+// copies end alike, and the word the other erased stands with the typing.
+TEST(BodyMergeTest, ARunOnWordIsLookedForNearTheWordItRanOnFrom) {
+  struct Row {
+    int erased;  // words the typing side erased before the word it typed on
+    bool cut;
+  };
+  for (const Row& row : {Row{20, true}, Row{40, false}}) {
+    SCOPED_TRACE(row.erased);
+    std::string words;
+    for (int i = 0; i < row.erased; ++i) words += "w" + std::to_string(i) + ";";
+    const std::string merged = row.cut ? "a001" : "c000a001";
+    ExpectEitherSideGives({{"erased words before it", words + "c000", "c000a001", words, merged}});
+    // So too for the pieces of a run-together word the sides hold apart,
+    // with words typed before them.
+    const std::string pieces = words + (row.cut ? "b001" : "b000c000b001");
+    ExpectEitherSideGives({{"words typed before the pieces", "b000c000", "b000", words + "c000b001", pieces}});
+  }
 }
 
 // Words are matched before the marks between them, and line feeds before
