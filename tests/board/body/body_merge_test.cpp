@@ -192,6 +192,9 @@ TEST(BodyMergeTest, ChangesThatMeetKeepEachSidesWordsWhole) {
        "a1;"},
       {"a mark erased between words, the other replacing the first", "b000c0;a000", "b000a000", "b1;c0;a000",
        "b1;a000"},
+      // One side only erased where the changes meet: no typing mixes,
+      // both changes stand.
+      {"a word's start erased, its end replaced", "x hello y", "x lo y", "x help y", "x p y"},
   });
 }
 
