@@ -698,8 +698,9 @@ std::vector<RunOn> RunOnWords(const Units& b, const Units& side, const std::vect
       gapBase = static_cast<size_t>(baseOf[k]) + 1;
       continue;
     }
-    // The gap's first word of the base the unit runs on from: the side's
-    // words before it were put in before it, the base's it passes erased.
+    // A word of the base in the gap the unit runs on from, within reach:
+    // the side's words before it were put in before it, the base's it
+    // passes erased.
     // Of two it could run on from, the longer: "a001c000" ran on from
     // "c000", not from "a0"; of two alike long, one the other side holds
     // ("b000a000" from "a000" where the other replaced "b000"): it is cut
