@@ -184,7 +184,7 @@ TEST(BodyMergeTest, ChangesThatMeetKeepEachSidesWordsWhole) {
        "c0;a000b000"},
       {"a piece erased, the other erasing the rest and typing on it", "b000c000", "b000", "c000b001", "b001"},
       {"a word erased before one the other typed on, that one erased", "a0;c000", "c000a001", "a0;", "a001"},
-      {"a word replaced, the other typing on it from before the word the first kept", "a0;c000", "a0;",
+      {"a word erased, the other replacing the word before it with one run into it", "a0;c000", "a0;",
        "a001c000", "a001"},
       {"a word replaced, the other's merge running a word into it from before", "c000", "c1;c2;", "b000c000",
        "b000c1;c2;"},
