@@ -520,21 +520,21 @@ bool MergeWordEdits(const Span& s, const Units& b, const Units& m, const Units& 
     }
     return false;
   };
+  if (!oneWord(b, s.from, s.to)) return false;
+  const Units cb = Characters(Run(b, s.from, s.to)), cm = Characters(Run(m, s.mineFrom, s.mineTo)),
+              ct = Characters(Run(t, s.theirFrom, s.theirTo));
   // Or the base's text with letters only typed in it or only taken out
   // of it, at one place or more: typing inside a word that texts ran into
   // ("a000c001" made "a000a1;c001"), or before and after it, or erasing
   // in it. No letter of the base is replaced, so none can mix.
-  const auto onlyTypedOrErased = [&](const Units& units, size_t from, size_t to) {
-    const Units cb = Characters(Run(b, s.from, s.to)), cs = Characters(Run(units, from, to));
-    return cb.size() <= cs.size() ? Within(cb, cs) : Within(cs, cb);
+  const auto onlyTypedOrErased = [&](const Units& side) {
+    return cb.size() <= side.size() ? Within(cb, side) : Within(side, cb);
   };
-  if (!oneWord(b, s.from, s.to)) return false;
-  const auto mergeable = [&](const Units& units, size_t from, size_t to) {
-    return oneWord(units, from, to) || grown(units, from, to) || onlyTypedOrErased(units, from, to);
+  const auto mergeable = [&](const Units& units, size_t from, size_t to, const Units& side) {
+    return oneWord(units, from, to) || grown(units, from, to) || onlyTypedOrErased(side);
   };
-  if (!mergeable(m, s.mineFrom, s.mineTo) || !mergeable(t, s.theirFrom, s.theirTo)) return replacedAndTypedOn();
-  const Units cb = Characters(Run(b, s.from, s.to)), cm = Characters(Run(m, s.mineFrom, s.mineTo)),
-              ct = Characters(Run(t, s.theirFrom, s.theirTo));
+  if (!mergeable(m, s.mineFrom, s.mineTo, cm) || !mergeable(t, s.theirFrom, s.theirTo, ct))
+    return replacedAndTypedOn();
   const std::vector<int> bm = Align(cb, cm), bt = Align(cb, ct);
   const std::vector<Span> spans = Spans(bm, bt, cm.size(), ct.size(), true);
   // Characters one side erased and the other kept and typed right before
