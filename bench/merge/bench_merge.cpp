@@ -8,7 +8,9 @@
 // and the offer that lands it. That figure is the frame's share, to be
 // held well under a frame (16 ms). Last, how long a keystroke waits for
 // the store's lock while a worker finds a criss-cross base and the autosave
-// saves another card.
+// saves another card; and what the main thread spends landing a merge on
+// one of ten cases waiting for room, whose file of waiting merges is
+// written beside it.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -26,9 +28,13 @@
 #include "board/body/body_merge.h"
 #include "board/cases/card_saves.h"
 #include "board/cases/content_versions.h"
+#include "board/cases/left_versions.h"
 #include "board/cases/merge_in_flight.h"
+#include "board/cases/overflow_waits.h"
 #include "board/cases/received_content.h"
 #include "board/cases/stamp_bound.h"
+#include "board/cases/waiting_merges_file.h"
+#include "board/state/main_thread_tasks.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
 #include "storage/store_writer.h"
@@ -252,6 +258,73 @@ void BM_ReceivedVersionMainThread(benchmark::State& state) {
   ForgetKeptCases();
 }
 BENCHMARK(BM_ReceivedVersionMainThread)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+// Ten cases of 60 KB wait for room, each with the versions its base is
+// found from (24 of its own, as many bytes as are noted of a case) and a
+// version kept to merge: a file of waiting merges of about 16 MB. Room is
+// made for the first and its merge is done on a worker. Timed on the main
+// thread: the frame step that lands it (merged, noted, the file of waiting
+// merges queued, the content saved), which must not wait for that file.
+void BM_WaitingCaseLandingMainThread(benchmark::State& state) {
+  MergeWorkspace& workspace = TheWorkspace();
+  constexpr int kWaiting = 10;
+  static const std::vector<NodeRef> refs = [] {
+    std::vector<NodeRef> made;
+    for (int i = 0; i < kWaiting; ++i) {
+      ObjectKey key = BenchKey(kKindCaseObject);
+      made.push_back(StoreNewCase("等待的案例", &key, 1, 0, 0, std::make_unique<CaseBody>()).ref);
+    }
+    return made;
+  }();
+  RestoreWaitingMerges();  // the file of the workspace is written
+  const Case3 c = Texts(60000, 20);
+  std::vector<std::string> own;
+  for (unsigned v = 0; v < 24; ++v) own.push_back(Edited(c.base, 1, 'v', 10 + v));
+  double mostMs = 0;
+  for (auto _ : state) {
+    ForgetLeftVersions();
+    ForgetContentVersions();
+    const uint64_t now = StampClockNow();
+    for (const NodeRef& ref : refs) {
+      const ObjectKey key = GetCaseRecord(ref)->ownKey;
+      {
+        CriticalSectionGuard guard(g_caseStoreLock);
+        CaseBody* body = GetCaseBody(ref);
+        std::memset(body->text, 0, sizeof body->text);
+        std::memcpy(body->text, c.base.data(), c.base.size());
+        GetCaseRecord(ref)->contentStamp = now - 100;
+      }
+      for (size_t v = 0; v < own.size(); ++v) NoteContentVersion(key, now - 200 + v, v ? now - 201 + v : 0, own[v], true, true);
+      NoteContentVersion(key, now - 100, now - 200 + own.size() - 1, c.base, true, true);
+      WaitForRoom(key, ref, OverflowRefusal::kBoardFull, 1);
+      KeepLeftVersion(LeftVersion{ref, key, now - 50, Ancestry({now - 100}), c.theirs, 0x7F000002u, {}}, now - 100);
+    }
+    SaveWaitingMerges();
+    FinishStoreWrites();
+    MergeVersionsKeptFor(GetCaseRecord(refs[0])->ownKey, refs[0], nullptr);
+    FinishMerges();
+
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool underWay = LeftMergesUnderWay();
+    const auto t1 = std::chrono::steady_clock::now();
+    if (underWay || std::string(GetCaseBody(refs[0])->text) == c.base) {
+      state.SkipWithError("the waiting case's version did not land");
+      break;
+    }
+    const double ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    mostMs = std::max(mostMs, ms);
+    state.SetIterationTime(ms / 1000);
+    FinishStoreWrites();
+    RunMainThreadTasks();
+  }
+  state.counters["most_frame_ms"] = mostMs;
+  state.counters["file_mb"] = static_cast<double>(StoreFileLength(WaitingMergesPath())) / (1 << 20);
+  ForgetLeftVersions();
+  ForgetContentVersions();
+  ForgetKeptCases();
+  FinishStoreWrites();
+}
+BENCHMARK(BM_WaitingCaseLandingMainThread)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 }  // namespace
 

@@ -232,6 +232,17 @@ CreateResult CreateFileWith(std::string_view path, const void* data, size_t size
                            [&] { return CreateQueued(path, data, size, exclusive, keep); });
 }
 
+bool MakeStoreFileWhenTaken(std::string_view path, std::function<MadeStoreFile()> make,
+                            std::function<void(bool landed)> done) {
+  const bool heard = static_cast<bool>(done);
+  return UnlessOutOfMemory(path, !heard, false, [&] {
+    StoreWrite write{StoreWrite::kReplace, OsPath(path), nullptr, 0666, false, std::move(done)};
+    write.make = std::move(make);
+    QueueStoreWrite(std::move(write));
+    return true;
+  });
+}
+
 void RemoveStoreFile(std::string_view path) {
   UnlessOutOfMemory(path, true, false, [&] {
     QueueStoreWrite(StoreWrite{StoreWrite::kRemove, OsPath(path), nullptr, 0, false, {}});

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/unique_fd.h"
+#include "storage/store_writer.h"
 
 // A record file held open while the workspace is open ("root.frame", the
 // frame headers, "root.problem", "root.sentry", "root.timeline"): it marks
@@ -70,6 +71,12 @@ bool ReplaceOrCreateFileWith(std::string_view path, const void* data, size_t siz
 // queued, when a folder holds the name or the bytes could not be queued.
 bool MakeOrReplaceFileWith(std::string_view path, const void* data, size_t size,
                            std::function<void(bool landed)> done = {});
+
+// Queues a write of the file at path whose bytes `make` builds on the
+// writer thread when its turn comes (StoreWrite::make says what it may
+// do). False, with nothing queued, when it could not be queued.
+bool MakeStoreFileWhenTaken(std::string_view path, std::function<MadeStoreFile()> make,
+                            std::function<void(bool landed)> done = {});
 
 // Removes a store file in its turn among the queued writes.
 void RemoveStoreFile(std::string_view path);

@@ -47,7 +47,8 @@ thread_local const std::function<void(bool)>* t_watch = nullptr;
 // What reads see of a file while writes of it are queued.
 struct Pending {
   uint64_t last = 0;                         // the number of its last queued write
-  std::shared_ptr<const std::string> bytes;  // null: a removal
+  std::shared_ptr<const std::string> bytes;  // null: a removal, or made when taken
+  bool madeWhenTaken = false;                // its bytes are known once it is taken
   mode_t mode = 0666;
   std::vector<std::function<void()>> whenTaken;  // WhenStoreFileTaken's calls
 };
@@ -175,12 +176,37 @@ bool Make(const StoreWrite& w) {
   return true;
 }
 
+// A write whose bytes are made now: what its owner holds decides whether
+// it replaces, makes or removes the file, or leaves it as it is.
+bool MakeWhenTaken(StoreWrite& w) {
+  MadeStoreFile made = w.make();
+  switch (made.kind) {
+    case MadeStoreFile::kUnchanged: return true;
+    case MadeStoreFile::kGone: w.kind = StoreWrite::kRemove; break;
+    case MadeStoreFile::kWhole: {
+      struct stat st;
+      if (::lstat(w.osTarget.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return false;
+        w.kind = StoreWrite::kReplace;
+        w.mode = st.st_mode & 07777;
+      } else {
+        w.kind = StoreWrite::kCreate;
+        w.mode = 0666;
+      }
+      w.bytes = std::move(made.bytes);
+      if (!w.bytes) return false;
+      break;
+    }
+  }
+  return Make(w);
+}
+
 // A write the writer lacks the memory to make fails as one the disk
 // refuses: Make allocates only before it creates anything, so nothing of it
 // is left, and it is told as any refused write.
-bool MakeOrRefuse(const StoreWrite& w) {
+bool MakeOrRefuse(StoreWrite& w) {
   try {
-    return Make(w);
+    return w.make ? MakeWhenTaken(w) : Make(w);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -244,6 +270,13 @@ void Serve() {
   }
 }
 
+// Only a test holds the writer: a wait for it would never end.
+void RefuseWaitWhileHeld(const Writer& w) {
+  if (!w.held || w.queue.empty()) return;
+  std::fprintf(stderr, "store: a wait for the writer while a test holds it\n");
+  std::abort();
+}
+
 // Waits until every write queued before the call has been taken and the
 // folders are flushed; the number of the last of those writes.
 uint64_t WaitForQueuedWrites() {
@@ -251,11 +284,7 @@ uint64_t WaitForQueuedWrites() {
   uint64_t upTo;
   {
     std::unique_lock guard(w.lock);
-    if (w.held && w.queue.size() > 0) {
-      // Only a test holds the writer: a wait here would never end.
-      std::fprintf(stderr, "store: a wait for the writer while a test holds it\n");
-      std::abort();
-    }
+    RefuseWaitWhileHeld(w);
     upTo = w.queued;
     w.done.wait(guard, [&] { return w.taken >= upTo; });
   }
@@ -289,11 +318,15 @@ void QueueStoreWrite(StoreWrite write) {
     StartDetachedThread(Serve);
     w.started = true;
   }
-  // The newer bytes go into the write still waiting at the queue's end.
+  // The newer bytes go into the write still waiting at the queue's end; a
+  // write made when taken joins one such still waiting there, which will
+  // make them from what its owner holds then.
+  const bool madeWhenTaken = static_cast<bool>(write.make);
   if (auto it = w.files.find(write.osTarget);
-      it != w.files.end() && !w.queue.empty() && write.kind == StoreWrite::kReplace) {
+      it != w.files.end() && !w.queue.empty() && (madeWhenTaken || write.kind == StoreWrite::kReplace)) {
     Numbered& tail = w.queue.back();
-    if (tail.number == it->second.last && tail.write.kind != StoreWrite::kRemove) {
+    if (tail.number == it->second.last && madeWhenTaken == static_cast<bool>(tail.write.make) &&
+        (madeWhenTaken || tail.write.kind != StoreWrite::kRemove)) {
       std::function<void(bool)> done = Both(tail.write.done, write.done);
       std::function<void(bool)> watch = t_watch ? Both(tail.watch, *t_watch) : tail.watch;
       // Numbered anew, as the later save it now carries: a waiter that
@@ -314,7 +347,8 @@ void QueueStoreWrite(StoreWrite write) {
     return room;
   });
   const uint64_t number = w.queued + 1;
-  std::shared_ptr<const std::string> bytes = write.kind == StoreWrite::kRemove ? nullptr : write.bytes;
+  std::shared_ptr<const std::string> bytes =
+      write.kind == StoreWrite::kRemove || madeWhenTaken ? nullptr : write.bytes;
   const mode_t mode = write.mode;
   std::function<void(bool)> watch = t_watch ? *t_watch : nullptr;
   auto [it, added] = w.files.try_emplace(write.osTarget);
@@ -328,6 +362,7 @@ void QueueStoreWrite(StoreWrite write) {
   Pending& pending = it->second;
   pending.last = number;
   pending.bytes = std::move(bytes);
+  pending.madeWhenTaken = madeWhenTaken;
   pending.mode = mode;
   w.wake.notify_one();
 }
@@ -355,8 +390,14 @@ QueuedFile QueuedStoreContent(const std::string& osTarget, std::string* bytes, m
   Writer& w = TheWriter();
   std::shared_ptr<const std::string> held;
   {
-    std::lock_guard guard(w.lock);
+    std::unique_lock guard(w.lock);
     auto it = w.files.find(osTarget);
+    // Bytes made when taken are known only then: the read waits for them.
+    while (it != w.files.end() && it->second.madeWhenTaken) {
+      RefuseWaitWhileHeld(w);
+      w.done.wait(guard);
+      it = w.files.find(osTarget);
+    }
     if (it == w.files.end()) return QueuedFile::kNothing;
     if (!it->second.bytes) return QueuedFile::kRemoved;
     held = it->second.bytes;

@@ -23,6 +23,18 @@
 #include <memory>
 #include <string>
 
+// What a file whose bytes are made as its write is taken holds then
+// (StoreWrite::make).
+struct MadeStoreFile {
+  enum Kind : uint8_t {
+    kUnchanged,  // as the disk has it: nothing is written
+    kWhole,      // bytes, made or replaced
+    kGone,       // removed
+  };
+  Kind kind = kUnchanged;
+  std::shared_ptr<const std::string> bytes;  // kWhole
+};
+
 struct StoreWrite {
   enum Kind : uint8_t {
     kReplace,  // osTarget, an existing file, takes bytes
@@ -41,6 +53,17 @@ struct StoreWrite {
   // (a write that took a later one's bytes tells both). Must not wait for
   // the queue nor take a lock a queueing thread holds while it queues.
   std::function<void(bool landed)> done;
+  // Set in place of kind and bytes: a file built from what its owner holds
+  // when the write's turn comes, on the writer thread (a file whose bytes
+  // take long to build, which the saving thread must not wait for). Its
+  // place in the queue is where it was queued, so what was queued before
+  // it lands first and what after it later. A later such write of the same
+  // file, queued while this one is still the queue's last, joins it. Reads
+  // through the store of the file wait until it has been taken, so a thread
+  // reading it must hold no lock `make` takes; so must every thread that
+  // queues a write or waits for the writer. A `make` that throws
+  // std::bad_alloc fails the write.
+  std::function<MadeStoreFile()> make;
 };
 
 // Writes queued and not yet begun past which a queueing thread waits for

@@ -20,6 +20,7 @@
 #include "collab/hosting.h"
 #include "collab/left_peers.h"
 #include "platform/clock.h"
+#include "platform/threads.h"
 #include "copies_fixture.h"
 
 namespace {
@@ -56,6 +57,7 @@ class ReceivedMergeTest : public CopiesTest {
     theirs_ = Put(start_, "theirs", {20, 3000, 6000});
   }
   void TearDown() override {
+    RefuseThreadStartsForTest(false);
     HoldMerges(false);
     CopiesTest::TearDown();
   }
@@ -271,6 +273,70 @@ TEST_F(ReceivedMergeTest, AVersionACopyThatLeftWasToMergeMergesBesideTheFramesAn
   ApplyIncomingChange();
   EXPECT_STREQ(GetCaseRecord(a_)->title, "改名");
   EXPECT_EQ(IncomingChangeCount(), 0);
+}
+
+// With no thread to be had, neither a received version nor one a copy
+// that left was to merge is merged on the frame's thread: frames go on with
+// the content as it was and the changes after it waiting, and once a
+// thread can be started the merge runs on it and lands on a later frame.
+class NoThreadMergeTest : public ReceivedMergeTest {
+ protected:
+  static constexpr uint32_t kPeer = 0x7F000002u;
+  static void Frames(int n) {
+    for (int i = 0; i < n; ++i) RunMainThreadTasks(), ApplyIncomingChange();
+  }
+  // `start` hands the merge over while no thread can be started.
+  void MergesOnALaterFrame(const std::function<void()>& start, bool left) {
+    ASSERT_EQ(Text(), mine_);
+    RefuseThreadStartsForTest(true);
+    start();
+    Frames(5);
+    const bool waiting = left ? LeftMergesUnderWay() : ReceivedMergeUnderWay();
+    const std::string during = Text();
+    const int changes = IncomingChangeCount();
+    RefuseThreadStartsForTest(false);
+    EXPECT_TRUE(waiting);
+    EXPECT_EQ(during, mine_);
+    EXPECT_EQ(changes, left ? 0 : 1);
+    EXPECT_TRUE(Sent().empty());
+
+    Frames(1);  // begun again, on a worker now
+    FinishMerges();
+    Frames(1);
+    EXPECT_FALSE(LeftMergesUnderWay());
+    EXPECT_FALSE(ReceivedMergeUnderWay());
+    EXPECT_EQ(IncomingChangeCount(), 0);
+    const std::string merged = Text();
+    for (const char* word : {"mine10 ", "mine2000 ", "theirs20 ", "theirs6000 "}) {
+      EXPECT_NE(merged.find(word), std::string::npos) << word;
+      EXPECT_EQ(merged.find(word), merged.rfind(word)) << word;
+    }
+    EXPECT_EQ(Sent().size(), 1u);
+  }
+};
+
+TEST_F(NoThreadMergeTest, AReceivedVersion) {
+  const QueuedChange theirs = Crossed();
+  MergesOnALaterFrame([&] { Receive(theirs); }, false);
+}
+
+TEST_F(NoThreadMergeTest, AVersionACopyThatLeftWasToMerge) {
+  // The peer's version ordered first: kept here, its copy to merge ours.
+  clock_.Advance(60000);
+  QueuedChange theirs = Save(peer_, theirs_);
+  theirs.from = kPeer;
+  clock_.Advance(60000);
+  Save(here_, mine_);
+  Become(here_);
+  Receive(theirs);
+  Frames(1);
+  ASSERT_EQ(LeftVersionCount(), 1u);
+  MergesOnALaterFrame(
+      [] {
+        PeerConnectionOpened(kPeer);
+        PeerConnectionEnded(kPeer);
+      },
+      true);
 }
 
 // The session ends, or the case goes here, while the version merges:

@@ -367,6 +367,87 @@ TEST_F(StoreWriterTest, AFileWhoseRemovalIsQueuedReadsAsGone) {
   EXPECT_EQ(OnDisk(a), "a2");
 }
 
+// A file whose bytes its owner makes as the writer takes the write: what
+// the owner holds then, built on the writer thread (not the queueing one),
+// in the write's turn; a later such write queued while it is last joins
+// it; a read waits for it; the owner may leave the file as it is, remove
+// it, or fail the write by running out of memory.
+TEST_F(StoreWriterTest, AFileMadeWhenTakenIsBuiltByTheWriterInItsTurn) {
+  const std::string a = At("a.case"), m = At("made.wait");
+  ASSERT_TRUE(ReplaceFileContents(a, "a0", 2));
+  struct Owner {
+    std::mutex lock;
+    MadeStoreFile::Kind kind = MadeStoreFile::kWhole;  // (lock)
+    std::string holds;                                // (lock)
+    int made = 0;                                     // (lock)
+    std::thread::id on;                               // (lock)
+    bool outOfMemory = false;                         // (lock)
+  };
+  static Owner owner;
+  const auto make = [] {
+    std::lock_guard guard(owner.lock);
+    ++owner.made;
+    owner.on = std::this_thread::get_id();
+    if (owner.outOfMemory) throw std::bad_alloc();
+    return MadeStoreFile{owner.kind, std::make_shared<const std::string>(owner.holds)};
+  };
+  const auto set = [](MadeStoreFile::Kind kind, const std::string& holds, bool outOfMemory = false) {
+    std::lock_guard guard(owner.lock);
+    owner.kind = kind;
+    owner.holds = holds;
+    owner.outOfMemory = outOfMemory;
+  };
+  const auto made = [] {
+    std::lock_guard guard(owner.lock);
+    return owner.made;
+  };
+  std::atomic<int> landed{0}, refused{0};
+  const auto heard = [&](bool ok) { ++(ok ? landed : refused); };
+  HearNames();
+
+  HoldStoreWriter(true);
+  ASSERT_TRUE(ReplaceFileWith(a, "a1", 2));
+  ASSERT_TRUE(MakeStoreFileWhenTaken(m, make, heard));
+  ASSERT_TRUE(MakeStoreFileWhenTaken(m, make, heard));  // joins the one still last
+  ASSERT_TRUE(ReplaceFileWith(a, "a2", 2));
+  set(MadeStoreFile::kWhole, "m1");
+  EXPECT_EQ(made(), 0);
+  HoldStoreWriter(false);
+  FinishStoreWrites();
+  EXPECT_EQ(Named(), (std::vector<std::string>{OsPath(a), OsPath(m), OsPath(a)}));
+  EXPECT_EQ(OnDisk(m), "m1");
+  EXPECT_EQ(made(), 1);
+  {
+    std::lock_guard guard(owner.lock);
+    EXPECT_NE(owner.on, std::this_thread::get_id());
+  }
+  EXPECT_EQ(landed, 2);
+
+  set(MadeStoreFile::kWhole, "m2");
+  ASSERT_TRUE(MakeStoreFileWhenTaken(m, make, heard));
+  EXPECT_EQ(Read(m), "m2");  // waits until it is made
+
+  struct Row {
+    const char* what;
+    MadeStoreFile::Kind kind;
+    bool outOfMemory;
+    std::string onDisk;
+    bool landed;
+  };
+  for (const Row& row : {Row{"left as it is", MadeStoreFile::kUnchanged, false, "m2", true},
+                         Row{"out of memory", MadeStoreFile::kWhole, true, "m2", false},
+                         Row{"removed", MadeStoreFile::kGone, false, "<none>", true}}) {
+    SCOPED_TRACE(row.what);
+    set(row.kind, "mx", row.outOfMemory);
+    const int before = landed, refusedBefore = refused;
+    ASSERT_TRUE(MakeStoreFileWhenTaken(m, make, heard));
+    FinishStoreWrites();
+    EXPECT_EQ(OnDisk(m), row.onDisk);
+    EXPECT_EQ(landed - before, row.landed ? 1 : 0);
+    EXPECT_EQ(refused - refusedBefore, row.landed ? 0 : 1);
+  }
+}
+
 std::atomic<bool> g_diskSlow{false};
 std::atomic<bool> g_diskBusy{false};
 std::atomic<bool> g_queueFull{false};

@@ -41,9 +41,16 @@ struct Version {
   uint64_t stamp;
   bool had;
   bool own;
-  std::string body;
+  // Shared, never changed once noted: a copy of a case's versions (a
+  // base search's, the file of waiting merges') takes pointers under the
+  // lock, not bodies.
+  std::shared_ptr<const std::string> body;
   Stamps ancestors;  // at most kAncestryKept
 };
+
+std::shared_ptr<const std::string> Shared(std::string body) {
+  return std::make_shared<const std::string>(std::move(body));
+}
 
 struct CaseVersions {
   ObjectKey key;
@@ -151,7 +158,7 @@ Theirs TheirsOf(const CaseVersions& c, uint64_t stamp, const ContentAncestry& an
 
 bool Holds(const Theirs& theirs, uint64_t stamp) { return theirs.stamps.count(stamp) != 0; }
 
-size_t BytesOf(const Version& v) { return sizeof v + v.body.size() + v.ancestors.size() * sizeof(uint64_t); }
+size_t BytesOf(const Version& v) { return sizeof v + v.body->size() + v.ancestors.size() * sizeof(uint64_t); }
 
 void Keep(CaseVersions& c, Version version) {
   c.versions.push_back(std::move(version));
@@ -234,9 +241,9 @@ class BaseFinder {
   std::optional<std::string> Base(const Held& mine, const Held& theirs, uint64_t below = UINT64_MAX) {
     const Stamps latest = LatestCommon(noted_, mine, theirs, below);
     if (latest.empty()) return std::nullopt;
-    if (latest.size() == 1) return noted_.at(latest[0])->body;
+    if (latest.size() == 1) return *noted_.at(latest[0])->body;
     if (const auto it = merged_.find(latest); it != merged_.end()) return it->second;
-    std::string body = noted_.at(latest[0])->body;
+    std::string body = *noted_.at(latest[0])->body;
     Held holds = Closure(noted_, {latest[0]});
     for (size_t i = 1; i < latest.size() && merges_ < kMostBaseMerges; ++i) {
       WaitWhileBaseMergesHeld();
@@ -244,8 +251,8 @@ class BaseFinder {
       const Version& next = *noted_.at(latest[i]);
       const Held nextHolds = Closure(noted_, {next.stamp});
       std::optional<std::string> under = Base(nextHolds, holds, next.stamp);
-      if (!under) under = CommonBody(next.body, body);
-      body = AsTheSidesHoldIt(*under, next.body, body);
+      if (!under) under = CommonBody(*next.body, body);
+      body = AsTheSidesHoldIt(*under, *next.body, body);
       AddWithAncestors(noted_, holds, next.stamp);
     }
     merged_.emplace(latest, body);
@@ -306,7 +313,7 @@ void NoteContentVersion(const ObjectKey& key, uint64_t stamp, uint64_t parent, s
   }
   Stamps ancestors;
   if (own) Add(ancestors, Lineage(c, parent, true));
-  Keep(c, Version{stamp, had, own, std::string(body), std::move(ancestors)});
+  Keep(c, Version{stamp, had, own, Shared(std::string(body)), std::move(ancestors)});
 }
 
 void NoteReceivedContentVersion(const ObjectKey& key, uint64_t stamp, const ContentAncestry& ancestry,
@@ -318,7 +325,7 @@ void NoteReceivedContentVersion(const ObjectKey& key, uint64_t stamp, const Cont
     if (v->ancestors.empty()) v->ancestors = FromAncestry(ancestry);
     return;
   }
-  Keep(c, Version{stamp, had, false, std::string(body), FromAncestry(ancestry)});
+  Keep(c, Version{stamp, had, false, Shared(std::string(body)), FromAncestry(ancestry)});
 }
 
 void NoteContentMerged(const ObjectKey& key, uint64_t at, uint64_t mergedIn) {
@@ -359,7 +366,7 @@ bool OwnBeyond(const ObjectKey& key, uint64_t current, uint64_t stamp, const Con
   const Theirs theirs = TheirsOf(c, stamp, ancestry);
   for (uint64_t s : Lineage(c, current, true)) {
     const Version* v = Find(c, s);
-    if (v && v->own && !Holds(theirs, s) && (!otherThan || v->body != *otherThan)) return true;
+    if (v && v->own && !Holds(theirs, s) && (!otherThan || *v->body != *otherThan)) return true;
   }
   return false;
 }
@@ -385,10 +392,10 @@ void ReplaceContentVersionBody(const ObjectKey& key, uint64_t stamp, std::string
   std::lock_guard guard(g_versionsLock);
   CaseVersions& c = CaseOf(key);
   if (Version* v = Find(c, stamp)) {
-    v->body.assign(body);
+    v->body = Shared(std::string(body));
     v->had = true;
   } else {
-    Keep(c, Version{stamp, true, false, std::string(body), {}});
+    Keep(c, Version{stamp, true, false, Shared(std::string(body)), {}});
   }
 }
 
@@ -396,7 +403,7 @@ std::optional<std::string> ContentVersionBody(const ObjectKey& key, uint64_t sta
   std::lock_guard guard(g_versionsLock);
   const Version* v = Find(CaseOf(key), stamp);
   if (!v) return std::nullopt;
-  return v->body;
+  return *v->body;
 }
 
 struct ContentBaseVersions {
@@ -480,14 +487,20 @@ void PutContentVersions(std::shared_ptr<NotedContentVersions> noted) {
 }
 
 NotedCaseVersions CopyNotedVersionsOf(const ObjectKey& key) {
-  std::lock_guard guard(g_versionsLock);
+  std::deque<Version> versions;
   NotedCaseVersions noted;
-  for (const CaseVersions& c : g_cases) {
-    if (!SameObjectKey(c.key, key)) continue;
-    for (const Version& v : c.versions) noted.versions.push_back(NotedVersion{v.stamp, v.had, v.own, v.body, v.ancestors});
-    noted.mergedAt = c.mergedAt;
-    noted.merged = c.merged;
+  {
+    std::lock_guard guard(g_versionsLock);
+    for (const CaseVersions& c : g_cases) {
+      if (!SameObjectKey(c.key, key)) continue;
+      versions = c.versions;
+      noted.mergedAt = c.mergedAt;
+      noted.merged = c.merged;
+    }
   }
+  // The bodies are copied once the lock is let go of.
+  for (Version& v : versions)
+    noted.versions.push_back(NotedVersion{v.stamp, v.had, v.own, *v.body, std::move(v.ancestors)});
   return noted;
 }
 
@@ -497,7 +510,7 @@ void PutNotedVersionsOf(const ObjectKey& key, NotedCaseVersions noted) {
   c.versions.clear();
   for (NotedVersion& v : noted.versions) {
     Add(v.ancestors, {});
-    Keep(c, Version{v.stamp, v.had, v.own, std::move(v.body), std::move(v.ancestors)});
+    Keep(c, Version{v.stamp, v.had, v.own, Shared(std::move(v.body)), std::move(v.ancestors)});
   }
   Add(noted.merged, {});
   c.mergedAt = noted.mergedAt;

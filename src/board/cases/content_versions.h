@@ -99,7 +99,9 @@ std::optional<std::string> ContentBaseFor(const ObjectKey& key, uint64_t current
 // search runs on a copy and holds no lock. The base found from a copy is
 // the one of the versions as they stood when it was taken: versions noted
 // or let go of since change nothing of it (a save here since makes its
-// merge decided afresh, received_content.h).
+// merge decided afresh, received_content.h). The bodies are shared with
+// those noted, never changed once noted: the copy, taken on the main
+// thread as a merge begins, copies pointers and stamps, not bodies.
 struct ContentBaseVersions;
 std::shared_ptr<const ContentBaseVersions> CopyContentVersions(const ObjectKey& key);
 
@@ -147,7 +149,8 @@ struct NotedCaseVersions {
   uint64_t mergedAt = 0;
   std::vector<uint64_t> merged;  // at most kContentAncestorsKept
 };
-// Nothing when none is noted of the case.
+// Nothing when none is noted of the case. The bodies are copied after the
+// versions' lock is let go of.
 NotedCaseVersions CopyNotedVersionsOf(const ObjectKey& key);
 // Replaces what is noted of the case.
 void PutNotedVersionsOf(const ObjectKey& key, NotedCaseVersions noted);

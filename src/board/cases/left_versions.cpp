@@ -401,5 +401,5 @@ void NoteLeftMergeLanding(const LeftVersion& version, uint64_t at) {
     for (LeftVersion& v : g_kept.merging)
       if (SameVersion(v, version)) v.landedOn = at;
   }
-  SaveWaitingMerges();
+  QueueWaitingMergesFile();
 }

@@ -121,7 +121,9 @@ std::vector<LeftVersion> CopyVersionsToMergeOf(const ObjectKey& key);
 // its save is about to be queued. Where its case waits for room (its
 // versions are in the file of waiting merges), the file that marks it
 // landed is queued first, so the disk never holds the merged content with
-// a file that has it merged again. Main thread, under g_caseStoreLock.
+// a file that has it merged again; the writer builds that file when its
+// turn comes, so the landing builds none. Main thread, under
+// g_caseStoreLock.
 void NoteLeftMergeLanding(const LeftVersion& version, uint64_t at);
 
 // Those whose merge landed and whose case has been saved since, that save

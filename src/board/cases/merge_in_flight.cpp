@@ -80,9 +80,8 @@ class MergeWorker {
       w.changed.wait(guard, [&] { return !w.held || merge_->LetGoOf(); });
     }
     if (merge_->LetGoOf() || ProgramThreadsStopping()) return;
-    MergeNow(*merge_);
+    merge_->result_ = RunMerge(merge_->Inputs());
   }
-  static void MergeNow(MergeInFlight& merge) { merge.result_ = RunMerge(merge.Inputs()); }
 
  private:
   std::shared_ptr<MergeInFlight> merge_;
@@ -99,13 +98,12 @@ void MergeInFlight::LetGo() {
 std::shared_ptr<MergeInFlight> StartMerge(MergeInputs inputs, std::function<void()> whenDone) {
   auto merge = std::make_shared<MergeInFlight>(std::move(inputs));
   try {
-    auto worker = std::make_shared<MergeWorker>(merge, whenDone);
+    auto worker = std::make_shared<MergeWorker>(merge, std::move(whenDone));
     StartProgramThread([worker] { worker->Run(); });
   } catch (const std::system_error&) {
-    // No thread: the worker is gone with its errand, and the merge is made
-    // at once, as it was before it had one.
-    MergeWorker::MergeNow(*merge);
-    if (whenDone) whenDone();
+    // No thread: the worker went with its errand, and the merge is done
+    // without a result. It is never made here, on the frame's thread: the
+    // landing begins it again on a later frame.
   }
   return merge;
 }

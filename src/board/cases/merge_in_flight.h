@@ -8,7 +8,8 @@
 //
 // Each merge runs on a program errand (platform/threads.h), so the
 // program's end waits for it. A merge let go of still runs to its end, and
-// its result is read by nobody.
+// its result is read by nobody. No merge runs on the frame's thread: one
+// that finds no thread to run on is tried again on a later frame.
 #pragma once
 
 #include <atomic>
@@ -78,8 +79,10 @@ class MergeInFlight {
 };
 
 // Starts the merge on a worker. Where no thread can be started, it is
-// merged at once and returned done. `whenDone`, if any, runs once the merge
-// is done (on the worker, or at once), before FinishMerges returns.
+// returned done without a result, never merged on the calling thread (the
+// frame's): its landing begins it again on a later frame. `whenDone`, if
+// any, runs once the merge is done (on the worker, or at once), before
+// FinishMerges returns.
 std::shared_ptr<MergeInFlight> StartMerge(MergeInputs inputs, std::function<void()> whenDone = {});
 
 // The states of a version's landing whose merge runs beside the frame
@@ -100,7 +103,8 @@ enum class LandingStep : uint8_t {
 // One version's landing. Moves:
 //   kIdle -> kMerging                  Begin
 //   kMerging, kMergingAgain -> same    Offer before the worker is done: kWait
-//   kMerging, kMergingAgain -> kIdle   Offer once done, saved here meanwhile: kDecideAfresh
+//   kMerging, kMergingAgain -> kIdle   Offer once done, saved here meanwhile or never merged
+//                                      (no thread was had): kDecideAfresh
 //   kMerging, kMergingAgain -> kMergingAgain
 //                                      Offer once done, typed here meanwhile: the result
 //                                      merged again over the text it was made from (kWait)

@@ -27,15 +27,21 @@ namespace {
 constexpr char kMagic[4] = {'T', 'Q', 'M', 'W'};
 constexpr size_t kHeldCardBytes = size_t{kCaseRecordSize} + kCaseBodySize;
 
-// Held while what waits is copied and its bytes queued, so that two
-// threads' writes land in the order their copies were taken.
+// The file is built on the store's writer thread, when its write's turn
+// comes (StoreWrite::make): the thread that queues it builds nothing, and
+// what was queued before it (a merged content's save is queued after it)
+// keeps its order. Held by the writer while it copies what waits.
 std::mutex g_fileLock;
-std::string g_path;         // (g_fileLock) empty: no workspace open, or its file not to be written over
-std::string g_lastWritten;  // (g_fileLock) the bytes last queued; empty: no file
-bool g_toldLeftOut = false;  // (g_fileLock)
-// A write the disk refused: the next save writes again. Set on the
-// writer thread, which must not take g_fileLock.
+std::string g_path;  // (g_fileLock) empty: no workspace open, or its file not to be written over
+// (g_fileLock) Counts the opens and ends: a write queued before one makes nothing.
+uint64_t g_opened = 0;
+std::shared_ptr<const std::string> g_lastWritten;  // (g_fileLock) the bytes last made; null: no file
+bool g_toldLeftOut = false;                        // (g_fileLock)
+// A write the disk refused: the next one writes again. Set on the writer
+// thread after the write, read as the next is made.
 std::atomic<bool> g_writeFailed{false};
+// Files built, and their bytes, on any thread: for the test seam.
+std::atomic<uint64_t> g_built{0};
 
 template <class T>
 void Append(std::string& out, const T& value) {
@@ -120,6 +126,7 @@ std::string FileBytes(const std::vector<WaitingCase>& waiting, bool* leftOut) {
     ++count;
   }
   if (count == 0) return {};
+  g_built.fetch_add(1, std::memory_order_relaxed);
   WaitingMergesHeader header{};
   std::memcpy(header.magic, kMagic, sizeof kMagic);
   header.version = kWaitingMergesVersion;
@@ -261,11 +268,43 @@ void SetAside(const std::string& path) {
        "（这台电脑上卡片的内容不受影响，协作者的修改仍在协作者那边的卡片里）。");
 }
 
+// The file as what waits stands now, on the writer thread as its write is
+// taken: nothing when it holds what was last made (and that landed), or
+// when the workspace it was queued for is no longer open.
+MadeStoreFile MakeFile(const std::string& path, uint64_t opened) {
+  std::lock_guard guard(g_fileLock);
+  if (g_opened != opened || g_path != path) return {};
+  bool leftOut = false;
+  std::string bytes = FileBytes(CasesToWrite(), &leftOut);
+  const bool again = g_writeFailed.exchange(false);
+  if (leftOut && !g_toldLeftOut)
+    Tell("等待并入的协作者修改太多，无法全部记在磁盘上：其中一部分只在程序运行期间等待，程序关闭后不再并入"
+         "（这台电脑上卡片的内容不受影响，协作者的修改仍在协作者那边的卡片里）。");
+  g_toldLeftOut = leftOut;
+  const bool same = g_lastWritten ? bytes == *g_lastWritten : bytes.empty();
+  if (same && !again) return {};
+  if (bytes.empty()) {
+    g_lastWritten = nullptr;
+    return MadeStoreFile{MadeStoreFile::kGone, nullptr};
+  }
+  g_lastWritten = std::make_shared<const std::string>(std::move(bytes));
+  return MadeStoreFile{MadeStoreFile::kWhole, g_lastWritten};
+}
+
 }  // namespace
+
+uint64_t WaitingMergesFilesBuilt() { return g_built.load(std::memory_order_relaxed); }
 
 std::string WaitingMergesPath() { return g_workspaceRoot + std::string(kWaitingMergesFile); }
 
 void RestoreWaitingMerges() {
+  bool earlier = false;
+  {
+    std::lock_guard guard(g_fileLock);
+    earlier = !g_path.empty();
+  }
+  // A write queued by the workspace open before is made from what it held.
+  if (earlier) FinishStoreWrites();
   ForgetLeftVersions();
   const std::string path = WaitingMergesPath();
   ForgetWaitingMergesFile();
@@ -283,7 +322,7 @@ void RestoreWaitingMerges() {
   }
   {
     std::lock_guard guard(g_fileLock);
-    g_lastWritten = bytes;
+    g_lastWritten = std::make_shared<const std::string>(bytes);
   }
   auto waiting = std::make_shared<CasesWaitingForRoom>();
   waiting->cases = std::move(read.waiting);
@@ -310,29 +349,32 @@ void RestoreWaitingMerges() {
 
 void SaveWaitingMerges() {
   LetGoOfLandingsSaved();
-  std::lock_guard guard(g_fileLock);
-  if (g_path.empty()) return;
-  bool leftOut = false;
-  std::string bytes = FileBytes(CasesToWrite(), &leftOut);
-  const bool again = g_writeFailed.exchange(false);
-  if (bytes == g_lastWritten && !again) return;
-  if (bytes.empty()) {
-    RemoveStoreFile(g_path);
-  } else if (!MakeOrReplaceFileWith(g_path, bytes.data(), bytes.size(),
-                                    [](bool landed) { if (!landed) g_writeFailed.store(true); })) {
-    g_writeFailed.store(true);
+  QueueWaitingMergesFile();
+}
+
+void QueueWaitingMergesFile() {
+  std::string path;
+  uint64_t opened = 0;
+  {
+    std::lock_guard guard(g_fileLock);
+    if (g_path.empty()) return;
+    path = g_path;
+    opened = g_opened;
   }
-  g_lastWritten = std::move(bytes);
-  if (leftOut && !g_toldLeftOut)
-    Tell("等待并入的协作者修改太多，无法全部记在磁盘上：其中一部分只在程序运行期间等待，程序关闭后不再并入"
-         "（这台电脑上卡片的内容不受影响，协作者的修改仍在协作者那边的卡片里）。");
-  g_toldLeftOut = leftOut;
+  const bool queued = MakeStoreFileWhenTaken(
+      path, [path, opened] { return MakeFile(path, opened); },
+      [](bool landed) {
+        if (!landed) g_writeFailed.store(true);
+      });
+  if (!queued) g_writeFailed.store(true);
 }
 
 void CloseWaitingMerges() {
   // A merge that has not landed is not made: its version waits again.
   KeepLeftMergesNotLanded();
   SaveWaitingMerges();
+  // The file is made from what waits now, before it is let go of.
+  FinishStoreWrites();
   ForgetWaitingMergesFile();
   ForgetLeftVersions();
 }
@@ -340,7 +382,8 @@ void CloseWaitingMerges() {
 void ForgetWaitingMergesFile() {
   std::lock_guard guard(g_fileLock);
   g_path.clear();
-  g_lastWritten.clear();
+  ++g_opened;
+  g_lastWritten = nullptr;
   g_toldLeftOut = false;
   g_writeFailed.store(false);
 }

@@ -5,9 +5,13 @@
 // them would leave the copies apart for good.
 //
 // One file in the workspace folder, replaced whole through the store's
-// writer whenever what waits has changed (each autosave pass and the
-// program's end look) and removed once nothing waits; read as the workspace
-// opens, so the first pass that finds room merges what waited.
+// writer whenever what waits has changed (each autosave pass, a landing of
+// a waiting case's version and the program's end look) and removed once
+// nothing waits; read as the workspace opens, so the first pass that finds
+// room merges what waited. Its bytes (up to kMostWaitingMergesBytes) are
+// built and compared with those last written on the writer's thread, when
+// the write's turn comes: a thread that asks for the file only queues it,
+// and no frame waits for it.
 //
 // Safe to lose: no file means nothing waits (this copy's own text stands
 // whole on its cards; the other copy's version stays on that copy). A file
@@ -23,7 +27,9 @@
 // the merged content's save, and the writer lands files in the order they
 // were queued: a restart finds the content without it and the version
 // waiting, or the content saved since the mark, which holds it, and the
-// version is let go of.
+// version is let go of. A file made later than it was queued holds what
+// waits then: the mark stays until that save is heard landed, so it is in
+// every file made before the save.
 #pragma once
 
 #include <cstddef>
@@ -123,16 +129,27 @@ void RestoreWaitingMerges();
 
 // Writes what waits when it changed since last written (or the last write
 // failed); removes the file once nothing waits. Nothing before a workspace
-// opened. Any thread.
+// opened. Lets go first of the versions whose landing's save was heard
+// landed (it takes g_caseStoreLock). Any thread.
 void SaveWaitingMerges();
+
+// The same, without letting go of anything first: queues the file's write,
+// which is built when the writer takes it. Any thread, also one holding
+// g_caseStoreLock; none holding g_fileLock or a lock below it.
+void QueueWaitingMergesFile();
+
+// The files built since the program started (test seam): a test tells
+// whether a thread built one.
+uint64_t WaitingMergesFilesBuilt();
 
 // The workspace closes (the program's end): a merge of a version kept that
 // has not landed is let go of and the version kept again, what waits is
-// saved, then
-// nothing waits, no version is kept and no merge of one is under way, so
-// a workspace opened next in this program sees none of it. Main thread.
+// saved (this waits for the writer), then nothing waits, no version is
+// kept and no merge of one is under way, so a workspace opened next in
+// this program sees none of it. Main thread.
 void CloseWaitingMerges();
 
-// No workspace's file is written until the next opens: for whoever lets go
-// of everything at once without an end (a test fixture between tests).
+// No workspace's file is written until the next opens, nor one queued
+// before: for whoever lets go of everything at once without an end (a
+// test fixture between tests).
 void ForgetWaitingMergesFile();

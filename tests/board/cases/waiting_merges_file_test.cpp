@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -330,6 +331,70 @@ TEST_F(WaitingMergesFileTest, PastTheFilesCapTheCasesThatDoNotFitWaitOnlyWhileTh
   Open();
   EXPECT_EQ(CasesWaiting(), kFit);
   EXPECT_TRUE(Notices().size() == 1u);
+}
+
+// A waiting case's landing builds no file on its thread (the frame's): it
+// queues the file, which the writer builds when its turn comes, before the
+// merged content's save and marking the version landed.
+namespace landing {
+// The writes the writer made, in its order (written on its thread, read
+// once it has taken them all).
+std::vector<std::string> g_made;
+bool Note(const std::string& target) {
+  g_made.push_back(target);
+  return false;
+}
+}  // namespace landing
+
+TEST_F(WaitingMergesFileTest, ALandingQueuesTheFileWhichTheWriterBuildsBeforeTheContentsSave) {
+  const std::string ours = "共同的开头\n";
+  const std::string theirs = ours + "他们的一行\n";
+  {
+    CriticalSectionGuard lock(g_caseStoreLock);
+    CaseBody* b = GetCaseBody(At(0));
+    std::memset(b->text, 0, sizeof b->text);
+    std::memcpy(b->text, ours.data(), ours.size());
+    ASSERT_EQ(SaveChangedContentWithLockHeld(At(0)), kCaseOk);
+  }
+  ForgetContentVersions();
+  const uint64_t here = Record(0)->contentStamp;
+  NoteContentVersion(KeyAt(0), here, 0, ours, true);
+  LeftVersion version = Version(0, here + 1000, theirs);
+  version.ancestry.count = 1;
+  version.ancestry.stamps[0] = here;
+  ASSERT_TRUE(WaitForRoom(KeyAt(0), At(0), OverflowRefusal::kBoardFull, 1));
+  KeepLeftVersion(version, here);
+  SaveWaitingMerges();
+  FinishStoreWrites();
+  MergeAgainWhereRoomIsMade();
+  RunMainThreadTasks();
+  LeftMergesUnderWay();
+  FinishMerges();
+
+  landing::g_made.clear();
+  SetStoreWriterFault(landing::Note);
+  HoldStoreWriter(true);
+  const uint64_t built = WaitingMergesFilesBuilt();
+  RunMainThreadTasks();  // the frame that lands it
+  EXPECT_FALSE(LeftMergesUnderWay());
+  EXPECT_EQ(std::string(CaseBodyText(*GetCaseBody(At(0)))), theirs);
+  EXPECT_EQ(WaitingMergesFilesBuilt(), built);
+  HoldStoreWriter(false);
+  FinishStoreWrites();
+  SetStoreWriterFault(nullptr);
+  EXPECT_EQ(WaitingMergesFilesBuilt(), built + 1);
+  ASSERT_GE(landing::g_made.size(), 2u);
+  EXPECT_NE(landing::g_made.front().find(kWaitingMergesFile), std::string::npos);
+  EXPECT_EQ(std::count_if(landing::g_made.begin(), landing::g_made.end(),
+                          [](const std::string& t) { return t.find(kWaitingMergesFile) != std::string::npos; }),
+            1);
+  // The file marks it landed on the content before that save.
+  const std::string bytes = FileBytes();
+  uint64_t landedOn = 0;
+  ASSERT_GE(bytes.size(), sizeof landedOn);
+  std::memcpy(&landedOn, bytes.data() + bytes.size() - sizeof landedOn, sizeof landedOn);
+  EXPECT_GE(landedOn, here);
+  EXPECT_LT(landedOn, Record(0)->contentStamp);
 }
 
 // Where the program is ended while a waiting case's version merges, as the
