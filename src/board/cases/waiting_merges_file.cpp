@@ -11,6 +11,8 @@
 #include "board/cases/content_overflow.h"
 #include "board/cases/case_slots.h"
 #include "board/cases/content_versions.h"
+#include "board/cases/held_changes.h"
+#include "board/cases/held_changes_bytes.h"
 #include "board/cases/left_versions.h"
 #include "board/cases/overflow_waits.h"
 #include "board/state/board_hooks.h"
@@ -108,11 +110,12 @@ std::vector<WaitingCase> CasesToWrite() {
 std::string FileBytes(const std::vector<WaitingCase>& waiting, bool* leftOut) {
   *leftOut = false;
   if (waiting.empty()) return {};
+  const std::string held = HeldChangesBytes(CopyHeldCardChanges());
   std::string cases;
   uint32_t count = 0;
   for (const WaitingCase& c : waiting) {
     std::string bytes = CaseBytes(c);
-    if (sizeof(WaitingMergesHeader) + cases.size() + bytes.size() > kMostWaitingMergesBytes) {
+    if (sizeof(WaitingMergesHeader) + cases.size() + bytes.size() + held.size() > kMostWaitingMergesBytes) {
       *leftOut = true;
       continue;
     }
@@ -126,7 +129,7 @@ std::string FileBytes(const std::vector<WaitingCase>& waiting, bool* leftOut) {
   header.cases = count;
   std::string out;
   Append(out, header);
-  return out + cases;
+  return out + cases + held;
 }
 
 // Reads the file's records in turn; every read is checked against what
@@ -148,6 +151,7 @@ class Reader {
     return true;
   }
   size_t Left() const { return bytes_.size(); }
+  std::string_view Rest() const { return bytes_; }
 
  private:
   std::string_view bytes_;
@@ -161,6 +165,7 @@ struct Read {
   std::vector<WaitingCase> waiting;
   std::vector<std::pair<ObjectKey, NotedCaseVersions>> noted;
   std::vector<LeftVersion> versions;
+  HeldCardChanges held;
 };
 
 bool TakeStamps(Reader& in, uint32_t count, std::vector<uint64_t>* stamps) {
@@ -178,7 +183,7 @@ bool Parse(std::string_view bytes, Read* read) {
   Reader in(bytes);
   WaitingMergesHeader header{};
   if (!in.Take(&header) || std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 ||
-      (header.version != kWaitingMergesVersion && header.version != 1) || header.zero != 0 || header.zero2 != 0 ||
+      header.version < 1 || header.version > kWaitingMergesVersion || header.zero != 0 || header.zero2 != 0 ||
       header.cases == 0 || header.cases > in.Left() / sizeof(WaitingMergesCase))
     return false;
   for (uint32_t i = 0; i < header.cases; ++i) {
@@ -239,6 +244,7 @@ bool Parse(std::string_view bytes, Read* read) {
     }
     read->waiting.push_back(std::move(waiting));
   }
+  if (header.version >= 3) return ParseHeldChanges(in.Rest(), &read->held);
   return in.Left() == 0;
 }
 
@@ -267,6 +273,7 @@ std::string WaitingMergesPath() { return g_workspaceRoot + std::string(kWaitingM
 
 void RestoreWaitingMerges() {
   ForgetLeftVersions();
+  ForgetHeldCardChanges();
   const std::string path = WaitingMergesPath();
   ForgetWaitingMergesFile();
   {
@@ -288,6 +295,7 @@ void RestoreWaitingMerges() {
   auto waiting = std::make_shared<CasesWaitingForRoom>();
   waiting->cases = std::move(read.waiting);
   PutCasesWaitingForRoom(std::move(waiting));
+  PutHeldCardChanges(std::make_shared<HeldCardChanges>(std::move(read.held)));
   // The bases first: whether the content here holds a version kept is
   // found through them.
   for (auto& [key, noted] : read.noted) PutNotedVersionsOf(key, std::move(noted));
@@ -306,6 +314,7 @@ void RestoreWaitingMerges() {
     // merged twice.
     KeepLeftVersion(std::move(v), here);
   }
+  if (const std::string waits = WhatWaitsText(); !waits.empty()) Tell(waits.c_str());
 }
 
 void SaveWaitingMerges() {
@@ -335,6 +344,7 @@ void CloseWaitingMerges() {
   SaveWaitingMerges();
   ForgetWaitingMergesFile();
   ForgetLeftVersions();
+  ForgetHeldCardChanges();
 }
 
 void ForgetWaitingMergesFile() {
