@@ -87,11 +87,7 @@ ApplyResult ApplyChange(const IncomingChange& change) {
                                  ChangeEventOrdered(event) && ContentEventRecordOnly(event)))
         return kApplyDone;
       // Any other change of such a card lands once the card stands.
-      if (event.code != CASE_CONTENT && HoldsContinuation(event.key)) {
-        KeepHeldCardChange(change);
-        return kApplyDone;
-      }
-      return kApplyDropped;
+      return KeepIfForAHeldCard(change) ? kApplyDone : kApplyDropped;
     }
     switch (event.code) {
       case DELETE_CASE: return ApplyDeleteCase(ref);
@@ -102,6 +98,8 @@ ApplyResult ApplyChange(const IncomingChange& change) {
     }
   }
   if (event.code >= NEW_PROBLEM && event.code <= RENAME_SENTRY) return ApplyListChange(event);
+  // A move or link of a card held here lands once the card stands.
+  if ((event.code == MOVE_CASE || event.code == ADD_LINK) && KeepIfForAHeldCard(change)) return kApplyDone;
   return ApplyBoardChange(change);
 }
 

@@ -2,7 +2,6 @@
 
 #include "board/cases/received_content.h"
 #include "collab/change_event_queue.h"
-#include "collab/held_card_changes.h"
 #include "collab/joined_host.h"
 #include "collab/left_peers.h"
 #include "collab/peer_mesh.h"
@@ -23,7 +22,6 @@ void EndCollabSession() {
   StopCollabServer();
   ForgetPeerTable();
   g_incomingChanges.Clear();
-  ForgetHeldCardChanges();
   // The merge of a change received in it lands nowhere.
   LetGoOfReceivedMerge();
   // The peers whose connections the stop ended left no version to merge.

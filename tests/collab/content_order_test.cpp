@@ -21,10 +21,12 @@
 #include "board/cases/autosave_sync.h"
 #include "board/cases/card_saves.h"
 #include "board/cases/case_lifecycle.h"
+#include "board/cases/case_links.h"
 #include "board/cases/case_move.h"
 #include "board/cases/case_slots.h"
 #include "board/cases/content_order.h"
 #include "board/cases/content_overflow.h"
+#include "board/cases/link_drag.h"
 #include "board/cases/overflow_waits.h"
 #include "board/cases/stored_case_changes.h"
 #include "board/cases/value_order.h"
@@ -38,6 +40,7 @@
 #include "board/state/main_thread_tasks.h"
 #include "collab/change_event_builders.h"
 #include "collab/held_card_changes.h"
+#include "collab/hosting.h"
 #include "platform/clock.h"
 #include "storage/store_file.h"
 #include "storage/store_writer.h"
@@ -847,7 +850,11 @@ TEST_F(ContentOverflowTest, AMergeAFullBoardRefusedIsTakenOnceRoomIsMade) {
     EXPECT_EQ(std::count_if(OverflowNotices().begin(), OverflowNotices().end(),
                             [](const std::string& n) { return n.find("（白板已满）") != std::string::npos; }),
               1);
-    EXPECT_EQ(OverflowNotices().size(), 2u);
+    // A restart tells what waits as the workspace opens.
+    EXPECT_EQ(std::count_if(OverflowNotices().begin(), OverflowNotices().end(),
+                            [](const std::string& n) { return n.find("在等待白板腾出位置") != std::string::npos; }),
+              row.restarts ? 1 : 0);
+    EXPECT_EQ(OverflowNotices().size(), row.restarts ? 3u : 2u);
     NewCasesSent().clear();
     DeletionsSent().clear();
   }
@@ -945,6 +952,12 @@ void ContentOverflowTest::HoldTheCardAnotherMadeUntilThereIsRoom(bool restarts) 
     Restart(b);
     EXPECT_EQ(Body(b), bTyped);
     EXPECT_TRUE(Sent().empty());
+    // The open tells what waits: the case and the card held for it.
+    RunMainThreadTasks();
+    ASSERT_EQ(OverflowNotices().size(), 3u) << ::testing::PrintToString(OverflowNotices());
+    EXPECT_NE(OverflowNotices()[2].find("「" + std::string(RecordOf(b).title) + "」"), std::string::npos);
+    EXPECT_NE(OverflowNotices()[2].find("新建的 1 张卡片尚未放入"), std::string::npos) << OverflowNotices()[2];
+    OverflowNotices().pop_back();
   }
   // Room is made on the other copy: the card lands as it came, then the
   // versions kept, the latest holding all.
@@ -983,16 +996,19 @@ void ContentOverflowTest::HoldTheCardAnotherMadeUntilThereIsRoom(bool restarts) 
 }
 
 // The copy that made the card changes it while the other copy holds it,
-// its board full: renames it, sets its status or a field, adds a value or
-// deletes it, some before typing into it. The holding copy keeps the change; once
-// room is made the card lands and the change after it (a change older
-// than the text it lands with undoes nothing), and both copies end alike,
-// the card on both or on neither.
+// its board full: renames it, sets its status or a field, adds a value,
+// moves it to another board, links it to a case or deletes it, some before
+// typing into it. The holding copy keeps the change, across the end of the
+// collaboration and a restart too; once room is made the card lands and
+// the change after it (a change older than the text it lands with undoes
+// nothing), and both copies end alike, the card on both or on neither.
 TEST_F(ContentOverflowTest, AChangeToACardHeldForWantOfRoomLandsOnceTheCardStands) {
+  enum class Meanwhile { kNothing, kSessionEnds, kRestart };  // on the holding copy
   struct Row {
     const char* name;
     uint32_t code;
     bool typedAfter;  // the maker types into the card after the change
+    Meanwhile meanwhile = Meanwhile::kNothing;
   };
   const Row rows[] = {
       {"a title", RENAME_CASE, false},
@@ -1001,7 +1017,14 @@ TEST_F(ContentOverflowTest, AChangeToACardHeldForWantOfRoomLandsOnceTheCardStand
       {"a field", CASE_ATTRIBUTES, false},
       {"a value, then typing", ADD_VALUE, true},
       {"a delete", DELETE_CASE, false},
+      {"a move to another board", MOVE_CASE, false},
+      {"a link to another case", ADD_LINK, false},
+      {"a title, the collaboration ending", RENAME_CASE, false, Meanwhile::kSessionEnds},
+      {"a move, across a restart", MOVE_CASE, false, Meanwhile::kRestart},
+      {"a link, then typing, across a restart", ADD_LINK, true, Meanwhile::kRestart},
   };
+  // The case the link rows link the card to, shared by the copies.
+  constexpr NodeRef kLinked{kNodeCase, 0, 0, 1};
   ManualClock clock;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -1013,6 +1036,7 @@ TEST_F(ContentOverflowTest, AChangeToACardHeldForWantOfRoomLandsOnceTheCardStand
     while (CasesOnTheBoard() > size_t{kPeerCaseLimit} - 1)
       ASSERT_NE(DeleteShownCase(static_cast<int32_t>(CasesOnTheBoard()) - 1, 0, 0), kLifecycleRefused);
     while (CasesOnTheBoard() < size_t{kPeerCaseLimit} - 1) Add("满", 0, 0);
+    if (row.meanwhile == Meanwhile::kRestart) Open();
     const std::string base = Lines(("base" + who).c_str(), 40000) + "\n\n\n";
     const std::string alpha = Lines(("alpha" + who).c_str(), 15000);
     const std::string bravo = Lines(("bravo" + who).c_str(), 15000);
@@ -1046,6 +1070,49 @@ TEST_F(ContentOverflowTest, AChangeToACardHeldForWantOfRoomLandsOnceTheCardStand
       ASSERT_TRUE(event);
       event->value = at.slot;
       toB.push_back(QueuedChange{*event, {}, 0});
+    } else if (row.code == MOVE_CASE) {
+      // As the paste of the cut card moves it and sends the move.
+      auto event = NewChangeEvent(MOVE_CASE);
+      ASSERT_TRUE(event);
+      CaseMoveRecord move{};
+      move.timeKey = static_cast<uint64_t>(ObjectTimeKey(card.event.key));
+      move.key = card.event.key;
+      move.source = at;
+      move.target = NodeRef{kNodeCase, 0, 1, static_cast<int32_t>(GetBoardRecord(0, 1)->caseCount)};
+      std::memcpy(event->move, &move, sizeof move);
+      event->x = 300;
+      event->y = 200;
+      ASSERT_EQ(MoveCaseFromPeer(move, event->x, event->y), kMoveOk);
+      ASSERT_TRUE(FindCaseOnAnyBoard(card.event.key, at));
+      toB.push_back(QueuedChange{*event, {}, 0});
+    } else if (row.code == ADD_LINK) {
+      // As a drag from the card dropped on the case links them and sends it.
+      LinkDragRecord drag{};
+      drag.mode = 1;
+      drag.kind = kDragFromCard;
+      drag.caseKey = card.event.key;
+      drag.caseRef = at;
+      drag.targetKey = GetCaseRecord(kLinked)->ownKey;
+      drag.target = kLinked;
+      drag.anchorX = drag.anchorY = drag.dropX = drag.dropY = -1;
+      drag.linkId = NewLinkId(at, kLinked);
+      ASSERT_EQ(ApplyLinkDrop(drag, kLinkDragTag, kLinkDragTag), kLinkDropOk);
+      auto event = NewChangeEvent(ADD_LINK);
+      ASSERT_TRUE(event);
+      std::memcpy(event->link, &drag, sizeof drag);
+      toB.push_back(QueuedChange{*event, {}, 0});
+      if (row.typedAfter) {  // its version holds the link
+        QueuedChange typed = card;
+        typed.event.code = CASE_CONTENT;
+        const Copy now = Snapshot(at);
+        typed.data.assign(now.begin(), now.end());
+        auto* typedRecord = reinterpret_cast<CaseRecord*>(typed.data.data());
+        typedRecord->contentStamp = NextCaseStamp(typedRecord->contentStamp);
+        typed.data[kCaseRecordSize] = '#';
+        std::memcpy(GetCaseRecord(at), typed.data.data(), kCaseRecordSize);
+        GetCaseBody(at)->text[0] = '#';
+        toB.push_back(typed);
+      }
     } else {
       CaseRecord* record = GetCaseRecord(at);
       auto event = NewFieldChangeEvent(static_cast<ChangeEventCode>(row.code), at, *record);
@@ -1092,6 +1159,14 @@ TEST_F(ContentOverflowTest, AChangeToACardHeldForWantOfRoomLandsOnceTheCardStand
     }
     EXPECT_TRUE(Sent().empty());
     const Copy cardOnA = row.code == DELETE_CASE ? Copy{} : Snapshot(at);
+    if (row.code == MOVE_CASE) {  // back, to be taken off the board below
+      CaseMoveRecord back{};
+      back.timeKey = static_cast<uint64_t>(ObjectTimeKey(card.event.key));
+      back.key = card.event.key;
+      back.source = at;
+      back.target = NodeRef{kNodeCase, 0, 0, static_cast<int32_t>(CasesOnTheBoard())};
+      ASSERT_EQ(MoveCaseFromPeer(back, 0, 0), kMoveOk);
+    }
     // The other copy's board: a case of its own where the card stands (or
     // stood) here.
     UnmakeCard(card.event.key);
@@ -1106,6 +1181,12 @@ TEST_F(ContentOverflowTest, AChangeToACardHeldForWantOfRoomLandsOnceTheCardStand
     for (const QueuedChange& change : toB) EXPECT_EQ(Receive(b, change), kApplyDone);
     EXPECT_EQ(Body(b), bTyped);
     EXPECT_TRUE(Sent().empty());
+    if (row.meanwhile == Meanwhile::kSessionEnds) {
+      EndCollabSession();
+      g_peerCount = 1;  // a session begins again
+    } else if (row.meanwhile == Meanwhile::kRestart) {
+      Restart(b);
+    }
     // Room is made on the holding copy; the card lands at the next pass and
     // the change after it, at the next frame's incoming step.
     Become(b);
@@ -1119,9 +1200,14 @@ TEST_F(ContentOverflowTest, AChangeToACardHeldForWantOfRoomLandsOnceTheCardStand
     b = Snapshot(a_);
     NodeRef placed{kNodeCase, 0, 0, 0};
     if (row.code == DELETE_CASE) {
-      EXPECT_FALSE(FindCaseOnItsBoard(card.event.key, placed));
+      EXPECT_FALSE(FindCaseOnAnyBoard(card.event.key, placed));
     } else {
-      ASSERT_TRUE(FindCaseOnItsBoard(card.event.key, placed));
+      ASSERT_TRUE(FindCaseOnAnyBoard(card.event.key, placed));
+      EXPECT_EQ(placed.board, row.code == MOVE_CASE ? 1 : 0);
+      if (row.code == ADD_LINK) {  // both ways
+        EXPECT_GE(FindLink(GetCaseRecord(placed), GetCaseRecord(kLinked)->ownKey), 0);
+        EXPECT_GE(FindLink(GetCaseRecord(kLinked), card.event.key), 0);
+      }
       EXPECT_TRUE(Content(Snapshot(placed)) == Content(cardOnA));
       EXPECT_EQ(GetCaseRecord(placed)->status, reinterpret_cast<const CaseRecord*>(cardOnA.data())->status);
       EXPECT_STREQ(GetCaseRecord(placed)->title, reinterpret_cast<const CaseRecord*>(cardOnA.data())->title);
@@ -1145,7 +1231,11 @@ TEST_F(ContentOverflowTest, AChangeToACardHeldForWantOfRoomLandsOnceTheCardStand
     EXPECT_TRUE(toA.empty());
     EXPECT_TRUE(NewCasesSent().empty());
     EXPECT_TRUE(Content(a) == Content(b));
-    EXPECT_EQ(FindCaseOnItsBoard(card.event.key, placed), row.code != DELETE_CASE);
+    EXPECT_EQ(FindCaseOnAnyBoard(card.event.key, placed), row.code != DELETE_CASE);
+    if (row.code == MOVE_CASE) {  // the board it left has it no more
+      placed = NodeRef{kNodeCase, 0, 0, 0};
+      EXPECT_FALSE(FindCaseOnItsBoard(card.event.key, placed));
+    }
     NewCasesSent().clear();
     DeletionsSent().clear();
   }
@@ -1217,7 +1307,9 @@ TEST_F(ContentOverflowTest, AFullBoardHoldsOnlyTheCardsAMergeCanMake) {
     EXPECT_EQ(ApplyChange(change), kApplyDropped);
     RunMainThreadTasks();
     EXPECT_EQ(WaitsForContinuation(owner.ownKey), index <= kMostFurtherCards);
-    EXPECT_EQ(OverflowNotices().size(), index <= kMostFurtherCards ? 1u : 0u);
+    // Held, or refused: told either way, since the copies differ by it.
+    ASSERT_EQ(OverflowNotices().size(), 1u);
+    EXPECT_NE(OverflowNotices()[0].find(index <= kMostFurtherCards ? "暂不并入" : "只在协作者那边"), std::string::npos);
   }
 }
 

@@ -547,3 +547,65 @@ TEST(ProgramMesh, AMergePastACardOnAFullBoardEndsWholeOnBothOnceACaseIsDeleted) 
 }
 
 }  // namespace
+
+// The host makes a card to continue a merge past a card's size while the
+// joiner's board is full of a card the host could not take (each is told),
+// then links that card and moves it to the second board. The joiner holds
+// the card and both changes; it quits and starts again alone on its copy,
+// whose open tells what waits. Once a case is deleted there, the card
+// stands on the second board with its link, as on the host, and the merged
+// card reads as the host's.
+TEST(ProgramMesh, AHeldCardItsLinkAndItsMoveStandAfterTheHoldingProgramRestarts) {
+  Mesh mesh(72, 1);
+  Program& host = mesh[0];
+  EXPECT_EQ(host.Ask("fill 79"), "cases 79");
+  host.Ask("tick");
+  mesh.Settle();
+  EXPECT_NE(mesh[1].Ask("body 78"), "no body");
+  EXPECT_NE(host.Ask("paste 0 end base 40000"), "0");
+  host.Ask("tick");
+  mesh.Settle();
+  EXPECT_EQ(mesh[1].Ask("text 0"), host.Ask("text 0"));
+
+  EXPECT_NE(host.Ask("paste 0 home alpha 15000"), "0");
+  EXPECT_NE(mesh[1].Ask("paste 0 end bravo 15000"), "0");
+  mesh[1].Ask("tick");
+  EXPECT_EQ(mesh[1].Ask("fill 80"), "cases 80");  // sent at the next pass
+  EXPECT_EQ(host.Ask("settle"), "ok");             // the merge makes the card
+  host.Ask("tick");
+  mesh.Settle();
+  mesh[1].Ask("tick");
+  mesh.Settle();
+  const std::string card = host.Ask("find 甲（续）");
+  ASSERT_EQ(card, "0 79");
+  EXPECT_EQ(mesh[1].Ask("find 甲（续）"), "none");
+  EXPECT_NE(host.Ask("notices").find("没有放入"), std::string::npos);
+  EXPECT_NE(mesh[1].Ask("notices").find("白板已满"), std::string::npos);
+
+  EXPECT_EQ(host.Ask("link 79 1"), "ok");
+  EXPECT_EQ(host.Ask("move 79 1"), "ok");
+  const std::string moved = host.Ask("find 甲（续）");
+  EXPECT_EQ(moved.substr(0, 2), "1 ");
+  host.Ask("tick");
+  mesh.Settle();
+  mesh[1].Ask("tick");
+  mesh[1].Quit();
+
+  Program again({"open", mesh.folders[1]->path()}, "127.26.72.9");
+  ASSERT_EQ(again.ReadLine(), "ready");
+  const std::string told = again.Ask("notices");
+  for (const char* what : {"在等待白板腾出位置", "「甲」", "新建的 1 张卡片尚未放入", "2 项修改"})
+    EXPECT_NE(told.find(what), std::string::npos) << what;
+  EXPECT_EQ(again.Ask("delete 78"), "cases 79");
+  for (int pass = 0; pass < 5; ++pass) {
+    again.Ask("tick");
+    again.Ask("settle");
+  }
+  EXPECT_EQ(again.Ask("find 甲（续）"), moved);
+  const std::string place = moved.substr(2);
+  EXPECT_EQ(again.Ask("links 1 " + place), "乙");
+  EXPECT_EQ(again.Ask("links 1 " + place), host.Ask("links 1 " + place));
+  EXPECT_EQ(again.Ask("links 0 1"), host.Ask("links 0 1"));
+  EXPECT_EQ(again.Ask("text 0"), host.Ask("text 0"));
+  EXPECT_EQ(again.Ask("notices").find("尚未放入"), std::string::npos);
+}

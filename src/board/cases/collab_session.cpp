@@ -11,6 +11,7 @@ CollabSession TakeCollabSession() {
   session.unsaved = TakeUnsavedCases();
   session.left = TakeLeftVersions();
   session.waiting = TakeCasesWaitingForRoom();
+  session.held = TakeHeldCardChanges();
   session.versions = TakeContentVersions();
   session.madeHere = TakeElementsMadeHere();
   return session;
@@ -21,6 +22,7 @@ void PutCollabSession(CollabSession session) {
   PutUnsavedCases(std::move(session.unsaved));
   PutLeftVersions(std::move(session.left));
   PutCasesWaitingForRoom(std::move(session.waiting));
+  PutHeldCardChanges(std::move(session.held));
   PutContentVersions(std::move(session.versions));
   PutElementsMadeHere(std::move(session.madeHere));
 }

@@ -9,11 +9,13 @@
 #include "board/cases/case_slots.h"
 #include "board/cases/content_order.h"
 #include "board/cases/content_overflow.h"
-#include "platform/gbk.h"
+#include "board/cases/held_changes.h"
 #include "board/cases/left_versions.h"
 #include "board/state/main_thread_tasks.h"
+#include "platform/gbk.h"
 #include "platform/threads.h"
 #include "storage/case_store.h"
+#include "storage/store_file.h"
 #include "storage/frame_board.h"
 #include "storage/timeline.h"
 
@@ -185,4 +187,25 @@ bool HoldsContinuation(const ObjectKey& card) {
 std::vector<WaitingCase> CopyCasesWaitingForRoom() {
   std::lock_guard guard(g_waitingLock);
   return g_waiting.cases;
+}
+
+std::string WhatWaitsText() {
+  const std::vector<WaitingCase> waiting = CopyCasesWaitingForRoom();
+  if (waiting.empty()) return {};
+  std::string titles;
+  size_t held = 0;
+  {
+    CriticalSectionGuard store(g_caseStoreLock);
+    for (const WaitingCase& c : waiting) {
+      NodeRef at = c.ref;
+      const CaseRecord* record = FindCaseOnAnyBoard(c.key, at) ? GetCaseRecord(at) : nullptr;
+      titles += "「" + std::string(record ? FieldText(record->title, sizeof record->title) : "") + "」";
+      held += c.held.size();
+    }
+  }
+  std::string text = FormatText("有 %zu 张卡片在等待白板腾出位置后并入协作者的修改：", waiting.size()) + titles;
+  if (held > 0) text += FormatText("；协作者为续写它们新建的 %zu 张卡片尚未放入", held);
+  if (const size_t changes = HeldCardChangeCount(); changes > 0)
+    text += FormatText("，另有协作者对这些新卡片的 %zu 项修改", changes);
+  return text + "。白板上腾出位置（删除或移走一张卡片）后会自动放入并并入；在此之前卡片保留这台电脑上的全部内容。";
 }

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "storage/node_ref.h"
@@ -94,3 +95,8 @@ bool HoldsContinuation(const ObjectKey& card);
 
 // A copy of the cases waiting, in the order they began to wait.
 std::vector<WaitingCase> CopyCasesWaitingForRoom();
+
+// What waits, for the user: the titles of the cases waiting, the cards
+// held for them and the changes kept for those (held_changes.h); empty
+// when nothing waits. Takes g_caseStoreLock.
+std::string WhatWaitsText();

@@ -26,6 +26,15 @@ void TellHeld(std::string_view owner, std::string_view title) {
   PostMainThreadTask([text] { ShowUserNotice(text.c_str()); });
 }
 
+// The copies now differ by a card: the user hears it, and where to make
+// room to take such cards.
+void TellRefusedForRoom(std::string_view title) {
+  const std::string text = "协作者新建的卡片「" + std::string(title) +
+                           "」没有放入这台电脑上的白板：这块白板已满。这张卡片只在协作者那边；"
+                           "请在白板上腾出位置，之后协作者新建的卡片才能放入。";
+  PostMainThreadTask([text] { ShowUserNotice(text.c_str()); });
+}
+
 }  // namespace
 
 CaseLifecycleResult AddReceivedCase(const ObjectKey& key, const void* data, const NodeRef& where) {
@@ -38,11 +47,13 @@ CaseLifecycleResult AddReceivedCase(const ObjectKey& key, const void* data, cons
   std::string owner;  // its title
   ObjectKey ownerKey{};
   bool full = false;
+  bool stands = false;
   {
     CriticalSectionGuard guard(g_caseStoreLock);
     // A card this copy made by the same merge stands already.
     NodeRef standing = where;
-    if (!FindCaseOnItsBoard(key, standing))
+    stands = FindCaseOnItsBoard(key, standing);
+    if (!stands)
       continued = CaseContinuedBy(where.frame, where.board, key, *record, CaseBodyText(*body));
     if (continued.slot >= 0) {
       const CaseRecord* continues = GetCaseRecord(NodeRef{kNodeCase, where.frame, where.board, continued.slot});
@@ -52,7 +63,11 @@ CaseLifecycleResult AddReceivedCase(const ObjectKey& key, const void* data, cons
     const BoardRecord* board = GetBoardRecord(where.frame, where.board);
     full = board && BoardCaseCount(*board) >= kPeerCaseLimit;
   }
-  if (continued.slot < 0) return AddCaseFromPeer(key, data, where);
+  if (continued.slot < 0) {
+    const CaseLifecycleResult result = AddCaseFromPeer(key, data, where);
+    if (result == kLifecycleRefused && full && !stands) TellRefusedForRoom(title);
+    return result;
+  }
   if (full) {
     const auto* bytes = static_cast<const char*>(data);
     const NodeRef at{kNodeCase, where.frame, where.board, continued.slot};

@@ -4,7 +4,8 @@
 // room for it, it is held with the case it continues, which keeps its own
 // text whole and waits (overflow_waits.h): the versions sent after the
 // card lack the text moved into it, and would take that text off every
-// card here.
+// card here. Any other card a full board cannot take is refused, and the
+// user told: the copies differ by it.
 #pragma once
 
 #include "board/cases/case_lifecycle.h"

@@ -11,6 +11,8 @@
 #include "board/cases/content_overflow.h"
 #include "board/cases/case_slots.h"
 #include "board/cases/content_versions.h"
+#include "board/cases/held_changes.h"
+#include "board/cases/held_changes_bytes.h"
 #include "board/cases/left_versions.h"
 #include "board/cases/overflow_waits.h"
 #include "board/state/board_hooks.h"
@@ -114,11 +116,12 @@ std::vector<WaitingCase> CasesToWrite() {
 std::string FileBytes(const std::vector<WaitingCase>& waiting, bool* leftOut) {
   *leftOut = false;
   if (waiting.empty()) return {};
+  const std::string held = HeldChangesBytes(CopyHeldCardChanges());
   std::string cases;
   uint32_t count = 0;
   for (const WaitingCase& c : waiting) {
     std::string bytes = CaseBytes(c);
-    if (sizeof(WaitingMergesHeader) + cases.size() + bytes.size() > kMostWaitingMergesBytes) {
+    if (sizeof(WaitingMergesHeader) + cases.size() + bytes.size() + held.size() > kMostWaitingMergesBytes) {
       *leftOut = true;
       continue;
     }
@@ -133,7 +136,7 @@ std::string FileBytes(const std::vector<WaitingCase>& waiting, bool* leftOut) {
   header.cases = count;
   std::string out;
   Append(out, header);
-  return out + cases;
+  return out + cases + held;
 }
 
 // Reads the file's records in turn; every read is checked against what
@@ -155,6 +158,7 @@ class Reader {
     return true;
   }
   size_t Left() const { return bytes_.size(); }
+  std::string_view Rest() const { return bytes_; }
 
  private:
   std::string_view bytes_;
@@ -168,6 +172,7 @@ struct Read {
   std::vector<WaitingCase> waiting;
   std::vector<std::pair<ObjectKey, NotedCaseVersions>> noted;
   std::vector<LeftVersion> versions;
+  HeldCardChanges held;
 };
 
 bool TakeStamps(Reader& in, uint32_t count, std::vector<uint64_t>* stamps) {
@@ -185,7 +190,7 @@ bool Parse(std::string_view bytes, Read* read) {
   Reader in(bytes);
   WaitingMergesHeader header{};
   if (!in.Take(&header) || std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 ||
-      (header.version != kWaitingMergesVersion && header.version != 1) || header.zero != 0 || header.zero2 != 0 ||
+      header.version < 1 || header.version > kWaitingMergesVersion || header.zero != 0 || header.zero2 != 0 ||
       header.cases == 0 || header.cases > in.Left() / sizeof(WaitingMergesCase))
     return false;
   for (uint32_t i = 0; i < header.cases; ++i) {
@@ -246,6 +251,7 @@ bool Parse(std::string_view bytes, Read* read) {
     }
     read->waiting.push_back(std::move(waiting));
   }
+  if (header.version >= 3) return ParseHeldChanges(in.Rest(), &read->held);
   return in.Left() == 0;
 }
 
@@ -306,6 +312,7 @@ void RestoreWaitingMerges() {
   // A write queued by the workspace open before is made from what it held.
   if (earlier) FinishStoreWrites();
   ForgetLeftVersions();
+  ForgetHeldCardChanges();
   const std::string path = WaitingMergesPath();
   ForgetWaitingMergesFile();
   {
@@ -327,6 +334,7 @@ void RestoreWaitingMerges() {
   auto waiting = std::make_shared<CasesWaitingForRoom>();
   waiting->cases = std::move(read.waiting);
   PutCasesWaitingForRoom(std::move(waiting));
+  PutHeldCardChanges(std::make_shared<HeldCardChanges>(std::move(read.held)));
   // The bases first: whether the content here holds a version kept is
   // found through them.
   for (auto& [key, noted] : read.noted) PutNotedVersionsOf(key, std::move(noted));
@@ -345,6 +353,7 @@ void RestoreWaitingMerges() {
     // merged twice.
     KeepLeftVersion(std::move(v), here);
   }
+  if (const std::string waits = WhatWaitsText(); !waits.empty()) Tell(waits.c_str());
 }
 
 void SaveWaitingMerges() {
@@ -377,6 +386,7 @@ void CloseWaitingMerges() {
   FinishStoreWrites();
   ForgetWaitingMergesFile();
   ForgetLeftVersions();
+  ForgetHeldCardChanges();
 }
 
 void ForgetWaitingMergesFile() {

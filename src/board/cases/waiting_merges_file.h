@@ -1,6 +1,7 @@
 // What this copy waits to merge, kept past the program's end: the cases
 // waiting for room (overflow_waits.h), the cards held for them as they came,
-// and the versions kept to merge into them (left_versions.h). No other copy
+// the changes peers made to those cards meanwhile (held_changes.h), and the
+// versions kept to merge into them (left_versions.h). No other copy
 // will ever merge those into this copy's cards, so a restart that forgot
 // them would leave the copies apart for good.
 //
@@ -55,7 +56,8 @@ struct WaitingMergesHeader {
   char magic[4];     // "TQMW"
   uint16_t version;  // kWaitingMergesVersion
   uint16_t zero;
-  uint32_t cases;    // WaitingMergesCase records follow
+  uint32_t cases;    // WaitingMergesCase records follow; from version 3 on,
+                     // then the changes kept for held cards (held_changes_bytes.h)
   uint32_t zero2;
 };
 // Each case, then its held cards, the versions of its content noted here
@@ -118,13 +120,14 @@ static_assert(sizeof(WaitingMergesCard) == 24);
 static_assert(sizeof(WaitingMergesVersion) == 184);
 static_assert(offsetof(WaitingMergesVersion, ancestry) == 48);
 static_assert(sizeof(WaitingMergesSlot) == 520);
-inline constexpr uint16_t kWaitingMergesVersion = 2;
+inline constexpr uint16_t kWaitingMergesVersion = 3;
 
 // The open workspace's file path.
 std::string WaitingMergesPath();
 
 // The workspace has opened (a start-up hook of the load): nothing of a
-// workspace opened before waits; what the file holds waits again.
+// workspace opened before waits; what the file holds waits again, and the
+// user is told what.
 void RestoreWaitingMerges();
 
 // Writes what waits when it changed since last written (or the last write

@@ -13,6 +13,8 @@
 #include "board/cases/collab_session.h"
 #include "board/cases/content_overflow.h"
 #include "board/cases/content_versions.h"
+#include "board/cases/held_changes.h"
+#include "board/cases/held_changes_bytes.h"
 #include "board/cases/left_versions.h"
 #include "board/cases/merge_in_flight.h"
 #include "board/cases/overflow_waits.h"
@@ -96,14 +98,29 @@ class WaitingMergesFileTest : public BoardTest {
 };
 
 // What waits, closed with the program and opened again: the case waits,
-// its versions and their content slots are kept, nothing else; once nothing
-// waits the file goes.
+// its versions and their content slots are kept, and the card held for it
+// with the changes a peer made to that card meanwhile, in their order;
+// nothing else. The open tells what waits. Once nothing waits the file
+// goes.
 TEST_F(WaitingMergesFileTest, WhatWaitsIsThereAgainAfterARestartAndNothingOnceNoneWaits) {
   OneCaseWaits();
   KeepLeftVersion(Version(1, 2001, "还在的协作者的版本"), 0);  // its copy is still here
+  ObjectKey card = KeyAt(0);
+  card.serial = 4321;
+  HoldContinuation(KeyAt(0), At(0), card, 1, std::vector<char>(kChangeCaseDataSize, 'x'));
+  ChangeEvent renamed{}, moved{};
+  renamed.code = RENAME_CASE;
+  renamed.key = card;
+  std::strcpy(renamed.name, "改过的续");
+  moved.code = MOVE_CASE;
+  moved.x = 17;
+  moved.move[20] = 9;
+  KeepHeldCardChange(renamed);
+  KeepHeldCardChange(moved);
   CloseWaitingMerges();
   EXPECT_EQ(LeftVersionCount(), 0u);
   EXPECT_EQ(CasesWaiting(), 0u);
+  EXPECT_EQ(HeldCardChangeCount(), 0u);
   ForgetContentVersions();  // the program ends
   Open();
   const NotedCaseVersions noted = CopyNotedVersionsOf(KeyAt(0));
@@ -121,9 +138,17 @@ TEST_F(WaitingMergesFileTest, WhatWaitsIsThereAgainAfterARestartAndNothingOnceNo
   ASSERT_EQ(kept[1].slots.size(), 1u);
   EXPECT_STREQ(kept[1].slots[0].slot.target, "1/img/a.png");
   EXPECT_TRUE(CopyLeftVersionsOf(KeyAt(1)).empty());
-  EXPECT_TRUE(Notices().empty()) << ::testing::PrintToString(Notices());
+  const std::vector<HeldChange> held = CopyHeldCardChanges();
+  ASSERT_EQ(held.size(), 2u);
+  EXPECT_EQ(std::memcmp(&held[0].event, &renamed, sizeof renamed), 0);
+  EXPECT_EQ(std::memcmp(&held[1].event, &moved, sizeof moved), 0);
+  ASSERT_EQ(Notices().size(), 1u) << ::testing::PrintToString(Notices());
+  for (const char* told : {"有 1 张卡片在等待", "「甲」", "新建的 1 张卡片尚未放入", "2 项修改"})
+    EXPECT_NE(Notices()[0].find(told), std::string::npos) << told << " in " << Notices()[0];
 
   ForgetLeftVersions();  // the wait ends
+  ForgetHeldCardChanges();
+  PutCasesWaitingForRoom(nullptr);
   SaveWaitingMerges();
   FinishStoreWrites();
   EXPECT_FALSE(StoreFileExists(WaitingMergesPath()));
@@ -214,6 +239,7 @@ TEST_F(WaitingMergesFileTest, ADamagedOrForeignFileIsSetAsideAndToldAndTheOpenGo
   };
   const size_t firstBody = std::strlen("他们的第一版");
   const size_t firstSlotAt = kVersionAt + sizeof(WaitingMergesVersion) + firstBody;
+  const size_t kHeldAt = good.size() - sizeof(HeldChangesSection);  // none held
   struct Row {
     const char* what;
     std::string bytes;
@@ -249,6 +275,9 @@ TEST_F(WaitingMergesFileTest, ADamagedOrForeignFileIsSetAsideAndToldAndTheOpenGo
       {"an ancestry past its cap",
        set(good, kVersionAt + offsetof(WaitingMergesVersion, ancestryCount), uint32_t{kContentAncestry + 1})},
       {"a version of another case", set(good, kVersionAt + offsetof(WaitingMergesVersion, key) + 4, uint16_t{0xFFFF})},
+      {"held changes of another program", set(good, kHeldAt, uint32_t{0x46445025})},
+      {"more held changes than the file holds", set(good, kHeldAt + offsetof(HeldChangesSection, count), uint32_t{1})},
+      {"no held changes' section", good.substr(0, kHeldAt)},
       {"past the file's size", std::string()},
   };
   for (const Row& row : rows) {
@@ -288,19 +317,22 @@ TEST_F(WaitingMergesFileTest, ADamagedOrForeignFileIsSetAsideAndToldAndTheOpenGo
     FinishStoreWrites();
     EXPECT_FALSE(PathExists(WaitingMergesPath()));
   }
-  // The good file, for the rows' sake, is read; so is one of the first
-  // version, whose versions carry no landing.
-  std::string first = set(good, 4, uint16_t{1});
+  // The good file, for the rows' sake, is read; so are those of the
+  // versions before: the second, with no held changes' section, and the
+  // first, whose versions carry no landing either.
+  const std::string second = set(good.substr(0, kHeldAt), 4, uint16_t{2});
+  std::string first = set(second, 4, uint16_t{1});
   first.erase(first.size() - sizeof(uint64_t));
   first.erase(firstSlotAt + sizeof(WaitingMergesSlot), sizeof(uint64_t));
-  for (const std::string& bytes : {good, first}) {
+  for (const std::string& bytes : {good, second, first}) {
     FinishStoreWrites();
     std::filesystem::remove(OsPath(WaitingMergesPath()));
     WriteRaw(bytes);
     Notices().clear();
     Open();
     EXPECT_EQ(LeftVersionCount(), 2u);
-    EXPECT_TRUE(Notices().empty());
+    ASSERT_EQ(Notices().size(), 1u);  // what waits, nothing set aside
+    EXPECT_EQ(Notices()[0].find("repair"), std::string::npos);
   }
 }
 
@@ -330,7 +362,8 @@ TEST_F(WaitingMergesFileTest, PastTheFilesCapTheCasesThatDoNotFitWaitOnlyWhileTh
   EXPECT_NE(Notices()[0].find("程序关闭后不再并入"), std::string::npos);
   Open();
   EXPECT_EQ(CasesWaiting(), kFit);
-  EXPECT_TRUE(Notices().size() == 1u);
+  ASSERT_EQ(Notices().size(), 2u);
+  EXPECT_NE(Notices()[1].find(FormatText("有 %zu 张卡片在等待", kFit)), std::string::npos);
 }
 
 // A waiting case's landing builds no file on its thread (the frame's): it

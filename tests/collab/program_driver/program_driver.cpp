@@ -3,10 +3,14 @@
 // main view, and then acts as a user on line commands from its standard
 // input (one reply line each), through the same input queues and frame
 // loop a user's clicks and keys reach. The autosave thread does not run:
-// "tick" is its pass, so that the tests decide when it comes.
+// "tick" is its pass, so that the tests decide when it comes. It starts as
+// the program does: the start-up hooks first, then the workspace's load on
+// the load thread the start page runs (a join's, as the join starts it).
 //
 //   program_driver host <program folder>
 //   program_driver join <program folder> <a.b.c>
+//   program_driver open <program folder>   the workspace a run before left
+//                                          there, alone
 //
 // Commands ("slot" is a card slot of the shown board):
 //   type <slot> <text>   click into the card's body and type the text (ASCII and
@@ -28,6 +32,12 @@
 //                        click into the card's body, Ctrl+Home or Ctrl+End, and
 //                        paste lines "<who> NNNNN ..." of that many bytes
 //   delete <slot>        the card menu's delete; the cases left on the board
+//   link <from> <to>     a link drag from one card dropped on another
+//   move <slot> <board>  the card's cut, then its paste on that board; board 0
+//                        is shown again after
+//   find <title>         "<board> <slot>" of the case with that title in frame 0
+//   links <board> <slot> the titles of the cases the case links, in order
+//   notices              the text of each notice raised, each closed with Enter
 // The input's end ends the program as a quit does: the main view goes (its
 // board's cards saved), the queued events are sent, and it says goodbye.
 #include <unistd.h>
@@ -47,6 +57,11 @@
 #include "board/cards/case_view_tables.h"
 #include "board/cases/autosave_sync.h"
 #include "board/cases/case_lifecycle.h"
+#include "board/cases/case_links.h"
+#include "board/cases/case_move.h"
+#include "board/cases/case_slots.h"
+#include "board/cases/link_drag.h"
+#include "board/cases/waiting_merges_file.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/app_state.h"
 #include "board/state/board_load_progress.h"
@@ -72,10 +87,13 @@
 #include "res/skin_images.h"
 #include "shell/commands/auto_menu.h"
 #include "shell/entry/frame_loop.h"
+#include "shell/entry/load_workspace_thread.h"
 #include "shell/entry/upward_hooks.h"
 #include "shell/input/input_routing.h"
 #include "shell/view/main_view.h"
+#include "shell/view/user_notice.h"
 #include "storage/case_grid.h"
+#include "storage/related_nodes.h"
 #include "storage/case_store.h"
 #include "storage/frame_board.h"
 #include "storage/service_config.h"
@@ -89,22 +107,25 @@
 namespace {
 
 constexpr int kWidth = 1600, kHeight = 900;
+constexpr const char* kHeaderPath = "workspace\\协作.tqs";
 
-LoadResult OpenWorkspace() {
+// The load the start page starts when a workspace is chosen, run here on
+// this thread: true once the workspace is whole.
+bool OpenWorkspace() {
   ClearWorkspaceStores();
-  if (OpenWorkspaceHeader() != kHeaderOk || LoadTimelineIndex() != kTimelineOk) return kLoadDone;
-  RepairWorkspace();
-  return LoadWorkspace();
+  g_startLoad.Reset();
+  LoadWorkspaceThread();
+  return g_startLoad.finished;
 }
 
 // Two cards (slots 0 and 1; a new workspace's own note comes after them)
 // side by side on board 0, each showing its body page, and a second board.
 bool Host() {
   MakeDirs("workspace");
-  if (SetWorkspacePath("workspace\\协作.tqs") != kHeaderOk) return false;
-  if (OpenWorkspace() != kLoadCreated) return false;
+  if (SetWorkspacePath(kHeaderPath) != kHeaderOk) return false;
+  if (!OpenWorkspace()) return false;
   CloseWorkspaceHeader();
-  if (OpenWorkspace() != kLoadDone) return false;
+  if (!OpenWorkspace()) return false;
   ObjectKey key{};
   MakeObjectKey(kKindBoard, &key);
   if (CreateBoard("第二块", &key, -1, 0).status != kBoardOk) return false;
@@ -124,13 +145,24 @@ bool Host() {
   return StartCollabServer() == kServerStarted;
 }
 
+// The join starts the copy's load on the load thread, as the program's
+// join does; the start page waits for it.
 bool Join(const std::string& prefix) {
   g_joinWorkspaceFolder = "workspace";
+  g_startLoad.Reset();
   ProbeLanPrefixes({prefix});
   if (JoinWorkspaceThread(0) != kJoinOk) return false;
-  if (OpenWorkspace() != kLoadDone) return false;
-  SetWorkspaceServable(true);
-  return true;
+  for (int i = 0; i < 3000 && !g_startLoad.finished; ++i) {
+    if (g_startLoad.loadState == StartLoadPhase::kIdle) return false;  // the load failed
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return g_startLoad.finished;
+}
+
+// A workspace a run before left in this folder, opened alone, as from the
+// start page's list.
+bool Open() {
+  return SetWorkspacePath(kHeaderPath) == kHeaderOk && OpenWorkspace();
 }
 
 void Frames(int n = 1) {
@@ -320,6 +352,80 @@ std::string Do(const std::string& line) {
     Frames(2);
     return "cases " + std::to_string(g_caseViewCount);
   }
+  if (command == "link") {
+    int from = -1, to = -1;
+    in >> from >> to;
+    CCaseView* a = Card(from);
+    CCaseView* b = Card(to);
+    if (!a || !b) return "no card";
+    LinkDragRecord drag{};
+    drag.mode = 1;
+    drag.kind = kDragFromCard;
+    drag.caseKey = a->record->ownKey;
+    drag.caseRef = a->ref;
+    drag.targetKey = b->record->ownKey;
+    drag.target = b->ref;
+    drag.anchorX = drag.anchorY = drag.dropX = drag.dropY = -1;
+    drag.linkId = NewLinkId(a->ref, b->ref);
+    if (ApplyLinkDrop(drag, kLinkDragTag, kLinkDragTag) != kLinkDropOk) return "refused";
+    QueueLinkDragEvent(drag, false);
+    Frames(2);
+    return "ok";
+  }
+  if (command == "move") {
+    int slot = -1, board = 0;
+    in >> slot >> board;
+    CCaseView* card = Card(slot);
+    if (!card || !RememberCutCase(card->ref)) return "no card";
+    SwitchBoard(g_mainView->input, NodeRef{0, 0, board, 0});
+    WaitForTheBoard();
+    g_mainView->input.mouseX = 400;
+    g_mainView->input.mouseY = 300;
+    const CaseMoveResult moved = PasteCutCase(g_mainView->input);
+    SwitchBoard(g_mainView->input, NodeRef{0, 0, 0, 0});
+    WaitForTheBoard();
+    ShowBodies();
+    return moved == kMoveOk ? "ok" : "refused " + std::to_string(moved);
+  }
+  if (command == "find" || command == "links") {
+    std::string title;
+    int board = 0, slot = 0;
+    if (command == "find") {
+      std::getline(in >> std::ws, title);
+    } else {
+      in >> board >> slot;
+    }
+    std::string reply;
+    CriticalSectionGuard guard(g_caseStoreLock);
+    for (int b = 0; b < kBoardSlots; ++b) {
+      const BoardRecord* record = GetBoardRecord(0, b);
+      for (int s = 0; record && s < static_cast<int>(record->caseCount); ++s) {
+        const CaseRecord* c = GetCaseRecord(NodeRef{0, 0, b, s});
+        if (command == "find" && c && title == c->title) return std::to_string(b) + " " + std::to_string(s);
+        if (command == "links" && c && b == board && s == slot) {
+          for (int i = 0; i < LinkCountOf(*c); ++i) {
+            NodeRef to = c->links.targets[i];
+            const CaseRecord* target = FindCaseOnAnyBoard(c->links.keys[i], to) ? GetCaseRecord(to) : nullptr;
+            reply += std::string(i > 0 ? "," : "") + (target ? target->title : "?");
+          }
+          return reply;
+        }
+      }
+    }
+    return "none";
+  }
+  if (command == "notices") {
+    std::string told;
+    for (int i = 0; i < 20 && (NoticeShown() || i < 3); ++i) {
+      if (NoticeShown()) {
+        told += (told.empty() ? "" : " | ") + NoticeText();
+        input::KeyDown(VK_RETURN);
+        input::KeyUp(VK_RETURN);
+      }
+      Frames();
+    }
+    return told;
+  }
   if (command == "body" || command == "text") {
     int slot = 0;
     in >> slot;
@@ -334,9 +440,6 @@ std::string Do(const std::string& line) {
 }
 
 bool OpenMainView() {
-  // Only now: with them set, a join would start the program's own load of
-  // the copy, while this driver loads it itself.
-  SetUpwardHooks();
   RegisterSkinImages();
   g_programDir = CurrentDirectory();
   g_boardLoadProgress = 100.0f;
@@ -347,7 +450,7 @@ bool OpenMainView() {
   g_mainView = new CMainView(kWidth, kHeight);
   Frames(3);
   ShowBodies();
-  return g_caseViewCount == 3;
+  return g_caseViewCount > 0;
 }
 
 }  // namespace
@@ -358,8 +461,9 @@ int main(int argc, char** argv) {
   GbkCopyToField(g_serviceConfig.userName, sizeof g_serviceConfig.userName, argv[1]);
   GbkCopyToField(g_ownIdentity.userName, sizeof g_ownIdentity.userName, argv[1]);
   const std::string mode = argv[1];
-  bool ok = mode == "host" ? Host() : argc > 3 && Join(argv[3]);
-  ok = ok && OpenMainView();
+  SetUpwardHooks();
+  bool ok = mode == "host" ? Host() : mode == "open" ? Open() : argc > 3 && Join(argv[3]);
+  ok = ok && OpenMainView() && (mode == "open" || g_caseViewCount == 3);
   std::cout << (ok ? "ready" : "failed") << std::endl;
   if (!ok) return 1;
   std::string line;
@@ -369,6 +473,8 @@ int main(int argc, char** argv) {
   g_appState = QUIT;
   delete g_mainView;
   g_mainView = nullptr;
+  // What waits to merge outlasts the program.
+  CloseWaitingMerges();
   SendQueuedChangeEvents();
   BroadcastBye();
   StopCollabServer();
