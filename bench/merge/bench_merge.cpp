@@ -266,7 +266,7 @@ BENCHMARK(BM_ReceivedVersionMainThread)->Unit(benchmark::kMillisecond)->UseManua
 // thread: the frame step that lands it (merged, noted, the file of waiting
 // merges queued, the content saved), which must not wait for that file.
 void BM_WaitingCaseLandingMainThread(benchmark::State& state) {
-  MergeWorkspace& workspace = TheWorkspace();
+  TheWorkspace();  // the workspace the cases are made in
   constexpr int kWaiting = 10;
   static const std::vector<NodeRef> refs = [] {
     std::vector<NodeRef> made;
