@@ -53,7 +53,7 @@ using Bytes = std::vector<uint8_t>;
 // ---------------------------------------------------------------------------
 
 // The project's temporary folder, with the names the updater's tests ask for.
-class TempFolder {
+class UpdaterFolder {
  public:
   const std::string& path() const { return folder_.path(); }
   std::string File(const std::string& name) const { return folder_ / name; }
@@ -66,7 +66,7 @@ class TempFolder {
   }
 
  private:
-  ::TempFolder folder_{"updater"};
+  TempFolder folder_{"updater"};
 };
 
 inline Bytes ReadBytes(const std::string& path) {
