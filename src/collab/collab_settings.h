@@ -10,7 +10,8 @@
 
 // TESSALY_COLLAB_ADDRESS, else the machine's own address (OwnIpv4Address:
 // the host name's, or where that is a loopback one the default route's
-// interface's; 127.0.0.1 under the loopback guard).
+// interface's; 127.0.0.1 under the loopback guard). A value that is no IPv4
+// address is told, on stderr and in a notice, and the own address taken.
 uint32_t CollabOwnAddress();
 std::string CollabOwnAddressText();
 // TESSALY_COLLAB_PORT, else 9917; one port per mesh.

@@ -16,7 +16,7 @@ bool IsLead(char c) { return IsGbkLeadByte(static_cast<uint8_t>(c)); }
 
 }  // namespace
 
-LineEditor::LineEditor(int limit) : limit_(std::clamp(limit, 3, kTextSize)) {
+LineEditor::LineEditor(int limit, PasteCut cut) : limit_(std::clamp(limit, 3, kTextSize)), cut_(cut) {
   assert(limit >= 3 && limit <= kTextSize);
 }
 
@@ -106,13 +106,14 @@ void LineEditor::Paste() {
     caret = caret_ + static_cast<int>(clip.size());
   }
   const int keep = limit_ - 1;
+  const int pairEnd = cut_ == PasteCut::kPairBeforeLastByte ? keep - 1 : keep;
   if (static_cast<int>(result.size()) > keep) {
-    // Whole characters only: the cut falls after the last character that
-    // fits, so a double-byte one stays when both its bytes do.
+    // Whole characters only: the cut falls after the last character kept,
+    // and nothing after a double-byte one left out.
     int copied = 0;
     while (copied < keep) {
       if (IsLead(result[static_cast<size_t>(copied)])) {
-        if (copied + 2 > keep) break;
+        if (copied + 2 > pairEnd) break;
         copied += 2;
       } else {
         copied += 1;

@@ -19,6 +19,12 @@ enum class FieldSelection : uint8_t {
   ALL = 2,     // the whole text is selected
 };
 
+// How a paste longer than the field is cut; whole characters either way.
+enum class PasteCut : uint8_t {
+  kFill = 0,            // as many characters as fit
+  kPairBeforeLastByte,  // a double-byte character only where it ends before the last byte
+};
+
 class LineEditor {
  public:
   // The text buffer; a limit never exceeds it.
@@ -28,7 +34,7 @@ class LineEditor {
 
   // limit: the field's size in bytes with its terminator, 3..kTextSize; the
   // text holds at most limit - 1 bytes.
-  explicit LineEditor(int limit);
+  explicit LineEditor(int limit, PasteCut cut = PasteCut::kFill);
 
   // One key (a KeyCode): caret keys, Backspace, Delete, Ctrl+A, Ctrl+C,
   // Ctrl+V, printable characters and the bytes of double-byte characters.
@@ -64,6 +70,7 @@ class LineEditor {
   int PreviousCharStart() const;
 
   int limit_;
+  PasteCut cut_;
   FieldSelection selection_ = FieldSelection::NONE;
   int length_ = 0;
   int caret_ = 0;

@@ -35,14 +35,13 @@
 #include "storage/timeline.h"
 #include "storage/workspace_header.h"
 #include "board_floor_reset.h"
+#include "temp_folder.h"
 
 class BoardTest : public ::testing::Test {
 
  public:
   void SetUp() override {
-    char pattern[] = "/tmp/tessaly-board-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = folder_.path();
     g_workspaceRoot = dir_ + "/ws\\";
     ASSERT_TRUE(MakeDirs(g_workspaceRoot));
     ResetAll();
@@ -56,8 +55,7 @@ class BoardTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    ResetAll();  // the queued writes land before the folder goes below
-    std::filesystem::remove_all(dir_);
+    ResetAll();  // the queued writes land before the folder goes
   }
 
   // No board shown, no change queued and no peer counted, no workspace open
@@ -146,6 +144,7 @@ class BoardTest : public ::testing::Test {
   }
 
   IMAGE canvas_;
+  TempFolder folder_{"tessaly-board"};
   std::string dir_;
   // The input state the handlers under test are given: the test's own,
   // as there is no main view.

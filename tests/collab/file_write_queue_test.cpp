@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -15,14 +16,8 @@ namespace fs = std::filesystem;
 
 class FileWriteQueueTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("tessaly-write-queue-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-  fs::path dir_;
+  std::string PathOf(const std::string& name) const { return folder_ / name; }
+  TempFolder folder_{"tessaly-write-queue"};
 };
 
 TEST_F(FileWriteQueueTest, WritesEverySliceAndLaterBytesOfARepeatedFileWin) {
@@ -45,7 +40,7 @@ TEST_F(FileWriteQueueTest, WritesEverySliceAndLaterBytesOfARepeatedFileWin) {
   std::string got;
   ASSERT_TRUE(ReadWholeFile(PathOf("f0"), &got));
   EXPECT_EQ(got, std::string(bytes->begin() + 5, bytes->begin() + 8));
-  EXPECT_EQ(fs::file_size(dir_ / "empty"), 0u);
+  EXPECT_EQ(fs::file_size(PathOf("empty")), 0u);
 }
 
 TEST_F(FileWriteQueueTest, AFailedWriteIsReportedAndStopsTheQueue) {
@@ -55,7 +50,7 @@ TEST_F(FileWriteQueueTest, AFailedWriteIsReportedAndStopsTheQueue) {
   ASSERT_TRUE(queue.Write(PathOf("no-folder/x"), bytes, 0, 10));
   EXPECT_FALSE(queue.Finish());
   EXPECT_FALSE(queue.Write(PathOf("y"), bytes, 0, 10));
-  EXPECT_FALSE(fs::exists(dir_ / "y"));
+  EXPECT_FALSE(fs::exists(PathOf("y")));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/coding.h"
 #include "platform/files.h"
 #include "platform/image_test_util.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -34,14 +35,8 @@ ImageHolder Decode(const std::vector<uint8_t>& bytes) {
 // A scratch folder removed with the test.
 class CodecFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/canvas-codec-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-  std::string Path(const char* name) const { return dir_ + "/" + name; }
-  std::string dir_;
+  std::string Path(const char* name) const { return folder_ / name; }
+  TempFolder folder_{"tessaly-codec"};
 };
 
 TEST(CodecTest, PngRoundTripKeepsEveryChannel) {

@@ -12,6 +12,7 @@
 #include "platform/input.h"
 #include "platform/opener.h"
 #include "platform/window.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -233,12 +234,12 @@ TEST(HeadlessDesktop, DialogsAnswerFromTheQueueAndKeepTheRequest) {
 }
 
 TEST(HeadlessDesktop, OpenerTakesWebLinksAndPlainFilesOnly) {
-  char dir[] = "/tmp/tessaly-open-XXXXXX";
-  ASSERT_NE(::mkdtemp(dir), nullptr);
-  std::string doc = std::string(dir) + "/note.txt";
-  std::string tool = std::string(dir) + "/tool.sh";
-  std::string groupTool = std::string(dir) + "/group.sh";  // runnable by the group only
-  std::string otherTool = std::string(dir) + "/other.sh";  // by others only
+  TempFolder folder("tessaly-open");
+  const std::string& dir = folder.path();
+  std::string doc = folder / "note.txt";
+  std::string tool = folder / "tool.sh";
+  std::string groupTool = folder / "group.sh";  // runnable by the group only
+  std::string otherTool = folder / "other.sh";  // by others only
   std::ofstream(doc) << "x";
   for (const std::string& t : {tool, groupTool, otherTool}) std::ofstream(t) << "#!/bin/sh\n";
   ASSERT_EQ(::chmod(tool.c_str(), 0755), 0);
@@ -261,12 +262,11 @@ TEST(HeadlessDesktop, OpenerTakesWebLinksAndPlainFilesOnly) {
       {"javascript:alert(1)", false},
       {"https://a b", false},              // space inside a link
       {"-h", false},                       // never an option
-      {std::string(dir) + "/none", false}, // missing
+      {folder / "none", false},            // missing
   };
   for (const auto& c : cases) EXPECT_EQ(OpenWithDesktop(c.target), c.opened) << c.target;
   auto opened = opener_memory::TakeOpened();
   EXPECT_EQ(opened.size(), 3u);
-  ASSERT_EQ(std::system(("rm -rf " + std::string(dir)).c_str()), 0);
 }
 
 }  // namespace

@@ -16,20 +16,13 @@
 #include "platform/workspace_lock.h"
 #include "platform/process.h"
 #include "platform/unique_fd.h"
+#include "temp_folder.h"
 
 namespace {
 
 class TempFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/tessaly-files-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-  }
+  void SetUp() override { dir_ = folder_.path(); }
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
   static std::string Read(const std::string& path) {
     std::string s;
@@ -39,6 +32,7 @@ class TempFolder : public ::testing::Test {
   static void Write(const std::string& path, const std::string& text) {
     ASSERT_TRUE(ReplaceFileContents(path, text.data(), text.size()));
   }
+  ::TempFolder folder_{"tessaly-files"};
   std::string dir_;
 };
 

@@ -44,6 +44,7 @@
 #include "storage/workspace_header.h"
 #include "storage/workspace_load.h"
 #include "shell_floor_reset.h"
+#include "temp_folder.h"
 #include "workspace_helpers.h"
 
 class MainViewTest : public ::testing::Test {
@@ -55,9 +56,7 @@ class MainViewTest : public ::testing::Test {
     ResetShellFloor();
     SetUpwardHooks();
     RegisterSkinImages();
-    dir_ = testing::TempDir() + "view_" + std::to_string(getpid()) + "_" +
-           testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(OsPath(dir_));
+    dir_ = folder_.path();
     ASSERT_TRUE(MakeDirs(dir_ + "/workspace"));
     g_programDir = dir_;
     g_productConfigPath = dir_ + "/config.cfg";
@@ -81,7 +80,6 @@ class MainViewTest : public ::testing::Test {
     // collaboration button's menu from the next test.
     ResetShellFloor();  // the view first: it saves its board into the header
     closegraph();
-    std::filesystem::remove_all(OsPath(dir_));
   }
 
   // Hook for a test to change the header before the view is built.
@@ -142,5 +140,6 @@ class MainViewTest : public ::testing::Test {
 
   void SaveFrame(const char* name) { EXPECT_EQ(savepng(g_frameImage, ShotPath(name).c_str()), 0); }
 
+  TempFolder folder_{"tessaly-view"};
   std::string dir_;
 };

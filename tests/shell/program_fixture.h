@@ -37,6 +37,7 @@
 #include "shell/start/start_window.h"
 #include "shell/view/main_view.h"
 #include "shot_path.h"
+#include "temp_folder.h"
 #include "storage/case_grid.h"
 #include "storage/frame_board.h"
 #include "storage/problem_store.h"
@@ -60,10 +61,7 @@ class ProgramTest : public ::testing::Test {
 
   void SetUp() override {
     buildDir_ = CurrentDirectory();
-    dir_ = testing::TempDir() + "program_" + std::to_string(getpid()) + "_" +
-           testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(OsPath(dir_));
-    ASSERT_TRUE(MakeDirs(dir_));
+    dir_ = folder_.path();
     ASSERT_EQ(::chdir(OsPath(dir_).c_str()), 0);
     ResetProgram();
     headless_window::SetScreen(1920, 1080, {0, 0, 1920, 1040});
@@ -74,7 +72,6 @@ class ProgramTest : public ::testing::Test {
     SetStartWindowExit(nullptr);
     ResetProgram();
     ASSERT_EQ(::chdir(OsPath(buildDir_).c_str()), 0);
-    std::filesystem::remove_all(OsPath(dir_));
   }
 
   // Program-load state, as a new process would have it.
@@ -191,6 +188,7 @@ class ProgramTest : public ::testing::Test {
   }
 
   std::string buildDir_;
+  TempFolder folder_{"tessaly-program"};
   std::string dir_;
 
  private:

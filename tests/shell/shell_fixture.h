@@ -39,6 +39,7 @@
 #include "storage/workspace_load.h"
 #include "storage/workspace_stores.h"
 #include "shell_floor_reset.h"
+#include "temp_folder.h"
 
 #if TESSALY_TEST_SKIN_IMAGES
 #include "res/skin_images.h"
@@ -51,9 +52,7 @@ class ShellTest : public ::testing::Test {
 #if TESSALY_TEST_SKIN_IMAGES
     RegisterSkinImages();
 #endif
-    dir_ = testing::TempDir() + "shell_" + std::to_string(getpid()) + "_" +
-           testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(OsPath(dir_));
+    dir_ = folder_.path();
     ASSERT_TRUE(MakeDirs(dir_ + "/workspace"));
     g_programDir = dir_;
     g_recentListPath = dir_ + "/table.cfg";
@@ -73,7 +72,6 @@ class ShellTest : public ::testing::Test {
     ResetShellFloor();
     g_workspaceFilePath.clear();
     closegraph();
-    std::filesystem::remove_all(OsPath(dir_));
   }
 
   // A workspace made and closed again, as an earlier run would leave it.
@@ -154,6 +152,7 @@ class ShellTest : public ::testing::Test {
     return false;
   }
 
+  TempFolder folder_{"tessaly-shell"};
   std::string dir_;
   std::unique_ptr<StartPage> page_;
   std::unique_ptr<IMAGE> frame_;

@@ -16,22 +16,20 @@
 #include "storage/scrambled_file.h"
 #include "storage/service_config.h"
 #include "storage/user_identity.h"
+#include "temp_folder.h"
 
 namespace {
 
 class ConfigFilesTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = testing::TempDir() + "config_files_" + std::to_string(getpid());
-    std::filesystem::remove_all(OsPath(dir_));
-    ASSERT_TRUE(MakeDirs(dir_));
+    dir_ = folder_.path();
     g_programDir = dir_;
     g_recentListPath = dir_ + "\\table.cfg";
     ForgetRecentList();
     ForgetServiceConfig();
     ForgetOwnIdentity();
   }
-  void TearDown() override { std::filesystem::remove_all(OsPath(dir_)); }
 
   std::string Path(const std::string& name) { return dir_ + "\\" + name; }
   std::string FileBytes(const std::string& path) {
@@ -72,6 +70,7 @@ class ConfigFilesTest : public testing::Test {
     return names;
   }
 
+  TempFolder folder_{"tessaly-config-files"};
   std::string dir_;
 };
 
@@ -310,7 +309,7 @@ TEST_F(ConfigFilesTest, NicknamesThatWouldLeaveTheFolderAreRefused) {
   }
   EXPECT_TRUE(IdFiles().empty());
   EXPECT_EQ(std::filesystem::directory_iterator(OsPath(dir_)), std::filesystem::directory_iterator());
-  EXPECT_FALSE(PathExists(testing::TempDir() + "up.id"));
+  EXPECT_FALSE(PathExists((std::filesystem::path(dir_).parent_path() / "up.id").string()));
 
   // A two-byte character whose second byte is 0x5C is no separator.
   EXPECT_EQ(LoadUserIdentity("\x81\x5c"), kIdentityOk);

@@ -9,19 +9,17 @@
 
 #include "platform/files.h"
 #include "storage/scrambled_file.h"
+#include "temp_folder.h"
 
 namespace {
 
 class ProductConfigTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = testing::TempDir() + "product_config_" + std::to_string(getpid());
-    std::filesystem::remove_all(OsPath(dir_));
-    ASSERT_TRUE(MakeDirs(dir_));
+    dir_ = folder_.path();
     g_productConfigPath = dir_ + "\\config.cfg";
     std::memset(g_productConfig, 0xEE, sizeof g_productConfig);
   }
-  void TearDown() override { std::filesystem::remove_all(OsPath(dir_)); }
 
   static size_t OptionAt(int t, OptionSwitch o) {
     return 1 + 300 * static_cast<size_t>(t) + 149 + static_cast<size_t>(o);
@@ -32,6 +30,7 @@ class ProductConfigTest : public testing::Test {
     return s;
   }
 
+  TempFolder folder_{"tessaly-product-config"};
   std::string dir_;
 };
 

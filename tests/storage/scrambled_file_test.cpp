@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "storage/aes128.h"
 #include "storage/settings.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -240,9 +241,8 @@ TEST(ScrambledFile, DamagedOrForeignContainersAreRefusedWithoutTouchingTheRecord
 }
 
 TEST(ScrambledFile, FilesHoldOneRecordOfAFixedSize) {
-  std::string dir = testing::TempDir() + "scrambled_" + std::to_string(getpid());
-  ASSERT_TRUE(MakeDirs(dir));
-  std::string path = dir + "\\rec.cfg";
+  TempFolder folder("tessaly-scrambled");
+  std::string path = folder.path() + "\\rec.cfg";
   std::vector<uint8_t> record = Record(300), back(300, 0);
 
   EXPECT_EQ(ReadScrambledFile(path, back.data(), back.size()), kScrambledFileUnreadable);
@@ -255,7 +255,6 @@ TEST(ScrambledFile, FilesHoldOneRecordOfAFixedSize) {
   std::vector<uint8_t> other(299, 0x11);
   EXPECT_EQ(ReadScrambledFile(path, other.data(), other.size()), kScrambledFileDamaged);
   EXPECT_EQ(other, std::vector<uint8_t>(299, 0x11));
-  std::filesystem::remove_all(OsPath(dir));
 }
 
 }  // namespace

@@ -20,13 +20,12 @@
 #include "storage/timeline.h"
 #include "storage/workspace_stores.h"
 #include "storage_floor_reset.h"
+#include "temp_folder.h"
 
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tessaly-store-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = folder_.path();
     // The system's own separator style: the platform layer turns it into '/'.
     g_workspaceRoot = dir_ + "/ws\\";
     ASSERT_TRUE(MakeDirs(g_workspaceRoot));
@@ -34,8 +33,7 @@ class StoreTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    ResetStorageFloor();
-    std::filesystem::remove_all(dir_);
+    ResetStorageFloor();  // the queued writes land before the folder goes
   }
 
   static std::string At(const std::string& relative) { return g_workspaceRoot + relative; }
@@ -79,5 +77,6 @@ class StoreTest : public ::testing::Test {
     return made.ref;
   }
 
+  TempFolder folder_{"tessaly-store"};
   std::string dir_;
 };

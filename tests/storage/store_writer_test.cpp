@@ -3,7 +3,12 @@
 // file as it was, and the end of a workspace's use waits for the queue.
 #include "storage/store_writer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
@@ -14,15 +19,42 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "platform/files.h"
 #include "storage/folder_sync.h"
 #include "storage/store_file.h"
+#include "temp_folder.h"
 #include "workspace_fixture.h"
 
+extern char** environ;
+
 namespace {
+
+// While it lives, TMPDIR names the given folder: the temporary folders of
+// a process the test starts are made in there. Set while no other thread
+// reads the environment.
+class TmpdirWithin {
+ public:
+  explicit TmpdirWithin(const std::string& folder) {
+    const char* was = std::getenv("TMPDIR");
+    if (was) was_ = was;
+    had_ = was != nullptr;
+    ::setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~TmpdirWithin() {
+    if (had_) ::setenv("TMPDIR", was_.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+  }
+  TmpdirWithin(const TmpdirWithin&) = delete;
+  TmpdirWithin& operator=(const TmpdirWithin&) = delete;
+
+ private:
+  std::string was_;
+  bool had_ = false;
+};
 
 std::mutex g_namedLock;
 std::vector<std::string> g_named;  // kStoreNamed, in the order heard
@@ -336,14 +368,65 @@ TEST_F(StoreWriterTest, ClosingTheWorkspaceWaitsForEveryQueuedSave) {
   }
   // A fast disk may land the saves before a close that does not wait reads
   // them; a held writer with saves queued ends a process that waits for it,
-  // whatever the speed.
+  // whatever the speed. The child runs this test again from its set-up and
+  // ends before its tear-down: its workspace goes inside this one's folder,
+  // which the tear-down removes.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(Close(), "a wait for the writer while a test holds it");
+  {
+    const TmpdirWithin childFolders(dir_);
+    EXPECT_DEATH(Close(), "a wait for the writer while a test holds it");
+  }
   HoldStoreWriter(false);
   Close();
   for (const std::string& body : bodies)
     EXPECT_EQ(OnDisk(body).rfind("关闭前保存的字", 0), 0u) << body;
   EXPECT_EQ(Open(), kLoadDone);
+}
+
+// Run whole as a program of its own, with a temporary folder of its own,
+// the test above leaves that folder as empty as it found it.
+TEST(StoreWriterLeftovers, TheClosingTestLeavesNothingInTheTemporaryFolder) {
+  TempFolder tmp("tessaly-tmpdir"), log("tessaly-log");
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {  // sharding would pick no test in the child
+    const std::string_view var(*e);
+    if (!var.starts_with("TMPDIR=") && !var.starts_with("GTEST_")) env.emplace_back(var);
+  }
+  env.push_back("TMPDIR=" + tmp.path());
+  std::vector<std::string> args{std::filesystem::read_symlink("/proc/self/exe").string(),
+                                "--gtest_filter=StoreWriterTest.ClosingTheWorkspaceWaitsForEveryQueuedSave"};
+  std::vector<char*> argv, envp;
+  for (std::string& a : args) argv.push_back(a.data());
+  for (std::string& e : env) envp.push_back(e.data());
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  const std::string output = log / "output.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  // A bound for a loaded machine under the sanitizers; the run takes seconds.
+  int status = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > until) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      FAIL() << "the run did not end";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::string printed;
+  ReadWholeFile(output, &printed);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << printed;
+  EXPECT_NE(printed.find("[  PASSED  ] 1 test."), std::string::npos) << printed;
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(tmp.path()))
+    left.push_back(entry.path().string());
+  EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 // A file whose removal is queued reads as gone, though the disk still has

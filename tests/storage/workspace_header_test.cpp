@@ -15,23 +15,19 @@
 #include "storage/store_writer.h"
 #include "storage/utilities.h"
 #include "storage/workspace_stores.h"
+#include "temp_folder.h"
 
 namespace {
 
 class WorkspaceHeaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tessaly-header-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = temp_.path();
     headerPath_ = dir_ + "\\plan.tqs";
     folder_ = dir_ + "/plan";
     ASSERT_EQ(SetWorkspacePath(headerPath_.c_str()), kHeaderOk);
   }
-  void TearDown() override {
-    ForgetOpenWorkspace();
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { ForgetOpenWorkspace(); }
 
   // The header as stored, unscrambled.
   WorkspaceHeader Stored() const {
@@ -45,6 +41,7 @@ class WorkspaceHeaderTest : public ::testing::Test {
     ASSERT_TRUE(WriteScrambledFile(headerPath_, &h, sizeof h));
   }
 
+  TempFolder temp_{"tessaly-header"};
   std::string dir_, headerPath_, folder_;
 };
 

@@ -67,7 +67,7 @@ class Install : public ::testing::Test {
     EXPECT_EQ(session_->updateState.load(), kUpdateFound);
   }
 
-  TempFolder dir_;
+  UpdaterFolder dir_;
   TestSigner signer_;
   DownloadServer server_;
   Bytes oldProgram_, newProgram_, package_, configBefore_;
@@ -228,7 +228,7 @@ TEST_F(Install, TricklingServerEndsWhenTheTransferStalls) {
 // before the download pass and the rename over it fail.)
 TEST_F(Install, VersionThatCannotBeRecordedPutsTheOldProgramBack) {
   Serve(package_, signer_.Sign(package_));
-  TempFolder elsewhere;
+  UpdaterFolder elsewhere;
   ASSERT_TRUE(MakeDirs(elsewhere.File("config.cfg")));
   WriteBytes(elsewhere.File("config.cfg/kept"), Bytes{1});
   session_->configPath = elsewhere.File("config.cfg");
@@ -275,7 +275,7 @@ TEST_F(Install, RunEndedDuringTheInstallStepWaitsForIt) {
 // downloaded, and the console says why.
 TEST_F(Install, FolderThatCannotTakeTheInstallIsFoundBeforeTheDownload) {
   Serve(package_, signer_.Sign(package_));
-  TempFolder elsewhere;
+  UpdaterFolder elsewhere;
   WriteBytes(elsewhere.File("notes"), Bytes{9, 9});
   const struct {
     const char* name;

@@ -22,7 +22,7 @@ class Unpack : public ::testing::Test {
     WriteBytes(dir_.File("p.BIN"), package);
     return UnpackPackage(dir_.File("p.BIN"), dir_.File("out"));
   }
-  TempFolder dir_;
+  UpdaterFolder dir_;
 };
 
 TEST_F(Unpack, BlocksDecodeInOrder) {

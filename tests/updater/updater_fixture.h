@@ -41,6 +41,7 @@
 #include "updater/config_image.h"
 #include "updater/updater_session.h"
 #include "zip/lz77.h"
+#include "temp_folder.h"
 #include "trickle.h"
 
 namespace updater_test {
@@ -51,30 +52,21 @@ using Bytes = std::vector<uint8_t>;
 // Files
 // ---------------------------------------------------------------------------
 
-class TempFolder {
+// The project's temporary folder, with the names the updater's tests ask for.
+class UpdaterFolder {
  public:
-  TempFolder() {
-    std::string pattern = ::testing::TempDir() + "updater-XXXXXX";
-    char* made = ::mkdtemp(pattern.data());
-    EXPECT_NE(made, nullptr);
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return folder_.path(); }
+  std::string File(const std::string& name) const { return folder_ / name; }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(path_))
+    for (const auto& e : std::filesystem::directory_iterator(folder_.path()))
       names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
 
  private:
-  std::string path_;
+  TempFolder folder_{"updater"};
 };
 
 inline Bytes ReadBytes(const std::string& path) {

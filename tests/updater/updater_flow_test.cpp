@@ -97,7 +97,7 @@ class Flow : public ::testing::Test {
   // The worker's pauses and polls, the heartbeats and the connect retries
   // take no real time.
   ManualClock clock_;
-  TempFolder dir_;
+  UpdaterFolder dir_;
   TestSigner signer_;
   DownloadServer downloads_;
   Bytes oldProgram_, newProgram_;
@@ -280,7 +280,7 @@ TEST_F(Start, HeadlessRunEndsWithItsWork) {
 // marker vouches for); a user's file or link of a package's name stays.
 TEST_F(Start, OnlyTheUpdatersOwnPackageFilesAreRemoved) {
   WriteConfig(dir_.File("config.cfg"), 0, kInstalled);
-  TempFolder elsewhere;
+  UpdaterFolder elsewhere;
   WriteBytes(elsewhere.File("kept"), Bytes{5, 6});
   auto mark = [&](ProductVersion v, uint64_t size) {
     std::string package = PackageFileFor(dir_.path(), v);

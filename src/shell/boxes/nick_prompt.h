@@ -60,7 +60,9 @@ class NickPrompt {
 
   bool open_ = false;
   int row_ = -1;
-  LineEditor editor_{kMaxLength};
+  // A paste keeps a double-byte character only where it ends before the
+  // name's last byte.
+  LineEditor editor_{kMaxLength, PasteCut::kPairBeforeLastByte};
   NickPromptLayout layout_;
   int letterWidth_ = 7;
   int letterHeight_ = 14;

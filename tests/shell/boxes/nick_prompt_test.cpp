@@ -117,8 +117,8 @@ TEST_F(NickPromptTest, SelectionCopyAndPaste) {
       {"40 letters", "", std::string(40, 'p'), std::string(23, 'p')},
       {"a character starting at 20 is kept", "", std::string(20, 'p') + "中zzzz",
        std::string(20, 'p') + "中z"},
-      {"one starting at 21 ends on the last byte and is kept", "", std::string(21, 'p') + "中zz",
-       std::string(21, 'p') + "中"},
+      {"one starting at 21 would end on the last byte and is not", "", std::string(21, 'p') + "中zz",
+       std::string(21, 'p')},
       {"one starting at 22 is not", "", std::string(22, 'p') + "中zz", std::string(22, 'p')},
       {"inserted at the caret", "ab", "中", "ab中"},
   };

@@ -62,9 +62,8 @@ TEST(ProgramParts, MainWindowPlacement) {
 TEST(ProgramParts, ScratchFolderIsPrivate) {
   const char* before = std::getenv("XDG_RUNTIME_DIR");
   const std::string saved = before ? before : "";
-  const std::string root = testing::TempDir() + "scratch_" + std::to_string(getpid());
-  std::filesystem::remove_all(root);
-  ASSERT_EQ(::mkdir(root.c_str(), 0700), 0);
+  TempFolder folder("tessaly-scratch");  // made closed to others
+  const std::string& root = folder.path();
   ::setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
 
   ASSERT_EQ(CreateScratchFolder(), 0);
@@ -84,7 +83,6 @@ TEST(ProgramParts, ScratchFolderIsPrivate) {
 
   if (before) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
   else ::unsetenv("XDG_RUNTIME_DIR");
-  std::filesystem::remove_all(root);
 }
 
 TEST(ProgramParts, UpdaterIsTakenBesideOurExecutable) {
