@@ -344,6 +344,14 @@ bool BlockBefore(const Block& a, const Block& b) {
   return a.text < b.text;
 }
 
+// Whether `after` written right after `before` would run into it: a
+// letter or digit on either side of the seam. Two sides' replacements of
+// one word written so would read as one word neither typed.
+bool RunsInto(std::string_view before, std::string_view after) {
+  if (before.empty() || after.empty()) return false;
+  return IsWordCharacter(Characters(before).back()) && IsWordCharacter(after.substr(0, 1));
+}
+
 bool TheirsFirst(BothChanged order, const std::string& theirText, const std::string& mineText) {
   return order == BothChanged::kLesserFirst ? theirText < mineText : order == BothChanged::kTheirsFirst;
 }
@@ -398,9 +406,12 @@ int PlacedOrder(const PlacedBy& placedBy, std::string_view mine, std::string_vie
 
 // The two sides' texts in a span both changed, their blocks in order
 // (Cut), or, with `placedBy`, each two pieces as those texts hold them where
-// they tell. Mine's units left out are skipped where they stood.
+// they tell. Mine's units left out are skipped where they stood. With
+// `apart`, a piece that would run into the other side's piece before it
+// stands after a space.
 void Interleave(const Units& m, size_t mineFrom, const std::vector<bool>& mineKeeps, const Units& t,
-                size_t theirFrom, const std::vector<bool>& theirsKeep, const PlacedBy* placedBy, Output& out) {
+                size_t theirFrom, const std::vector<bool>& theirsKeep, const PlacedBy* placedBy, bool apart,
+                Output& out) {
   std::vector<std::string_view> mineUnits, theirUnits;
   std::vector<size_t> mineAt;  // each kept unit's place in the span
   for (size_t k = 0; k < mineKeeps.size(); ++k)
@@ -416,6 +427,8 @@ void Interleave(const Units& m, size_t mineFrom, const std::vector<bool>& mineKe
     }
   };
   size_t i = 0, j = 0;
+  const Piece* last = nullptr;
+  bool lastMine = false;
   while (i < mine.pieces.size() || j < theirs.pieces.size()) {
     bool mineNext = j == theirs.pieces.size();
     if (i < mine.pieces.size() && j < theirs.pieces.size()) {
@@ -423,6 +436,9 @@ void Interleave(const Units& m, size_t mineFrom, const std::vector<bool>& mineKe
       const int held = placedBy ? PlacedOrder(*placedBy, p.text, q.text) : 0;
       mineNext = held != 0 ? held < 0 : !BlockBefore(theirs.blocks[q.block], mine.blocks[p.block]);
     }
+    const Piece& next = mineNext ? mine.pieces[i] : theirs.pieces[j];
+    if (apart && last && lastMine != mineNext && RunsInto(last->text, next.text)) out.Append(" ");
+    last = &next, lastMine = mineNext;
     if (mineNext) {
       writeMine(mineAt[mine.pieces[i].to - 1] + 1);
       ++i;
@@ -902,16 +918,20 @@ BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_
       out.Append(both.text);
       return;
     }
+    // Where both replaced a run of the base, each side's text stays apart
+    // from the other's: "w2" made "m5" and "t9" is "m5 t9", not "m5t9".
+    const bool apart = s.from < s.to;
     if (order == BothChanged::kLesserFirst && mineMoved == theirsMoved) {
-      Interleave(m, s.mineFrom, mineKeeps, t, s.theirFrom, theirsKeep, placedBy, out);
+      Interleave(m, s.mineFrom, mineKeeps, t, s.theirFrom, theirsKeep, placedBy, apart, out);
       return;
     }
-    if (theirsFirst) out.Append(theirText);
+    const bool space = apart && (theirsFirst ? RunsInto(theirText, mineText) : RunsInto(mineText, theirText));
+    if (theirsFirst) out.Append(theirText + (space ? " " : ""));
     for (size_t k = 0; k < mineKeeps.size(); ++k) {
       if (mineKeeps[k]) out.Mine(m[s.mineFrom + k]);
       else out.Skip(m[s.mineFrom + k]);
     }
-    if (!theirsFirst) out.Append(theirText);
+    if (!theirsFirst) out.Append((space ? " " : "") + theirText);
   });
   BodyMerge merge = out.Finish();
   Carry(merge, carried, mineCaret);

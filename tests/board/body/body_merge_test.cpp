@@ -55,6 +55,8 @@ TEST(BodyMergeTest, EachSidesChangesSurviveInEitherOrder) {
        "the bats sat", "the bats sat", 5, 5},
       {"a word both changed in the same letters, the caret in it", "x hello y", "x help y", "x yellow y", 5,
        "x yellow help y", "x help yellow y", 12, 5},
+      {"a line's last word both replaced stays two words", "w1 w2\nw3", "w1 m5\nw3", "w1 t9\nw3", 5,
+       "w1 t9 m5\nw3", "w1 m5 t9\nw3", 8, 5},
   };
   for (const MergeRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -136,6 +138,7 @@ TEST(BodyMergeTest, ChangesThatMeetKeepEachSidesWordsWhole) {
       {"text written before what the other replaced", "c1;", "b1;c1;", "a2;", "b1;a2;"},
       {"a word both changed in the same letters", "x hello y", "x help y", "x yellow y", "x help yellow y"},
       {"a word whose first letter both replaced", "x a5 y", "x b5 y", "x c5 y", "x b5 c5 y"},
+      {"a line's last word both replaced", "w1 w2\nw3", "w1 m5\nw3", "w1 t9\nw3", "w1 m5 t9\nw3"},
       {"a word both changed apart", "the cat sat", "the bat sat", "the cats sat", "the bats sat"},
       // Each typed right after a4, into it: a4 was kept twice.
       {"a word both typed on, one with more words after it", "a3;a4;", "a3;a4a7;;", "a3;a4b7;b6;;",
@@ -215,7 +218,8 @@ TEST(BodyMergeTest, ARunOnWordIsLookedForNearTheWordItRanOnFrom) {
     ExpectEitherSideGives({{"erased words before it", words + "c000", "c000a001", words, merged}});
     // So too for the pieces of a run-together word the sides hold apart,
     // with words typed before them.
-    const std::string pieces = words + (row.cut ? "b001" : "b000c000b001");
+    // Past reach each side replaced the word: their texts stand apart.
+    const std::string pieces = words + (row.cut ? "b001" : "b000 c000b001");
     ExpectEitherSideGives({{"words typed before the pieces", "b000c000", "b000", words + "c000b001", pieces}});
   }
 }
