@@ -118,6 +118,11 @@ TEST(BodyMergeTest, MergesOfTheSameTextsEndAlikeFromEitherSide) {
       // alike) and typed round it: b0 stands once.
       {"a run both sides moved to one place", "a0;a1;a2;a3;c0;c1;b0;", "a0;a1;a2;a3;b0;b1;b2;b3;c0;c1;",
        "a0;a1;a2;a3;a4;b0;c0;c1;c2;c3;c4;", "a0;a1;a2;a3;a4;b0;b1;b2;b3;c0;c1;c2;c3;c4;"},
+      // Typed on the last line, before the last closing line feed; the
+      // layout added two after the typing on each side: each side's
+      // typing went on a line of its own.
+      {"typing on the last line, the layout's line feeds added after it", "abc\n\n\n", "abc\n\na0 \n\n\n",
+       "abc\n\nb0 \n\n\n", "abc\n\na0 b0 \n\n\n"},
       {"the same from the body's end, before its closing line feeds", "a0;c0;c1;b0;\n\n\n",
        "a0;b0;b1;b2;c0;c1;\n\n\n", "a0;b0;c0;c1;c2;\n\n\n", "a0;b0;b1;b2;c0;c1;c2;\n\n\n"},
       // The run stands at two places: no place is the run's, b2 stays once.
