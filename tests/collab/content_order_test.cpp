@@ -1494,6 +1494,25 @@ TEST_F(ThreeCopiesTest, RandomScriptsTypingAtOneLineEndKeepErasedTextOutAndEachT
   }
 }
 
+// Typists on the card's last line, each pressing Ctrl+End before its
+// first word and typing a space after every word, the layout keeping
+// three line feeds after the text: every word stays on the one line, and
+// no line feed is added. Each copy's line feeds closing the card seemed
+// typed with its first word, and every merge put them after that word.
+TEST_F(ThreeCopiesTest, TypistsOnTheLastLineKeepTheirWordsOnIt) {
+  oneLine_ = true;
+  const char* const scripts[] = {
+      "Za Zb Zc ab ac ba bc ca cb",
+      "Za Zb Za Zc Zb ab ba ca Zc cb ac bc Za",
+      "za Zb zc ab Za bc ca Zb ac",
+  };
+  for (const char* script : scripts) {
+    SCOPED_TRACE(script);
+    EXPECT_TRUE(Run(script));
+    EXPECT_EQ(Fault(), "");
+  }
+}
+
 // Versions saved within a minute of each other order as their stamps'
 // random milliseconds fall, as between programs, not as they were made.
 TEST_F(ThreeCopiesTest, VersionsOfOneMomentOrderedAsTheirStampsFallEndAlike) {

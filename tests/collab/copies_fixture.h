@@ -119,7 +119,8 @@ class CopiesTest : public ApplyTest {
 
 // A script word: "Xa" copy a types and saves (its version goes to every
 // other copy), "ta" types and leaves it unsaved, "Ya" and "ya" the same at
-// the end of the line all copies share, "Ea" erases the last text
+// the end of the line all copies share, "Za" and "za" the same with a word
+// and a space on the card's last line (TypeOnLastLine), "Ea" erases the last text
 // a typed and still holds and saves, "ea" erases it unsaved, "Sa" shows
 // another board on a (its card goes, saved as a board switch saves it) or
 // shows the card's board again, "ab" the next version from a reaches b,
@@ -220,6 +221,23 @@ class TypistsTest : public CopiesTest {
     t.typed.push_back(text);
     Write(i, body);
   }
+  // A word and a space typed on the card's last line as a typist does
+  // who pressed Ctrl+End first: the first before the last of the closing
+  // line feeds, each later one after the typist's own last text; the
+  // layout then keeps three line feeds at the end, as a card does.
+  void TypeOnLastLine(size_t i) {
+    if (typists_[i].away) Switch(i);
+    Act(i);
+    Typist& t = typists_[i];
+    std::string body = Body(t.shown);
+    const std::string text = std::string(1, static_cast<char>('a' + i)) +
+                             std::to_string(t.typed.size() + t.erased.size()) + " ";
+    const size_t at = !t.typed.empty() ? Caret(i) : body.empty() ? 0 : body.size() - (body.back() == '\n');
+    body.insert(at, text);
+    while (body.size() < 3 || body.compare(body.size() - 3, 3, "\n\n\n") != 0) body.push_back('\n');
+    t.typed.push_back(text);
+    Write(i, body);
+  }
   // The last text the copy typed, backspaced over; the caret stays after
   // the text it typed before.
   void Erase(size_t i) {
@@ -308,6 +326,8 @@ class TypistsTest : public CopiesTest {
         else if (word[0] == 't') Type(copy);
         else if (word[0] == 'Y') Type(copy, true), SaveOn(copy);
         else if (word[0] == 'y') Type(copy, true);
+        else if (word[0] == 'Z') TypeOnLastLine(copy), SaveOn(copy);
+        else if (word[0] == 'z') TypeOnLastLine(copy);
         else if (word[0] == 'E') Erase(copy), SaveOn(copy);
         else if (word[0] == 'e') Erase(copy);
         else if (word[0] == 'S') Switch(copy);
@@ -355,12 +375,18 @@ class TypistsTest : public CopiesTest {
       for (const std::string& text : typists_[i].erased)
         if (body.find(text) != std::string::npos) return text + " erased and back in " + body;
     }
+    if (oneLine_) {  // the card held line feeds alone: every text on one line, three line feeds after it
+      const size_t text = body.find_last_not_of('\n') + 1;
+      if (body.find('\n', body.find_first_not_of('\n')) < text) return "a line feed nobody typed in " + body;
+      if (body.size() - text != 3) return "the closing line feeds changed in " + body;
+    }
     return {};
   }
 
   ManualClock clock_;
   uint64_t clockStep_ = 70000;
   bool glued_ = true;  // texts typed at the line's end end in no mark
+  bool oneLine_ = false;  // every text was typed on one line
   std::vector<Typist> typists_;
   std::map<std::pair<size_t, size_t>, std::deque<QueuedChange>> links_;
   size_t acting_ = SIZE_MAX;
