@@ -1586,6 +1586,43 @@ TEST_F(ThreeCopiesTest, RandomScriptsTypingAtOneLineEndKeepErasedTextOutAndEachT
   }
 }
 
+// Typists on the card's last line, each pressing Ctrl+End before its
+// first word and typing a space after every word, the layout keeping
+// three line feeds after the text: every word stays on the one line, and
+// no line feed is added. Each copy's line feeds closing the card seemed
+// typed with its first word, and every merge put them after that word.
+TEST_F(ThreeCopiesTest, TypistsOnTheLastLineKeepTheirWordsOnIt) {
+  oneLine_ = true;
+  const char* const scripts[] = {
+      "Za Zb Zc ab ac ba bc ca cb",
+      "Za Zb Za Zc Zb ab ba ca Zc cb ac bc Za",
+      "za Zb zc ab Za bc ca Zb ac",
+  };
+  for (const char* script : scripts) {
+    SCOPED_TRACE(script);
+    EXPECT_TRUE(Run(script));
+    EXPECT_EQ(Fault(), "");
+  }
+}
+
+// Scripts of fixed seeds for typists on the card's last line: words with
+// a space after each, one in five backspaced away a letter at a time
+// (each Backspace sent or not) and typed again, deliveries and board
+// switches, versions of one moment ordered as their stamps fall. Every
+// copy ends with each typist's words whole, once and in order on the one
+// line, and erased ones out. Each copy's closing line feeds had seemed
+// typed with its first word: 46 of these 60 seeds put a typist's words on
+// a line of their own.
+TEST_F(ThreeCopiesTest, RandomScriptsOnTheLastLineKeepEveryWordOnIt) {
+  oneLine_ = true;
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    CrossStamps(seed);
+    const std::string script = LastLineScript(seed, 40);
+    EXPECT_TRUE(Run(script)) << "seed " << seed << ": " << script;
+    EXPECT_EQ(Fault(), "") << "seed " << seed << ": " << script;
+  }
+}
+
 // Versions saved within a minute of each other order as their stamps'
 // random milliseconds fall, as between programs, not as they were made.
 TEST_F(ThreeCopiesTest, VersionsOfOneMomentOrderedAsTheirStampsFallEndAlike) {

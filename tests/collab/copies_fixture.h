@@ -119,7 +119,9 @@ class CopiesTest : public ApplyTest {
 
 // A script word: "Xa" copy a types and saves (its version goes to every
 // other copy), "ta" types and leaves it unsaved, "Ya" and "ya" the same at
-// the end of the line all copies share, "Ea" erases the last text
+// the end of the line all copies share, "Za" and "za" the same with a word
+// and a space on the card's last line (TypeOnLastLine), "Ka" and "ka" one
+// Backspace at the end of a's last text, saved or not, "Ea" erases the last text
 // a typed and still holds and saves, "ea" erases it unsaved, "Sa" shows
 // another board on a (its card goes, saved as a board switch saves it) or
 // shows the card's board again, "ab" the next version from a reaches b,
@@ -137,6 +139,7 @@ class TypistsTest : public CopiesTest {
     bool away = false;  // another board is shown: the card is not
     std::vector<std::string> typed, erased;
     std::vector<std::string> savedTyped, savedErased;  // as in the last version it saved
+    std::string whole;  // the text typed last as typed, while some of it stands
     CollabSession session;  // while another copy acts
   };
 
@@ -218,6 +221,48 @@ class TypistsTest : public CopiesTest {
     const size_t at = atLineEnd ? std::min(body.find('\n'), body.size()) : Caret(i);
     body.insert(at, text);
     t.typed.push_back(text);
+    Write(i, body);
+  }
+  // A word and a space typed on the card's last line as a typist does
+  // who pressed Ctrl+End while the card held line feeds alone: the first
+  // at the end of the line's text (where the caret stood while there is
+  // none), each later one after the typist's own last text; the layout
+  // then keeps three line feeds at the end, as a card does (erased text
+  // leaves those it added).
+  void TypeOnLastLine(size_t i) {
+    if (typists_[i].away) Switch(i);
+    Act(i);
+    Typist& t = typists_[i];
+    std::string body = Body(t.shown);
+    const std::string text = std::string(1, static_cast<char>('a' + i)) +
+                             std::to_string(t.typed.size() + t.erased.size()) + " ";
+    const size_t end = body.find_last_not_of('\n');
+    const size_t at = !t.typed.empty()            ? Caret(i)
+                      : end != std::string::npos ? end + 1
+                                                 : std::min(body.size(), Body(base_).size() - 1);
+    body.insert(at, text);
+    while (body.size() < 3 || body.compare(body.size() - 3, 3, "\n\n\n") != 0) body.push_back('\n');
+    t.typed.push_back(text);
+    t.whole = text;
+    Write(i, body);
+  }
+  // One Backspace at the end of the text the copy typed last, while it
+  // holds some of it: a text backspaced to nothing is erased.
+  void Backspace(size_t i) {
+    if (typists_[i].away) Switch(i);
+    Act(i);
+    Typist& t = typists_[i];
+    std::string body = Body(t.shown);
+    const size_t at = t.typed.empty() ? std::string::npos : body.rfind(t.typed.back());
+    if (at == std::string::npos || t.whole.empty()) return Acted(i);
+    std::string& last = t.typed.back();
+    body.erase(at + last.size() - 1, 1);
+    last.pop_back();
+    if (last.empty()) {
+      t.erased.push_back(std::move(t.whole));
+      t.whole.clear();
+      t.typed.pop_back();
+    }
     Write(i, body);
   }
   // The last text the copy typed, backspaced over; the caret stays after
@@ -308,6 +353,10 @@ class TypistsTest : public CopiesTest {
         else if (word[0] == 't') Type(copy);
         else if (word[0] == 'Y') Type(copy, true), SaveOn(copy);
         else if (word[0] == 'y') Type(copy, true);
+        else if (word[0] == 'Z') TypeOnLastLine(copy), SaveOn(copy);
+        else if (word[0] == 'z') TypeOnLastLine(copy);
+        else if (word[0] == 'K') Backspace(copy), SaveOn(copy);
+        else if (word[0] == 'k') Backspace(copy);
         else if (word[0] == 'E') Erase(copy), SaveOn(copy);
         else if (word[0] == 'e') Erase(copy);
         else if (word[0] == 'S') Switch(copy);
@@ -355,16 +404,47 @@ class TypistsTest : public CopiesTest {
       for (const std::string& text : typists_[i].erased)
         if (body.find(text) != std::string::npos) return text + " erased and back in " + body;
     }
+    if (oneLine_) {  // the card held line feeds alone: every text on one line, the line feeds after it
+      const size_t text = body.find_last_not_of('\n') + 1;
+      if (body.find('\n', body.find_first_not_of('\n')) < text) return "a line feed nobody typed in " + body;
+    }
     return {};
   }
 
   ManualClock clock_;
   uint64_t clockStep_ = 70000;
   bool glued_ = true;  // texts typed at the line's end end in no mark
+  bool oneLine_ = false;  // every text was typed on one line
   std::vector<Typist> typists_;
   std::map<std::pair<size_t, size_t>, std::deque<QueuedChange>> links_;
   size_t acting_ = SIZE_MAX;
 };
+
+// A script of `words` steps drawn from `seed` for typists on the card's
+// last line: words with a space after each, saved or not, one in five
+// backspaced over a letter at a time (each Backspace saved or not) and
+// typed again, deliveries along the six links and board switches.
+inline std::string LastLineScript(uint32_t seed, int words) {
+  std::mt19937 draw(seed);
+  std::string script;
+  const auto add = [&](char op, char copy) { script += std::string(script.empty() ? "" : " ") + op + copy; };
+  for (int w = 0; w < words; ++w) {
+    const uint32_t pick = draw() % 12;
+    const char from = static_cast<char>('a' + draw() % 3);
+    char to = static_cast<char>('a' + draw() % 2);
+    if (to >= from) ++to;
+    if (pick < 3) {
+      add(draw() % 2 ? 'Z' : 'z', from);
+      if (draw() % 5 == 0)
+        for (int k = 0; k < 4; ++k) add(draw() % 3 == 0 ? 'K' : 'k', from);
+    } else if (pick == 3) {
+      add('S', from);
+    } else {
+      add(from, to);
+    }
+  }
+  return script;
+}
 
 // A script of `words` steps drawn from `seed`: saves (a quarter), typing
 // left unsaved, and deliveries along the six links of three copies; with

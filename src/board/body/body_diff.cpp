@@ -225,6 +225,27 @@ void KeepMarksWithTheirWords(const Units& base, std::vector<int>& match) {
   }
 }
 
+// The line feeds that close a body are the layout's: it keeps three at
+// the end, so typing on the last line goes in before the last of them and
+// the layout adds more after the typing. Those the base closed with are
+// matched with the first of the side's closing line feeds, and the ones
+// added stand at the very end: two sides that typed on that line put in
+// the same line feeds there, which a merge writes once, and their typing
+// stays on the one line it was typed on.
+void MatchClosingLineFeedsFirst(const Units& base, const Units& side, std::vector<int>& match) {
+  size_t closing = side.size();
+  while (closing > 0 && side[closing - 1] == "\n") --closing;
+  size_t k = base.size();
+  while (k > 0 && base[k - 1] == "\n" && match[k - 1] >= static_cast<int>(closing)) --k;
+  int first = static_cast<int>(closing);  // after the side's units matched before them
+  for (size_t i = k; i-- > 0;)
+    if (match[i] >= 0) {
+      first = std::max(first, match[i] + 1);
+      break;
+    }
+  for (size_t i = k; i < base.size(); ++i) match[i] = first + static_cast<int>(i - k);
+}
+
 }  // namespace
 
 std::vector<int> Align(const Units& base, const Units& side) {
@@ -237,6 +258,7 @@ std::vector<int> AlignWords(const Units& base, const Units& side) {
   std::vector<int> match(base.size(), -1);
   AlignFinest(base, 0, base.size(), side, 0, side.size(), Level::kAll, match);
   SlideRuns(base, side, match);
+  MatchClosingLineFeedsFirst(base, side, match);
   KeepMarksWithTheirWords(base, match);
   return match;
 }

@@ -22,7 +22,9 @@ std::vector<int> Align(const Units& base, const Units& side);
 // space matched across texts never outweighs a word (`z1;z2;` and
 // `t0;z1;` keep z1 and its ';', not the two ';'), and line feeds are
 // matched before the marks within lines. The mark right after a word the
-// side changed goes with that word, not with the text after it.
+// side changed goes with that word, not with the text after it. The line
+// feeds that close the base match the first of those that close the side:
+// line feeds the side holds past them were added at the body's end.
 // Texts too far apart for a bound on the words changed are matched by
 // whole lines first, and each run of lines left between two matched ones
 // word by word; where even the lines changed are past the bound, by

@@ -344,6 +344,14 @@ bool BlockBefore(const Block& a, const Block& b) {
   return a.text < b.text;
 }
 
+// Whether `after` written right after `before` would run into it: a
+// letter or digit on either side of the seam. Two sides' replacements of
+// one word written so would read as one word neither typed.
+bool RunsInto(std::string_view before, std::string_view after) {
+  if (before.empty() || after.empty()) return false;
+  return IsWordCharacter(Characters(before).back()) && IsWordCharacter(after.substr(0, 1));
+}
+
 bool TheirsFirst(BothChanged order, const std::string& theirText, const std::string& mineText) {
   return order == BothChanged::kLesserFirst ? theirText < mineText : order == BothChanged::kTheirsFirst;
 }
@@ -398,9 +406,12 @@ int PlacedOrder(const PlacedBy& placedBy, std::string_view mine, std::string_vie
 
 // The two sides' texts in a span both changed, their blocks in order
 // (Cut), or, with `placedBy`, each two pieces as those texts hold them where
-// they tell. Mine's units left out are skipped where they stood.
+// they tell. Mine's units left out are skipped where they stood. With
+// `apart`, a piece that would run into the other side's piece before it
+// stands after a space.
 void Interleave(const Units& m, size_t mineFrom, const std::vector<bool>& mineKeeps, const Units& t,
-                size_t theirFrom, const std::vector<bool>& theirsKeep, const PlacedBy* placedBy, Output& out) {
+                size_t theirFrom, const std::vector<bool>& theirsKeep, const PlacedBy* placedBy, bool apart,
+                Output& out) {
   std::vector<std::string_view> mineUnits, theirUnits;
   std::vector<size_t> mineAt;  // each kept unit's place in the span
   for (size_t k = 0; k < mineKeeps.size(); ++k)
@@ -416,6 +427,8 @@ void Interleave(const Units& m, size_t mineFrom, const std::vector<bool>& mineKe
     }
   };
   size_t i = 0, j = 0;
+  const Piece* last = nullptr;
+  bool lastMine = false;
   while (i < mine.pieces.size() || j < theirs.pieces.size()) {
     bool mineNext = j == theirs.pieces.size();
     if (i < mine.pieces.size() && j < theirs.pieces.size()) {
@@ -423,6 +436,9 @@ void Interleave(const Units& m, size_t mineFrom, const std::vector<bool>& mineKe
       const int held = placedBy ? PlacedOrder(*placedBy, p.text, q.text) : 0;
       mineNext = held != 0 ? held < 0 : !BlockBefore(theirs.blocks[q.block], mine.blocks[p.block]);
     }
+    const Piece& next = mineNext ? mine.pieces[i] : theirs.pieces[j];
+    if (apart && last && lastMine != mineNext && RunsInto(last->text, next.text)) out.Append(" ");
+    last = &next, lastMine = mineNext;
     if (mineNext) {
       writeMine(mineAt[mine.pieces[i].to - 1] + 1);
       ++i;
@@ -451,103 +467,100 @@ bool Within(const Units& part, const Units& whole) {
   return k == part.size();
 }
 
-// One word both sides changed, each its own way, merged character by
-// character when the two changes stand apart (a character both kept lies
-// between them) or both only put text in at one place: "cat" made "bat"
-// and "cats" is "bats". Where they changed the same characters or ones
-// next to each other ("hello" made "help" and "yellow") the pieces would
-// mix into a word neither typed: nothing is written and the words are
-// kept whole; unless one side only typed right after the word, and the
-// other replaced it, or one of them only erased there (no typing mixes).
-bool MergeWordEdits(const Span& s, const Units& b, const Units& m, const Units& t, BothChanged order,
-                    Output& out) {
-  // A word and the marks after it, or marks alone.
-  const auto oneWord = [](const Units& units, size_t from, size_t to) {
-    if (from == to || !(IsWord(units[from]) || IsMark(units[from]))) return false;
-    return std::all_of(units.begin() + static_cast<std::ptrdiff_t>(from) + 1,
-                       units.begin() + static_cast<std::ptrdiff_t>(to), IsMark);
-  };
+// A word and the marks after it, or marks alone.
+bool OneWord(const Units& units, size_t from, size_t to) {
+  if (from == to || !(IsWord(units[from]) || IsMark(units[from]))) return false;
+  return std::all_of(units.begin() + static_cast<std::ptrdiff_t>(from) + 1,
+                     units.begin() + static_cast<std::ptrdiff_t>(to), IsMark);
+}
+
+// A span of one word of the base both sides changed, and what either
+// side did to it as a word: the cases where its letters cannot be merged
+// one by one and both changes still stand.
+struct WordSpan {
+  const Span& s;
+  const Units &b, &m, &t;
+  Output& out;
+
+  std::string_view Word() const { return b[s.from]; }
   // Or a side's text that begins with the word typed on: another's text
   // run into it (typed right after it, or landed while it was typed) made
   // one word of the two. Kept whole beside the other side's, the word
   // would stand twice.
-  const auto grown = [&](const Units& units, size_t from, size_t to) {
-    const std::string_view word = b[s.from];
-    return from < to && IsWord(word) && units[from].size() > word.size() && units[from].substr(0, word.size()) == word;
-  };
+  bool Grown(const Units& units, size_t from, size_t to) const {
+    return from < to && IsWord(Word()) && units[from].size() > Word().size() &&
+           units[from].substr(0, Word().size()) == Word();
+  }
+  // The side erased the word and typed over it, with more words or none.
+  bool Replaced(const Units& units, size_t from, size_t to) const {
+    return from < to && std::none_of(units.begin() + static_cast<std::ptrdiff_t>(from),
+                                     units.begin() + static_cast<std::ptrdiff_t>(to), [&](std::string_view unit) {
+                                       return unit.substr(0, std::min(unit.size(), Word().size())) == Word();
+                                     });
+  }
+  // Or text run in before the word ("c000" made "b000c000", a merge put
+  // another's word right before it).
+  bool GrownBefore(const Units& units, size_t from, size_t to) const {
+    return to - from == 1 && EndsWithWhole(units[from], Word());
+  }
+
   // Where the word cannot be merged letter by letter: a word with no mark
-  // after it that one side replaced (erased and typed over, with more
-  // words or none) and the other typed right after ("b000" made "b1;" and
-  // "b000c000"): two changes, as an erasure and the typing right after it
-  // are; the replacement, then what was typed after the word ("b1;c000").
-  // Kept whole, the erased word came back.
-  const auto replacedAndTypedOn = [&] {
-    if (s.to - s.from != 1 || !IsWord(b[s.from])) return false;
-    const std::string_view word = b[s.from];
-    const auto replaced = [&](const Units& units, size_t from, size_t to) {
-      return from < to && std::none_of(units.begin() + static_cast<std::ptrdiff_t>(from),
-                                       units.begin() + static_cast<std::ptrdiff_t>(to), [&](std::string_view unit) {
-                                         return unit.substr(0, std::min(unit.size(), word.size())) == word;
-                                       });
-    };
-    if (replaced(m, s.mineFrom, s.mineTo) && grown(t, s.theirFrom, s.theirTo)) {
+  // after it that one side replaced and the other typed right after
+  // ("b000" made "b1;" and "b000c000"): two changes, as an erasure and
+  // the typing right after it are; the replacement, then what was typed
+  // after the word ("b1;c000"). Kept whole, the erased word came back.
+  // Text run in before the word goes before the replacement.
+  bool ReplacedAndTypedOn() const {
+    if (s.to - s.from != 1 || !IsWord(Word())) return false;
+    const size_t n = Word().size();
+    if (Replaced(m, s.mineFrom, s.mineTo) && Grown(t, s.theirFrom, s.theirTo)) {
       for (size_t k = s.mineFrom; k < s.mineTo; ++k) out.Mine(m[k]);
-      out.Append(Joined(t, s.theirFrom, s.theirTo).substr(word.size()));
+      out.Append(Joined(t, s.theirFrom, s.theirTo).substr(n));
       return true;
     }
-    if (replaced(t, s.theirFrom, s.theirTo) && grown(m, s.mineFrom, s.mineTo)) {
-      out.Skip(m[s.mineFrom].substr(0, word.size()));
+    if (Replaced(t, s.theirFrom, s.theirTo) && Grown(m, s.mineFrom, s.mineTo)) {
+      out.Skip(m[s.mineFrom].substr(0, n));
       out.Append(Joined(t, s.theirFrom, s.theirTo));
-      out.Mine(m[s.mineFrom].substr(word.size()));
+      out.Mine(m[s.mineFrom].substr(n));
       for (size_t k = s.mineFrom + 1; k < s.mineTo; ++k) out.Mine(m[k]);
       return true;
     }
-    // Or text run in before the word ("c000" made "b000c000", a merge put
-    // another's word right before it): that text, then the replacement.
-    const auto grownBefore = [&](const Units& units, size_t from, size_t to) {
-      return to - from == 1 && EndsWithWhole(units[from], word);
-    };
-    if (replaced(m, s.mineFrom, s.mineTo) && grownBefore(t, s.theirFrom, s.theirTo)) {
-      out.Append(t[s.theirFrom].substr(0, t[s.theirFrom].size() - word.size()));
+    if (Replaced(m, s.mineFrom, s.mineTo) && GrownBefore(t, s.theirFrom, s.theirTo)) {
+      out.Append(t[s.theirFrom].substr(0, t[s.theirFrom].size() - n));
       for (size_t k = s.mineFrom; k < s.mineTo; ++k) out.Mine(m[k]);
       return true;
     }
-    if (replaced(t, s.theirFrom, s.theirTo) && grownBefore(m, s.mineFrom, s.mineTo)) {
-      out.Mine(m[s.mineFrom].substr(0, m[s.mineFrom].size() - word.size()));
-      out.Skip(m[s.mineFrom].substr(m[s.mineFrom].size() - word.size()));
+    if (Replaced(t, s.theirFrom, s.theirTo) && GrownBefore(m, s.mineFrom, s.mineTo)) {
+      out.Mine(m[s.mineFrom].substr(0, m[s.mineFrom].size() - n));
+      out.Skip(m[s.mineFrom].substr(m[s.mineFrom].size() - n));
       out.Append(Joined(t, s.theirFrom, s.theirTo));
       return true;
     }
     return false;
-  };
-  if (!oneWord(b, s.from, s.to)) return false;
-  const Units cb = Characters(Run(b, s.from, s.to)), cm = Characters(Run(m, s.mineFrom, s.mineTo)),
-              ct = Characters(Run(t, s.theirFrom, s.theirTo));
-  // Or the base's text with letters only typed in it or only taken out
-  // of it, at one place or more: typing inside a word that texts ran into
-  // ("a000c001" made "a000a1;c001"), or before and after it, or erasing
-  // in it. No letter of the base is replaced, so none can mix.
-  const auto onlyTypedOrErased = [&](const Units& side) {
-    return cb.size() <= side.size() ? Within(cb, side) : Within(side, cb);
-  };
-  const auto mergeable = [&](const Units& units, size_t from, size_t to, const Units& side) {
-    return oneWord(units, from, to) || grown(units, from, to) || onlyTypedOrErased(side);
-  };
-  if (!mergeable(m, s.mineFrom, s.mineTo, cm) || !mergeable(t, s.theirFrom, s.theirTo, ct))
-    return replacedAndTypedOn();
-  const std::vector<int> bm = Align(cb, cm), bt = Align(cb, ct);
-  const std::vector<Span> spans = Spans(bm, bt, cm.size(), ct.size(), true);
+  }
+};
+
+// The word of a WordSpan as characters, the base's matched with each
+// side's, and how the two sides' changes of its characters meet.
+struct LetterSpans {
+  const Units cb, cm, ct;
+  const std::vector<int> bm, bt;
+  const bool mineOnlyTyped, theirsOnlyTyped;  // the side put letters in and took none out
+
+  LetterSpans(Units base, Units mine, Units theirs)
+      : cb(std::move(base)), cm(std::move(mine)), ct(std::move(theirs)), bm(Align(cb, cm)), bt(Align(cb, ct)),
+        mineOnlyTyped(cb.size() < cm.size() && Within(cb, cm)),
+        theirsOnlyTyped(cb.size() < ct.size() && Within(cb, ct)) {}
+
   // Characters one side erased and the other kept and typed right before
-  // or after (a word two typists' texts ran into, "a000b000", made "a000"
-  // and "a000b000c000"): the erasure and the typing are two changes. The
-  // number of the typed side's characters the base's run takes, at its
-  // start (>0) or its end (<0); 0 when the span is no such one.
-  // So too where the typed side only typed in the word and the other
-  // replaced the characters it typed next to ("b000b001" made
+  // or after (a word two typists' texts ran into, "a000b000", made
+  // "a000" and "a000b000c000"): the erasure and the typing are two
+  // changes. So too where the typed side only typed in the word and the
+  // other replaced the characters it typed next to ("b000b001" made
   // "b000b002" and "b000b001c000"): the replacement, then the typing.
-  const bool mineOnlyTyped = cb.size() < cm.size() && Within(cb, cm);
-  const bool theirsOnlyTyped = cb.size() < ct.size() && Within(cb, ct);
-  const auto erasedAndTypedOn = [&](const Span& c, bool mineTyped) -> std::ptrdiff_t {
+  // The number of the typed side's characters the base's run takes, at
+  // its start (>0) or its end (<0); 0 when the span is no such one.
+  std::ptrdiff_t ErasedAndTypedOn(const Span& c, bool mineTyped) const {
     const Units& typed = mineTyped ? cm : ct;
     const size_t from = mineTyped ? c.mineFrom : c.theirFrom, to = mineTyped ? c.mineTo : c.theirTo;
     const size_t erasedFrom = mineTyped ? c.theirFrom : c.mineFrom, erasedTo = mineTyped ? c.theirTo : c.mineTo;
@@ -557,12 +570,13 @@ bool MergeWordEdits(const Span& s, const Units& b, const Units& m, const Units& 
     if (SameRun(cb, c.from, c.to, typed, from, from + n)) return static_cast<std::ptrdiff_t>(n);
     if (SameRun(cb, c.from, c.to, typed, to - n, to)) return -static_cast<std::ptrdiff_t>(n);
     return 0;
-  };
+  }
+
   // Changes that meet where at most one side typed (the other only
   // erased, "b000a0;" made "b000" and "a0;"): no typing can mix, and
   // both stand: the typed side's text without what the other erased.
-  // The side that only erased in the span, -1 for none.
-  const auto erasedOnly = [&](const Span& c) {
+  // The side that only erased in the span (0 mine, 1 theirs), -1 for none.
+  int ErasedOnly(const Span& c) const {
     const auto kept = [&](const std::vector<int>& match) {
       return static_cast<size_t>(std::count_if(match.begin() + static_cast<std::ptrdiff_t>(c.from),
                                                match.begin() + static_cast<std::ptrdiff_t>(c.to),
@@ -575,14 +589,22 @@ bool MergeWordEdits(const Span& s, const Units& b, const Units& m, const Units& 
     for (size_t i = c.from; i < c.to && !(mineErased && theirsErased); ++i)
       bothTook = bothTook || (bm[i] < 0 && bt[i] < 0);
     return bothTook ? -1 : theirsErased ? 1 : mineErased ? 0 : -1;
-  };
-  const bool apart = std::none_of(spans.begin(), spans.end(), [&](const Span& c) {
-    return c.mine && c.theirs && c.from != c.to && !SameRun(cm, c.mineFrom, c.mineTo, ct, c.theirFrom, c.theirTo) &&
-           erasedAndTypedOn(c, true) == 0 && erasedAndTypedOn(c, false) == 0 && erasedOnly(c) < 0;
-  });
-  if (!apart) return replacedAndTypedOn();
-  Write(cb, cm, ct, bm, spans, false, out, [&](const Span& c) {
-    if (const int eraser = erasedOnly(c); eraser >= 0) {
+  }
+
+  // Whether no span of characters both changed mixes their typing.
+  bool Apart(const std::vector<Span>& spans) const {
+    return std::none_of(spans.begin(), spans.end(), [&](const Span& c) {
+      return c.mine && c.theirs && c.from != c.to && !SameRun(cm, c.mineFrom, c.mineTo, ct, c.theirFrom, c.theirTo) &&
+             ErasedAndTypedOn(c, true) == 0 && ErasedAndTypedOn(c, false) == 0 && ErasedOnly(c) < 0;
+    });
+  }
+
+  // A span of characters both changed: the typed side's text without the
+  // eraser's erasures; or the typing where it was typed, after the other's
+  // replacement of the base's run when typed after the run, else before;
+  // or both texts, in `order`.
+  void WriteBoth(const Span& c, BothChanged order, Output& out) const {
+    if (const int eraser = ErasedOnly(c); eraser >= 0) {
       std::vector<bool> erased(cm.size() + ct.size(), false);  // of mine's units, then theirs'
       for (size_t i = c.from; i < c.to; ++i) {
         if (bt[i] < 0 && bm[i] >= 0) erased[static_cast<size_t>(bm[i])] = true;
@@ -597,9 +619,7 @@ bool MergeWordEdits(const Span& s, const Units& b, const Units& m, const Units& 
           if (!erased[cm.size() + k]) out.Append(ct[k]);
       return;
     }
-    // The typed text stands where it was typed: after the other's
-    // replacement of the base's run when typed after the run, else before.
-    if (const std::ptrdiff_t n = erasedAndTypedOn(c, true); n != 0) {
+    if (const std::ptrdiff_t n = ErasedAndTypedOn(c, true); n != 0) {
       const size_t keptFrom = c.mineFrom + (n > 0 ? static_cast<size_t>(n) : 0);
       const size_t keptTo = c.mineTo - (n < 0 ? static_cast<size_t>(-n) : 0);
       const std::string replacement = Joined(ct, c.theirFrom, c.theirTo);
@@ -611,7 +631,7 @@ bool MergeWordEdits(const Span& s, const Units& b, const Units& m, const Units& 
       if (n < 0) out.Append(replacement);
       return;
     }
-    if (const std::ptrdiff_t n = erasedAndTypedOn(c, false); n != 0) {
+    if (const std::ptrdiff_t n = ErasedAndTypedOn(c, false); n != 0) {
       const std::string typed = Joined(ct, c.theirFrom + (n > 0 ? static_cast<size_t>(n) : 0),
                                        c.theirTo - (n < 0 ? static_cast<size_t>(-n) : 0));
       if (n < 0) out.Append(typed);
@@ -624,7 +644,38 @@ bool MergeWordEdits(const Span& s, const Units& b, const Units& m, const Units& 
     if (theirsFirst) out.Append(theirText);
     for (size_t k = c.mineFrom; k < c.mineTo; ++k) out.Mine(cm[k]);
     if (!theirsFirst) out.Append(theirText);
-  });
+  }
+};
+
+// One word both sides changed, each its own way, merged character by
+// character when the two changes stand apart (a character both kept lies
+// between them) or both only put text in at one place: "cat" made "bat"
+// and "cats" is "bats". Where they changed the same characters or ones
+// next to each other ("hello" made "help" and "yellow") the pieces would
+// mix into a word neither typed: nothing is written and the words are
+// kept whole; unless one side only typed right after the word, and the
+// other replaced it, or one of them only erased there (no typing mixes).
+bool MergeWordEdits(const Span& s, const Units& b, const Units& m, const Units& t, BothChanged order,
+                    Output& out) {
+  if (!OneWord(b, s.from, s.to)) return false;
+  const WordSpan word{s, b, m, t, out};
+  const LetterSpans letters(Characters(Run(b, s.from, s.to)), Characters(Run(m, s.mineFrom, s.mineTo)),
+                            Characters(Run(t, s.theirFrom, s.theirTo)));
+  // Or the base's text with letters only typed in it or only taken out
+  // of it, at one place or more: typing inside a word that texts ran into
+  // ("a000c001" made "a000a1;c001"), or before and after it, or erasing
+  // in it. No letter of the base is replaced, so none can mix.
+  const auto mergeable = [&](const Units& units, size_t from, size_t to, const Units& side) {
+    const bool onlyTypedOrErased =
+        letters.cb.size() <= side.size() ? Within(letters.cb, side) : Within(side, letters.cb);
+    return OneWord(units, from, to) || word.Grown(units, from, to) || onlyTypedOrErased;
+  };
+  if (!mergeable(m, s.mineFrom, s.mineTo, letters.cm) || !mergeable(t, s.theirFrom, s.theirTo, letters.ct))
+    return word.ReplacedAndTypedOn();
+  const std::vector<Span> spans = Spans(letters.bm, letters.bt, letters.cm.size(), letters.ct.size(), true);
+  if (!letters.Apart(spans)) return word.ReplacedAndTypedOn();
+  Write(letters.cb, letters.cm, letters.ct, letters.bm, spans, false, out,
+        [&](const Span& c) { letters.WriteBoth(c, order, out); });
   return true;
 }
 
@@ -902,16 +953,20 @@ BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_
       out.Append(both.text);
       return;
     }
+    // Where both replaced a run of the base, each side's text stays apart
+    // from the other's: "w2" made "m5" and "t9" is "m5 t9", not "m5t9".
+    const bool apart = s.from < s.to;
     if (order == BothChanged::kLesserFirst && mineMoved == theirsMoved) {
-      Interleave(m, s.mineFrom, mineKeeps, t, s.theirFrom, theirsKeep, placedBy, out);
+      Interleave(m, s.mineFrom, mineKeeps, t, s.theirFrom, theirsKeep, placedBy, apart, out);
       return;
     }
-    if (theirsFirst) out.Append(theirText);
+    const bool space = apart && (theirsFirst ? RunsInto(theirText, mineText) : RunsInto(mineText, theirText));
+    if (theirsFirst) out.Append(theirText + (space ? " " : ""));
     for (size_t k = 0; k < mineKeeps.size(); ++k) {
       if (mineKeeps[k]) out.Mine(m[s.mineFrom + k]);
       else out.Skip(m[s.mineFrom + k]);
     }
-    if (!theirsFirst) out.Append(theirText);
+    if (!theirsFirst) out.Append((space ? " " : "") + theirText);
   });
   BodyMerge merge = out.Finish();
   Carry(merge, carried, mineCaret);

@@ -24,6 +24,19 @@
 // made "c0;b000" and "a0;" is "c0;").
 // A two-byte GBK character and a content item line
 // ("**img:NN\n" and its kin) are never cut.
+// Where both replaced one word and the two replacements would run into
+// one word, a space stands between them ("w2" made "m5" and "t9" is
+// "m5 t9"). The line feeds that close a body are the layout's: those a
+// side holds past the base's were added at the end, so that typing on
+// the last line stays on it and the added line feeds stand once.
+//
+// What every merge guarantees, whatever the texts:
+// - a side that changed nothing takes the other's text as it is;
+// - with BothChanged::kLesserFirst, the text does not depend on which
+//   side is mine (two copies merging the same versions end alike);
+// - each word either side put in stands once;
+// - a run of words one side moved, while the other typed right after
+//   it, stands once where it was moved, with that typing after it.
 // Pure: no state, no locks.
 #pragma once
 

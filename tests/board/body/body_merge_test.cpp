@@ -55,6 +55,8 @@ TEST(BodyMergeTest, EachSidesChangesSurviveInEitherOrder) {
        "the bats sat", "the bats sat", 5, 5},
       {"a word both changed in the same letters, the caret in it", "x hello y", "x help y", "x yellow y", 5,
        "x yellow help y", "x help yellow y", 12, 5},
+      {"a line's last word both replaced stays two words", "w1 w2\nw3", "w1 m5\nw3", "w1 t9\nw3", 5,
+       "w1 t9 m5\nw3", "w1 m5 t9\nw3", 8, 5},
   };
   for (const MergeRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -116,8 +118,19 @@ TEST(BodyMergeTest, MergesOfTheSameTextsEndAlikeFromEitherSide) {
       // alike) and typed round it: b0 stands once.
       {"a run both sides moved to one place", "a0;a1;a2;a3;c0;c1;b0;", "a0;a1;a2;a3;b0;b1;b2;b3;c0;c1;",
        "a0;a1;a2;a3;a4;b0;c0;c1;c2;c3;c4;", "a0;a1;a2;a3;a4;b0;b1;b2;b3;c0;c1;c2;c3;c4;"},
+      // Typed on the last line, before the last closing line feed; the
+      // layout added two after the typing on each side: each side's
+      // typing went on a line of its own.
+      {"typing on the last line, the layout's line feeds added after it", "abc\n\n\n", "abc\n\na0 \n\n\n",
+       "abc\n\nb0 \n\n\n", "abc\n\na0 b0 \n\n\n"},
       {"the same from the body's end, before its closing line feeds", "a0;c0;c1;b0;\n\n\n",
        "a0;b0;b1;b2;c0;c1;\n\n\n", "a0;b0;c0;c1;c2;\n\n\n", "a0;b0;b1;b2;c0;c1;c2;\n\n\n"},
+      // Each side typed right after a run of the base that the other
+      // moved, and the two texts carried with their runs land at one
+      // place: the lesser stands first, whichever side carried it (in the
+      // order carried, each copy put its own first).
+      {"texts both sides carried to one place", "d g h;e f\ne fe fef", "cg e fh;e f", "e f;d g h;;e fe fef",
+       "e f;cg ;h;e f"},
       // The run stands at two places: no place is the run's, b2 stays once.
       {"text after a moved run found twice stays in its span", "a0;b0;b1;c0;", "a0;a1;c0;b0;b1;c1;b0;b1;",
        "a0;b0;b1;b2;c0;", "a0;a1;c0;b0;b1;b2;c1;b0;b1;"},
@@ -136,6 +149,7 @@ TEST(BodyMergeTest, ChangesThatMeetKeepEachSidesWordsWhole) {
       {"text written before what the other replaced", "c1;", "b1;c1;", "a2;", "b1;a2;"},
       {"a word both changed in the same letters", "x hello y", "x help y", "x yellow y", "x help yellow y"},
       {"a word whose first letter both replaced", "x a5 y", "x b5 y", "x c5 y", "x b5 c5 y"},
+      {"a line's last word both replaced", "w1 w2\nw3", "w1 m5\nw3", "w1 t9\nw3", "w1 m5 t9\nw3"},
       {"a word both changed apart", "the cat sat", "the bat sat", "the cats sat", "the bats sat"},
       // Each typed right after a4, into it: a4 was kept twice.
       {"a word both typed on, one with more words after it", "a3;a4;", "a3;a4a7;;", "a3;a4b7;b6;;",
@@ -215,7 +229,8 @@ TEST(BodyMergeTest, ARunOnWordIsLookedForNearTheWordItRanOnFrom) {
     ExpectEitherSideGives({{"erased words before it", words + "c000", "c000a001", words, merged}});
     // So too for the pieces of a run-together word the sides hold apart,
     // with words typed before them.
-    const std::string pieces = words + (row.cut ? "b001" : "b000c000b001");
+    // Past reach each side replaced the word: their texts stand apart.
+    const std::string pieces = words + (row.cut ? "b001" : "b000 c000b001");
     ExpectEitherSideGives({{"words typed before the pieces", "b000c000", "b000", words + "c000b001", pieces}});
   }
 }
@@ -503,9 +518,10 @@ TEST(BodyMergeTest, PastEveryBoundTheMiddleIsOneSpanLosingNothing) {
 }
 
 // What every merge keeps, over random bodies and edits (runs moved among
-// them, some with a word typed after them, so that the moved-run code
-// meets both sides in most seeds): a side that
-// changed nothing takes the other's text as it is; with the lesser first,
+// them, some with a word typed after them: a merge takes a run as moved in
+// a few dozen of the seeds; the test after this one does in each of its
+// merges): a side that changed nothing takes the other's text as it is;
+// with the lesser first,
 // the merge does not depend on which side is which (two copies merging
 // the same versions end alike); each word either side put in stands once.
 TEST(BodyMergeTest, RandomMergesKeepWhatEveryMergeMust) {
@@ -520,12 +536,62 @@ TEST(BodyMergeTest, RandomMergesKeepWhatEveryMergeMust) {
       EXPECT_EQ(MergeBodies(base, base, theirs, 0, order).text, theirs);
       EXPECT_EQ(MergeBodies(base, mine, base, mine.size(), order).text, mine);
     }
+    fprintf(stderr, "PROBE-SEED %u\n", seed);
     const std::string merged = MergeBodies(base, mine, theirs, 0, BothChanged::kLesserFirst).text;
     EXPECT_EQ(MergeBodies(base, theirs, mine, 0, BothChanged::kLesserFirst).text, merged);
     for (const std::string& word : inserted) EXPECT_EQ(WordCount(merged, word), 1u) << word << " in [" << merged << "]";
   }
 }
 
+
+// A run of words one side moved elsewhere (a merge that ordered texts its
+// own way moves them so) while the other typed right after it where it
+// stood, over random bodies of distinct words, runs and places: every
+// merge meets a moved run and a text carried with it. The run stands
+// once, where it was moved, with the typing right after it, from either
+// side; text the mover typed where it put the run stands once.
+TEST(BodyMergeTest, RandomMovedRunsStandOnceWithTheTextTypedAfterThem) {
+  int reached = 0;
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    std::mt19937 draw(seed);
+    std::vector<std::string> words;  // a word and the mark after it
+    const size_t n = 6 + draw() % 20;
+    for (size_t i = 0; i < n; ++i) words.push_back("w" + std::to_string(i) + (draw() % 4 == 0 ? ";\n" : " "));
+    const auto join = [](const std::vector<std::string>& units) {
+      std::string text;
+      for (const std::string& unit : units) text += unit;
+      return text + "\n\n\n";
+    };
+    const size_t from = draw() % (n - 2), to = from + 2 + draw() % std::min<size_t>(3, n - from - 1);
+    const std::vector<std::string> run(words.begin() + static_cast<std::ptrdiff_t>(from),
+                                       words.begin() + static_cast<std::ptrdiff_t>(to));
+    std::vector<std::string> moved = words;
+    moved.erase(moved.begin() + static_cast<std::ptrdiff_t>(from), moved.begin() + static_cast<std::ptrdiff_t>(to));
+    // Past more words than it holds: else the words it passed read as
+    // the run moved, the other way.
+    size_t place = from;
+    for (int tries = 0; tries < 8 && (place > from ? place - from : from - place) <= run.size() + 1; ++tries)
+      place = draw() % (moved.size() + 1);
+    if ((place > from ? place - from : from - place) <= run.size() + 1 || words[to - 1].back() == '\n') continue;
+    ++reached;
+    moved.insert(moved.begin() + static_cast<std::ptrdiff_t>(place), run.begin(), run.end());
+    if (draw() % 2 == 0) moved.insert(moved.begin() + static_cast<std::ptrdiff_t>(place), "T0t ");
+    std::vector<std::string> typed = words;
+    typed.insert(typed.begin() + static_cast<std::ptrdiff_t>(to), "M0m ");
+    const std::string base = join(words), mine = join(typed), theirs = join(moved);
+    SCOPED_TRACE("seed " + std::to_string(seed) + "\nbase [" + base + "]\nmine [" + mine + "]\ntheirs [" + theirs +
+                 "]");
+    const std::string merged = MergeBodies(base, mine, theirs, 0, BothChanged::kLesserFirst).text;
+    EXPECT_EQ(MergeBodies(base, theirs, mine, 0, BothChanged::kLesserFirst).text, merged);
+    std::string runText;
+    for (const std::string& unit : run) runText += unit;
+    EXPECT_EQ(WordCount(merged, runText), 1u) << merged;
+    EXPECT_NE(merged.find(runText + "M0m "), std::string::npos) << merged;
+    EXPECT_EQ(WordCount(merged, "M0m"), 1u) << merged;
+    EXPECT_EQ(WordCount(merged, "T0t"), WordCount(theirs, "T0t")) << merged;
+  }
+  EXPECT_GT(reached, 150);
+}
 
 // One side moved many lines of the base to its end (a merge that ordered
 // them its own way), the other typed after each of them or at the end:
