@@ -54,6 +54,7 @@
 #include "storage/case_record.h"
 #include "storage/entry_list.h"
 #include "storage/frame_board.h"
+#include "storage/node_ref.h"
 #include "storage/object_key.h"
 #include "storage/random.h"
 #include "storage/repair_backup.h"
@@ -212,6 +213,29 @@ struct Unlisted {
   bool taken = false;
 };
 
+// The part of a case record that says where its links' targets lay: the
+// count, then the keys and the places, read alone from each case file.
+#pragma pack(push, 1)
+struct LinkPlaces {
+  uint32_t count;
+  ObjectKey keys[kLinkSlots];
+  NodeRef targets[kLinkSlots];
+};
+#pragma pack(pop)
+static_assert(offsetof(CaseRecord, links) == offsetof(CaseRecord, linkCount) + 4 &&
+              offsetof(CaseLinkArrays, keys) == 0 &&
+              offsetof(CaseLinkArrays, targets) == offsetof(LinkPlaces, targets) - 4 &&
+              offsetof(CaseLinkArrays, anchors) == sizeof(LinkPlaces) - 4);
+
+bool ReadLinkPlaces(const ObjectKey& key, LinkPlaces* places) {
+  std::string path;
+  if (ObjectKeyToFilePath(key.kind, &path, &key, 0) != kPathBuilt ||
+      FileLength(path) < static_cast<int64_t>(kCaseRecordSize))
+    return false;
+  FileHandle file(OpenFile(path, "rb"));
+  return file && ReadAtOffset(file.get(), offsetof(CaseRecord, linkCount), places, sizeof *places);
+}
+
 // Where the links of every case on disk place the unlisted boards: a link
 // holds its target's key and the frame, board and slot it lay at.
 void PlaceByLinks(const std::vector<ObjectKey>& boards, std::vector<Unlisted>& unlisted) {
@@ -219,17 +243,14 @@ void PlaceByLinks(const std::vector<ObjectKey>& boards, std::vector<Unlisted>& u
   for (size_t u = 0; u < unlisted.size(); ++u)
     for (const ObjectKey& c : CasesOfBoard(unlisted[u].key)) boardOfCase.emplace(IdOf(c), u);
   if (boardOfCase.empty()) return;
-  auto record = std::make_unique<CaseRecord>();
+  auto record = std::make_unique<LinkPlaces>();
   for (const ObjectKey& board : boards) {
     for (const ObjectKey& c : CasesOfBoard(board)) {
-      std::string path;
-      if (ObjectKeyToFilePath(c.kind, &path, &c, 0) != kPathBuilt ||
-          !ReadRecordFile(path, record.get(), kCaseRecordSize))
-        continue;
-      const uint32_t links = std::min<uint32_t>(record->linkCount, kLinkSlots);
+      if (!ReadLinkPlaces(c, record.get())) continue;
+      const uint32_t links = std::min<uint32_t>(record->count, kLinkSlots);
       for (uint32_t i = 0; i < links; ++i) {
-        const NodeRef& at = record->links.targets[i];
-        auto found = boardOfCase.find(IdOf(record->links.keys[i]));
+        const NodeRef& at = record->targets[i];
+        auto found = boardOfCase.find(IdOf(record->keys[i]));
         if (found == boardOfCase.end() || at.kind != kNodeCase || at.frame < 0 ||
             at.frame >= kFrameNames || at.board < 0 || at.board >= kBoardSlots)
           continue;
