@@ -2,42 +2,43 @@
 // (a power cut can leave a name whose data never reached the disk), and the
 // gathering of boards no header lists once "root.frame" itself was rebuilt.
 //
-// A board's file does not say which frame it belongs to, nor at which slot:
-// peers name a board by its slot alone (deleting or renaming one), so a
-// board that comes back at another slot would be the one a peer's change
-// hits. The rebuild therefore takes only what the disk tells:
-//  - the slots the damaged file still holds whole stay as they are, in
-//    their places, deleted ones deleted;
-//  - the links of the cases on disk name the frame and slot of the board
-//    that lists their target (a board's place never changes while it is
-//    listed): a board they place in this frame keeps that slot; one they
-//    place where another board is held, or where a board made later took
-//    its slot, or in a frame whose header is whole, was deleted there and
-//    stays out;
-//  - a board that lists cases whose month entries are all marked deleted
-//    was deleted with its cases: it stays deleted (a deleted slot where the
-//    links place it, out of every header otherwise);
-//  - every other board file no header lists is taken, in the order the
-//    boards were made, at slots past every slot known to be in use (the
-//    slots held, those placed, and those below the count a cut file still
-//    holds); the slots between are deleted ones, so that a peer's change to
-//    a slot this copy cannot know reaches no board. When more than one
-//    header is damaged, the first of them in the frame list takes what a
-//    frame may hold and the next the rest. A board the links place in
-//    another damaged frame is that frame's.
-// A frame left with no live board gets one new, empty board. A board
-// another header lists, even as a deleted slot, is never taken. The repair
-// pass then drops from the boards taken back any case whose month entry
-// says it was deleted (workspace_load_repair.cpp), so that no case is shown
-// that the timeline lists as deleted.
+// What the rebuild guarantees, with the open's repair pass after it:
+//  1. No index contradicts the boards: every case a board shows has a live
+//     month entry (a case the timeline marks deleted leaves the board,
+//     workspace_load_repair.cpp).
+//  2. A board stays deleted wherever anything on disk says so: a deleted
+//     slot the damaged file still holds; cases whose month entries all say
+//     deleted (it was deleted with them); links that place it in a frame
+//     whose header is whole and no longer lists it, or at a slot another
+//     board now holds.
+//  3. A board keeps its slot wherever anything on disk tells it (the slots
+//     the damaged file still holds whole, the slot its cases' links name),
+//     and a board whose slot cannot be known takes one past every slot
+//     known to be in use, so that a peer's change to a slot, which names
+//     the slot and nothing else, reaches no other board here.
+//  4. Once "root.frame" was rebuilt, the board files no header lists (but
+//     those deleted with their cases) are gathered into new frames, named
+//     as the rebuilt list names its frames: the frame a lost header held is
+//     in no list.
+//  5. Each rebuilt or new header is kept in the repair set first (none for
+//     a lost one), noted and told; boards left out are counted in the notes.
 //
-// When "root.frame" was rebuilt in this open, the frame a lost header held
-// is not in it and nothing numbers the old frames: the boards no header
-// lists (but those deleted with their cases) are gathered into new frames,
-// named as the rebuilt list names them, what a frame may hold each, while
-// the list has room. Boards past what can be taken stay on disk, unlisted,
-// and the notes count them. Every header rebuilt or made is kept in the
-// repair set first (none for a lost one), noted and told.
+// How: a board's file does not say which frame it belongs to, nor at which
+// slot. A link holds its target's key and the frame, board and slot it lay
+// at, and a listed board's place never changes, so the links of the cases
+// on disk place the boards that list their targets. Of two boards placed at
+// one slot, the one made later took it: the other was deleted. Every other
+// board file no header lists (a board another header lists, even as a
+// deleted slot, is never taken) is taken in the order the boards were made,
+// past the slots held, those placed, and those below the count a cut file
+// still holds; the slots left between are deleted ones. When more than one
+// header is damaged, the first of them in the frame list takes what a frame
+// may hold and the next the rest; a board the links place in one of them is
+// that frame's. A frame left with no live board gets one new, empty board.
+// Where nothing tells (a lost file, no link to a board's cases), a board
+// deleted without its cases comes back, and boards past what can be taken
+// stay on disk, unlisted. The rebuilt list numbers the frames anew, so the
+// links' frame numbers are not read once it was rebuilt.
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -322,7 +323,7 @@ bool FreeToTake(const Unlisted& u) { return !u.taken && !u.out && !u.deleted && 
 
 // Fills the header's slots below its end that nothing holds as deleted ones,
 // and sets its count. Whether any slot holds a live board.
-bool Close(FrameHeader& header, uint32_t end) {
+bool CloseHeader(FrameHeader& header, uint32_t end) {
   bool live = false;
   static const ObjectKey kBlank{};
   for (uint32_t j = 0; j < end; ++j) {
@@ -350,7 +351,7 @@ bool MendWithNewBoard(Rebuilt& r) {
   const uint32_t cap = std::max<uint32_t>(BoardsAFrameHolds(), 1);
   const uint32_t slot = std::min<uint32_t>(r.end, cap - 1);
   r.header.boardKeys[slot] = key;
-  Close(r.header, slot + 1);
+  CloseHeader(r.header, slot + 1);
   if (MendFile(r.path, &r.header, kFrameHeaderSize,
                FormatText("%s，没有找到属于它的白板文件，已加上一个新白板", r.damage)))
     return true;
@@ -465,7 +466,7 @@ void MendFrameHeaders(bool rootRebuilt) {
       r.mine.push_back(next);
       ++r.appended;
     }
-    const bool live = Close(r.header, r.end);
+    const bool live = CloseHeader(r.header, r.end);
     bool written = false;
     if (!live) {
       written = MendWithNewBoard(r);

@@ -50,7 +50,10 @@ void RemoveCaseKey(BoardRecord* board, uint32_t k) {
 bool DeletedInTimeline(const ObjectKey& key) {
   const int i = FindTimelineEntry(&key);
   const TimelineMonth* month = i >= 0 ? GetTimelineMonth(key.year, key.month) : nullptr;
-  return month && (month->entries[i].kind & kKindDeletedFlag) != 0;
+  if (!month) return false;
+  const uint16_t kind = month->entries[i].kind;
+  return (kind & kKindDeletedFlag) != 0 &&
+         (kind & ~kKindDeletedFlag) == (key.kind & ~kKindDeletedFlag);  // its entry, not a namesake's
 }
 
 // Drops the keys of the board's missing case files and of its cases the

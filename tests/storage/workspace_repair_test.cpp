@@ -1179,6 +1179,14 @@ TEST_F(WorkspaceRepairTest, ARebuiltFrameHeaderAgreesWithTheTimelineAndKeepsKnow
          return std::vector<Damage>{lost(1), lost(2)};
        },
        {}, {{"丁", {2, 1}}}, with({"乙", "丁"}), {"甲", "丁一"}},
+      {"nothing damaged, a case whose deletion its board's write missed",
+       [&] {
+         const std::vector<NodeRef> mixed = board(1, "庚", {"庚一", "庚二"});
+         const ObjectKey key = GetCaseRecord(mixed[0])->ownKey;
+         EXPECT_EQ(MarkTimelineKeyDeleted(&key), kTimelineOk);
+         return std::vector<Damage>{};
+       },
+       {}, {{"庚", {1, 1}}}, with({"庚"}), {"庚二"}},
       {"root.frame and a frame header lost, a board deleted with its cases in another frame",
        [&] {
          board(1, "乙", {"乙一"});
@@ -1235,13 +1243,16 @@ TEST_F(WorkspaceRepairTest, ARebuiltFrameHeaderAgreesWithTheTimelineAndKeepsKnow
 
     ASSERT_EQ(Open(), kLoadDone);
     expectAgreement(row);
-    EXPECT_EQ(UntoldRepairs(), kUntoldFilesDamaged);
+    EXPECT_NE(RepairSetFolder(), "");
+    // What no lost or cut file caused is put right without a word.
+    EXPECT_EQ(UntoldRepairs(), damage.empty() ? 0 : kUntoldFilesDamaged);
     // Where the list was lost too, the lost header's boards are noted in a
     // new frame's header and in the list.
-    const bool listLost = damage.back().path == root().path;
+    const bool listLost = !damage.empty() && damage.back().path == root().path;
     for (const Damage& d : damage) {
-      if (!listLost || d.path == root().path)
+      if (!listLost || d.path == root().path) {
         EXPECT_TRUE(NotesName(RepairSetFolder(), d.path)) << d.path;
+      }
     }
     UntoldRepairsTold();
     Close();
