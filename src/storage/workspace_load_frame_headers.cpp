@@ -55,6 +55,7 @@
 #include "storage/case_record.h"
 #include "storage/entry_list.h"
 #include "storage/frame_board.h"
+#include "storage/new_object_file.h"
 #include "storage/node_ref.h"
 #include "storage/object_key.h"
 #include "storage/random.h"
@@ -361,11 +362,10 @@ bool MendWithNewBoard(Rebuilt& r) {
 
 // Makes new frames for the boards no header lists once "root.frame" was
 // rebuilt: each a new header file, then the list naming it.
-size_t GatherIntoNewFrames(const std::string& folder, std::vector<Unlisted>& unlisted) {
+void GatherIntoNewFrames(const std::string& folder, std::vector<Unlisted>& unlisted) {
   const std::string rootPath = folder + "root.frame";
   auto root = std::make_unique<FrameRoot>();
-  if (!ReadRecordFile(rootPath, root.get(), kFrameRootSize)) return 0;
-  size_t gathered = 0;
+  if (!ReadRecordFile(rootPath, root.get(), kFrameRootSize)) return;
   size_t next = 0;
   while (root->frameCount < static_cast<uint32_t>(kFrameNames)) {
     FrameHeader header{};
@@ -380,10 +380,12 @@ size_t GatherIntoNewFrames(const std::string& folder, std::vector<Unlisted>& unl
     ObjectKey key{};
     MakeObjectKey(kKindFrameHeader, &key);
     std::string path;
+    int draws = 0;
     do {
       key.serial = NextSerial();
       ObjectKeyToFilePath(kKindFrameHeader, &path, &key, 0);
-    } while (PathExists(path));
+    } while (PathExists(path) && ++draws < kSerialDraws);
+    if (draws == kSerialDraws) break;
     const uint32_t n = root->frameCount;
     if (!MendFile(path, &header, kFrameHeaderSize,
                   FormatText("框架列表已重建，有 %zu 个白板文件不属于任何框架，已收入这个新框架",
@@ -400,9 +402,7 @@ size_t GatherIntoNewFrames(const std::string& folder, std::vector<Unlisted>& unl
     }
     NoteRepair(FormatText("已加上框架%u，收入不属于任何框架的白板", n + 1), rootPath);
     for (size_t u : taken) unlisted[u].taken = true;
-    gathered += taken.size();
   }
-  return gathered;
 }
 
 }  // namespace
@@ -459,6 +459,7 @@ void MendFrameHeaders(bool rootRebuilt) {
 
   size_t next = 0;  // the first board no rebuilt header has taken yet
   for (Rebuilt& r : damaged) {
+    const size_t first = next;
     for (; next < unlisted.size() && r.end < BoardsAFrameHolds(); ++next) {
       if (!FreeToTake(unlisted[next])) continue;
       r.header.boardKeys[r.end++] = unlisted[next].key;
@@ -467,18 +468,15 @@ void MendFrameHeaders(bool rootRebuilt) {
       ++r.appended;
     }
     const bool live = CloseHeader(r.header, r.end);
-    bool written = false;
-    if (!live) {
-      written = MendWithNewBoard(r);
-    } else {
-      written = MendFile(
-          r.path, &r.header, kFrameHeaderSize,
-          FormatText("%s，已按其中仍完整的 %zu 个白板、链接指明位置的 %zu 个白板和不属于其他框架的 %zu "
-                     "个白板文件重建",
-                     r.damage, r.held.slots.size(), r.placed, r.appended));
-    }
-    if (!written)  // for the next damaged frame, or left where they are
-      for (size_t u : r.mine) unlisted[u].taken = false;
+    const bool written =
+        live ? MendFile(r.path, &r.header, kFrameHeaderSize,
+                        FormatText("%s，已按其中仍完整的 %zu 个白板、链接指明位置的 %zu 个白板和不属于其他"
+                                   "框架的 %zu 个白板文件重建",
+                                   r.damage, r.held.slots.size(), r.placed, r.appended))
+             : MendWithNewBoard(r);
+    if (written) continue;
+    for (size_t u : r.mine) unlisted[u].taken = false;  // left where they are
+    next = first;  // for the next damaged frame
   }
 
   if (rootRebuilt) GatherIntoNewFrames(folder, unlisted);

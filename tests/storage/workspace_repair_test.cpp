@@ -1265,6 +1265,44 @@ TEST_F(WorkspaceRepairTest, ARebuiltFrameHeaderAgreesWithTheTimelineAndKeepsKnow
   }
 }
 
+// The boards a lost list and a lost header left unlisted fill new frames,
+// what a frame may hold each, while the list has room; the rest stay on
+// disk and the notes count them.
+TEST_F(WorkspaceRepairTest, GatheredBoardsFillNewFramesWhileTheListHasRoom) {
+  MakeStandardWorkspace();
+  for (int i = 4; i <= 19; ++i) ASSERT_GE(AddFrame(("框" + std::to_string(i)).c_str()), 0);
+  for (const char* name : {"丁", "戊", "己", "庚"}) NewBoard(2, name);
+  const std::string header = HeaderFile(2);
+  FinishStoreWrites();
+  Close();
+  ASSERT_TRUE(RemoveFile(header));
+  ASSERT_TRUE(RemoveFile(At("0\\frame\\root.frame")));
+  struct Limit {
+    int32_t held = g_maxBoardsPerFrame;
+    ~Limit() { g_maxBoardsPerFrame = held; }
+  } restore;
+  g_maxBoardsPerFrame = 2;
+
+  ASSERT_EQ(Open(), kLoadDone);
+  ASSERT_EQ(g_frameRoot.image.frameCount, 20u);  // 18 rebuilt, 2 gathered
+  EXPECT_EQ(FrameName(18), "框架19");
+  EXPECT_EQ(FrameName(19), "框架20");
+  // Boards made in one second come in any order.
+  std::multiset<std::string> gathered = LiveBoards(18);
+  EXPECT_EQ(gathered.size(), 2u);
+  EXPECT_EQ(LiveBoards(19).size(), 2u);
+  gathered.merge(LiveBoards(19));
+  const std::set<std::string> named(gathered.begin(), gathered.end());
+  EXPECT_EQ(named.size(), 4u);
+  const std::set<std::string> lostFrames{"我的检查表", "丁", "戊", "己", "庚"};
+  EXPECT_TRUE(std::includes(lostFrames.begin(), lostFrames.end(), named.begin(), named.end()));
+  std::string notes;
+  ASSERT_TRUE(ReadWholeFile(RepairSetFolder() + "notes.txt", &notes));
+  EXPECT_NE(notes.find("还有 1 个白板文件"), std::string::npos);
+  EXPECT_EQ(BoardFilesOnDisk(), 7u);  // the one left too
+  EXPECT_EQ(UntoldRepairs(), kUntoldFilesDamaged);
+}
+
 // A root file is lost with nothing in its folder to list: the store is made
 // as for a new workspace, and there is nothing to tell.
 TEST_F(WorkspaceRepairTest, ALostRootWithNothingToListIsMadeAnew) {
