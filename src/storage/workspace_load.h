@@ -81,15 +81,19 @@ extern std::atomic<int32_t> g_newWorkspace;
 // "root.frame", problem, sentry or timeline root is rebuilt from the files
 // its folder holds (a lost one whose folder holds none is left for its
 // loader to create anew); a frame whose header is lost or cut gets its
-// header back from the slots the file still holds whole and the board files
-// no other header lists (one new board when there are none); a problem or
-// sentry whose file is lost or cut leaves its list.
+// header back from the slots the file still holds whole, the slots the
+// cases' links give its boards and the board files no other header lists
+// (one new board when none is live), boards deleted with their cases
+// staying deleted; once "root.frame" was rebuilt, the boards no header
+// lists are gathered into new frames; a problem or sentry whose file is
+// lost or cut leaves its list.
 // Run by OpenWorkspaceHeader, holding the workspace. Each original is kept
 // in the repair set, each mend noted and listed to be told (UntoldRepairs).
 void MendCutStoreLists();
 
-// Drops the keys of missing case files from the board records and marks
-// boards whose ".frame" file is missing as deleted. Only a missing file
+// Drops the keys of missing case files, and of cases whose timeline entry
+// says they were deleted, from the board records, and marks boards whose
+// ".frame" file is missing as deleted. Only a missing file
 // counts as gone: a file that exists but cannot be opened is left alone.
 // Every file it rewrites is first kept in a new repair set, and each mend
 // is noted there (repair_backup.h); a file whose original cannot be kept is

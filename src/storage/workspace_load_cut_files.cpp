@@ -122,12 +122,13 @@ std::string RootNote(RootState state, const char* rebuilt) {
 
 // "root.frame" is rebuilt from the frame headers in its folder, each frame
 // named anew. A cut one with no header beside it is taken away, and a lost
-// one with none is left lost: the load then seeds a new workspace.
-void MendFrameRoot() {
+// one with none is left lost: the load then seeds a new workspace. True
+// when it was rebuilt.
+bool MendFrameRoot() {
   const std::string folder = g_workspaceRoot + "0\\frame\\";
   const std::string path = folder + "root.frame";
   const RootState state = StateOfRoot(path, kFrameRootSize);
-  if (state == RootState::kLeftAlone) return;
+  if (state == RootState::kLeftAlone) return false;
   std::vector<ObjectKey> headers =
       KeysOfWholeFiles(folder, "%4u_%2u_%2u_%2u%2u%2u_%8X%n", kKindFrameHeader, kFrameHeaderSize);
   if (headers.size() > static_cast<size_t>(kFrameNames)) headers.resize(kFrameNames);
@@ -135,7 +136,7 @@ void MendFrameRoot() {
     if (state == RootState::kCut && BackUpBeforeRepair(path) &&
         RememberUntoldRepair(kUntoldFilesDamaged) && RemoveFile(path))
       NoteRepair("框架列表文件为空或不完整，也没有框架文件，已按新工作区重建", path);
-    return;
+    return false;
   }
   auto root = std::make_unique<FrameRoot>();
   root->frameCount = static_cast<uint32_t>(headers.size());
@@ -143,8 +144,8 @@ void MendFrameRoot() {
     std::snprintf(root->names[i], sizeof root->names[i], "框架%zu", i + 1);
     root->headerKeys[i] = headers[i];
   }
-  MendFile(path, root.get(), kFrameRootSize,
-           RootNote(state, "已按 0\\frame 中的框架文件重建（框架已重新命名）"));
+  return MendFile(path, root.get(), kFrameRootSize,
+                  RootNote(state, "已按 0\\frame 中的框架文件重建（框架已重新命名）"));
 }
 
 // A problem or sentry root is rebuilt from the whole record files in its
@@ -229,13 +230,13 @@ void DropListedKeysOfCutFiles(const char* name, int64_t recordSize,
 }  // namespace
 
 void MendCutStoreLists() {
-  MendFrameRoot();
+  const bool frameRootRebuilt = MendFrameRoot();
   MendListRoot<ProblemRoot>("problem", "%4u_%2u_%2u_%2u_%2u_%2u_%8X.problem%n", kKindProblem,
                             kProblemRecordSize, kProblemSlots);
   MendListRoot<SentryRoot>("sentry", "%4u_%2u_%2u_%2u_%2u_%2u_%8X.sentry%n", kKindSentry,
                            kSentryRecordSize, kSentrySlots);
   MendTimelineRoot();
-  MendFrameHeaders();
+  MendFrameHeaders(frameRootRebuilt);
   DropListedKeysOfCutFiles<ProblemRoot>("problem", kProblemRecordSize, [](const ObjectKey& key) {
     std::string path;
     ProblemFilePath(key, &path);

@@ -39,8 +39,10 @@ std::vector<ObjectKey> KeysOfWholeFiles(const std::string& folder, const char* f
                                         uint16_t kind, int64_t recordSize);
 
 // A frame whose header file is lost, emptied or cut short gets its header
-// back from the boards that are its own (workspace_load_frame_headers.cpp).
-void MendFrameHeaders();
+// back from what the disk tells of its boards, and once "root.frame" was
+// rebuilt (rootRebuilt) the boards no header lists are gathered into new
+// frames (workspace_load_frame_headers.cpp says what the rebuild keeps).
+void MendFrameHeaders(bool rootRebuilt);
 
 // Lists on disk grow by writing the new entry and then the count, so a kill
 // between the two leaves an entry past the count. The count rules: the

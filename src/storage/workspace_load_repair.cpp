@@ -11,6 +11,7 @@
 #include "storage/repair_backup.h"
 #include "storage/store_file.h"
 #include "storage/store_writer.h"
+#include "storage/timeline.h"
 #include "storage/workspace_header.h"
 #include "storage/workspace_load.h"
 
@@ -41,11 +42,25 @@ void RemoveCaseKey(BoardRecord* board, uint32_t k) {
   board->caseCount -= 1;
 }
 
-// Drops the keys of the board's missing case files, rewriting the whole
-// record after each drop (a kill leaves the old board or the new one). The
-// board's original is kept first; when it cannot be kept, or the board
-// cannot be rewritten, the board is left as it is and the load reports the
-// missing case.
+// Whether the case's timeline entry is marked deleted. Only a deletion
+// marks it, after the case has left its board: a board that still lists
+// the case is the older record (its write was lost, or the board was
+// deleted with its cases and brought back), and showing the case would
+// have the boards and the timeline disagree for good.
+bool DeletedInTimeline(const ObjectKey& key) {
+  const int i = FindTimelineEntry(&key);
+  const TimelineMonth* month = i >= 0 ? GetTimelineMonth(key.year, key.month) : nullptr;
+  if (!month) return false;
+  const uint16_t kind = month->entries[i].kind;
+  return (kind & kKindDeletedFlag) != 0 &&
+         (kind & ~kKindDeletedFlag) == (key.kind & ~kKindDeletedFlag);  // its entry, not a namesake's
+}
+
+// Drops the keys of the board's missing case files and of its cases the
+// timeline lists as deleted, rewriting the whole record after each drop (a
+// kill leaves the old board or the new one). The board's original is kept
+// first; when it cannot be kept, or the board cannot be rewritten, the
+// board is left as it is and the load reports the missing case.
 void RepairBoardKeys(const std::string& boardPath, BoardRecord* board) {
   uint32_t k = 0;
   while (k < board->caseCount) {
@@ -53,15 +68,17 @@ void RepairBoardKeys(const std::string& boardPath, BoardRecord* board) {
     std::string path;
     ObjectKeyToLoadPath(key.kind, &path, &key, 0);  // adopts a pending ".pass" file
     const bool cut = IsCutRecordFile(path, kCaseRecordSize);
-    if (!cut && !IsMissingFile(path)) {
+    const bool gone = cut || IsMissingFile(path);
+    if (!gone && !DeletedInTimeline(key)) {
       ++k;
       continue;
     }
-    if (!KeepDamagedFile(path) || !BackUpBeforeRepair(boardPath)) return;
+    if ((gone && !KeepDamagedFile(path)) || !BackUpBeforeRepair(boardPath)) return;
     RemoveCaseKey(board, k);
     if (!ReplaceFileContents(boardPath, board, kBoardRecordSize)) return;
-    NoteRepair(FormatText(cut ? "白板 %s 列出的案例文件为空或不完整，已移除它的键"
-                              : "白板 %s 列出的案例文件不存在，已移除它的键",
+    NoteRepair(FormatText(!gone ? "白板 %s 列出的案例在时间线中已删除，已移除它的键"
+                          : cut ? "白板 %s 列出的案例文件为空或不完整，已移除它的键"
+                                : "白板 %s 列出的案例文件不存在，已移除它的键",
                           std::string(PathInWorkspace(boardPath)).c_str()),
                path);
   }

@@ -971,8 +971,9 @@ TEST_F(WorkspaceRepairTest, AnEmptyCutOrLostStoreFileIsMendedKeptAndTold) {
 
 // A frame header lost, emptied or cut short: the frame gets back every
 // board whose file no other header lists, with its cases, and keeps the
-// slots the cut file still holds whole (a deleted one stays deleted). The
-// boards of the other frames, deleted ones included, stay theirs.
+// slots the cut file still holds whole (a deleted one stays deleted); a
+// board whose slot the cut lost goes past the count the file still holds.
+// The boards of the other frames, deleted ones included, stay theirs.
 TEST_F(WorkspaceRepairTest, ADamagedFrameHeaderGetsBackItsOwnBoardsAndNoOther) {
   enum Damage { kEmptied, kCut, kLost };
   for (const Damage damage : {kEmptied, kCut, kLost}) {
@@ -1003,10 +1004,12 @@ TEST_F(WorkspaceRepairTest, ADamagedFrameHeaderGetsBackItsOwnBoardsAndNoOther) {
         damage == kCut ? std::multiset<std::string>{"我的任务", "丙"}
                        : std::multiset<std::string>{"我的任务", "乙", "丙"};
     EXPECT_EQ(LiveBoards(1), back);
-    EXPECT_EQ(DeletedSlots(1), damage == kCut ? 1 : 0);
+    EXPECT_EQ(DeletedSlots(1), damage == kCut ? 2 : 0);
     if (damage == kCut) {  // the slots held whole stay in their places
       EXPECT_EQ(BoardName(1, 0), "我的任务");
       EXPECT_EQ(g_frameTable[1].header.boardKeys[deletedHere].kind, kKindDeletedBoard);
+      EXPECT_EQ(g_frameTable[1].header.boardKeys[kept].kind, kKindDeletedBoard);
+      EXPECT_EQ(BoardName(1, kept + 1), "丙");
     }
     EXPECT_EQ(CasesOn(1), (std::multiset<std::string>{"任务一", "丙一", "丙二"}));
     EXPECT_EQ(LiveBoards(2), (std::multiset<std::string>{"我的检查表", "丁"}));
@@ -1066,6 +1069,238 @@ TEST_F(WorkspaceRepairTest, BoardsPastWhatTheDamagedFramesHoldStayOnDiskAndAreNo
   ASSERT_TRUE(ReadWholeFile(RepairSetFolder() + "notes.txt", &notes));
   EXPECT_NE(notes.find("还有 1 个白板文件"), std::string::npos);
   EXPECT_EQ(BoardFilesOnDisk(), 6u);  // the first frame's own board besides the five
+}
+
+// A rebuilt frame header agrees with everything else the disk holds, for
+// each damaged workspace of the table: every case shown has a live month
+// entry; a board the disk says was deleted (its cases' entries all deleted,
+// or its slot taken by a board made later) is shown nowhere; a board whose
+// slot a link tells keeps it, and one whose slot nothing tells goes past
+// every known slot; the boards a lost header and a lost "root.frame" left
+// unlisted are gathered into a new frame; it is told, and the next open
+// finds nothing more to mend.
+TEST_F(WorkspaceRepairTest, ARebuiltFrameHeaderAgreesWithTheTimelineAndKeepsKnownSlots) {
+  struct Damage {
+    std::string path;
+    bool cut;  // left with its count and first slot; lost otherwise
+  };
+  struct Row {
+    const char* what;
+    std::function<std::vector<Damage>()> make;  // in a standard workspace
+    std::set<std::string> deleted;              // boards shown nowhere
+    std::map<std::string, std::pair<int, int>> at;  // boards at a known frame and slot
+    std::multiset<std::string> live;            // every board shown, in any frame
+    std::multiset<std::string> cases;           // every case shown
+    uint32_t frames = 3;
+  };
+  const auto board = [](int frame, const char* name, std::vector<const char*> titles) {
+    const int b = NewBoard(frame, name);
+    std::vector<NodeRef> made;
+    for (const char* title : titles) made.push_back(AddCase(frame, b, title));
+    return made;
+  };
+  // Deleted with its cases: each case's entry marked, then the board.
+  const auto deleteWithCases = [](const std::vector<NodeRef>& cases) {
+    for (const NodeRef& ref : cases) {
+      const ObjectKey key = GetCaseRecord(ref)->ownKey;
+      ASSERT_EQ(MarkTimelineKeyDeleted(&key), kTimelineOk);
+    }
+    ASSERT_EQ(DeleteBoard(NodeRef{kNodeCase, cases[0].frame, cases[0].board, 0}), kBoardOk);
+  };
+  const auto lost = [](int frame) { return Damage{HeaderFile(frame), false}; };
+  const auto root = [] { return Damage{At("0\\frame\\root.frame"), false}; };
+  const std::multiset<std::string> standard{"我的白板", "我的任务", "我的检查表"};
+  const auto with = [&](std::multiset<std::string> more) {
+    more.insert(standard.begin(), standard.end());
+    return more;
+  };
+
+  const Row rows[] = {
+      {"a board deleted with its cases in the lost frame, and one whose case's deletion its file "
+       "missed",
+       [&] {
+         deleteWithCases(board(1, "乙", {"乙一", "乙二"}));
+         const std::vector<NodeRef> mixed = board(1, "庚", {"庚一", "庚二"});
+         const ObjectKey key = GetCaseRecord(mixed[0])->ownKey;
+         EXPECT_EQ(MarkTimelineKeyDeleted(&key), kTimelineOk);
+         return std::vector<Damage>{lost(1)};
+       },
+       {"乙"}, {}, with({"庚"}), {"庚二"}},
+      {"a board deleted from another frame whose slot a new board took",
+       [&] {
+         const NodeRef a = AddCase(0, 0, "甲");
+         const std::vector<NodeRef> d = board(2, "丁", {"丁一"});
+         LinkAll({a, d[0]});
+         EXPECT_EQ(DeleteBoard(NodeRef{kNodeCase, 2, d[0].board, 0}), kBoardOk);
+         EXPECT_EQ(NewBoard(2, "戊"), d[0].board);
+         return std::vector<Damage>{lost(1)};
+       },
+       {"丁"}, {{"戊", {2, 1}}}, with({"戊"}), {"甲"}},
+      {"a board that took a deleted slot in the lost frame",
+       [&] {
+         const NodeRef a = AddCase(0, 0, "甲");
+         const NodeRef t = AddCase(1, 0, "任务一");
+         const int b = NewBoard(1, "乙");
+         const std::vector<NodeRef> c = board(1, "丙", {"丙一"});
+         EXPECT_EQ(DeleteBoard(NodeRef{kNodeCase, 1, b, 0}), kBoardOk);
+         const std::vector<NodeRef> d = board(1, "丁", {"丁一"});
+         EXPECT_EQ(d[0].board, b);
+         LinkAll({a, t, c[0], d[0]});
+         return std::vector<Damage>{lost(1)};
+       },
+       {}, {{"我的任务", {1, 0}}, {"丁", {1, 1}}, {"丙", {1, 2}}, {"乙", {1, 3}}},
+       with({"乙", "丙", "丁"}), {"甲", "任务一", "丙一", "丁一"}},
+      {"root.frame and a frame header lost",
+       [&] {
+         board(2, "丁", {"丁一", "丁二"});
+         return std::vector<Damage>{lost(2), root()};
+       },
+       {}, {}, with({"丁"}), {"丁一", "丁二"}, 3},
+      {"a cut header, a board deleted with its cases whose slot a linked board took, and a board "
+       "nothing places",
+       [&] {
+         const NodeRef a = AddCase(0, 0, "甲");
+         const std::vector<NodeRef> b = board(1, "乙", {"乙一"});
+         const std::vector<NodeRef> c = board(1, "丙", {"丙一"});
+         deleteWithCases(b);
+         const std::vector<NodeRef> d = board(1, "丁", {"丁一"});
+         EXPECT_EQ(d[0].board, b[0].board);
+         LinkAll({a, d[0]});
+         return std::vector<Damage>{{HeaderFile(1), true}};
+       },
+       {"乙"}, {{"我的任务", {1, 0}}, {"丁", {1, 1}}, {"丙", {1, 3}}}, with({"丙", "丁"}),
+       {"甲", "丙一", "丁一"}},
+      {"two headers lost, a board linked to the second",
+       [&] {
+         const NodeRef a = AddCase(0, 0, "甲");
+         board(1, "乙", {});
+         const std::vector<NodeRef> d = board(2, "丁", {"丁一"});
+         LinkAll({a, d[0]});
+         return std::vector<Damage>{lost(1), lost(2)};
+       },
+       {}, {{"丁", {2, 1}}}, with({"乙", "丁"}), {"甲", "丁一"}},
+      {"nothing damaged, a case whose deletion its board's write missed",
+       [&] {
+         const std::vector<NodeRef> mixed = board(1, "庚", {"庚一", "庚二"});
+         const ObjectKey key = GetCaseRecord(mixed[0])->ownKey;
+         EXPECT_EQ(MarkTimelineKeyDeleted(&key), kTimelineOk);
+         return std::vector<Damage>{};
+       },
+       {}, {{"庚", {1, 1}}}, with({"庚"}), {"庚二"}},
+      {"root.frame and a frame header lost, a board deleted with its cases in another frame",
+       [&] {
+         board(1, "乙", {"乙一"});
+         deleteWithCases(board(2, "丁", {"丁一"}));
+         return std::vector<Damage>{lost(1), root()};
+       },
+       {"丁"}, {}, with({"乙"}), {"乙一"}, 3},
+  };
+
+  // Where each shown board is, by name.
+  const auto shown = [] {
+    std::multimap<std::string, std::pair<int, int>> boards;
+    for (uint32_t i = 0; i < g_frameRoot.image.frameCount; ++i)
+      for (uint32_t j = 0; j < g_frameTable[i].header.boardCount; ++j)
+        if (GetBoardRecord(static_cast<int>(i), static_cast<int>(j)) &&
+            g_frameTable[i].header.boardKeys[j].kind != kKindDeletedBoard)
+          boards.emplace(BoardName(static_cast<int>(i), static_cast<int>(j)),
+                         std::pair<int, int>(static_cast<int>(i), static_cast<int>(j)));
+    return boards;
+  };
+  const auto expectAgreement = [&](const Row& row) {
+    const auto boards = shown();
+    std::multiset<std::string> live, cases;
+    for (const auto& [name, where] : boards) live.insert(name);
+    EXPECT_EQ(live, row.live);
+    for (const std::string& name : row.deleted) EXPECT_EQ(boards.count(name), 0u) << name;
+    for (const auto& [name, where] : row.at) {
+      const auto found = boards.find(name);
+      ASSERT_NE(found, boards.end()) << name;
+      EXPECT_EQ(found->second, where) << name;
+    }
+    ForEachLoadedCase([&](const NodeRef& ref, const CaseRecord* r) {
+      cases.insert(Title(ref.frame, ref.board, ref.slot));
+      const int at = FindTimelineEntry(&r->ownKey);
+      ASSERT_GE(at, 0) << Title(ref.frame, ref.board, ref.slot);
+      EXPECT_EQ(GetTimelineMonth(r->ownKey.year, r->ownKey.month)->entries[at].kind & kKindDeletedFlag,
+                0)
+          << Title(ref.frame, ref.board, ref.slot);
+    });
+    EXPECT_EQ(cases, row.cases);
+    EXPECT_EQ(g_frameRoot.image.frameCount, row.frames);
+  };
+
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    MakeWorkspaceForRow();
+    const std::vector<Damage> damage = row.make();
+    FinishStoreWrites();
+    std::vector<std::string> held;
+    for (const Damage& d : damage)
+      held.push_back(d.cut ? Contents(d.path).substr(0, 4 + sizeof(ObjectKey) + 5) : "");
+    Close();
+    for (size_t i = 0; i < damage.size(); ++i) DamageFile(damage[i].path, !damage[i].cut, held[i]);
+
+    ASSERT_EQ(Open(), kLoadDone);
+    expectAgreement(row);
+    EXPECT_NE(RepairSetFolder(), "");
+    // What no lost or cut file caused is put right without a word.
+    EXPECT_EQ(UntoldRepairs(), damage.empty() ? 0 : kUntoldFilesDamaged);
+    // Where the list was lost too, the lost header's boards are noted in a
+    // new frame's header and in the list.
+    const bool listLost = !damage.empty() && damage.back().path == root().path;
+    for (const Damage& d : damage) {
+      if (!listLost || d.path == root().path) {
+        EXPECT_TRUE(NotesName(RepairSetFolder(), d.path)) << d.path;
+      }
+    }
+    UntoldRepairsTold();
+    Close();
+
+    ASSERT_EQ(Open(), kLoadDone);  // mended once
+    expectAgreement(row);
+    EXPECT_EQ(RepairSetFolder(), "");
+    EXPECT_EQ(UntoldRepairs(), 0);
+    Close();
+  }
+}
+
+// The boards a lost list and a lost header left unlisted fill new frames,
+// what a frame may hold each, while the list has room; the rest stay on
+// disk and the notes count them.
+TEST_F(WorkspaceRepairTest, GatheredBoardsFillNewFramesWhileTheListHasRoom) {
+  MakeStandardWorkspace();
+  for (int i = 4; i <= 19; ++i) ASSERT_GE(AddFrame(("框" + std::to_string(i)).c_str()), 0);
+  for (const char* name : {"丁", "戊", "己", "庚"}) NewBoard(2, name);
+  const std::string header = HeaderFile(2);
+  FinishStoreWrites();
+  Close();
+  ASSERT_TRUE(RemoveFile(header));
+  ASSERT_TRUE(RemoveFile(At("0\\frame\\root.frame")));
+  struct Limit {
+    int32_t held = g_maxBoardsPerFrame;
+    ~Limit() { g_maxBoardsPerFrame = held; }
+  } restore;
+  g_maxBoardsPerFrame = 2;
+
+  ASSERT_EQ(Open(), kLoadDone);
+  ASSERT_EQ(g_frameRoot.image.frameCount, 20u);  // 18 rebuilt, 2 gathered
+  EXPECT_EQ(FrameName(18), "框架19");
+  EXPECT_EQ(FrameName(19), "框架20");
+  // Boards made in one second come in any order.
+  std::multiset<std::string> gathered = LiveBoards(18);
+  EXPECT_EQ(gathered.size(), 2u);
+  EXPECT_EQ(LiveBoards(19).size(), 2u);
+  gathered.merge(LiveBoards(19));
+  const std::set<std::string> named(gathered.begin(), gathered.end());
+  EXPECT_EQ(named.size(), 4u);
+  const std::set<std::string> lostFrames{"我的检查表", "丁", "戊", "己", "庚"};
+  EXPECT_TRUE(std::includes(lostFrames.begin(), lostFrames.end(), named.begin(), named.end()));
+  std::string notes;
+  ASSERT_TRUE(ReadWholeFile(RepairSetFolder() + "notes.txt", &notes));
+  EXPECT_NE(notes.find("还有 1 个白板文件"), std::string::npos);
+  EXPECT_EQ(BoardFilesOnDisk(), 7u);  // the one left too
+  EXPECT_EQ(UntoldRepairs(), kUntoldFilesDamaged);
 }
 
 // A root file is lost with nothing in its folder to list: the store is made
