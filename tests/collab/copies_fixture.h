@@ -335,7 +335,7 @@ class TypistsTest : public CopiesTest {
   // versions to each other long after the script's end (a merge answered
   // by a merge for ever).
   bool Run(const std::string& script, size_t copies = 3) {
-    typists_.assign(copies, Typist{base_, base_, false, false, false, {}, {}, {}, {}, {}});
+    typists_.assign(copies, Typist{base_, base_, false, false, false, {}, {}, {}, {}, {}, {}});
     links_.clear();
     acting_ = SIZE_MAX;
     ResetCollabSession();
