@@ -222,8 +222,8 @@ TEST_F(Report, FramePositionAndInput) {
   };
   const Clamp clamps[] = {
       {-1030, 300, 91 - 1050, 300},  // only 20 px left: back far enough to show both title buttons
-      {400, 120, 400, 112},
-      {400, 130, 400, 130},
+      {100, 120, 100, 112},
+      {100, 130, 100, 130},
       {1250, 790, 1280 - 1050, 770},  // the close button at the main window's right edge
   };
   for (const Clamp& c : clamps) {
