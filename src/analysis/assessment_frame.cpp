@@ -66,6 +66,10 @@ void CAssessmentWindow::ClampPosition(int32_t px, int32_t py) {
   const int d = minimised ? titleWidth : width;
   if (px + d < 60) px = 80 - d;
   else if (px + 50 >= g_window.width) px = g_window.width - 50;
+  // Both title buttons, at the right end, stay inside the main window where
+  // the pointer reaches them, wherever the window was dropped.
+  constexpr int kButtonsSpan = 91;  // from the minimise button's left to the right end
+  px = std::max(std::min(px, g_window.width - d), kButtonsSpan - d);
   if (py < 130) py = 112;
   else if (py + 48 > g_window.height) py = g_window.height - 30;
   x = px;

@@ -133,6 +133,8 @@ class CTextEditor {
   void MoveToLine(int line, int column);
   // The caret to the text under a window point inside the text area.
   void CaretToPoint(int x, int y);
+  // The text area with the editor's margin left of and above it: a point in
+  // the margin stands for the first column or the first shown row.
   bool InTextArea(int x, int y) const;
   bool OnThumb(int x, int y) const;
 

@@ -112,7 +112,12 @@ bool CTextEditor::DeleteSelection() {
   return true;
 }
 
-void CTextEditor::Copy() const { PutTextOnClipboard(SelectedText()); }
+// With nothing selected the clipboard keeps what it holds: an empty copy
+// would throw away what the user copied elsewhere.
+void CTextEditor::Copy() const {
+  const std::string text = SelectedText();
+  if (!text.empty()) PutTextOnClipboard(text);
+}
 
 void PutTextOnClipboard(std::string_view text) {
   ClipboardContent content;

@@ -9,7 +9,7 @@
 #include "board/state/input_state.h"
 
 bool CTextEditor::InTextArea(int x, int y) const {
-  return x >= TextLeft() && x < TextLeft() + areaWidth_ && y >= TextTop() && y < TextTop() + areaHeight_;
+  return x >= left_ && x < TextLeft() + areaWidth_ && y >= top_ && y < TextTop() + areaHeight_;
 }
 
 bool CTextEditor::OnThumb(int x, int y) const {
@@ -20,8 +20,8 @@ bool CTextEditor::OnThumb(int x, int y) const {
 
 void CTextEditor::CaretToPoint(int x, int y) {
   if (!InTextArea(x, y) || lines_.empty()) return;
-  const int column = (x - TextLeft()) / charWidth_;
-  const int line = RowToLine((y - TextTop()) / lineHeight_ + firstLine_);
+  const int column = std::max(0, x - TextLeft()) / charWidth_;
+  const int line = RowToLine(std::max(0, y - TextTop()) / lineHeight_ + firstLine_);
   MoveToLine(line, column);
   rememberedColumn_ = -1;
 }

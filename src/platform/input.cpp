@@ -115,11 +115,11 @@ bool HeldWithLastKey(int modifierKey) {
 
 namespace input {
 
-void KeyDown(int virtualKey) {
+void KeyDown(int virtualKey, bool repeat) {
   auto& s = State();
   std::lock_guard g(s.lock);
   if (virtualKey >= 0 && virtualKey < 256) s.held[static_cast<size_t>(virtualKey)] = true;
-  Push(s.keys, key_msg{virtualKey, key_msg_down, HeldModifiers(s)});
+  Push(s.keys, key_msg{virtualKey, key_msg_down, HeldModifiers(s), repeat});
 }
 
 void KeyUp(int virtualKey) {
@@ -129,10 +129,10 @@ void KeyUp(int virtualKey) {
   Push(s.keys, key_msg{virtualKey, key_msg_up, HeldModifiers(s)});
 }
 
-void Char(uint8_t byte) {
+void Char(uint8_t byte, bool repeat) {
   auto& s = State();
   std::lock_guard g(s.lock);
-  Push(s.keys, key_msg{byte, key_msg_char, HeldModifiers(s)});
+  Push(s.keys, key_msg{byte, key_msg_char, HeldModifiers(s), repeat});
 }
 
 void Text(std::string_view gbk) {

@@ -27,6 +27,9 @@ struct key_msg {
   int key = 0;       // virtual key for down/up, the byte (0..255) for char
   int msg = 0;       // KeyMessageKind
   uint8_t mods = 0;  // KeyModifier bits held as the message was sent (the key itself included)
+  // The desktop's auto-repeat of a key held down: a key-down after the
+  // first, and the control character such a key-down types.
+  bool repeat = false;
 };
 
 enum MouseMessageKind : int {
@@ -66,9 +69,10 @@ bool HeldWithLastKey(int modifierKey);
 
 // ---- feeding (window backends and tests) ----
 namespace input {
-void KeyDown(int virtualKey);
+// `repeat`: the desktop repeats a key that is still held.
+void KeyDown(int virtualKey, bool repeat = false);
 void KeyUp(int virtualKey);
-void Char(uint8_t byte);
+void Char(uint8_t byte, bool repeat = false);
 // Text from the keyboard or the input method, in GBK: one char message per byte.
 void Text(std::string_view gbk);
 void MouseMove(int x, int y);

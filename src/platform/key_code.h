@@ -41,6 +41,10 @@ enum KeyCode : int32_t {
   kKeyCtrl3 = 40963,  // by status
 };
 
+// A key's first message of a press, or one the desktop repeats while the
+// key is held (key_msg::repeat).
+enum class KeyPress : uint8_t { kFirst, kRepeat };
+
 // The code of one key message: a key-down of a navigation key, or of 1, 2
 // or 3 with Ctrl (and not Alt) held as it was sent, or a char message's
 // byte. Nothing for every other message (other keys pressed, key releases).

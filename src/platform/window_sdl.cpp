@@ -278,9 +278,10 @@ class SdlWindow final : public WindowBackend {
           input::KeyUp(vk);
           break;
         }
-        input::KeyDown(vk);
+        const bool repeat = e.key.repeat != 0;
+        input::KeyDown(vk, repeat);
         bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
-        if (int c = ControlCharOf(vk, ctrl)) input::Char(static_cast<uint8_t>(c));
+        if (int c = ControlCharOf(vk, ctrl)) input::Char(static_cast<uint8_t>(c), repeat);
         break;
       }
       case SDL_TEXTINPUT:

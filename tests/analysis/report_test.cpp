@@ -221,10 +221,10 @@ TEST_F(Report, FramePositionAndInput) {
     int px, py, x, y;
   };
   const Clamp clamps[] = {
-      {-1030, 300, 80 - 1050, 300},  // only 20 px left: right edge back at 80
-      {400, 120, 400, 112},
-      {400, 130, 400, 130},
-      {1250, 790, 1230, 770},
+      {-1030, 300, 91 - 1050, 300},  // only 20 px left: back far enough to show both title buttons
+      {100, 120, 100, 112},
+      {100, 130, 100, 130},
+      {1250, 790, 1280 - 1050, 770},  // the close button at the main window's right edge
   };
   for (const Clamp& c : clamps) {
     w.ClampPosition(c.px, c.py);

@@ -49,4 +49,18 @@ struct FrameSteps {
     input::MouseButton(x, y, mouse_flag_left, false);
     Frames();
   }
+  // A key held over frames as a desktop sends it: the key-down and the
+  // character it types (`typed`, 0 for none), then `repeats` repeats of
+  // both a frame apart, then the release; Ctrl held around it with `ctrl`.
+  static void HoldKey(int virtualKey, int typed, int repeats, bool ctrl = false) {
+    if (ctrl) input::KeyDown(VK_CONTROL);
+    for (int i = 0; i <= repeats; ++i) {
+      input::KeyDown(virtualKey, i > 0);
+      if (typed) input::Char(static_cast<uint8_t>(typed), i > 0);
+      Frames();
+    }
+    input::KeyUp(virtualKey);
+    if (ctrl) input::KeyUp(VK_CONTROL);
+    Frames();
+  }
 };

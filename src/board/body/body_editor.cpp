@@ -439,6 +439,9 @@ void CopyBodySelection(CCaseView& v) {
       out.append(src + from, static_cast<size_t>(to - from));
     }
   }
+  // Nothing selected copies nothing: the clipboard keeps what the user put
+  // there elsewhere.
+  if (out.empty()) return;
   ClipboardContent content;
   content.kind = kClipboardKindText;
   content.count = static_cast<int32_t>(out.size());

@@ -48,22 +48,6 @@ constexpr int kIdleTicks = 5;
 constexpr int kLinkCommand = 50;
 constexpr int kLinkFromListCommand = 51;
 
-// Whether each of the keys 1, 2 and 3 is down: an arrangement (Ctrl+1..3)
-// runs once per press, not again for the key's repeats while it is held
-// (each run saves every card and queues an event per card).
-bool g_arrangeKeyDown[3] = {};
-
-// A key-down of 1, 2 or 3 that repeats a press not yet let go.
-bool RepeatOfArrangeKey(const key_msg& message) {
-  if (message.key < '1' || message.key > '3') return false;
-  bool& down = g_arrangeKeyDown[message.key - '1'];
-  if (message.msg == key_msg_up) down = false;
-  if (message.msg != key_msg_down) return false;
-  const bool repeat = down;
-  down = true;
-  return repeat;
-}
-
 bool InForeground() { return GetForegroundWindow() == g_mainWindow; }
 
 // The key-input mode has run its five ticks since the last key.
@@ -142,7 +126,6 @@ void PollKeyboard(CMainView& view) {
   } else {
     input.ctrlHeld = 0;
     input.ctrlAltHeld = 0;
-    for (bool& down : g_arrangeKeyDown) down = false;
   }
   if (!kbmsg()) {
     g_noKeyMessage = 1;
@@ -154,9 +137,9 @@ void PollKeyboard(CMainView& view) {
   // with the hand. A key that starts a board load, or asks for a new window
   // generation or the end, leaves the rest queued for when that is done.
   do {
-    key_msg message = getkey();
-    if (RepeatOfArrangeKey(message)) continue;
-    if (std::optional<int> code = TranslateKeyMessage(message)) RouteKey(view, static_cast<KeyCode>(*code));
+    const key_msg message = getkey();
+    if (std::optional<int> code = TranslateKeyMessage(message))
+      RouteKey(view, static_cast<KeyCode>(*code), message.repeat ? KeyPress::kRepeat : KeyPress::kFirst);
   } while (kbmsg() && BoardLoadComplete() && g_appState == RUNNING);
 }
 

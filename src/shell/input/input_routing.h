@@ -28,7 +28,9 @@ inline constexpr uint32_t kDoubleClickMs = 300;
 // the view's long press and a left release resets it.
 
 // ---- key_router.cpp ----
-void RouteKey(CMainView& view, KeyCode key);
+// A key that starts something (a request, an object, a window) acts once
+// per press: its repeats are dropped. Editing keys repeat.
+void RouteKey(CMainView& view, KeyCode key, KeyPress press = KeyPress::kFirst);
 
 // ---- mouse_dispatch.cpp ----
 void DispatchMouse(CMainView& view);

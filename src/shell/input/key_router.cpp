@@ -72,6 +72,30 @@ bool ToggleTimeline(CMainView& view) {
   return true;
 }
 
+// Whether the desktop's repeat of a held key acts. The shortcuts that open
+// a window or make something, Ctrl+Enter (the Ask editor's send) and the
+// Enter that confirms a box act once per press, however long the key is
+// held; editing keys (characters, Backspace, the arrows, an Enter that
+// types a line feed) repeat.
+bool RepeatActs(KeyCode key, InputOwner owner) {
+  switch (key) {
+    case kKeyCtrl1:
+    case kKeyCtrl2:
+    case kKeyCtrl3:
+    case kKeyCtrlD:
+    case kKeyCtrlF:
+    case kKeyCtrlEnter:
+    case kKeyCtrlL:
+    case kKeyCtrlN:
+    case kKeyCtrlT:
+      return false;
+    case kKeyEnter:
+      return owner != InputOwner::LOCKED_VIEW && owner != InputOwner::NEW_BOX && owner != InputOwner::RENAME_BOX;
+    default:
+      return true;
+  }
+}
+
 // The shortcuts that act whatever has the focus; false when the key is
 // not routed further.
 bool GlobalShortcut(CMainView& view, KeyCode key) {
@@ -189,8 +213,9 @@ void RouteKeyBelowTheModalPieces(CMainView& view, KeyCode key) {
 
 }  // namespace
 
-void RouteKey(CMainView& view, KeyCode key) {
+void RouteKey(CMainView& view, KeyCode key, KeyPress press) {
   InputState& input = view.input;
+  if (press == KeyPress::kRepeat && !RepeatActs(key, DecideInputOwner(input))) return;
   // The shortcuts act first, and none behind the locked view. Keys are
   // ignored while the window is dragged by its top bar.
   if (input.viewLocked != 1) {

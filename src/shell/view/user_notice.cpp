@@ -156,6 +156,9 @@ void NoticeInput() {
   int answer = -1;
   while (kbmsg()) {
     const key_msg key = getkey();
+    // A key held since it answered the notice before must not answer the
+    // next one, which the user has not read.
+    if (key.repeat) continue;
     const bool down = key.msg == key_msg_down, typed = key.msg == key_msg_char;
     if ((down && key.key == VK_RETURN) || (typed && key.key == kKeyEnter)) {
       if (answer < 0) answer = question ? g_focus : 0;

@@ -138,11 +138,11 @@ TEST_F(BodyEditorTest, CopyGivesLinesAndTargets) {
   std::string got;
   ASSERT_TRUE(ClipboardGetText(&got));
   EXPECT_EQ(got, "first\n\r\npics/a.png\r\nlast");
-  // Without a selection the clipboard gets an empty text.
+  // Without a selection the clipboard keeps what it held.
   ClearSelection(*v);
   Keys(v, {kKeyCtrlC});
   ASSERT_TRUE(ClipboardGetText(&got));
-  EXPECT_EQ(got, "");
+  EXPECT_EQ(got, "first\n\r\npics/a.png\r\nlast");
 }
 
 TEST_F(BodyEditorTest, DeletingASelectionKeepsTheRest) {

@@ -1,21 +1,26 @@
 // The assistant in the running frame loop: the streamed answer reaches the
 // Report wherever the pointer rests, and a long answer scrolls by its thumb
-// and by the page keys.
+// and by the page keys; a held Ctrl+Enter sends once; the Ask editor copies
+// only what is selected, from where the drag began.
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "assistant/ask_panel.h"
 #include "assistant/assistant_window.h"
 #include "assistant/chat_client.h"
 #include "assistant/report_panel.h"
 #include "assistant/stream_server.h"
+#include "canned_http_server.h"
 #include "board/panels/panel_stack.h"
 #include "board/state/input_state.h"
 #include "shell/bars/left_bar.h"
 #include "shell/bars/tool_bar.h"
 #include "commands_fixture.h"
 #include "frame_steps.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "redraw_session.h"
 
@@ -260,6 +265,86 @@ TEST_F(AssistantFrameTest, AStreamDrawsItsPiecesAndDotsAsComposingEveryFrameDoes
   EXPECT_GE(streaming, kPieces);
   EXPECT_LE(streaming, kPieces + 3 * kPieces / 7 + 1);
   EXPECT_EQ(CountFlags(onDemand.composed, kFinished + 2, kFrames), 0);
+}
+
+// Ctrl+Enter held in the Ask editor sends the question once, even to a
+// service that refuses at once: the desktop's repeats of the chord, each
+// in a frame where a new request could start, send nothing. The next
+// press sends again.
+TEST_F(AssistantFrameTest, AHeldCtrlEnterSendsOnce) {
+  constexpr int kRepeats = 4;
+  CannedServer service(std::vector<std::string>(kRepeats + 2, Response(401, "")));
+  setenv("TESSALY_CHAT_URL", service.Url("").c_str(), 1);
+  setenv("TESSALY_CHAT_KEY", "k", 1);
+  g_assistantWindow->Select(g_mainView->input, 0);
+  ASSERT_EQ(g_openPanels.ids[0], ASK);
+  // Frames until no request runs nor waits to start.
+  const auto settle = [] {
+    for (int i = 0; i < 20000; ++i) {
+      Frames();
+      if (g_llmStatus.load() == kLlmIdle && g_assistantWindow->sendRequest == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  };
+  const auto chord = [&](bool repeat) {
+    input::KeyDown(VK_RETURN, repeat);
+    input::Char(kKeyCtrlEnter, repeat);
+    Frames();
+    ASSERT_TRUE(settle());
+  };
+  input::KeyDown(VK_CONTROL);
+  chord(false);
+  EXPECT_NE(service.Request(0), "");
+  for (int i = 0; i < kRepeats; ++i) chord(true);
+  EXPECT_EQ(service.Request(1), "");
+  input::KeyUp(VK_RETURN);
+  chord(false);
+  EXPECT_NE(service.Request(1), "");
+  EXPECT_EQ(service.Request(2), "");
+  input::KeyUp(VK_RETURN);
+  input::KeyUp(VK_CONTROL);
+}
+
+// The Ask editor's Ctrl+C with nothing selected leaves the clipboard as the
+// user filled it elsewhere. A drag that starts in the margin left of a
+// line's first letter selects from that letter, whatever the caret was.
+TEST_F(AssistantFrameTest, TheAskEditorCopiesOnlyWhatIsSelected) {
+  ManualClock clock;
+  g_assistantWindow->Select(g_mainView->input, 0);
+  ASSERT_EQ(g_openPanels.ids[0], ASK);
+  for (char c : std::string("fast one\rslow one\rlast")) {
+    input::Char(static_cast<uint8_t>(c == '\r' ? kKeyEnter : c));
+    Frames();
+  }
+  const CTextEditor& editor = *g_askPanel->editor;
+  ASSERT_EQ(editor.Text(), "fast one\nslow one\nlast\n\n\n");
+  const auto copy = [] {
+    input::KeyDown(VK_CONTROL);
+    input::KeyDown('C');
+    input::Char(kKeyCtrlC);
+    Frames();
+    input::KeyUp('C');
+    input::KeyUp(VK_CONTROL);
+    Frames();
+    std::string text;
+    EXPECT_TRUE(ClipboardGetText(&text));
+    return text;
+  };
+  ASSERT_TRUE(ClipboardSetText("elsewhere"));
+  EXPECT_EQ(copy(), "elsewhere");
+
+  const int y = editor.TextTop() + editor.LineHeight() + editor.LineHeight() / 2;  // "slow one"
+  const int from = editor.TextLeft() - 4, to = editor.TextLeft() + 6 * editor.CharWidth() + 1;
+  clock.Advance(1000);
+  MoveTo(from, y);
+  Press(from, y);
+  for (int x = from + 5; x < to; x += 5) MoveTo(x, y);
+  MoveTo(to, y);
+  MoveTo(to + 1, y);  // the hand comes to rest
+  Release(to + 1, y);
+  EXPECT_EQ(copy(), "slow o");
+  clipboard_memory::Clear();
 }
 
 }  // namespace

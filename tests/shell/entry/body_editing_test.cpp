@@ -275,6 +275,20 @@ TEST_F(BodyEditingTest, CaretKeysLeaveTheSelectionBehind) {
 }
 
 
+// Ctrl+C in a card's body with nothing selected leaves the clipboard as the
+// user filled it elsewhere.
+TEST_F(BodyEditingTest, CopyWithNothingSelectedKeepsTheClipboard) {
+  CCaseView* card = CardOnItsBodyPage();
+  ASSERT_NE(card, nullptr);
+  Click(card->bodyOriginX + 3, card->bodyOriginY + 3);
+  Type("abc");
+  ASSERT_TRUE(ClipboardSetText("elsewhere"));
+  Send({Ctrl('C')});
+  std::string copied;
+  ASSERT_TRUE(ClipboardGetText(&copied));
+  EXPECT_EQ(copied, "elsewhere");
+}
+
 // With nothing moving the frame loop rests and composes only when the
 // caret turns. Closing the relation explorer with its close button ends
 // every movement at once; the body's caret goes on blinking after it.

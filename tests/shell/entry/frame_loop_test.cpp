@@ -273,8 +273,8 @@ TEST_F(ArrangementKeyTest, ArrangementKeysRouteOncePerPress) {
   input::KeyDown('2');
   EXPECT_TRUE(PollArranges());
   EXPECT_EQ(Input().ctrlHeld, 1);
-  input::KeyDown('2');  // the key's repeats while it is held
-  input::KeyDown('2');
+  input::KeyDown('2', true);  // the key's repeats while it is held
+  input::KeyDown('2', true);
   EXPECT_FALSE(PollArranges());
   input::KeyUp('2');
   input::KeyDown('1');

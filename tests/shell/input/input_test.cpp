@@ -478,6 +478,57 @@ TEST_F(InputTest, AnAssessmentWindowAnswersClicksDragsAndTheWheel) {
   EXPECT_EQ(g_boardZoom, 1.0f);
 }
 
+// An assessment window dragged by a tab to an edge of the main window and
+// dropped there keeps its minimise and close buttons inside the main
+// window, where a click still reaches them.
+TEST_F(InputTest, AnAssessmentWindowDroppedAtAnEdgeKeepsItsTitleButtonsInReach) {
+  ManualClock clock;
+  OpenCaseAssessmentFromCommand(g_mainView->input, NodeRef{0, 0, 0, 0});
+  CAssessmentWindow& w = *g_caseAssessment;
+  ASSERT_EQ(w.open, 1);
+  const int W = g_window.width, H = g_window.height;
+  const auto click = [&clock](const Rect& r) {
+    clock.Advance(1000);
+    const int cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+    MoveTo(cx, cy);
+    Press(cx, cy);
+    Release(cx, cy);
+    Frames();
+  };
+  const struct {
+    const char* edge;
+    int toX, toY;  // where the pointer lets go of the tab
+  } drops[] = {{"right", W - 5, 400}, {"bottom right", W - 5, H - 2},
+               {"left, the pointer held beyond the window", -1000, 400}};
+  for (const auto& d : drops) {
+    SCOPED_TRACE(d.edge);
+    w.ClampPosition(100, 200);
+    clock.Advance(1000);
+    const int tabX = w.x + w.tabX[kTabResources] + 5, tabY = w.y + 25;
+    MoveTo(tabX, tabY);
+    Press(tabX, tabY);
+    MoveTo(tabX + 3, tabY);  // the drag starts on the tab
+    constexpr int kSteps = 40;
+    for (int i = 1; i <= kSteps; ++i) {
+      input::MouseMove(tabX + (d.toX - tabX) * i / kSteps, tabY + (d.toY - tabY) * i / kSteps);
+      Frames();
+    }
+    Release(d.toX, d.toY);
+    ASSERT_NE(w.x, 100);
+    for (const Rect& b : {w.minimiseButton, w.closeButton}) {
+      EXPECT_GE(b.x, 0);
+      EXPECT_LE(b.x + b.w, W);
+      EXPECT_LE(b.y + b.h, H);
+    }
+    click(w.minimiseButton);
+    EXPECT_EQ(w.minimised, 1);
+    click(w.minimiseButton);  // now the restore button
+    EXPECT_EQ(w.minimised, 0);
+  }
+  click(w.closeButton);
+  EXPECT_EQ(w.open, 0);
+}
+
 TEST_F(InputTest, CtrlReleaseOpensOnlyLinksAndPicturesInsideTheWorkspace) {
   CCaseView* card = Card(0);
   CaseRecord* r = card->record;

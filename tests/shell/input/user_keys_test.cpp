@@ -1,8 +1,8 @@
 // Keys and gestures as a user gives them, through the input queue and the
 // frame loop: Ctrl+D, Esc during a link drag and with the problem picker
 // open, the right-button pan that springs back, the still press that counts
-// as long, the card's text menu after drags, and a new note or board named
-// in its box. (Ctrl+T is with the timeline's paths in
+// as long, the card's text menu after drags, a new note or board named
+// in its box, and held keys that act once per press. (Ctrl+T is with the timeline's paths in
 // view/user_paths_test.cpp.)
 #include <functional>
 #include <string>
@@ -243,6 +243,45 @@ TEST_F(UserKeysTest, ANewNoteOrBoardTakesTheNameTypedIntoItsBox) {
     EXPECT_EQ(g_newBoxType.load(), -1);
     EXPECT_EQ(r.made(), r.typed);
   }
+}
+
+// A held key that opens a window or makes something acts once per press,
+// however many frames the desktop's repeats of it span; the repeats of an
+// editing key still edit. The Enter that made the note does not go on to
+// type line feeds into it.
+TEST_F(UserKeysTest, AHeldShortcutActsOncePerPress) {
+  constexpr int kRepeats = 3;  // odd toggles would hide a repeat that acts
+  const int cards = g_caseViewCount;
+  PointAt(kEmptyX, kEmptyY);
+  SetOption(OptionSwitch::QUICK_NOTE, true);
+  HoldKey('N', kKeyCtrlN, kRepeats, true);
+  SetOption(OptionSwitch::QUICK_NOTE, false);
+  ASSERT_EQ(g_caseViewCount, cards + 1);
+  const std::string freshBody = ViewBody(*g_caseViews[g_caseViewOrder[0]])->text;
+
+  const struct {
+    int key, typed, panel;
+  } toggles[] = {{'F', kKeyCtrlF, SEARCH}, {'T', kKeyCtrlT, TIMELINE}};
+  for (const auto& t : toggles) {
+    SCOPED_TRACE(t.panel);
+    const bool shown = PanelIsOpen(t.panel);
+    HoldKey(t.key, t.typed, kRepeats, true);
+    EXPECT_EQ(PanelIsOpen(t.panel), !shown);
+    HoldKey(t.key, t.typed, kRepeats, true);
+    EXPECT_EQ(PanelIsOpen(t.panel), shown);
+  }
+
+  PointAt(kEmptyX, kEmptyY);
+  HoldKey('N', kKeyCtrlN, kRepeats, true);
+  ASSERT_EQ(g_newBoxType.load(), BOX_NEW_NOTE);
+  Type("ABCD");
+  HoldKey(VK_BACK, kKeyBackspace, 2);
+  HoldKey(VK_RETURN, kKeyEnter, kRepeats);
+  EXPECT_EQ(g_newBoxType.load(), -1);
+  ASSERT_EQ(g_caseViewCount, cards + 2);
+  const CCaseView& made = *g_caseViews[g_caseViewOrder[0]];
+  EXPECT_STREQ(made.record->title, "A");
+  EXPECT_EQ(ViewBody(made)->text, freshBody);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "board/state/main_thread_tasks.h"
 #include "frame_steps.h"
 #include "main_view_fixture.h"
+#include "platform/key_code.h"
 #include "shell/view/user_notice.h"
 
 namespace {
@@ -61,6 +62,28 @@ TEST_F(UserNoticeTest, KeysAreTheNoticesUntilEnterOrEscClosesIt) {
   input::Char(6);
   RunFrames(1);
   EXPECT_EQ(PanelIsOpen(SEARCH), 1);
+}
+
+// A held Enter answers the notice it was pressed for: its repeats leave the
+// next notice shown, unread as it is.
+TEST_F(UserNoticeTest, AHeldEnterAnswersOneNotice) {
+  RaiseFromWorker("保存失败：第一条");
+  RaiseFromWorker("保存失败：第二条");
+  RunFrames(1);
+  input::KeyDown(VK_RETURN);
+  input::Char(kKeyEnter);
+  RunFrames(1);
+  ASSERT_EQ(NoticeText(), "保存失败：第二条");
+  for (int i = 0; i < 3; ++i) {
+    input::KeyDown(VK_RETURN, true);
+    input::Char(kKeyEnter, true);
+    RunFrames(1);
+  }
+  EXPECT_EQ(NoticeText(), "保存失败：第二条");
+  input::KeyUp(VK_RETURN);
+  input::KeyDown(VK_RETURN);
+  RunFrames(1);
+  EXPECT_FALSE(NoticeShown());
 }
 
 TEST_F(UserNoticeTest, OnlyAClickOnItsButtonClosesIt) {
