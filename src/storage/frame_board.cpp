@@ -90,6 +90,15 @@ bool FindUnmadeBoard(const UnmadeObject& unmade, int* frame, int* board) {
   return false;
 }
 
+// TakeUnmadeObject; without memory the object stays noted, for a later try.
+std::function<void(bool)> TakeAgain(const ObjectKey& key, const NodeRef& where) {
+  try {
+    return TakeUnmadeObject(key, where);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
+
 // Makes a board whose creation the disk refused whole again from memory:
 // its file made or replaced, then its frame's header, which lists it; the
 // writes tell `again`, which notes it again at a refusal. False when they
@@ -106,15 +115,6 @@ bool MakeBoardAgain(int frame, int board, const std::function<void(bool)>& again
   }
   if (!made) again(false);
   return made;
-}
-
-// TakeUnmadeObject; without memory the object stays noted, for a later try.
-std::function<void(bool)> TakeAgain(const ObjectKey& key, const NodeRef& where) {
-  try {
-    return TakeUnmadeObject(key, where);
-  } catch (const std::bad_alloc&) {
-    return {};
-  }
 }
 
 // The same for a frame: its header, then the frame list that names it.

@@ -281,6 +281,7 @@ TEST_F(EndSavesTest, TheCloseButtonAsksOnceAndTriesTheSaveAtMostOnceASecond) {
 // ends without asking.
 TEST_F(EndSavesTest, AnEndWithANewBoardAndProblemTheDiskRefusedAsksFirst) {
   static std::string boardPath, problemPath;
+  static bool asked = false;
   SetStoreWriterFault([](const std::string&) { return DiskFull().load(); });
   int result = RunProgram([this] {
     NewWorkspaceFromStartPage("满盘");
@@ -301,6 +302,7 @@ TEST_F(EndSavesTest, AnEndWithANewBoardAndProblemTheDiskRefusedAsksFirst) {
     });
     ExpectTheQuestion();
     AddStep([] {
+      asked = true;
       input::KeyDown(VK_ESCAPE);  // back to the program
       DiskFull() = false;
       return true;
@@ -314,6 +316,7 @@ TEST_F(EndSavesTest, AnEndWithANewBoardAndProblemTheDiskRefusedAsksFirst) {
   });
   SetStoreWriterFault(nullptr);
   EXPECT_EQ(result, 0);
+  EXPECT_TRUE(asked) << "ended without asking";
   EXPECT_TRUE(PathExists(boardPath));
   EXPECT_TRUE(PathExists(problemPath));
 }
