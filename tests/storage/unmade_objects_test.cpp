@@ -212,6 +212,7 @@ TEST_F(UnmadeObjectTest, ABoardOrFrameWhoseCreationTheDiskRefusedIsMadeWithItsCa
     FinishStoreWrites();
     EXPECT_FALSE(UnmadeObjects().empty());
     const NodeRef first = AddCase(frame, board, "满盘时的卡", "满盘时写的");
+    FinishStoreWrites();  // its month too is refused: it may be a new one
 
     // Space returns: a card put on it and its save are taken, and what is
     // left is made by the next pass.
@@ -231,7 +232,7 @@ TEST_F(UnmadeObjectTest, ABoardOrFrameWhoseCreationTheDiskRefusedIsMadeWithItsCa
     if (row.inNewFrame) EXPECT_EQ(FrameName(frame), "满盘时的框");
     EXPECT_EQ(BoardName(frame, board), "满盘时的白板");
     ASSERT_NE(GetBoardRecord(frame, board), nullptr);
-    EXPECT_EQ(GetBoardRecord(frame, board)->caseCount, 2u);
+    ASSERT_EQ(GetBoardRecord(frame, board)->caseCount, 2u);
     EXPECT_EQ(Title(frame, board, 0), "满盘时的卡");
     EXPECT_EQ(Title(frame, board, 1), "之后的卡");
     EXPECT_STREQ(GetCaseBody(NodeRef{kNodeCase, frame, board, 0})->text, "满盘时写的");
