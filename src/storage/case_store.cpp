@@ -31,6 +31,15 @@ bool CaseFilesExist(const ObjectKey& key) {
   return StoreFileExists(head) || StoreFileExists(body);
 }
 
+// Writes the board's file whole from memory. A board whose own creation
+// the disk refused is not written here: its making (frame_board.h) writes
+// it whole with every case put on it meanwhile.
+bool WriteBoardFile(int frame, int board, const BoardRecord* record) {
+  if (BoardIsUnmade(frame, board)) return true;
+  std::string path;
+  return BoardFilePath(frame, board, &path) && ReplaceFileWith(path, record, kBoardRecordSize);
+}
+
 // Appends a key to a board in memory and in its ".frame" file: the new
 // slot, or kNotFound when the file could not be written, and then the board
 // in memory is as it was.
@@ -39,8 +48,7 @@ int AppendCaseKey(int frame, int board, BoardRecord* record, const ObjectKey& ke
   record->caseKeys[n] = key;
   record->caseKeys[n].order = static_cast<uint16_t>(n + 1);
   record->caseCount = n + 1;
-  std::string path;
-  if (!BoardFilePath(frame, board, &path) || !ReplaceFileWith(path, record, kBoardRecordSize)) {
+  if (!WriteBoardFile(frame, board, record)) {
     record->caseKeys[n] = ObjectKey{};
     record->caseCount = n;
     return kNotFound;
@@ -51,9 +59,7 @@ int AppendCaseKey(int frame, int board, BoardRecord* record, const ObjectKey& ke
 // Writes the board's file whole again from memory.
 bool WriteBoardAgain(int frame, int board) {
   const BoardRecord* record = GetBoardRecord(frame, board);
-  std::string path;
-  return record && BoardFilePath(frame, board, &path) &&
-         ReplaceFileWith(path, record, kBoardRecordSize);
+  return record && WriteBoardFile(frame, board, record);
 }
 
 // Where a noted case is now: at its slot, elsewhere on its board, or on

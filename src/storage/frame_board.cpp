@@ -1,6 +1,10 @@
 #include "storage/frame_board.h"
 
 #include <cstring>
+#include <functional>
+#include <new>
+#include <optional>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/gbk.h"
@@ -8,6 +12,8 @@
 #include "storage/case_store.h"
 #include "storage/entry_list.h"
 #include "storage/new_object_file.h"
+#include "storage/store_writer.h"
+#include "storage/unmade_objects.h"
 
 FrameRootState g_frameRoot;
 FrameSlot g_frameTable[kFrameSlots];
@@ -31,6 +37,96 @@ bool WriteFrameHeader(int frame) {
   return g_frameRoot.headerStreams[frame] &&
          ReplaceKeptFile(&g_frameRoot.headerStreams[frame], FrameHeaderPath(frame),
                          &g_frameTable[frame].header, kFrameHeaderSize);
+}
+
+bool WriteFrameRoot() {
+  return ReplaceKeptFile(&g_frameRoot.rootStream, FrameRootPath(), &g_frameRoot.image,
+                         kFrameRootSize);
+}
+
+// The key a board is noted under when its creation is refused: the one its
+// frame's header lists and its file is named after.
+ObjectKey BoardKey(int frame, int board) {
+  ObjectKey key = g_frameTable[frame].header.boardKeys[board];
+  key.kind = kKindBoard;
+  return key;
+}
+
+// The frame listed with this header key, or kNotFound when none is.
+int FindFrameByKey(const ObjectKey& key) {
+  const uint32_t count = CapAt<uint32_t>(g_frameRoot.image.frameCount, kFrameNames);
+  for (uint32_t i = 0; i < count; ++i)
+    if (SameObjectKey(g_frameRoot.image.headerKeys[i], key)) return static_cast<int>(i);
+  return kNotFound;
+}
+
+// Whether (frame, board) is a live, loaded board of a listed frame holding
+// this key.
+bool IsBoardWithKey(int frame, int board, const ObjectKey& key) {
+  if (frame < 0 || frame >= kFrameNames || board < 0 || board >= kBoardSlots) return false;
+  if (static_cast<uint32_t>(frame) >= CapAt<uint32_t>(g_frameRoot.image.frameCount, kFrameNames))
+    return false;
+  const FrameHeader& header = g_frameTable[frame].header;
+  const ObjectKey& listed = header.boardKeys[board];
+  return static_cast<uint32_t>(board) < header.boardCount && listed.kind != kKindDeletedBoard &&
+         SameObjectKey(listed, key) && GetBoardRecord(frame, board) != nullptr;
+}
+
+// Where a noted board is now: at the slot it was made in, or in any slot of
+// a listed frame. False when it is gone (deleted since).
+bool FindUnmadeBoard(const UnmadeObject& unmade, int* frame, int* board) {
+  if (IsBoardWithKey(unmade.where.frame, unmade.where.board, unmade.key)) {
+    *frame = unmade.where.frame;
+    *board = unmade.where.board;
+    return true;
+  }
+  for (int i = 0; i < kFrameNames; ++i)
+    for (int j = 0; j < kBoardSlots; ++j)
+      if (IsBoardWithKey(i, j, unmade.key)) {
+        *frame = i;
+        *board = j;
+        return true;
+      }
+  return false;
+}
+
+// TakeUnmadeObject; without memory the object stays noted, for a later try.
+std::function<void(bool)> TakeAgain(const ObjectKey& key, const NodeRef& where) {
+  try {
+    return TakeUnmadeObject(key, where);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
+
+// Makes a board whose creation the disk refused whole again from memory:
+// its file made or replaced, then its frame's header, which lists it; the
+// writes tell `again`, which notes it again at a refusal. False when they
+// could not all be queued (it is noted again then).
+bool MakeBoardAgain(int frame, int board, const std::function<void(bool)>& again) {
+  bool made = false;
+  try {
+    WatchStoreWrites watch(again);
+    std::string path;
+    made = BoardFilePath(frame, board, &path) &&
+           MakeOrReplaceFileWith(path, GetBoardRecord(frame, board), kBoardRecordSize) &&
+           WriteFrameHeader(frame);
+  } catch (const std::bad_alloc&) {
+  }
+  if (!made) again(false);
+  return made;
+}
+
+// The same for a frame: its header, then the frame list that names it.
+bool MakeFrameAgain(int frame, const std::function<void(bool)>& again) {
+  bool made = false;
+  try {
+    WatchStoreWrites watch(again);
+    made = WriteFrameHeader(frame) && WriteFrameRoot();
+  } catch (const std::bad_alloc&) {
+  }
+  if (!made) again(false);
+  return made;
 }
 
 }  // namespace
@@ -139,6 +235,16 @@ int AddFrame(const char* name) {
   if (FindFrameByName(name) != kNotFound) return kFrameNameTaken;
   if (!g_frameRoot.rootStream) return kFrameRootNotOpen;
 
+  // The frame list's write is heard: one the disk refuses later, when the
+  // frame stands in memory, has it made again (RemakeUnmadeFramesAndBoardsLocked).
+  std::optional<CreationWatch> creation;
+  std::optional<WatchStoreWrites> watch;
+  try {
+    creation.emplace();
+    watch.emplace(creation->Heard());
+  } catch (const std::bad_alloc&) {
+    return kFrameFileNotCreated;
+  }
   // The header file first: "root.frame" lists a frame only once its file
   // exists whole, or every later load would stop at it.
   uint32_t n = root.frameCount;
@@ -162,7 +268,7 @@ int AddFrame(const char* name) {
   std::memset(root.names[n], 0, sizeof root.names[n]);
   std::memcpy(root.names[n], name, std::strlen(name));
   root.headerKeys[n] = key;
-  if (!ReplaceKeptFile(&g_frameRoot.rootStream, FrameRootPath(), &root, kFrameRootSize)) {
+  if (!WriteFrameRoot()) {
     root = before;
     stream.reset();
     RemoveStoreFile(path);
@@ -170,6 +276,7 @@ int AddFrame(const char* name) {
   }
   for (auto& board : slot.boards) board.reset();
   g_frameRoot.headerStreams[n] = std::move(stream);
+  creation->Name(key);  // made: a refusal of the list's write notes it
   return static_cast<int>(n);
 }
 
@@ -219,6 +326,19 @@ RefResult<BoardResult> CreateBoard(const char* name, ObjectKey* key, int slot, i
     j = slot;
   }
 
+  // The writes of its file and of the header that lists it are heard: one
+  // the disk refuses later, when the board stands in memory, has it made
+  // again with what was put on it (SaveBoardRecord and
+  // RemakeUnmadeFramesAndBoardsLocked).
+  std::optional<CreationWatch> creation;
+  std::optional<WatchStoreWrites> watch;
+  try {
+    creation.emplace(NodeRef{kNodeCase, frame, j, 0});
+    watch.emplace(creation->Heard());
+  } catch (const std::bad_alloc&) {
+    result.status = kBoardFileNotCreated;
+    return result;
+  }
   auto record = std::make_unique<BoardRecord>();
   InitBoardRecord(record.get(), name, key);
   ObjectKey dirs = *key;
@@ -254,6 +374,7 @@ RefResult<BoardResult> CreateBoard(const char* name, ObjectKey* key, int slot, i
     return result;
   }
   fs.boards[j] = std::move(record);
+  creation->Name(BoardKey(frame, j));  // made: a refusal of either write notes it
 
   result.status = kBoardOk;
   result.ref.board = j;
@@ -292,12 +413,59 @@ BoardResult SaveBoardRecord(const NodeRef& ref) {
   BoardRecord* record = GetBoardRecord(ref.frame, ref.board);
   if (!record) return kBoardBadRef;
   MakeModifiedStamp(record->ownKey, &record->modifiedStamp);
+  // A board whose creation the disk refused has no file to replace, nor a
+  // header that lists it: it is made whole again.
+  std::function<void(bool)> again;
+  try {
+    again = TakeUnmadeObject(BoardKey(ref.frame, ref.board), ref);
+  } catch (const std::bad_alloc&) {
+    return kBoardNotWritten;
+  }
+  if (again) return MakeBoardAgain(ref.frame, ref.board, again) ? kBoardOk : kBoardNotWritten;
   std::string path;
   if (!BoardFilePath(ref.frame, ref.board, &path) ||
       !ReplaceFileWith(path, record, kBoardRecordSize))
     return kBoardNotWritten;
   return kBoardOk;
 }
+
+bool BoardIsUnmade(int frame, int board) {
+  if (!GetBoardRecord(frame, board)) return false;
+  const ObjectKey key = BoardKey(frame, board);
+  for (const UnmadeObject& unmade : UnmadeObjects())
+    if (unmade.key.kind == kKindBoard && SameObjectKey(unmade.key, key)) return true;
+  return false;
+}
+
+int RemakeUnmadeFramesAndBoardsLocked() {
+  CriticalSectionGuard guard(g_caseStoreLock);
+  int queued = 0;
+  const std::vector<UnmadeObject> unmade = UnmadeObjects();
+  // Boards first: a header names a board, and the frame list a header, only
+  // after what it names is on the disk.
+  for (const UnmadeObject& object : unmade) {
+    if (object.key.kind != kKindBoard) continue;
+    int frame = 0, board = 0;
+    if (!FindUnmadeBoard(object, &frame, &board)) {
+      ForgetUnmadeObject(object.key);
+      continue;
+    }
+    if (std::function<void(bool)> again = TakeAgain(object.key, NodeRef{kNodeCase, frame, board, 0}))
+      queued += MakeBoardAgain(frame, board, again);
+  }
+  for (const UnmadeObject& object : unmade) {
+    if (object.key.kind != kKindFrameHeader) continue;
+    const int frame = FindFrameByKey(object.key);
+    if (frame == kNotFound || !g_frameRoot.headerStreams[frame]) {
+      ForgetUnmadeObject(object.key);
+      continue;
+    }
+    if (std::function<void(bool)> again = TakeAgain(object.key, {}))
+      queued += MakeFrameAgain(frame, again);
+  }
+  return queued;
+}
+
 
 BoardResult ReloadBoardCases(const NodeRef& ref) {
   if (ref.kind != kNodeCase) return kBoardBadRef;

@@ -186,7 +186,8 @@ int FindFrameByName(const char* name);
 // kFrameNameTaken, kFrameRootNotOpen, kFrameFileNotCreated,
 // kFrameRootNotWritten. The header file is made first (under a serial no
 // other file holds) and "root.frame" lists the frame only once it exists
-// whole; on a refusal nothing is left on disk.
+// whole; on a refusal nothing is left on disk. A frame list the disk
+// refuses later leaves the frame noted (below).
 int AddFrame(const char* name);
 
 // Fills a new board record: zero, size, -1 pair, own key and stamp := key,
@@ -201,7 +202,10 @@ BoardResult InitBoardRecord(BoardRecord* record, const char* name, const ObjectK
 // and the frame already holds g_maxBoardsPerFrame slots),
 // kBoardSlotOutOfRange, kBoardFileNotCreated, kBoardHeaderNotWritten. The
 // key gets a new serial under which no ".frame" file exists yet (written
-// back), and the header lists the board only once its file is whole.
+// back), and the header lists the board only once its file is whole. kBoardOk
+// says both were handed to the writer: one the disk refuses later leaves
+// the board noted (below), and cases put on it meanwhile are listed when it
+// is made.
 RefResult<BoardResult> CreateBoard(const char* name, ObjectKey* key, int slot, int frame);
 
 // Writes a new name (cut to 31 bytes on a character boundary) into the
@@ -214,9 +218,28 @@ BoardResult RenameBoard(const char* name, const NodeRef& board);
 // tables); kBoardHeaderNotWritten (the board stays).
 BoardResult DeleteBoard(const NodeRef& board);
 
-// Restamps the board and rewrites its ".frame" file. kBoardOk; kBoardBadRef
+// Restamps the board and rewrites its ".frame" file (a board whose creation
+// the disk refused is made whole again, below). kBoardOk; kBoardBadRef
 // (kind not 0 or no such board); kBoardFrameEmpty; kBoardNotWritten.
 BoardResult SaveBoardRecord(const NodeRef& board);
+
+// A board or frame whose creation the disk refused after it stood in memory
+// (its ".frame" file, the header that lists it, or the frame list) is noted
+// (unmade_objects.h) until it is made again from memory: SaveBoardRecord
+// makes such a board whole (its file made or replaced, its frame's header
+// written again), as RemakeUnmadeFramesAndBoardsLocked does for every one.
+
+// Whether this loaded board is noted so: its file, or the header listing
+// it, may be missing on the disk; its making writes its case list.
+bool BoardIsUnmade(int frame, int board);
+
+// Makes every noted board and frame that is still there again, under
+// g_caseStoreLock, which it takes: a board's file, then its frame's header;
+// a frame's header, then "root.frame". One deleted or let go of since
+// leaves the list. Main thread (it reads the frame tables the main thread
+// changes). The number handed to the writer (whether they land is heard
+// later, and a refusal notes them again).
+int RemakeUnmadeFramesAndBoardsLocked();
 
 // Re-reads the records and bodies of a board's cases from their files, in
 // place: a record already loaded keeps its address, so readers never hold a

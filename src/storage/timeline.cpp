@@ -190,8 +190,14 @@ TimelineResult AppendToMonth(TimelineMonthState* state, const ObjectKey& key) {
   if (n >= kTimelineEntries) return kTimelineMonthFull;
   month.entries[n] = key;
   month.entryCount = n + 1;
-  // Nothing in memory that the file does not hold.
-  if (!ReplaceFileWith(MonthPath(y, m), &month, kTimelineMonthSize)) {
+  // Nothing in memory that the file does not hold. A month held here that
+  // the disk lacks is one whose creation it refused: it is made from memory
+  // with the entries of the cases that stand in it meanwhile.
+  const std::string path = MonthPath(y, m);
+  const bool written = !StoreFileExists(path)
+                           ? MakeOrReplaceFileWith(path, &month, kTimelineMonthSize)
+                           : ReplaceFileWith(path, &month, kTimelineMonthSize);
+  if (!written) {
     month.entries[n] = ObjectKey{};
     month.entryCount = n;
     return kTimelineNotWritten;

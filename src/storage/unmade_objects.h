@@ -1,10 +1,12 @@
 // New objects whose creation the disk refused: a case is made of its record
 // and body files, its entry in its month and its key in its board's file; a
-// problem or a sentry of its file and its key in its list's root. A full
-// disk may refuse any of them after the object stands in memory. Such an
-// object is remembered here until it is made again from memory
-// (case_store.h, problem_store.h, sentry_store.h), so that no later save
-// replaces files that were never made and no open drops what the user sees.
+// problem or a sentry of its file and its key in its list's root; a board
+// of its ".frame" file and its key in its frame's header; a frame of its
+// header and its key in "root.frame". A full disk may refuse any of them
+// after the object stands in memory. Such an object is remembered here
+// until it is made again from memory (case_store.h, problem_store.h,
+// sentry_store.h, frame_board.h), so that no later save replaces files that
+// were never made and no open drops what the user sees.
 //
 // The list has a lock of its own, never held while a write is queued: it
 // is noted on the store's writer thread.
@@ -19,8 +21,8 @@
 #include "storage/object_key.h"
 
 struct UnmadeObject {
-  ObjectKey key;  // its kind tells a case from a problem or a sentry
-  NodeRef where;  // a case's place when last made (it may move since)
+  ObjectKey key;  // its kind tells a case from a problem, sentry, board or frame
+  NodeRef where;  // a case's or board's place when last made (it may move since)
 };
 
 // The creation of one new object, heard. Noting it needs no memory on the

@@ -167,4 +167,78 @@ TEST_F(UnmadeObjectTest, AProblemOrSentryWhoseFileTheDiskRefusedIsMadeOnceWrites
   }
 }
 
+// A board made while the disk refuses its file or the header that lists it,
+// or one in a frame whose list the disk refused: cards put on it before and
+// after space returns, its save once space is back, and the next open finds
+// the frame, the board in its slot and every card with its text.
+TEST_F(UnmadeObjectTest, ABoardOrFrameWhoseCreationTheDiskRefusedIsMadeWithItsCardsOnceWritesLand) {
+  struct Row {
+    const char* what;
+    bool inNewFrame;
+    bool (*refuses)(const std::string& os);
+  };
+  // Board files end in ".frame"; frame headers have no extension.
+  auto name = [](const std::string& os) { return os.substr(os.rfind('/') + 1); };
+  static auto boardFile = [name](const std::string& os) {
+    return os.find("/0/frame/") != std::string::npos && os.ends_with(".frame") &&
+           name(os) != "root.frame";
+  };
+  static auto frameHeader = [name](const std::string& os) {
+    return os.find("/0/frame/") != std::string::npos && name(os).find('.') == std::string::npos;
+  };
+  const Row rows[] = {
+      {"a board on a full disk", false, [](const std::string&) { return true; }},
+      {"a board whose file alone is refused", false, [](const std::string& os) { return boardFile(os); }},
+      {"a board whose header alone is refused", false,
+       [](const std::string& os) { return frameHeader(os); }},
+      {"a frame whose list is refused, with a board", true,
+       [](const std::string& os) { return os.ends_with("/root.frame"); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    MakeWorkspaceForRow();
+    FinishStoreWrites();
+    SetStoreWriterFault(row.refuses);
+    int frame = 0;
+    if (row.inNewFrame) {
+      frame = AddFrame("满盘时的框");
+      ASSERT_GE(frame, 0);
+    }
+    ObjectKey key{};
+    MakeObjectKey(kKindBoard, &key);
+    const RefResult<BoardResult> made = CreateBoard("满盘时的白板", &key, -1, frame);
+    ASSERT_EQ(made.status, kBoardOk);  // taken: the disk refuses it later
+    const int board = made.ref.board;
+    FinishStoreWrites();
+    EXPECT_FALSE(UnmadeObjects().empty());
+    const NodeRef first = AddCase(frame, board, "满盘时的卡", "满盘时写的");
+    FinishStoreWrites();  // its month too is refused: it may be a new one
+
+    // Space returns: a card put on it and its save are taken, and what is
+    // left is made by the next pass.
+    SetStoreWriterFault(nullptr);
+    const NodeRef second = AddCase(frame, board, "之后的卡", "之后写的");
+    EXPECT_EQ(SaveBoardRecord(made.ref), kBoardOk);
+    RemakeUnmadeCasesLocked();
+    RemakeUnmadeFramesAndBoardsLocked();
+    FinishStoreWrites();
+    EXPECT_TRUE(UnmadeObjects().empty());
+    EXPECT_EQ(first.slot, 0);
+    EXPECT_EQ(second.slot, 1);
+    Close();
+
+    ASSERT_EQ(Open(), kLoadDone);
+    EXPECT_EQ(RepairSetFolder(), "");
+    if (row.inNewFrame) EXPECT_EQ(FrameName(frame), "满盘时的框");
+    EXPECT_EQ(BoardName(frame, board), "满盘时的白板");
+    ASSERT_NE(GetBoardRecord(frame, board), nullptr);
+    ASSERT_EQ(GetBoardRecord(frame, board)->caseCount, 2u);
+    EXPECT_EQ(Title(frame, board, 0), "满盘时的卡");
+    EXPECT_EQ(Title(frame, board, 1), "之后的卡");
+    EXPECT_STREQ(GetCaseBody(NodeRef{kNodeCase, frame, board, 0})->text, "满盘时写的");
+    EXPECT_STREQ(GetCaseBody(NodeRef{kNodeCase, frame, board, 1})->text, "之后写的");
+    Close();
+  }
+}
+
 }  // namespace

@@ -31,12 +31,15 @@ void ResetAutosaveTicks() { g_autosaveTicks = 0; }
 
 namespace {
 
-// The problems and sentries whose creation the disk refused, made again on
-// the main thread, which alone changes their tables.
+// The boards, frames, problems and sentries whose creation the disk
+// refused, made again on the main thread, which alone changes their tables.
 void RemakeUnmadeListsSoon() {
-  if (!AnyUnmadeOfKind(kKindProblem) && !AnyUnmadeOfKind(kKindSentry)) return;
+  if (!AnyUnmadeOfKind(kKindBoard) && !AnyUnmadeOfKind(kKindFrameHeader) &&
+      !AnyUnmadeOfKind(kKindProblem) && !AnyUnmadeOfKind(kKindSentry))
+    return;
   try {
     PostMainThreadTask([] {
+      RemakeUnmadeFramesAndBoardsLocked();
       RemakeUnmadeProblems();
       RemakeUnmadeSentries();
     });
@@ -112,11 +115,15 @@ int SaveUnsavedCasesAtEnd() {
   SaveDirtyCardsOfShownBoard(/*ending=*/true, &unsaved);
   const int kept = SaveKeptCasesLocked();
   RemakeUnmadeCasesLocked();
+  RemakeUnmadeFramesAndBoardsLocked();
   RemakeUnmadeProblems();
   RemakeUnmadeSentries();
   // What the disk refuses of them counts too: the end waits for the writer.
   const int refused = SettleCardSaves();
-  return unsaved + kept + refused + UnmadeCaseCountLocked();
+  // Every object still noted: the remakes let go of those gone since.
+  int unmade = UnmadeCaseCountLocked();
+  for (const UnmadeObject& object : UnmadeObjects()) unmade += !IsCaseKind(object.key.kind);
+  return unsaved + kept + refused + unmade;
 }
 
 void AutosaveSecond() {

@@ -18,8 +18,8 @@ void ResetAutosaveTicks();
 // is cleared only when the save succeeded, so a failed save is tried again
 // by the next pass. While peers are connected each saved card is announced
 // with a case-content event (SaveCardWithLockHeld). Cases whose creation
-// the disk refused are made again (RemakeUnmadeCasesLocked), and problems
-// and sentries in a main-thread task. Merges that waited for
+// the disk refused are made again (RemakeUnmadeCasesLocked), and boards,
+// frames, problems and sentries in a main-thread task. Merges that waited for
 // room on a board are tried again where it has come
 // (MergeAgainWhereRoomIsMade). Then the queued events are sent and removed.
 // Nothing at all while a board loads or without the shown board's record;
@@ -35,9 +35,9 @@ int SaveDirtyCards();
 // The program's last chance, once it is ending and no pass runs
 // (WaitUntilAutosaveRests): the dirty cards of the shown board and the kept
 // cases are saved once more, their content queued for the peers, and the
-// cases, problems and sentries whose creation the disk refused made again
-// (this runs on the main thread). The number of cases
-// that still could not be written.
+// cases, boards, frames, problems and sentries whose creation the disk
+// refused made again (this runs on the main thread). The number of cases
+// and other objects that still could not be written.
 int SaveUnsavedCasesAtEnd();
 
 // One second of the thread: the counters, and the pass when it is due and

@@ -36,8 +36,8 @@ void ForgetEndSaves() {
 }
 
 const char* UnsavedAtEndText() {
-  return "有卡片的修改仍无法写入工作区（磁盘已满或只读）。现在退出，这些修改将会丢失。"
-         "返回程序后，可以写入时会自动再次保存。";
+  return "有卡片的修改或新建的白板、问题、岗哨仍无法写入工作区（磁盘已满或只读）。"
+         "现在退出，这些内容将会丢失。返回程序后，可以写入时会自动再次保存。";
 }
 
 bool MayEndNow(int32_t endingState) {

@@ -1,4 +1,5 @@
-// The program's end with changes that could not be written: they are tried
+// The program's end with changes that could not be written (a card's, or
+// the making of a new case, board, frame, problem or sentry): they are tried
 // once more (not more often than once a second, however the end is asked
 // for), and when some still fail the user is asked whether to end anyway
 // (the changes are lost) or go back to the program (they stay in it, and

@@ -20,6 +20,7 @@
 #include "allocation_fault.h"
 #include "board_fixture.h"
 #include "storage/problem_store.h"
+#include "storage/sentry_store.h"
 #include "storage/store_writer.h"
 #include "storage/workspace_load.h"
 
@@ -552,6 +553,60 @@ TEST_F(CardSavesTest, AProblemMadeOnAFullDiskIsMadeByTheAutosaveOnceTheDiskTakes
   ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
   ASSERT_EQ(LoadWorkspace(), kLoadDone);
   EXPECT_EQ(FindProblemByName("满盘时的问题"), index);
+}
+
+// A board, frame, problem or sentry made while the disk refuses it is
+// counted by the end as long as it cannot be written; once space returns the
+// autosave makes it (on the main thread, which alone changes their tables),
+// the end finds nothing left and the next open keeps it.
+TEST_F(CardSavesTest, TheEndCountsEveryObjectTheDiskRefusedToMake) {
+  struct Row {
+    const char* what;
+    bool (*refuses)(const std::string& os);
+    bool (*make)();
+    bool (*found)();
+  };
+  auto everything = [](const std::string&) { return true; };
+  const Row rows[] = {
+      {"a board", everything, [] { return NewBoard("满盘时的白板", -1) == 0; },
+       [] {
+         const BoardRecord* board = GetBoardRecord(0, 1);
+         return board && std::string_view(board->name) == "满盘时的白板";
+       }},
+      {"a frame", [](const std::string& os) { return os.ends_with("/root.frame"); },
+       [] { return AddFrame("满盘时的框") == 1; },
+       [] { return FindFrameByName("满盘时的框") == 1; }},
+      {"a problem", everything, [] { return CreateProblem("满盘时的问题") >= 0; },
+       [] { return FindProblemByName("满盘时的问题") >= 0; }},
+      {"a sentry", everything, [] { return CreateSentry("满盘时的岗哨", ObjectKey{}) >= 0; },
+       [] { return FindSentryByName("满盘时的岗哨") >= 0; }},
+  };
+  int round = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    StartAgain(round++);
+    MakeWorkspace();
+    AddCase("甲");
+    ASSERT_EQ(LoadBoardViews(1, NodeRef{0, 0, 0, 0}), kBoardViewsLoaded);
+    g_boardOfFrame[0] = 0;
+    ASSERT_EQ(LoadProblems(), kProblemCreated);
+    ASSERT_EQ(LoadSentries(), kSentryCreated);
+    FinishStoreWrites();
+    SetStoreWriterFault(row.refuses);
+    ASSERT_TRUE(row.make());
+    FinishStoreWrites();
+    EXPECT_EQ(SaveUnsavedCasesAtEnd(), 1);  // made again at the end, refused again
+
+    SetStoreWriterFault(nullptr);
+    AutosavePass();
+    RunMainThreadTasks();
+    EXPECT_EQ(SaveUnsavedCasesAtEnd(), 0);
+
+    ResetAll();  // the program ends; the queued writes land
+    ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
+    ASSERT_EQ(LoadWorkspace(), kLoadDone);
+    EXPECT_TRUE(row.found());
+  }
 }
 
 TEST_F(CardSavesTest, ACardLeftUnsavedByABoardSwitchIsKeptAndSavedLater) {

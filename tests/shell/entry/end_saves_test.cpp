@@ -13,12 +13,15 @@
 #include "board/cards/case_view_tables.h"
 #include "board/cases/autosave_sync.h"
 #include "board/cases/card_saves.h"
+#include "board/state/board_views.h"
 #include "board/state/view_state.h"
 #include "program_fixture.h"
 #include "shell/entry/end_saves.h"
 #include "shell/view/user_notice.h"
 #include "storage/case_store.h"
+#include "storage/frame_board.h"
 #include "storage/object_key.h"
+#include "storage/problem_store.h"
 #include "storage/store_file.h"
 #include "storage/store_writer.h"
 
@@ -271,6 +274,51 @@ TEST_F(EndSavesTest, TheCloseButtonAsksOnceAndTriesTheSaveAtMostOnceASecond) {
     });
   });
   EXPECT_EQ(result, 0);
+}
+
+// A board and a problem made while the disk refuses every write: the end
+// asks, as for a card's change; once space returns the end makes both and
+// ends without asking.
+TEST_F(EndSavesTest, AnEndWithANewBoardAndProblemTheDiskRefusedAsksFirst) {
+  static std::string boardPath, problemPath;
+  static bool asked = false;
+  SetStoreWriterFault([](const std::string&) { return DiskFull().load(); });
+  int result = RunProgram([this] {
+    NewWorkspaceFromStartPage("满盘");
+    ASSERT_TRUE(WaitForMainWindow());
+    AddStep([] {
+      DiskFull() = true;
+      EXPECT_EQ(NewBoard("满盘时的白板", -1), 0);
+      EXPECT_TRUE(BoardFilePath(g_currentFrame, 1, &boardPath));
+      const int index = CreateProblem("满盘时的问题");
+      EXPECT_GE(index, 0);
+      if (index >= 0) ProblemFilePath(g_problemTable.root.keys[index], &problemPath);
+      return true;
+    });
+    CloseTheFailureNotice();  // the writer's word of the refused writes
+    AddStep([] {
+      g_appState = QUIT;
+      return true;
+    });
+    ExpectTheQuestion();
+    AddStep([] {
+      asked = true;
+      input::KeyDown(VK_ESCAPE);  // back to the program
+      DiskFull() = false;
+      return true;
+    });
+    Wait(1000);
+    AddStep([] {
+      EXPECT_FALSE(NoticeShown()) << NoticeText();
+      g_appState = QUIT;
+      return true;
+    });
+  });
+  SetStoreWriterFault(nullptr);
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(asked) << "ended without asking";
+  EXPECT_TRUE(PathExists(boardPath));
+  EXPECT_TRUE(PathExists(problemPath));
 }
 
 }  // namespace
