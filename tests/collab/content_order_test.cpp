@@ -1063,6 +1063,20 @@ TEST_F(ContentOverflowTest, AChangeToACardHeldForWantOfRoomLandsOnceTheCardStand
     NodeRef at{kNodeCase, 0, 0, 0};
     ASSERT_TRUE(FindCaseOnItsBoard(card.event.key, at));
     std::vector<QueuedChange> toB;
+    // A version typed after the change, holding what the change made (the
+    // title with its stamp), as the card's next save sends it.
+    auto typeAfter = [&] {
+      QueuedChange typed = card;
+      typed.event.code = CASE_CONTENT;
+      const Copy now = Snapshot(at);
+      typed.data.assign(now.begin(), now.end());
+      auto* typedRecord = reinterpret_cast<CaseRecord*>(typed.data.data());
+      typedRecord->contentStamp = NextCaseStamp(typedRecord->contentStamp);
+      typed.data[kCaseRecordSize] = '#';
+      std::memcpy(GetCaseRecord(at), typed.data.data(), kCaseRecordSize);
+      GetCaseBody(at)->text[0] = '#';
+      toB.push_back(typed);
+    };
     if (row.code == DELETE_CASE) {
       // As the card's menu sends it; the card goes from this copy's board
       // with the others' below.
@@ -1101,18 +1115,7 @@ TEST_F(ContentOverflowTest, AChangeToACardHeldForWantOfRoomLandsOnceTheCardStand
       ASSERT_TRUE(event);
       std::memcpy(event->link, &drag, sizeof drag);
       toB.push_back(QueuedChange{*event, {}, 0});
-      if (row.typedAfter) {  // its version holds the link
-        QueuedChange typed = card;
-        typed.event.code = CASE_CONTENT;
-        const Copy now = Snapshot(at);
-        typed.data.assign(now.begin(), now.end());
-        auto* typedRecord = reinterpret_cast<CaseRecord*>(typed.data.data());
-        typedRecord->contentStamp = NextCaseStamp(typedRecord->contentStamp);
-        typed.data[kCaseRecordSize] = '#';
-        std::memcpy(GetCaseRecord(at), typed.data.data(), kCaseRecordSize);
-        GetCaseBody(at)->text[0] = '#';
-        toB.push_back(typed);
-      }
+      if (row.typedAfter) typeAfter();  // its version holds the link
     } else {
       CaseRecord* record = GetCaseRecord(at);
       auto event = NewFieldChangeEvent(static_cast<ChangeEventCode>(row.code), at, *record);
@@ -1143,19 +1146,7 @@ TEST_F(ContentOverflowTest, AChangeToACardHeldForWantOfRoomLandsOnceTheCardStand
         ASSERT_TRUE(event);
       }
       toB.push_back(QueuedChange{*event, {}, 0});
-      if (row.typedAfter) {
-        // Its version holds what the change made, the title with its stamp.
-        QueuedChange typed = card;
-        typed.event.code = CASE_CONTENT;
-        const Copy now = Snapshot(at);
-        typed.data.assign(now.begin(), now.end());
-        auto* typedRecord = reinterpret_cast<CaseRecord*>(typed.data.data());
-        typedRecord->contentStamp = NextCaseStamp(typedRecord->contentStamp);
-        typed.data[kCaseRecordSize] = '#';
-        std::memcpy(GetCaseRecord(at), typed.data.data(), kCaseRecordSize);
-        GetCaseBody(at)->text[0] = '#';
-        toB.push_back(typed);
-      }
+      if (row.typedAfter) typeAfter();  // its version holds what the change made
     }
     EXPECT_TRUE(Sent().empty());
     const Copy cardOnA = row.code == DELETE_CASE ? Copy{} : Snapshot(at);
