@@ -421,11 +421,13 @@ TEST_F(WaitingMergesFileTest, ALandingQueuesTheFileWhichTheWriterBuildsBeforeThe
   EXPECT_EQ(std::count_if(landing::g_made.begin(), landing::g_made.end(),
                           [](const std::string& t) { return t.find(kWaitingMergesFile) != std::string::npos; }),
             1);
-  // The file marks it landed on the content before that save.
+  // The file marks it landed on the content before that save: the last
+  // word of its cases, before the section of changes held (none here).
   const std::string bytes = FileBytes();
   uint64_t landedOn = 0;
-  ASSERT_GE(bytes.size(), sizeof landedOn);
-  std::memcpy(&landedOn, bytes.data() + bytes.size() - sizeof landedOn, sizeof landedOn);
+  const size_t markEnd = bytes.size() - sizeof(HeldChangesSection);
+  ASSERT_GE(markEnd, sizeof landedOn);
+  std::memcpy(&landedOn, bytes.data() + markEnd - sizeof landedOn, sizeof landedOn);
   EXPECT_GE(landedOn, here);
   EXPECT_LT(landedOn, Record(0)->contentStamp);
 }
