@@ -28,6 +28,12 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::string& path() const { return path_; }
+  // Empties the folder: a fixture set up again in one test starts afresh.
+  void Clear() const {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(path_, ignored))
+      std::filesystem::remove_all(entry.path(), ignored);
+  }
   // A path inside the folder.
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 

@@ -42,6 +42,7 @@ class BoardTest : public ::testing::Test {
  public:
   void SetUp() override {
     dir_ = folder_.path();
+    folder_.Clear();  // set up again within a test: afresh
     g_workspaceRoot = dir_ + "/ws\\";
     ASSERT_TRUE(MakeDirs(g_workspaceRoot));
     ResetAll();

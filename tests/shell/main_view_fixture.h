@@ -57,6 +57,7 @@ class MainViewTest : public ::testing::Test {
     SetUpwardHooks();
     RegisterSkinImages();
     dir_ = folder_.path();
+    folder_.Clear();  // set up again within a test: afresh
     ASSERT_TRUE(MakeDirs(dir_ + "/workspace"));
     g_programDir = dir_;
     g_productConfigPath = dir_ + "/config.cfg";

@@ -62,6 +62,7 @@ class ProgramTest : public ::testing::Test {
   void SetUp() override {
     buildDir_ = CurrentDirectory();
     dir_ = folder_.path();
+    folder_.Clear();  // set up again within a test: afresh
     ASSERT_EQ(::chdir(OsPath(dir_).c_str()), 0);
     ResetProgram();
     headless_window::SetScreen(1920, 1080, {0, 0, 1920, 1040});

@@ -53,6 +53,7 @@ class ShellTest : public ::testing::Test {
     RegisterSkinImages();
 #endif
     dir_ = folder_.path();
+    folder_.Clear();  // set up again within a test: afresh
     ASSERT_TRUE(MakeDirs(dir_ + "/workspace"));
     g_programDir = dir_;
     g_recentListPath = dir_ + "/table.cfg";

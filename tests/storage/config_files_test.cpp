@@ -24,6 +24,7 @@ class ConfigFilesTest : public testing::Test {
  protected:
   void SetUp() override {
     dir_ = folder_.path();
+    folder_.Clear();  // set up again within a test: afresh
     g_programDir = dir_;
     g_recentListPath = dir_ + "\\table.cfg";
     ForgetRecentList();

@@ -17,6 +17,7 @@ class ProductConfigTest : public testing::Test {
  protected:
   void SetUp() override {
     dir_ = folder_.path();
+    folder_.Clear();  // set up again within a test: afresh
     g_productConfigPath = dir_ + "\\config.cfg";
     std::memset(g_productConfig, 0xEE, sizeof g_productConfig);
   }

@@ -26,6 +26,7 @@ class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = folder_.path();
+    folder_.Clear();  // set up again within a test: afresh
     // The system's own separator style: the platform layer turns it into '/'.
     g_workspaceRoot = dir_ + "/ws\\";
     ASSERT_TRUE(MakeDirs(g_workspaceRoot));

@@ -23,6 +23,7 @@ class WorkspaceHeaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = temp_.path();
+    temp_.Clear();  // set up again within a test: afresh
     headerPath_ = dir_ + "\\plan.tqs";
     folder_ = dir_ + "/plan";
     ASSERT_EQ(SetWorkspacePath(headerPath_.c_str()), kHeaderOk);
