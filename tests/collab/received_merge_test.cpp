@@ -25,6 +25,10 @@
 
 namespace {
 
+// Saves this far apart order as they were made: past the random
+// milliseconds a content stamp carries (up to 65.5 s).
+constexpr uint32_t kApart = 70000;
+
 // Lines of words to about `bytes`, each word numbered.
 std::string Words(size_t bytes) {
   std::string text;
@@ -85,9 +89,9 @@ class ReceivedMergeTest : public CopiesTest {
   // The peer's version of its typing, and this copy's own saved since:
   // the two are to be merged here. This copy then acts.
   QueuedChange Crossed() {
-    clock_.Advance(60000);
+    clock_.Advance(kApart);
     Save(here_, mine_);
-    clock_.Advance(60000);
+    clock_.Advance(kApart);
     QueuedChange theirs = Save(peer_, theirs_);
     theirs.from = 0x7F000002u;
     Become(here_);
@@ -199,7 +203,7 @@ TEST_F(ReceivedMergeTest, ASaveHereWhileItMergesDecidesItAfresh) {
   Frames(1);
   const std::string typed = mine_ + "more";
   Type(typed);
-  clock_.Advance(60000);
+  clock_.Advance(kApart);
   {
     CriticalSectionGuard guard(g_caseStoreLock);
     ASSERT_EQ(SaveDirtyCardWithLockHeld(*CardOfA(), a_), kCaseOk);
@@ -221,10 +225,10 @@ TEST_F(ReceivedMergeTest, ASaveHereWhileItMergesDecidesItAfresh) {
 // a change received after the copy left waits and lands after it.
 TEST_F(ReceivedMergeTest, AVersionACopyThatLeftWasToMergeMergesBesideTheFramesAndLandsFirst) {
   constexpr uint32_t kPeer = 0x7F000002u;
-  clock_.Advance(60000);
+  clock_.Advance(kApart);
   QueuedChange theirs = Save(peer_, theirs_);
   theirs.from = kPeer;
-  clock_.Advance(60000);
+  clock_.Advance(kApart);
   Save(here_, mine_);
   Become(here_);
   Receive(theirs);
@@ -322,10 +326,10 @@ TEST_F(NoThreadMergeTest, AReceivedVersion) {
 
 TEST_F(NoThreadMergeTest, AVersionACopyThatLeftWasToMerge) {
   // The peer's version ordered first: kept here, its copy to merge ours.
-  clock_.Advance(60000);
+  clock_.Advance(kApart);
   QueuedChange theirs = Save(peer_, theirs_);
   theirs.from = kPeer;
-  clock_.Advance(60000);
+  clock_.Advance(kApart);
   Save(here_, mine_);
   Become(here_);
   Receive(theirs);

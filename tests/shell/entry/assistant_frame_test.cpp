@@ -314,7 +314,7 @@ TEST_F(AssistantFrameTest, TheAskEditorCopiesOnlyWhatIsSelected) {
   g_assistantWindow->Select(g_mainView->input, 0);
   ASSERT_EQ(g_openPanels.ids[0], ASK);
   for (char c : std::string("fast one\rslow one\rlast")) {
-    input::Char(static_cast<uint8_t>(c == '\r' ? kKeyEnter : c));
+    input::Char(c == '\r' ? static_cast<uint8_t>(kKeyEnter) : static_cast<uint8_t>(c));
     Frames();
   }
   const CTextEditor& editor = *g_askPanel->editor;
