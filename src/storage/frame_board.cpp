@@ -52,6 +52,13 @@ ObjectKey BoardKey(int frame, int board) {
   return key;
 }
 
+// The key a frame is noted under: its header's, which "root.frame" lists.
+ObjectKey FrameKey(int frame) {
+  ObjectKey key = g_frameRoot.image.headerKeys[frame];
+  key.kind = kKindFrameHeader;
+  return key;
+}
+
 // The frame listed with this header key, or kNotFound when none is.
 int FindFrameByKey(const ObjectKey& key) {
   const uint32_t count = CapAt<uint32_t>(g_frameRoot.image.frameCount, kFrameNames);
@@ -397,12 +404,25 @@ BoardResult DeleteBoard(const NodeRef& ref) {
   FrameHeader& header = fs.header;
   if (ref.frame == 0 && ref.board == 0 && header.boardCount == 1) return kBoardLastBoard;
   if (header.boardCount == 0) return kBoardFrameEmpty;
+  // The header's write is heard as a new frame's is: one the disk refuses
+  // later would list the board again at the next open, so the frame is
+  // noted and its header written again from memory
+  // (RemakeUnmadeFramesAndBoardsLocked), and the end asks while it is not.
+  std::optional<CreationWatch> rewrite;
+  std::optional<WatchStoreWrites> watch;
+  try {
+    rewrite.emplace();
+    watch.emplace(rewrite->Heard());
+  } catch (const std::bad_alloc&) {
+    return kBoardHeaderNotWritten;
+  }
   const uint16_t kind = header.boardKeys[ref.board].kind;
   header.boardKeys[ref.board].kind = kKindDeletedBoard;
   if (!WriteFrameHeader(ref.frame)) {
     header.boardKeys[ref.board].kind = kind;
     return kBoardHeaderNotWritten;
   }
+  rewrite->Name(FrameKey(ref.frame));
   if (BoardRecord* record = fs.boards[ref.board].get()) record->caseCount = 0;
   return kBoardOk;
 }

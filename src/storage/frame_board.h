@@ -215,7 +215,10 @@ BoardResult RenameBoard(const char* name, const NodeRef& board);
 
 // Marks a board slot deleted. kBoardOk; kBoardLastBoard; kBoardFrameEmpty;
 // kBoardBadRef (a frame or board index outside the 100 slots of the
-// tables); kBoardHeaderNotWritten (the board stays).
+// tables); kBoardHeaderNotWritten (the board stays). The board's file and
+// its case list stay as they are. kBoardOk says the header was handed to
+// the writer: one the disk refuses later leaves the frame noted (below),
+// its header written again from memory.
 BoardResult DeleteBoard(const NodeRef& board);
 
 // Restamps the board and rewrites its ".frame" file (a board whose creation
@@ -224,7 +227,8 @@ BoardResult DeleteBoard(const NodeRef& board);
 BoardResult SaveBoardRecord(const NodeRef& board);
 
 // A board or frame whose creation the disk refused after it stood in memory
-// (its ".frame" file, the header that lists it, or the frame list) is noted
+// (its ".frame" file, the header that lists it, or the frame list), or a
+// frame whose header the disk refused as a board was deleted, is noted
 // (unmade_objects.h) until it is made again from memory: SaveBoardRecord
 // makes such a board whole (its file made or replaced, its frame's header
 // written again), as RemakeUnmadeFramesAndBoardsLocked does for every one.

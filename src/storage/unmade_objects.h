@@ -3,7 +3,9 @@
 // problem or a sentry of its file and its key in its list's root; a board
 // of its ".frame" file and its key in its frame's header; a frame of its
 // header and its key in "root.frame". A full disk may refuse any of them
-// after the object stands in memory. Such an object is remembered here
+// after the object stands in memory, and a frame's header written as a
+// board is deleted from it as well (the frame is noted: made again, its
+// header leaves the board out). Such an object is remembered here
 // until it is made again from memory (case_store.h, problem_store.h,
 // sentry_store.h, frame_board.h), so that no later save replaces files that
 // were never made and no open drops what the user sees.

@@ -241,4 +241,47 @@ TEST_F(UnmadeObjectTest, ABoardOrFrameWhoseCreationTheDiskRefusedIsMadeWithItsCa
   }
 }
 
+// A board deleted while the disk refuses its frame's header: the frame is
+// noted until its header, written again from memory, lands, and the board
+// stays deleted at the next open with the cases it was deleted with.
+TEST_F(UnmadeObjectTest, ABoardDeletionTheDiskRefusedIsWrittenAgainOnceWritesLand) {
+  MakeWorkspaceForRow();
+  ObjectKey key{};
+  MakeObjectKey(kKindBoard, &key);
+  const RefResult<BoardResult> made = CreateBoard("要删的白板", &key, -1, 0);
+  ASSERT_EQ(made.status, kBoardOk);
+  const int board = made.ref.board;
+  AddCase(0, board, "板上的卡");
+  FinishStoreWrites();
+  ASSERT_TRUE(UnmadeObjects().empty());
+
+  g_failing = "/0/frame/";
+  SetStoreWriterFault(RefusesTheChosenWrites);
+  ASSERT_EQ(DeleteBoard(made.ref), kBoardOk);  // taken: the disk refuses it later
+  FinishStoreWrites();
+  ASSERT_EQ(UnmadeObjects().size(), 1u);
+  EXPECT_EQ(UnmadeObjects()[0].key.kind, kKindFrameHeader);
+  EXPECT_TRUE(SameObjectKey(UnmadeObjects()[0].key, g_frameRoot.image.headerKeys[0]));
+  // Still refused: tried again, it stays noted.
+  RemakeUnmadeFramesAndBoardsLocked();
+  FinishStoreWrites();
+  EXPECT_EQ(UnmadeObjects().size(), 1u);
+  EXPECT_NE(StoredFrameHeader(0).boardKeys[board].kind, kKindDeletedBoard);
+
+  SetStoreWriterFault(nullptr);
+  EXPECT_EQ(RemakeUnmadeFramesAndBoardsLocked(), 1);
+  FinishStoreWrites();
+  EXPECT_TRUE(UnmadeObjects().empty());
+  Close();
+
+  ASSERT_EQ(Open(), kLoadDone);
+  EXPECT_EQ(RepairSetFolder(), "");
+  EXPECT_EQ(g_frameTable[0].header.boardKeys[board].kind, kKindDeletedBoard);
+  EXPECT_EQ(GetBoardRecord(0, board), nullptr);
+  BoardRecord stored{};
+  ASSERT_TRUE(ReadRecordFile(BoardFile(0, board), &stored, sizeof stored));
+  EXPECT_EQ(stored.caseCount, 1u);
+  Close();
+}
+
 }  // namespace

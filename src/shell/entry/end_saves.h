@@ -1,10 +1,11 @@
-// The program's end with changes that could not be written (a card's, or
-// the making of a new case, board, frame, problem or sentry): they are tried
-// once more (not more often than once a second, however the end is asked
-// for), and when some still fail the user is asked whether to end anyway
-// (the changes are lost) or go back to the program (they stay in it, and
-// the autosave keeps trying). Every way to end asks the one question: a
-// request to end while it waits waits for the same answer.
+// The program's end with changes that could not be written (a card's, the
+// making of a new case, board, frame, problem or sentry, or the frame header
+// that drops a deleted board): they are tried once more (not more often than
+// once a second, however the end is asked for), and when some still fail
+// the user is asked whether to end anyway (the changes are lost) or go back
+// to the program (they stay in it, and the autosave keeps trying). Every way
+// to end asks the one question: a request to end while it waits waits for
+// the same answer.
 #pragma once
 
 #include <cstdint>

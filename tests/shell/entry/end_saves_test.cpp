@@ -321,4 +321,53 @@ TEST_F(EndSavesTest, AnEndWithANewBoardAndProblemTheDiskRefusedAsksFirst) {
   EXPECT_TRUE(PathExists(problemPath));
 }
 
+// A board deleted while the disk refuses its frame's header: the end asks,
+// as the deletion would be undone at the next open; once space returns the
+// end writes the header and ends without asking, the board deleted in it.
+TEST_F(EndSavesTest, AnEndWithABoardDeletionTheDiskRefusedAsksFirst) {
+  static std::string headerPath;
+  static int board = -1;
+  static bool asked = false;
+  SetStoreWriterFault([](const std::string&) { return DiskFull().load(); });
+  int result = RunProgram([this] {
+    NewWorkspaceFromStartPage("满盘删板");
+    ASSERT_TRUE(WaitForMainWindow());
+    AddStep([] {
+      EXPECT_EQ(NewBoard("要删的白板", -1), 0);
+      board = static_cast<int>(g_frameTable[g_currentFrame].header.boardCount) - 1;
+      ObjectKeyToPath(kKindFrameHeader, &headerPath, &g_frameRoot.image.headerKeys[g_currentFrame], 0);
+      FinishStoreWrites();
+      DiskFull() = true;
+      DeleteFrameBoard(board);
+      EXPECT_EQ(g_frameTable[g_currentFrame].header.boardKeys[board].kind, kKindDeletedBoard);
+      return true;
+    });
+    CloseTheFailureNotice();  // the writer's word of the refused write
+    AddStep([] {
+      g_appState = QUIT;
+      return true;
+    });
+    ExpectTheQuestion();
+    AddStep([] {
+      asked = true;
+      input::KeyDown(VK_ESCAPE);  // back to the program
+      DiskFull() = false;
+      return true;
+    });
+    Wait(1000);
+    AddStep([] {
+      EXPECT_FALSE(NoticeShown()) << NoticeText();
+      g_appState = QUIT;
+      return true;
+    });
+  });
+  SetStoreWriterFault(nullptr);
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(asked) << "ended without asking";
+  FrameHeader stored{};
+  ASSERT_TRUE(ReadRecordFile(headerPath, &stored, sizeof stored));
+  ASSERT_GT(board, 0);
+  EXPECT_EQ(stored.boardKeys[board].kind, kKindDeletedBoard);
+}
+
 }  // namespace
