@@ -60,8 +60,11 @@ bool DeletedInTimeline(const ObjectKey& key) {
 // timeline lists as deleted, rewriting the whole record after each drop (a
 // kill leaves the old board or the new one). The board's original is kept
 // first; when it cannot be kept, or the board cannot be rewritten, the
-// board is left as it is and the load reports the missing case.
-void RepairBoardKeys(const std::string& boardPath, BoardRecord* board) {
+// board is left as it is and the load reports the missing case. A deleted
+// board keeps the cases it was deleted with: that they are listed there and
+// deleted in the timeline is what keeps it deleted should its frame's
+// header be rebuilt.
+void RepairBoardKeys(const std::string& boardPath, BoardRecord* board, bool deletedBoard) {
   uint32_t k = 0;
   while (k < board->caseCount) {
     const ObjectKey key = board->caseKeys[k];
@@ -69,7 +72,7 @@ void RepairBoardKeys(const std::string& boardPath, BoardRecord* board) {
     ObjectKeyToLoadPath(key.kind, &path, &key, 0);  // adopts a pending ".pass" file
     const bool cut = IsCutRecordFile(path, kCaseRecordSize);
     const bool gone = cut || IsMissingFile(path);
-    if (!gone && !DeletedInTimeline(key)) {
+    if (!gone && (deletedBoard || !DeletedInTimeline(key))) {
       ++k;
       continue;
     }
@@ -127,7 +130,8 @@ void RepairBoard(int frame, int board) {
   auto record = std::make_unique_for_overwrite<BoardRecord>();
   if (!ReadRecordFile(path, record.get(), kBoardRecordSize)) return;
   SanitiseBoardRecord(record.get());
-  RepairBoardKeys(path, record.get());
+  RepairBoardKeys(path, record.get(),
+                  g_frameTable[frame].header.boardKeys[board].kind == kKindDeletedBoard);
 }
 
 }  // namespace

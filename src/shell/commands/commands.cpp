@@ -4,13 +4,18 @@
 // commands; commands_lists.cpp problems, sentries, links, assessments and
 // the assistant.
 #include <string>
+#include <vector>
 
 #include "analysis/assessment_window.h"
 #include "analysis/explorer.h"
+#include "board/cards/case_view_tables.h"
 #include "board/cases/case_lifecycle.h"
 #include "board/cases/case_links.h"
+#include "board/cases/case_move.h"
+#include "board/cases/case_slots.h"
 #include "board/panels/panel_stack.h"
 #include "board/panels/right_bar_links.h"
+#include "board/panels/timeline_panel.h"
 #include "board/state/app_state.h"
 #include "board/state/board_load_progress.h"
 #include "board/state/board_switch.h"
@@ -37,6 +42,7 @@
 #include "storage/frame_board.h"
 #include "storage/object_key.h"
 #include "storage/service_config.h"
+#include "storage/timeline.h"
 
 // ---- shared steps ----
 
@@ -105,46 +111,77 @@ void ForgetCaseEverywhere(const ObjectKey& key, const NodeRef& ref) {
   RemoveCaseFromAllSentries(key, ref);
 }
 
+// The case keys of a board, in slot order.
+std::vector<ObjectKey> CaseKeysOf(int32_t frame, int32_t board) {
+  std::vector<ObjectKey> keys;
+  CriticalSectionGuard guard(g_caseStoreLock);
+  const BoardRecord* record = GetBoardRecord(frame, board);
+  if (!record) return keys;
+  for (int32_t i = 0; i < BoardCaseCount(*record); ++i) {
+    const CaseRecord* r = GetCaseRecord(kNodeCase, frame, board, i);
+    keys.push_back(r ? r->ownKey : ObjectKey{});
+  }
+  return keys;
+}
+
+// A board the deletion could not take off keeps its place, empty: its
+// cases, whose timeline entries say deleted already, leave it one by one,
+// the last first, so that the timeline and the boards still agree.
+void EmptyBoardThatStays(int32_t frame, int32_t board, int32_t count) {
+  for (int32_t i = count - 1; i >= 0; --i) {
+    if (IsShownBoard(frame, board)) DeleteShownCase(i, frame, board);
+    else DeleteCase(NodeRef{kNodeCase, frame, board, i});
+  }
+}
+
+// The board goes with every case on it. The cases stay on the board's file,
+// which is left as it was: their timeline entries are marked deleted before
+// the frame's header drops the board, so that whatever stands on the disk
+// says the board went with its cases (a frame header rebuilt at an open
+// keeps out a board whose listed cases the timeline all marks deleted).
+// Links into the board from elsewhere are undone, and the peers hear what
+// they always heard: each case of a shown board, the last first, then the
+// board.
 void DeleteBoardWithCases(const CAutoMenu& menu) {
   if (menu.region != BOARD_MANAGER || g_currentFrame != 0) return;
   const int32_t s = menu.targetNode.board;
   const int32_t frame = 0;
   const BoardRecord* board = GetBoardRecord(frame, s);
   if (!board || !LiveBoard(frame, s)) return;
-  const int32_t n = static_cast<int32_t>(board->caseCount);
-  if (!IsShownBoard(frame, s)) {
-    for (int32_t i = 0; i < n && i < kCaseSlots; ++i) {
-      ObjectKey key{};
-      {
-        CriticalSectionGuard guard(g_caseStoreLock);
-        const CaseRecord* r = GetCaseRecord(kNodeCase, frame, s, i);
-        if (!r) continue;
-        key = r->ownKey;
-      }
-      ForgetCaseEverywhere(key, NodeRef{kNodeCase, frame, s, i});
-      UnlinkAllFrom(NodeRef{kNodeCase, frame, s, i});
+  const bool shown = IsShownBoard(frame, s);
+  if (shown && (g_boardLoadProgress.load() < 100.0f || board->caseCount == 0)) {
+    RedrawBoardList();
+    return;
+  }
+  const std::vector<ObjectKey> keys = CaseKeysOf(frame, s);
+  const int32_t n = static_cast<int32_t>(keys.size());
+  for (int32_t i = n - 1; i >= 0; --i) {
+    const NodeRef ref{kNodeCase, frame, s, i};
+    const ObjectKey& key = keys[static_cast<size_t>(i)];
+    if (!GetCaseRecord(ref)) continue;
+    ForgetCaseEverywhere(key, ref);
+    UnlinkAllFrom(ref);
+    {
+      CriticalSectionGuard guard(g_caseStoreLock);
+      MarkTimelineKeyDeleted(&key);
+      ForgetCutCase(key);
     }
-    if (DeleteBoard(NodeRef{0, frame, s, 0}) == kBoardOk) QueueBoardDeleted(s);
-    BoardManagerDrawStatusBar(s);
-  } else if (g_boardLoadProgress.load() >= 100.0f && n > 0) {
-    for (int32_t i = n - 1; i >= 0; --i) {
-      ObjectKey key{};
-      {
-        CriticalSectionGuard guard(g_caseStoreLock);
-        const CaseRecord* r = GetCaseRecord(kNodeCase, frame, s, i);
-        if (!r) continue;
-        key = r->ownKey;
-      }
-      // The deletion itself takes the case out of every element and sentry.
-      if (DeleteShownCase(i, frame, s) == kLifecycleRefused) continue;
-      if (auto event = NewCaseEvent(DELETE_CASE, NodeRef{kNodeCase, frame, s, i}, key)) {
+    if (shown) {
+      if (auto event = NewCaseEvent(DELETE_CASE, ref, key)) {
         event->value = i;
         QueueChangeEvent(std::move(event));
       }
-      BoardManagerDrawStatusBar(s);
     }
-    if (DeleteManagerBoard(s)) QueueBoardDeleted(s);
+    BoardManagerDrawStatusBar(s);
   }
+  const bool deleted = shown ? DeleteManagerBoard(s) : DeleteBoard(NodeRef{0, frame, s, 0}) == kBoardOk;
+  if (deleted) QueueBoardDeleted(s);
+  else EmptyBoardThatStays(frame, s, n);
+  // The board lists no case now: its cases' months are bound without them.
+  for (const ObjectKey& key : keys) RebindTimelineMonth(key);
+  if (g_caseViewCount > 0) TimelineRebuildAround(ShownCaseRef(g_caseViewOrder[0]));
+  else TimelineRefresh();
+  BoardManagerDrawStatusBar(s);
   RedrawBoardList();
 }
 

@@ -2,9 +2,12 @@
 // file, which change events they queue (none without peers), board
 // deletion, and a peer's change that lands while a menu or box is open.
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "board/cases/case_lifecycle.h"
+#include "board/cases/case_links.h"
 #include "board/state/board_views.h"
 #include "board/state/input_state.h"
 #include "board/state/shown_board.h"
@@ -14,6 +17,9 @@
 #include "storage/frame_board.h"
 #include "storage/problem_store.h"
 #include "storage/sentry_store.h"
+#include "storage/store_writer.h"
+#include "storage/timeline.h"
+#include "storage/workspace_header.h"
 
 namespace {
 
@@ -296,6 +302,104 @@ TEST_F(BoardDeletionTest, BoardsGoOnlyFromFrameZeroAndPeersHear) {
   EXPECT_EQ(+events[0].where.board, 2);
   EXPECT_EQ(ShownBoard(), 0);
   EXPECT_EQ(GetBoardRecord(0, 0)->caseCount, 2u);
+}
+
+// Board 2 holds two cases, the second linked both ways with the first case
+// of board 0; the view shows board 2 when `shown_` is set.
+class BoardWithCasesDeletionTest : public BoardDeletionTest {
+ protected:
+  void PrepareHeader() override {
+    BoardDeletionTest::PrepareHeader();
+    AddCase("远二", 300, 10, 2);
+    ASSERT_EQ(LinkCases(1, 3, 0, Ref(0, 0), Ref(2, 1)), kLinkOk);
+    ASSERT_EQ(LinkCases(1, 3, 0, Ref(2, 1), Ref(0, 0)), kLinkOk);
+    g_workspaceHeader.exitBoard = shown_ ? 2 : 0;
+  }
+  static NodeRef Ref(int board, int slot) { return NodeRef{kNodeCase, 0, board, slot}; }
+  static bool DeletedInTimeline(const ObjectKey& key) {
+    const int i = FindTimelineEntry(&key);
+    const TimelineMonth* month = GetTimelineMonth(key.year, key.month);
+    return i >= 0 && month && (month->entries[i].kind & kKindDeletedFlag) != 0;
+  }
+  // The live boards of frame 0 by name, in slot order.
+  static std::string LiveBoardNames() {
+    std::string names;
+    const FrameHeader& header = g_frameTable[0].header;
+    for (uint32_t j = 0; j < header.boardCount; ++j)
+      if (const BoardRecord* b = GetBoardRecord(0, static_cast<int>(j));
+          b && header.boardKeys[j].kind != kKindDeletedBoard)
+        names += std::string(names.empty() ? "" : ",") + b->name;
+    return names;
+  }
+  // Closed and opened again as the program's load does it, repair pass
+  // included; `loseHeader` removes frame 0's header file in between.
+  void ReopenAsTheProgram(bool loseHeader) {
+    delete g_mainView;
+    g_mainView = nullptr;
+    FinishStoreWrites();
+    std::string header;
+    ObjectKeyToPath(kKindFrameHeader, &header, &g_frameRoot.image.headerKeys[0], 0);
+    CloseWorkspaceHeader();
+    ResetStores();
+    if (loseHeader) ASSERT_TRUE(std::filesystem::remove(OsPath(header)));
+    ASSERT_EQ(OpenWorkspaceHeader(), kHeaderOk);
+    ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
+    RepairWorkspace();
+    ASSERT_GE(LoadWorkspace(), 0);
+    FinishStoreWrites();
+    g_mainView = new CMainView(kWidth, kHeight);
+  }
+  bool shown_ = false;
+};
+
+// Shown or not, a board deleted with its cases takes every case with it:
+// the timeline marks each deleted, the link from board 0 is undone, peers
+// hear what they always heard, and the board stays deleted at the next
+// opens, also once its frame's header is lost and rebuilt.
+TEST_F(BoardWithCasesDeletionTest, ABoardDeletedWithItsCasesStaysDeletedWithThem) {
+  for (const bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "the shown board" : "a board not shown");
+    if (shown) {
+      TearDown();
+      shown_ = true;
+      SetUp();
+    }
+    ASSERT_EQ(ShownBoard(), shown ? 2 : 0);
+    ASSERT_EQ(g_boardLoadProgress.load(), 100.0f);
+    const ObjectKey far0 = GetCaseRecord(Ref(2, 0))->ownKey, far1 = GetCaseRecord(Ref(2, 1))->ownKey;
+    ASSERT_EQ(GetCaseRecord(Ref(0, 0))->linkCount, 1u);
+    g_peerCount = 1;
+    DrainEvents();
+    BuildOnBoard(2);
+    ASSERT_EQ(Rows(), "0n|98,111" + std::string(shown ? "" : ",59e") + "|2r,109x");
+    Menu().Execute(Input(), CMD_DELETE_BOARD_WITH_CASES);
+
+    std::vector<ChangeEvent> events = TakeEvents();
+    std::string heard;
+    for (const ChangeEvent& e : events)
+      heard += std::string(heard.empty() ? "" : ",") + (e.code == DELETE_CASE ? "case " : e.code == DELETE_BOARD ? "board " : "other ") +
+               std::to_string(e.value);
+    EXPECT_EQ(heard, shown ? "case 1,case 0,board 2" : "board 2");
+    if (shown) {
+      EXPECT_TRUE(SameObjectKey(events[0].key, far1));
+      EXPECT_TRUE(SameObjectKey(events[1].key, far0));
+    }
+    EXPECT_EQ(ShownBoard(), 0);
+    EXPECT_EQ(GetCaseRecord(Ref(0, 0))->linkCount, 0u);
+
+    for (const bool loseHeader : {false, true}) {
+      SCOPED_TRACE(loseHeader ? "reopened without its frame header" : "reopened");
+      EXPECT_TRUE(DeletedInTimeline(far0));
+      EXPECT_TRUE(DeletedInTimeline(far1));
+      ReopenAsTheProgram(loseHeader);
+      EXPECT_EQ(LiveBoardNames(), "我的白板,二");
+      ASSERT_NE(GetCaseRecord(Ref(0, 0)), nullptr);
+      EXPECT_EQ(GetCaseRecord(Ref(0, 0))->linkCount, 0u);
+      EXPECT_EQ(GetBoardRecord(0, 0)->caseCount, 2u);
+    }
+    EXPECT_TRUE(DeletedInTimeline(far0));
+    EXPECT_TRUE(DeletedInTimeline(far1));
+  }
 }
 
 TEST_F(CommandsExecuteTest, APeersDeletionWhileAMenuOrBoxIsOpenWritesNothing) {
