@@ -111,17 +111,12 @@ void ForgetCaseEverywhere(const ObjectKey& key, const NodeRef& ref) {
   RemoveCaseFromAllSentries(key, ref);
 }
 
-// The case keys of a board, in slot order.
+// The case keys a board lists, in slot order.
 std::vector<ObjectKey> CaseKeysOf(int32_t frame, int32_t board) {
-  std::vector<ObjectKey> keys;
   CriticalSectionGuard guard(g_caseStoreLock);
   const BoardRecord* record = GetBoardRecord(frame, board);
-  if (!record) return keys;
-  for (int32_t i = 0; i < BoardCaseCount(*record); ++i) {
-    const CaseRecord* r = GetCaseRecord(kNodeCase, frame, board, i);
-    keys.push_back(r ? r->ownKey : ObjectKey{});
-  }
-  return keys;
+  if (!record) return {};
+  return {record->caseKeys, record->caseKeys + BoardCaseCount(*record)};
 }
 
 // A board the deletion could not take off keeps its place, empty: its
@@ -157,20 +152,26 @@ void DeleteBoardWithCases(const CAutoMenu& menu) {
   const int32_t n = static_cast<int32_t>(keys.size());
   for (int32_t i = n - 1; i >= 0; --i) {
     const NodeRef ref{kNodeCase, frame, s, i};
-    const ObjectKey& key = keys[static_cast<size_t>(i)];
-    if (!GetCaseRecord(ref)) continue;
-    ForgetCaseEverywhere(key, ref);
-    UnlinkAllFrom(ref);
+    // A case whose record could not be loaded is marked too: the board's
+    // file still lists it.
+    ObjectKey key = keys[static_cast<size_t>(i)];
+    bool loaded = false;
     {
       CriticalSectionGuard guard(g_caseStoreLock);
       MarkTimelineKeyDeleted(&key);
-      ForgetCutCase(key);
-    }
-    if (shown) {
-      if (auto event = NewCaseEvent(DELETE_CASE, ref, key)) {
-        event->value = i;
-        QueueChangeEvent(std::move(event));
+      if (const CaseRecord* r = GetCaseRecord(ref)) {
+        key = r->ownKey;
+        loaded = true;
       }
+    }
+    if (!loaded) continue;
+    ForgetCaseEverywhere(key, ref);
+    UnlinkAllFrom(ref);
+    ForgetCutCase(key);
+    if (!shown) continue;
+    if (auto event = NewCaseEvent(DELETE_CASE, ref, key)) {
+      event->value = i;
+      QueueChangeEvent(std::move(event));
     }
     BoardManagerDrawStatusBar(s);
   }
@@ -181,7 +182,7 @@ void DeleteBoardWithCases(const CAutoMenu& menu) {
   for (const ObjectKey& key : keys) RebindTimelineMonth(key);
   if (g_caseViewCount > 0) TimelineRebuildAround(ShownCaseRef(g_caseViewOrder[0]));
   else TimelineRefresh();
-  BoardManagerDrawStatusBar(s);
+  if (!shown) BoardManagerDrawStatusBar(s);
   RedrawBoardList();
 }
 
