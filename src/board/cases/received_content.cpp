@@ -306,10 +306,9 @@ void LetGoWithLockHeld() {
 
 // The offer of a change to the landing under way: kMerging while its merge
 // runs; kLanded with the plan and the merge that lands now (Land may yet
-// keep it back); kDeciding when
-// nothing is under way for it any more (one under way for another change
-// is let go of: the change it was for is gone), and it is decided from the
-// start.
+// keep it back); kDeciding when nothing is under way for it any more (one
+// under way for another change is let go of: the change it was for is
+// gone), and it is decided from the start.
 struct Offered {
   ContentLanding state = ContentLanding::kDeciding;
   std::optional<std::pair<Plan, BodyMerge>> land;  // (kLanded)
