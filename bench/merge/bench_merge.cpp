@@ -237,13 +237,13 @@ void BM_ReceivedVersionMainThread(benchmark::State& state) {
     const ReceivedContent received{*theirsRecord, *theirsBody, true, false, Ancestry({now - 3000}), 0};
 
     const auto t0 = std::chrono::steady_clock::now();
-    const LandResult started = LandReceivedContent(workspace.ref, received);
+    const ContentLanding started = LandReceivedContent(workspace.ref, received);
     const auto t1 = std::chrono::steady_clock::now();
     FinishMerges();
     const auto t2 = std::chrono::steady_clock::now();
-    const LandResult landed = LandReceivedContent(workspace.ref, received);
+    const ContentLanding landed = LandReceivedContent(workspace.ref, received);
     const auto t3 = std::chrono::steady_clock::now();
-    if (started != kLandWaiting || landed != kLandTaken) {
+    if (started != ContentLanding::kMerging || landed != ContentLanding::kLanded) {
       state.SkipWithError("the received version did not merge beside the frames");
       break;
     }

@@ -10,7 +10,6 @@
 #include "board/cases/card_saves.h"
 #include "board/cases/case_links.h"
 #include "board/cases/content_order.h"
-#include "board/cases/overflow_waits.h"
 #include "board/cases/received_case.h"
 #include "board/cases/received_content.h"
 #include "board/cases/stored_case_changes.h"
@@ -419,19 +418,12 @@ ApplyResult ApplyCaseContent(const IncomingChange& change, const NodeRef& ref) {
   const bool ordered = ChangeEventOrdered(change.event);
   const ReceivedContent content{*received, *receivedBody, ordered, ordered && ContentEventRecordOnly(change.event),
                                 ordered ? ContentEventAncestry(change.event) : ContentAncestry{}, change.from};
-  // A version sent after the card that continues this case lacks the text
-  // moved into that card, which this board had no room for: the text here
-  // stays whole and the version waits with the card (overflow_waits.h).
-  if (ordered && !content.recordOnly && WaitsForContinuation(record->ownKey)) {
-    CriticalSectionGuard guard(g_caseStoreLock);
-    KeepLeftVersion(LeftVersion{ref, record->ownKey, received->contentStamp, content.ancestry,
-                                std::string(CaseBodyText(*receivedBody)), change.from, SlotsInUse(*received)},
-                    record->contentStamp);
-    return kApplyDropped;
-  }
   switch (LandReceivedContent(ref, content)) {
-    case kLandTaken: return kApplyDone;
-    case kLandWaiting: return kApplyWaiting;
-    default: return kApplyDropped;
+    case ContentLanding::kLanded: return kApplyDone;
+    case ContentLanding::kMerging: return kApplyWaiting;
+    case ContentLanding::kDeciding:
+    case ContentLanding::kKeptBack:
+    case ContentLanding::kGone: break;
   }
+  return kApplyDropped;
 }

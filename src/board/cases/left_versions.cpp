@@ -151,7 +151,7 @@ void StepLeftMerges() {
   while (!m.due.empty()) {
     DueMerge& head = m.due.front();
     NodeRef at = head.version.ref;
-    LandResult landed = kLandTaken;
+    ContentLanding landed = ContentLanding::kGone;
     {
       CriticalSectionGuard lock(g_caseStoreLock);
       if (!FindCaseOnAnyBoard(head.version.key, at)) {
@@ -159,15 +159,15 @@ void StepLeftMerges() {
       } else if (m.landing.State() != LandingState::kIdle) {
         landed = OfferLeftVersion(at, head.version, m.landing, LookAgain);
       } else if (HeldHere(head.version, GetCaseRecord(at)->contentStamp)) {
-        // Nothing to merge: the content here holds it already.
+        landed = ContentLanding::kLanded;  // the content here holds it already
       } else if (WaitsForContinuation(head.version.key)) {
         // Text moved out of it stands in a card this board has no room for yet.
-        landed = kLandDropped;
+        landed = ContentLanding::kKeptBack;
       } else {
         landed = OfferLeftVersion(at, head.version, m.landing, LookAgain);
       }
-      if (landed == kLandWaiting) return;
-      if (landed == kLandDropped) {
+      if (landed == ContentLanding::kMerging) return;
+      if (landed == ContentLanding::kKeptBack) {
         head.version.ref = at;
         KeepVersion(head.version, GetCaseRecord(at)->contentStamp, false);
       }
@@ -175,7 +175,7 @@ void StepLeftMerges() {
     }
     DueMerge done = std::move(head);
     m.due.pop_front();
-    Settle(done, landed == kLandDropped);
+    Settle(done, landed == ContentLanding::kKeptBack);
   }
 }
 

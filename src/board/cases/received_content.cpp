@@ -20,6 +20,7 @@
 #include "board/cases/content_versions.h"
 #include "board/cases/left_versions.h"
 #include "board/cases/merge_in_flight.h"
+#include "board/cases/overflow_waits.h"
 #include "platform/gbk.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
@@ -114,12 +115,28 @@ void SaveMadeHere(const NodeRef& ref, CCaseView* card, const ObjectKey& key) {
   }
 }
 
-bool LandView(const NodeRef& ref, CaseRecord& record, const ReceivedContent& received) {
+void LandView(const NodeRef& ref, CaseRecord& record, const ReceivedContent& received) {
   TakeReceivedView(record, received.record);
   SaveChangedRecordWithLockHeld(ref);
   if (CCaseView* card = ShownCardHolding(ref, &record)) ShowLanded(card, card->bodyLayout.caretOffset);
-  return true;
 }
+
+// How a received version that orders after the version here is to land
+// on it (one that orders before is kept back, ContentLanding).
+enum class Way : uint8_t {
+  // From a peer that orders no versions: the last to arrive is taken, with
+  // what both texts hold as the base.
+  kUnordered,
+  // It holds all there is here: taken as it is, text typed here merged
+  // over it.
+  kHoldsAll,
+  // It lacks only versions other copies made: taken as it is, and the
+  // version here kept for the copy it came from, which merges it.
+  kLacksOthers,
+  // It lacks text made or typed here: merged with the content here against
+  // the latest version both hold, a version of its own.
+  kMerged,
+};
 
 // What was decided of a received version against the content here when
 // its merge began. It lands as decided while the version here stays the
@@ -127,8 +144,7 @@ bool LandView(const NodeRef& ref, CaseRecord& record, const ReceivedContent& rec
 struct Plan {
   uint64_t current = 0;  // the content's stamp here
   std::string here;      // the text here
-  bool held = false;     // ordered: the peer's version holds all there is here
-  bool merging = false;  // ordered: merged with the content here, not taken as it is
+  Way way = Way::kUnordered;
   MergeInputs inputs;
 };
 
@@ -156,9 +172,10 @@ std::optional<Plan> PlanLanding(const NodeRef& ref, const CaseRecord& record, co
     // A later version that holds all there is here, or that lacks nothing
     // made here, is taken as it is: what it lacks of another copy's, that
     // copy merges. Else what both hold is the base.
-    plan.held = ContentHeldBy(at.key, at.stamp, stamp, received.ancestry);
-    plan.merging = at.typing || (!plan.held && ContentHoldsOwnBeyond(at.key, at.stamp, stamp, received.ancestry));
-    if (plan.merging) versions = VersionsOfBaseNow(at.key, at.stamp, stamp, received.ancestry);
+    if (ContentHeldBy(at.key, at.stamp, stamp, received.ancestry)) plan.way = Way::kHoldsAll;
+    else if (at.typing || ContentHoldsOwnBeyond(at.key, at.stamp, stamp, received.ancestry)) plan.way = Way::kMerged;
+    else plan.way = Way::kLacksOthers;
+    if (plan.way == Way::kMerged || at.typing) versions = VersionsOfBaseNow(at.key, at.stamp, stamp, received.ancestry);
     else base = at.text;
   } else {
     if (!at.typing) base = at.text;
@@ -179,19 +196,17 @@ std::optional<Plan> PlanLanding(const NodeRef& ref, const CaseRecord& record, co
 // the peer's (SaveLanded).
 bool NoteLanding(const NodeRef& ref, const CaseRecord& record, const ObjectKey& key, const ReceivedContent& received,
                  const std::string& theirs, const Plan& plan) {
-  if (!received.ordered) {
+  if (plan.way == Way::kUnordered) {
     ReplaceContentVersionBody(key, plan.current, theirs);
     return false;
   }
   const uint64_t stamp = received.record.contentStamp;
   NoteReceivedContentVersion(key, stamp, received.ancestry, theirs, true);
-  if (plan.merging && !plan.held) NoteContentMerged(key, stamp, plan.current);
+  if (plan.way == Way::kMerged) NoteContentMerged(key, stamp, plan.current);
   const bool linesMerged =
-      plan.merging && !plan.held &&
+      plan.way == Way::kMerged &&
       (plan.here != theirs || ContentHoldsOwnBeyondOtherThan(key, plan.current, stamp, received.ancestry, plan.here));
-  // Taken as it is, though it lacks the version here: that one's copy
-  // merges it.
-  if (!plan.merging && !plan.held)
+  if (plan.way == Way::kLacksOthers)
     KeepLeftVersion(LeftVersion{ref, key, plan.current, ContentAncestryFrom(key, plan.current), plan.here,
                                 ContentTakenFrom(key, plan.current), SlotsInUse(record)},
                     stamp);
@@ -223,8 +238,8 @@ void SaveLanded(const NodeRef& ref, CaseRecord& record, CCaseView* card, const O
   }
 }
 
-LandResult Land(const NodeRef& ref, CaseRecord& record, const ContentHere& at, const ReceivedContent& received,
-                const std::string& theirs, const Plan& plan, BodyMerge merged) {
+ContentLanding Land(const NodeRef& ref, CaseRecord& record, const ContentHere& at, const ReceivedContent& received,
+                    const std::string& theirs, const Plan& plan, BodyMerge merged) {
   const bool linesMerged = NoteLanding(ref, record, at.key, received, theirs, plan);
   // The cards that take the rest name the items of both versions: the
   // peer's slots are taken into a copy first, the record itself only once
@@ -235,7 +250,7 @@ LandResult Land(const NodeRef& ref, CaseRecord& record, const ContentHere& at, c
     KeepLeftVersion(LeftVersion{ref, at.key, received.record.contentStamp, received.ancestry, theirs, received.from,
                                 SlotsInUse(received.record)},
                     at.stamp);
-    return kLandDropped;
+    return ContentLanding::kKeptBack;
   }
   TakeBodyParts(record, received);
   if (at.body) {
@@ -244,7 +259,7 @@ LandResult Land(const NodeRef& ref, CaseRecord& record, const ContentHere& at, c
   }
   SaveLanded(ref, record, at.card, at.key, merged.text, theirs, linesMerged);
   ShowLanded(at.card, static_cast<int32_t>(merged.caret));
-  return kLandTaken;
+  return ContentLanding::kLanded;
 }
 
 // The received version whose merge is under way: the change it is for and
@@ -259,9 +274,19 @@ struct ReceivedMerge {
   Plan plan;
 };
 
+}  // namespace
+
+// The landing of the received version under way, if any.
+struct ReceivedMergeHere {
+  ContentLanding state = ContentLanding::kDeciding;  // or kMerging, while `merge` runs
+  ReceivedMerge merge;  // (kMerging) the change it is for
+  MergeLanding round;   // (kMerging) its merge
+};
+
+namespace {
+
 std::mutex g_receivedLock;
-std::optional<ReceivedMerge> g_received;  // (g_receivedLock) set while g_landing is not idle
-MergeLanding g_landing;                   // (g_receivedLock)
+ReceivedMergeHere g_here;  // (g_receivedLock)
 
 bool SameAncestry(const ContentAncestry& a, const ContentAncestry& b) {
   return a.count == b.count && std::equal(a.stamps, a.stamps + kContentAncestry, b.stamps);
@@ -274,32 +299,34 @@ bool IsFor(const ReceivedMerge& m, const ReceivedContent& received, const std::s
 }
 
 void LetGoWithLockHeld() {
-  g_landing.LetGo();
-  g_received.reset();
+  g_here.round.LetGo();
+  g_here.merge = ReceivedMerge{};
+  g_here.state = ContentLanding::kDeciding;
 }
 
-// The offer of a change to the landing under way: waiting, or the plan and
-// the merge to land; none when nothing is under way for it any more (one
+// The offer of a change to the landing under way: kMerging while its merge
+// runs; kLanded with the plan and the merge that lands now (Land may yet
+// keep it back); kDeciding when nothing is under way for it any more (one
 // under way for another change is let go of: the change it was for is
 // gone), and it is decided from the start.
 struct Offered {
-  bool wait = false;
-  std::optional<std::pair<Plan, BodyMerge>> land;
+  ContentLanding state = ContentLanding::kDeciding;
+  std::optional<std::pair<Plan, BodyMerge>> land;  // (kLanded)
 };
 Offered OfferToLanding(const ReceivedContent& received, const std::string& theirs, const ContentHere& at) {
   std::lock_guard guard(g_receivedLock);
-  if (!g_received) return {};
-  if (!IsFor(*g_received, received, theirs)) {
+  if (g_here.state != ContentLanding::kMerging) return {};
+  if (!IsFor(g_here.merge, received, theirs)) {
     LetGoWithLockHeld();
     return {};
   }
   BodyMerge merged;
-  switch (g_landing.Offer(at.stamp, at.text, at.caret, at.card != nullptr, &merged)) {
-    case LandingStep::kWait: return Offered{true, std::nullopt};
+  switch (g_here.round.Offer(at.stamp, at.text, at.caret, at.card != nullptr, &merged)) {
+    case LandingStep::kWait: return Offered{ContentLanding::kMerging, std::nullopt};
     case LandingStep::kDecideAfresh: LetGoWithLockHeld(); return {};
     case LandingStep::kLand: break;
   }
-  Offered offered{false, std::make_pair(std::move(g_received->plan), std::move(merged))};
+  Offered offered{ContentLanding::kLanded, std::make_pair(std::move(g_here.merge.plan), std::move(merged))};
   LetGoWithLockHeld();
   return offered;
 }
@@ -307,36 +334,53 @@ Offered OfferToLanding(const ReceivedContent& received, const std::string& their
 void BeginReceivedMerge(const ReceivedContent& received, const std::string& theirs, Plan plan) {
   std::lock_guard guard(g_receivedLock);
   LetGoWithLockHeld();
-  g_received = ReceivedMerge{received.record.ownKey, received.record.contentStamp, received.ordered, received.from,
-                             received.ancestry, theirs, std::move(plan)};
-  g_landing.Begin(g_received->plan.inputs, g_received->plan.current);
+  g_here.merge = ReceivedMerge{received.record.ownKey, received.record.contentStamp, received.ordered, received.from,
+                               received.ancestry, theirs, std::move(plan)};
+  g_here.round.Begin(g_here.merge.plan.inputs, g_here.merge.plan.current);
+  g_here.state = ContentLanding::kMerging;
+}
+
+// A version sent after the card that continues its case lacks the text
+// moved into that card: it waits with the card.
+bool WaitsForItsCard(const CaseRecord& record, const ReceivedContent& received) {
+  return received.ordered && !received.recordOnly && WaitsForContinuation(record.ownKey);
 }
 
 }  // namespace
 
-LandResult LandReceivedContent(const NodeRef& ref, const ReceivedContent& received) {
+ContentLanding LandReceivedContent(const NodeRef& ref, const ReceivedContent& received) {
   CaseRecord* record = GetCaseRecord(ref);
-  if (!record) return kLandDropped;
+  if (!record) return ContentLanding::kGone;
   CriticalSectionGuard guard(g_caseStoreLock);
-  if (received.ordered && received.recordOnly) return LandView(ref, *record, received) ? kLandTaken : kLandDropped;
-  const ContentHere at = ContentAt(ref, *record);
+  if (received.ordered && received.recordOnly) {
+    LandView(ref, *record, received);
+    return ContentLanding::kLanded;
+  }
   const std::string theirs(CaseBodyText(received.body));
+  if (WaitsForItsCard(*record, received)) {
+    KeepLeftVersion(LeftVersion{ref, record->ownKey, received.record.contentStamp, received.ancestry, theirs,
+                                received.from, SlotsInUse(received.record)},
+                    record->contentStamp);
+    return ContentLanding::kKeptBack;
+  }
+  const ContentHere at = ContentAt(ref, *record);
   Offered offered = OfferToLanding(received, theirs, at);
-  if (offered.wait) return kLandWaiting;
-  if (offered.land) return Land(ref, *record, at, received, theirs, offered.land->first, std::move(offered.land->second));
+  if (offered.state == ContentLanding::kMerging) return ContentLanding::kMerging;
+  if (offered.state == ContentLanding::kLanded)
+    return Land(ref, *record, at, received, theirs, offered.land->first, std::move(offered.land->second));
   std::optional<Plan> plan = PlanLanding(ref, *record, at, received, theirs);
-  if (!plan) return kLandDropped;
+  if (!plan) return ContentLanding::kKeptBack;
   std::optional<BodyMerge> now = MergeWithoutWork(plan->inputs, at.card != nullptr);
   if (!now) {
     BeginReceivedMerge(received, theirs, std::move(*plan));
-    return kLandWaiting;
+    return ContentLanding::kMerging;
   }
   return Land(ref, *record, at, received, theirs, *plan, std::move(*now));
 }
 
 bool ReceivedMergeUnderWay() {
   std::lock_guard guard(g_receivedLock);
-  return g_landing.State() != LandingState::kIdle;
+  return g_here.state == ContentLanding::kMerging;
 }
 
 void LetGoOfReceivedMerge() {
@@ -344,19 +388,12 @@ void LetGoOfReceivedMerge() {
   LetGoWithLockHeld();
 }
 
-struct ReceivedMergeHere {
-  std::optional<ReceivedMerge> received;
-  MergeLanding landing;
-};
-
 std::shared_ptr<ReceivedMergeHere> TakeReceivedMerge() {
   auto taken = std::make_shared<ReceivedMergeHere>();
   std::lock_guard guard(g_receivedLock);
   // Its merge goes on running: it lands once the merge is put back.
-  taken->received = std::move(g_received);
-  taken->landing = std::move(g_landing);
-  g_received.reset();
-  g_landing = MergeLanding{};
+  *taken = std::move(g_here);
+  g_here = ReceivedMergeHere{};
   return taken;
 }
 
@@ -364,10 +401,8 @@ void PutReceivedMerge(std::shared_ptr<ReceivedMergeHere> merge) {
   std::lock_guard guard(g_receivedLock);
   LetGoWithLockHeld();
   if (!merge) return;
-  g_received = std::move(merge->received);
-  g_landing = std::move(merge->landing);
-  merge->received.reset();
-  merge->landing = MergeLanding{};
+  g_here = std::move(*merge);
+  *merge = ReceivedMergeHere{};
 }
 
 void ForgetReceivedMerge() {
@@ -391,17 +426,17 @@ void BeginLeftMerge(const NodeRef& ref, CaseRecord& record, const LeftVersion& v
 }
 
 // The merge of a version a peer left, merged, lands on the content here.
-LandResult LandLeftMerge(const NodeRef& ref, CaseRecord& record, const LeftVersion& version, BodyMerge merged) {
+ContentLanding LandLeftMerge(const NodeRef& ref, CaseRecord& record, const LeftVersion& version, BodyMerge merged) {
   const uint64_t stamp = version.stamp;
   const std::string_view theirs = version.body;
   const ContentHere at = ContentAt(ref, record);
-  if (merged.text == at.text || !at.body) return kLandTaken;  // nothing of it is missing here
+  if (merged.text == at.text || !at.body) return ContentLanding::kLanded;  // nothing of it is missing here
   // The items its text names come with it; the cards that take the rest
   // name them too.
   auto owner = std::make_unique<CaseRecord>(record);
   for (const KeptSlot& kept : version.slots)
     if (stamp > at.stamp || owner->contents[kept.index].type == kContentFree) owner->contents[kept.index] = kept.slot;
-  if (!KeepOverflowWithLockHeld(ref, *owner, merged, std::max(at.stamp, stamp))) return kLandDropped;
+  if (!KeepOverflowWithLockHeld(ref, *owner, merged, std::max(at.stamp, stamp))) return ContentLanding::kKeptBack;
   std::memcpy(record.contents, owner->contents, sizeof record.contents);
   if (stamp > at.stamp) {
     // Made from the later of the two, the other merged in, as a version
@@ -419,28 +454,30 @@ LandResult LandLeftMerge(const NodeRef& ref, CaseRecord& record, const LeftVersi
   NoteLeftMergeLanding(version, record.contentStamp);
   SaveMadeHere(ref, at.card, at.key);
   ShowLanded(at.card, static_cast<int32_t>(merged.caret));
-  return kLandTaken;
+  return ContentLanding::kLanded;
 }
 
 }  // namespace
 
-LandResult OfferLeftVersion(const NodeRef& ref, const LeftVersion& version, MergeLanding& landing,
-                            const std::function<void()>& whenDone) {
+ContentLanding OfferLeftVersion(const NodeRef& ref, const LeftVersion& version, MergeLanding& landing,
+                                const std::function<void()>& whenDone) {
   CaseRecord* record = GetCaseRecord(ref);
   if (!record) {
     landing.LetGo();
-    return kLandTaken;
+    return ContentLanding::kGone;
   }
   CriticalSectionGuard guard(g_caseStoreLock);
   if (landing.State() == LandingState::kIdle) {
     BeginLeftMerge(ref, *record, version, landing, whenDone);
-    return kLandWaiting;
+    return ContentLanding::kMerging;
   }
   const ContentHere at = ContentAt(ref, *record);
   BodyMerge merged;
   switch (landing.Offer(at.stamp, at.text, at.caret, at.card != nullptr, &merged)) {
-    case LandingStep::kWait: return kLandWaiting;
-    case LandingStep::kDecideAfresh: BeginLeftMerge(ref, *record, version, landing, whenDone); return kLandWaiting;
+    case LandingStep::kWait: return ContentLanding::kMerging;
+    case LandingStep::kDecideAfresh:
+      BeginLeftMerge(ref, *record, version, landing, whenDone);
+      return ContentLanding::kMerging;
     case LandingStep::kLand: break;
   }
   return LandLeftMerge(ref, *record, version, std::move(merged));

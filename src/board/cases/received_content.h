@@ -29,11 +29,44 @@ struct ReceivedContent {
   uint32_t from = 0;         // the copy that sent it (its address), 0 unknown
 };
 
-// What became of a received version.
-enum LandResult : int32_t {
-  kLandTaken = 0,     // landed (merged with the content here where it lacks some)
-  kLandWaiting = 1,   // its merge is under way: offer the same change again on a later frame
-  kLandDropped = -1,  // it ordered before the version here, or its merge found no room for the rest
+// The states of one version's landing on the content of its case here, a
+// peer's (LandReceivedContent) or one a copy that left was to merge
+// (OfferLeftVersion). The landing holds at most one version in kMerging at
+// a time (a received one, and the head of the left versions' queue apart);
+// every other version is in kDeciding until it is offered. An offer
+// answers the state the version has moved to:
+//   kDeciding -> kLanded    nothing to merge: taken as it is, or the
+//                           content here holds it already
+//   kDeciding -> kKeptBack  it orders before the version here, or its case
+//                           waits for a card that continues it
+//   kDeciding -> kMerging   its merge starts beside the frames
+//   kMerging  -> kMerging   the merge is not done, or is merged again over
+//                           text typed here meanwhile
+//   kMerging  -> kLanded    merged: written, saved and shown
+//   kMerging  -> kKeptBack  merged, but the cards past a card's size found
+//                           no room
+//   kMerging  -> kDeciding  saved here meanwhile, or never merged (no
+//                           thread): decided afresh in the same offer
+//   any       -> kGone      its case is not here any more
+//   kMerging  -> kDeciding  let go of: the change left the queue, the
+//                           session ended (LetGoOfReceivedMerge)
+enum class ContentLanding : uint8_t {
+  // Nothing of it is decided or under way: the next offer decides it
+  // against the content here as it stands then.
+  kDeciding,
+  // Decided against the content here at one stamp; its merge runs on a
+  // worker (MergeLanding). The peers' changes after it wait, so every copy
+  // applies them in the order they came; the next offer looks again.
+  kMerging,
+  // The content here holds it, saved (and sent where this copy added to
+  // it): the change is done.
+  kLanded,
+  // Not landed: kept (left_versions.h) for its copy to merge, or for a
+  // merge here once the card or the room its case waits for is there. The
+  // change is done here; the content here stays as it was.
+  kKeptBack,
+  // Its case is not here: nothing lands and nothing is kept.
+  kGone,
 };
 
 // Lands the content on the case at `ref` (which holds the same case; the
@@ -44,8 +77,12 @@ enum LandResult : int32_t {
 // takes the texts and the caret and starts it, and the offer on a frame
 // after it is done lands it. What was typed here meanwhile is merged into
 // it again first; a save here meanwhile makes the change decided afresh
-// against the version saved. Where no merge is needed it lands at once.
-LandResult LandReceivedContent(const NodeRef& ref, const ReceivedContent& received);
+// against the version saved. Where no merge is needed it lands at once. A
+// version sent after the card that continues its case, which this board
+// had no room for, lacks the text moved into that card: the text here
+// stays whole and the version is kept back with the card
+// (overflow_waits.h).
+ContentLanding LandReceivedContent(const NodeRef& ref, const ReceivedContent& received);
 
 // Whether a received version's merge is under way.
 bool ReceivedMergeUnderWay();
@@ -75,10 +112,11 @@ void ForgetReceivedMerge();
 // both kept, the later version's where both used one slot. What it adds is
 // saved and sent as a version made here. The first offer takes the texts
 // and starts the merge on a worker (`whenDone` runs there once it is done)
-// and answers kLandWaiting; an offer after it is done lands it as the
-// landing decides (merged again over typing, or begun again after a save
-// here). kLandTaken once landed (or nothing of it was missing here),
-// kLandDropped when its merge found no room for the text past a card's
-// size, the content here as it was. Main thread; takes g_caseStoreLock.
-LandResult OfferLeftVersion(const NodeRef& ref, const LeftVersion& version, MergeLanding& landing,
-                            const std::function<void()>& whenDone);
+// and answers kMerging; an offer after it is done lands it as the landing
+// decides (merged again over typing, or begun again after a save here).
+// kLanded once landed (or nothing of it was missing here), kKeptBack when
+// its merge found no room for the text past a card's size (the caller
+// keeps it again), the content here as it was; kGone when the case is not
+// at `ref`. Main thread; takes g_caseStoreLock.
+ContentLanding OfferLeftVersion(const NodeRef& ref, const LeftVersion& version, MergeLanding& landing,
+                                const std::function<void()>& whenDone);
