@@ -1614,6 +1614,26 @@ TEST_F(ThreeCopiesTest, RandomScriptsOnTheLastLineKeepEveryWordOnIt) {
   }
 }
 
+// Typists on the card's last line typing key by key, versions going out
+// between any two keys: half-typed and half-erased words reach the other
+// copies, whose typists' text lands right after them, and versions holding
+// such text run together travel on. Every copy ends with one line of the
+// words typed, each once with its space, each typist's in order, no erased
+// letter back and no line feed nobody typed. These seeds broke a typist's
+// word or brought back a letter its typist erased while a word changed in
+// part ("xc8" made "c8") was taken as replaced whole: the other side's copy
+// of it then stood beside the change.
+TEST_F(ThreeCopiesTest, TypistsKeyByKeyOnTheLastLineEndWithTheLineTheyTyped) {
+  keys_ = true;
+  for (uint32_t seed : {9u, 10u, 12u, 21u, 24u, 41u, 50u, 55u, 61u, 66u, 70u, 72u, 77u, 88u, 92u, 94u, 99u, 104u,
+                        106u, 120u, 126u, 138u, 158u, 161u, 165u, 173u, 178u, 196u}) {
+    CrossStamps(seed);
+    const std::string script = LastLineKeysScript(seed, 120);
+    EXPECT_TRUE(Run(script)) << "seed " << seed << ": " << script;
+    EXPECT_EQ(KeysFault(), "") << "seed " << seed << ": " << script;
+  }
+}
+
 // Versions saved within a minute of each other order as their stamps'
 // random milliseconds fall, as between programs, not as they were made.
 TEST_F(ThreeCopiesTest, VersionsOfOneMomentOrderedAsTheirStampsFallEndAlike) {

@@ -141,7 +141,21 @@ class TypistsTest : public CopiesTest {
     std::vector<std::string> savedTyped, savedErased;  // as in the last version it saved
     std::string whole;  // the text typed last as typed, while some of it stands
     CollabSession session;  // while another copy acts
+    // Typing key by key (Key): the keys still to press of the word under
+    // way ('\b' a Backspace), the words finished, and the caret as the
+    // editor holds it (SIZE_MAX: the typist presses Ctrl+End first).
+    std::string keys;
+    std::vector<std::string> words;
+    size_t caret = SIZE_MAX;
+    std::string underWay;  // what stands of the word under way, right before the caret
   };
+
+  // A typist whose copy holds the card as first made.
+  Typist NewTypist() const {
+    Typist t;
+    t.saved = t.shown = base_;
+    return t;
+  }
 
   // Versions made within a minute of each other order as their stamps'
   // random milliseconds fall, drawn from `seed`.
@@ -169,7 +183,8 @@ class TypistsTest : public CopiesTest {
     std::memcpy(GetCaseBody(a_)->text, t.shown.data() + kCaseRecordSize, kCaseBodySize);
     if (t.away) return;
     CardOfA()->body.dirty = t.typing ? kBodyDirtyContent : 0;
-    CardOfA()->bodyLayout.caretOffset = static_cast<int32_t>(Caret(i));
+    const size_t caret = keys_ ? std::min(t.caret, Body(t.shown).size()) : Caret(i);
+    CardOfA()->bodyLayout.caretOffset = static_cast<int32_t>(caret);
   }
   // After the text the copy typed last, else at the end of the first line.
   size_t Caret(size_t i) const {
@@ -185,6 +200,9 @@ class TypistsTest : public CopiesTest {
     Typist& t = typists_[i];
     t.shown = Snapshot(a_);
     t.typing = !t.away && (CardOfA()->body.dirty & kBodyDirtyContent) != 0;
+    // The editor's caret, where a landing put it; a board switch loses it.
+    if (keys_ && t.caret != SIZE_MAX)
+      t.caret = t.away ? SIZE_MAX : static_cast<size_t>(std::max(CardOfA()->bodyLayout.caretOffset, 0));
     if (!t.typing) {
       t.saved = t.shown;
       t.savedTyped = t.typed;
@@ -265,6 +283,75 @@ class TypistsTest : public CopiesTest {
     }
     Write(i, body);
   }
+  // The copy's typist presses its next key on the card's last line: a
+  // letter, a space or a Backspace at the editor's caret, versions going
+  // out between any two keys. Each word is typed with a space after it;
+  // every fifth or so is first typed with an "x" before it and backspaced
+  // away whole, then typed right. The typist presses Ctrl+End before its
+  // first key and once back from another board, which it shows only
+  // between words. The layout keeps three line feeds at the end.
+  void Key(size_t i) {
+    if (typists_[i].away) Switch(i);
+    Typist& t = typists_[i];
+    if (t.keys.empty()) {
+      const size_t n = t.words.size();
+      const std::string word = std::string(1, static_cast<char>('a' + i)) + std::to_string(n);
+      if ((n * 7 + i * 3) % 5 == 0) t.keys = "x" + word + " " + std::string(word.size() + 2, '\b');
+      t.keys += word + " ";
+    }
+    Act(i);
+    std::string body = Body(t.shown);
+    size_t caret = t.caret;
+    if (caret == SIZE_MAX) {  // Ctrl+End: after the last line's text
+      const size_t end = body.find_last_not_of('\n');
+      caret = end != std::string::npos ? end + 1 : std::min(body.size(), Body(base_).size() - 1);
+    }
+    caret = std::min(caret, body.size());
+    // The typist's own word stands right before its caret, as it typed it.
+    if (screen_.empty() && (caret < t.underWay.size() || body.compare(caret - t.underWay.size(), t.underWay.size(), t.underWay) != 0))
+      screen_ = std::string(1, static_cast<char>('a' + i)) + " typed [" + t.underWay + "] and sees [" +
+                body.substr(0, caret) + "|" + body.substr(caret) + "] at step " + std::to_string(step_);
+    const char key = t.keys.front();
+    t.keys.erase(0, 1);
+    if (key != '\b') body.insert(caret++, 1, key), t.underWay.push_back(key);
+    else if (caret > 0) body.erase(--caret, 1), t.underWay.pop_back();
+    if (t.keys.empty()) t.underWay.clear();
+    if (t.keys.empty()) t.words.push_back(std::string(1, static_cast<char>('a' + i)) + std::to_string(t.words.size()));
+    while (body.size() < 3 || body.compare(body.size() - 3, 3, "\n\n\n") != 0) body.push_back('\n');
+    t.caret = caret;
+    CardOfA()->bodyLayout.caretOffset = static_cast<int32_t>(caret);
+    Write(i, body);
+  }
+  // Empty when the text of every copy, between the line feeds round it, is
+  // one line of the words typed key by key, each with the one space typed
+  // after it, each typist's in its order, and nothing else.
+  std::string KeysFault() const {
+    if (!screen_.empty()) return screen_;
+    const std::string body = Body(typists_[0].shown);
+    for (size_t i = 1; i < typists_.size(); ++i)
+      if (!(Content(typists_[i].shown) == Content(typists_[0].shown)))
+        return "copy " + std::to_string(i) + " holds [" + Body(typists_[i].shown) + "] against [" + body + "]";
+    const size_t from = std::min(body.find_first_not_of('\n'), body.size());
+    const size_t to = body.find_last_not_of('\n') + 1;
+    const std::string text = from < to ? body.substr(from, to - from) : std::string();
+    std::vector<std::string> tokens;
+    std::istringstream in(text);
+    for (std::string token; in >> token;) tokens.push_back(token);
+    size_t spaces = 0, words = 0;
+    for (char c : text) spaces += c == ' ' ? 1 : 0;
+    for (const Typist& t : typists_) words += t.words.size();
+    if (text.find_first_not_of(' ', 0) != 0 && !text.empty()) return "text before the first word in [" + text + "]";
+    if (text.find_first_of("\nx") != std::string::npos || spaces != words || tokens.size() != words)
+      return "text nobody typed in [" + text + "]";
+    for (const Typist& t : typists_) {
+      size_t next = 0;
+      for (const std::string& token : tokens)
+        if (next < t.words.size() && token == t.words[next]) ++next;
+      if (next != t.words.size()) return t.words[next] + " missing or out of order in [" + text + "]";
+    }
+    return {};
+  }
+
   // The last text the copy typed, backspaced over; the caret stays after
   // the text it typed before.
   void Erase(size_t i) {
@@ -335,13 +422,16 @@ class TypistsTest : public CopiesTest {
   // versions to each other long after the script's end (a merge answered
   // by a merge for ever).
   bool Run(const std::string& script, size_t copies = 3) {
-    typists_.assign(copies, Typist{base_, base_, false, false, false, {}, {}, {}, {}, {}, {}});
+    typists_.assign(copies, NewTypist());
     links_.clear();
     acting_ = SIZE_MAX;
     ResetCollabSession();
     std::istringstream words(script);
     std::string word;
+    screen_.clear();
+    step_ = 0;
     while (words >> word) {
+      ++step_;
       int times = 1;
       if (std::isdigit(static_cast<unsigned char>(word[0]))) {
         times = std::stoi(word);
@@ -355,11 +445,13 @@ class TypistsTest : public CopiesTest {
         else if (word[0] == 'y') Type(copy, true);
         else if (word[0] == 'Z') TypeOnLastLine(copy), SaveOn(copy);
         else if (word[0] == 'z') TypeOnLastLine(copy);
+        else if (word[0] == 'P') Key(copy), SaveOn(copy);
+        else if (word[0] == 'p') Key(copy);
         else if (word[0] == 'K') Backspace(copy), SaveOn(copy);
         else if (word[0] == 'k') Backspace(copy);
         else if (word[0] == 'E') Erase(copy), SaveOn(copy);
         else if (word[0] == 'e') Erase(copy);
-        else if (word[0] == 'S') Switch(copy);
+        else if (word[0] == 'S' && (!keys_ || typists_[copy].keys.empty())) Switch(copy);  // between words
         else if (word[0] == 'L') Leave(copy);
         else Deliver(static_cast<size_t>(word[0] - 'a'), copy);
       }
@@ -369,6 +461,8 @@ class TypistsTest : public CopiesTest {
     // hundred on a link.
     for (size_t i = 0; i < copies; ++i)
       if (typists_[i].away && !typists_[i].gone) Switch(i);
+    for (size_t i = 0; i < copies; ++i)  // each typist ends the word under way
+      while (!typists_[i].keys.empty() && !typists_[i].gone) Key(i);
     bool moved = true;
     for (int round = 0; moved && round < 4000; ++round) {
       moved = false;
@@ -415,6 +509,9 @@ class TypistsTest : public CopiesTest {
   uint64_t clockStep_ = 70000;
   bool glued_ = true;  // texts typed at the line's end end in no mark
   bool oneLine_ = false;  // every text was typed on one line
+  bool keys_ = false;     // the typists type key by key (Key)
+  std::string screen_;    // the first typist who saw its word broken
+  int step_ = 0;
   std::vector<Typist> typists_;
   std::map<std::pair<size_t, size_t>, std::deque<QueuedChange>> links_;
   size_t acting_ = SIZE_MAX;
@@ -442,6 +539,25 @@ inline std::string LastLineScript(uint32_t seed, int words) {
     } else {
       add(from, to);
     }
+  }
+  return script;
+}
+
+// A script of `steps` steps drawn from `seed` for typists on the card's
+// last line typing key by key: keys (a version going out after one in
+// three), deliveries along the six links and now and then a board switch.
+inline std::string LastLineKeysScript(uint32_t seed, int steps) {
+  std::mt19937 draw(seed);
+  std::string script;
+  for (int w = 0; w < steps; ++w) {
+    const uint32_t pick = draw() % 20;
+    const char from = static_cast<char>('a' + draw() % 3);
+    char to = static_cast<char>('a' + draw() % 2);
+    if (to >= from) ++to;
+    if (!script.empty()) script += ' ';
+    if (pick < 12) script += {draw() % 3 == 0 ? 'P' : 'p', from};
+    else if (pick == 12) script += {'S', from};
+    else script += {from, to};
   }
   return script;
 }

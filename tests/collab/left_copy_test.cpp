@@ -134,7 +134,7 @@ TEST_F(LeftCopyTest, AVersionPastWhatIsKeptIsMergedHereNotLetGo) {
 // has been applied: its version may still be queued when its connection
 // ends, and would be let go of after the merge, for good.
 TEST_F(LeftCopyTest, TheMergeWaitsForTheChangesQueuedBeforeTheConnectionEnded) {
-  typists_.assign(2, Typist{base_, base_, false, false, false, {}, {}, {}, {}, {}, {}});
+  typists_.assign(2, NewTypist());
   Type(0), SaveOn(0);
   Type(1), SaveOn(1);
   Act(1);

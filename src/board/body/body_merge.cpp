@@ -904,6 +904,146 @@ void CutBaseWords(Units& b, const Units& m, std::vector<int>& bm, const Units& t
   bt = AlignWords(b, t);
 }
 
+// A gap of a side: a run of the base's units it does not hold and the run
+// of its own units that stands there, between two units both hold. Where
+// both are short, they are matched letter by letter: a word the side
+// changed in part ("xc8" made "c8", "xb" made "xbc") is cut where its
+// kept letters begin and end, in the base and in the side, and so is the
+// other side's copy of it, which then holds each piece. The side's change
+// is then the letters it erased or typed, not the whole word: another
+// side's typing next to the word and a caret at its end keep their place.
+// A base word is cut only where the other side holds it as it was: where
+// both changed one word, it is merged as the whole words they made.
+constexpr size_t kLetterGapBytes = 256;
+
+struct Cuts {
+  std::vector<std::vector<size_t>> at;  // for each unit, where it is cut (bytes into it)
+  bool any = false;
+  explicit Cuts(size_t units) : at(units) {}
+  void Add(size_t unit, size_t offset, std::string_view text) {
+    if (offset == 0 || offset >= text.size()) return;
+    at[unit].push_back(offset);
+    any = true;
+  }
+};
+
+// Where each byte of a run of units begins: the unit and the offset in it.
+struct UnitAt {
+  size_t unit, offset;
+};
+std::vector<UnitAt> ByteUnits(const Units& units, size_t from, size_t to) {
+  std::vector<UnitAt> at;
+  for (size_t u = from; u < to; ++u)
+    for (size_t k = 0; k < units[u].size(); ++k) at.push_back(UnitAt{u, k});
+  at.push_back(UnitAt{to, 0});
+  return at;
+}
+
+void CutGap(const Units& b, size_t i0, size_t i1, const Units& side, size_t k0, size_t k1,
+            const std::vector<int>& otherMatch, Cuts& baseCuts, Cuts& sideCuts) {
+  if (i0 >= i1 || k0 >= k1) return;
+  const std::string_view baseText = Run(b, i0, i1), sideText = Run(side, k0, k1);
+  if (baseText.size() > kLetterGapBytes || sideText.size() > kLetterGapBytes) return;
+  const Units bc = Characters(baseText), sc = Characters(sideText);
+  const std::vector<int> match = Align(bc, sc);
+  const std::vector<UnitAt> baseAt = ByteUnits(b, i0, i1), sideAt = ByteUnits(side, k0, k1);
+  const auto offsetOf = [](const Units& chars, std::string_view text, size_t c) {
+    return c < chars.size() ? static_cast<size_t>(chars[c].data() - text.data()) : text.size();
+  };
+  std::vector<std::pair<size_t, size_t>> baseOffsets, sideOffsets;
+  for (size_t c = 0; c < bc.size();) {
+    if (match[c] < 0) {
+      ++c;
+      continue;
+    }
+    size_t end = c + 1;
+    while (end < bc.size() && match[end] == match[end - 1] + 1) ++end;
+    const size_t from = offsetOf(bc, baseText, c), to = offsetOf(bc, baseText, end);
+    const size_t sideFrom = offsetOf(sc, sideText, static_cast<size_t>(match[c]));
+    const size_t sideTo = offsetOf(sc, sideText, static_cast<size_t>(match[end - 1]) + 1);
+    // Kept letters are whole units on one side at least ("c8" of "xc8"
+    // stands as a word of its own, "xb" of "xbc" was one): a digit or two
+    // two words share ("2" of "b2" and "a2") are a likeness by chance.
+    const bool wholeInBase = baseAt[from].offset == 0 && baseAt[to].offset == 0;
+    const bool wholeInSide = sideAt[sideFrom].offset == 0 && sideAt[sideTo].offset == 0;
+    bool word = false;
+    for (size_t k = c; k < end; ++k) word = word || IsWordCharacter(bc[k]);
+    if (word && (wholeInBase || wholeInSide)) {
+      baseOffsets.emplace_back(from, to);
+      sideOffsets.emplace_back(sideFrom, sideTo);
+    }
+    c = end;
+  }
+  // Every base word cut must be one the other side holds as it was.
+  for (const auto& [from, to] : baseOffsets)
+    for (const size_t at : {from, to}) {
+      const UnitAt u = baseAt[at];
+      if (u.offset != 0 && otherMatch[u.unit] < 0) return;
+    }
+  for (size_t r = 0; r < baseOffsets.size(); ++r) {
+    for (const size_t at : {baseOffsets[r].first, baseOffsets[r].second}) {
+      const UnitAt u = baseAt[at];
+      if (u.unit < i1) baseCuts.Add(u.unit, u.offset, b[u.unit]);
+    }
+    for (const size_t at : {sideOffsets[r].first, sideOffsets[r].second}) {
+      const UnitAt u = sideAt[at];
+      if (u.unit < k1) sideCuts.Add(u.unit, u.offset, side[u.unit]);
+    }
+  }
+}
+
+// Each gap of a side, in order.
+template <typename Each>
+void ForEachGap(size_t baseSize, size_t sideSize, const std::vector<int>& match, Each each) {
+  size_t i0 = 0, k0 = 0;
+  for (size_t i = 0; i <= baseSize; ++i) {
+    if (i < baseSize && match[i] < 0) continue;
+    const size_t k = i < baseSize ? static_cast<size_t>(match[i]) : sideSize;
+    each(i0, i, k0, k);
+    i0 = i + 1;
+    k0 = k + 1;
+  }
+}
+
+Units CutUnits(const Units& units, Cuts& cuts) {
+  Units cut;
+  cut.reserve(units.size() + 8);
+  for (size_t u = 0; u < units.size(); ++u) {
+    std::vector<size_t>& at = cuts.at[u];
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    size_t from = 0;
+    for (const size_t offset : at) {
+      cut.push_back(units[u].substr(from, offset - from));
+      from = offset;
+    }
+    cut.push_back(units[u].substr(from));
+  }
+  return cut;
+}
+
+void CutGapsByLetters(Units& b, Units& m, std::vector<int>& bm, Units& t, std::vector<int>& bt) {
+  Cuts baseCuts(b.size()), mineCuts(m.size()), theirCuts(t.size());
+  ForEachGap(b.size(), m.size(), bm, [&](size_t i0, size_t i1, size_t k0, size_t k1) {
+    CutGap(b, i0, i1, m, k0, k1, bt, baseCuts, mineCuts);
+  });
+  ForEachGap(b.size(), t.size(), bt, [&](size_t i0, size_t i1, size_t k0, size_t k1) {
+    CutGap(b, i0, i1, t, k0, k1, bm, baseCuts, theirCuts);
+  });
+  if (!baseCuts.any && !mineCuts.any && !theirCuts.any) return;
+  // The other side's copy of a cut base word is cut alike.
+  for (size_t i = 0; i < b.size(); ++i)
+    for (const size_t offset : baseCuts.at[i]) {
+      if (bm[i] >= 0) mineCuts.Add(static_cast<size_t>(bm[i]), offset, m[static_cast<size_t>(bm[i])]);
+      if (bt[i] >= 0) theirCuts.Add(static_cast<size_t>(bt[i]), offset, t[static_cast<size_t>(bt[i])]);
+    }
+  b = CutUnits(b, baseCuts);
+  m = CutUnits(m, mineCuts);
+  t = CutUnits(t, theirCuts);
+  bm = AlignWords(b, m);
+  bt = AlignWords(b, t);
+}
+
 }  // namespace
 
 BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_view theirs, size_t mineCaret,
@@ -911,6 +1051,7 @@ BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_
   Units b = Words(base);
   Units m = Words(mine), t = Words(theirs);
   std::vector<int> bm = AlignWords(b, m), bt = AlignWords(b, t);
+  CutGapsByLetters(b, m, bm, t, bt);
   CutBaseWords(b, m, bm, t, bt);
   {
     const std::vector<bool> erasedByMine = ErasedWords(b, m, bm), erasedByTheirs = ErasedWords(b, t, bt);

@@ -206,6 +206,12 @@ TEST(BodyMergeTest, ChangesThatMeetKeepEachSidesWordsWhole) {
        "a1;"},
       {"a mark erased between words, the other replacing the first", "b000c0;a000", "b000a000", "b1;c0;a000",
        "b1;a000"},
+      // A word changed in part is the letters erased or typed, not a
+      // word replaced: c erased the x of "c0x" (a's letter typed onto it)
+      // and typed on; b, whose screen ran its own word into "c0x", typed
+      // before it. Taken whole, b's copy of "c0x" stood, the x back.
+      {"a word changed in part, the other typing right before it", "b0 c0x", "b0 b1 bc0x", "b0 c0 ca0",
+       "b0 b1 bc0 ca0"},
       // One side only erased where the changes meet: no typing mixes,
       // both changes stand.
       {"a word's start erased, its end replaced", "x hello y", "x lo y", "x help y", "x p y"},
