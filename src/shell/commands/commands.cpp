@@ -134,9 +134,10 @@ void EmptyBoardThatStays(int32_t frame, int32_t board, int32_t count) {
 // the frame's header drops the board, so that whatever stands on the disk
 // says the board went with its cases (a frame header rebuilt at an open
 // keeps out a board whose listed cases the timeline all marks deleted).
-// Links into the board from elsewhere are undone, and the peers hear what
-// they always heard: each case of a shown board, the last first, then the
-// board.
+// Links into the board from elsewhere are undone. Peers hear each case
+// deleted, the last first, then the board, shown here or not: the board's
+// deletion alone reads as one without its cases, whose timeline entries a
+// peer would keep live.
 void DeleteBoardWithCases(const CAutoMenu& menu) {
   if (menu.region != BOARD_MANAGER || g_currentFrame != 0) return;
   const int32_t s = menu.targetNode.board;
@@ -168,12 +169,11 @@ void DeleteBoardWithCases(const CAutoMenu& menu) {
     ForgetCaseEverywhere(key, ref);
     UnlinkAllFrom(ref);
     ForgetCutCase(key);
-    if (!shown) continue;
     if (auto event = NewCaseEvent(DELETE_CASE, ref, key)) {
       event->value = i;
       QueueChangeEvent(std::move(event));
     }
-    BoardManagerDrawStatusBar(s);
+    if (shown) BoardManagerDrawStatusBar(s);
   }
   const bool deleted = shown ? DeleteManagerBoard(s) : DeleteBoard(NodeRef{0, frame, s, 0}) == kBoardOk;
   if (deleted) QueueBoardDeleted(s);

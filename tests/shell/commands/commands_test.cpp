@@ -11,7 +11,9 @@
 #include "board/state/board_views.h"
 #include "board/state/input_state.h"
 #include "board/state/shown_board.h"
+#include "collab/apply_change.h"
 #include "commands_fixture.h"
+#include "frame_steps.h"
 #include "platform/coding.h"
 #include "platform/key_code.h"
 #include "storage/frame_board.h"
@@ -297,9 +299,10 @@ TEST_F(BoardDeletionTest, BoardsGoOnlyFromFrameZeroAndPeersHear) {
   BuildOnBoard(2);
   Menu().Execute(Input(), CMD_DELETE_BOARD_WITH_CASES);
   events = TakeEvents();
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].code, DELETE_BOARD);
-  EXPECT_EQ(+events[0].where.board, 2);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].code, DELETE_CASE);
+  EXPECT_EQ(events[1].code, DELETE_BOARD);
+  EXPECT_EQ(+events[1].where.board, 2);
   EXPECT_EQ(ShownBoard(), 0);
   EXPECT_EQ(GetBoardRecord(0, 0)->caseCount, 2u);
 }
@@ -332,8 +335,9 @@ class BoardWithCasesDeletionTest : public BoardDeletionTest {
     return names;
   }
   // Closed and opened again as the program's load does it, repair pass
-  // included; `loseHeader` removes frame 0's header file in between.
-  void ReopenAsTheProgram(bool loseHeader) {
+  // included; `loseHeader` removes frame 0's header file in between, and
+  // `copy` (a KeepCopy) opens in place of the workspace.
+  void ReopenAsTheProgram(bool loseHeader, const std::string& copy = {}) {
     delete g_mainView;
     g_mainView = nullptr;
     FinishStoreWrites();
@@ -341,6 +345,10 @@ class BoardWithCasesDeletionTest : public BoardDeletionTest {
     ObjectKeyToPath(kKindFrameHeader, &header, &g_frameRoot.image.headerKeys[0], 0);
     CloseWorkspaceHeader();
     ResetStores();
+    if (!copy.empty()) {
+      std::filesystem::remove_all(OsPath(dir_ + "/workspace"));
+      std::filesystem::rename(OsPath(copy), OsPath(dir_ + "/workspace"));
+    }
     if (loseHeader) ASSERT_TRUE(std::filesystem::remove(OsPath(header)));
     ASSERT_EQ(OpenWorkspaceHeader(), kHeaderOk);
     ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
@@ -349,13 +357,20 @@ class BoardWithCasesDeletionTest : public BoardDeletionTest {
     FinishStoreWrites();
     g_mainView = new CMainView(kWidth, kHeight);
   }
+  // The workspace's files as they stand now, for a second copy.
+  std::string KeepCopy() {
+    FinishStoreWrites();
+    const std::string copy = dir_ + "/copy";
+    std::filesystem::copy(OsPath(dir_ + "/workspace"), OsPath(copy), std::filesystem::copy_options::recursive);
+    return copy;
+  }
   bool shown_ = false;
 };
 
 // Shown or not, a board deleted with its cases takes every case with it:
 // the timeline marks each deleted, the link from board 0 is undone, peers
-// hear what they always heard, and the board stays deleted at the next
-// opens, also once its frame's header is lost and rebuilt.
+// hear each case deleted and then the board, and the board stays deleted
+// at the next opens, also once its frame's header is lost and rebuilt.
 TEST_F(BoardWithCasesDeletionTest, ABoardDeletedWithItsCasesStaysDeletedWithThem) {
   for (const bool shown : {false, true}) {
     SCOPED_TRACE(shown ? "the shown board" : "a board not shown");
@@ -379,8 +394,8 @@ TEST_F(BoardWithCasesDeletionTest, ABoardDeletedWithItsCasesStaysDeletedWithThem
     for (const ChangeEvent& e : events)
       heard += std::string(heard.empty() ? "" : ",") + (e.code == DELETE_CASE ? "case " : e.code == DELETE_BOARD ? "board " : "other ") +
                std::to_string(e.value);
-    EXPECT_EQ(heard, shown ? "case 1,case 0,board 2" : "board 2");
-    if (shown) {
+    EXPECT_EQ(heard, "case 1,case 0,board 2");
+    if (events.size() == 3u) {
       EXPECT_TRUE(SameObjectKey(events[0].key, far1));
       EXPECT_TRUE(SameObjectKey(events[1].key, far0));
     }
@@ -399,6 +414,45 @@ TEST_F(BoardWithCasesDeletionTest, ABoardDeletedWithItsCasesStaysDeletedWithThem
     }
     EXPECT_TRUE(DeletedInTimeline(far0));
     EXPECT_TRUE(DeletedInTimeline(far1));
+  }
+}
+
+// A peer that held the workspace as it stood before the deletion applies
+// what it heard and ends with the same boards and the same timeline.
+TEST_F(BoardWithCasesDeletionTest, APeerEndsAsTheCopyThatDeletedABoardWithItsCases) {
+  for (const bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "the shown board" : "a board not shown");
+    if (shown) {
+      TearDown();
+      shown_ = true;
+      SetUp();
+    }
+    const ObjectKey far0 = GetCaseRecord(Ref(2, 0))->ownKey, far1 = GetCaseRecord(Ref(2, 1))->ownKey;
+    const std::string peer = KeepCopy();
+    g_peerCount = 1;
+    DrainEvents();
+    BuildOnBoard(2);
+    Menu().Execute(Input(), CMD_DELETE_BOARD_WITH_CASES);
+    const std::vector<ChangeEvent> events = TakeEvents();
+    ASSERT_TRUE(DeletedInTimeline(far0) && DeletedInTimeline(far1));
+
+    ReopenAsTheProgram(false, peer);
+    ASSERT_EQ(LiveBoardNames(), "我的白板,二,三");
+    ASSERT_FALSE(DeletedInTimeline(far0) || DeletedInTimeline(far1));
+    // A peer showing the board makes its cards over frames first.
+    RunFramesWhile([](int frame) { return frame < 3000 && g_boardLoadProgress.load() < 100.0f; });
+    ASSERT_EQ(g_boardLoadProgress.load(), 100.0f);
+    ASSERT_EQ(ShownBoard(), shown ? 2 : 0);
+    for (const ChangeEvent& e : events) {
+      IncomingChange change;
+      change.event = e;
+      EXPECT_EQ(ApplyChange(change), kApplyDone) << e.code;
+    }
+    EXPECT_EQ(LiveBoardNames(), "我的白板,二");
+    EXPECT_TRUE(DeletedInTimeline(far0));
+    EXPECT_TRUE(DeletedInTimeline(far1));
+    ASSERT_NE(GetCaseRecord(Ref(0, 0)), nullptr);
+    EXPECT_EQ(GetCaseRecord(Ref(0, 0))->linkCount, 0u);
   }
 }
 
