@@ -229,7 +229,9 @@ TEST_F(UnmadeObjectTest, ABoardOrFrameWhoseCreationTheDiskRefusedIsMadeWithItsCa
 
     ASSERT_EQ(Open(), kLoadDone);
     EXPECT_EQ(RepairSetFolder(), "");
-    if (row.inNewFrame) EXPECT_EQ(FrameName(frame), "满盘时的框");
+    if (row.inNewFrame) {
+      EXPECT_EQ(FrameName(frame), "满盘时的框");
+    }
     EXPECT_EQ(BoardName(frame, board), "满盘时的白板");
     ASSERT_NE(GetBoardRecord(frame, board), nullptr);
     ASSERT_EQ(GetBoardRecord(frame, board)->caseCount, 2u);

@@ -77,4 +77,20 @@ std::string_view Run(const Units& units, size_t from, size_t to) {
   return {first, static_cast<size_t>(units[to - 1].data() + units[to - 1].size() - first)};
 }
 
+bool EndsWithWhole(std::string_view word, std::string_view part) {
+  if (word.size() <= part.size() || word.substr(word.size() - part.size()) != part) return false;
+  size_t at = 0;
+  while (at < word.size() - part.size()) at += IsLead(static_cast<unsigned char>(word[at])) ? 2 : 1;
+  return at == word.size() - part.size();
+}
+
+size_t FindWords(std::string_view text, std::string_view words, size_t from) {
+  const auto inWord = [&](size_t at) {
+    return at > 0 && at < text.size() && IsWordCharacter(text.substr(at - 1, 1)) && IsWordCharacter(text.substr(at, 1));
+  };
+  for (size_t at = text.find(words, from); at != std::string_view::npos; at = text.find(words, at + 1))
+    if (!inWord(at) && !inWord(at + words.size())) return at;
+  return std::string_view::npos;
+}
+
 }  // namespace body_units

@@ -26,6 +26,11 @@ bool IsWord(std::string_view unit);
 bool IsMark(std::string_view unit);
 
 std::string Joined(const Units& units, size_t from, size_t to);
+// Whether `word` ends with `part` from a character's start on.
+bool EndsWithWhole(std::string_view word, std::string_view part);
+// Where `words` stands in `text` as whole words (not inside a longer word),
+// from `from` on; npos if nowhere.
+size_t FindWords(std::string_view text, std::string_view words, size_t from = 0);
 // Units [from, to) split from one text, as the piece of it they are.
 std::string_view Run(const Units& units, size_t from, size_t to);
 

@@ -349,7 +349,9 @@ class BoardWithCasesDeletionTest : public BoardDeletionTest {
       std::filesystem::remove_all(OsPath(dir_ + "/workspace"));
       std::filesystem::rename(OsPath(copy), OsPath(dir_ + "/workspace"));
     }
-    if (loseHeader) ASSERT_TRUE(std::filesystem::remove(OsPath(header)));
+    if (loseHeader) {
+      ASSERT_TRUE(std::filesystem::remove(OsPath(header)));
+    }
     ASSERT_EQ(OpenWorkspaceHeader(), kHeaderOk);
     ASSERT_EQ(LoadTimelineIndex(), kTimelineOk);
     RepairWorkspace();

@@ -1,0 +1,26 @@
+// One word of the base both sides of a merge of card bodies changed, each
+// its own way, merged letter by letter where the two changes stand apart
+// or as two changes where one erased or replaced and the other typed on.
+#pragma once
+
+#include <vector>
+
+#include "board/body/body_diff.h"
+#include "board/body/body_merge.h"
+#include "board/body/body_merge_write.h"
+#include "board/body/body_units.h"
+
+namespace body_merge {
+
+// One word both sides changed, each its own way, merged character by
+// character when the two changes stand apart (a character both kept lies
+// between them) or both only put text in at one place: "cat" made "bat"
+// and "cats" is "bats". Where they changed the same characters or ones
+// next to each other ("hello" made "help" and "yellow") the pieces would
+// mix into a word neither typed: nothing is written and the words are
+// kept whole; unless one side only typed right after the word, and the
+// other replaced it, or one of them only erased there (no typing mixes).
+bool MergeWordEdits(const body_diff::Span& s, const Units& b, const Units& m, const Units& t, BothChanged order,
+                    Output& out);
+
+}  // namespace body_merge
