@@ -464,6 +464,22 @@ size_t WordCount(const std::string& text, const std::string& word) {
   return count;
 }
 
+// A side's change between two words both hold is matched letter by letter
+// up to 256 bytes of each text: a word changed in part there is the letters
+// erased or typed, and the other side's copy of it goes. Past that bound
+// the word counts as replaced whole, and the other side's copy stands
+// beside the change (the erased letter back), every word typed kept.
+TEST(BodyMergeTest, AWordChangedInPartIsFoundAmongTheTypingUpToABound) {
+  for (const int typed : {20, 60}) {  // words of five bytes typed before it
+    SCOPED_TRACE(typed);
+    std::string words;
+    for (int i = 0; i < typed; ++i) words += "m" + std::to_string(100 + i) + " ";
+    const std::string merged = typed == 20 ? "b0 " + words + "bc0 ca0" : "b0 c0 ca0 " + words + "bc0x";
+    ExpectEitherSideGives({{"a word changed in part among the typing", "b0 c0x", "b0 " + words + "bc0x",
+                            "b0 c0 ca0", merged}});
+  }
+}
+
 // A line too far apart to match word by word, with no lines in it (one
 // line of 1,200 words mine rewrote, one of them theirs replaced too): that
 // line alone is one changed span, where each side's text stands with what
