@@ -22,6 +22,9 @@
 // replaced) is merged letter by letter with the other side's change;
 // changes that meet where one side only erased both stand ("b000a0;"
 // made "c0;b000" and "a0;" is "c0;").
+// A word one side changed only in part ("xc8" made "c8", "xb" made
+// "xbc") while the other holds it as it was is the letters that side
+// erased or typed, not a word replaced (body_unit_cuts.h).
 // A two-byte GBK character and a content item line
 // ("**img:NN\n" and its kin) are never cut.
 // Where both replaced one word and the two replacements would run into
