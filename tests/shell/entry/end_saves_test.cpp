@@ -119,6 +119,28 @@ class EndSavesTest : public ProgramTest {
       return true;
     });
   }
+  // The end is asked for while the disk refuses what stands unwritten: the
+  // question comes (`*asked`), Esc goes back to the program, space returns,
+  // and the next end writes it and ends without a word.
+  static void AskedAtTheEndThenEndOnceTheDiskTakesIt(bool* asked) {
+    AddStep([] {
+      g_appState = QUIT;
+      return true;
+    });
+    ExpectTheQuestion();
+    AddStep([asked] {
+      *asked = true;
+      input::KeyDown(VK_ESCAPE);  // back to the program
+      DiskFull() = false;
+      return true;
+    });
+    Wait(1000);
+    AddStep([] {
+      EXPECT_FALSE(NoticeShown()) << NoticeText();
+      g_appState = QUIT;
+      return true;
+    });
+  }
   // Back in the program, the notice of the failed save (which card, why)
   // follows; Enter closes it.
   static void CloseTheFailureNotice() {
@@ -296,23 +318,7 @@ TEST_F(EndSavesTest, AnEndWithANewBoardAndProblemTheDiskRefusedAsksFirst) {
       return true;
     });
     CloseTheFailureNotice();  // the writer's word of the refused writes
-    AddStep([] {
-      g_appState = QUIT;
-      return true;
-    });
-    ExpectTheQuestion();
-    AddStep([] {
-      asked = true;
-      input::KeyDown(VK_ESCAPE);  // back to the program
-      DiskFull() = false;
-      return true;
-    });
-    Wait(1000);
-    AddStep([] {
-      EXPECT_FALSE(NoticeShown()) << NoticeText();
-      g_appState = QUIT;
-      return true;
-    });
+    AskedAtTheEndThenEndOnceTheDiskTakesIt(&asked);
   });
   SetStoreWriterFault(nullptr);
   EXPECT_EQ(result, 0);
@@ -343,23 +349,7 @@ TEST_F(EndSavesTest, AnEndWithABoardDeletionTheDiskRefusedAsksFirst) {
       return true;
     });
     CloseTheFailureNotice();  // the writer's word of the refused write
-    AddStep([] {
-      g_appState = QUIT;
-      return true;
-    });
-    ExpectTheQuestion();
-    AddStep([] {
-      asked = true;
-      input::KeyDown(VK_ESCAPE);  // back to the program
-      DiskFull() = false;
-      return true;
-    });
-    Wait(1000);
-    AddStep([] {
-      EXPECT_FALSE(NoticeShown()) << NoticeText();
-      g_appState = QUIT;
-      return true;
-    });
+    AskedAtTheEndThenEndOnceTheDiskTakesIt(&asked);
   });
   SetStoreWriterFault(nullptr);
   EXPECT_EQ(result, 0);
