@@ -558,13 +558,11 @@ TEST(BodyMergeTest, RandomMergesKeepWhatEveryMergeMust) {
       EXPECT_EQ(MergeBodies(base, base, theirs, 0, order).text, theirs);
       EXPECT_EQ(MergeBodies(base, mine, base, mine.size(), order).text, mine);
     }
-    fprintf(stderr, "PROBE-SEED %u\n", seed);
     const std::string merged = MergeBodies(base, mine, theirs, 0, BothChanged::kLesserFirst).text;
     EXPECT_EQ(MergeBodies(base, theirs, mine, 0, BothChanged::kLesserFirst).text, merged);
     for (const std::string& word : inserted) EXPECT_EQ(WordCount(merged, word), 1u) << word << " in [" << merged << "]";
   }
 }
-
 
 // A run of words one side moved elsewhere (a merge that ordered texts its
 // own way moves them so) while the other typed right after it where it
