@@ -153,8 +153,9 @@ void DeleteBoardWithCases(const CAutoMenu& menu) {
   const int32_t n = static_cast<int32_t>(keys.size());
   for (int32_t i = n - 1; i >= 0; --i) {
     const NodeRef ref{kNodeCase, frame, s, i};
-    // A case whose record could not be loaded is marked too: the board's
-    // file still lists it.
+    // A case whose record could not be loaded is marked and heard deleted
+    // too, by the key the board's file lists: a peer that holds it must
+    // not keep it live. Its links are not known here to undo.
     ObjectKey key = keys[static_cast<size_t>(i)];
     bool loaded = false;
     {
@@ -165,9 +166,8 @@ void DeleteBoardWithCases(const CAutoMenu& menu) {
         loaded = true;
       }
     }
-    if (!loaded) continue;
     ForgetCaseEverywhere(key, ref);
-    UnlinkAllFrom(ref);
+    if (loaded) UnlinkAllFrom(ref);
     ForgetCutCase(key);
     if (auto event = NewCaseEvent(DELETE_CASE, ref, key)) {
       event->value = i;

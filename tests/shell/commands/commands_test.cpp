@@ -458,6 +458,40 @@ TEST_F(BoardWithCasesDeletionTest, APeerEndsAsTheCopyThatDeletedABoardWithItsCas
   }
 }
 
+// A case of the board whose record did not load here (its file could not
+// be read) is still heard deleted, by the key the board's file lists: a
+// peer that holds it loaded ends with it deleted, as this copy's timeline
+// has it.
+TEST_F(BoardWithCasesDeletionTest, ACaseWhoseRecordDidNotLoadIsHeardDeletedToo) {
+  const ObjectKey far0 = GetCaseRecord(Ref(2, 0))->ownKey, far1 = GetCaseRecord(Ref(2, 1))->ownKey;
+  const std::string peer = KeepCopy();
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    ASSERT_NE(g_caseGrid.Take(0, 2, 0).record, nullptr);
+  }
+  g_peerCount = 1;
+  DrainEvents();
+  BuildOnBoard(2);
+  Menu().Execute(Input(), CMD_DELETE_BOARD_WITH_CASES);
+  const std::vector<ChangeEvent> events = TakeEvents();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[1].code, DELETE_CASE);
+  EXPECT_EQ(events[1].value, 0);
+  EXPECT_TRUE(SameObjectKey(events[1].key, far0));
+  EXPECT_TRUE(DeletedInTimeline(far0) && DeletedInTimeline(far1));
+
+  ReopenAsTheProgram(false, peer);
+  ASSERT_FALSE(DeletedInTimeline(far0) || DeletedInTimeline(far1));
+  for (const ChangeEvent& e : events) {
+    IncomingChange change;
+    change.event = e;
+    EXPECT_EQ(ApplyChange(change), kApplyDone) << e.code;
+  }
+  EXPECT_EQ(LiveBoardNames(), "我的白板,二");
+  EXPECT_TRUE(DeletedInTimeline(far0));
+  EXPECT_TRUE(DeletedInTimeline(far1));
+}
+
 TEST_F(CommandsExecuteTest, APeersDeletionWhileAMenuOrBoxIsOpenWritesNothing) {
   auto addNote = [](const char* title) {
     ObjectKey key{};
