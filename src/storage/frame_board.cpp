@@ -13,6 +13,7 @@
 #include "storage/entry_list.h"
 #include "storage/new_object_file.h"
 #include "storage/store_writer.h"
+#include "storage/timeline.h"
 #include "storage/unmade_objects.h"
 
 FrameRootState g_frameRoot;
@@ -483,7 +484,7 @@ int RemakeUnmadeFramesAndBoardsLocked() {
     if (std::function<void(bool)> again = TakeAgain(object.key, {}))
       queued += MakeFrameAgain(frame, again);
   }
-  return queued;
+  return queued + RemakeUnmadeTimelineMonthsLocked();
 }
 
 

@@ -239,7 +239,8 @@ bool BoardIsUnmade(int frame, int board);
 
 // Makes every noted board and frame that is still there again, under
 // g_caseStoreLock, which it takes: a board's file, then its frame's header;
-// a frame's header, then "root.frame". One deleted or let go of since
+// a frame's header, then "root.frame"; then each noted timeline month
+// (RemakeUnmadeTimelineMonthsLocked). One deleted or let go of since
 // leaves the list. Main thread (it reads the frame tables the main thread
 // changes). The number handed to the writer (whether they land is heard
 // later, and a refusal notes them again).

@@ -1,6 +1,9 @@
 #include "storage/timeline.h"
 
 #include <cstring>
+#include <functional>
+#include <new>
+#include <optional>
 #include <string>
 
 #include "platform/files.h"
@@ -9,6 +12,8 @@
 #include "storage/entry_list.h"
 #include "storage/random.h"
 #include "storage/repair_backup.h"
+#include "storage/store_writer.h"
+#include "storage/unmade_objects.h"
 
 TimelineIndex g_timelineIndex;
 
@@ -288,17 +293,66 @@ int FindTimelineEntry(const ObjectKey* key) {
   return kNotFound;
 }
 
+namespace {
+
+// The key a month is noted under while the disk refuses its rewrite.
+ObjectKey MonthKey(const ObjectKey& key) {
+  ObjectKey month{};
+  month.kind = kKindTimelineMonth;
+  month.year = key.year;
+  month.month = key.month;
+  return month;
+}
+
+}  // namespace
+
 TimelineResult MarkTimelineKeyDeleted(const ObjectKey* key) {
   if (!key || !InRange(key->year, key->month)) return kTimelineBadDate;
   int i = FindTimelineEntry(key);
   if (i == kNotFound) return kTimelineNoEntry;
+  // The mark stands in memory whatever the disk does: a refused write is
+  // noted and made again from memory, and the end asks while it is not.
+  std::optional<CreationWatch> rewrite;
+  std::optional<WatchStoreWrites> watch;
+  try {
+    rewrite.emplace();
+    rewrite->Name(MonthKey(*key));
+    watch.emplace(rewrite->Heard());
+  } catch (const std::bad_alloc&) {
+    return kTimelineNotWritten;
+  }
   TimelineMonth* month = GetTimelineMonth(key->year, key->month);
   ObjectKey& entry = month->entries[i];
   if (entry.kind < kKindDeletedFlag)
     entry.kind = static_cast<uint16_t>(entry.kind + kKindDeletedFlag);
-  if (!ReplaceFileWith(MonthPath(key->year, key->month), month, kTimelineMonthSize))
+  if (!ReplaceFileWith(MonthPath(key->year, key->month), month, kTimelineMonthSize)) {
+    rewrite->Heard()(false);
     return kTimelineNotWritten;
+  }
   return kTimelineOk;
+}
+
+int RemakeUnmadeTimelineMonthsLocked() {
+  int queued = 0;
+  for (const UnmadeObject& object : UnmadeObjects()) {
+    if (object.key.kind != kKindTimelineMonth) continue;
+    std::function<void(bool)> again;
+    try {
+      again = TakeUnmadeObject(object.key);
+    } catch (const std::bad_alloc&) {
+      continue;  // still noted: the next pass
+    }
+    if (!again) continue;
+    TimelineResult written = kTimelineNotWritten;
+    try {
+      WatchStoreWrites heard(again);
+      written = WriteTimelineMonthAgain(object.key);
+    } catch (const std::bad_alloc&) {
+    }
+    if (written == kTimelineOk) ++queued;
+    else if (written == kTimelineNotWritten) again(false);
+  }
+  return queued;
 }
 
 TimelineResult BindCaseToTimeline(const NodeRef& ref) {

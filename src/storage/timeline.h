@@ -166,8 +166,15 @@ int FindTimelineEntry(const ObjectKey* key);
 
 // Sets bit 15 of the entry's kind (once) and rewrites the entry in the
 // month file. kTimelineOk; kTimelineBadDate; kTimelineNoEntry;
-// kTimelineNotWritten.
+// kTimelineNotWritten. A write the disk refuses, at once or later, notes
+// the month (unmade_objects.h, kind kKindTimelineMonth): a deleted case
+// would read live again at the next open.
 TimelineResult MarkTimelineKeyDeleted(const ObjectKey* key);
+
+// Writes each noted month again from memory (WriteTimelineMonthAgain),
+// noting it again at a refusal; a month no longer loaded is let go. The
+// count of months queued. The caller holds g_caseStoreLock.
+int RemakeUnmadeTimelineMonthsLocked();
 
 // Fills the binding of a loaded case's entry. kTimelineOk; kTimelineNoEntry;
 // kTimelineBadArgument when the ref names no loaded case.

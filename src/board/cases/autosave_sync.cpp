@@ -35,7 +35,7 @@ namespace {
 // refused, made again on the main thread, which alone changes their tables.
 void RemakeUnmadeListsSoon() {
   if (!AnyUnmadeOfKind(kKindBoard) && !AnyUnmadeOfKind(kKindFrameHeader) &&
-      !AnyUnmadeOfKind(kKindProblem) && !AnyUnmadeOfKind(kKindSentry))
+      !AnyUnmadeOfKind(kKindProblem) && !AnyUnmadeOfKind(kKindSentry) && !AnyUnmadeOfKind(kKindTimelineMonth))
     return;
   try {
     PostMainThreadTask([] {

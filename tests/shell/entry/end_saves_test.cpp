@@ -3,9 +3,11 @@
 // going back keeps it, and once it can be written the end saves it. Every
 // way to end asks the one question, and no end tries the save more than
 // once a second.
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -13,6 +15,7 @@
 #include "board/cards/case_view_tables.h"
 #include "board/cases/autosave_sync.h"
 #include "board/cases/card_saves.h"
+#include "board/cases/case_lifecycle.h"
 #include "board/state/board_views.h"
 #include "board/state/view_state.h"
 #include "program_fixture.h"
@@ -24,6 +27,7 @@
 #include "storage/problem_store.h"
 #include "storage/store_file.h"
 #include "storage/store_writer.h"
+#include "storage/timeline.h"
 
 namespace {
 
@@ -358,6 +362,44 @@ TEST_F(EndSavesTest, AnEndWithABoardDeletionTheDiskRefusedAsksFirst) {
   ASSERT_TRUE(ReadRecordFile(headerPath, &stored, sizeof stored));
   ASSERT_GT(board, 0);
   EXPECT_EQ(stored.boardKeys[board].kind, kKindDeletedBoard);
+}
+
+// A card deleted while the disk refuses its timeline month: the end asks,
+// as the card would read live in the timeline at the next open; once space
+// returns the end writes the month and ends without asking, the card
+// deleted in it.
+TEST_F(EndSavesTest, AnEndWithACardDeletionTheDiskRefusedAsksFirst) {
+  static std::string monthPath;
+  static ObjectKey key{};
+  static bool asked = false;
+  SetStoreWriterFault([](const std::string&) { return DiskFull().load(); });
+  int result = RunProgram([this] {
+    NewWorkspaceFromStartPage("满盘删卡");
+    ASSERT_TRUE(WaitForMainWindow());
+    AddStep([] {
+      MakeObjectKey(kKindCaseNote, &key);
+      const int32_t slot = NewCase("要删的卡", &key, kKindCaseNote) - kRegionCardBase;  // its card's region
+      EXPECT_GE(slot, 0);
+      monthPath = TimelineMonthPath(key.year, key.month);
+      FinishStoreWrites();
+      DiskFull() = true;
+      EXPECT_NE(DeleteShownCase(slot, g_currentFrame, ShownBoard()), kLifecycleRefused);
+      return true;
+    });
+    CloseTheFailureNotice();  // the writer's word of the refused writes
+    AskedAtTheEndThenEndOnceTheDiskTakesIt(&asked);
+  });
+  SetStoreWriterFault(nullptr);
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(asked) << "ended without asking";
+  auto stored = std::make_unique<TimelineMonth>();
+  ASSERT_TRUE(ReadRecordFile(monthPath, stored.get(), sizeof *stored));
+  bool deleted = false;
+  for (uint32_t i = 0; i < std::min<uint32_t>(stored->entryCount, kTimelineEntries); ++i)
+    if (stored->entries[i].serial == key.serial && stored->entries[i].second == key.second &&
+        stored->entries[i].minute == key.minute)
+      deleted = (stored->entries[i].kind & kKindDeletedFlag) != 0;
+  EXPECT_TRUE(deleted) << "the month on the disk lists the card live";
 }
 
 }  // namespace
