@@ -97,10 +97,15 @@ class InstanceProcess {
   // the test program goes on: its closed input would otherwise end the whole
   // program with SIGPIPE.
   std::string Ask(const std::string& command) {
+    Send(command);
+    return ReadLine();
+  }
+  // The command only: its reply is the next ReadLine's, so that several
+  // drivers can work on one command at once.
+  void Send(const std::string& command) {
     std::string line = command + "\n";
     EXPECT_EQ(WriteWithoutPipeSignal(line), static_cast<ssize_t>(line.size()))
         << "the driver has ended, it was asked: " << command;
-    return ReadLine();
   }
 
  private:

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -97,9 +99,11 @@ struct Mesh {
     }
   }
   Program& operator[](size_t i) { return *programs[i]; }
-  // Every program applies what the others sent.
+  // Every program applies what the others sent, all at once (each runs
+  // frames until nothing has come for a while).
   void Settle() {
-    for (auto& p : programs) EXPECT_EQ(p->Ask("settle"), "ok");
+    for (auto& p : programs) p->Send("settle");
+    for (auto& p : programs) EXPECT_EQ(p->ReadLine(), "ok");
   }
   // Passes and frames until what every program sent has landed everywhere
   // (a merge is sent on the next pass): three rounds, then more while a
@@ -544,6 +548,169 @@ TEST(ProgramMesh, AMergePastACardOnAFullBoardEndsWholeOnBothOnceACaseIsDeleted) 
     }
   }
   mesh.QuitAndCompare();
+}
+
+// Three programs typing words key by key at the end of one card's last line
+// (Ctrl+End first, and again after a board switch), a space after every
+// word, one word in five typed first with an "x" before it and erased with
+// Backspace, their autosaves sending words half typed or half erased while
+// the others' versions land, settling only now and then. The run's shape
+// (who presses which keys when, where the passes fall) comes from a seed.
+class LineEndTypists {
+ public:
+  static constexpr int kWords = 10;  // a program's words: "a0 " ... "a9 "
+
+  explicit LineEndTypists(uint32_t seed) : state_(seed * 2654435761u + 1) {
+    for (size_t p = 0; p < 3; ++p) {
+      const char letter = static_cast<char>('a' + p);
+      const int switchBefore = 1 + Next(kWords - 1);
+      std::string& keys = keys_[p];
+      keys = "E";  // E: Ctrl+End, S: another board and back, '\b': Backspace
+      for (int w = 0; w < kWords; ++w) {
+        const std::string word = letter + std::to_string(w) + " ";
+        words_[p].push_back(word.substr(0, word.size() - 1));
+        if (w == switchBefore) keys += "SE";
+        if (Next(5) == 0) keys += "x" + word + std::string(word.size() + 1, '\b');
+        keys += word;
+      }
+    }
+  }
+
+  // Plays the run on the mesh's three programs, on card 0.
+  void Play(Mesh& mesh) {
+    for (;;) {
+      std::vector<size_t> busy;
+      for (size_t p = 0; p < 3; ++p)
+        if (at_[p] < keys_[p].size()) busy.push_back(p);
+      if (busy.empty()) break;
+      const size_t p = busy[Next(static_cast<uint32_t>(busy.size()))];
+      const std::string& keys = keys_[p];
+      const char first = keys[at_[p]];
+      if (first == 'E') {
+        EXPECT_EQ(mesh[p].Ask("end 0"), "ok");
+        ++at_[p];
+      } else if (first == 'S') {
+        EXPECT_EQ(mesh[p].Ask("switch 1"), "ok");
+        EXPECT_EQ(mesh[p].Ask("switch 0"), "ok");
+        ++at_[p];
+      } else {
+        // One to four keys of one kind.
+        size_t n = 0;
+        const size_t most = 1 + Next(4);
+        const bool erase = first == '\b';
+        while (n < most && at_[p] + n < keys.size() && (keys[at_[p] + n] == '\b') == erase &&
+               keys[at_[p] + n] != 'E' && keys[at_[p] + n] != 'S')
+          ++n;
+        const std::string command =
+            erase ? "backspace " + std::to_string(n) : "keys " + keys.substr(at_[p], n);
+        EXPECT_EQ(mesh[p].Ask(command), "ok");
+        at_[p] += n;
+      }
+      if (Next(3) == 0) mesh[p].Ask("tick");  // often mid-word
+      if (Next(12) == 0) mesh.Settle();
+    }
+    mesh.Settle();
+    mesh.Converge();
+  }
+
+  // What is wrong with the text every program's card 0 ended with ('/' for
+  // a line feed), given the card's text before anyone typed: each fault
+  // found, or empty.
+  std::string Fault(const std::vector<std::string>& texts, const std::string& before) const {
+    std::string faults;
+    const auto fault = [&faults](const std::string& what) { faults += (faults.empty() ? "" : "; ") + what; };
+    for (size_t p = 1; p < texts.size(); ++p)
+      if (texts[p] != texts[0]) fault("copies differ");
+    const std::string& text = texts[0];
+    if (std::count(text.begin(), text.end(), '/') != std::count(before.begin(), before.end(), '/'))
+      fault("a line feed nobody typed");
+    const size_t from = text.find_first_not_of('/');
+    if (from == std::string::npos) return faults + "; nothing typed stands";
+    const std::string line = text.substr(from, text.find_last_not_of('/') + 1 - from);
+    if (line.find('/') != std::string::npos) fault("more than one line");
+    if (line.back() != ' ') fault("the line does not end with a word's space");
+    // Word by word: each a word typed, once, after its typist's earlier ones.
+    std::map<std::string, int> seen;
+    std::vector<std::string> order[3];
+    for (size_t at = 0; at < line.size();) {
+      const size_t space = std::min(line.find(' ', at), line.size());
+      const std::string word = line.substr(at, space - at);
+      at = space + 1;
+      const size_t p = word.empty() ? 3 : static_cast<size_t>(word[0] - 'a');
+      if (word.find('x') != std::string::npos) {
+        fault("an erased letter back: \"" + word + "\"");
+      } else if (p >= 3 || std::find(words_[p].begin(), words_[p].end(), word) == words_[p].end()) {
+        fault("a word split or run into another: \"" + word + "\"");
+      } else if (++seen[word] == 2) {
+        fault("a word twice: \"" + word + "\"");
+      } else {
+        order[p].push_back(word);
+      }
+    }
+    for (size_t p = 0; p < 3; ++p) {
+      for (const std::string& word : words_[p])
+        if (!seen.count(word)) fault("a word lost: \"" + word + "\"");
+      if (!std::is_sorted(order[p].begin(), order[p].end(), [this, p](const std::string& a, const std::string& b) {
+            return std::find(words_[p].begin(), words_[p].end(), a) < std::find(words_[p].begin(), words_[p].end(), b);
+          }))
+        fault("program " + std::to_string(p) + "'s words out of order");
+    }
+    return faults;
+  }
+
+ private:
+  uint32_t Next(uint32_t bound) {  // xorshift: the same run on every library
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return state_ % bound;
+  }
+
+  uint32_t state_;
+  std::string keys_[3];
+  size_t at_[3] = {};
+  std::vector<std::string> words_[3];
+};
+
+// The seeds a run takes: TESSALY_LINE_END_SEEDS ("1-20", "8,9,12" or both
+// mixed) when set, for measuring many runs by hand; else one, which keeps
+// the test short (a run takes half a minute under the sanitizers).
+std::vector<uint32_t> LineEndSeeds() {
+  const char* set = std::getenv("TESSALY_LINE_END_SEEDS");
+  if (!set) return {1};
+  std::vector<uint32_t> seeds;
+  std::istringstream items(set);
+  for (std::string item; std::getline(items, item, ',');) {
+    unsigned first = 0, last = 0;
+    const int read = std::sscanf(item.c_str(), "%u-%u", &first, &last);
+    if (read == 1) last = first;
+    for (unsigned seed = first; read >= 1 && seed <= last && seed < first + 200; ++seed) seeds.push_back(seed);
+  }
+  return seeds;
+}
+
+// Every copy ends with the card's text as the typists left it: the same on
+// each, the line feeds it had and no other, and between them one line of
+// every word typed, each once, whole, with its one space, each typist's in
+// its order, no erased "x" back. A run that fails prints what each copy
+// ended with.
+TEST(ProgramMesh, ThreeProgramsTypingAtOneLinesEndEndWithTheWordsTheyTyped) {
+  const bool measuring = std::getenv("TESSALY_LINE_END_SEEDS") != nullptr;
+  for (const uint32_t seed : LineEndSeeds()) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Mesh mesh(100 + static_cast<int>(seed % 150), 2);
+    const std::string before = mesh[0].Ask("text 0");
+    LineEndTypists typists(seed);
+    typists.Play(mesh);
+    std::vector<std::string> texts;
+    for (size_t p = 0; p < 3; ++p) texts.push_back(mesh[p].Ask("text 0"));
+    const std::string fault = typists.Fault(texts, before);
+    std::string ended;
+    for (size_t p = 0; p < 3; ++p) ended += "\n  program " + std::to_string(p) + ": [" + texts[p] + "]";
+    EXPECT_EQ(fault, "") << "seed " << seed << ", before [" << before << "], ended with:" << ended;
+    if (measuring) std::printf("line end seed %u: %s%s\n", seed, fault.empty() ? "right" : fault.c_str(), ended.c_str());
+    mesh.QuitAndCompare();
+  }
 }
 
 }  // namespace

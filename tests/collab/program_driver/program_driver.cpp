@@ -16,6 +16,10 @@
 //   type <slot> <text>   click into the card's body and type the text (ASCII and
 //                        GBK bytes; '|' is Enter) at the end of its first line
 //   line <slot> <n> <text>  the same at the end of line n (0 the first)
+//   end <slot>           click into the card's body and press Ctrl+End: the caret
+//                        at the end of its last line
+//   keys <text>          press the text's keys where the caret stands, one frame
+//                        each (the text is all after one space, so spaces count)
 //   backspace <n>        press Backspace n times, where the caret stands (after
 //                        the text typed last, however peers' versions landed
 //                        round it since)
@@ -42,6 +46,7 @@
 // board's cards saved), the queued events are sent, and it says goodbye.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -267,6 +272,27 @@ std::string Do(const std::string& line) {
       } else {
         input::Char(c);
       }
+      Frames();
+    }
+    return "ok";
+  }
+  if (command == "end") {
+    int slot = -1;
+    in >> slot;
+    CCaseView* card = Card(slot);
+    if (!card) return "no card";
+    Click(card->bodyOriginX + 3, card->bodyOriginY + 3);
+    input::KeyDown(VK_CONTROL);
+    input::KeyDown(VK_END);
+    Frames();
+    input::KeyUp(VK_END);
+    input::KeyUp(VK_CONTROL);
+    Frames();
+    return "ok";
+  }
+  if (command == "keys") {
+    for (unsigned char c : line.substr(std::min(line.size(), command.size() + 1))) {
+      input::Char(c);
       Frames();
     }
     return "ok";
