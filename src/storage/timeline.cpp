@@ -310,8 +310,14 @@ TimelineResult MarkTimelineKeyDeleted(const ObjectKey* key) {
   if (!key || !InRange(key->year, key->month)) return kTimelineBadDate;
   int i = FindTimelineEntry(key);
   if (i == kNotFound) return kTimelineNoEntry;
+  TimelineMonth* month = GetTimelineMonth(key->year, key->month);
+  ObjectKey& entry = month->entries[i];
+  if (entry.kind < kKindDeletedFlag)
+    entry.kind = static_cast<uint16_t>(entry.kind + kKindDeletedFlag);
   // The mark stands in memory whatever the disk does: a refused write is
   // noted and made again from memory, and the end asks while it is not.
+  // With no memory to watch it the write goes unwatched, as a later write
+  // of the month carries the mark too.
   std::optional<CreationWatch> rewrite;
   std::optional<WatchStoreWrites> watch;
   try {
@@ -319,14 +325,11 @@ TimelineResult MarkTimelineKeyDeleted(const ObjectKey* key) {
     rewrite->Name(MonthKey(*key));
     watch.emplace(rewrite->Heard());
   } catch (const std::bad_alloc&) {
-    return kTimelineNotWritten;
+    watch.reset();
+    rewrite.reset();
   }
-  TimelineMonth* month = GetTimelineMonth(key->year, key->month);
-  ObjectKey& entry = month->entries[i];
-  if (entry.kind < kKindDeletedFlag)
-    entry.kind = static_cast<uint16_t>(entry.kind + kKindDeletedFlag);
   if (!ReplaceFileWith(MonthPath(key->year, key->month), month, kTimelineMonthSize)) {
-    rewrite->Heard()(false);
+    if (rewrite) rewrite->Heard()(false);
     return kTimelineNotWritten;
   }
   return kTimelineOk;
