@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "board/cases/case_lifecycle.h"
+#include "board/cases/content_versions.h"
 #include "board/cases/left_versions.h"
 #include "board/cases/merge_in_flight.h"
+#include "board/cases/overflow_waits.h"
 #include "board/cases/received_content.h"
 #include "board/state/board_views.h"
 #include "board/state/main_thread_tasks.h"
@@ -366,6 +368,21 @@ class ReceivedMergeEndTest : public ReceivedMergeTest {
 TEST_F(ReceivedMergeEndTest, TheSessionEnds) {
   EndWhileItMerges([] { EndCollabSession(); });
   EXPECT_EQ(Text(), mine_);
+}
+
+// What the workspace holds is no part of what ends with the session: a
+// case waiting for room still waits, and the versions noted of the case
+// whose merge was let go of are all still noted.
+TEST_F(ReceivedMergeEndTest, TheSessionEndsAndTheWorkspaceKeepsWhatWaitsAndTheVersionsNoted) {
+  ObjectKey waiting = GetCaseRecord(a_)->ownKey;
+  waiting.serial += 1000;
+  ASSERT_TRUE(WaitForRoom(waiting, a_, OverflowRefusal::kBoardFull, 1));
+  const ObjectKey key = GetCaseRecord(a_)->ownKey;
+  const size_t noted = CopyNotedVersionsOf(key).versions.size();
+  ASSERT_GT(noted, 0u);
+  EndWhileItMerges([] { EndCollabSession(); });
+  EXPECT_TRUE(WaitsForRoomToMerge(waiting));
+  EXPECT_EQ(CopyNotedVersionsOf(key).versions.size(), noted);
 }
 
 TEST_F(ReceivedMergeEndTest, TheCaseIsDeletedHere) {
