@@ -5,6 +5,7 @@
 // that goes) meanwhile lands nothing. A version a copy that left was to
 // merge merges beside the loop alike. The worker is held through the test
 // seam, never timed.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -378,11 +379,17 @@ TEST_F(ReceivedMergeEndTest, TheSessionEndsAndTheWorkspaceKeepsWhatWaitsAndTheVe
   waiting.serial += 1000;
   ASSERT_TRUE(WaitForRoom(waiting, a_, OverflowRefusal::kBoardFull, 1));
   const ObjectKey key = GetCaseRecord(a_)->ownKey;
-  const size_t noted = CopyNotedVersionsOf(key).versions.size();
-  ASSERT_GT(noted, 0u);
+  const auto stamps = [&key] {
+    std::vector<uint64_t> noted;
+    for (const NotedVersion& v : CopyNotedVersionsOf(key).versions) noted.push_back(v.stamp);
+    return noted;
+  };
+  const std::vector<uint64_t> before = stamps();
+  ASSERT_FALSE(before.empty());
   EndWhileItMerges([] { EndCollabSession(); });
   EXPECT_TRUE(WaitsForRoomToMerge(waiting));
-  EXPECT_EQ(CopyNotedVersionsOf(key).versions.size(), noted);
+  const std::vector<uint64_t> after = stamps();
+  for (uint64_t stamp : before) EXPECT_NE(std::find(after.begin(), after.end(), stamp), after.end()) << stamp;
 }
 
 TEST_F(ReceivedMergeEndTest, TheCaseIsDeletedHere) {
