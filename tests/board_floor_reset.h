@@ -2,15 +2,15 @@
 // owners' resets.
 #pragma once
 
-#include "board/cases/collab_session.h"
+#include "board/cases/workspace_session.h"
 #include "board/state/board_reset.h"
 #include "collab_wire_floor_reset.h"
 
-// No board shown (the cards freed unsaved), no collaboration session (the
+// No board shown (the cards freed unsaved), the workspace session empty (the
 // cases those cards left kept unsaved among it), then the change events'
 // floor and the storage floor reset.
 inline void ResetBoardFloor() {
   ForgetShownBoard();
-  ResetCollabSession();
+  ResetWorkspaceSession();
   ResetCollabWireFloor();
 }

@@ -12,9 +12,9 @@
 #include "board/board_fixture.h"
 #include "board/panels/board_manager.h"
 #include "board/panels/right_bar.h"
-#include "board/cases/collab_session.h"
 #include "board/cases/merge_in_flight.h"
 #include "board/cases/received_content.h"
+#include "board/cases/workspace_session.h"
 #include "collab/apply_calls.h"
 #include "collab/apply_change.h"
 #include "collab_floor_reset.h"
@@ -46,7 +46,7 @@ class ApplyTest : public BoardTest {
     BoardTest::SetUp();
     // The versions, kept cases and save outcomes an earlier test's copy
     // held are not this test's.
-    ResetCollabSession();
+    ResetWorkspaceSession();
     calls_.clear();
     MakeWorkspace(2, 2);
     ASSERT_GE(LoadProblems(), 0);
@@ -55,7 +55,7 @@ class ApplyTest : public BoardTest {
 
   void TearDown() override {
     ResetCollabFloor();
-    ResetCollabSession();
+    ResetWorkspaceSession();
     BoardTest::TearDown();
   }
 

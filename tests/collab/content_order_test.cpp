@@ -477,7 +477,7 @@ class ContentOverflowTest : public ContentOrderTest {
     RunMainThreadTasks();
     FinishLeftMerges();
     CloseWaitingMerges();
-    ResetCollabSession();
+    ResetWorkspaceSession();
     Open();
     copy = Snapshot(a_);
   }

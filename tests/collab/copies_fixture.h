@@ -24,10 +24,10 @@
 #include "apply_fixture.h"
 #include "board/cards/case_view_tables.h"
 #include "board/cases/card_saves.h"
-#include "board/cases/collab_session.h"
 #include "board/cases/content_order.h"
 #include "board/cases/content_versions.h"
 #include "board/cases/left_versions.h"
+#include "board/cases/workspace_session.h"
 #include "board/state/board_views.h"
 #include "board/state/main_thread_tasks.h"
 #include "board/state/shown_board.h"
@@ -49,7 +49,7 @@ class CopiesTest : public ApplyTest {
  protected:
   void SetUp() override {
     ApplyTest::SetUp();
-    ResetCollabSession();
+    ResetWorkspaceSession();
     SentVersions().clear();
     SetChangeEventSender(RecordSent);
     g_peerCount = 1;
@@ -84,13 +84,13 @@ class CopiesTest : public ApplyTest {
   }
   static std::string Body(const Copy& copy) { return copy.data() + kCaseRecordSize; }
 
-  // The copy's collaboration session takes the place of the one held: its
+  // The copy's workspace session takes the place of the one held: its
   // memory of versions, kept versions and cases, save outcomes, the merge
   // it has under way.
   void SessionOf(const Copy& copy) {
     if (copyActing_ == &copy) return;
-    if (copyActing_) copySessions_[copyActing_] = TakeCollabSession();
-    PutCollabSession(std::move(copySessions_[&copy]));
+    if (copyActing_) copySessions_[copyActing_] = TakeWorkspaceSession();
+    PutWorkspaceSession(std::move(copySessions_[&copy]));
     copyActing_ = &copy;
   }
   // The copy's case takes the grid's place, its card with nothing unsaved;
@@ -106,7 +106,7 @@ class CopiesTest : public ApplyTest {
   }
   // Each copy's session forgotten.
   void ForgetCopies() {
-    ResetCollabSession();
+    ResetWorkspaceSession();
     copySessions_.clear();
     copyActing_ = nullptr;
   }
@@ -114,7 +114,7 @@ class CopiesTest : public ApplyTest {
   NodeRef a_{};
   Copy base_;
   const Copy* copyActing_ = nullptr;
-  std::map<const Copy*, CollabSession> copySessions_;
+  std::map<const Copy*, WorkspaceSession> copySessions_;
 };
 
 // A script word: "Xa" copy a types and saves (its version goes to every
@@ -140,7 +140,7 @@ class TypistsTest : public CopiesTest {
     std::vector<std::string> typed, erased;
     std::vector<std::string> savedTyped, savedErased;  // as in the last version it saved
     std::string whole;  // the text typed last as typed, while some of it stands
-    CollabSession session;  // while another copy acts
+    WorkspaceSession session;  // while another copy acts
     // Typing key by key (Key): the keys still to press of the word under
     // way ('\b' a Backspace), the words finished, and the caret as the
     // editor holds it (SIZE_MAX: the typist presses Ctrl+End first).
@@ -169,8 +169,8 @@ class TypistsTest : public CopiesTest {
     clock_.Advance(clockStep_);
     if (acting_ != i) {
       if (CCaseView* card = CardOfA()) card->body.dirty = 0;  // what it held is the last copy's
-      if (acting_ < typists_.size()) typists_[acting_].session = TakeCollabSession();
-      PutCollabSession(std::move(typists_[i].session));
+      if (acting_ < typists_.size()) typists_[acting_].session = TakeWorkspaceSession();
+      PutWorkspaceSession(std::move(typists_[i].session));
       acting_ = i;
     }
     const Typist& t = typists_[i];
@@ -425,7 +425,7 @@ class TypistsTest : public CopiesTest {
     typists_.assign(copies, NewTypist());
     links_.clear();
     acting_ = SIZE_MAX;
-    ResetCollabSession();
+    ResetWorkspaceSession();
     std::istringstream words(script);
     std::string word;
     screen_.clear();
@@ -473,7 +473,7 @@ class TypistsTest : public CopiesTest {
       }
     }
     acting_ = SIZE_MAX;
-    ResetCollabSession();
+    ResetWorkspaceSession();
     return !moved;
   }
 

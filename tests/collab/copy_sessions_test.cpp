@@ -1,4 +1,4 @@
-// Copies played in one program each keep their own collaboration session:
+// Copies played in one program each keep their own workspace session:
 // what one copy has under way or still to hear of stays with it while
 // another copy acts, and is there when it acts again.
 #include <gtest/gtest.h>

@@ -152,7 +152,7 @@ TEST_F(LeftCopyTest, TheMergeWaitsForTheChangesQueuedBeforeTheConnectionEnded) {
   SendQueuedChangeEvents();
   EXPECT_EQ(SentVersions().size(), 1u);
   EXPECT_EQ(LeftVersionCount(), 0u);
-  ResetCollabSession();
+  ResetWorkspaceSession();
 }
 
 }  // namespace

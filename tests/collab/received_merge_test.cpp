@@ -5,14 +5,17 @@
 // that goes) meanwhile lands nothing. A version a copy that left was to
 // merge merges beside the loop alike. The worker is held through the test
 // seam, never timed.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "board/cases/case_lifecycle.h"
+#include "board/cases/content_versions.h"
 #include "board/cases/left_versions.h"
 #include "board/cases/merge_in_flight.h"
+#include "board/cases/overflow_waits.h"
 #include "board/cases/received_content.h"
 #include "board/state/board_views.h"
 #include "board/state/main_thread_tasks.h"
@@ -366,6 +369,27 @@ class ReceivedMergeEndTest : public ReceivedMergeTest {
 TEST_F(ReceivedMergeEndTest, TheSessionEnds) {
   EndWhileItMerges([] { EndCollabSession(); });
   EXPECT_EQ(Text(), mine_);
+}
+
+// What the workspace holds is no part of what ends with the session: a
+// case waiting for room still waits, and the versions noted of the case
+// whose merge was let go of are all still noted.
+TEST_F(ReceivedMergeEndTest, TheSessionEndsAndTheWorkspaceKeepsWhatWaitsAndTheVersionsNoted) {
+  ObjectKey waiting = GetCaseRecord(a_)->ownKey;
+  waiting.serial += 1000;
+  ASSERT_TRUE(WaitForRoom(waiting, a_, OverflowRefusal::kBoardFull, 1));
+  const ObjectKey key = GetCaseRecord(a_)->ownKey;
+  const auto stamps = [&key] {
+    std::vector<uint64_t> noted;
+    for (const NotedVersion& v : CopyNotedVersionsOf(key).versions) noted.push_back(v.stamp);
+    return noted;
+  };
+  const std::vector<uint64_t> before = stamps();
+  ASSERT_FALSE(before.empty());
+  EndWhileItMerges([] { EndCollabSession(); });
+  EXPECT_TRUE(WaitsForRoomToMerge(waiting));
+  const std::vector<uint64_t> after = stamps();
+  for (uint64_t stamp : before) EXPECT_NE(std::find(after.begin(), after.end(), stamp), after.end()) << stamp;
 }
 
 TEST_F(ReceivedMergeEndTest, TheCaseIsDeletedHere) {

@@ -15,6 +15,7 @@
 #include "board/cases/content_order.h"
 #include "board/cases/content_versions.h"
 #include "board/cases/left_versions.h"
+#include "board/cases/workspace_session.h"
 #include "board/state/board_hooks.h"
 #include "board/state/main_thread_tasks.h"
 #include "board/state/view_state.h"
@@ -29,26 +30,6 @@
 
 namespace {
 
-// The cases whose last save failed. A streak of failures lasts while it is
-// not empty: the user hears of the first failure only, and of the next
-// once every failed case has been saved (or is gone).
-std::mutex g_failingLock;
-std::vector<ObjectKey> g_failing;
-
-// Adds or removes the case; true when a failure starts a streak.
-bool NoteFailing(const ObjectKey& key, bool failed) {
-  std::lock_guard guard(g_failingLock);
-  auto it = std::find_if(g_failing.begin(), g_failing.end(),
-                         [&](const ObjectKey& k) { return SameObjectKey(k, key); });
-  if (!failed) {
-    if (it != g_failing.end()) g_failing.erase(it);
-    return false;
-  }
-  if (it != g_failing.end()) return false;
-  g_failing.push_back(key);
-  return g_failing.size() == 1;
-}
-
 constexpr size_t kNoticeTitleBytes = 40;
 
 struct KeptCase {
@@ -57,10 +38,59 @@ struct KeptCase {
   bool content;  // its card was dirty: the peers hear of it once it is saved
 };
 
-// Cases whose card was freed before they could be saved (g_caseStoreLock).
-std::vector<KeptCase>& Kept() {
-  static std::vector<KeptCase> kept;
-  return kept;
+// A save handed to the store's writer, whose outcome the writer tells on its
+// own thread, to be taken by the main thread (or an end) under
+// g_caseStoreLock: the writer never takes that lock, as a thread holding it
+// may wait for the writer. The outcome is kept from the save on, so that
+// telling it needs no memory: one recorded only when told could be lost for
+// lack of memory, and with it the mark that has the case saved again.
+enum OutcomeState : int {
+  kUnheard,  // the writer has not told it yet
+  kLanded,
+  kRefused,
+  kSettled,  // taken, or the save never reached the writer whole: nothing to tell
+};
+struct Outcome {
+  NodeRef ref;
+  ObjectKey key;
+  std::atomic<int> state{kUnheard};
+};
+
+}  // namespace
+
+struct UnsavedCases {
+  // Cases whose card was freed before they could be saved (g_caseStoreLock).
+  std::vector<KeptCase> kept;
+  // The saves whose outcome is still to be taken (g_outcomesLock).
+  std::vector<std::shared_ptr<Outcome>> outcomes;
+  // The cases whose last save failed (g_failingLock). A streak of failures
+  // lasts while it is not empty: the user hears of the first failure only,
+  // and of the next once every failed case has been saved (or is gone).
+  std::vector<ObjectKey> failing;
+};
+
+namespace {
+
+// Each taken inside g_caseStoreLock, never around it.
+std::mutex g_outcomesLock;
+std::mutex g_failingLock;
+
+// The open workspace's (workspace_session.h).
+UnsavedCases& Unsaved() { return *TheWorkspaceSession().unsaved; }
+std::vector<KeptCase>& Kept() { return Unsaved().kept; }
+
+// Adds or removes the case; true when a failure starts a streak.
+bool NoteFailing(const ObjectKey& key, bool failed) {
+  std::lock_guard guard(g_failingLock);
+  std::vector<ObjectKey>& failing = Unsaved().failing;
+  auto it = std::find_if(failing.begin(), failing.end(), [&](const ObjectKey& k) { return SameObjectKey(k, key); });
+  if (!failed) {
+    if (it != failing.end()) failing.erase(it);
+    return false;
+  }
+  if (it != failing.end()) return false;
+  failing.push_back(key);
+  return failing.size() == 1;
 }
 
 // Where the kept case is now: its slot may have moved within its board, or
@@ -97,27 +127,6 @@ void NoteSavedVersion(const NodeRef& ref, const CaseRecord& record, uint64_t par
     NoteContentVersion(record.ownKey, record.contentStamp, parent, CaseBodyText(*body), true, true);
 }
 
-// A save handed to the store's writer, whose outcome the writer tells on its
-// own thread, to be taken by the main thread (or an end) under
-// g_caseStoreLock: the writer never takes that lock, as a thread holding it
-// may wait for the writer. The outcome is kept from the save on, so that
-// telling it needs no memory: one recorded only when told could be lost for
-// lack of memory, and with it the mark that has the case saved again.
-enum OutcomeState : int {
-  kUnheard,  // the writer has not told it yet
-  kLanded,
-  kRefused,
-  kSettled,  // taken, or the save never reached the writer whole: nothing to tell
-};
-struct Outcome {
-  NodeRef ref;
-  ObjectKey key;
-  std::atomic<int> state{kUnheard};
-};
-// Taken inside g_caseStoreLock, never around it.
-std::mutex g_outcomesLock;
-std::vector<std::shared_ptr<Outcome>> g_outcomes;
-
 // SaveCaseRecord with its outcome heard: a failure the writer meets keeps
 // the case as a failure here would. A save whose outcome finds no memory to
 // be kept is not made: it fails as a refused one, and the case stays
@@ -137,7 +146,7 @@ CaseResult SaveAndHear(int mode, const NodeRef& ref) {
       PostMainThreadTask([] { SettleCardSaveOutcomes(); });
     };
     std::lock_guard guard(g_outcomesLock);
-    g_outcomes.push_back(outcome);
+    Unsaved().outcomes.push_back(outcome);
   } catch (const std::bad_alloc&) {
     return kCaseRecordNotWritten;
   }
@@ -161,7 +170,7 @@ int SettleCardSaveOutcomes() {
   int failed = 0;
   // In the order the saves were made: a later save's outcome follows an
   // earlier one's of the same case.
-  for (const std::shared_ptr<Outcome>& outcome : g_outcomes) {
+  for (const std::shared_ptr<Outcome>& outcome : Unsaved().outcomes) {
     const int state = outcome->state.load();
     if (state == kUnheard || state == kSettled) continue;
     outcome->state.store(kSettled);  // the writer tells each save once
@@ -182,7 +191,7 @@ int SettleCardSaveOutcomes() {
     else
       KeepUnsavedCaseWithLockHeld(found.ref, false);
   }
-  std::erase_if(g_outcomes, [](const std::shared_ptr<Outcome>& outcome) {
+  std::erase_if(Unsaved().outcomes, [](const std::shared_ptr<Outcome>& outcome) {
     return outcome->state.load() == kSettled;
   });
   return failed;
@@ -318,11 +327,11 @@ bool CaseSavedWithLockHeld(const NodeRef& ref) {
     if (SameObjectKey(kept.key, key)) return false;
   {
     std::lock_guard guard(g_outcomesLock);
-    for (const std::shared_ptr<Outcome>& outcome : g_outcomes)
+    for (const std::shared_ptr<Outcome>& outcome : Unsaved().outcomes)
       if (outcome->state.load() != kSettled && SameObjectKey(outcome->key, key)) return false;
   }
   std::lock_guard guard(g_failingLock);
-  return std::none_of(g_failing.begin(), g_failing.end(), [&](const ObjectKey& k) { return SameObjectKey(k, key); });
+  return std::ranges::none_of(Unsaved().failing, [&](const ObjectKey& k) { return SameObjectKey(k, key); });
 }
 
 bool CaseKeptUnsentWithLockHeld(const ObjectKey& key) {
@@ -411,22 +420,18 @@ int32_t TakeKeptCaseWithLockHeld(const NodeRef& ref) {
   return 0;
 }
 
-struct UnsavedCases {
-  std::vector<KeptCase> kept;
-  std::vector<std::shared_ptr<Outcome>> outcomes;
-  std::vector<ObjectKey> failing;
-};
+std::shared_ptr<UnsavedCases> NewUnsavedCases() { return std::make_shared<UnsavedCases>(); }
 
 std::shared_ptr<UnsavedCases> TakeUnsavedCases() {
-  auto taken = std::make_shared<UnsavedCases>();
+  auto taken = NewUnsavedCases();
   CriticalSectionGuard guard(g_caseStoreLock);
   taken->kept.swap(Kept());
   {
     std::lock_guard outcomes(g_outcomesLock);
-    taken->outcomes.swap(g_outcomes);
+    taken->outcomes.swap(Unsaved().outcomes);
   }
   std::lock_guard failing(g_failingLock);
-  taken->failing.swap(g_failing);
+  taken->failing.swap(Unsaved().failing);
   return taken;
 }
 
@@ -437,10 +442,10 @@ void PutUnsavedCases(std::shared_ptr<UnsavedCases> cases) {
   Kept().swap(put.kept);
   {
     std::lock_guard outcomes(g_outcomesLock);
-    g_outcomes.swap(put.outcomes);
+    Unsaved().outcomes.swap(put.outcomes);
   }
   std::lock_guard failing(g_failingLock);
-  g_failing.swap(put.failing);
+  Unsaved().failing.swap(put.failing);
 }
 
 void ForgetKeptCases() {
@@ -449,5 +454,5 @@ void ForgetKeptCases() {
   ForgetContentVersions();
   ForgetLeftVersions();
   std::lock_guard failing(g_failingLock);
-  g_failing.clear();
+  Unsaved().failing.clear();
 }

@@ -96,8 +96,9 @@ void ForgetKeptCases();
 
 // The kept cases, the outcomes the writer has still to tell and the cases
 // whose last save failed, taken out (none is left) or put back (none when
-// null): what one copy holds of them, for a collaboration session's whole
-// state (collab_session.h).
+// null): what one copy holds of them, part of the workspace's session
+// (workspace_session.h), which holds one made empty.
 struct UnsavedCases;
+std::shared_ptr<UnsavedCases> NewUnsavedCases();
 std::shared_ptr<UnsavedCases> TakeUnsavedCases();
 void PutUnsavedCases(std::shared_ptr<UnsavedCases> cases);

@@ -16,6 +16,7 @@
 #include "board/body/body_diff.h"
 #include "board/body/body_merge.h"
 #include "board/body/body_units.h"
+#include "board/cases/workspace_session.h"
 #include "storage/case_store.h"
 #include "storage/object_key.h"
 
@@ -60,23 +61,34 @@ struct CaseVersions {
   Stamps merged;
 };
 
+}  // namespace
+
+struct NotedContentVersions {
+  std::deque<CaseVersions> cases;  // the case used last at the back
+};
+
+namespace {
+
 std::mutex g_versionsLock;
-std::deque<CaseVersions> g_cases;  // the case used last at the back
+
+// The open workspace's (workspace_session.h), under g_versionsLock.
+std::deque<CaseVersions>& Cases() { return TheWorkspaceSession().versions->cases; }
 
 CaseVersions& CaseOf(const ObjectKey& key) {
-  auto it = std::find_if(g_cases.begin(), g_cases.end(),
+  std::deque<CaseVersions>& cases = Cases();
+  auto it = std::find_if(cases.begin(), cases.end(),
                          [&](const CaseVersions& c) { return SameObjectKey(c.key, key); });
-  if (it != g_cases.end()) {
-    if (it + 1 != g_cases.end()) {
+  if (it != cases.end()) {
+    if (it + 1 != cases.end()) {
       CaseVersions moved = std::move(*it);
-      g_cases.erase(it);
-      g_cases.push_back(std::move(moved));
+      cases.erase(it);
+      cases.push_back(std::move(moved));
     }
-    return g_cases.back();
+    return cases.back();
   }
-  if (g_cases.size() >= kCasesNoted) g_cases.pop_front();
-  g_cases.push_back(CaseVersions{key, {}, 0, {}});
-  return g_cases.back();
+  if (cases.size() >= kCasesNoted) cases.pop_front();
+  cases.push_back(CaseVersions{key, {}, 0, {}});
+  return cases.back();
 }
 
 Version* Find(CaseVersions& c, uint64_t stamp) {
@@ -466,24 +478,22 @@ std::string_view CaseBodyText(const CaseBody& body) {
 
 void ForgetContentVersions() {
   std::lock_guard guard(g_versionsLock);
-  g_cases.clear();
+  Cases().clear();
 }
 
-struct NotedContentVersions {
-  std::deque<CaseVersions> cases;
-};
+std::shared_ptr<NotedContentVersions> NewNotedContentVersions() { return std::make_shared<NotedContentVersions>(); }
 
 std::shared_ptr<NotedContentVersions> TakeContentVersions() {
+  auto noted = NewNotedContentVersions();
   std::lock_guard guard(g_versionsLock);
-  auto noted = std::make_shared<NotedContentVersions>();
-  noted->cases.swap(g_cases);
+  noted->cases.swap(Cases());
   return noted;
 }
 
 void PutContentVersions(std::shared_ptr<NotedContentVersions> noted) {
   std::lock_guard guard(g_versionsLock);
-  g_cases.clear();
-  if (noted) g_cases.swap(noted->cases);
+  Cases().clear();
+  if (noted) Cases().swap(noted->cases);
 }
 
 NotedCaseVersions CopyNotedVersionsOf(const ObjectKey& key) {
@@ -491,7 +501,7 @@ NotedCaseVersions CopyNotedVersionsOf(const ObjectKey& key) {
   NotedCaseVersions noted;
   {
     std::lock_guard guard(g_versionsLock);
-    for (const CaseVersions& c : g_cases) {
+    for (const CaseVersions& c : Cases()) {
       if (!SameObjectKey(c.key, key)) continue;
       versions = c.versions;
       noted.mergedAt = c.mergedAt;

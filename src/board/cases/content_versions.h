@@ -156,7 +156,9 @@ NotedCaseVersions CopyNotedVersionsOf(const ObjectKey& key);
 void PutNotedVersionsOf(const ObjectKey& key, NotedCaseVersions noted);
 
 // All that is noted, taken out (nothing is left noted) or put back in its
-// place: for tests that play several copies in one program.
+// place: for tests that play several copies in one program. Part of the
+// workspace's session (workspace_session.h), which holds one made empty.
 struct NotedContentVersions;
+std::shared_ptr<NotedContentVersions> NewNotedContentVersions();
 std::shared_ptr<NotedContentVersions> TakeContentVersions();
 void PutContentVersions(std::shared_ptr<NotedContentVersions> noted);

@@ -48,6 +48,8 @@ void ForgetHeldCardChanges();
 
 // Taken out (none is left) or put in the place of those kept: for the
 // file that keeps them past the program's end and for tests that play
-// several copies in one program.
+// several copies in one program. Part of the workspace's session
+// (workspace_session.h), which holds one made empty.
+std::shared_ptr<HeldCardChanges> NewHeldCardChanges();
 std::shared_ptr<HeldCardChanges> TakeHeldCardChanges();
 void PutHeldCardChanges(std::shared_ptr<HeldCardChanges> held);

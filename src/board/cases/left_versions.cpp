@@ -14,6 +14,7 @@
 #include "board/cases/merge_in_flight.h"
 #include "board/cases/received_content.h"
 #include "board/cases/waiting_merges_file.h"
+#include "board/cases/workspace_session.h"
 #include "board/state/main_thread_tasks.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
@@ -38,7 +39,9 @@ struct KeptLeftVersions {
 namespace {
 
 std::mutex g_leftLock;
-KeptLeftVersions g_kept;  // (g_leftLock)
+
+// The open workspace's (workspace_session.h), under g_leftLock.
+KeptLeftVersions& Kept() { return *TheWorkspaceSession().left; }
 
 // Whether the content here, at `current`, holds the version.
 bool HeldHere(const LeftVersion& v, uint64_t current) {
@@ -90,13 +93,14 @@ bool HeldByAnother(const std::vector<LeftVersion>& versions, const LeftVersion& 
 void KeepVersion(LeftVersion version, uint64_t heldAt, bool capped) {
   if (version.stamp == 0 || HeldHere(version, heldAt)) return;
   std::lock_guard guard(g_leftLock);
-  auto it = std::find_if(g_kept.cases.begin(), g_kept.cases.end(), [&](const std::vector<LeftVersion>& c) {
+  KeptLeftVersions& kept = Kept();
+  auto it = std::find_if(kept.cases.begin(), kept.cases.end(), [&](const std::vector<LeftVersion>& c) {
     return SameObjectKey(c.front().key, version.key);
   });
   std::vector<LeftVersion> versions;
-  if (it != g_kept.cases.end()) {
+  if (it != kept.cases.end()) {
     versions = std::move(*it);
-    g_kept.cases.erase(it);
+    kept.cases.erase(it);
   }
   std::erase_if(versions, [&](const LeftVersion& v) { return v.stamp == version.stamp || HeldHere(v, heldAt); });
   versions.push_back(std::move(version));
@@ -107,17 +111,17 @@ void KeepVersion(LeftVersion version, uint64_t heldAt, bool capped) {
     else ++i;
   }
   if (capped && versions.size() > kLeftPerCase && !WaitsForRoomToMerge(versions.front().key)) {
-    g_kept.pastCaps.push_back(std::move(versions.front()));
+    kept.pastCaps.push_back(std::move(versions.front()));
     versions.erase(versions.begin());
   }
-  g_kept.cases.push_back(std::move(versions));
-  if (!capped || g_kept.cases.size() <= kLeftCases) return;
-  auto longest = std::find_if(g_kept.cases.begin(), g_kept.cases.end() - 1, [](const std::vector<LeftVersion>& c) {
+  kept.cases.push_back(std::move(versions));
+  if (!capped || kept.cases.size() <= kLeftCases) return;
+  auto longest = std::find_if(kept.cases.begin(), kept.cases.end() - 1, [](const std::vector<LeftVersion>& c) {
     return !WaitsForRoomToMerge(c.front().key);
   });
-  if (longest == g_kept.cases.end() - 1) return;
-  for (LeftVersion& v : *longest) g_kept.pastCaps.push_back(std::move(v));
-  g_kept.cases.erase(longest);
+  if (longest == kept.cases.end() - 1) return;
+  for (LeftVersion& v : *longest) kept.pastCaps.push_back(std::move(v));
+  kept.cases.erase(longest);
 }
 
 void StepLeftMerges();
@@ -132,7 +136,7 @@ bool SameVersion(const LeftVersion& a, const LeftVersion& b) {
 // next file.
 void DoneMerging(const LeftVersion& version) {
   std::lock_guard guard(g_leftLock);
-  std::erase_if(g_kept.merging, [&](const LeftVersion& v) { return v.landedOn == 0 && SameVersion(v, version); });
+  std::erase_if(Kept().merging, [&](const LeftVersion& v) { return v.landedOn == 0 && SameVersion(v, version); });
 }
 
 // Run by the worker once the head's merge is done: the frame after lands it.
@@ -182,7 +186,7 @@ void StepLeftMerges() {
 // Versions taken out of what is kept to be merged stay listed as merging,
 // in the same hold of the lock: a file written meanwhile holds them.
 void HandOverWithLockHeld(const std::vector<LeftVersion>& versions) {
-  g_kept.merging.insert(g_kept.merging.end(), versions.begin(), versions.end());
+  Kept().merging.insert(Kept().merging.end(), versions.begin(), versions.end());
 }
 
 void MergeInTurn(std::vector<LeftVersion> versions, std::function<void()> noneRefused) {
@@ -209,7 +213,7 @@ void KeepLeftVersion(LeftVersion version, uint64_t heldAt) { KeepVersion(std::mo
 
 void NoteContentTakenFrom(const ObjectKey& key, uint64_t stamp, uint32_t from) {
   std::lock_guard guard(g_leftLock);
-  auto& taken = g_kept.taken;
+  auto& taken = Kept().taken;
   std::erase_if(taken, [&](const Taken& t) { return SameObjectKey(t.key, key); });
   if (taken.size() >= kLeftCases) taken.pop_front();
   taken.push_back(Taken{key, stamp, from});
@@ -217,7 +221,7 @@ void NoteContentTakenFrom(const ObjectKey& key, uint64_t stamp, uint32_t from) {
 
 uint32_t ContentTakenFrom(const ObjectKey& key, uint64_t stamp) {
   std::lock_guard guard(g_leftLock);
-  for (const Taken& t : g_kept.taken)
+  for (const Taken& t : Kept().taken)
     if (t.stamp == stamp && SameObjectKey(t.key, key)) return t.from;
   return 0;
 }
@@ -226,12 +230,12 @@ void MergeVersionsLeftBy(uint32_t from) {
   std::vector<LeftVersion> due;
   {
     std::lock_guard guard(g_leftLock);
-    for (auto& versions : g_kept.cases) {
+    for (auto& versions : Kept().cases) {
       for (LeftVersion& v : versions)
         if (v.from == from || v.from == 0) due.push_back(std::move(v));
       std::erase_if(versions, [&](const LeftVersion& v) { return v.from == from || v.from == 0; });
     }
-    std::erase_if(g_kept.cases, [](const std::vector<LeftVersion>& versions) { return versions.empty(); });
+    std::erase_if(Kept().cases, [](const std::vector<LeftVersion>& versions) { return versions.empty(); });
     HandOverWithLockHeld(due);
   }
   MergeInTurn(std::move(due), nullptr);
@@ -252,14 +256,14 @@ void MergeVersionsKeptFor(const ObjectKey& key, const NodeRef& ref, std::functio
                     [&](const DueMerge& d) { return SameObjectKey(d.version.key, key); }))
       return;
     std::lock_guard guard(g_leftLock);
-    auto it = std::find_if(g_kept.cases.begin(), g_kept.cases.end(),
+    auto it = std::find_if(Kept().cases.begin(), Kept().cases.end(),
                            [&](const std::vector<LeftVersion>& c) { return SameObjectKey(c.front().key, key); });
-    if (it == g_kept.cases.end()) {
+    if (it == Kept().cases.end()) {
       if (noneRefused) noneRefused();
       return;
     }
     due = std::move(*it);
-    g_kept.cases.erase(it);
+    Kept().cases.erase(it);
     HandOverWithLockHeld(due);
   }
   MergeInTurn(std::move(due), std::move(noneRefused));
@@ -272,8 +276,8 @@ bool LeftMergesUnderWay() {
     std::vector<LeftVersion> pastCaps;
     {
       std::lock_guard guard(g_leftLock);
-      pastCaps = std::move(g_kept.pastCaps);
-      g_kept.pastCaps.clear();
+      pastCaps = std::move(Kept().pastCaps);
+      Kept().pastCaps.clear();
       HandOverWithLockHeld(pastCaps);
     }
     if (!pastCaps.empty()) MergeInTurn(std::move(pastCaps), nullptr);
@@ -291,7 +295,7 @@ void ForgetLeftMerges() {
   m.landing.LetGo();
   m.due.clear();
   std::lock_guard guard(g_leftLock);
-  g_kept.merging.clear();
+  Kept().merging.clear();
 }
 
 void KeepLeftMergesNotLanded() {
@@ -310,7 +314,7 @@ void KeepLeftMergesNotLanded() {
 size_t LeftVersionCount() {
   std::lock_guard guard(g_leftLock);
   size_t count = 0;
-  for (const auto& versions : g_kept.cases) count += versions.size();
+  for (const auto& versions : Kept().cases) count += versions.size();
   return count;
 }
 
@@ -318,26 +322,28 @@ void ForgetLeftVersions() {
   ForgetLeftMerges();
   {
     std::lock_guard guard(g_leftLock);
-    g_kept = KeptLeftVersions{};
+    Kept() = KeptLeftVersions{};
   }
   PutCasesWaitingForRoom(nullptr);
 }
 
+std::shared_ptr<KeptLeftVersions> NewKeptLeftVersions() { return std::make_shared<KeptLeftVersions>(); }
+
 std::shared_ptr<KeptLeftVersions> TakeLeftVersions() {
+  auto kept = NewKeptLeftVersions();
   std::lock_guard guard(g_leftLock);
-  auto kept = std::make_shared<KeptLeftVersions>(std::move(g_kept));
-  g_kept = KeptLeftVersions{};
+  std::swap(*kept, Kept());
   return kept;
 }
 
 void PutLeftVersions(std::shared_ptr<KeptLeftVersions> kept) {
   std::lock_guard guard(g_leftLock);
-  g_kept = kept ? std::move(*kept) : KeptLeftVersions{};
+  Kept() = kept ? std::move(*kept) : KeptLeftVersions{};
 }
 
 std::vector<LeftVersion> CopyLeftVersionsOf(const ObjectKey& key) {
   std::lock_guard guard(g_leftLock);
-  for (const auto& versions : g_kept.cases)
+  for (const auto& versions : Kept().cases)
     if (SameObjectKey(versions.front().key, key)) return versions;
   return {};
 }
@@ -345,9 +351,9 @@ std::vector<LeftVersion> CopyLeftVersionsOf(const ObjectKey& key) {
 std::vector<LeftVersion> CopyVersionsToMergeOf(const ObjectKey& key) {
   std::lock_guard guard(g_leftLock);
   std::vector<LeftVersion> versions;
-  for (const auto& kept : g_kept.cases)
+  for (const auto& kept : Kept().cases)
     if (SameObjectKey(kept.front().key, key)) versions = kept;
-  for (const LeftVersion& v : g_kept.merging) {
+  for (const LeftVersion& v : Kept().merging) {
     // One kept again while its merge was let go of is listed once.
     if (!SameObjectKey(v.key, key) ||
         std::any_of(versions.begin(), versions.end(), [&](const LeftVersion& w) { return SameVersion(v, w); }))
@@ -367,7 +373,7 @@ void LetGoOfLandingsSaved() {
   std::vector<LeftVersion> landed;
   {
     std::lock_guard guard(g_leftLock);
-    for (const LeftVersion& v : g_kept.merging)
+    for (const LeftVersion& v : Kept().merging)
       if (v.landedOn != 0) landed.push_back(v);
   }
   std::erase_if(landed, [](const LeftVersion& v) {
@@ -376,7 +382,7 @@ void LetGoOfLandingsSaved() {
     return GetCaseRecord(at)->contentStamp <= v.landedOn || !CaseSavedWithLockHeld(at);
   });
   std::lock_guard guard(g_leftLock);
-  std::erase_if(g_kept.merging, [&](const LeftVersion& v) {
+  std::erase_if(Kept().merging, [&](const LeftVersion& v) {
     return v.landedOn != 0 &&
            std::any_of(landed.begin(), landed.end(), [&](const LeftVersion& w) { return SameVersion(v, w); });
   });
@@ -385,7 +391,7 @@ void LetGoOfLandingsSaved() {
 std::vector<std::pair<ObjectKey, NodeRef>> CasesMerging() {
   std::lock_guard guard(g_leftLock);
   std::vector<std::pair<ObjectKey, NodeRef>> cases;
-  for (const LeftVersion& v : g_kept.merging)
+  for (const LeftVersion& v : Kept().merging)
     if (v.landedOn != 0 &&
         std::none_of(cases.begin(), cases.end(), [&](const auto& c) { return SameObjectKey(c.first, v.key); }))
       cases.emplace_back(v.key, v.ref);
@@ -398,7 +404,7 @@ void NoteLeftMergeLanding(const LeftVersion& version, uint64_t at) {
   if (!WaitsForRoomToMerge(version.key)) return;
   {
     std::lock_guard guard(g_leftLock);
-    for (LeftVersion& v : g_kept.merging)
+    for (LeftVersion& v : Kept().merging)
       if (SameVersion(v, version)) v.landedOn = at;
   }
   QueueWaitingMergesFile();

@@ -149,7 +149,9 @@ size_t LeftVersionCount();
 void ForgetLeftVersions();
 
 // All that is kept, taken out (nothing is left kept) or put back: for tests
-// that play several copies in one program.
+// that play several copies in one program. Part of the workspace's session
+// (workspace_session.h), which holds one made empty.
 struct KeptLeftVersions;
+std::shared_ptr<KeptLeftVersions> NewKeptLeftVersions();
 std::shared_ptr<KeptLeftVersions> TakeLeftVersions();
 void PutLeftVersions(std::shared_ptr<KeptLeftVersions> kept);

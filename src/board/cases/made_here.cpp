@@ -5,15 +5,22 @@
 #include <string>
 #include <unordered_set>
 
+#include "board/cases/workspace_session.h"
 #include "board/state/board_hooks.h"
 #include "board/state/main_thread_tasks.h"
 #include "platform/gbk.h"
 #include "storage/capacities.h"
 
+struct ElementsMadeHere {
+  std::unordered_set<uint64_t> ids;  // (g_madeHereLock)
+};
+
 namespace {
 
 std::mutex g_madeHereLock;
-std::unordered_set<uint64_t> g_madeHere;  // (g_madeHereLock)
+
+// The open workspace's (workspace_session.h).
+std::unordered_set<uint64_t>& MadeIds() { return TheWorkspaceSession().madeHere->ids; }
 
 // Titles and names are cut as the save notices cut them.
 constexpr size_t kNoticeNameBytes = 40;
@@ -31,12 +38,12 @@ void AppendQuoted(std::string& text, std::string_view name) {
 void NoteMadeHere(uint64_t id) {
   if (id == 0) return;
   std::lock_guard<std::mutex> guard(g_madeHereLock);
-  g_madeHere.insert(id);
+  MadeIds().insert(id);
 }
 
 bool MadeHere(uint64_t id) {
   std::lock_guard<std::mutex> guard(g_madeHereLock);
-  return id != 0 && g_madeHere.count(id) != 0;
+  return id != 0 && MadeIds().count(id) != 0;
 }
 
 void TellIfMadeHereLeaves(uint64_t id, const CaseRecord& record, ListElement kind, std::string_view name) {
@@ -52,19 +59,17 @@ void TellIfMadeHereLeaves(uint64_t id, const CaseRecord& record, ListElement kin
   PostMainThreadTask([text] { ShowUserNotice(text.c_str()); });
 }
 
-struct ElementsMadeHere {
-  std::unordered_set<uint64_t> ids;
-};
+std::shared_ptr<ElementsMadeHere> NewElementsMadeHere() { return std::make_shared<ElementsMadeHere>(); }
 
 std::shared_ptr<ElementsMadeHere> TakeElementsMadeHere() {
-  auto taken = std::make_shared<ElementsMadeHere>();
+  auto taken = NewElementsMadeHere();
   std::lock_guard<std::mutex> guard(g_madeHereLock);
-  taken->ids.swap(g_madeHere);
+  taken->ids.swap(MadeIds());
   return taken;
 }
 
 void PutElementsMadeHere(std::shared_ptr<ElementsMadeHere> made) {
   std::lock_guard<std::mutex> guard(g_madeHereLock);
-  g_madeHere.clear();
-  if (made) g_madeHere.swap(made->ids);
+  MadeIds().clear();
+  if (made) MadeIds().swap(made->ids);
 }

@@ -25,8 +25,9 @@ enum class ListElement { kValue, kMarker, kLink };
 void TellIfMadeHereLeaves(uint64_t id, const CaseRecord& record, ListElement kind, std::string_view name);
 
 // The ids noted, taken out (none is left) or put back (none when null):
-// what one copy made, for a collaboration session's whole state
-// (collab_session.h).
+// what one copy made, part of the workspace's session
+// (workspace_session.h), which holds one made empty.
 struct ElementsMadeHere;
+std::shared_ptr<ElementsMadeHere> NewElementsMadeHere();
 std::shared_ptr<ElementsMadeHere> TakeElementsMadeHere();
 void PutElementsMadeHere(std::shared_ptr<ElementsMadeHere> made);

@@ -11,6 +11,7 @@
 #include "board/cases/content_overflow.h"
 #include "board/cases/held_changes.h"
 #include "board/cases/left_versions.h"
+#include "board/cases/workspace_session.h"
 #include "board/state/main_thread_tasks.h"
 #include "platform/gbk.h"
 #include "platform/threads.h"
@@ -22,12 +23,14 @@
 namespace {
 
 std::mutex g_waitingLock;
-CasesWaitingForRoom g_waiting;  // (g_waitingLock)
+
+// The open workspace's (workspace_session.h), under g_waitingLock.
+std::vector<WaitingCase>& Waiting() { return TheWorkspaceSession().waiting->cases; }
 std::atomic<bool> g_mergePosted{false};
 
 void StopWaiting(const ObjectKey& key) {
   std::lock_guard guard(g_waitingLock);
-  std::erase_if(g_waiting.cases, [&](const WaitingCase& c) { return SameObjectKey(c.key, key); });
+  std::erase_if(Waiting(), [&](const WaitingCase& c) { return SameObjectKey(c.key, key); });
 }
 
 // Whether the merge may find room now. Main thread, under g_caseStoreLock.
@@ -73,7 +76,7 @@ bool PlaceHeldCards(const WaitingCase& c) {
   }
   const bool all = left.empty();
   std::lock_guard guard(g_waitingLock);
-  for (WaitingCase& w : g_waiting.cases)
+  for (WaitingCase& w : Waiting())
     if (SameObjectKey(w.key, c.key)) w.held = std::move(left);
   return all;
 }
@@ -84,7 +87,7 @@ void MergeWaitingCases() {
   {
     CriticalSectionGuard store(g_caseStoreLock);
     std::lock_guard guard(g_waitingLock);
-    for (WaitingCase& c : g_waiting.cases) {
+    for (WaitingCase& c : Waiting()) {
       // A case moved to another board since waits for room there.
       if (c.held.empty()) FindCaseOnAnyBoard(c.key, c.ref);
       if (RoomMayBeMade(c)) due.push_back(c);
@@ -98,23 +101,24 @@ void MergeWaitingCases() {
 
 bool WaitForRoom(const ObjectKey& key, const NodeRef& ref, OverflowRefusal why, size_t cards) {
   std::lock_guard guard(g_waitingLock);
-  for (WaitingCase& c : g_waiting.cases) {
+  for (WaitingCase& c : Waiting()) {
     if (!SameObjectKey(c.key, key)) continue;
     const bool changed = c.why != why;
     c = WaitingCase{key, ref, why, cards, std::move(c.held)};
     return changed;
   }
-  g_waiting.cases.push_back(WaitingCase{key, ref, why, cards, {}});
+  Waiting().push_back(WaitingCase{key, ref, why, cards, {}});
   return true;
 }
 
 bool HoldContinuation(const ObjectKey& key, const NodeRef& ref, const ObjectKey& card, size_t index,
                       std::vector<char> data) {
   std::lock_guard guard(g_waitingLock);
-  auto it = std::find_if(g_waiting.cases.begin(), g_waiting.cases.end(),
+  std::vector<WaitingCase>& waiting = Waiting();
+  auto it = std::find_if(waiting.begin(), waiting.end(),
                          [&](const WaitingCase& c) { return SameObjectKey(c.key, key); });
-  if (it == g_waiting.cases.end())
-    it = g_waiting.cases.insert(g_waiting.cases.end(), WaitingCase{key, ref, OverflowRefusal::kBoardFull, 0, {}});
+  if (it == waiting.end())
+    it = waiting.insert(waiting.end(), WaitingCase{key, ref, OverflowRefusal::kBoardFull, 0, {}});
   const bool told = !it->held.empty();
   // One a place after the case: a later card for it replaces the one held.
   std::erase_if(it->held, [&](const HeldCard& c) { return c.index == index || SameObjectKey(c.key, card); });
@@ -126,7 +130,7 @@ bool UpdateHeldContinuation(const ObjectKey& card, const void* data, bool record
   const auto* record = static_cast<const CaseRecord*>(data);
   const auto* body = reinterpret_cast<const CaseBody*>(static_cast<const char*>(data) + kCaseRecordSize);
   std::lock_guard guard(g_waitingLock);
-  for (WaitingCase& c : g_waiting.cases) {
+  for (WaitingCase& c : Waiting()) {
     for (HeldCard& held : c.held) {
       if (!SameObjectKey(held.key, card)) continue;
       const auto* heldRecord = reinterpret_cast<const CaseRecord*>(held.data.data());
@@ -144,49 +148,50 @@ bool UpdateHeldContinuation(const ObjectKey& card, const void* data, bool record
 
 bool WaitsForContinuation(const ObjectKey& key) {
   std::lock_guard guard(g_waitingLock);
-  return std::any_of(g_waiting.cases.begin(), g_waiting.cases.end(),
-                     [&](const WaitingCase& c) { return !c.held.empty() && SameObjectKey(c.key, key); });
+  return std::ranges::any_of(Waiting(),
+                             [&](const WaitingCase& c) { return !c.held.empty() && SameObjectKey(c.key, key); });
 }
 
 bool WaitsForRoomToMerge(const ObjectKey& key) {
   std::lock_guard guard(g_waitingLock);
-  return std::any_of(g_waiting.cases.begin(), g_waiting.cases.end(),
-                     [&](const WaitingCase& c) { return SameObjectKey(c.key, key); });
+  return std::ranges::any_of(Waiting(), [&](const WaitingCase& c) { return SameObjectKey(c.key, key); });
 }
 
 void MergeAgainWhereRoomIsMade() {
   bool waiting = false;
   {
     std::lock_guard guard(g_waitingLock);
-    waiting = !g_waiting.cases.empty();
+    waiting = !Waiting().empty();
   }
   if (waiting && !g_mergePosted.exchange(true)) PostMainThreadTask(MergeWaitingCases);
 }
 
+std::shared_ptr<CasesWaitingForRoom> NewCasesWaitingForRoom() { return std::make_shared<CasesWaitingForRoom>(); }
+
 std::shared_ptr<CasesWaitingForRoom> TakeCasesWaitingForRoom() {
+  auto waiting = NewCasesWaitingForRoom();
   std::lock_guard guard(g_waitingLock);
-  auto waiting = std::make_shared<CasesWaitingForRoom>(std::move(g_waiting));
-  g_waiting = CasesWaitingForRoom{};
+  waiting->cases.swap(Waiting());
   return waiting;
 }
 
 void PutCasesWaitingForRoom(std::shared_ptr<CasesWaitingForRoom> waiting) {
   std::lock_guard guard(g_waitingLock);
-  g_waiting = waiting ? std::move(*waiting) : CasesWaitingForRoom{};
+  Waiting() = waiting ? std::move(waiting->cases) : std::vector<WaitingCase>{};
   // A task posted for the cases before is no reason to post none for these.
   g_mergePosted.store(false);
 }
 
 bool HoldsContinuation(const ObjectKey& card) {
   std::lock_guard guard(g_waitingLock);
-  return std::any_of(g_waiting.cases.begin(), g_waiting.cases.end(), [&](const WaitingCase& c) {
+  return std::ranges::any_of(Waiting(), [&](const WaitingCase& c) {
     return std::any_of(c.held.begin(), c.held.end(), [&](const HeldCard& h) { return SameObjectKey(h.key, card); });
   });
 }
 
 std::vector<WaitingCase> CopyCasesWaitingForRoom() {
   std::lock_guard guard(g_waitingLock);
-  return g_waiting.cases;
+  return Waiting();
 }
 
 std::string WhatWaitsText() {

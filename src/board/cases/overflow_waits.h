@@ -85,7 +85,9 @@ void MergeAgainWhereRoomIsMade();
 
 // The cases waiting, taken out (none is left waiting) or put back: for
 // tests that play several copies in one program, and for the file that
-// keeps them past the program's end (waiting_merges_file.h).
+// keeps them past the program's end (waiting_merges_file.h). Part of the
+// workspace's session (workspace_session.h), which holds one made empty.
+std::shared_ptr<CasesWaitingForRoom> NewCasesWaitingForRoom();
 std::shared_ptr<CasesWaitingForRoom> TakeCasesWaitingForRoom();
 void PutCasesWaitingForRoom(std::shared_ptr<CasesWaitingForRoom> waiting);
 

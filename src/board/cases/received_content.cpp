@@ -21,6 +21,7 @@
 #include "board/cases/left_versions.h"
 #include "board/cases/merge_in_flight.h"
 #include "board/cases/overflow_waits.h"
+#include "board/cases/workspace_session.h"
 #include "platform/gbk.h"
 #include "storage/case_grid.h"
 #include "storage/case_store.h"
@@ -286,7 +287,9 @@ struct ReceivedMergeHere {
 namespace {
 
 std::mutex g_receivedLock;
-ReceivedMergeHere g_here;  // (g_receivedLock)
+
+// The open workspace's (workspace_session.h), under g_receivedLock.
+ReceivedMergeHere& Here() { return *TheWorkspaceSession().received; }
 
 bool SameAncestry(const ContentAncestry& a, const ContentAncestry& b) {
   return a.count == b.count && std::equal(a.stamps, a.stamps + kContentAncestry, b.stamps);
@@ -299,9 +302,10 @@ bool IsFor(const ReceivedMerge& m, const ReceivedContent& received, const std::s
 }
 
 void LetGoWithLockHeld() {
-  g_here.round.LetGo();
-  g_here.merge = ReceivedMerge{};
-  g_here.state = ContentLanding::kDeciding;
+  ReceivedMergeHere& here = Here();
+  here.round.LetGo();
+  here.merge = ReceivedMerge{};
+  here.state = ContentLanding::kDeciding;
 }
 
 // The offer of a change to the landing under way: kMerging while its merge
@@ -315,18 +319,19 @@ struct Offered {
 };
 Offered OfferToLanding(const ReceivedContent& received, const std::string& theirs, const ContentHere& at) {
   std::lock_guard guard(g_receivedLock);
-  if (g_here.state != ContentLanding::kMerging) return {};
-  if (!IsFor(g_here.merge, received, theirs)) {
+  ReceivedMergeHere& here = Here();
+  if (here.state != ContentLanding::kMerging) return {};
+  if (!IsFor(here.merge, received, theirs)) {
     LetGoWithLockHeld();
     return {};
   }
   BodyMerge merged;
-  switch (g_here.round.Offer(at.stamp, at.text, at.caret, at.card != nullptr, &merged)) {
+  switch (here.round.Offer(at.stamp, at.text, at.caret, at.card != nullptr, &merged)) {
     case LandingStep::kWait: return Offered{ContentLanding::kMerging, std::nullopt};
     case LandingStep::kDecideAfresh: LetGoWithLockHeld(); return {};
     case LandingStep::kLand: break;
   }
-  Offered offered{ContentLanding::kLanded, std::make_pair(std::move(g_here.merge.plan), std::move(merged))};
+  Offered offered{ContentLanding::kLanded, std::make_pair(std::move(here.merge.plan), std::move(merged))};
   LetGoWithLockHeld();
   return offered;
 }
@@ -334,10 +339,11 @@ Offered OfferToLanding(const ReceivedContent& received, const std::string& their
 void BeginReceivedMerge(const ReceivedContent& received, const std::string& theirs, Plan plan) {
   std::lock_guard guard(g_receivedLock);
   LetGoWithLockHeld();
-  g_here.merge = ReceivedMerge{received.record.ownKey, received.record.contentStamp, received.ordered, received.from,
-                               received.ancestry, theirs, std::move(plan)};
-  g_here.round.Begin(g_here.merge.plan.inputs, g_here.merge.plan.current);
-  g_here.state = ContentLanding::kMerging;
+  ReceivedMergeHere& here = Here();
+  here.merge = ReceivedMerge{received.record.ownKey, received.record.contentStamp, received.ordered, received.from,
+                             received.ancestry, theirs, std::move(plan)};
+  here.round.Begin(here.merge.plan.inputs, here.merge.plan.current);
+  here.state = ContentLanding::kMerging;
 }
 
 // A version sent after the card that continues its case lacks the text
@@ -380,7 +386,7 @@ ContentLanding LandReceivedContent(const NodeRef& ref, const ReceivedContent& re
 
 bool ReceivedMergeUnderWay() {
   std::lock_guard guard(g_receivedLock);
-  return g_here.state == ContentLanding::kMerging;
+  return Here().state == ContentLanding::kMerging;
 }
 
 void LetGoOfReceivedMerge() {
@@ -388,12 +394,14 @@ void LetGoOfReceivedMerge() {
   LetGoWithLockHeld();
 }
 
+std::shared_ptr<ReceivedMergeHere> NewReceivedMergeHere() { return std::make_shared<ReceivedMergeHere>(); }
+
 std::shared_ptr<ReceivedMergeHere> TakeReceivedMerge() {
-  auto taken = std::make_shared<ReceivedMergeHere>();
+  auto taken = NewReceivedMergeHere();
   std::lock_guard guard(g_receivedLock);
   // Its merge goes on running: it lands once the merge is put back.
-  *taken = std::move(g_here);
-  g_here = ReceivedMergeHere{};
+  *taken = std::move(Here());
+  Here() = ReceivedMergeHere{};
   return taken;
 }
 
@@ -401,7 +409,7 @@ void PutReceivedMerge(std::shared_ptr<ReceivedMergeHere> merge) {
   std::lock_guard guard(g_receivedLock);
   LetGoWithLockHeld();
   if (!merge) return;
-  g_here = std::move(*merge);
+  Here() = std::move(*merge);
   *merge = ReceivedMergeHere{};
 }
 

@@ -94,9 +94,10 @@ void LetGoOfReceivedMerge();
 
 // The received version whose merge is under way, taken out (none is left
 // under way; its merge goes on) or put back (none when null; one under way
-// here is let go of): what one copy holds of it, for a collaboration
-// session's whole state (collab_session.h).
+// here is let go of): what one copy holds of it, part of the workspace's
+// session (workspace_session.h), which holds one made empty.
 struct ReceivedMergeHere;
+std::shared_ptr<ReceivedMergeHere> NewReceivedMergeHere();
 std::shared_ptr<ReceivedMergeHere> TakeReceivedMerge();
 void PutReceivedMerge(std::shared_ptr<ReceivedMergeHere> merge);
 

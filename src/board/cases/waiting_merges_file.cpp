@@ -15,6 +15,7 @@
 #include "board/cases/held_changes_bytes.h"
 #include "board/cases/left_versions.h"
 #include "board/cases/overflow_waits.h"
+#include "board/cases/workspace_session.h"
 #include "board/state/board_hooks.h"
 #include "board/state/main_thread_tasks.h"
 #include "storage/case_grid.h"
@@ -311,8 +312,8 @@ void RestoreWaitingMerges() {
   }
   // A write queued by the workspace open before is made from what it held.
   if (earlier) FinishStoreWrites();
-  ForgetLeftVersions();
-  ForgetHeldCardChanges();
+  // The workspace's session begins empty, whatever an earlier open left.
+  ResetWorkspaceSession();
   const std::string path = WaitingMergesPath();
   ForgetWaitingMergesFile();
   {
@@ -385,8 +386,8 @@ void CloseWaitingMerges() {
   // The file is made from what waits now, before it is let go of.
   FinishStoreWrites();
   ForgetWaitingMergesFile();
-  ForgetLeftVersions();
-  ForgetHeldCardChanges();
+  // The workspace's session ends with it: none of its tables is left.
+  ResetWorkspaceSession();
 }
 
 void ForgetWaitingMergesFile() {

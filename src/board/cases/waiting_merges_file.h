@@ -125,9 +125,10 @@ inline constexpr uint16_t kWaitingMergesVersion = 3;
 // The open workspace's file path.
 std::string WaitingMergesPath();
 
-// The workspace has opened (a start-up hook of the load): nothing of a
-// workspace opened before waits; what the file holds waits again, and the
-// user is told what.
+// The workspace has opened (a start-up hook of the load): its session
+// begins empty (workspace_session.h), so nothing of a workspace opened
+// before is left; what the file holds waits again, and the user is told
+// what.
 void RestoreWaitingMerges();
 
 // Writes what waits when it changed since last written (or the last write
@@ -147,9 +148,10 @@ uint64_t WaitingMergesFilesBuilt();
 
 // The workspace closes (the program's end): a merge of a version kept that
 // has not landed is let go of and the version kept again, what waits is
-// saved (this waits for the writer), then nothing waits, no version is
-// kept and no merge of one is under way, so a workspace opened next in
-// this program sees none of it. Main thread.
+// saved (this waits for the writer), then the workspace's session ends
+// (workspace_session.h): nothing waits, no version is kept or noted, no
+// case is kept unsaved and no merge is under way, so a workspace opened
+// next in this program sees none of it. Main thread.
 void CloseWaitingMerges();
 
 // No workspace's file is written until the next opens, nor one queued

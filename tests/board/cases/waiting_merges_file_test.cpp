@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "board/cases/card_saves.h"
-#include "board/cases/collab_session.h"
 #include "board/cases/content_overflow.h"
 #include "board/cases/content_versions.h"
 #include "board/cases/held_changes.h"
 #include "board/cases/held_changes_bytes.h"
 #include "board/cases/left_versions.h"
+#include "board/cases/made_here.h"
 #include "board/cases/merge_in_flight.h"
 #include "board/cases/overflow_waits.h"
+#include "board/cases/workspace_session.h"
 #include "board/state/main_thread_tasks.h"
 #include "board_fixture.h"
 #include "platform/files.h"
@@ -152,6 +153,45 @@ TEST_F(WaitingMergesFileTest, WhatWaitsIsThereAgainAfterARestartAndNothingOnceNo
   SaveWaitingMerges();
   FinishStoreWrites();
   EXPECT_FALSE(StoreFileExists(WaitingMergesPath()));
+}
+
+// The workspace closes and its session ends with it: what waits is in the
+// file, and no table of the workspace is left for one opened next in this
+// program, neither what waits nor the versions noted, the cases kept
+// unsaved or the elements made here. The next open holds what the file
+// kept, and only that.
+TEST_F(WaitingMergesFileTest, AClosedWorkspaceLeavesNoTableOfItsSessionBehind) {
+  OneCaseWaits();
+  ObjectKey card = KeyAt(0);
+  card.serial = 4321;
+  HoldContinuation(KeyAt(0), At(0), card, 1, std::vector<char>(kChangeCaseDataSize, 'x'));
+  ChangeEvent renamed{};
+  renamed.code = RENAME_CASE;
+  renamed.key = card;
+  KeepHeldCardChange(renamed);
+  NoteContentVersion(KeyAt(1), 700, 0, "乙的文字", true);
+  NoteMadeHere(0x5151);
+  {
+    CriticalSectionGuard guard(g_caseStoreLock);
+    KeepUnsavedCaseWithLockHeld(At(1), true);
+  }
+  ASSERT_EQ(KeptCaseCount(), 1);
+
+  CloseWaitingMerges();
+  EXPECT_EQ(CasesWaiting(), 0u);
+  EXPECT_EQ(LeftVersionCount(), 0u);
+  EXPECT_EQ(HeldCardChangeCount(), 0u);
+  EXPECT_TRUE(CopyNotedVersionsOf(KeyAt(0)).versions.empty());
+  EXPECT_TRUE(CopyNotedVersionsOf(KeyAt(1)).versions.empty());
+  EXPECT_EQ(KeptCaseCount(), 0);
+  EXPECT_FALSE(MadeHere(0x5151));
+
+  Open();
+  EXPECT_EQ(CasesWaiting(), 1u);
+  EXPECT_EQ(LeftVersionCount(), 2u);
+  EXPECT_EQ(HeldCardChangeCount(), 1u);
+  EXPECT_EQ(CopyNotedVersionsOf(KeyAt(0)).versions.size(), 1u);
+  EXPECT_TRUE(CopyNotedVersionsOf(KeyAt(1)).versions.empty());
 }
 
 // The program ends while the versions of a case that found room merge:
@@ -515,7 +555,7 @@ TEST_F(WaitingMergesFileTest, AProgramEndedAtAnyPointOfAWaitingMergeHoldsItsText
     SetStoreWriterFault(nullptr);
     ended::g_failCase = false;
     SettleCardSaveOutcomes();
-    ResetCollabSession();
+    ResetWorkspaceSession();
     HoldMerges(false);
     FinishMerges();
     ForgetWaitingMergesFile();

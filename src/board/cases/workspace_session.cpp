@@ -1,12 +1,20 @@
-#include "board/cases/collab_session.h"
+#include "board/cases/workspace_session.h"
 
 #include <utility>
+
+const WorkspaceSession& TheWorkspaceSession() {
+  static const WorkspaceSession session{NewNotedContentVersions(), NewKeptLeftVersions(),
+                                        NewCasesWaitingForRoom(),  NewHeldCardChanges(),
+                                        NewUnsavedCases(),         NewReceivedMergeHere(),
+                                        NewElementsMadeHere()};
+  return session;
+}
 
 // One piece at a time, each under its own locks only, taken as the locks
 // list orders them (the kept cases under the store's lock, then their
 // outcomes and failures); no piece's lock is held while another's is taken.
-CollabSession TakeCollabSession() {
-  CollabSession session;
+WorkspaceSession TakeWorkspaceSession() {
+  WorkspaceSession session;
   session.received = TakeReceivedMerge();
   session.unsaved = TakeUnsavedCases();
   session.left = TakeLeftVersions();
@@ -17,7 +25,7 @@ CollabSession TakeCollabSession() {
   return session;
 }
 
-void PutCollabSession(CollabSession session) {
+void PutWorkspaceSession(WorkspaceSession session) {
   PutReceivedMerge(std::move(session.received));
   PutUnsavedCases(std::move(session.unsaved));
   PutLeftVersions(std::move(session.left));
@@ -27,7 +35,7 @@ void PutCollabSession(CollabSession session) {
   PutElementsMadeHere(std::move(session.madeHere));
 }
 
-void ResetCollabSession() {
+void ResetWorkspaceSession() {
   ForgetLeftMerges();
-  PutCollabSession(CollabSession{});
+  PutWorkspaceSession(WorkspaceSession{});
 }
