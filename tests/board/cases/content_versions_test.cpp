@@ -35,7 +35,9 @@ void ExpectOnce(const std::string& text, const std::vector<std::string>& texts) 
   for (const std::string& t : texts) {
     const size_t at = text.find(t);
     EXPECT_NE(at, std::string::npos) << t;
-    if (at != std::string::npos) EXPECT_EQ(text.find(t, at + 1), std::string::npos) << t << " twice";
+    if (at != std::string::npos) {
+      EXPECT_EQ(text.find(t, at + 1), std::string::npos) << t << " twice";
+    }
   }
 }
 
