@@ -366,6 +366,14 @@ class BoardWithCasesDeletionTest : public BoardDeletionTest {
     std::filesystem::copy(OsPath(dir_ + "/workspace"), OsPath(copy), std::filesystem::copy_options::recursive);
     return copy;
   }
+  // What this copy heard, applied as a peer applies it.
+  static void ApplyHeard(const std::vector<ChangeEvent>& events) {
+    for (const ChangeEvent& e : events) {
+      IncomingChange change;
+      change.event = e;
+      EXPECT_EQ(ApplyChange(change), kApplyDone) << e.code;
+    }
+  }
   bool shown_ = false;
 };
 
@@ -445,11 +453,7 @@ TEST_F(BoardWithCasesDeletionTest, APeerEndsAsTheCopyThatDeletedABoardWithItsCas
     RunFramesWhile([](int frame) { return frame < 3000 && g_boardLoadProgress.load() < 100.0f; });
     ASSERT_EQ(g_boardLoadProgress.load(), 100.0f);
     ASSERT_EQ(ShownBoard(), shown ? 2 : 0);
-    for (const ChangeEvent& e : events) {
-      IncomingChange change;
-      change.event = e;
-      EXPECT_EQ(ApplyChange(change), kApplyDone) << e.code;
-    }
+    ApplyHeard(events);
     EXPECT_EQ(LiveBoardNames(), "我的白板,二");
     EXPECT_TRUE(DeletedInTimeline(far0));
     EXPECT_TRUE(DeletedInTimeline(far1));
@@ -482,11 +486,7 @@ TEST_F(BoardWithCasesDeletionTest, ACaseWhoseRecordDidNotLoadIsHeardDeletedToo) 
 
   ReopenAsTheProgram(false, peer);
   ASSERT_FALSE(DeletedInTimeline(far0) || DeletedInTimeline(far1));
-  for (const ChangeEvent& e : events) {
-    IncomingChange change;
-    change.event = e;
-    EXPECT_EQ(ApplyChange(change), kApplyDone) << e.code;
-  }
+  ApplyHeard(events);
   EXPECT_EQ(LiveBoardNames(), "我的白板,二");
   EXPECT_TRUE(DeletedInTimeline(far0));
   EXPECT_TRUE(DeletedInTimeline(far1));
