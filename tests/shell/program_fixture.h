@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -86,6 +88,7 @@ class ProgramTest : public ::testing::Test {
     g_workspaceFilePath.clear();
     std::lock_guard guard(StepLock());
     Steps().clear();
+    StepsPosted() = false;  // the floor's reset dropped the steps' task
     Exits() = 0;
   }
 
@@ -105,6 +108,16 @@ class ProgramTest : public ::testing::Test {
       if (!done) {
         ADD_FAILURE() << "the program did not end";
         headless_window::CloseByUser();
+      }
+      // A program that asks at the close (something unsaved) would hold the
+      // run for ever: the test program ends instead, and says why.
+      deadline = std::chrono::steady_clock::now() + kWaitBound;
+      while (!done && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (!done) {
+        std::fprintf(stderr, "%s: the program did not end when closed\n",
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::_Exit(1);
       }
     });
     std::vector<char*> argv;

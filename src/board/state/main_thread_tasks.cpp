@@ -35,3 +35,11 @@ void RunMainThreadTasks() {
   for (auto& task : due) task();
   if (!due.empty()) RequestRedraw();  // what the tasks changed is shown
 }
+
+void ForgetMainThreadTasks() {
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard guard(TaskLock());
+    dropped.swap(Tasks());
+  }
+}

@@ -11,3 +11,7 @@ void PostMainThreadTask(std::function<void()> task);
 
 // Runs the tasks queued so far, oldest first (main thread only).
 void RunMainThreadTasks();
+
+// Drops the tasks queued and not run: those a program posted as it ended
+// (the last saves' notices) belong to that run, not to the next one.
+void ForgetMainThreadTasks();
