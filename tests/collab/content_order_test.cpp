@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -1632,6 +1633,32 @@ TEST_F(ThreeCopiesTest, TypistsKeyByKeyOnTheLastLineEndWithTheLineTheyTyped) {
     EXPECT_TRUE(Run(script)) << "seed " << seed << ": " << script;
     EXPECT_EQ(KeysFault(), "") << "seed " << seed << ": " << script;
   }
+}
+
+// Measured by hand, not in CI: of the key-by-key scripts of seeds
+// SEED_FROM..SEED_TO (1..200 when unset), how many end with a line
+// nobody typed, and which, each with what went wrong.
+TEST_F(ThreeCopiesTest, DISABLED_CountKeyByKeyScriptsEndingWithALineNobodyTyped) {
+  const auto seedFrom = [](const char* name, uint32_t fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? static_cast<uint32_t>(std::strtoul(value, nullptr, 10)) : fallback;
+  };
+  const uint32_t from = seedFrom("SEED_FROM", 1), to = seedFrom("SEED_TO", 200);
+  keys_ = true;
+  std::string failing;
+  size_t failed = 0;
+  for (uint32_t seed = from; seed <= to; ++seed) {
+    CrossStamps(seed);
+    const std::string script = LastLineKeysScript(seed, 120);
+    const bool ran = Run(script);
+    const std::string fault = ran ? KeysFault() : "the script did not run";
+    if (!fault.empty()) {
+      ++failed;
+      failing += " " + std::to_string(seed);
+      std::printf("seed %u: %s\n", seed, fault.c_str());
+    }
+  }
+  std::printf("key-by-key scripts failing: %zu/%u:%s\n", failed, to - from + 1, failing.c_str());
 }
 
 // Versions saved within a minute of each other order as their stamps'
