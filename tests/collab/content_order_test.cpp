@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -1622,16 +1623,47 @@ TEST_F(ThreeCopiesTest, RandomScriptsOnTheLastLineKeepEveryWordOnIt) {
 // letter back and no line feed nobody typed. These seeds broke a typist's
 // word or brought back a letter its typist erased while a word changed in
 // part ("xc8" made "c8") was taken as replaced whole: the other side's copy
-// of it then stood beside the change.
+// of it then stood beside the change. Seeds 20, 29, 36, 71, 75, 86, 101,
+// 105, 108, 110, 112, 137, 152, 172, 176, 187, 190 and 197 brought back an
+// erased letter, put a word twice or ran two typists' words into one where
+// both sides typed and erased inside a word texts ran into, and the two
+// sides' copies of it were kept whole side by side.
 TEST_F(ThreeCopiesTest, TypistsKeyByKeyOnTheLastLineEndWithTheLineTheyTyped) {
   keys_ = true;
-  for (uint32_t seed : {9u, 10u, 12u, 21u, 24u, 41u, 50u, 55u, 61u, 66u, 70u, 72u, 77u, 88u, 92u, 94u, 99u, 104u,
-                        106u, 120u, 126u, 138u, 158u, 161u, 165u, 173u, 178u, 196u}) {
+  for (uint32_t seed : {9u, 10u, 12u, 20u, 21u, 24u, 29u, 36u, 41u, 50u, 55u, 61u, 66u, 70u, 71u, 72u, 75u, 77u, 86u,
+                        88u, 92u, 94u, 99u, 101u, 104u, 105u, 106u, 108u, 110u, 112u, 120u, 126u, 137u, 138u, 152u,
+                        158u, 161u, 165u, 172u, 173u, 176u, 178u, 187u, 190u, 196u, 197u}) {
     CrossStamps(seed);
     const std::string script = LastLineKeysScript(seed, 120);
     EXPECT_TRUE(Run(script)) << "seed " << seed << ": " << script;
     EXPECT_EQ(KeysFault(), "") << "seed " << seed << ": " << script;
   }
+}
+
+// Measured by hand, not in CI: of the key-by-key scripts of seeds
+// SEED_FROM..SEED_TO (1..200 when unset), how many end with a line
+// nobody typed, and which, each with what went wrong.
+TEST_F(ThreeCopiesTest, DISABLED_CountKeyByKeyScriptsEndingWithALineNobodyTyped) {
+  const auto seedFrom = [](const char* name, uint32_t fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? static_cast<uint32_t>(std::strtoul(value, nullptr, 10)) : fallback;
+  };
+  const uint32_t from = seedFrom("SEED_FROM", 1), to = seedFrom("SEED_TO", 200);
+  keys_ = true;
+  std::string failing;
+  size_t failed = 0;
+  for (uint32_t seed = from; seed <= to; ++seed) {
+    CrossStamps(seed);
+    const std::string script = LastLineKeysScript(seed, 120);
+    const bool ran = Run(script);
+    const std::string fault = ran ? KeysFault() : "the script did not run";
+    if (!fault.empty()) {
+      ++failed;
+      failing += " " + std::to_string(seed);
+      std::printf("seed %u: %s\n", seed, fault.c_str());
+    }
+  }
+  std::printf("key-by-key scripts failing: %zu/%u:%s\n", failed, to - from + 1, failing.c_str());
 }
 
 // Versions saved within a minute of each other order as their stamps'

@@ -1,5 +1,6 @@
 #include "board/body/body_merge.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,16 @@ BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_
     // Runs both sides moved here stand once, with what each side typed
     // round them: the two texts merged over those runs.
     const std::string movedByBoth = mineSide.MovedHereByBoth(theirSide, mineText, theirText);
+    // Where no run was moved or carried and each side keeps all it holds
+    // here, the two changes are matched letter by letter first: typing
+    // that landed inside another's half-typed word is then the letters
+    // each typist typed or erased, not two words standing side by side.
+    const auto all = [](const std::vector<bool>& kept) {
+      return std::find(kept.begin(), kept.end(), false) == kept.end();
+    };
+    if (movedByBoth.empty() && !mineMoved && !theirsMoved && carried.size() == carriedBefore && all(mineKeeps) &&
+        all(theirsKeep) && MergeGapLetters(s, b, m, t, order, out))
+      return;
     if (!movedByBoth.empty()) {
       const std::optional<size_t> caret = out.CaretIn(m, s.mineFrom, mineKeeps);
       const BodyMerge both = MergeBodies(movedByBoth, mineText, theirText, caret.value_or(0), order, placedBy);

@@ -229,4 +229,26 @@ bool MergeWordEdits(const Span& s, const Units& b, const Units& m, const Units& 
   return true;
 }
 
+bool MergeGapLetters(const Span& s, const Units& b, const Units& m, const Units& t, BothChanged order,
+                     Output& out) {
+  const std::string_view base = Run(b, s.from, s.to), mine = Run(m, s.mineFrom, s.mineTo),
+                         theirs = Run(t, s.theirFrom, s.theirTo);
+  const auto wide = [](std::string_view text, size_t from, size_t to) {
+    return text.size() > kGapLetters || to - from > kGapUnits;
+  };
+  if (wide(base, s.from, s.to) || wide(mine, s.mineFrom, s.mineTo) || wide(theirs, s.theirFrom, s.theirTo))
+    return false;
+  const LetterSpans letters(Characters(base), Characters(mine), Characters(theirs));
+  const std::vector<Span> spans = Spans(letters.bm, letters.bt, letters.cm.size(), letters.ct.size(), true);
+  // Texts both put in at one place keep the word merge's order of pieces.
+  const bool bothTypedAtOnePlace = std::any_of(spans.begin(), spans.end(), [&](const Span& c) {
+    return c.mine && c.theirs && c.from == c.to &&
+           !SameRun(letters.cm, c.mineFrom, c.mineTo, letters.ct, c.theirFrom, c.theirTo);
+  });
+  if (bothTypedAtOnePlace || !letters.Apart(spans)) return false;
+  Write(letters.cb, letters.cm, letters.ct, letters.bm, spans, false, out,
+        [&](const Span& c) { letters.WriteBoth(c, order, out); });
+  return true;
+}
+
 }  // namespace body_merge

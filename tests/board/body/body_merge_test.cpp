@@ -88,6 +88,18 @@ void ExpectEitherSideGives(const std::vector<SameTextsRow>& rows) {
   }
 }
 
+// Typists typing key by key into one another's half-typed words: a word
+// three texts ran into ("b0cxa0": b's "b0", c's "c" with a letter "x" it
+// later erased, a's "a0"), each side typing in it and erasing in it where
+// the other did not. Matched letter by letter, each typist's letters
+// stand as it left them: the erased "x" stays out, nothing stands twice.
+TEST(BodyMergeTest, TypingInsideAWordTextsRanIntoIsMergedLetterByLetter) {
+  ExpectEitherSideGives({
+      {"one typed after a piece, the other erased a letter and typed after the word", "b0cxa0", "b0c0 c1 xa0",
+       "b0 ca0 a1 x", "b0 c0 c1 a0 a1 x"},
+  });
+}
+
 // Copies merging the same texts each from its own side, and later merging
 // those merges: the lesser text first in a span both changed, an insertion
 // placed at the last place it could stand, and a run one merge placed
