@@ -27,9 +27,10 @@ bool MergeWordEdits(const body_diff::Span& s, const Units& b, const Units& m, co
 // A span both sides changed (one word the word merge would keep whole
 // twice, or words and the marks between them) merged character by
 // character where, so matched, no two sides' typing meets at one place:
-// each side's letters typed or erased stand as it left them. A span wider on any side than kGapLetters bytes or kGapUnits
-// words and marks is a rewrite, not typing next to typing: it is left to
-// the word merge, as run-on words are looked for only that near.
+// each side's letters typed or erased stand as it left them. A span wider
+// on any side than kGapLetters bytes or kGapUnits words and marks is a
+// rewrite, not typing next to typing: it is left to the word merge, as
+// run-on words are looked for only that near.
 inline constexpr size_t kGapLetters = 256;
 inline constexpr size_t kGapUnits = 64;
 bool MergeGapLetters(const body_diff::Span& s, const Units& b, const Units& m, const Units& t, BothChanged order,

@@ -100,6 +100,26 @@ TEST(BodyMergeTest, TypingInsideAWordTextsRanIntoIsMergedLetterByLetter) {
   });
 }
 
+// Only typing next to typing is matched so: a span one side wrote past 64
+// words and marks, or past 256 bytes, is merged word by word, each side's
+// text whole (the erased "x" back with it), every word kept, alike from
+// either side.
+TEST(BodyMergeTest, TypingInsideARunTogetherWordIsMatchedByLettersUpToABound) {
+  const struct {
+    int words;
+    size_t letters;  // of each word typed
+    bool byLetters;
+  } rows[] = {{20, 4, true}, {30, 4, false}, {8, 28, true}, {10, 28, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.words << " words of " << row.letters + 1 << " bytes");
+    std::string words;
+    for (int i = 0; i < row.words; ++i) words += "m" + std::string(row.letters - 3, 'q') + std::to_string(100 + i) + " ";
+    const std::string mine = "b0c0 c1 " + words + "xa0", theirs = "b0 ca0 a1 x";
+    const std::string merged = row.byLetters ? "b0 c0 c1 " + words + "a0 a1 x" : theirs + " " + mine;
+    ExpectEitherSideGives({{"typing after a piece of the word", "b0cxa0", mine, theirs, merged}});
+  }
+}
+
 // Copies merging the same texts each from its own side, and later merging
 // those merges: the lesser text first in a span both changed, an insertion
 // placed at the last place it could stand, and a run one merge placed
