@@ -15,12 +15,6 @@ using namespace body_diff;
 
 namespace {
 
-// How far a word run on from a word of the base, or a piece of one, is
-// looked for: the units of a side's gap, the words of the base's. Two
-// texts run into each other where typists typed next to each other; a
-// rewrite wider than this is merged word by word.
-constexpr size_t kRunOnReach = 64;
-
 // A word unit of a side that holds a word of the base it does not hold
 // elsewhere, with text run into it at its start or its end, at the same
 // place among the units the base and the side changed there (a version
@@ -216,7 +210,6 @@ void CutBaseWords(Units& b, const Units& m, std::vector<int>& bm, const Units& t
 // side's typing next to the word and a caret at its end keep their place.
 // A base word is cut only where the other side holds it as it was: where
 // both changed one word, it is merged as the whole words they made.
-constexpr size_t kLetterGapBytes = 256;
 
 struct Cuts {
   std::vector<std::vector<size_t>> at;  // for each unit, where it is cut (bytes into it)

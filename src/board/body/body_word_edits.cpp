@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "board/body/body_merge_order.h"
+#include "board/body/body_unit_cuts.h"
 
 namespace body_merge {
 
@@ -234,7 +235,7 @@ bool MergeGapLetters(const Span& s, const Units& b, const Units& m, const Units&
   const std::string_view base = Run(b, s.from, s.to), mine = Run(m, s.mineFrom, s.mineTo),
                          theirs = Run(t, s.theirFrom, s.theirTo);
   const auto wide = [](std::string_view text, size_t from, size_t to) {
-    return text.size() > kGapLetters || to - from > kGapUnits;
+    return text.size() > kLetterGapBytes || to - from > kRunOnReach;
   };
   if (wide(base, s.from, s.to) || wide(mine, s.mineFrom, s.mineTo) || wide(theirs, s.theirFrom, s.theirTo))
     return false;

@@ -3,7 +3,6 @@
 // or as two changes where one erased or replaced and the other typed on.
 #pragma once
 
-#include <cstddef>
 #include <vector>
 
 #include "board/body/body_diff.h"
@@ -28,11 +27,9 @@ bool MergeWordEdits(const body_diff::Span& s, const Units& b, const Units& m, co
 // twice, or words and the marks between them) merged character by
 // character where, so matched, no two sides' typing meets at one place:
 // each side's letters typed or erased stand as it left them. A span wider
-// on any side than kGapLetters bytes or kGapUnits words and marks is a
-// rewrite, not typing next to typing: it is left to the word merge, as
-// run-on words are looked for only that near.
-inline constexpr size_t kGapLetters = 256;
-inline constexpr size_t kGapUnits = 64;
+// on any side than kLetterGapBytes bytes or kRunOnReach words and marks
+// (body_unit_cuts.h) is a rewrite, not typing next to typing: it is left
+// to the word merge.
 bool MergeGapLetters(const body_diff::Span& s, const Units& b, const Units& m, const Units& t, BothChanged order,
                      Output& out);
 
