@@ -31,7 +31,7 @@ BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_
     return to - from >= kMovedUnits && !run.empty() && (byMine ? mineSide : theirSide).PutIn(run);
   };
   Write(b, m, t, bm, Spans(bm, bt, m.size(), t.size(), false, movedAway), true, out, [&](const Span& s) {
-    if (MergeWordEdits(s, b, m, t, order, out)) return;
+    if (MergeWordEdits(s, b, m, t, order, placedBy, out)) return;
     const size_t carriedBefore = carried.size();
     const std::vector<bool> mineKeeps = mineSide.Kept(s.mineFrom, s.mineTo, theirSide, carried);
     const std::vector<bool> theirsKeep = theirSide.Kept(s.theirFrom, s.theirTo, mineSide, carried);
@@ -56,7 +56,7 @@ BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_
       return std::find(kept.begin(), kept.end(), false) == kept.end();
     };
     if (movedByBoth.empty() && !mineMoved && !theirsMoved && carried.size() == carriedBefore && all(mineKeeps) &&
-        all(theirsKeep) && MergeGapLetters(s, b, m, t, order, out))
+        all(theirsKeep) && MergeGapLetters(s, b, m, t, order, placedBy, out))
       return;
     if (!movedByBoth.empty()) {
       const std::optional<size_t> caret = out.CaretIn(m, s.mineFrom, mineKeeps);

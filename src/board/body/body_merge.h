@@ -27,10 +27,12 @@
 // erased or typed, not a word replaced (body_unit_cuts.h).
 // Any other span both changed, up to 256 bytes and 64 words and marks on
 // each side, with no run moved or carried in it, is matched letter by
-// letter where no two sides' typing then meets at one place (a word three
-// texts ran into, "b0cxa0" made "b0c0 c1 xa0" and "b0 ca0 a1 x", is
-// "b0 c0 c1 a0 a1 x"): each side's letters typed or erased stand. Where
-// their typing would meet, the words are merged as above.
+// letter where no two sides' changes of the same letters then mix (a word
+// three texts ran into, "b0cxa0" made "b0c0 c1 xa0" and "b0 ca0 a1 x", is
+// "b0 c0 c1 a0 a1 x"): each side's letters typed or erased stand, and
+// texts both typed at one place stand in the order of pieces below
+// ("b0 xxa" made "b0 b1 xab4" and "b0 c0 cxa0 " is "b0 b1 c0 cxa0 b4").
+// Where their changes would mix, the words are merged as above.
 // A two-byte GBK character and a content item line
 // ("**img:NN\n" and its kin) are never cut.
 // Where both replaced one word and the two replacements would run into

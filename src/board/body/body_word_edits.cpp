@@ -159,8 +159,9 @@ struct LetterSpans {
   // A span of characters both changed: the typed side's text without the
   // eraser's erasures; or the typing where it was typed, after the other's
   // replacement of the base's run when typed after the run, else before;
-  // or both texts, in `order`.
-  void WriteBoth(const Span& c, BothChanged order, Output& out) const {
+  // or both texts, in `order`; texts both put in at one place, with
+  // kLesserFirst, in the word merge's order of pieces.
+  void WriteBoth(const Span& c, BothChanged order, const PlacedBy* placedBy, Output& out) const {
     if (const int eraser = ErasedOnly(c); eraser >= 0) {
       std::vector<bool> erased(cm.size() + ct.size(), false);  // of mine's units, then theirs'
       for (size_t i = c.from; i < c.to; ++i) {
@@ -196,6 +197,12 @@ struct LetterSpans {
       if (n > 0) out.Append(typed);
       return;
     }
+    // Copies that merge these texts in other groups end alike.
+    if (order == BothChanged::kLesserFirst && c.from == c.to) {
+      Interleave(cm, c.mineFrom, std::vector<bool>(c.mineTo - c.mineFrom, true), ct, c.theirFrom,
+                 std::vector<bool>(c.theirTo - c.theirFrom, true), placedBy, false, out);
+      return;
+    }
     const std::string theirText = Joined(ct, c.theirFrom, c.theirTo);
     const bool theirsFirst = TheirsFirst(order, theirText, Joined(cm, c.mineFrom, c.mineTo));
     if (theirsFirst) out.Append(theirText);
@@ -207,7 +214,7 @@ struct LetterSpans {
 }  // namespace
 
 bool MergeWordEdits(const Span& s, const Units& b, const Units& m, const Units& t, BothChanged order,
-                    Output& out) {
+                    const PlacedBy* placedBy, Output& out) {
   if (!OneWord(b, s.from, s.to)) return false;
   const WordSpan word{s, b, m, t, out};
   const LetterSpans letters(Characters(Run(b, s.from, s.to)), Characters(Run(m, s.mineFrom, s.mineTo)),
@@ -226,12 +233,12 @@ bool MergeWordEdits(const Span& s, const Units& b, const Units& m, const Units& 
   const std::vector<Span> spans = Spans(letters.bm, letters.bt, letters.cm.size(), letters.ct.size(), true);
   if (!letters.Apart(spans)) return word.ReplacedAndTypedOn();
   Write(letters.cb, letters.cm, letters.ct, letters.bm, spans, false, out,
-        [&](const Span& c) { letters.WriteBoth(c, order, out); });
+        [&](const Span& c) { letters.WriteBoth(c, order, placedBy, out); });
   return true;
 }
 
 bool MergeGapLetters(const Span& s, const Units& b, const Units& m, const Units& t, BothChanged order,
-                     Output& out) {
+                     const PlacedBy* placedBy, Output& out) {
   const std::string_view base = Run(b, s.from, s.to), mine = Run(m, s.mineFrom, s.mineTo),
                          theirs = Run(t, s.theirFrom, s.theirTo);
   const auto wide = [](std::string_view text, size_t from, size_t to) {
@@ -241,14 +248,9 @@ bool MergeGapLetters(const Span& s, const Units& b, const Units& m, const Units&
     return false;
   const LetterSpans letters(Characters(base), Characters(mine), Characters(theirs));
   const std::vector<Span> spans = Spans(letters.bm, letters.bt, letters.cm.size(), letters.ct.size(), true);
-  // Texts both put in at one place keep the word merge's order of pieces.
-  const bool bothTypedAtOnePlace = std::any_of(spans.begin(), spans.end(), [&](const Span& c) {
-    return c.mine && c.theirs && c.from == c.to &&
-           !SameRun(letters.cm, c.mineFrom, c.mineTo, letters.ct, c.theirFrom, c.theirTo);
-  });
-  if (bothTypedAtOnePlace || !letters.Apart(spans)) return false;
+  if (!letters.Apart(spans)) return false;
   Write(letters.cb, letters.cm, letters.ct, letters.bm, spans, false, out,
-        [&](const Span& c) { letters.WriteBoth(c, order, out); });
+        [&](const Span& c) { letters.WriteBoth(c, order, placedBy, out); });
   return true;
 }
 

@@ -21,16 +21,18 @@ namespace body_merge {
 // kept whole; unless one side only typed right after the word, and the
 // other replaced it, or one of them only erased there (no typing mixes).
 bool MergeWordEdits(const body_diff::Span& s, const Units& b, const Units& m, const Units& t, BothChanged order,
-                    Output& out);
+                    const PlacedBy* placedBy, Output& out);
 
 // A span both sides changed (one word the word merge would keep whole
 // twice, or words and the marks between them) merged character by
-// character where, so matched, no two sides' typing meets at one place:
-// each side's letters typed or erased stand as it left them. A span wider
+// character where, so matched, no two sides' changes of the same
+// characters mix: each side's letters typed or erased stand as it left
+// them, and texts both typed at one place stand in the order of pieces
+// the word merge gives them (body_merge_order.h). A span wider
 // on any side than kLetterGapBytes bytes or kRunOnReach words and marks
 // (body_unit_cuts.h) is a rewrite, not typing next to typing: it is left
 // to the word merge.
 bool MergeGapLetters(const body_diff::Span& s, const Units& b, const Units& m, const Units& t, BothChanged order,
-                     Output& out);
+                     const PlacedBy* placedBy, Output& out);
 
 }  // namespace body_merge

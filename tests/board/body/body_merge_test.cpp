@@ -97,6 +97,11 @@ TEST(BodyMergeTest, TypingInsideAWordTextsRanIntoIsMergedLetterByLetter) {
   ExpectEitherSideGives({
       {"one typed after a piece, the other erased a letter and typed after the word", "b0cxa0", "b0c0 c1 xa0",
        "b0 ca0 a1 x", "b0 c0 c1 a0 a1 x"},
+      // b's "x" and a's "xa" ran together; both erased b's "x" and typed
+      // where it stood, and after a's "xa": before, each side's word whole
+      // with "xa" in both.
+      {"both typed where a letter both erased stood, and after the word", "b0 xxa", "b0 b1 xab4", "b0 c0 cxa0 ",
+       "b0 b1 c0 cxa0 b4"},
   });
 }
 
