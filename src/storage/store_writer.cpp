@@ -225,9 +225,11 @@ void Tell(Call&& call) {
 
 void Serve() {
   Writer& w = TheWriter();
-  // The last write taken failed: a streak of failed writes (a full disk
-  // refuses every save until space is made) is told once, on stderr and to
-  // the writeLost hook, as the user is told of it once.
+  // The last write that put bytes on the disk or was refused failed: a
+  // streak of failed writes (a full disk refuses every save until space is
+  // made) is told once, on stderr and to the writeLost hook, as the user is
+  // told of it once. A removal, or a file its owner left as it was, lands
+  // on a full disk too and says nothing of room: it goes on with a streak.
   bool failing = false;
   std::unique_lock guard(w.lock);
   for (;;) {
@@ -245,7 +247,9 @@ void Serve() {
       if (auto lost = g_storeWriterHooks.writeLost; lost && !next.write.done)
         Tell([&] { lost(next.write.osTarget.c_str()); });
     }
-    failing = !landed;
+    const bool tookBytes = landed && next.write.kind != StoreWrite::kRemove && next.write.bytes;
+    if (!landed) failing = true;
+    else if (tookBytes) failing = false;
     if (next.write.done) Tell([&] { next.write.done(landed); });
     if (next.watch) Tell([&] { next.watch(landed); });
     guard.lock();

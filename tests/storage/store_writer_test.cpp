@@ -173,6 +173,12 @@ TEST_F(StoreWriterTest, AStreakOfRefusedWritesIsOneLineOnStderr) {
     ASSERT_TRUE(ReplaceFileWith(a, bytes, 2));
     FinishStoreWrites();
   }
+  // A removal and a file its owner leaves as it was land on a full disk
+  // too: the streak goes on.
+  RemoveStoreFile(At("gone.case"));
+  ASSERT_TRUE(MakeStoreFileWhenTaken(b, [] { return MadeStoreFile{}; }));
+  ASSERT_TRUE(ReplaceFileWith(a, "a5", 2));
+  FinishStoreWrites();
   ASSERT_TRUE(ReplaceFileWith(b, "b1", 2));  // space was made: the streak ends
   ASSERT_TRUE(ReplaceFileWith(a, "a6", 2));
   FinishStoreWrites();
