@@ -268,7 +268,7 @@ bool SameRun(const Units& a, size_t a0, size_t a1, const Units& b, size_t b0, si
 }
 
 std::vector<Span> Spans(const std::vector<int>& bm, const std::vector<int>& bt, size_t mineSize, size_t theirSize,
-                        bool meeting, const MovedAway& movedAway) {
+                        bool meeting, const MovedAway& movedAway, const RunsOn& runsOn) {
   std::vector<Hunk> hunks;
   AddHunks(bm, mineSize, true, hunks);
   AddHunks(bt, theirSize, false, hunks);
@@ -293,7 +293,15 @@ std::vector<Span> Spans(const std::vector<int>& bm, const std::vector<int>& bt, 
       const bool atOnePlace = span.from == span.to && k.from == span.to && k.to == span.to;
       const bool afterMoved = !first && k.from == span.to && last->mine != k.mine && last->from < last->to && movedAway &&
                               movedAway(last->mine, last->from, last->to);
-      if (!first && !(k.from < span.to || atOnePlace || (meeting && k.from == span.to) || afterMoved)) break;
+      bool intoWord = false;
+      if (!first && runsOn && k.from == span.to && last->mine != k.mine) {
+        if (k.from == k.to && last->to - last->from == 1)  // typed after the word
+          intoWord = runsOn(k.mine, k.from, last->from, last->sideFrom, last->sideTo);
+        else if (span.from == span.to && k.to - k.from == 1)  // typed before it
+          intoWord = runsOn(last->mine, k.from, k.from, k.sideFrom, k.sideTo);
+      }
+      if (!first && !(k.from < span.to || atOnePlace || (meeting && k.from == span.to) || afterMoved || intoWord))
+        break;
       if (first || k.to >= span.to) last = &k;
       span.to = std::max(span.to, k.to);
       (k.mine ? lastMine : lastTheirs) = &k;

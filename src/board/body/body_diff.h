@@ -47,6 +47,12 @@ struct Span {
 // out stands elsewhere in its text: moved, not deleted.
 using MovedAway = std::function<bool(bool mine, size_t from, size_t to)>;
 
+// Whether the text a side (mine or theirs) put in at the base's place
+// `at` runs on, with no mark between, from the base's `word` right before
+// it or into the one right after it, while the other side's text for
+// that word is its units [sideFrom, sideTo).
+using RunsOn = std::function<bool(bool mine, size_t at, size_t word, size_t sideFrom, size_t sideTo)>;
+
 // The spans of the base the sides changed, in order, from each side's
 // match with the base. The two sides' changes are one span where they
 // share a unit of the base, where one put text in strictly inside what the
@@ -55,8 +61,10 @@ using MovedAway = std::function<bool(bool mine, size_t from, size_t to)>;
 // is a span of its own: text one side put in where the other's change
 // begins stands before it, where it ends after it, and what the other took
 // out stays out. Unless the run taken out was moved: text put in right
-// after it then joins the span, to go with the run.
+// after it then joins the span, to go with the run; or, with `runsOn`,
+// one side changed one word and the text the other put in right after
+// it or before it runs on from it or into it: one span, the word's.
 std::vector<Span> Spans(const std::vector<int>& bm, const std::vector<int>& bt, size_t mineSize, size_t theirSize,
-                        bool meeting, const MovedAway& movedAway = nullptr);
+                        bool meeting, const MovedAway& movedAway = nullptr, const RunsOn& runsOn = nullptr);
 
 }  // namespace body_diff

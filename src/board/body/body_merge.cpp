@@ -30,7 +30,23 @@ BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_
     const std::string run = MovedRunText(b, from, to);
     return to - from >= kMovedUnits && !run.empty() && (byMine ? mineSide : theirSide).PutIn(run);
   };
-  Write(b, m, t, bm, Spans(bm, bt, m.size(), t.size(), false, movedAway), true, out, [&](const Span& s) {
+  // Typing run on from a word (or into it) while the other side only typed
+  // in or round that word is typing inside one word: its letters are
+  // matched with the other's (below), not written after the other's word.
+  const RunsOn runsOn = [&](bool byMine, size_t at, size_t word, size_t sideFrom, size_t sideTo) {
+    const Units& side = byMine ? m : t;
+    const int kept = (byMine ? bm : bt)[word];
+    if (kept < 0 || !IsWord(b[word])) return false;
+    const size_t seam = word < at ? static_cast<size_t>(kept) + 1 : static_cast<size_t>(kept) - 1;
+    if (seam >= side.size() || !IsWord(side[seam])) return false;
+    const Units letters = Characters(b[word]);
+    const std::string otherText = Joined(byMine ? t : m, sideFrom, sideTo);
+    size_t found = 0;
+    for (std::string_view c : Characters(otherText))
+      if (found < letters.size() && c == letters[found]) ++found;
+    return found == letters.size();
+  };
+  Write(b, m, t, bm, Spans(bm, bt, m.size(), t.size(), false, movedAway, runsOn), true, out, [&](const Span& s) {
     if (MergeWordEdits(s, b, m, t, order, placedBy, out)) return;
     const size_t carriedBefore = carried.size();
     const std::vector<bool> mineKeeps = mineSide.Kept(s.mineFrom, s.mineTo, theirSide, carried);

@@ -24,7 +24,10 @@
 // made "c0;b000" and "a0;" is "c0;").
 // A word one side changed only in part ("xc8" made "c8", "xb" made
 // "xbc") while the other holds it as it was is the letters that side
-// erased or typed, not a word replaced (body_unit_cuts.h).
+// erased or typed, not a word replaced (body_unit_cuts.h). Text one side
+// typed on from a word, or into it, with no mark between, while the other
+// only typed in or round that word, is typing inside that one word, and
+// merged so ("b0c" made "b0c0 c1 " and "b0 b1 ca0 " is "b0 b1 c0 c1 a0 ").
 // Any other span both changed, up to 256 bytes and 64 words and marks on
 // each side, with no run moved or carried in it, is matched letter by
 // letter where no two sides' changes of the same letters then mix (a word

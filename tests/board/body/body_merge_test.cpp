@@ -102,6 +102,11 @@ TEST(BodyMergeTest, TypingInsideAWordTextsRanIntoIsMergedLetterByLetter) {
       // with "xa" in both.
       {"both typed where a letter both erased stood, and after the word", "b0 xxa", "b0 b1 xab4", "b0 c0 cxa0 ",
        "b0 b1 c0 cxa0 b4"},
+      // c typed on from its "c" of "b0c"; b typed inside that word and a
+      // after it: before, b's change of the word, then c's typing after
+      // it, c's "c0" split round a's word ("b0 b1 ca0 0 c1 ").
+      {"one typed on from a word the other only typed inside and after", "b0c", "b0c0 c1 ", "b0 b1 ca0 ",
+       "b0 b1 c0 c1 a0 "},
   });
 }
 
