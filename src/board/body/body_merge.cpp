@@ -39,12 +39,8 @@ BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_
     if (kept < 0 || !IsWord(b[word])) return false;
     const size_t seam = word < at ? static_cast<size_t>(kept) + 1 : static_cast<size_t>(kept) - 1;
     if (seam >= side.size() || !IsWord(side[seam])) return false;
-    const Units letters = Characters(b[word]);
     const std::string otherText = Joined(byMine ? t : m, sideFrom, sideTo);
-    size_t found = 0;
-    for (std::string_view c : Characters(otherText))
-      if (found < letters.size() && c == letters[found]) ++found;
-    return found == letters.size();
+    return Within(Characters(b[word]), Characters(otherText));
   };
   Write(b, m, t, bm, Spans(bm, bt, m.size(), t.size(), false, movedAway, runsOn), true, out, [&](const Span& s) {
     if (MergeWordEdits(s, b, m, t, order, placedBy, out)) return;

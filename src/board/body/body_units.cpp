@@ -77,6 +77,13 @@ std::string_view Run(const Units& units, size_t from, size_t to) {
   return {first, static_cast<size_t>(units[to - 1].data() + units[to - 1].size() - first)};
 }
 
+bool Within(const Units& part, const Units& whole) {
+  size_t k = 0;
+  for (size_t i = 0; i < whole.size() && k < part.size(); ++i)
+    if (whole[i] == part[k]) ++k;
+  return k == part.size();
+}
+
 bool EndsWithWhole(std::string_view word, std::string_view part) {
   if (word.size() <= part.size() || word.substr(word.size() - part.size()) != part) return false;
   size_t at = 0;

@@ -33,5 +33,8 @@ bool EndsWithWhole(std::string_view word, std::string_view part);
 size_t FindWords(std::string_view text, std::string_view words, size_t from = 0);
 // Units [from, to) split from one text, as the piece of it they are.
 std::string_view Run(const Units& units, size_t from, size_t to);
+// Whether `whole` holds each unit of `part` in order: `part` with units
+// put in.
+bool Within(const Units& part, const Units& whole);
 
 }  // namespace body_units

@@ -15,15 +15,6 @@ using namespace body_diff;
 
 namespace {
 
-// Whether `whole` holds each unit of `part` in order: `part` with units
-// put in.
-bool Within(const Units& part, const Units& whole) {
-  size_t k = 0;
-  for (size_t i = 0; i < whole.size() && k < part.size(); ++i)
-    if (whole[i] == part[k]) ++k;
-  return k == part.size();
-}
-
 // A word and the marks after it, or marks alone.
 bool OneWord(const Units& units, size_t from, size_t to) {
   if (from == to || !(IsWord(units[from]) || IsMark(units[from]))) return false;
