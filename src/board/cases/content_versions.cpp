@@ -15,6 +15,7 @@
 
 #include "board/body/body_diff.h"
 #include "board/body/body_merge.h"
+#include "board/body/body_unit_cuts.h"
 #include "board/body/body_units.h"
 #include "board/cases/workspace_session.h"
 #include "storage/case_store.h"
@@ -300,9 +301,33 @@ class BaseFinder {
     }
     return best;
   }
+  // How closely a side holds a base: the characters of the words the two
+  // share as aligned, and between two such words those the runs left
+  // there share as aligned letter by letter (so that a word a side typed
+  // into another's, "bxc0" for "xc0", is told from a word it lacks), where
+  // neither run is wider than a gap the merge matches by letters.
   static size_t Matched(const body_units::Units& base, const body_units::Units& side) {
     const std::vector<int> aligned = body_diff::AlignWords(base, side);
-    return static_cast<size_t>(std::count_if(aligned.begin(), aligned.end(), [](int at) { return at >= 0; }));
+    size_t matched = 0, gapFrom = 0, sideAt = 0;
+    const auto gap = [&](size_t to, size_t sideTo) {
+      const std::string_view baseRun = body_units::Run(base, gapFrom, to);
+      const std::string_view sideRun = body_units::Run(side, sideAt, sideTo);
+      if (baseRun.empty() || sideRun.empty() || baseRun.size() > body_merge::kLetterGapBytes ||
+          sideRun.size() > body_merge::kLetterGapBytes)
+        return;
+      const body_units::Units a = body_units::Characters(baseRun), b = body_units::Characters(sideRun);
+      const std::vector<int> letters = body_diff::AlignWords(a, b);
+      matched += static_cast<size_t>(std::count_if(letters.begin(), letters.end(), [](int at) { return at >= 0; }));
+    };
+    for (size_t i = 0; i < base.size(); ++i) {
+      if (aligned[i] < 0) continue;
+      gap(i, static_cast<size_t>(aligned[i]));
+      matched += body_units::Characters(base[i]).size();
+      gapFrom = i + 1;
+      sideAt = static_cast<size_t>(aligned[i]) + 1;
+    }
+    gap(base.size(), side.size());
+    return matched;
   }
 
   ByStamp noted_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/body/body_merge.h"
+#include "board/body/body_unit_cuts.h"
 #include "board/cases/content_versions.h"
 #include "storage/object_key.h"
 
@@ -145,6 +146,41 @@ TEST_F(ContentVersionsTest, ACrissCrossPastTheBaseMergesKeepsEachTextOnce) {
   }
   EXPECT_EQ(MergeBodies(*found, mine, theirs, 0, BothChanged::kLesserFirst).text,
             MergeBodies(*found, theirs, mine, 0, BothChanged::kLesserFirst).text);
+}
+
+// Two latest common versions, "x" and "c0 c1 ", merged for a base: here
+// x was erased; the peer holds it typed into another's word before c0
+// ("bxc0"). The base puts x where the peer holds it, so its erasure here
+// reads as one: placed after c1 (as more whole words matched), x stood
+// as a word the peer erased while it changed "c0", and came back. Where
+// what the peer typed round x is wider than the merge matches by letters,
+// whole words place it, and every text still stands once.
+TEST_F(ContentVersionsTest, ACrissCrossBaseStandsAsTheSidesHoldItsLettersInsideWords) {
+  struct Row {
+    size_t typedBefore;  // bytes the peer typed right before "bxc0"
+    const char* base;
+    bool erased;  // x is out of the merge
+  };
+  const Row rows[] = {{0, "xc0 c1 ", true}, {body_merge::kLetterGapBytes, "c0 c1 x", false}};
+  uint16_t serial = 2;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.typedBefore);
+    const ObjectKey key = CaseKey(serial++);
+    NoteContentVersion(key, 10, 0, "", true);
+    NoteReceivedContentVersion(key, 20, Ancestry({10}), "x", true);
+    NoteReceivedContentVersion(key, 30, Ancestry({10}), "c0 c1 ", true);
+    NoteContentMerged(key, 20, 30);
+    const std::string mine = "a0 a1 c0 c1 ";
+    NoteContentVersion(key, 40, 20, mine, true, true);
+    const std::string typed = std::string(row.typedBefore, 'y');
+    const std::string theirs = "b0 b1 b2 " + typed + "bxc0 c1 c2 c3 c4 ";
+    const std::optional<std::string> found = ContentBaseFor(key, 40, 50, Ancestry({30, 20, 10}), mine, theirs);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(*found, row.base);
+    const std::string merged = MergeBodies(*found, mine, theirs, 0, BothChanged::kLesserFirst).text;
+    EXPECT_EQ(merged.find('x') == std::string::npos, row.erased) << merged;
+    ExpectOnce(merged, {"a0", "a1", "b0", "b1", "b2", "c0", "c1", "c2", "c3", "c4"});
+  }
 }
 
 }  // namespace
