@@ -110,6 +110,37 @@ void SlideRuns(const Units& a, const Units& b, std::vector<int>& match) {
   }
 }
 
+// Moves each insertion of `b` that SlideRuns put at the last place it
+// could stand at back to the one that ends at `caret` (in b's text), where
+// one does and the run holds no line feed.
+void AnchorAtCaret(const Units& a, const Units& b, const char* caret, std::vector<int>& match) {
+  const auto unit = [&](int j) { return b[static_cast<size_t>(j)]; };
+  const auto endsAtCaret = [&](int j) { return unit(j).data() + unit(j).size() == caret; };
+  const auto feed = [&](int j) { return unit(j).find('\n') != std::string_view::npos; };
+  int prev = -1;  // the unit of b matched last before a[i], -2 after a unit of a left out
+  for (size_t i = 0; i <= a.size(); ++i) {
+    if (i < a.size() && match[i] < 0) {
+      prev = -2;
+      continue;
+    }
+    const int end = i < a.size() ? match[i] : static_cast<int>(b.size());
+    bool anchored = prev < -1 || end == prev + 1 || endsAtCaret(end - 1);
+    for (int j = prev + 1; j < end && !anchored; ++j) anchored = feed(j);
+    // b[prev + 1, end) put in before a[i] alone: back by one unit while
+    // the unit before it equals its last (a[k - 1] then takes that one).
+    int from = prev + 1, to = end;
+    size_t k = i;
+    while (!anchored && k > 0 && from > 0 && match[k - 1] == from - 1 && unit(from - 1) == unit(to - 1) &&
+           !feed(from - 1)) {
+      --from, --to, --k;
+      anchored = endsAtCaret(to - 1);
+    }
+    if (anchored && to != end)
+      for (size_t n = k; n < i; ++n) match[n] += end - prev - 1;  // past the insertion's length
+    if (i < a.size()) prev = match[i];
+  }
+}
+
 // A side's change: the base's units [from, to) became the side's units
 // [sideFrom, sideTo).
 struct Hunk {
@@ -248,16 +279,18 @@ void MatchClosingLineFeedsFirst(const Units& base, const Units& side, std::vecto
 
 }  // namespace
 
-std::vector<int> Align(const Units& base, const Units& side) {
+std::vector<int> Align(const Units& base, const Units& side, const char* sideCaret) {
   std::vector<int> match = Match(base, side);
   SlideRuns(base, side, match);
+  if (sideCaret) AnchorAtCaret(base, side, sideCaret, match);
   return match;
 }
 
-std::vector<int> AlignWords(const Units& base, const Units& side) {
+std::vector<int> AlignWords(const Units& base, const Units& side, const char* sideCaret) {
   std::vector<int> match(base.size(), -1);
   AlignFinest(base, 0, base.size(), side, 0, side.size(), Level::kAll, match);
   SlideRuns(base, side, match);
+  if (sideCaret) AnchorAtCaret(base, side, sideCaret, match);
   MatchClosingLineFeedsFirst(base, side, match);
   KeepMarksWithTheirWords(base, match);
   return match;

@@ -16,8 +16,14 @@ using body_units::Units;
 // For each unit of `base`, the unit of `side` it is matched with, or -1:
 // a longest common subsequence, with each insertion or deletion that could
 // stand at several places put at the last of them, so that the same typing
-// is placed alike in every merge it meets.
-std::vector<int> Align(const Units& base, const Units& side);
+// is placed alike in every merge it meets. `sideCaret`, where the side's
+// own typist's caret stands in the side's text (null for a peer's side):
+// an insertion of the side's that could stand at several places, one of
+// which ends at the caret, stands there, as its typist typed it ("b0 x"
+// made "b0 xbx" with the caret after "xb" is "xb" typed before the x, not
+// "bx" after it). Line feeds are left at the last place: those the layout
+// keeps at a body's end are not typed at the caret.
+std::vector<int> Align(const Units& base, const Units& side, const char* sideCaret = nullptr);
 // The same for words, matched before the marks round them: a ';' or a
 // space matched across texts never outweighs a word (`z1;z2;` and
 // `t0;z1;` keep z1 and its ';', not the two ';'), and line feeds are
@@ -31,7 +37,7 @@ std::vector<int> Align(const Units& base, const Units& side);
 // paragraphs (lines up to an empty one) likewise, each run of paragraphs
 // left by lines or by words. A run past every bound is one change between
 // its common head and tail.
-std::vector<int> AlignWords(const Units& base, const Units& side);
+std::vector<int> AlignWords(const Units& base, const Units& side, const char* sideCaret = nullptr);
 
 bool SameRun(const Units& a, size_t a0, size_t a1, const Units& b, size_t b0, size_t b1);
 

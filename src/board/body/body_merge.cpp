@@ -21,8 +21,10 @@ BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_
                       BothChanged order, const PlacedBy* placedBy) {
   Units b = Words(base);
   Units m = Words(mine), t = Words(theirs);
-  std::vector<int> bm = AlignWords(b, m), bt = AlignWords(b, t);
-  CutUnitsAsTyped(b, m, bm, t, bt);
+  // What this copy's typist typed last ends at its caret.
+  const char* caret = mine.data() + std::min(mineCaret, mine.size());
+  std::vector<int> bm = AlignWords(b, m, caret), bt = AlignWords(b, t);
+  CutUnitsAsTyped(b, m, bm, t, bt, caret);
   Side mineSide(b, m, bm, mine.data()), theirSide(b, t, bt, nullptr);
   Output out(mine, mineCaret);
   std::vector<Carried> carried;

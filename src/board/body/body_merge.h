@@ -47,7 +47,9 @@
 // What every merge guarantees, whatever the texts:
 // - a side that changed nothing takes the other's text as it is;
 // - with BothChanged::kLesserFirst, the text does not depend on which
-//   side is mine (two copies merging the same versions end alike);
+//   side is mine (two copies merging the same versions end alike), but
+//   for typing of mine's that stands where it ends at mine's caret (below):
+//   only the copy whose typist typed it knows where;
 // - each word either side put in stands once;
 // - a run of words one side moved, while the other typed right after
 //   it, stands once where it was moved, with that typing after it.
@@ -74,7 +76,11 @@ enum class BothChanged { kTheirsFirst, kMineFirst, kLesserFirst };
 // A side's insertion or deletion that could stand at several places (the
 // units after it repeat its first ones: ";c0" before a ';' is "c0;" after
 // it) is taken at the last of them, whatever the other side holds, so
-// that the same typing is placed alike in every merge it meets. In a span
+// that the same typing is placed alike in every merge it meets; but an
+// insertion of mine's that ends at mine's caret at one of them, and holds
+// no line feed, stands there: this copy's typist typed it there ("b0 x"
+// made "b0 xbx" with the caret after "xb" is "xb" typed before the x,
+// and a peer's text typed after that x stays after it). In a span
 // both changed, a run of the base that one side kept and the other left
 // out there but holds elsewhere (two merges that ordered the same texts
 // each its own way) is taken as moved, and stands once; text the side put

@@ -46,6 +46,8 @@ class Output {
     Place(k < units.size() ? OffsetOf(units[k]) : mine_.size(), text_.size());
   }
   void Append(std::string_view text) { text_.append(text); }
+  // Where the caret stands in mine's text.
+  const char* MineCaret() const { return mine_.data() + caret_; }
   size_t Size() const { return text_.size(); }
 
   // Whether the caret stands among mine's units [from, to) of `units`,

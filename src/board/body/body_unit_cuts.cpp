@@ -105,7 +105,7 @@ std::vector<bool> KeptWords(const Units& b, const std::vector<int>& match, const
 // matched again: the erasure and the text typed after the word are two
 // changes, and both stand ("a0 xy", "a0 " and "a0 xyb1 " make "a0 b1 ").
 // Kept whole, the word the other erased came back with the typing.
-void CutRunOnWords(const Units& b, Units& side, std::vector<int>& match,
+void CutRunOnWords(const Units& b, Units& side, std::vector<int>& match, const char* caret,
                    const std::vector<RunOn>& runOn, const std::vector<bool>& keptByOther) {
   std::vector<std::pair<size_t, size_t>> cut;  // the unit, where it is cut
   for (const RunOn& r : runOn)
@@ -124,7 +124,7 @@ void CutRunOnWords(const Units& b, Units& side, std::vector<int>& match,
     }
   }
   side = std::move(units);
-  match = AlignWords(b, side);
+  match = AlignWords(b, side, caret);
 }
 
 // The pieces of a word of the base that two texts ran into ("c001b000")
@@ -135,7 +135,8 @@ void CutRunOnWords(const Units& b, Units& side, std::vector<int>& match,
 // word of its own that each side kept, erased or typed on, as it was
 // typed. Whole, both sides read as having replaced the one word, and each
 // kept what the other erased.
-void CutBaseWords(Units& b, const Units& m, std::vector<int>& bm, const Units& t, std::vector<int>& bt) {
+void CutBaseWords(Units& b, const Units& m, std::vector<int>& bm, const Units& t, std::vector<int>& bt,
+                  const char* mineCaret) {
   // The units of `side` in the gap round each unit of the base it does
   // not hold: between its units of the base's units it holds before and
   // after.
@@ -196,7 +197,7 @@ void CutBaseWords(Units& b, const Units& m, std::vector<int>& bm, const Units& t
     cut.push_back(b[i].substr(cutAt[i]));
   }
   b = std::move(cut);
-  bm = AlignWords(b, m);
+  bm = AlignWords(b, m, mineCaret);
   bt = AlignWords(b, t);
 }
 
@@ -234,13 +235,13 @@ std::vector<UnitAt> ByteUnits(const Units& units, size_t from, size_t to) {
   return at;
 }
 
-void CutGap(const Units& b, size_t i0, size_t i1, const Units& side, size_t k0, size_t k1,
+void CutGap(const Units& b, size_t i0, size_t i1, const Units& side, size_t k0, size_t k1, const char* caret,
             const std::vector<int>& otherMatch, Cuts& baseCuts, Cuts& sideCuts) {
   if (i0 >= i1 || k0 >= k1) return;
   const std::string_view baseText = Run(b, i0, i1), sideText = Run(side, k0, k1);
   if (baseText.size() > kLetterGapBytes || sideText.size() > kLetterGapBytes) return;
   const Units bc = Characters(baseText), sc = Characters(sideText);
-  const std::vector<int> match = Align(bc, sc);
+  const std::vector<int> match = Align(bc, sc, caret);
   const std::vector<UnitAt> baseAt = ByteUnits(b, i0, i1), sideAt = ByteUnits(side, k0, k1);
   const auto offsetOf = [](const Units& chars, std::string_view text, size_t c) {
     return c < chars.size() ? static_cast<size_t>(chars[c].data() - text.data()) : text.size();
@@ -317,13 +318,14 @@ Units CutUnits(const Units& units, Cuts& cuts) {
   return cut;
 }
 
-void CutGapsByLetters(Units& b, Units& m, std::vector<int>& bm, Units& t, std::vector<int>& bt) {
+void CutGapsByLetters(Units& b, Units& m, std::vector<int>& bm, Units& t, std::vector<int>& bt,
+                      const char* mineCaret) {
   Cuts baseCuts(b.size()), mineCuts(m.size()), theirCuts(t.size());
   ForEachGap(b.size(), m.size(), bm, [&](size_t i0, size_t i1, size_t k0, size_t k1) {
-    CutGap(b, i0, i1, m, k0, k1, bt, baseCuts, mineCuts);
+    CutGap(b, i0, i1, m, k0, k1, mineCaret, bt, baseCuts, mineCuts);
   });
   ForEachGap(b.size(), t.size(), bt, [&](size_t i0, size_t i1, size_t k0, size_t k1) {
-    CutGap(b, i0, i1, t, k0, k1, bm, baseCuts, theirCuts);
+    CutGap(b, i0, i1, t, k0, k1, nullptr, bm, baseCuts, theirCuts);
   });
   if (!baseCuts.any && !mineCuts.any && !theirCuts.any) return;
   // The other side's copy of a cut base word is cut alike.
@@ -335,21 +337,21 @@ void CutGapsByLetters(Units& b, Units& m, std::vector<int>& bm, Units& t, std::v
   b = CutUnits(b, baseCuts);
   m = CutUnits(m, mineCuts);
   t = CutUnits(t, theirCuts);
-  bm = AlignWords(b, m);
+  bm = AlignWords(b, m, mineCaret);
   bt = AlignWords(b, t);
 }
 
 }  // namespace
 
-void CutUnitsAsTyped(Units& b, Units& m, std::vector<int>& bm, Units& t, std::vector<int>& bt) {
-  CutGapsByLetters(b, m, bm, t, bt);
-  CutBaseWords(b, m, bm, t, bt);
+void CutUnitsAsTyped(Units& b, Units& m, std::vector<int>& bm, Units& t, std::vector<int>& bt, const char* mineCaret) {
+  CutGapsByLetters(b, m, bm, t, bt, mineCaret);
+  CutBaseWords(b, m, bm, t, bt, mineCaret);
   const std::vector<bool> erasedByMine = ErasedWords(b, m, bm), erasedByTheirs = ErasedWords(b, t, bt);
   const auto mineRunOn = RunOnWords(b, m, bm, bt), theirRunOn = RunOnWords(b, t, bt, bm);
   const std::vector<bool> keptByMine = KeptWords(b, bm, mineRunOn, erasedByMine),
                           keptByTheirs = KeptWords(b, bt, theirRunOn, erasedByTheirs);
-  CutRunOnWords(b, m, bm, mineRunOn, keptByTheirs);
-  CutRunOnWords(b, t, bt, theirRunOn, keptByMine);
+  CutRunOnWords(b, m, bm, mineCaret, mineRunOn, keptByTheirs);
+  CutRunOnWords(b, t, bt, nullptr, theirRunOn, keptByMine);
 }
 
 }  // namespace body_merge

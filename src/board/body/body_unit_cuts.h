@@ -20,8 +20,9 @@ inline constexpr size_t kRunOnReach = 64;
 inline constexpr size_t kLetterGapBytes = 256;
 
 // Cuts the base `b` and the sides `m` and `t` so, and matches them again
-// (`bm`, `bt`: the base's units matched with each side's).
+// (`bm`, `bt`: the base's units matched with each side's; `mineCaret`:
+// where the typist's caret stands in mine's text, body_diff::Align).
 void CutUnitsAsTyped(body_units::Units& b, body_units::Units& m, std::vector<int>& bm, body_units::Units& t,
-                     std::vector<int>& bt);
+                     std::vector<int>& bt, const char* mineCaret);
 
 }  // namespace body_merge

@@ -95,8 +95,12 @@ struct LetterSpans {
   const std::vector<int> bm, bt;
   const bool mineOnlyTyped, theirsOnlyTyped;  // the side put letters in and took none out
 
-  LetterSpans(Units base, Units mine, Units theirs)
-      : cb(std::move(base)), cm(std::move(mine)), ct(std::move(theirs)), bm(Align(cb, cm)), bt(Align(cb, ct)),
+  LetterSpans(Units base, Units mine, Units theirs, const char* mineCaret)
+      : cb(std::move(base)),
+        cm(std::move(mine)),
+        ct(std::move(theirs)),
+        bm(Align(cb, cm, mineCaret)),
+        bt(Align(cb, ct)),
         mineOnlyTyped(cb.size() < cm.size() && Within(cb, cm)),
         theirsOnlyTyped(cb.size() < ct.size() && Within(cb, ct)) {}
 
@@ -209,7 +213,7 @@ bool MergeWordEdits(const Span& s, const Units& b, const Units& m, const Units& 
   if (!OneWord(b, s.from, s.to)) return false;
   const WordSpan word{s, b, m, t, out};
   const LetterSpans letters(Characters(Run(b, s.from, s.to)), Characters(Run(m, s.mineFrom, s.mineTo)),
-                            Characters(Run(t, s.theirFrom, s.theirTo)));
+                            Characters(Run(t, s.theirFrom, s.theirTo)), out.MineCaret());
   // Or the base's text with letters only typed in it or only taken out
   // of it, at one place or more: typing inside a word that texts ran into
   // ("a000c001" made "a000a1;c001"), or before and after it, or erasing
@@ -237,7 +241,7 @@ bool MergeGapLetters(const Span& s, const Units& b, const Units& m, const Units&
   };
   if (wide(base, s.from, s.to) || wide(mine, s.mineFrom, s.mineTo) || wide(theirs, s.theirFrom, s.theirTo))
     return false;
-  const LetterSpans letters(Characters(base), Characters(mine), Characters(theirs));
+  const LetterSpans letters(Characters(base), Characters(mine), Characters(theirs), out.MineCaret());
   const std::vector<Span> spans = Spans(letters.bm, letters.bt, letters.cm.size(), letters.ct.size(), true);
   if (!letters.Apart(spans)) return false;
   Write(letters.cb, letters.cm, letters.ct, letters.bm, spans, false, out,

@@ -315,6 +315,38 @@ TEST(BodyMergeTest, TheCaretGoesWithTextCarriedAfterAMovedRun) {
   EXPECT_EQ(both.caret, both.text.find("c0;"));
 }
 
+// Typing here that could stand at several places (the units round it
+// repeat its own) stands where it ends at the typist's caret, as it was
+// typed: the typist's caret follows what it typed. Taken at the last
+// place, "xb" typed before another's "x" read as "bx" after it, and the
+// peer's text at that "x" split the typist's word ("b0 xa0cb|x"). Line
+// feeds stay at the last place: the layout keeps them at a body's end,
+// and a line the peer typed on stays before them.
+TEST(BodyMergeTest, TypingThatCouldStandAtSeveralPlacesEndsAtTheTypistsCaret) {
+  struct Row {
+    const char* name;
+    std::string base, mine, theirs;
+    size_t mineCaret;
+    std::string merged;
+    size_t caret;
+    BothChanged order = BothChanged::kLesserFirst;
+  };
+  const Row rows[] = {
+      {"a word typed before an equal word the peer typed on", "x", "x x", "xy", 2, "x xy", 2,
+       BothChanged::kTheirsFirst},
+      {"letters typed before an equal letter, the peer typing after it", "b0 x", "b0 xbx", "b0 xa0c", 5,
+       "b0 xbxa0c", 5},
+      {"the same typing with the caret after the last of them", "b0 x", "b0 xbx", "b0 xa0c", 6, "b0 xa0cbx", 9},
+      {"line feeds before the caret", "\n\n\n", "\n\n\nc\n\n\n", "\nb\n\n\n", 4, "\nb\n\n\nc\n\n\n", 6},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const BodyMerge merge = MergeBodies(row.base, row.mine, row.theirs, row.mineCaret, row.order);
+    EXPECT_EQ(merge.text, row.merged);
+    EXPECT_EQ(merge.caret, row.caret);
+  }
+}
+
 // Texts that several typists put in at one place reach copies in
 // different groups: one copy merges b's with c's, another b's with a text
 // that holds a's and c's already. Each copy must end with one order of
