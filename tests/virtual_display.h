@@ -45,6 +45,11 @@ class VirtualDisplay {
     if (pid_ <= 0 || number.empty()) return false;
     display_ = ":" + number;
     ::setenv("DISPLAY", display_.c_str(), 1);
+    // With a display and no session bus, libdbus (under SDL's video) starts
+    // a bus itself, forking this threaded process; under the sanitizers the
+    // child can wait for ever on a lock another thread held at the fork. An
+    // address where no bus answers makes it give up at once.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tessaly-tests-have-no-session-bus", 0);
     return true;
   }
 
