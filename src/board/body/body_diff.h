@@ -41,6 +41,22 @@ std::vector<int> AlignWords(const Units& base, const Units& side, const char* si
 
 bool SameRun(const Units& a, size_t a0, size_t a1, const Units& b, size_t b0, size_t b1);
 
+// Each gap of a side's match with the base, in order: `each(i0, i1, k0,
+// k1)` for the base's units [i0, i1) and the side's [k0, k1) between two
+// matched units (or a text's start or end); i1, unless the base's end, is
+// the matched unit after the gap.
+template <typename Each>
+void ForEachGap(size_t baseSize, size_t sideSize, const std::vector<int>& match, Each each) {
+  size_t i0 = 0, k0 = 0;
+  for (size_t i = 0; i <= baseSize; ++i) {
+    if (i < baseSize && match[i] < 0) continue;
+    const size_t k = i < baseSize ? static_cast<size_t>(match[i]) : sideSize;
+    each(i0, i, k0, k);
+    i0 = i + 1;
+    k0 = k + 1;
+  }
+}
+
 // A run of the base [from, to) that one side changed or both did: mine's
 // units [mineFrom, mineTo) and theirs' [theirFrom, theirTo) stand for it.
 struct Span {

@@ -288,19 +288,6 @@ void CutGap(const Units& b, size_t i0, size_t i1, const Units& side, size_t k0, 
   }
 }
 
-// Each gap of a side, in order.
-template <typename Each>
-void ForEachGap(size_t baseSize, size_t sideSize, const std::vector<int>& match, Each each) {
-  size_t i0 = 0, k0 = 0;
-  for (size_t i = 0; i <= baseSize; ++i) {
-    if (i < baseSize && match[i] < 0) continue;
-    const size_t k = i < baseSize ? static_cast<size_t>(match[i]) : sideSize;
-    each(i0, i, k0, k);
-    i0 = i + 1;
-    k0 = k + 1;
-  }
-}
-
 Units CutUnits(const Units& units, Cuts& cuts) {
   Units cut;
   cut.reserve(units.size() + 8);
@@ -321,10 +308,10 @@ Units CutUnits(const Units& units, Cuts& cuts) {
 void CutGapsByLetters(Units& b, Units& m, std::vector<int>& bm, Units& t, std::vector<int>& bt,
                       const char* mineCaret) {
   Cuts baseCuts(b.size()), mineCuts(m.size()), theirCuts(t.size());
-  ForEachGap(b.size(), m.size(), bm, [&](size_t i0, size_t i1, size_t k0, size_t k1) {
+  body_diff::ForEachGap(b.size(), m.size(), bm, [&](size_t i0, size_t i1, size_t k0, size_t k1) {
     CutGap(b, i0, i1, m, k0, k1, mineCaret, bt, baseCuts, mineCuts);
   });
-  ForEachGap(b.size(), t.size(), bt, [&](size_t i0, size_t i1, size_t k0, size_t k1) {
+  body_diff::ForEachGap(b.size(), t.size(), bt, [&](size_t i0, size_t i1, size_t k0, size_t k1) {
     CutGap(b, i0, i1, t, k0, k1, nullptr, bm, baseCuts, theirCuts);
   });
   if (!baseCuts.any && !mineCuts.any && !theirCuts.any) return;

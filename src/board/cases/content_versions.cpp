@@ -308,25 +308,18 @@ class BaseFinder {
   // neither run is wider than a gap the merge matches by letters.
   static size_t Matched(const body_units::Units& base, const body_units::Units& side) {
     const std::vector<int> aligned = body_diff::AlignWords(base, side);
-    size_t matched = 0, gapFrom = 0, sideAt = 0;
-    const auto gap = [&](size_t to, size_t sideTo) {
-      const std::string_view baseRun = body_units::Run(base, gapFrom, to);
-      const std::string_view sideRun = body_units::Run(side, sideAt, sideTo);
+    size_t matched = 0;
+    body_diff::ForEachGap(base.size(), side.size(), aligned, [&](size_t i0, size_t i1, size_t k0, size_t k1) {
+      if (i1 < base.size()) matched += body_units::Characters(base[i1]).size();
+      const std::string_view baseRun = body_units::Run(base, i0, i1);
+      const std::string_view sideRun = body_units::Run(side, k0, k1);
       if (baseRun.empty() || sideRun.empty() || baseRun.size() > body_merge::kLetterGapBytes ||
           sideRun.size() > body_merge::kLetterGapBytes)
         return;
       const body_units::Units a = body_units::Characters(baseRun), b = body_units::Characters(sideRun);
       const std::vector<int> letters = body_diff::AlignWords(a, b);
       matched += static_cast<size_t>(std::count_if(letters.begin(), letters.end(), [](int at) { return at >= 0; }));
-    };
-    for (size_t i = 0; i < base.size(); ++i) {
-      if (aligned[i] < 0) continue;
-      gap(i, static_cast<size_t>(aligned[i]));
-      matched += body_units::Characters(base[i]).size();
-      gapFrom = i + 1;
-      sideAt = static_cast<size_t>(aligned[i]) + 1;
-    }
-    gap(base.size(), side.size());
+    });
     return matched;
   }
 
