@@ -62,15 +62,23 @@ BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_
     // Runs both sides moved here stand once, with what each side typed
     // round them: the two texts merged over those runs.
     const std::string movedByBoth = mineSide.MovedHereByBoth(theirSide, mineText, theirText);
-    // Where no run was moved or carried and each side keeps all it holds
-    // here, the two changes are matched letter by letter first: typing
-    // that landed inside another's half-typed word is then the letters
-    // each typist typed or erased, not two words standing side by side.
+    // Where no run was moved or carried, and each side keeps all it holds
+    // here or both typed here, the two changes are matched letter by
+    // letter first: typing that landed inside another's half-typed word
+    // is then the letters each typist typed or erased, not two words
+    // standing side by side (each with the letters the other erased).
     const auto all = [](const std::vector<bool>& kept) {
       return std::find(kept.begin(), kept.end(), false) == kept.end();
     };
-    if (movedByBoth.empty() && !mineMoved && !theirsMoved && carried.size() == carriedBefore && all(mineKeeps) &&
-        all(theirsKeep) && MergeGapLetters(s, b, m, t, order, placedBy, out))
+    // A side typed here: it holds more units than the base's it kept.
+    const auto typed = [&](const std::vector<int>& match, size_t from, size_t to) {
+      size_t held = 0;
+      for (size_t i = s.from; i < s.to; ++i) held += match[i] >= 0;
+      return to - from > held;
+    };
+    const bool bothTyped = typed(bm, s.mineFrom, s.mineTo) && typed(bt, s.theirFrom, s.theirTo);
+    if (movedByBoth.empty() && !mineMoved && !theirsMoved && carried.size() == carriedBefore &&
+        ((all(mineKeeps) && all(theirsKeep)) || bothTyped) && MergeGapLetters(s, b, m, t, order, placedBy, out))
       return;
     if (!movedByBoth.empty()) {
       const std::optional<size_t> caret = out.CaretIn(m, s.mineFrom, mineKeeps);

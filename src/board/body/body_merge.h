@@ -23,8 +23,9 @@
 // changes that meet where one side only erased both stand ("b000a0;"
 // made "c0;b000" and "a0;" is "c0;").
 // A word one side changed only in part ("xc8" made "c8", "xb" made
-// "xbc") while the other holds it as it was is the letters that side
-// erased or typed, not a word replaced (body_unit_cuts.h). Text one side
+// "xbc", "bc0" made "b0 xb1c0" with text typed between its letters) while
+// the other holds it as it was is the letters that side erased or typed,
+// not a word replaced (body_unit_cuts.h). Text one side
 // typed on from a word, or into it, with no mark between, while the other
 // only typed in or round that word, is typing inside that one word, and
 // merged so ("b0c" made "b0c0 c1 " and "b0 b1 ca0 " is "b0 b1 c0 c1 a0 ").

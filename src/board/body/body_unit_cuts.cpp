@@ -246,6 +246,12 @@ void CutGap(const Units& b, size_t i0, size_t i1, const Units& side, size_t k0, 
   const auto offsetOf = [](const Units& chars, std::string_view text, size_t c) {
     return c < chars.size() ? static_cast<size_t>(chars[c].data() - text.data()) : text.size();
   };
+  // A base word whose every letter the side kept, in order, with text
+  // typed between them ("bc0" in "b0 xb1c0a0"): the side typed inside
+  // the word, and the kept letters are pieces of it as typed.
+  std::vector<bool> allKept(i1 - i0, true);
+  for (size_t c = 0; c < bc.size(); ++c)
+    if (match[c] < 0) allKept[baseAt[offsetOf(bc, baseText, c)].unit - i0] = false;
   std::vector<std::pair<size_t, size_t>> baseOffsets, sideOffsets;
   for (size_t c = 0; c < bc.size();) {
     if (match[c] < 0) {
@@ -258,13 +264,16 @@ void CutGap(const Units& b, size_t i0, size_t i1, const Units& side, size_t k0, 
     const size_t sideFrom = offsetOf(sc, sideText, static_cast<size_t>(match[c]));
     const size_t sideTo = offsetOf(sc, sideText, static_cast<size_t>(match[end - 1]) + 1);
     // Kept letters are whole units on one side at least ("c8" of "xc8"
-    // stands as a word of its own, "xb" of "xbc" was one): a digit or two
-    // two words share ("2" of "b2" and "a2") are a likeness by chance.
+    // stands as a word of its own, "xb" of "xbc" was one), or pieces of a
+    // word the side typed inside: a digit or two two words share ("2" of
+    // "b2" and "a2") are a likeness by chance.
     const bool wholeInBase = baseAt[from].offset == 0 && baseAt[to].offset == 0;
     const bool wholeInSide = sideAt[sideFrom].offset == 0 && sideAt[sideTo].offset == 0;
     bool word = false;
     for (size_t k = c; k < end; ++k) word = word || IsWordCharacter(bc[k]);
-    if (word && (wholeInBase || wholeInSide)) {
+    const size_t unit = baseAt[from].unit;
+    const bool typedInside = baseAt[to - 1].unit == unit && IsWord(b[unit]) && allKept[unit - i0];
+    if (word && (wholeInBase || wholeInSide || typedInside)) {
       baseOffsets.emplace_back(from, to);
       sideOffsets.emplace_back(sideFrom, sideTo);
     }

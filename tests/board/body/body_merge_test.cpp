@@ -107,6 +107,20 @@ TEST(BodyMergeTest, TypingInsideAWordTextsRanIntoIsMergedLetterByLetter) {
       // it, c's "c0" split round a's word ("b0 b1 ca0 0 c1 ").
       {"one typed on from a word the other only typed inside and after", "b0c", "b0c0 c1 ", "b0 b1 ca0 ",
        "b0 b1 c0 c1 a0 "},
+      // b typed "0 xb1" between the letters of "bc0" and a typed right
+      // after it; c typed after its "c0": before, the word b changed
+      // stood whole with a's text run into it and c's after it
+      // ("b0 xb1c0a0 a1  c1 c5 ").
+      {"one typed between a word's letters and after it, the other after it", "bc0", "b0 xb1c0a0 a1 ",
+       "bc0 c1 c5 ", "b0 xb1c0 c1 c5 a0 a1 "},
+      // Each erased letters the other kept and typed: before, the span
+      // was merged word by word, and the "xb" one erased stood again
+      // ("b0 b1 xba0 a1 "); so too the "xa0" the other erased, with its
+      // typing put before the whole line (" cx b0 xbc0xa0").
+      {"both typed, each erasing letters the other kept", "b0 xbxa0 ", "b0 b1 xa0 ", "b0 xba0 a1 ",
+       "b0 b1 a0 a1 "},
+      {"one typed between a word's letters, the other erased its end and typed", "b0c0xa0", "b0 xbc0xa0",
+       "b0c0 cx", "b0 xbc0 cx"},
   });
 }
 
