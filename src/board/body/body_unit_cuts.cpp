@@ -202,7 +202,10 @@ void CutBaseWords(Units& b, const Units& m, std::vector<int>& bm, const Units& t
 }
 
 // A gap of a side: a run of the base's units it does not hold and the run
-// of its own units that stands there, between two units both hold. Where
+// of its own units that stands there, between two words (or line feeds)
+// both hold; a space or another mark matched across texts tells little
+// of where letters were typed ("bc0 c" made "b5 c0 ca0": the space after
+// "b5" is not the one after "bc0", and the "c" typed on is in "ca0"). Where
 // both are short, they are matched letter by letter: a word the side
 // changed in part ("xc8" made "c8", "xb" made "xbc") is cut where its
 // kept letters begin and end, in the base and in the side, and so is the
@@ -248,7 +251,8 @@ void CutGap(const Units& b, size_t i0, size_t i1, const Units& side, size_t k0, 
   };
   // A base word whose every letter the side kept, in order, with text
   // typed between them ("bc0" in "b0 xb1c0a0"): the side typed inside
-  // the word, and the kept letters are pieces of it as typed.
+  // the word, and a run of kept letters that begins or ends inside it
+  // begins or ends a piece of it as typed.
   std::vector<bool> allKept(i1 - i0, true);
   for (size_t c = 0; c < bc.size(); ++c)
     if (match[c] < 0) allKept[baseAt[offsetOf(bc, baseText, c)].unit - i0] = false;
@@ -264,15 +268,15 @@ void CutGap(const Units& b, size_t i0, size_t i1, const Units& side, size_t k0, 
     const size_t sideFrom = offsetOf(sc, sideText, static_cast<size_t>(match[c]));
     const size_t sideTo = offsetOf(sc, sideText, static_cast<size_t>(match[end - 1]) + 1);
     // Kept letters are whole units on one side at least ("c8" of "xc8"
-    // stands as a word of its own, "xb" of "xbc" was one), or pieces of a
-    // word the side typed inside: a digit or two two words share ("2" of
-    // "b2" and "a2") are a likeness by chance.
+    // stands as a word of its own, "xb" of "xbc" was one), or end where
+    // units end or inside words the side typed inside: a digit or two
+    // two words share ("2" of "b2" and "a2") are a likeness by chance.
     const bool wholeInBase = baseAt[from].offset == 0 && baseAt[to].offset == 0;
     const bool wholeInSide = sideAt[sideFrom].offset == 0 && sideAt[sideTo].offset == 0;
     bool word = false;
     for (size_t k = c; k < end; ++k) word = word || IsWordCharacter(bc[k]);
-    const size_t unit = baseAt[from].unit;
-    const bool typedInside = baseAt[to - 1].unit == unit && IsWord(b[unit]) && allKept[unit - i0];
+    const auto inside = [&](UnitAt u) { return u.offset == 0 || (IsWord(b[u.unit]) && allKept[u.unit - i0]); };
+    const bool typedInside = inside(baseAt[from]) && inside(baseAt[to]);
     if (word && (wholeInBase || wholeInSide || typedInside)) {
       baseOffsets.emplace_back(from, to);
       sideOffsets.emplace_back(sideFrom, sideTo);
@@ -317,10 +321,15 @@ Units CutUnits(const Units& units, Cuts& cuts) {
 void CutGapsByLetters(Units& b, Units& m, std::vector<int>& bm, Units& t, std::vector<int>& bt,
                       const char* mineCaret) {
   Cuts baseCuts(b.size()), mineCuts(m.size()), theirCuts(t.size());
-  body_diff::ForEachGap(b.size(), m.size(), bm, [&](size_t i0, size_t i1, size_t k0, size_t k1) {
+  const auto byWords = [&](std::vector<int> match) {
+    for (size_t i = 0; i < b.size(); ++i)
+      if (match[i] >= 0 && !IsWord(b[i]) && b[i] != "\n") match[i] = -1;
+    return match;
+  };
+  body_diff::ForEachGap(b.size(), m.size(), byWords(bm), [&](size_t i0, size_t i1, size_t k0, size_t k1) {
     CutGap(b, i0, i1, m, k0, k1, mineCaret, bt, baseCuts, mineCuts);
   });
-  body_diff::ForEachGap(b.size(), t.size(), bt, [&](size_t i0, size_t i1, size_t k0, size_t k1) {
+  body_diff::ForEachGap(b.size(), t.size(), byWords(bt), [&](size_t i0, size_t i1, size_t k0, size_t k1) {
     CutGap(b, i0, i1, t, k0, k1, nullptr, bm, baseCuts, theirCuts);
   });
   if (!baseCuts.any && !mineCuts.any && !theirCuts.any) return;

@@ -121,6 +121,13 @@ TEST(BodyMergeTest, TypingInsideAWordTextsRanIntoIsMergedLetterByLetter) {
        "b0 b1 a0 a1 "},
       {"one typed between a word's letters, the other erased its end and typed", "b0c0xa0", "b0 xbc0xa0",
        "b0c0 cx", "b0 xbc0 cx"},
+      // b typed "5 " inside "bc0", and a typed right after c's "c" while
+      // c typed "1 c2 …" there: the space after "b5" is not the base's
+      // after "bc0", and the "c" a typed on is that of "ca0". Before, the
+      // base's "c" was read as that of "c0", c's word split round a's
+      // text ("b4 b5 c0 ca0 a1 a2 a3 a41 c2 c3 c4 ").
+      {"both typed on from a word, a space matched elsewhere", "b4 bc0 c", "b4 bc0 c1 c2 c3 c4 ",
+       "b4 b5 c0 ca0 a1 a2 a3 a4", "b4 b5 c0 c1 c2 c3 c4 a0 a1 a2 a3 a4"},
   });
 }
 
