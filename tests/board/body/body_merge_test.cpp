@@ -37,6 +37,8 @@ TEST(BodyMergeTest, EachSidesChangesSurviveInEitherOrder) {
        "hello big ", "hello big ", 5, 5},
       {"their deletion, nothing changed here", "abcdef", "abcdef", "abef", 6, "abef", "abef", 4, 4},
       {"the same change on both", "abc", "abXc", "abXc", 3, "abXc", "abXc", 3, 3},
+      {"one of a run of letters erased on both is one erasure", "helllo", "hello", "hello", 4, "hello", "hello", 4,
+       4},
       {"their insertion at the caret goes after it", "ab", "ab", "aQb", 1, "aQb", "aQb", 1, 1},
       {"a span both replaced keeps both", "one two three", "one 2 three", "one II three", 5,
        "one II 2 three", "one 2 II three", 8, 5},
