@@ -296,6 +296,12 @@ std::vector<int> AlignWords(const Units& base, const Units& side, const char* si
   return match;
 }
 
+bool Typed(const Span& s, const std::vector<int>& match, bool mine) {
+  size_t kept = 0;
+  for (size_t i = s.from; i < s.to; ++i) kept += match[i] >= 0 ? 1 : 0;
+  return (mine ? s.mineTo - s.mineFrom : s.theirTo - s.theirFrom) > kept;
+}
+
 bool SameRun(const Units& a, size_t a0, size_t a1, const Units& b, size_t b0, size_t b1) {
   return a1 - a0 == b1 - b0 && std::equal(a.begin() + a0, a.begin() + a1, b.begin() + b0);
 }

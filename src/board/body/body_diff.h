@@ -65,6 +65,11 @@ struct Span {
   bool mine = false, theirs = false;  // which side changed it
 };
 
+// Whether a side (mine or theirs, `match` its match with the base) put
+// text in within a span: it holds more units there than the base's it
+// kept. A side that did not only erased there, or changed nothing.
+bool Typed(const Span& s, const std::vector<int>& match, bool mine);
+
 // Whether the run of the base [from, to) that a side (mine or theirs) took
 // out stands elsewhere in its text: moved, not deleted.
 using MovedAway = std::function<bool(bool mine, size_t from, size_t to)>;

@@ -70,13 +70,7 @@ BodyMerge MergeBodies(std::string_view base, std::string_view mine, std::string_
     const auto all = [](const std::vector<bool>& kept) {
       return std::find(kept.begin(), kept.end(), false) == kept.end();
     };
-    // A side typed here: it holds more units than the base's it kept.
-    const auto typed = [&](const std::vector<int>& match, size_t from, size_t to) {
-      size_t held = 0;
-      for (size_t i = s.from; i < s.to; ++i) held += match[i] >= 0;
-      return to - from > held;
-    };
-    const bool bothTyped = typed(bm, s.mineFrom, s.mineTo) && typed(bt, s.theirFrom, s.theirTo);
+    const bool bothTyped = Typed(s, bm, true) && Typed(s, bt, false);
     if (movedByBoth.empty() && !mineMoved && !theirsMoved && carried.size() == carriedBefore &&
         ((all(mineKeeps) && all(theirsKeep)) || bothTyped) && MergeGapLetters(s, b, m, t, order, placedBy, out))
       return;

@@ -129,12 +129,7 @@ struct LetterSpans {
   // both stand: the typed side's text without what the other erased.
   // The side that only erased in the span (0 mine, 1 theirs), -1 for none.
   int ErasedOnly(const Span& c) const {
-    const auto kept = [&](const std::vector<int>& match) {
-      return static_cast<size_t>(std::count_if(match.begin() + static_cast<std::ptrdiff_t>(c.from),
-                                               match.begin() + static_cast<std::ptrdiff_t>(c.to),
-                                               [](int k) { return k >= 0; }));
-    };
-    const bool mineErased = kept(bm) == c.mineTo - c.mineFrom, theirsErased = kept(bt) == c.theirTo - c.theirFrom;
+    const bool mineErased = !Typed(c, bm, true), theirsErased = !Typed(c, bt, false);
     // Where the typed side changed what the other erased too ("z2;" made
     // "m1;" and erased), the word replaced stands whole, with its marks.
     bool bothTook = false;
