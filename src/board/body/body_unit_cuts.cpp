@@ -165,23 +165,31 @@ void CutBaseWords(Units& b, const Units& m, std::vector<int>& bm, const Units& t
     }
     return false;
   };
+  // Of the places either side tells, the one whose shorter piece is the
+  // longest: a digit one side's word ends with is a likeness by chance
+  // beside a word the other holds whole ("bc0xa0" made "bc0xa" and
+  // "b0c0 xa0 " is "bc0" and "xa0", not "bc0xa" and "0"); so too the cut
+  // does not depend on which side is mine.
   std::vector<size_t> cutAt(b.size(), 0);
   bool any = false;
   for (size_t i = 0; i < b.size(); ++i) {
     const std::string_view word = b[i];
     if (bm[i] >= 0 || bt[i] >= 0 || !IsWord(word)) continue;
-    for (int side = 0; side < 2 && cutAt[i] == 0; ++side) {
+    const auto shorter = [&](size_t at) { return std::min(at, word.size() - at); };
+    for (int side = 0; side < 2; ++side) {
       const Units& units = side == 0 ? m : t;
       const auto gap = (side == 0 ? mineGaps : theirGaps)[i];
       if (gap.second - gap.first > kRunOnReach) continue;
-      for (size_t k = gap.first; k < gap.second && cutAt[i] == 0; ++k) {
+      for (size_t k = gap.first; k < gap.second; ++k) {
         const std::string_view u = units[k];
         if (!IsWord(u) || u.size() >= word.size()) continue;
         const bool head = word.substr(0, u.size()) == u && EndsWithWhole(word, word.substr(u.size()));
         if (!head && !EndsWithWhole(word, u)) continue;
         const size_t at = head ? u.size() : word.size() - u.size();
         const std::string_view other = head ? word.substr(at) : word.substr(0, at);
-        if (holds(side == 0 ? t : m, (side == 0 ? theirGaps : mineGaps)[i], other)) cutAt[i] = at, any = true;
+        const bool better = cutAt[i] == 0 || shorter(at) > shorter(cutAt[i]) ||
+                            (shorter(at) == shorter(cutAt[i]) && at < cutAt[i]);
+        if (better && holds(side == 0 ? t : m, (side == 0 ? theirGaps : mineGaps)[i], other)) cutAt[i] = at, any = true;
       }
     }
   }

@@ -199,6 +199,12 @@ TEST(BodyMergeTest, MergesOfTheSameTextsEndAlikeFromEitherSide) {
       // The run stands at two places: no place is the run's, b2 stays once.
       {"text after a moved run found twice stays in its span", "a0;b0;b1;c0;", "a0;a1;c0;b0;b1;c1;b0;b1;",
        "a0;b0;b1;b2;c0;", "a0;a1;c0;b0;b1;b2;c1;b0;b1;"},
+      // A word three typists ran into: one side erased its last "0 ", the
+      // other typed inside it; each side's pieces of it tell a cut. From
+      // mine's side first it was cut before the last "0" (held at the end
+      // of "b0c0"), and the typing inside the word and the erasure were
+      // both lost ("b0cxa0 ").
+      {"a word both changed, cut where either side tells it", "bc0xa0 ", "bc0xa", "b0c0 xa0 ", "b0c0 xa"},
   });
 }
 
