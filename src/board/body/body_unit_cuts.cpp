@@ -165,11 +165,16 @@ void CutBaseWords(Units& b, const Units& m, std::vector<int>& bm, const Units& t
     }
     return false;
   };
-  // Of the places either side tells, the one whose shorter piece is the
-  // longest: a digit one side's word ends with is a likeness by chance
-  // beside a word the other holds whole ("bc0xa0" made "bc0xa" and
-  // "b0c0 xa0 " is "bc0" and "xa0", not "bc0xa" and "0"); so too the cut
-  // does not depend on which side is mine.
+  // Each piece holds a letter: digits a word ends with are a likeness by
+  // chance ("bc0xa0" made "bc0xa" and "b0c0 xa0 " is "bc0" and "xa0", not
+  // "bc0xa" and the "0" that "b0c0" ends with; "c0xa0" made "c0 c1 xc2xa0"
+  // and "c0xa" is a's last "0" erased, not c's). Of the places either side
+  // tells, the one whose shorter piece is the longest, the first of two
+  // alike: the cut does not depend on which side is mine.
+  const auto lettered = [](std::string_view piece) {
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    return std::any_of(piece.begin(), piece.end(), letter);
+  };
   std::vector<size_t> cutAt(b.size(), 0);
   bool any = false;
   for (size_t i = 0; i < b.size(); ++i) {
@@ -187,6 +192,7 @@ void CutBaseWords(Units& b, const Units& m, std::vector<int>& bm, const Units& t
         if (!head && !EndsWithWhole(word, u)) continue;
         const size_t at = head ? u.size() : word.size() - u.size();
         const std::string_view other = head ? word.substr(at) : word.substr(0, at);
+        if (!lettered(u) || !lettered(other)) continue;
         const bool better = cutAt[i] == 0 || shorter(at) > shorter(cutAt[i]) ||
                             (shorter(at) == shorter(cutAt[i]) && at < cutAt[i]);
         if (better && holds(side == 0 ? t : m, (side == 0 ? theirGaps : mineGaps)[i], other)) cutAt[i] = at, any = true;

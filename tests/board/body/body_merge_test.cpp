@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -205,7 +207,41 @@ TEST(BodyMergeTest, MergesOfTheSameTextsEndAlikeFromEitherSide) {
       // of "b0c0"), and the typing inside the word and the erasure were
       // both lost ("b0cxa0 ").
       {"a word both changed, cut where either side tells it", "bc0xa0 ", "bc0xa", "b0c0 xa0 ", "b0c0 xa"},
+      // The "0" that ends a's "xa0" is not c's "0" of "c0" for a cut.
+      {"digits a word ends with tell no cut", "b0 c0xa0", "b0 c0 c1 xc2xa0", "b0 c0xa", "b0 c0 c1 xc2xa"},
   });
+}
+
+// Words run into one another from a few shared pieces ("b0", "xa", "c"),
+// each side keeping a head or a tail of the base word, typing words of its
+// own, or both: wherever the pieces tell a word was cut, the merge does
+// not depend on which side is mine.
+TEST(BodyMergeTest, WordsRunTogetherMergeAlikeFromEitherSide) {
+  static const char* const kPieces[] = {"ab", "bc", "c0", "xa", "a0", "b0", "x", "0", "c", "ab0", "bcx"};
+  std::mt19937 draw(1);
+  const auto word = [&] {
+    std::string w;
+    for (size_t n = 1 + draw() % 3; n > 0; --n) w += kPieces[draw() % std::size(kPieces)];
+    return w;
+  };
+  for (int i = 0; i < 3000; ++i) {
+    const std::string baseWord = word();
+    const auto side = [&] {
+      std::string text;
+      for (size_t n = 1 + draw() % 3; n > 0; --n) {
+        const size_t at = draw() % (baseWord.size() + 1);
+        const uint32_t kind = static_cast<uint32_t>(draw() % 3);
+        std::string w = kind == 0 ? baseWord.substr(0, at) : kind == 1 ? baseWord.substr(at) : word();
+        if (draw() % 2 == 0) w += word();
+        text += w + " ";
+      }
+      return text;
+    };
+    const std::string base = baseWord + " ", mine = side(), theirs = side();
+    SCOPED_TRACE("base [" + base + "] mine [" + mine + "] theirs [" + theirs + "]");
+    EXPECT_EQ(MergeBodies(base, mine, theirs, 0, BothChanged::kLesserFirst).text,
+              MergeBodies(base, theirs, mine, 0, BothChanged::kLesserFirst).text);
+  }
 }
 
 // Changes of the two sides that only meet are each kept as made: what one
