@@ -18,10 +18,11 @@
 // Words run into each other with no mark between them ("c001b000") are
 // merged as the words they were typed as, where the sides tell it: one
 // side holding one piece of such a word and the other the other piece
-// cut it there; a word a side only typed in or only erased in (no letter
-// replaced) is merged letter by letter with the other side's change;
-// changes that meet where one side only erased both stand ("b000a0;"
-// made "c0;b000" and "a0;" is "c0;").
+// cut it there, where each piece holds a letter (of several such places,
+// the one whose shorter piece is the longest); a word a side only typed
+// in or only erased in (no letter replaced) is merged letter by letter
+// with the other side's change; changes that meet where one side only
+// erased both stand ("b000a0;" made "c0;b000" and "a0;" is "c0;").
 // A word one side changed only in part ("xc8" made "c8", "xb" made
 // "xbc", "bc0" made "b0 xb1c0" with text typed between its letters) while
 // the other holds it as it was is the letters that side erased or typed,
