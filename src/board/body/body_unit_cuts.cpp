@@ -27,7 +27,7 @@ struct RunOn {
 };
 
 std::vector<RunOn> RunOnWords(const Units& b, const Units& side, const std::vector<int>& match,
-                              const std::vector<int>& otherMatch) {
+                              const std::vector<int>& otherMatch, const char* caret) {
   std::vector<RunOn> found;
   std::vector<int> baseOf(side.size(), -1);
   for (size_t i = 0; i < match.size(); ++i)
@@ -60,9 +60,12 @@ std::vector<RunOn> RunOnWords(const Units& b, const Units& side, const std::vect
       if (best && (b[best->base].size() > word.size() ||
                    (b[best->base].size() == word.size() && !(otherMatch[i] >= 0 && otherMatch[best->base] < 0))))
         continue;
-      const bool before = side[k].substr(0, word.size()) == word;
-      if (before || EndsWithWhole(side[k], word))
-        best = RunOn{k, i, before ? word.size() : side[k].size() - word.size()};
+      // A word both begins and ends with: the typist's text ends at its
+      // caret ("xb|x" is "xb" typed before the base's "x").
+      const bool after = EndsWithWhole(side[k], word);
+      const bool typedToCaret = after && side[k].data() + (side[k].size() - word.size()) == caret;
+      const bool before = side[k].substr(0, word.size()) == word && !typedToCaret;
+      if (before || after) best = RunOn{k, i, before ? word.size() : side[k].size() - word.size()};
     }
     if (!best) continue;
     found.push_back(*best);
@@ -366,7 +369,7 @@ void CutUnitsAsTyped(Units& b, Units& m, std::vector<int>& bm, Units& t, std::ve
   CutGapsByLetters(b, m, bm, t, bt, mineCaret);
   CutBaseWords(b, m, bm, t, bt, mineCaret);
   const std::vector<bool> erasedByMine = ErasedWords(b, m, bm), erasedByTheirs = ErasedWords(b, t, bt);
-  const auto mineRunOn = RunOnWords(b, m, bm, bt), theirRunOn = RunOnWords(b, t, bt, bm);
+  const auto mineRunOn = RunOnWords(b, m, bm, bt, mineCaret), theirRunOn = RunOnWords(b, t, bt, bm, nullptr);
   const std::vector<bool> keptByMine = KeptWords(b, bm, mineRunOn, erasedByMine),
                           keptByTheirs = KeptWords(b, bt, theirRunOn, erasedByTheirs);
   CutRunOnWords(b, m, bm, mineCaret, mineRunOn, keptByTheirs);

@@ -402,6 +402,8 @@ TEST(BodyMergeTest, TypingThatCouldStandAtSeveralPlacesEndsAtTheTypistsCaret) {
       {"letters typed before an equal letter, the peer typing after it", "b0 x", "b0 xbx", "b0 xa0c", 5,
        "b0 xbxa0c", 5},
       {"the same typing with the caret after the last of them", "b0 x", "b0 xbx", "b0 xa0c", 6, "b0 xa0cbx", 9},
+      {"letters typed before an equal letter of a word the peer typed into", "b0x", "b0 xbx", "b0c0 xa", 5,
+       "b0 xbc0 xa", 5},
       {"line feeds before the caret", "\n\n\n", "\n\n\nc\n\n\n", "\nb\n\n\n", 4, "\nb\n\n\nc\n\n\n", 6},
   };
   for (const Row& row : rows) {
