@@ -1649,13 +1649,19 @@ TEST_F(ThreeCopiesTest, RandomScriptsOnTheLastLineKeepEveryWordOnIt) {
 // cut where that digit ended a word. Seed 179 split a typist's word
 // under way ("xb|x": "xb" typed before another's "x") where it ran on
 // from a word of the base: cut after the equal letter, not at the caret.
+// Seed 90 did so where the base's letter stood inside the typist's word
+// ("xc|xa"), and the letter right after the caret was not the one matched.
+// Seeds 58, 131, 134, 174 and 186 brought back an erased "x" or split a
+// word under way where typing before a word that began with its letter
+// ("xc" before "xa0") was read as typed inside that word ("x", "cx", "a0").
 TEST_F(ThreeCopiesTest, TypistsKeyByKeyOnTheLastLineEndWithTheLineTheyTyped) {
   keys_ = true;
   for (uint32_t seed : {2u,   3u,   9u,   10u,  11u,  12u,  15u,  17u,  20u,  21u,  24u,  26u,  29u,  33u,  36u,
-                        39u,  41u,  46u,  50u,  55u,  61u,  66u,  69u,  70u,  71u,  72u,  75u,  77u,  80u,  86u,
-                        88u,  92u,  93u,  94u,  96u,  99u,  101u, 104u, 105u, 106u, 108u, 110u, 112u, 120u, 125u,
-                        126u, 128u, 133u, 135u, 136u, 137u, 138u, 145u, 148u, 152u, 157u, 158u, 161u, 163u, 165u,
-                        172u, 173u, 176u, 178u, 179u, 187u, 188u, 190u, 196u, 197u}) {
+                        39u,  41u,  46u,  50u,  55u,  58u,  61u,  66u,  69u,  70u,  71u,  72u,  75u,  77u,  80u,
+                        86u,  88u,  90u,  92u,  93u,  94u,  96u,  99u,  101u, 104u, 105u, 106u, 108u, 110u, 112u,
+                        120u, 125u, 126u, 128u, 131u, 133u, 134u, 135u, 136u, 137u, 138u, 145u, 148u, 152u, 157u,
+                        158u, 161u, 163u, 165u, 172u, 173u, 174u, 176u, 178u, 179u, 186u, 187u, 188u, 190u, 196u,
+                        197u}) {
     CrossStamps(seed);
     const std::string script = LastLineKeysScript(seed, 120);
     EXPECT_TRUE(Run(script)) << "seed " << seed << ": " << script;

@@ -110,6 +110,37 @@ void SlideRuns(const Units& a, const Units& b, std::vector<int>& match) {
   }
 }
 
+// Moves each insertion of `b` of characters that SlideRuns put inside a
+// word back to the last place it could stand at a word's edge, where one
+// does: typists type before and after words more than inside them ("xa0"
+// made "xcxa0" is "xc" typed before the word, not "cx" inside it).
+void SlideToWordEdges(const Units& a, const Units& b, std::vector<int>& match) {
+  const auto word = [&](int j) {
+    return j >= 0 && j < static_cast<int>(b.size()) && body_units::IsWordCharacter(b[static_cast<size_t>(j)]);
+  };
+  int prev = -1;  // the unit of b matched last before a[i], -2 after a unit of a left out
+  for (size_t i = 0; i <= a.size(); ++i) {
+    if (i < a.size() && match[i] < 0) {
+      prev = -2;
+      continue;
+    }
+    const int end = i < a.size() ? match[i] : static_cast<int>(b.size());
+    if (prev >= 0 && end > prev + 1 && word(prev) && word(end)) {
+      // b[prev + 1, end) put in before a[i] alone, inside a word.
+      int from = prev + 1, to = end;
+      size_t k = i;
+      bool edge = false;
+      while (!edge && k > 0 && from > 0 && match[k - 1] == from - 1 && b[static_cast<size_t>(from - 1)] == b[static_cast<size_t>(to - 1)]) {
+        --from, --to, --k;
+        edge = !word(from - 1) || !word(to);
+      }
+      if (edge)
+        for (size_t n = k; n < i; ++n) match[n] += end - prev - 1;
+    }
+    if (i < a.size()) prev = match[i];
+  }
+}
+
 // Moves each insertion of `b` that SlideRuns put at the last place it
 // could stand at back to the one that ends at `caret` (in b's text), where
 // one does and the run holds no line feed.
@@ -139,6 +170,23 @@ void AnchorAtCaret(const Units& a, const Units& b, const char* caret, std::vecto
       for (size_t n = k; n < i; ++n) match[n] += end - prev - 1;  // past the insertion's length
     if (i < a.size()) prev = match[i];
   }
+  // The unit right after the caret, put in, equal to the unit of `b`
+  // matched last before it: that one is the text the caret stands before
+  // and the one matched was typed ("x" made "xc|xa": "xc" typed before the
+  // "x", and "a" after it, not "cxa" after the "x").
+  int atCaret = -1;
+  for (size_t j = 0; j < b.size() && atCaret < 0; ++j)
+    if (b[j].data() == caret) atCaret = static_cast<int>(j);
+  if (atCaret <= 0) return;
+  int last = -1;  // the unit of a matched last before the caret
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (match[i] == atCaret) return;
+    if (match[i] >= 0 && match[i] < atCaret) last = static_cast<int>(i);
+  }
+  if (last < 0 || unit(match[last]) != unit(atCaret)) return;
+  for (int j = match[last]; j < atCaret; ++j)
+    if (feed(j)) return;
+  match[last] = atCaret;
 }
 
 // A side's change: the base's units [from, to) became the side's units
@@ -282,6 +330,7 @@ void MatchClosingLineFeedsFirst(const Units& base, const Units& side, std::vecto
 std::vector<int> Align(const Units& base, const Units& side, const char* sideCaret) {
   std::vector<int> match = Match(base, side);
   SlideRuns(base, side, match);
+  SlideToWordEdges(base, side, match);
   if (sideCaret) AnchorAtCaret(base, side, sideCaret, match);
   return match;
 }

@@ -16,13 +16,16 @@ using body_units::Units;
 // For each unit of `base`, the unit of `side` it is matched with, or -1:
 // a longest common subsequence, with each insertion or deletion that could
 // stand at several places put at the last of them, so that the same typing
-// is placed alike in every merge it meets. `sideCaret`, where the side's
-// own typist's caret stands in the side's text (null for a peer's side):
-// an insertion of the side's that could stand at several places, one of
-// which ends at the caret, stands there, as its typist typed it ("b0 x"
-// made "b0 xbx" with the caret after "xb" is "xb" typed before the x, not
-// "bx" after it). Line feeds are left at the last place: those the layout
-// keeps at a body's end are not typed at the caret.
+// is placed alike in every merge it meets; characters put in that the last
+// place puts inside a word stand at the last of their places at a word's
+// edge, where one is ("xa0" made "xcxa0" is "xc" typed before the word).
+// `sideCaret`, where the side's own typist's caret stands in the side's
+// text (null for a peer's side): an insertion of the side's that could
+// stand at several places, one of which ends at the caret, stands there,
+// as its typist typed it ("b0 x" made "b0 xbx" with the caret after "xb"
+// is "xb" typed before the x, not "bx" after it; "x" made "xc|xa" is "xc"
+// typed before the x and "a" after it). Line feeds are left at the last
+// place: those the layout keeps at a body's end are not typed at the caret.
 std::vector<int> Align(const Units& base, const Units& side, const char* sideCaret = nullptr);
 // The same for words, matched before the marks round them: a ';' or a
 // space matched across texts never outweighs a word (`z1;z2;` and

@@ -132,6 +132,12 @@ TEST(BodyMergeTest, TypingInsideAWordTextsRanIntoIsMergedLetterByLetter) {
       // text ("b4 b5 c0 ca0 a1 a2 a3 a41 c2 c3 c4 ").
       {"both typed on from a word, a space matched elsewhere", "b4 bc0 c", "b4 bc0 c1 c2 c3 c4 ",
        "b4 b5 c0 ca0 a1 a2 a3 a4", "b4 b5 c0 c1 c2 c3 c4 a0 a1 a2 a3 a4"},
+      // c typed "xc" right before a's "xa0" and a erased its "x": typing
+      // that could stand before the word or inside it ("x" + "cx" +
+      // "a0") stands before it. Inside, a's erasure took c's "x" and left
+      // its own ("cxa0 ").
+      {"one typed before a word what began with its letter, the other erased that letter", "c0 c1 xa0",
+       "c0 c1 a0 ", "c0 c1 xcxa0", "c0 c1 xca0 "},
   });
 }
 
@@ -404,6 +410,8 @@ TEST(BodyMergeTest, TypingThatCouldStandAtSeveralPlacesEndsAtTheTypistsCaret) {
       {"the same typing with the caret after the last of them", "b0 x", "b0 xbx", "b0 xa0c", 6, "b0 xa0cbx", 9},
       {"letters typed before an equal letter of a word the peer typed into", "b0x", "b0 xbx", "b0c0 xa", 5,
        "b0 xbc0 xa", 5},
+      {"a word typed before an equal letter another typed on from", "x", "c0 c1 xcxa", "xb0 xb1 ", 8,
+       "c0 c1 xcxab0 xb1 ", 8},
       {"line feeds before the caret", "\n\n\n", "\n\n\nc\n\n\n", "\nb\n\n\n", 4, "\nb\n\n\nc\n\n\n", 6},
   };
   for (const Row& row : rows) {
