@@ -9,6 +9,7 @@ namespace body_diff {
 
 using body_chunks::Grouping;
 using body_units::IsMark;
+using body_units::IsWordCharacter;
 
 namespace {
 
@@ -113,11 +114,12 @@ void SlideRuns(const Units& a, const Units& b, std::vector<int>& match) {
 // Moves each insertion of `b` of characters that SlideRuns put inside a
 // word back to the last place it could stand at a word's edge, where one
 // does: typists type before and after words more than inside them ("xa0"
-// made "xcxa0" is "xc" typed before the word, not "cx" inside it).
-void SlideToWordEdges(const Units& a, const Units& b, std::vector<int>& match) {
-  const auto word = [&](int j) {
-    return j >= 0 && j < static_cast<int>(b.size()) && body_units::IsWordCharacter(b[static_cast<size_t>(j)]);
-  };
+// made "xcxa0" is "xc" typed before the word, not "cx" inside it). One
+// that could end at `caret` is left for AnchorAtCaret.
+void SlideToWordEdges(const Units& a, const Units& b, const char* caret, std::vector<int>& match) {
+  const auto unit = [&](int j) { return b[static_cast<size_t>(j)]; };
+  const auto word = [&](int j) { return j >= 0 && j < static_cast<int>(b.size()) && IsWordCharacter(unit(j)); };
+  const auto endsAtCaret = [&](int j) { return caret != nullptr && unit(j).data() + unit(j).size() == caret; };
   int prev = -1;  // the unit of b matched last before a[i], -2 after a unit of a left out
   for (size_t i = 0; i <= a.size(); ++i) {
     if (i < a.size() && match[i] < 0) {
@@ -129,12 +131,13 @@ void SlideToWordEdges(const Units& a, const Units& b, std::vector<int>& match) {
       // b[prev + 1, end) put in before a[i] alone, inside a word.
       int from = prev + 1, to = end;
       size_t k = i;
-      bool edge = false;
-      while (!edge && k > 0 && from > 0 && match[k - 1] == from - 1 && b[static_cast<size_t>(from - 1)] == b[static_cast<size_t>(to - 1)]) {
+      bool edge = false, caretPlace = endsAtCaret(to - 1);
+      while (!edge && !caretPlace && k > 0 && from > 0 && match[k - 1] == from - 1 && unit(from - 1) == unit(to - 1)) {
         --from, --to, --k;
         edge = !word(from - 1) || !word(to);
+        caretPlace = endsAtCaret(to - 1);
       }
-      if (edge)
+      if (edge && !caretPlace)
         for (size_t n = k; n < i; ++n) match[n] += end - prev - 1;
     }
     if (i < a.size()) prev = match[i];
@@ -330,7 +333,7 @@ void MatchClosingLineFeedsFirst(const Units& base, const Units& side, std::vecto
 std::vector<int> Align(const Units& base, const Units& side, const char* sideCaret) {
   std::vector<int> match = Match(base, side);
   SlideRuns(base, side, match);
-  SlideToWordEdges(base, side, match);
+  SlideToWordEdges(base, side, sideCaret, match);
   if (sideCaret) AnchorAtCaret(base, side, sideCaret, match);
   return match;
 }

@@ -412,6 +412,8 @@ TEST(BodyMergeTest, TypingThatCouldStandAtSeveralPlacesEndsAtTheTypistsCaret) {
        "b0 xbc0 xa", 5},
       {"a word typed before an equal letter another typed on from", "x", "c0 c1 xcxa", "xb0 xb1 ", 8,
        "c0 c1 xcxab0 xb1 ", 8},
+      {"letters typed inside a word where the caret stands, not at the word's edge", "xay", "xaxay", "xQay", 3,
+       "xQaxay", 4},
       {"line feeds before the caret", "\n\n\n", "\n\n\nc\n\n\n", "\nb\n\n\n", 4, "\nb\n\n\nc\n\n\n", 6},
   };
   for (const Row& row : rows) {
