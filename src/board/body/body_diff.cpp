@@ -111,37 +111,63 @@ void SlideRuns(const Units& a, const Units& b, std::vector<int>& match) {
   }
 }
 
+// Calls `visit(i, prev, end)` for the run b[prev + 1, end) of `b` put in
+// before a[i] (i == a.size(): after the last), empty or not; `prev` is the
+// unit of b matched last before a[i], -1 at the start, -2 after a unit of
+// a left out.
+template <class Visit>
+void ForEachInsertion(const std::vector<int>& match, size_t bSize, Visit visit) {
+  int prev = -1;
+  for (size_t i = 0; i <= match.size(); ++i) {
+    if (i < match.size() && match[i] < 0) {
+      prev = -2;
+      continue;
+    }
+    visit(i, prev, i < match.size() ? match[i] : static_cast<int>(bSize));
+    if (i < match.size()) prev = match[i];
+  }
+}
+
+// Where an insertion slid back stands: to be slid on, to stand here, or to
+// stay where it stood.
+enum class SlidTo { kOn, kHere, kStay };
+
+// Moves b[prev + 1, end), put in before a[i] alone, back by one unit while
+// the unit before it equals its last (a[k - 1] then takes that one), to the
+// first place `at(from, to)` calls kHere; at kStay, or where it cannot go
+// further back, it stays where it stood.
+template <class At>
+void SlideBack(const Units& b, int prev, int end, size_t i, std::vector<int>& match, At at) {
+  int from = prev + 1, to = end;
+  size_t k = i;
+  while (k > 0 && from > 0 && match[k - 1] == from - 1 &&
+         b[static_cast<size_t>(from - 1)] == b[static_cast<size_t>(to - 1)]) {
+    --from, --to, --k;
+    const SlidTo place = at(from, to);
+    if (place == SlidTo::kStay) return;
+    if (place == SlidTo::kHere) {
+      for (size_t n = k; n < i; ++n) match[n] += end - prev - 1;  // past the insertion's length
+      return;
+    }
+  }
+}
+
 // Moves each insertion of `b` of characters that SlideRuns put inside a
 // word back to the last place it could stand at a word's edge, where one
 // does: typists type before and after words more than inside them ("xa0"
 // made "xcxa0" is "xc" typed before the word, not "cx" inside it). One
 // that could end at `caret` is left for AnchorAtCaret.
-void SlideToWordEdges(const Units& a, const Units& b, const char* caret, std::vector<int>& match) {
+void SlideToWordEdges(const Units& b, const char* caret, std::vector<int>& match) {
   const auto unit = [&](int j) { return b[static_cast<size_t>(j)]; };
   const auto word = [&](int j) { return j >= 0 && j < static_cast<int>(b.size()) && IsWordCharacter(unit(j)); };
   const auto endsAtCaret = [&](int j) { return caret != nullptr && unit(j).data() + unit(j).size() == caret; };
-  int prev = -1;  // the unit of b matched last before a[i], -2 after a unit of a left out
-  for (size_t i = 0; i <= a.size(); ++i) {
-    if (i < a.size() && match[i] < 0) {
-      prev = -2;
-      continue;
-    }
-    const int end = i < a.size() ? match[i] : static_cast<int>(b.size());
-    if (prev >= 0 && end > prev + 1 && word(prev) && word(end)) {
-      // b[prev + 1, end) put in before a[i] alone, inside a word.
-      int from = prev + 1, to = end;
-      size_t k = i;
-      bool edge = false, caretPlace = endsAtCaret(to - 1);
-      while (!edge && !caretPlace && k > 0 && from > 0 && match[k - 1] == from - 1 && unit(from - 1) == unit(to - 1)) {
-        --from, --to, --k;
-        edge = !word(from - 1) || !word(to);
-        caretPlace = endsAtCaret(to - 1);
-      }
-      if (edge && !caretPlace)
-        for (size_t n = k; n < i; ++n) match[n] += end - prev - 1;
-    }
-    if (i < a.size()) prev = match[i];
-  }
+  ForEachInsertion(match, b.size(), [&](size_t i, int prev, int end) {
+    if (prev < 0 || end == prev + 1 || !word(prev) || !word(end) || endsAtCaret(end - 1)) return;
+    SlideBack(b, prev, end, i, match, [&](int from, int to) {
+      if (endsAtCaret(to - 1)) return SlidTo::kStay;
+      return !word(from - 1) || !word(to) ? SlidTo::kHere : SlidTo::kOn;
+    });
+  });
 }
 
 // Moves each insertion of `b` that SlideRuns put at the last place it
@@ -151,28 +177,15 @@ void AnchorAtCaret(const Units& a, const Units& b, const char* caret, std::vecto
   const auto unit = [&](int j) { return b[static_cast<size_t>(j)]; };
   const auto endsAtCaret = [&](int j) { return unit(j).data() + unit(j).size() == caret; };
   const auto feed = [&](int j) { return unit(j).find('\n') != std::string_view::npos; };
-  int prev = -1;  // the unit of b matched last before a[i], -2 after a unit of a left out
-  for (size_t i = 0; i <= a.size(); ++i) {
-    if (i < a.size() && match[i] < 0) {
-      prev = -2;
-      continue;
-    }
-    const int end = i < a.size() ? match[i] : static_cast<int>(b.size());
+  ForEachInsertion(match, b.size(), [&](size_t i, int prev, int end) {
     bool anchored = prev < -1 || end == prev + 1 || endsAtCaret(end - 1);
     for (int j = prev + 1; j < end && !anchored; ++j) anchored = feed(j);
-    // b[prev + 1, end) put in before a[i] alone: back by one unit while
-    // the unit before it equals its last (a[k - 1] then takes that one).
-    int from = prev + 1, to = end;
-    size_t k = i;
-    while (!anchored && k > 0 && from > 0 && match[k - 1] == from - 1 && unit(from - 1) == unit(to - 1) &&
-           !feed(from - 1)) {
-      --from, --to, --k;
-      anchored = endsAtCaret(to - 1);
-    }
-    if (anchored && to != end)
-      for (size_t n = k; n < i; ++n) match[n] += end - prev - 1;  // past the insertion's length
-    if (i < a.size()) prev = match[i];
-  }
+    if (anchored) return;
+    SlideBack(b, prev, end, i, match, [&](int from, int to) {
+      if (feed(from)) return SlidTo::kStay;  // the unit slid past
+      return endsAtCaret(to - 1) ? SlidTo::kHere : SlidTo::kOn;
+    });
+  });
   // The unit right after the caret, put in, equal to the unit of `b`
   // matched last before it: that one is the text the caret stands before
   // and the one matched was typed ("x" made "xc|xa": "xc" typed before the
@@ -333,7 +346,7 @@ void MatchClosingLineFeedsFirst(const Units& base, const Units& side, std::vecto
 std::vector<int> Align(const Units& base, const Units& side, const char* sideCaret) {
   std::vector<int> match = Match(base, side);
   SlideRuns(base, side, match);
-  SlideToWordEdges(base, side, sideCaret, match);
+  SlideToWordEdges(side, sideCaret, match);
   if (sideCaret) AnchorAtCaret(base, side, sideCaret, match);
   return match;
 }
