@@ -19,7 +19,9 @@
 // merged as the words they were typed as, where the sides tell it: one
 // side holding one piece of such a word and the other the other piece
 // cut it there, where each piece holds a letter (of several such places,
-// the one whose shorter piece is the longest); a word a side only typed
+// the one whose shorter piece is the longest; a word that begins or ends
+// with the longer piece holds that one: "xxa" made "xa0" holds "xa",
+// not "x"); a word a side only typed
 // in or only erased in (no letter replaced) is merged letter by letter
 // with the other side's change; changes that meet where one side only
 // erased both stand ("b000a0;" made "c0;b000" and "a0;" is "c0;").

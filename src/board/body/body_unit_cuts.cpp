@@ -158,12 +158,21 @@ void CutBaseWords(Units& b, const Units& m, std::vector<int>& bm, const Units& t
     return gap;
   };
   const auto mineGaps = gaps(m, bm), theirGaps = gaps(t, bt);
-  const auto holds = [](const Units& side, std::pair<size_t, size_t> gap, std::string_view piece) {
+  // A word that begins or ends with the piece holds it there, unless it
+  // begins or ends there with the longer other piece ("xxa" cut "x" and
+  // "xa": "xa0" holds "xa", typed on, not "x").
+  const auto holds = [](const Units& side, std::pair<size_t, size_t> gap, std::string_view piece,
+                        std::string_view otherPiece) {
     if (gap.second - gap.first > kRunOnReach) return false;
+    const bool longer = otherPiece.size() > piece.size();
+    const auto begins = [](std::string_view u, std::string_view p) { return u.substr(0, p.size()) == p; };
+    const auto ends = [](std::string_view u, std::string_view p) {
+      return u.size() >= p.size() && u.substr(u.size() - p.size()) == p;
+    };
     for (size_t k = gap.first; k < gap.second; ++k) {
       const std::string_view u = side[k];
-      if (IsWord(u) && u.size() >= piece.size() &&
-          (u.substr(0, piece.size()) == piece || u.substr(u.size() - piece.size()) == piece))
+      if (IsWord(u) && ((begins(u, piece) && !(longer && begins(u, otherPiece))) ||
+                        (ends(u, piece) && !(longer && ends(u, otherPiece)))))
         return true;
     }
     return false;
@@ -198,7 +207,8 @@ void CutBaseWords(Units& b, const Units& m, std::vector<int>& bm, const Units& t
         if (!lettered(u) || !lettered(other)) continue;
         const bool better = cutAt[i] == 0 || shorter(at) > shorter(cutAt[i]) ||
                             (shorter(at) == shorter(cutAt[i]) && at < cutAt[i]);
-        if (better && holds(side == 0 ? t : m, (side == 0 ? theirGaps : mineGaps)[i], other)) cutAt[i] = at, any = true;
+        if (better && holds(side == 0 ? t : m, (side == 0 ? theirGaps : mineGaps)[i], other, u))
+          cutAt[i] = at, any = true;
       }
     }
   }

@@ -106,6 +106,11 @@ TEST(BodyMergeTest, TypingInsideAWordTextsRanIntoIsMergedLetterByLetter) {
       // with "xa" in both.
       {"both typed where a letter both erased stood, and after the word", "b0 xxa", "b0 b1 xab4", "b0 c0 cxa0 ",
        "b0 b1 c0 cxa0 b4"},
+      // c's "x" and a's "xa" ran together; c erased its "x" and typed where
+      // it stood, a erased its own "x" and typed after its "a". a's "xa0"
+      // is c's "x" with a's "a" typed on, not the "xa" c kept: before, both
+      // read as erasing c's "x", and a's came back ("c1 c2 c3 xa0 a1 ").
+      {"each erased its own of two equal letters", "c1 xxa", "c1 xa0 a1 ", "c1 c2 c3 xa", "c1 c2 c3 a0 a1 "},
       // c typed on from its "c" of "b0c"; b typed inside that word and a
       // after it: before, b's change of the word, then c's typing after
       // it, c's "c0" split round a's word ("b0 b1 ca0 0 c1 ").
