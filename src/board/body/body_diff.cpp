@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "board/body/body_chunks.h"
 
@@ -341,6 +342,31 @@ void MatchClosingLineFeedsFirst(const Units& base, const Units& side, std::vecto
   for (size_t i = k; i < base.size(); ++i) match[i] = first + static_cast<int>(i - k);
 }
 
+
+// The base's runs a side left out, each [from, to).
+std::vector<std::pair<size_t, size_t>> LeftOut(const std::vector<int>& match) {
+  std::vector<std::pair<size_t, size_t>> runs;
+  for (size_t i = 0; i < match.size();) {
+    if (match[i] >= 0) {
+      ++i;
+      continue;
+    }
+    size_t l = i;
+    while (l < match.size() && match[l] < 0) ++l;
+    runs.emplace_back(i, l);
+    i = l;
+  }
+  return runs;
+}
+
+// How far the run [from, to) a side left out could go back: each step the
+// unit before it, kept, equals its last (which then takes that one's
+// match).
+size_t StepsBack(const Units& a, const std::vector<int>& match, size_t from, size_t to) {
+  size_t steps = 0;
+  while (from > steps && match[from - steps - 1] >= 0 && a[from - steps - 1] == a[to - steps - 1]) ++steps;
+  return steps;
+}
 }  // namespace
 
 std::vector<int> Align(const Units& base, const Units& side, const char* sideCaret) {
@@ -359,6 +385,45 @@ std::vector<int> AlignWords(const Units& base, const Units& side, const char* si
   MatchClosingLineFeedsFirst(base, side, match);
   KeepMarksWithTheirWords(base, match);
   return match;
+}
+
+void KeepErasuresApart(const Units& base, std::vector<int>& bm, std::vector<int>& bt) {
+  const auto moves = [&](const std::vector<int>& side, const std::vector<int>& other) {
+    std::vector<std::pair<std::pair<size_t, size_t>, size_t>> found;  // the run, the steps back
+    for (const auto& [from, to] : LeftOut(side)) {
+      const auto takes = [&](size_t f, size_t t) {
+        for (size_t i = f; i < t; ++i)
+          if (other[i] < 0) return true;
+        return false;
+      };
+      if (!takes(from, to)) continue;
+      // The other side's runs it meets stand where they must.
+      bool fixed = true;
+      for (const auto& [of, ot] : LeftOut(other))
+        if (of < to && from < ot) fixed = fixed && StepsBack(base, other, of, ot) == 0;
+      if (!fixed) continue;
+      const size_t most = StepsBack(base, side, from, to);
+      for (size_t steps = 1; steps <= most; ++steps)
+        if (!takes(from - steps, to - steps)) {
+          found.push_back({{from, to}, steps});
+          break;
+        }
+    }
+    return found;
+  };
+  // Both found before either moves: the rule reads the two as they were.
+  const auto mineMoves = moves(bm, bt), theirMoves = moves(bt, bm);
+  const auto apply = [](std::vector<int>& side, const auto& found) {
+    for (const auto& [run, steps] : found) {
+      const auto [from, to] = run;
+      for (size_t k = to; k-- > to - steps;) {
+        side[k] = side[k - (to - from)];
+        side[k - (to - from)] = -1;
+      }
+    }
+  };
+  apply(bm, mineMoves);
+  apply(bt, theirMoves);
 }
 
 bool Typed(const Span& s, const std::vector<int>& match, bool mine) {

@@ -44,6 +44,15 @@ std::vector<int> AlignWords(const Units& base, const Units& side, const char* si
 
 bool SameRun(const Units& a, size_t a0, size_t a1, const Units& b, size_t b0, size_t b1);
 
+// Two typists seldom erase the same text. A run of the base one side left
+// out that could stand at several places (equal units round it: "xcx"
+// made "x" is "xc" or "cx" erased), taking units the other side left out
+// too, goes back to the last of its places that takes none of them, where
+// the other side's run could stand at no other place: two erasures the
+// texts tell apart stand apart ("xcx" made "xca0 " and "x" is "a0 ").
+// Each side's match (`bm`, `bt`) with the base; whichever side is mine.
+void KeepErasuresApart(const Units& base, std::vector<int>& bm, std::vector<int>& bt);
+
 // Each gap of a side's match with the base, in order: `each(i0, i1, k0,
 // k1)` for the base's units [i0, i1) and the side's [k0, k1) between two
 // matched units (or a text's start or end); i1, unless the base's end, is

@@ -39,7 +39,10 @@
 // "b0 c0 c1 a0 a1 x"): each side's letters typed or erased stand, and
 // texts both typed at one place stand in the order of pieces below
 // ("b0 xxa" made "b0 b1 xab4" and "b0 c0 cxa0 " is "b0 b1 c0 cxa0 b4").
-// Where their changes would mix, the words are merged as above.
+// Where their changes would mix, the words are merged as above. Of
+// letters a side erased that could be any of several alike ("xcx" made
+// "x"), it erased those the other side's erasure leaves, where that one
+// could be of no others ("xcx" made "x" and "xca0 " is "a0 ").
 // A two-byte GBK character and a content item line
 // ("**img:NN\n" and its kin) are never cut.
 // Where both replaced one word and the two replacements would run into

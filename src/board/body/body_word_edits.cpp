@@ -92,7 +92,7 @@ struct WordSpan {
 // side's, and how the two sides' changes of its characters meet.
 struct LetterSpans {
   const Units cb, cm, ct;
-  const std::vector<int> bm, bt;
+  std::vector<int> bm, bt;
   const bool mineOnlyTyped, theirsOnlyTyped;  // the side put letters in and took none out
 
   LetterSpans(Units base, Units mine, Units theirs, const char* mineCaret)
@@ -102,7 +102,9 @@ struct LetterSpans {
         bm(Align(cb, cm, mineCaret)),
         bt(Align(cb, ct)),
         mineOnlyTyped(cb.size() < cm.size() && Within(cb, cm)),
-        theirsOnlyTyped(cb.size() < ct.size() && Within(cb, ct)) {}
+        theirsOnlyTyped(cb.size() < ct.size() && Within(cb, ct)) {
+    KeepErasuresApart(cb, bm, bt);
+  }
 
   // Characters one side erased and the other kept and typed right before
   // or after (a word two typists' texts ran into, "a000b000", made

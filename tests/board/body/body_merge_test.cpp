@@ -111,6 +111,12 @@ TEST(BodyMergeTest, TypingInsideAWordTextsRanIntoIsMergedLetterByLetter) {
       // is c's "x" with a's "a" typed on, not the "xa" c kept: before, both
       // read as erasing c's "x", and a's came back ("c1 c2 c3 xa0 a1 ").
       {"each erased its own of two equal letters", "c1 xxa", "c1 xa0 a1 ", "c1 c2 c3 xa", "c1 c2 c3 a0 a1 "},
+      // c's "xc" and a's "x" ran together; a erased its "x" and typed on,
+      // c erased its "xc". c's "x" left could be either: it is the one a
+      // kept, as a's erasure could be of no other. Before, both read as
+      // erasing a's "x", and the merge kept both words ("x xca0 ").
+      {"one erased a letter the other's erasure could stand apart from", "c0 c1 xcx", "c0 c1 xca0 ", "c0 c1 x",
+       "c0 c1 a0 "},
       // c typed on from its "c" of "b0c"; b typed inside that word and a
       // after it: before, b's change of the word, then c's typing after
       // it, c's "c0" split round a's word ("b0 b1 ca0 0 c1 ").
