@@ -1657,11 +1657,11 @@ TEST_F(ThreeCopiesTest, RandomScriptsOnTheLastLineKeepEveryWordOnIt) {
 TEST_F(ThreeCopiesTest, TypistsKeyByKeyOnTheLastLineEndWithTheLineTheyTyped) {
   keys_ = true;
   for (uint32_t seed : {2u,   3u,   9u,   10u,  11u,  12u,  15u,  17u,  20u,  21u,  24u,  26u,  29u,  33u,  36u,
-                        39u,  40u,  41u,  46u,  50u,  55u,  58u,  61u,  66u,  69u,  70u,  71u,  72u,  75u,  77u,
-                        80u,  86u,  88u,  90u,  92u,  93u,  94u,  96u,  99u,  101u, 104u, 105u, 106u, 108u, 110u,
-                        112u, 120u, 125u, 126u, 128u, 131u, 133u, 134u, 135u, 136u, 137u, 138u, 145u, 148u, 152u,
-                        157u, 158u, 160u, 161u, 163u, 165u, 172u, 173u, 174u, 176u, 178u, 179u, 186u, 187u, 188u,
-                        190u, 196u, 197u}) {
+                        38u,  39u,  40u,  41u,  46u,  50u,  55u,  58u,  61u,  66u,  69u,  70u,  71u,  72u,  75u,
+                        77u,  80u,  86u,  88u,  90u,  92u,  93u,  94u,  96u,  99u,  101u, 104u, 105u, 106u, 108u,
+                        110u, 112u, 120u, 125u, 126u, 128u, 131u, 133u, 134u, 135u, 136u, 137u, 138u, 145u, 148u,
+                        152u, 157u, 158u, 160u, 161u, 163u, 165u, 172u, 173u, 174u, 176u, 178u, 179u, 186u, 187u,
+                        188u, 190u, 196u, 197u}) {
     CrossStamps(seed);
     const std::string script = LastLineKeysScript(seed, 120);
     EXPECT_TRUE(Run(script)) << "seed " << seed << ": " << script;

@@ -147,7 +147,8 @@ class TypistsTest : public CopiesTest {
     std::string keys;
     std::vector<std::string> words;
     size_t caret = SIZE_MAX;
-    std::string underWay;  // what stands of the word under way, right before the caret
+    size_t typedBefore = 0;  // of it, what the typist typed right before the caret, as the editor counts it
+    std::string underWay;    // what stands of the word under way, right before the caret
   };
 
   // A typist whose copy holds the card as first made.
@@ -184,7 +185,9 @@ class TypistsTest : public CopiesTest {
     if (t.away) return;
     CardOfA()->body.dirty = t.typing ? kBodyDirtyContent : 0;
     const size_t caret = keys_ ? std::min(t.caret, Body(t.shown).size()) : Caret(i);
-    CardOfA()->bodyLayout.caretOffset = static_cast<int32_t>(caret);
+    BodyLayout& layout = CardOfA()->bodyLayout;
+    layout.caretOffset = layout.typedEnd = static_cast<int32_t>(caret);
+    layout.typedBefore = keys_ ? static_cast<int32_t>(t.typedBefore) : 0;
   }
   // After the text the copy typed last, else at the end of the first line.
   size_t Caret(size_t i) const {
@@ -201,8 +204,10 @@ class TypistsTest : public CopiesTest {
     t.shown = Snapshot(a_);
     t.typing = !t.away && (CardOfA()->body.dirty & kBodyDirtyContent) != 0;
     // The editor's caret, where a landing put it; a board switch loses it.
-    if (keys_ && t.caret != SIZE_MAX)
+    if (keys_ && t.caret != SIZE_MAX) {
       t.caret = t.away ? SIZE_MAX : static_cast<size_t>(std::max(CardOfA()->bodyLayout.caretOffset, 0));
+      t.typedBefore = t.away ? 0 : static_cast<size_t>(TypedBeforeCaret(CardOfA()->bodyLayout));
+    }
     if (!t.typing) {
       t.saved = t.shown;
       t.savedTyped = t.typed;
@@ -305,6 +310,7 @@ class TypistsTest : public CopiesTest {
     if (caret == SIZE_MAX) {  // Ctrl+End: after the last line's text
       const size_t end = body.find_last_not_of('\n');
       caret = end != std::string::npos ? end + 1 : std::min(body.size(), Body(base_).size() - 1);
+      t.typedBefore = 0;
     }
     caret = std::min(caret, body.size());
     // The typist's own word stands right before its caret, as it typed it.
@@ -313,13 +319,19 @@ class TypistsTest : public CopiesTest {
                 body.substr(0, caret) + "|" + body.substr(caret) + "] at step " + std::to_string(step_);
     const char key = t.keys.front();
     t.keys.erase(0, 1);
-    if (key != '\b') body.insert(caret++, 1, key), t.underWay.push_back(key);
-    else if (caret > 0) body.erase(--caret, 1), t.underWay.pop_back();
+    if (key != '\b') {
+      body.insert(caret++, 1, key), t.underWay.push_back(key), ++t.typedBefore;
+    } else if (caret > 0) {
+      body.erase(--caret, 1), t.underWay.pop_back();
+      t.typedBefore -= t.typedBefore > 0 ? 1 : 0;
+    }
     if (t.keys.empty()) t.underWay.clear();
     if (t.keys.empty()) t.words.push_back(std::string(1, static_cast<char>('a' + i)) + std::to_string(t.words.size()));
     while (body.size() < 3 || body.compare(body.size() - 3, 3, "\n\n\n") != 0) body.push_back('\n');
     t.caret = caret;
-    CardOfA()->bodyLayout.caretOffset = static_cast<int32_t>(caret);
+    BodyLayout& layout = CardOfA()->bodyLayout;
+    layout.caretOffset = layout.typedEnd = static_cast<int32_t>(caret);
+    layout.typedBefore = static_cast<int32_t>(t.typedBefore);
     Write(i, body);
   }
   // Empty when the text of every copy, between the line feeds round it, is

@@ -214,7 +214,8 @@ void Backspace(CCaseView& v) {
   } else {
     const int32_t n = OnLinkLine(v) ? 1 : StepBack(v);
     RemoveAt(v, off - n, n);
-    L.caretOffset = off - n;
+    L.typedBefore = std::max(0, TypedBeforeCaret(L) - n);
+    L.caretOffset = L.typedEnd = off - n;
   }
   FinishBodyChange(v);
   TakeUndoSnapshot(v);
@@ -336,7 +337,8 @@ bool InsertAtCaret(CCaseView& v, const char* bytes, int32_t count) {
     if (len + count > static_cast<int32_t>(kCaseBodySize) - 1) return false;
     std::memmove(body->text + at + count, body->text + at, static_cast<size_t>(len - at + 1));
     std::memcpy(body->text + at, bytes, static_cast<size_t>(count));
-    L.caretOffset = at + count;
+    L.typedBefore = TypedBeforeCaret(L) + count;
+    L.caretOffset = L.typedEnd = at + count;
   }
   FinishBodyChange(v);
   TakeUndoSnapshot(v);

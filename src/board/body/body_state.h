@@ -36,6 +36,11 @@ struct BodyLine {
 
 struct BodyLayout {
   int32_t caretOffset = 0;
+  // The bytes the typist typed right before the caret, while the caret
+  // stands where that typing left it (`typedEnd`): a merge that lands
+  // under the caret tells the typist's own typing from a peer's by it.
+  int32_t typedBefore = 0;
+  int32_t typedEnd = -1;
   int32_t caretLine = -1;
   int32_t caretColumn = 0;
   int32_t rememberedColumn = -1;
@@ -54,3 +59,9 @@ struct BodyLayout {
   uint16_t thumbHeights[kContentSlots] = {};
   UndoHistory undo;
 };
+
+// What the typist typed right before the caret: none once the caret moved
+// away from the end of its typing.
+inline int32_t TypedBeforeCaret(const BodyLayout& layout) {
+  return layout.caretOffset == layout.typedEnd ? layout.typedBefore : 0;
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "board/body/body_landing.h"
 #include "board/body/body_layout.h"
 #include "board/body/body_merge.h"
 #include "board/cards/case_view.h"
@@ -82,6 +83,19 @@ struct ContentHere {
   uint64_t stamp;
   size_t caret;  // the card's caret in `text`, 0 when no card shows it
 };
+
+// A merge landed under the card's caret: the caret goes where the typist
+// would type on (body_landing.h), and its own typing before it is counted
+// from there.
+void ShowMergeLanded(const ContentHere& at, const BodyMerge& merged) {
+  if (!at.card) return;
+  BodyLayout& layout = at.card->bodyLayout;
+  const LandedCaret landed =
+      CaretOnLanding(at.text, at.caret, static_cast<size_t>(TypedBeforeCaret(layout)), merged.text, merged.caret);
+  layout.typedBefore = static_cast<int32_t>(landed.typedBefore);
+  layout.typedEnd = static_cast<int32_t>(landed.caret);
+  ShowLanded(at.card, static_cast<int32_t>(landed.caret));
+}
 
 ContentHere ContentAt(const NodeRef& ref, const CaseRecord& record) {
   CaseBody* body = GetCaseBody(ref);
@@ -259,7 +273,7 @@ ContentLanding Land(const NodeRef& ref, CaseRecord& record, const ContentHere& a
     SanitiseCaseBody(at.body);
   }
   SaveLanded(ref, record, at.card, at.key, merged.text, theirs, linesMerged);
-  ShowLanded(at.card, static_cast<int32_t>(merged.caret));
+  ShowMergeLanded(at, merged);
   return ContentLanding::kLanded;
 }
 
@@ -461,7 +475,7 @@ ContentLanding LandLeftMerge(const NodeRef& ref, CaseRecord& record, const LeftV
   // Any save of the case from here on holds it: one stamped past this.
   NoteLeftMergeLanding(version, record.contentStamp);
   SaveMadeHere(ref, at.card, at.key);
-  ShowLanded(at.card, static_cast<int32_t>(merged.caret));
+  ShowMergeLanded(at, merged);
   return ContentLanding::kLanded;
 }
 

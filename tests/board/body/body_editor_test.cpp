@@ -91,6 +91,26 @@ TEST_F(BodyEditorTest, DoubleBytePairsArriveWholeAndLeaveWhole) {
   EXPECT_EQ(Text(), "**fle:01\nx\n");
 }
 
+// What the typist typed right before the caret, which a merge landing
+// under it keeps to: typing adds to it, Backspace takes from it, and a
+// caret moved away has none.
+TEST_F(BodyEditorTest, TheTypingRightBeforeTheCaretIsCounted) {
+  CCaseView* v = Note("ab\n", 2);
+  EXPECT_EQ(TypedBeforeCaret(v->bodyLayout), 0);
+  Keys(v, {'x', 'y', 'z'});
+  EXPECT_EQ(TypedBeforeCaret(v->bodyLayout), 3);
+  Keys(v, {kKeyBackspace});
+  EXPECT_EQ(TypedBeforeCaret(v->bodyLayout), 2);
+  Keys(v, {kKeyBackspace, kKeyBackspace, kKeyBackspace});  // past its typing
+  EXPECT_EQ(Text(), "a\n\n\n");
+  EXPECT_EQ(TypedBeforeCaret(v->bodyLayout), 0);
+  Keys(v, {'q', kKeyLeft});
+  EXPECT_EQ(TypedBeforeCaret(v->bodyLayout), 0);
+  Keys(v, {'w'});  // typed elsewhere: only that
+  EXPECT_EQ(Text(), "awq\n\n\n");
+  EXPECT_EQ(TypedBeforeCaret(v->bodyLayout), 1);
+}
+
 TEST_F(BodyEditorTest, LinkLinesGoWholeAndFreeTheirSlot) {
   SetSlot(1, kContentFile, "/tmp/a.txt");
   // Backspace right after the link line.
