@@ -342,7 +342,6 @@ void MatchClosingLineFeedsFirst(const Units& base, const Units& side, std::vecto
   for (size_t i = k; i < base.size(); ++i) match[i] = first + static_cast<int>(i - k);
 }
 
-
 // The base's runs a side left out, each [from, to).
 std::vector<std::pair<size_t, size_t>> LeftOut(const std::vector<int>& match) {
   std::vector<std::pair<size_t, size_t>> runs;
@@ -367,6 +366,7 @@ size_t StepsBack(const Units& a, const std::vector<int>& match, size_t from, siz
   while (from > steps && match[from - steps - 1] >= 0 && a[from - steps - 1] == a[to - steps - 1]) ++steps;
   return steps;
 }
+
 }  // namespace
 
 std::vector<int> Align(const Units& base, const Units& side, const char* sideCaret) {
