@@ -390,6 +390,7 @@ std::vector<int> AlignWords(const Units& base, const Units& side, const char* si
 void KeepErasuresApart(const Units& base, std::vector<int>& bm, std::vector<int>& bt) {
   const auto moves = [&](const std::vector<int>& side, const std::vector<int>& other) {
     std::vector<std::pair<std::pair<size_t, size_t>, size_t>> found;  // the run, the steps back
+    const std::vector<std::pair<size_t, size_t>> otherRuns = LeftOut(other);
     for (const auto& [from, to] : LeftOut(side)) {
       const auto takes = [&](size_t f, size_t t) {
         for (size_t i = f; i < t; ++i)
@@ -399,7 +400,7 @@ void KeepErasuresApart(const Units& base, std::vector<int>& bm, std::vector<int>
       if (!takes(from, to)) continue;
       // The other side's runs it meets stand where they must.
       bool fixed = true;
-      for (const auto& [of, ot] : LeftOut(other))
+      for (const auto& [of, ot] : otherRuns)
         if (of < to && from < ot) fixed = fixed && StepsBack(base, other, of, ot) == 0;
       if (!fixed) continue;
       const size_t most = StepsBack(base, side, from, to);

@@ -6,8 +6,16 @@
 
 namespace {
 
+// `at` stands at a character's start.
 bool WordByteAt(std::string_view text, size_t at) {
   return at < text.size() && body_units::IsWordCharacter(text.substr(at, 1));
+}
+
+// The character before `at` is a word's: read from the text's start, as a
+// double-byte character's second byte may be a letter's.
+bool WordCharacterBefore(std::string_view text, size_t at) {
+  const body_units::Units characters = body_units::Characters(text.substr(0, at));
+  return !characters.empty() && body_units::IsWordCharacter(characters.back());
 }
 
 }  // namespace
@@ -21,9 +29,8 @@ LandedCaret CaretOnLanding(std::string_view mine, size_t mineCaret, size_t typed
   while (kept < typedBefore && kept < mineCaret && kept < mergedCaret &&
          mine[mineCaret - 1 - kept] == merged[mergedCaret - 1 - kept])
     ++kept;
-  const bool atWordsEnd = mineCaret > 0 && WordByteAt(mine, mineCaret - 1) && !WordByteAt(mine, mineCaret);
-  if (typedBefore > 0 || !atWordsEnd || mergedCaret == 0 || !WordByteAt(merged, mergedCaret - 1) ||
-      !WordByteAt(merged, mergedCaret))
+  const bool atWordsEnd = WordCharacterBefore(mine, mineCaret) && !WordByteAt(mine, mineCaret);
+  if (typedBefore > 0 || !atWordsEnd || !WordCharacterBefore(merged, mergedCaret) || !WordByteAt(merged, mergedCaret))
     return LandedCaret{mergedCaret, kept};
   size_t at = mergedCaret;
   while (WordByteAt(merged, at)) ++at;

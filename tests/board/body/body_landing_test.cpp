@@ -27,6 +27,9 @@ TEST(BodyLandingTest, ACaretAtTheEndOfAWordItDidNotTypeGoesPastAPeersTextCarryin
       {"its own letters before the caret", "b0 xa\n", 5, 2, "b0 xa0 \n", 5, 5, 2},
       {"a caret inside a word", "b0 ca\n", 4, 0, "b0 cxa\n", 4, 4, 0},
       {"a peer's text that is no word's end", "b0 c\n", 4, 0, "b0 c d0\n", 4, 4, 0},
+      // A double-byte character whose second byte is a letter's ends no
+      // word.
+      {"after a double-byte character", "b0 \xB0" "a\n", 5, 0, "b0 \xB0" "a0 \n", 5, 5, 0},
       // What the typist typed still stands before the caret, as far as
       // the merge kept it.
       {"its typing kept, text put in before it", "b0 xy", 5, 2, "a1 b0 xy", 8, 8, 2},
